@@ -1,0 +1,60 @@
+# Shared build rules of the project's libraries, tests and benchmarks.
+
+set(ORVEL_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+if(ORVEL_SANITIZE)
+  add_compile_options(-fsanitize=${ORVEL_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${ORVEL_SANITIZE})
+endif()
+
+# One library per source folder. Its sources are the .cpp files of the folder
+# and of any sub-folders listed with HOST (the platform's half).
+function(orvel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${_sources} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORVEL_WARNINGS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Sources)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY ORVEL_LIBRARIES ${name})
+endfunction()
+
+# Every project library, in the order the folders were added.
+function(orvel_all_libraries out)
+  get_property(_libs GLOBAL PROPERTY ORVEL_LIBRARIES)
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
+# Static initialisers register the serialisable classes: link every project
+# library whole so that the linker keeps them.
+function(orvel_link_whole target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# One test executable per test source file, registered with ctest.
+# LABELS "concurrency" marks the tests that CI also runs under ThreadSanitizer.
+function(orvel_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORVEL_WARNINGS})
+  orvel_all_libraries(_libs)
+  orvel_link_whole(${name} ${_libs})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+function(orvel_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  orvel_all_libraries(_libs)
+  orvel_link_whole(${name} ${_libs})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  add_dependencies(benchmarks ${name})
+endfunction()
