@@ -15,6 +15,9 @@ function(orvel_library name)
   add_library(${name} STATIC ${_sources} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ORVEL_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Sources)
+  # Project libraries are not linked to each other: every executable links all of them
+  # whole (see orvel_link_whole), so a DEPENDS on one only documents the layering.
+  list(FILTER ARG_DEPENDS EXCLUDE REGEX "^orvel_")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   set_property(GLOBAL APPEND PROPERTY ORVEL_LIBRARIES ${name})
 endfunction()
