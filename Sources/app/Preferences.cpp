@@ -1,0 +1,220 @@
+#include "app/Preferences.h"
+
+#include "core/Dictionary.h"
+#include "core/Double.h"
+#include "core/Integer.h"
+#include "core/Lock.h"
+#include "core/Stream.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/DataFolders.h"
+#include "platform/linux/File.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+std::atomic<Dictionary*> store { nullptr };
+std::atomic<bool> dirty { false };
+// Set when an unreadable preference file could not be moved aside: it is then never
+// replaced, so that nothing the user had is lost. Guarded by storeLock.
+bool fileMustBeKept = false;
+
+// Taken by init, write and cleanup only.
+Lock& storeLock()
+{
+    static Lock lock;
+    return lock;
+}
+
+// Collects the bytes a Stream writes, so that the file is written in one safe replacement.
+class ByteCollector : public Stream {
+public:
+    long long write(const void* bytes, long long count) override
+    {
+        m_bytes.append(static_cast<const char*>(bytes), size_t(count));
+        return count;
+    }
+    long long position() const override { return (long long)m_bytes.size(); }
+    long long size() const override { return (long long)m_bytes.size(); }
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+// Reads the dictionary of the file; null when the file holds no dictionary.
+Dictionary* dictionaryInFile(const String& path)
+{
+    File file;
+    if (!file.open(path, FileReadOnly, false, false))
+        return nullptr;
+    Object* object = file.readObject();
+    file.close();
+    auto* dictionary = dynamic_cast<Dictionary*>(object);
+    if (object && !dictionary)
+        deleteObject(object);
+    return dictionary;
+}
+
+// Moves an unreadable file to a free name beside it, so that the user's settings are kept
+// for repair and never overwritten with defaults.
+void keepUnreadableFile(const String& path)
+{
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        String aside(path, attempt == 1 ? String(".unreadable") : String((".unreadable-" + std::to_string(attempt)).c_str()));
+        if (File::moveFile(path, aside)) {
+            fprintf(stderr, "Preferences: cannot read \"%s\"; kept it as \"%s\" and started with default settings\n",
+                path.asCString().c_str(), aside.asCString().c_str());
+            return;
+        }
+        if (!File::exists(aside))
+            break;
+    }
+    fileMustBeKept = true;
+    fprintf(stderr, "Preferences: cannot read \"%s\" nor move it aside; started with default settings and will not "
+                    "write over it\n",
+        path.asCString().c_str());
+}
+
+} // namespace
+
+String Preferences::filePath()
+{
+    String folder = appPersistentDataPath();
+    if (!folder.endsWith(String("/")))
+        folder += "/";
+    return String(folder, String(applicationName(), String("Prefs.xml")));
+}
+
+void Preferences::init()
+{
+    storeLock().lock();
+    dirty = false;
+    fileMustBeKept = false;
+    String path = filePath();
+    Dictionary* loaded = nullptr;
+    if (File::exists(path)) {
+        loaded = dictionaryInFile(path);
+        if (!loaded)
+            keepUnreadableFile(path);
+    }
+    Dictionary* previous = store.exchange(loaded ? loaded : new Dictionary);
+    if (previous)
+        deleteObject(previous);
+    storeLock().unlock();
+}
+
+bool Preferences::write()
+{
+    Dictionary* dictionary = store.load();
+    if (!dictionary)
+        return true;
+    storeLock().lock();
+    bool written = true;
+    if (dirty.exchange(false)) {
+        String path = filePath();
+        if (fileMustBeKept) {
+            written = false;
+            fprintf(stderr, "Preferences: settings not saved, \"%s\" is kept as it was\n", path.asCString().c_str());
+        } else {
+            ByteCollector collector;
+            collector.mode = StreamModeXML;
+            collector.writeObject(dictionary);
+            std::string error;
+            written = File::writeWholeFile(path, collector.bytes().data(), (long long)collector.bytes().size(), &error);
+            if (!written)
+                fprintf(stderr, "Preferences: settings not saved: %s\n", error.c_str());
+        }
+    }
+    storeLock().unlock();
+    return written;
+}
+
+void Preferences::cleanup()
+{
+    write();
+    storeLock().lock();
+    if (Dictionary* dictionary = store.exchange(nullptr))
+        deleteObject(dictionary);
+    storeLock().unlock();
+}
+
+void Preferences::setStringValue(String key, String value)
+{
+    dirty = true;
+    if (Dictionary* dictionary = store.load())
+        dictionary->setObject(key, new String(value));
+}
+
+void Preferences::setIntegerValue(String key, int value)
+{
+    dirty = true;
+    if (Dictionary* dictionary = store.load())
+        dictionary->setObject(key, new Integer(value));
+}
+
+void Preferences::setDoubleValue(String key, double value)
+{
+    dirty = true;
+    if (Dictionary* dictionary = store.load())
+        dictionary->setObject(key, new Double(value));
+}
+
+void Preferences::setRectangleValue(String key, Rectangle value)
+{
+    dirty = true;
+    if (Dictionary* dictionary = store.load())
+        dictionary->setRectangle(key, value);
+}
+
+void Preferences::setObject(String key, Object* value)
+{
+    dirty = true;
+    Dictionary* dictionary = store.load();
+    if (!dictionary || !value)
+        return;
+    value->retain();
+    dictionary->setObject(key, value);
+}
+
+String Preferences::stringValue(String key, String defaultValue)
+{
+    Dictionary* dictionary = store.load();
+    return dictionary ? dictionary->objectAsString(key, defaultValue) : defaultValue;
+}
+
+int Preferences::integerValue(String key, int defaultValue)
+{
+    Dictionary* dictionary = store.load();
+    return dictionary ? dictionary->objectAsInt(key, defaultValue) : defaultValue;
+}
+
+double Preferences::doubleValue(String key, double defaultValue)
+{
+    Dictionary* dictionary = store.load();
+    return dictionary ? dictionary->objectAsDouble(key, defaultValue) : defaultValue;
+}
+
+Rectangle Preferences::rectangleValue(String key, Rectangle defaultValue)
+{
+    Dictionary* dictionary = store.load();
+    return dictionary ? dictionary->objectAsRectangle(key, defaultValue) : defaultValue;
+}
+
+Object* Preferences::object(String key)
+{
+    Dictionary* dictionary = store.load();
+    return dictionary ? dictionary->object(key) : nullptr;
+}
+
+bool Preferences::valueExists(String key)
+{
+    Dictionary* dictionary = store.load();
+    return dictionary && dictionary->keyExists(key);
+}
+
+} // namespace orvel

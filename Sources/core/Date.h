@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <cstdint>
+
+namespace orvel {
+
+// A calendar date and time in local time, without a time zone. A field of -1 means "not
+// given": texts such as "3.2008" name only part of a date.
+struct Date {
+    int32_t day { 0 };
+    int32_t month { 0 };
+    int32_t year { 0 };
+    int32_t second { 0 };
+    int32_t minute { 0 };
+    int32_t hour { 0 };
+
+    void assignCurrentDate();
+
+    // Seconds since 1970 of the fields taken as local standard time; out-of-range fields are
+    // normalised the way mktime does.
+    int asUnixStamp() const;
+    double diffInSecs(const Date& other) const;
+
+    // Accepts an ISO 8601 date-time (any text with a "-"), the "d.m.yyyy h:m:s" form of
+    // asString(), or "d.m.yyyy", "m.yyyy" and "yyyy". An empty text or an ISO text that does
+    // not parse changes nothing.
+    void assign(const String& text);
+
+    // "d.m.yyyy h:m:s" without leading zeros.
+    String asString() const;
+    // "yyyy-mm-ddThh:mm:ss", no time zone; negative fields count as 0.
+    String asStringISO8601() const;
+
+    bool operator==(const Date&) const = default;
+};
+
+} // namespace orvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <pthread.h>
+
+namespace orvel {
+
+// A recursive mutex that also carries one auto-reset signal, so that one object is both the
+// lock of a worker's data and the event that wakes the worker.
+//
+// Signals given before anyone waits are kept (several collapse into one); each signal lets
+// one `waitSignal()` return. Wait without holding the lock: a held lock stays locked
+// while its owner waits.
+class Lock {
+public:
+    Lock();
+    ~Lock();
+
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+    void lock() { pthread_mutex_lock(&m_mutex); }
+    void unlock() { pthread_mutex_unlock(&m_mutex); }
+    // True when taken, also when the calling thread already held it.
+    bool tryLock() { return pthread_mutex_trylock(&m_mutex) == 0; }
+
+    void signal();
+    void waitSignal();
+    bool isWaitingSignal();
+
+private:
+    pthread_mutex_t m_mutex;
+    pthread_cond_t m_condition;
+    bool m_signalled { false };
+    int m_waiters { 0 };
+};
+
+} // namespace orvel

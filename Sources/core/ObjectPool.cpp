@@ -1,0 +1,180 @@
+#include "core/ObjectPool.h"
+
+#include "core/Object.h"
+#include "core/ObjectDeletionThread.h"
+#include "core/Timer.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+// Attachments sweep at most this often.
+constexpr double sweepInterval = 1.0;
+
+}
+
+ObjectPool& ObjectPool::shared()
+{
+    static ObjectPool& pool = *new ObjectPool;
+    return pool;
+}
+
+ObjectPool::ObjectPool()
+    : m_clock(&Timer::timeStamp)
+{
+}
+
+bool ObjectPool::attach(Object& object)
+{
+    bool attached = false;
+    bool sweepDue = false;
+    {
+        std::lock_guard guard(m_poolLock);
+        if (object.m_retainCount.load(std::memory_order_relaxed) == Object::floatingCount) {
+            object.m_retainCount.store(1, std::memory_order_release);
+            append(object);
+            attached = true;
+        }
+        sweepDue = takeSweepTurn();
+    }
+    if (sweepDue)
+        sweep();
+    return attached;
+}
+
+void ObjectPool::setCount(Object& object, int32_t count)
+{
+    std::lock_guard guard(m_poolLock);
+    object.m_retainCount.store(count, std::memory_order_release);
+}
+
+bool ObjectPool::takeSweepTurn()
+{
+    double now = m_clock.load(std::memory_order_relaxed)();
+    if (m_sweepTimerStopped) {
+        m_sweepTimerStopped = false;
+        m_sweepTimerStart = now;
+        return false;
+    }
+    if (now - m_sweepTimerStart < sweepInterval)
+        return false;
+    m_sweepTimerStart = now;
+    return true;
+}
+
+void ObjectPool::sweep()
+{
+    std::vector<Object*> unheld;
+    {
+        std::lock_guard guard(m_poolLock);
+        for (Object* object = m_first; object;) {
+            Object* next = object->m_poolNext;
+            if (object->m_retainCount.load(std::memory_order_acquire) == 0) {
+                unlink(*object);
+                unheld.push_back(object);
+            }
+            object = next;
+        }
+    }
+
+    std::lock_guard guard(m_deleteLock);
+    if (!m_deletionThreadNotDead)
+        return;
+    m_deletionQueue.insert(m_deletionQueue.end(), unheld.begin(), unheld.end());
+    if (!m_deletionThread)
+        m_deletionThread = new ObjectDeletionThread(*this);
+    m_deletionThread->wakeUp();
+}
+
+void ObjectPool::startDeletionThread()
+{
+    std::lock_guard guard(m_deleteLock);
+    if (!m_deletionThread && m_deletionThreadNotDead)
+        m_deletionThread = new ObjectDeletionThread(*this);
+}
+
+void ObjectPool::stopDeletionThread()
+{
+    ObjectDeletionThread* thread;
+    {
+        std::lock_guard guard(m_deleteLock);
+        thread = m_deletionThread;
+        m_deletionThread = nullptr;
+        m_deletionThreadNotDead = false;
+    }
+    // The thread drains what is queued before it ends.
+    deleteObject(thread);
+}
+
+void ObjectPool::setDeletionPaused(bool paused)
+{
+    m_deletionPaused.store(paused, std::memory_order_release);
+}
+
+std::vector<Object*> ObjectPool::takeDeletionBatch()
+{
+    std::vector<Object*> batch;
+    if (m_deletionPaused.load(std::memory_order_acquire))
+        return batch;
+    std::lock_guard guard(m_deleteLock);
+    batch.swap(m_deletionQueue);
+    return batch;
+}
+
+bool ObjectPool::contains(const Object& object)
+{
+    std::lock_guard guard(m_poolLock);
+    return object.m_poolPrevious || m_first == &object;
+}
+
+bool ObjectPool::isQueuedForDeletion(const Object* object)
+{
+    std::lock_guard guard(m_deleteLock);
+    return std::find(m_deletionQueue.begin(), m_deletionQueue.end(), object) != m_deletionQueue.end();
+}
+
+void ObjectPool::setClockForTesting(Clock clock)
+{
+    m_clock.store(clock ? clock : &Timer::timeStamp, std::memory_order_relaxed);
+}
+
+void ObjectPool::resetForTesting()
+{
+    {
+        std::lock_guard guard(m_poolLock);
+        m_sweepTimerStopped = true;
+    }
+    std::lock_guard guard(m_deleteLock);
+    m_deletionThreadNotDead = true;
+    m_deletionPaused.store(false, std::memory_order_release);
+}
+
+void ObjectPool::append(Object& object)
+{
+    object.m_poolPrevious = m_last;
+    object.m_poolNext = nullptr;
+    if (m_last)
+        m_last->m_poolNext = &object;
+    else
+        m_first = &object;
+    m_last = &object;
+}
+
+void ObjectPool::unlink(Object& object)
+{
+    if (object.m_poolPrevious)
+        object.m_poolPrevious->m_poolNext = object.m_poolNext;
+    else
+        m_first = object.m_poolNext;
+    if (object.m_poolNext)
+        object.m_poolNext->m_poolPrevious = object.m_poolPrevious;
+    else
+        m_last = object.m_poolPrevious;
+    object.m_poolPrevious = nullptr;
+    object.m_poolNext = nullptr;
+}
+
+} // namespace orvel

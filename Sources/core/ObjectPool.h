@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/Lock.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvel {
+
+class Object;
+class ObjectDeletionThread;
+
+// The process-wide machinery behind Object's reference counts: the pool of every object
+// that has been retained or released, the sweep that takes the ones nobody holds, and the
+// queue of the deletion thread that destroys them.
+//
+// The pool lock and the deletion lock are never held together.
+class ObjectPool {
+public:
+    // Never destroyed: threads still release objects while the process exits.
+    static ObjectPool& shared();
+
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+
+    // Puts a floating object into the pool with count 1; false when it was already pooled.
+    // Sweeps when the last sweep from an attachment is a second old, with no lock held.
+    bool attach(Object&);
+    void setCount(Object&, int32_t count);
+
+    // Takes every pooled object whose count is 0 and queues it for deletion.
+    void sweep();
+
+    void startDeletionThread();
+    // After this, sweeps still take objects out of the pool but nothing deletes them.
+    void stopDeletionThread();
+    // While paused, the deletion thread leaves the queue alone.
+    void setDeletionPaused(bool);
+
+    // The deletion thread's next objects to delete; empty while deletion is paused.
+    std::vector<Object*> takeDeletionBatch();
+
+    bool contains(const Object&);
+    bool isQueuedForDeletion(const Object*);
+
+    // Tests freeze time and go back to the state of a fresh process: the sweep timer stopped,
+    // deletion running, a deletion thread made on the next sweep.
+    using Clock = double (*)();
+    void setClockForTesting(Clock);
+    void resetForTesting();
+
+private:
+    ObjectPool();
+
+    // Under m_poolLock. The first call only starts the sweep timer.
+    bool takeSweepTurn();
+    void append(Object&);
+    void unlink(Object&);
+
+    Lock m_poolLock;
+    Object* m_first { nullptr };
+    Object* m_last { nullptr };
+    double m_sweepTimerStart { 0.0 };
+    bool m_sweepTimerStopped { true };
+    std::atomic<Clock> m_clock;
+
+    Lock m_deleteLock;
+    std::vector<Object*> m_deletionQueue;
+    ObjectDeletionThread* m_deletionThread { nullptr };
+    bool m_deletionThreadNotDead { true };
+    std::atomic<bool> m_deletionPaused { false };
+};
+
+} // namespace orvel

@@ -1,0 +1,226 @@
+#include "core/RWLock.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+// What one thread holds of one lock. Each thread keeps its own list, so re-entrant reads need
+// no shared state at all.
+struct RWLockHold {
+    const RWLock* lock;
+    int readDepth;
+    // Between `writeLock` and `writeUnlock`; a running thread in this state owns the lock.
+    bool waitsToWrite;
+};
+
+namespace {
+
+// The holds of one thread: the first few in place, more on the heap while they last.
+// Trivially destructible and constant-initialised, so reaching it costs no thread-local guard.
+class ThreadHolds {
+public:
+    RWLockHold* find(const RWLock* lock)
+    {
+        // Most recent first: locks are mostly given back in reverse order.
+        for (int index = m_count - 1; index >= inPlace; --index) {
+            if (m_heap[index - inPlace].lock == lock)
+                return &m_heap[index - inPlace];
+        }
+        for (int index = std::min(m_count, inPlace) - 1; index >= 0; --index) {
+            if (m_inPlace[index].lock == lock)
+                return &m_inPlace[index];
+        }
+        return nullptr;
+    }
+
+    RWLockHold& add(const RWLock* lock)
+    {
+        if (m_count - inPlace == m_heapCapacity) [[unlikely]]
+            growHeap();
+        RWLockHold& hold = at(m_count++);
+        hold = { lock, 0, false };
+        return hold;
+    }
+
+    void removeIfEmpty(RWLockHold* hold)
+    {
+        if (hold->readDepth > 0 || hold->waitsToWrite)
+            return;
+        RWLockHold* last = &at(--m_count);
+        // Only when needed: copying an entry just written over itself stalls the processor.
+        if (hold != last)
+            *hold = *last;
+        if (m_count == inPlace && m_heap) {
+            delete[] m_heap;
+            m_heap = nullptr;
+            m_heapCapacity = 0;
+        }
+    }
+
+private:
+    static constexpr int inPlace = 16;
+
+    RWLockHold& at(int index) { return index < inPlace ? m_inPlace[index] : m_heap[index - inPlace]; }
+
+    void growHeap()
+    {
+        int capacity = std::max(inPlace, m_heapCapacity * 2);
+        auto* larger = new RWLockHold[capacity];
+        std::copy(m_heap, m_heap + m_heapCapacity, larger);
+        delete[] m_heap;
+        m_heap = larger;
+        m_heapCapacity = capacity;
+    }
+
+    RWLockHold m_inPlace[inPlace] {};
+    int m_count { 0 };
+    // A thread that ends holding that many locks leaks this; it is freed as soon as the
+    // thread holds no more than fit in place.
+    RWLockHold* m_heap { nullptr };
+    int m_heapCapacity { 0 };
+};
+
+constinit thread_local ThreadHolds threadHolds;
+
+} // namespace
+
+void RWLock::lock()
+{
+    ThreadHolds& holds = threadHolds;
+    RWLockHold* hold = holds.find(this);
+    if (hold && hold->readDepth > 0) {
+        ++hold->readDepth;
+        return;
+    }
+    if (!hold)
+        hold = &holds.add(this);
+    if (hold->waitsToWrite || !enterWithoutWriters())
+        enterFirstRead(*hold);
+    hold->readDepth = 1;
+}
+
+void RWLock::unlock()
+{
+    ThreadHolds& holds = threadHolds;
+    RWLockHold* hold = holds.find(this);
+    if (!hold || hold->readDepth == 0)
+        return;
+    if (--hold->readDepth > 0)
+        return;
+    if (hold->waitsToWrite || !leaveWithoutWriters())
+        leaveLastRead(*hold);
+    holds.removeIfEmpty(hold);
+}
+
+bool RWLock::enterWithoutWriters()
+{
+    uint32_t state = m_state.load(std::memory_order_relaxed);
+    while (!(state & writersPresent)) {
+        if (m_state.compare_exchange_weak(state, state + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+bool RWLock::leaveWithoutWriters()
+{
+    uint32_t state = m_state.load(std::memory_order_relaxed);
+    while (!(state & writersPresent)) {
+        if (m_state.compare_exchange_weak(state, state - 1, std::memory_order_release, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+void RWLock::enterFirstRead(RWLockHold& hold)
+{
+    std::unique_lock guard(m_stateMutex);
+    if (hold.waitsToWrite)
+        ++m_readingWaitingWriters;
+    else
+        m_readersMayEnter.wait(guard, [this] { return m_waitingWriters == 0; });
+    m_state.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void RWLock::leaveLastRead(RWLockHold& hold)
+{
+    // A writer may be waiting for this reader. Leaving under the mutex keeps that writer from
+    // going on, and perhaps destroying the lock, before this thread is done with it.
+    std::lock_guard guard(m_stateMutex);
+    if (hold.waitsToWrite)
+        --m_readingWaitingWriters;
+    m_state.fetch_sub(1, std::memory_order_acq_rel);
+    m_writersMayProceed.notify_all();
+}
+
+bool RWLock::writeLock(bool tryOnly)
+{
+    ThreadHolds& holds = threadHolds;
+    RWLockHold* hold = holds.find(this);
+    if (hold && hold->waitsToWrite) {
+        ++m_writerDepth;
+        return true;
+    }
+    if (!hold)
+        hold = &holds.add(this);
+
+    std::unique_lock guard(m_stateMutex);
+    hold->waitsToWrite = true;
+    if (m_waitingWriters++ == 0)
+        m_state.fetch_or(writersPresent, std::memory_order_acq_rel);
+    if (hold->readDepth > 0) {
+        // The writer at the gate may have been waiting for this very reader.
+        ++m_readingWaitingWriters;
+        m_writersMayProceed.notify_all();
+    }
+
+    m_writersMayProceed.wait(guard, [this] { return !m_writerOwnsGate; });
+    m_writerOwnsGate = true;
+    m_writerDepth = 1;
+
+    if (tryOnly && !everyReaderWaitsToWrite()) {
+        leaveWriters(*hold);
+        guard.unlock();
+        holds.removeIfEmpty(hold);
+        return false;
+    }
+    m_writersMayProceed.wait(guard, [this] { return everyReaderWaitsToWrite(); });
+    return true;
+}
+
+void RWLock::writeUnlock()
+{
+    ThreadHolds& holds = threadHolds;
+    RWLockHold* hold = holds.find(this);
+    if (!hold || !hold->waitsToWrite)
+        return;
+    if (--m_writerDepth > 0)
+        return;
+    {
+        std::lock_guard guard(m_stateMutex);
+        leaveWriters(*hold);
+    }
+    holds.removeIfEmpty(hold);
+}
+
+void RWLock::leaveWriters(RWLockHold& hold)
+{
+    hold.waitsToWrite = false;
+    if (hold.readDepth > 0)
+        --m_readingWaitingWriters;
+    m_writerOwnsGate = false;
+    m_writerDepth = 0;
+    if (--m_waitingWriters == 0) {
+        m_state.fetch_and(~writersPresent, std::memory_order_acq_rel);
+        m_readersMayEnter.notify_all();
+    }
+    m_writersMayProceed.notify_all();
+}
+
+bool RWLock::everyReaderWaitsToWrite() const
+{
+    auto readers = m_state.load(std::memory_order_acquire) & ~writersPresent;
+    return readers == uint32_t(m_readingWaitingWriters);
+}
+
+} // namespace orvel

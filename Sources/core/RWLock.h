@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace orvel {
+
+struct RWLockHold;
+
+// A re-entrant reader/writer lock that lets writers go first.
+//
+// - A thread that already reads never waits for another read lock, even while a writer waits.
+// - A thread's first read lock waits while any writer waits or writes; the writer itself
+//   may read.
+// - A writer may write again (it unlocks as often), and may be a reader asking to write: it
+//   waits only for the readers that are not themselves waiting to write.
+//
+// Every `unlock` pairs with a `lock` of the same thread, every `writeUnlock` with a successful
+// `writeLock` of the same thread.
+class RWLock {
+public:
+    RWLock() = default;
+    ~RWLock() = default;
+
+    RWLock(const RWLock&) = delete;
+    RWLock& operator=(const RWLock&) = delete;
+
+    void lock();
+    void unlock();
+    // With `tryOnly` it still waits for another writer to finish, but gives up instead of
+    // waiting for readers.
+    bool writeLock(bool tryOnly = false);
+    void writeUnlock();
+
+    // A writer waits or writes, so first read locks wait.
+    bool hasWriters() const { return m_state.load(std::memory_order_acquire) & writersPresent; }
+
+private:
+    // Without writers about, readers come and go with one atomic step.
+    bool enterWithoutWriters();
+    bool leaveWithoutWriters();
+    // Otherwise they pass under the mutex.
+    void enterFirstRead(RWLockHold&);
+    void leaveLastRead(RWLockHold&);
+    void leaveWriters(RWLockHold&);
+    // Under m_stateMutex.
+    bool everyReaderWaitsToWrite() const;
+
+    // Number of reading threads, and whether writers are present; readers that find no writer
+    // enter without the mutex.
+    static constexpr uint32_t writersPresent = 1u << 31;
+    std::atomic<uint32_t> m_state { 0 };
+
+    std::mutex m_stateMutex;
+    std::condition_variable m_readersMayEnter;
+    std::condition_variable m_writersMayProceed;
+    // Threads between `writeLock` and `writeUnlock`, the owner included.
+    int m_waitingWriters { 0 };
+    // Of those, the threads that also read.
+    int m_readingWaitingWriters { 0 };
+    bool m_writerOwnsGate { false };
+    // Only the owner touches it.
+    int m_writerDepth { 0 };
+};
+
+} // namespace orvel

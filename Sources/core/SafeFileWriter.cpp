@@ -1,0 +1,185 @@
+#include "core/SafeFileWriter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace {
+
+// The temporary name must not collide with another writer of the same file, in this
+// process or another one: random bits, with a counter for the case getrandom is refused.
+std::string randomSuffix()
+{
+    static std::atomic<uint64_t> counter { 0 };
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits)
+        bits = (uint64_t(getpid()) << 32) ^ uint64_t(time(nullptr)) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool retryable(ssize_t result) { return result < 0 && errno == EINTR; }
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(std::string path)
+    : m_target(std::move(path))
+{
+}
+
+SafeFileWriter::~SafeFileWriter() { abandon(); }
+
+std::string SafeFileWriter::folderOfTarget() const
+{
+    size_t slash = m_target.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return m_target.substr(0, slash);
+}
+
+bool SafeFileWriter::fail(const std::string& what, int errorNumber)
+{
+    m_failed = true;
+    m_error = what + ": " + std::generic_category().message(errorNumber);
+    abandon();
+    return false;
+}
+
+bool SafeFileWriter::open()
+{
+    if (m_descriptor >= 0)
+        return true;
+    if (m_failed)
+        return false;
+    if (m_target.empty() || m_target.back() == '/')
+        return fail("cannot write \"" + m_target + "\"", EISDIR);
+
+    // Replacing a link by a plain file would cut it: write beside the file it points to.
+    struct stat status;
+    if (lstat(m_target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        if (char* resolved = realpath(m_target.c_str(), nullptr)) {
+            m_target = resolved;
+            free(resolved);
+        }
+    }
+
+    bool replacing = stat(m_target.c_str(), &status) == 0;
+    if (replacing && S_ISDIR(status.st_mode))
+        return fail("cannot write \"" + m_target + "\"", EISDIR);
+
+    std::string folder = folderOfTarget();
+    std::string name = fileNameOf(m_target);
+    // "." + name + "." + 16 digits + ".tmp" must still be a legal name.
+    constexpr size_t decoration = 1 + 1 + 16 + 4;
+    if (name.size() + decoration > NAME_MAX)
+        name.resize(NAME_MAX - decoration);
+
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        m_temporary = (folder == "/" ? "" : folder) + "/." + name + "." + randomSuffix() + ".tmp";
+        m_descriptor = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_descriptor >= 0 || errno != EEXIST)
+            break;
+    }
+    if (m_descriptor < 0) {
+        int error = errno;
+        m_temporary.clear();
+        return fail("cannot create a temporary file in \"" + folder + "\"", error);
+    }
+
+    if (replacing) {
+        // Best effort: a file that cannot keep its owner is still better written.
+        [[maybe_unused]] int owned = fchown(m_descriptor, status.st_uid, status.st_gid);
+        [[maybe_unused]] int moded = fchmod(m_descriptor, status.st_mode & 07777);
+    }
+    return true;
+}
+
+bool SafeFileWriter::write(const void* bytes, size_t count)
+{
+    if (m_failed)
+        return false;
+    if (m_descriptor < 0)
+        return fail("cannot write \"" + m_target + "\"", EBADF);
+
+    auto* cursor = static_cast<const char*>(bytes);
+    while (count > 0) {
+        ssize_t written = ::write(m_descriptor, cursor, count);
+        if (retryable(written))
+            continue;
+        if (written <= 0)
+            return fail("cannot write \"" + m_target + "\"", written < 0 ? errno : ENOSPC);
+        cursor += written;
+        count -= size_t(written);
+    }
+    return true;
+}
+
+bool SafeFileWriter::commit()
+{
+    if (m_failed)
+        return false;
+    if (m_descriptor < 0)
+        return fail("cannot write \"" + m_target + "\"", EBADF);
+
+    if (fsync(m_descriptor) != 0)
+        return fail("cannot write \"" + m_target + "\" to disk", errno);
+    int descriptor = m_descriptor;
+    m_descriptor = -1;
+    // A close error can be the first report of a failed delayed write (NFS, quotas).
+    if (::close(descriptor) != 0)
+        return fail("cannot write \"" + m_target + "\" to disk", errno);
+    if (rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return fail("cannot move the new \"" + m_target + "\" into place", errno);
+    m_temporary.clear();
+
+    // The new file is in place; a folder that cannot be synced (some file systems refuse)
+    // does not undo that, so this is not reported.
+    int folder = ::open(folderOfTarget().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+void SafeFileWriter::abandon()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+    if (!m_temporary.empty()) {
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+bool SafeFileWriter::writeFile(const std::string& path, std::string_view bytes, std::string* error)
+{
+    SafeFileWriter writer(path);
+    bool written = writer.open() && writer.write(bytes.data(), bytes.size()) && writer.commit();
+    if (!written && error)
+        *error = writer.error();
+    return written;
+}
+
+} // namespace orvel

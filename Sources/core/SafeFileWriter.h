@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+// Replaces a whole file so that a crash, a full disk or a failed write leaves either the old
+// file or the complete new one, never a mix: the bytes go to a temporary file in the same
+// folder, which is synced and renamed over the target; the folder is synced so that the
+// rename itself survives a power cut.
+//
+// Paths are file-system byte strings (the form the system calls take). A target that is a
+// symbolic link keeps its link: the file it points to is replaced. A replaced file keeps its
+// permission bits.
+//
+//     SafeFileWriter writer(path);
+//     if (!writer.open() || !writer.write(bytes, size) || !writer.commit())
+//         report(writer.error());
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(std::string path);
+    ~SafeFileWriter();
+
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Creates the temporary file beside the target.
+    bool open();
+
+    // Appends bytes to the temporary file. After a failure every later call fails too, so a
+    // caller may write everything and look at the result of `commit` alone.
+    bool write(const void* bytes, size_t count);
+
+    // Syncs the temporary file and renames it into place. On failure the temporary file is
+    // removed and the target is left as it was.
+    bool commit();
+
+    // Removes the temporary file; the target stays as it was. The destructor does this for a
+    // writer that was not committed.
+    void abandon();
+
+    // What went wrong, in words, naming the path; empty while nothing failed.
+    const std::string& error() const { return m_error; }
+
+    // The whole job in one call; on failure `error` (when given) receives the reason.
+    static bool writeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+private:
+    bool fail(const std::string& what, int errorNumber);
+    std::string folderOfTarget() const;
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_descriptor { -1 };
+    bool m_failed { false };
+    std::string m_error;
+};
+
+} // namespace orvel

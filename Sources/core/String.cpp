@@ -1,0 +1,533 @@
+#include "core/String.h"
+
+#include "core/UTF8.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace orvel {
+
+namespace {
+
+constexpr uint16_t firstSurrogate = 0xD800;
+constexpr uint16_t firstLowSurrogate = 0xDC00;
+constexpr uint32_t firstSupplementary = 0x10000;
+constexpr uint32_t lastCodePoint = 0x10FFFF;
+constexpr uint16_t replacementCharacter = 0xFFFD;
+
+bool isHighSurrogate(uint16_t unit) { return (unit & 0xFC00) == firstSurrogate; }
+bool isLowSurrogate(uint16_t unit) { return (unit & 0xFC00) == firstLowSurrogate; }
+
+bool isDigit(uint16_t unit) { return unsigned(unit - '0') < 10; }
+
+bool isAsciiAlphanumeric(unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Only ASCII letters and the lower-case Latin-1 letters fold; capitals with accents stay
+// themselves, so 'é' matches 'E' but 'É' does not.
+constexpr std::array<uint16_t, 256> makeFoldTable()
+{
+    std::array<uint16_t, 256> table {};
+    for (int unit = 0; unit < 256; ++unit)
+        table[unit] = uint16_t(unit);
+    for (int unit = 'a'; unit <= 'z'; ++unit)
+        table[unit] = uint16_t(unit - 'a' + 'A');
+    auto fold = [&](int first, int last, char to) {
+        for (int unit = first; unit <= last; ++unit)
+            table[unit] = uint16_t(to);
+    };
+    fold(0xE0, 0xE5, 'A');
+    fold(0xE7, 0xE7, 'C');
+    fold(0xE8, 0xEB, 'E');
+    fold(0xEC, 0xEF, 'I');
+    fold(0xF0, 0xF0, 'O');
+    fold(0xF1, 0xF1, 'N');
+    fold(0xF2, 0xF6, 'O');
+    fold(0xF9, 0xFC, 'U');
+    fold(0xFD, 0xFD, 'Y');
+    fold(0xFF, 0xFF, 'Y');
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> foldTable = makeFoldTable();
+
+inline uint16_t fold(uint16_t unit) { return unit < 256 ? foldTable[unit] : unit; }
+
+// Decodes the first `characters` characters of `utf8` (`size` bytes) and returns the number of
+// code units they make; writes them to `out` unless it is null. A character above U+FFFF becomes
+// a surrogate pair, so that names with such characters keep their identity.
+size_t decodeUTF8(const char* utf8, size_t size, size_t characters, uint16_t* out)
+{
+    size_t units = 0;
+    size_t start = 0;
+    for (size_t character = 0; character < characters; ++character) {
+        size_t next = UTF8Next(utf8, size, start);
+        uint32_t code = UTF8ToUCS4(utf8 + start, next - start);
+        start = next;
+        if (code >= firstSupplementary && code <= lastCodePoint) {
+            if (out) {
+                code -= firstSupplementary;
+                out[units] = uint16_t(firstSurrogate + (code >> 10));
+                out[units + 1] = uint16_t(firstLowSurrogate + (code & 0x3FF));
+            }
+            units += 2;
+            continue;
+        }
+        // The old 5- and 6-byte forms go beyond Unicode: no unit can stand for them.
+        if (code > lastCodePoint)
+            code = replacementCharacter;
+        if (out)
+            out[units] = uint16_t(code);
+        ++units;
+    }
+    return units;
+}
+
+struct UTF8Measure {
+    size_t size { 0 };
+    size_t characters { 0 };
+    size_t units { 0 };
+};
+
+UTF8Measure measureUTF8(const char* utf8)
+{
+    UTF8Measure measure;
+    measure.characters = UTF8Length(utf8);
+    if (measure.characters == 0)
+        return measure;
+    measure.size = std::strlen(utf8);
+    // One byte per character leaves no room for a character that needs two units.
+    measure.units = measure.size == measure.characters
+        ? measure.characters
+        : decodeUTF8(utf8, measure.size, measure.characters, nullptr);
+    if (measure.units > size_t(INT32_MAX))
+        throw std::length_error("orvel::String: text too long");
+    return measure;
+}
+
+// The key of the natural order at `index`, which moves past it: the value of a run of digits
+// (32-bit, wrapping as it always has) or the folded unit.
+inline int32_t naturalKey(const uint16_t* units, int length, int& index)
+{
+    uint16_t unit = units[index++];
+    if (!isDigit(unit))
+        return fold(unit);
+    uint32_t value = unit - '0';
+    while (index < length && isDigit(units[index]))
+        value = value * 10 + uint32_t(units[index++] - '0');
+    return int32_t(value);
+}
+
+template<typename Equal>
+int findUnits(const uint16_t* text, int from, int end, const uint16_t* needle, int needleLength, Equal equal)
+{
+    for (int i = from; i <= end - needleLength; ++i) {
+        int matched = 0;
+        while (matched < needleLength && equal(text[i + matched], needle[matched]))
+            ++matched;
+        if (matched == needleLength)
+            return i;
+    }
+    return -1;
+}
+
+class StringFactory final : public ObjectTypeFactory {
+public:
+    using ObjectTypeFactory::ObjectTypeFactory;
+    Object* newObject() override { return new String; }
+};
+
+StringFactory stringFactory { "string", String::classTypeAsID() };
+
+} // namespace
+
+String::String(const char* utf8)
+{
+    assign(utf8);
+}
+
+String::String(const uint16_t* units, int count)
+{
+    if (units && count > 0)
+        copyUnits(units, count);
+}
+
+String::String(const String& other)
+    : Object()
+{
+    copyUnits(other.units(), other.m_length);
+}
+
+String::String(String&& other) noexcept
+    : Object()
+    , m_length(std::exchange(other.m_length, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_units(std::move(other.m_units))
+{
+}
+
+String::String(const String& first, const String& second)
+{
+    int64_t length = int64_t(first.m_length) + second.m_length;
+    if (length > INT32_MAX)
+        throw std::length_error("orvel::String: text too long");
+    setLength(int(length));
+    std::copy_n(first.units(), first.m_length, m_units.get());
+    std::copy_n(second.units(), second.m_length, m_units.get() + first.m_length);
+}
+
+String& String::operator=(const String& other)
+{
+    if (this != &other)
+        copyUnits(other.units(), other.m_length);
+    return *this;
+}
+
+String& String::operator=(String&& other) noexcept
+{
+    if (this != &other) {
+        m_length = std::exchange(other.m_length, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_units = std::move(other.m_units);
+    }
+    return *this;
+}
+
+String& String::operator=(const char* utf8)
+{
+    assign(utf8);
+    return *this;
+}
+
+String& String::operator=(const std::string& utf8)
+{
+    assign(utf8.c_str());
+    return *this;
+}
+
+String& String::operator+=(const char* utf8)
+{
+    appendUTF8(utf8);
+    return *this;
+}
+
+void String::assign(const char* utf8)
+{
+    UTF8Measure measure = measureUTF8(utf8);
+    // The old text is not kept, so a buffer that is too small need not be copied.
+    if (measure.units == 0 || int(measure.units) > m_capacity)
+        setLength(0);
+    setLength(int(measure.units));
+    if (measure.units > 0)
+        decodeUTF8(utf8, measure.size, measure.characters, m_units.get());
+}
+
+void String::appendUTF8(const char* utf8)
+{
+    UTF8Measure measure = measureUTF8(utf8);
+    if (measure.units == 0)
+        return;
+    if (int64_t(m_length) + int64_t(measure.units) > INT32_MAX)
+        throw std::length_error("orvel::String: text too long");
+    int oldLength = m_length;
+    setLength(oldLength + int(measure.units));
+    decodeUTF8(utf8, measure.size, measure.characters, m_units.get() + oldLength);
+}
+
+void String::copyUnits(const uint16_t* units, int count)
+{
+    if (count > m_capacity)
+        setLength(0);
+    setLength(count);
+    if (count > 0)
+        std::copy_n(units, count, m_units.get());
+}
+
+void String::setLength(int length)
+{
+    if (length < 0)
+        return;
+    if (length == 0) {
+        m_units.reset();
+        m_length = 0;
+        m_capacity = 0;
+        return;
+    }
+    if (length > m_capacity) {
+        // Strictly above: 128 units get a capacity of 256, so that appending stays cheap.
+        int64_t capacity = int64_t(length) - length % 128 + 128;
+        if (capacity > INT32_MAX)
+            throw std::length_error("orvel::String: text too long");
+        auto units = std::make_unique<uint16_t[]>(size_t(capacity));
+        std::copy_n(m_units.get(), m_length, units.get());
+        m_units = std::move(units);
+        m_capacity = int32_t(capacity);
+    }
+    m_length = length;
+}
+
+std::string String::asCString() const
+{
+    // A unit never needs more than 3 bytes; a surrogate pair needs 4 for its 2 units.
+    std::string utf8(size_t(m_length) * 3, '\0');
+    char* out = utf8.data();
+    for (int i = 0; i < m_length; ++i) {
+        uint32_t code = m_units[i];
+        if (code < 0x80) {
+            *out++ = char(code);
+            continue;
+        }
+        if (isHighSurrogate(uint16_t(code)) && i + 1 < m_length && isLowSurrogate(m_units[i + 1])) {
+            code = firstSupplementary + ((code - firstSurrogate) << 10) + (m_units[i + 1] - firstLowSurrogate);
+            ++i;
+        }
+        out += UTF8FromUCS4(code, out);
+    }
+    utf8.resize(size_t(out - utf8.data()));
+    return utf8;
+}
+
+std::string String::asCStringEscape(bool markupOnly) const
+{
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string utf8 = asCString();
+    std::string escaped;
+    escaped.reserve(utf8.size());
+    for (char c : utf8) {
+        auto byte = static_cast<unsigned char>(c);
+        // "%" is escaped in markup mode too, or a text holding "%3c" would not read back as written.
+        bool isMarkup = byte == '<' || byte == '>' || byte == '/' || byte == '%';
+        if (isAsciiAlphanumeric(byte) || (markupOnly && !isMarkup)) {
+            escaped += c;
+            continue;
+        }
+        escaped += '%';
+        escaped += hexDigits[byte >> 4];
+        escaped += hexDigits[byte & 0x0F];
+    }
+    return escaped;
+}
+
+void String::assignCStringUnescape(const std::string& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        if (text[i] != '%' || i + 2 >= size) {
+            bytes += text[i++];
+            continue;
+        }
+        int high = hexDigitValue(text[i + 1]);
+        if (high < 0) {
+            // Our writers never produce this: a "%" without a hexadecimal digit after it is a
+            // literal "%", as in older texts written without escaping it, so it and the text
+            // after it read back unchanged.
+            bytes += text[i++];
+            continue;
+        }
+        int low = hexDigitValue(text[i + 2]);
+        bytes += char(low < 0 ? high : high * 16 + low);
+        i += 3;
+    }
+    assign(bytes.c_str());
+}
+
+bool String::operator==(const String& other) const
+{
+    return m_length == other.m_length && std::equal(units(), units() + m_length, other.units());
+}
+
+bool String::operator==(const char* utf8) const
+{
+    return *this == String(utf8);
+}
+
+bool String::isSmaller(const String& other) const
+{
+    return std::lexicographical_compare(units(), units() + m_length, other.units(), other.units() + other.m_length);
+}
+
+bool String::isSmallerAlphaNumeric(const String& other) const
+{
+    if (m_length == 0 || other.m_length == 0)
+        return m_length < other.m_length;
+
+    const uint16_t* mine = m_units.get();
+    const uint16_t* theirs = other.m_units.get();
+    int i = 0;
+    int j = 0;
+    while (true) {
+        if (mine[i] == theirs[j] && !isDigit(mine[i])) {
+            ++i;
+            ++j;
+        } else {
+            int32_t myKey = naturalKey(mine, m_length, i);
+            int32_t theirKey = naturalKey(theirs, other.m_length, j);
+            if (myKey != theirKey)
+                return myKey < theirKey;
+        }
+        if (i >= m_length || j >= other.m_length)
+            return m_length < other.m_length;
+    }
+}
+
+uint16_t String::foldedUnit(uint16_t unit)
+{
+    return fold(unit);
+}
+
+int String::searchEnd(int to) const
+{
+    if (to == -1 || to > m_length)
+        return m_length;
+    return to < 0 ? -1 : to;
+}
+
+int String::find(const String& needle, int from, int to) const
+{
+    // A negative start would read before the text: it counts as 0.
+    from = std::max(from, 0);
+    int end = searchEnd(to);
+    if (needle.isEmpty() || from >= m_length || end <= from)
+        return -1;
+    return findUnits(units(), from, end, needle.units(), needle.m_length,
+        [](uint16_t a, uint16_t b) { return a == b; });
+}
+
+int String::findCaseInsensitive(const String& needle, int from, int to) const
+{
+    from = std::max(from, 0);
+    int end = searchEnd(to);
+    if (needle.isEmpty() || from >= m_length || end <= from)
+        return -1;
+    return findUnits(units(), from, end, needle.units(), needle.m_length,
+        [](uint16_t a, uint16_t b) { return a == b || fold(a) == fold(b); });
+}
+
+int String::findRef(String& needle, int from, int to) const
+{
+    return find(needle, from, to);
+}
+
+int String::findCaseInsensitiveRef(const String& needle, int from, int to) const
+{
+    return findCaseInsensitive(needle, from, to);
+}
+
+int String::replace(const String& old, const String& replacement, int from, int to)
+{
+    // Either argument may be this very String, which the loop below changes.
+    if (&old == this || &replacement == this) {
+        String oldCopy(old);
+        String replacementCopy(replacement);
+        return replace(oldCopy, replacementCopy, from, to);
+    }
+    int count = 0;
+    int position = from;
+    for (int found = find(old, position, to); found >= 0; found = find(old, position, to)) {
+        ++count;
+        removeRange(found, old.m_length);
+        insert(replacement, found);
+        // The replacement itself is not searched again.
+        position = found + replacement.m_length;
+    }
+    return count;
+}
+
+String String::subString(int from, int to) const
+{
+    from = std::max(from, 0);
+    int end = to < 0 || to > m_length ? m_length : to;
+    if (from >= m_length || from >= end)
+        return String();
+    return String(units() + from, end - from);
+}
+
+bool String::beginsWith(const String& prefix) const
+{
+    return prefix.m_length <= m_length && std::equal(prefix.units(), prefix.units() + prefix.m_length, units());
+}
+
+bool String::endsWith(const String& suffix) const
+{
+    return suffix.m_length <= m_length
+        && std::equal(suffix.units(), suffix.units() + suffix.m_length, units() + (m_length - suffix.m_length));
+}
+
+void String::insert(const String& text, int at)
+{
+    if (text.isEmpty())
+        return;
+    if (&text == this) {
+        String copy(text);
+        insert(copy, at);
+        return;
+    }
+    if (int64_t(m_length) + text.m_length > INT32_MAX)
+        throw std::length_error("orvel::String: text too long");
+    at = std::clamp(at, 0, m_length);
+    int oldLength = m_length;
+    setLength(oldLength + text.m_length);
+    uint16_t* buffer = m_units.get();
+    std::copy_backward(buffer + at, buffer + oldLength, buffer + m_length);
+    std::copy_n(text.units(), text.m_length, buffer + at);
+}
+
+void String::removeRange(int start, int count)
+{
+    if (start < 0 || count <= 0 || count > m_length - start)
+        return;
+    uint16_t* buffer = m_units.get();
+    std::copy(buffer + start + count, buffer + m_length, buffer + start);
+    setLength(m_length - count);
+}
+
+Object* String::clone() const
+{
+    return new String(*this);
+}
+
+String String::asString() const
+{
+    return *this;
+}
+
+bool String::stringRepresentationForDisplay() const
+{
+    return true;
+}
+
+String String::typeAsString() const
+{
+    return classTypeAsString();
+}
+
+ObjectTypeID String::typeAsID() const
+{
+    return classTypeAsID();
+}
+
+String String::classTypeAsString()
+{
+    return String("string");
+}
+
+} // namespace orvel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/BufferedStream.h"
+#include "core/String.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// How `File::open` opens a file: 0 reads; 1 and 2 both read and write an existing file (the
+// callers use 1 to write a whole file and 2 to update or append).
+enum FilePermissions : int {
+    FileReadOnly = 0,
+    FileWrite = 1,
+    FileReadWrite = 2,
+};
+
+namespace orvel {
+
+struct Date;
+
+// The disk file stream, and the file-system operations of the whole program.
+//
+// Paths are Strings in POSIX form. Every operation finds the object through
+// `stringToPOSIX`, so a decomposed name on disk is found through its composed path and a
+// name that is not UTF-8 reaches the system byte for byte. None throws: failures show only
+// in the results.
+class File : public BufferedStream {
+public:
+    File();
+    ~File() override;
+
+    virtual bool open(String path, FilePermissions permissions, bool create, bool eraseFirst);
+    virtual void close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    void flushBuffer() override;
+
+    // Folders: a new folder in an existing parent; fails when it exists.
+    static bool makeDir(String path);
+
+    // Copies and moves never replace an existing object of the destination's name. Folders
+    // go with their content; a symbolic link is copied or moved as a link. A move to
+    // another file system copies, syncs and checks the copy before it erases the source.
+    static bool copyFile(String source, String destination);
+    static bool moveFile(String source, String destination);
+    static bool moveToTrash(String path);
+
+    static void dates(String path, Date* created, Date* modified);
+    // The names of a folder's entries, composed (NFC), in the file system's order.
+    static bool folderItems(String path, std::vector<String>& names);
+    // Whether the path is a symbolic link, the system's aliases.
+    static bool isAlias(String path);
+    // Bytes of a file, or the sum over a folder's content; -1 when the path names nothing.
+    // Symbolic links inside a folder count as themselves and are never followed.
+    static long long fileSize(String path);
+    // A file or an empty folder.
+    static bool erase(String path);
+    // A folder with all of its content. Symbolic links are deleted, never followed.
+    static bool eraseDeep(String path);
+    static bool exists(String path);
+    static bool dirExists(String path);
+    // A folder that is not a package (a folder with an extension and "Contents/PkgInfo").
+    static bool isFolder(String path);
+    static bool volumeMounted(String volumeName);
+    static void extractVolumeName(String path, String& name);
+    static void sync(String path);
+
+    // Writes a whole file safely: the old file stays until the new one is complete on disk.
+    // On failure `error` (when given) receives the reason, naming the file.
+    static bool writeWholeFile(String path, const void* bytes, long long count, std::string* error = nullptr);
+
+protected:
+    long long readDirect(void* destination, long long count) override;
+    long long writeDirect(const void* source, long long count) override;
+    void setPositionDirect(long long offset, StreamRelative origin) override;
+    long long positionDirect() const override;
+    long long sizeDirect() const override;
+    void setSizeDirect(long long size) override;
+
+private:
+    FILE* m_file { nullptr };
+};
+
+} // namespace orvel

@@ -1,0 +1,480 @@
+// The file-system operations of File: folders, copies, moves, trash, sizes, listing.
+
+#include "platform/linux/File.h"
+
+#include "core/Date.h"
+#include "core/Lock.h"
+#include "core/SafeFileWriter.h"
+#include "core/FileSystemPath.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace {
+
+Lock& copyLock()
+{
+    static Lock lock;
+    return lock;
+}
+
+Lock& moveLock()
+{
+    static Lock lock;
+    return lock;
+}
+
+// A path split at its last "/" that is not a final "/": the folder before it (the root for a
+// path like "/name") and the name after it, without a final "/".
+struct PathSplit {
+    String folder;
+    String name;
+};
+
+PathSplit splitLastComponent(const String& path)
+{
+    int end = path.length();
+    if (end > 1 && path.unitAt(end - 1) == '/')
+        --end;
+    int slash = end - 1;
+    while (slash >= 0 && path.unitAt(slash) != '/')
+        --slash;
+    if (slash < 0)
+        return { path.subString(0, end), path.subString(0, end) };
+    return { slash == 0 ? String("/") : path.subString(0, slash), path.subString(slash + 1, end) };
+}
+
+bool statFollowing(const std::string& bytes, struct stat& status) { return stat(bytes.c_str(), &status) == 0; }
+bool statNotFollowing(const std::string& bytes, struct stat& status) { return lstat(bytes.c_str(), &status) == 0; }
+
+bool isDotOrDotDot(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
+
+bool hasNameExtension(std::string_view name)
+{
+    size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot + 1 < name.size();
+}
+
+// A folder such as "Some.app" holding "Contents/PkgInfo" is one document, not a folder.
+bool isPackageAt(int folder, const char* name)
+{
+    if (!hasNameExtension(name))
+        return false;
+    std::string marker = std::string(name) + "/Contents/PkgInfo";
+    struct stat status;
+    return fstatat(folder, marker.c_str(), &status, 0) == 0;
+}
+
+// Calls `visit(folderDescriptor, name)` for every entry of the folder `name` in `parent`,
+// opened without following a link. False when the folder cannot be opened.
+template<typename Visit>
+bool forEachEntryAt(int parent, const char* name, Visit visit)
+{
+    int descriptor = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    DIR* listing = fdopendir(descriptor);
+    if (!listing) {
+        close(descriptor);
+        return false;
+    }
+    while (dirent* entry = readdir(listing)) {
+        if (!isDotOrDotDot(entry->d_name))
+            visit(dirfd(listing), entry->d_name);
+    }
+    closedir(listing);
+    return true;
+}
+
+long long sizeAt(int parent, const char* name)
+{
+    struct stat status;
+    if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISDIR(status.st_mode))
+        return status.st_size;
+    long long total = 0;
+    forEachEntryAt(parent, name, [&](int folder, const char* child) {
+        long long size = sizeAt(folder, child);
+        if (size > 0)
+            total += size;
+    });
+    return total;
+}
+
+// Deletes an object; a folder that is not a package is emptied first, whatever fails inside.
+bool eraseAt(int parent, const char* name)
+{
+    struct stat status;
+    if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(status.st_mode))
+        return unlinkat(parent, name, 0) == 0;
+    if (!isPackageAt(parent, name))
+        forEachEntryAt(parent, name, [](int folder, const char* child) { eraseAt(folder, child); });
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+bool copyBytes(int from, int to)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t count = read(from, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count == 0;
+        for (ssize_t done = 0; done < count;) {
+            ssize_t written = write(to, buffer + done, size_t(count - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            done += written;
+        }
+    }
+}
+
+// Copies an object to a new name that must not exist yet, keeping permission bits and dates.
+// With `syncToDisk` every file copied is synced before the call returns.
+bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, const char* destinationName, bool syncToDisk)
+{
+    struct stat status;
+    if (fstatat(sourceFolder, sourceName, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const timespec times[2] = { status.st_atim, status.st_mtim };
+
+    if (S_ISLNK(status.st_mode)) {
+        std::string target(size_t(status.st_size) + 1, '\0');
+        ssize_t length = readlinkat(sourceFolder, sourceName, target.data(), target.size());
+        if (length < 0 || size_t(length) >= target.size())
+            return false;
+        target.resize(size_t(length));
+        return symlinkat(target.c_str(), destinationFolder, destinationName) == 0;
+    }
+
+    if (S_ISDIR(status.st_mode)) {
+        if (mkdirat(destinationFolder, destinationName, 0700) != 0)
+            return false;
+        int copy = openat(destinationFolder, destinationName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (copy < 0)
+            return false;
+        bool copied = true;
+        bool listed = forEachEntryAt(sourceFolder, sourceName, [&](int folder, const char* child) {
+            copied = copyAt(folder, child, copy, child, syncToDisk) && copied;
+        });
+        copied = listed && fchmod(copy, status.st_mode & 07777) == 0 && copied;
+        futimens(copy, times);
+        if (syncToDisk)
+            copied = fsync(copy) == 0 && copied;
+        close(copy);
+        return copied;
+    }
+
+    if (!S_ISREG(status.st_mode))
+        return false;
+    int from = openat(sourceFolder, sourceName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    int to = openat(destinationFolder, destinationName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        status.st_mode & 07777);
+    if (to < 0) {
+        close(from);
+        return false;
+    }
+    bool copied = copyBytes(from, to);
+    futimens(to, times);
+    if (syncToDisk)
+        copied = fsync(to) == 0 && copied;
+    copied = close(to) == 0 && copied;
+    close(from);
+    return copied;
+}
+
+// Whether a copy holds the same tree as its original: kinds, sizes and names.
+bool sameTreeAt(int sourceFolder, const char* sourceName, int copyFolder, const char* copyName)
+{
+    struct stat original;
+    struct stat copy;
+    if (fstatat(sourceFolder, sourceName, &original, AT_SYMLINK_NOFOLLOW) != 0
+        || fstatat(copyFolder, copyName, &copy, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if ((original.st_mode & S_IFMT) != (copy.st_mode & S_IFMT))
+        return false;
+    if (!S_ISDIR(original.st_mode))
+        return original.st_size == copy.st_size;
+
+    int copyDescriptor = openat(copyFolder, copyName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (copyDescriptor < 0)
+        return false;
+    bool same = true;
+    long long originalCount = 0;
+    forEachEntryAt(sourceFolder, sourceName, [&](int folder, const char* child) {
+        ++originalCount;
+        same = same && sameTreeAt(folder, child, copyDescriptor, child);
+    });
+    long long copyCount = 0;
+    forEachEntryAt(copyFolder, copyName, [&](int, const char*) { ++copyCount; });
+    close(copyDescriptor);
+    return same && originalCount == copyCount;
+}
+
+// The folder and the new name of a copy or a move, resolved; false when the folder does not
+// exist or an object of the new name (in any normalisation form) is already there.
+bool destinationOf(const String& destination, std::string& folder, std::string& name)
+{
+    PathSplit split = splitLastComponent(destination);
+    struct stat status;
+    folder = stringToPOSIX(split.folder);
+    name = encodeFileSystemPath(split.name);
+    if (name.empty() || name == "." || name == ".." || !statFollowing(folder, status) || !S_ISDIR(status.st_mode))
+        return false;
+    return !statNotFollowing(stringToPOSIX(destination), status);
+}
+
+int openFolder(const std::string& path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// The source's own folder and name, so that the *at calls never follow a final link.
+bool sourceOf(const String& source, std::string& folder, std::string& name)
+{
+    std::string bytes = stringToPOSIX(source);
+    struct stat status;
+    if (bytes.empty() || !statNotFollowing(bytes, status))
+        return false;
+    while (bytes.size() > 1 && bytes.back() == '/')
+        bytes.pop_back();
+    size_t slash = bytes.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : bytes.substr(0, slash);
+    name = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
+    return true;
+}
+
+struct FolderDescriptors {
+    int source { -1 };
+    int destination { -1 };
+    ~FolderDescriptors()
+    {
+        if (source >= 0)
+            close(source);
+        if (destination >= 0)
+            close(destination);
+    }
+    bool valid() const { return source >= 0 && destination >= 0; }
+};
+
+// A rename that never replaces: RENAME_NOREPLACE, or where the file system refuses that flag,
+// a hard link (which fails on an existing name) or a checked rename for folders.
+int renameWithoutReplacing(int sourceFolder, const char* sourceName, int destinationFolder, const char* destinationName)
+{
+    if (renameat2(sourceFolder, sourceName, destinationFolder, destinationName, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+
+    struct stat status;
+    if (fstatat(destinationFolder, destinationName, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (fstatat(sourceFolder, sourceName, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(status.st_mode)) {
+        if (linkat(sourceFolder, sourceName, destinationFolder, destinationName, 0) == 0)
+            return unlinkat(sourceFolder, sourceName, 0) == 0 ? 0 : errno;
+        if (errno == EEXIST || errno == EXDEV)
+            return errno;
+    }
+    return renameat(sourceFolder, sourceName, destinationFolder, destinationName) == 0 ? 0 : errno;
+}
+
+void setDate(Date& date, const statx_timestamp& stamp)
+{
+    time_t seconds = time_t(stamp.tv_sec);
+    tm local;
+    if (!localtime_r(&seconds, &local))
+        return;
+    date.year = local.tm_year + 1900;
+    date.month = local.tm_mon + 1;
+    date.day = local.tm_mday;
+    date.hour = local.tm_hour;
+    date.minute = local.tm_min;
+    date.second = local.tm_sec;
+}
+
+} // namespace
+
+void File::dates(String path, Date* created, Date* modified)
+{
+    struct statx status;
+    if (statx(AT_FDCWD, stringToPOSIX(path).c_str(), 0, STATX_BTIME | STATX_MTIME, &status) != 0)
+        return;
+    // Where the file system keeps no birth time, the last change is the best known creation.
+    if (created)
+        setDate(*created, (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_mtime);
+    if (modified)
+        setDate(*modified, status.stx_mtime);
+}
+
+bool File::makeDir(String path)
+{
+    PathSplit split = splitLastComponent(path);
+    std::string parent = stringToPOSIX(split.folder);
+    struct stat status;
+    if (split.name.isEmpty() || !statFollowing(parent, status) || !S_ISDIR(status.st_mode))
+        return false;
+    std::string name = encodeFileSystemPath(split.name);
+    return mkdir((parent == "/" ? "/" + name : parent + "/" + name).c_str(), 0777) == 0;
+}
+
+bool File::copyFile(String source, String destination)
+{
+    std::string sourceFolder, sourceName, destinationFolder, destinationName;
+    if (!sourceOf(source, sourceFolder, sourceName) || !destinationOf(destination, destinationFolder, destinationName))
+        return false;
+    FolderDescriptors folders { openFolder(sourceFolder), openFolder(destinationFolder) };
+    if (!folders.valid())
+        return false;
+
+    copyLock().lock();
+    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, destinationName.c_str(), false);
+    // A half-made copy is nobody's file: the name did not exist before.
+    if (!copied)
+        eraseAt(folders.destination, destinationName.c_str());
+    copyLock().unlock();
+    return copied;
+}
+
+bool File::moveFile(String source, String destination)
+{
+    std::string sourceFolder, sourceName, destinationFolder, destinationName;
+    if (!sourceOf(source, sourceFolder, sourceName) || !destinationOf(destination, destinationFolder, destinationName))
+        return false;
+    FolderDescriptors folders { openFolder(sourceFolder), openFolder(destinationFolder) };
+    if (!folders.valid())
+        return false;
+
+    moveLock().lock();
+    const char* from = sourceName.c_str();
+    const char* to = destinationName.c_str();
+    int error = renameWithoutReplacing(folders.source, from, folders.destination, to);
+    if (error == EXDEV) {
+        // Across file systems the source goes only once its copy is known to be whole.
+        bool copied = copyAt(folders.source, from, folders.destination, to, true)
+            && sameTreeAt(folders.source, from, folders.destination, to);
+        if (!copied)
+            eraseAt(folders.destination, to);
+        // A source that cannot be erased entirely is reported: the move is not complete.
+        error = copied && eraseAt(folders.source, from) ? 0 : EIO;
+    }
+    moveLock().unlock();
+    return error == 0;
+}
+
+bool File::moveToTrash(String path)
+{
+    std::string bytes = stringToPOSIX(path);
+    GFile* file = g_file_new_for_path(bytes.c_str());
+    GError* error = nullptr;
+    bool trashed = g_file_trash(file, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    g_object_unref(file);
+    return trashed;
+}
+
+bool File::folderItems(String path, std::vector<String>& names)
+{
+    names.clear();
+    DIR* listing = opendir(stringToPOSIX(path).c_str());
+    if (!listing)
+        return false;
+    while (dirent* entry = readdir(listing)) {
+        if (!isDotOrDotDot(entry->d_name))
+            names.push_back(composedFileName(decodeFileSystemName(entry->d_name)));
+    }
+    closedir(listing);
+    return true;
+}
+
+bool File::isAlias(String path)
+{
+    struct stat status;
+    return statNotFollowing(stringToPOSIX(path), status) && S_ISLNK(status.st_mode);
+}
+
+long long File::fileSize(String path)
+{
+    std::string bytes = stringToPOSIX(path);
+    struct stat status;
+    // A link to a file measures the file; a link to a folder is not walked into.
+    if (!statNotFollowing(bytes, status))
+        return -1;
+    if (S_ISLNK(status.st_mode) && statFollowing(bytes, status) && !S_ISDIR(status.st_mode))
+        return status.st_size;
+    return sizeAt(AT_FDCWD, bytes.c_str());
+}
+
+bool File::erase(String path)
+{
+    std::string bytes = stringToPOSIX(path);
+    struct stat status;
+    if (!statNotFollowing(bytes, status))
+        return false;
+    return (S_ISDIR(status.st_mode) ? rmdir(bytes.c_str()) : unlink(bytes.c_str())) == 0;
+}
+
+bool File::eraseDeep(String path)
+{
+    std::string bytes = stringToPOSIX(path);
+    while (bytes.size() > 1 && bytes.back() == '/')
+        bytes.pop_back();
+    return !bytes.empty() && eraseAt(AT_FDCWD, bytes.c_str());
+}
+
+bool File::exists(String path)
+{
+    struct stat status;
+    return statFollowing(stringToPOSIX(path), status);
+}
+
+bool File::dirExists(String path)
+{
+    struct stat status;
+    return statFollowing(stringToPOSIX(path), status) && S_ISDIR(status.st_mode);
+}
+
+bool File::isFolder(String path)
+{
+    std::string bytes = stringToPOSIX(path);
+    struct stat status;
+    if (!statFollowing(bytes, status) || !S_ISDIR(status.st_mode))
+        return false;
+    while (bytes.size() > 1 && bytes.back() == '/')
+        bytes.pop_back();
+    return !isPackageAt(AT_FDCWD, bytes.c_str());
+}
+
+void File::sync(String path)
+{
+    int descriptor = ::open(stringToPOSIX(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    fsync(descriptor);
+    ::close(descriptor);
+}
+
+bool File::writeWholeFile(String path, const void* bytes, long long count, std::string* error)
+{
+    if (count < 0)
+        return false;
+    return SafeFileWriter::writeFile(stringToPOSIX(path), std::string_view(static_cast<const char*>(bytes), size_t(count)),
+        error);
+}
+
+} // namespace orvel

@@ -1,0 +1,123 @@
+// Sorting a folder's worth of file names in natural order: String::isSmallerAlphaNumeric on
+// the UTF-16 names against glibc's strverscmp on their UTF-8 forms.
+
+#include "core/String.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int nameCount = 100000;
+
+const char* const words[] = {
+    "holiday", "beach", "Birthday", "family", "Wedding", "No\xC3\xABl", "caf\xC3\xA9", "Z\xC3\xBCrich",
+    "S\xC3\xA3o Paulo", "M\xC3\xA1laga", "gar\xC3\xA7on", "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", "mountains",
+    "Sunset", "kids", "grand-m\xC3\xA8re", "\xC3\x89t\xC3\xA9", "\xC3\xA0 Paris", "Fjord", "Sp\xC3\xA5tind",
+    "party \xF0\x9F\x8E\x89", "Garden", "snow", "Ni\xC3\xB1" "os", "Ocean", "road trip",
+};
+
+const char* const extensions[] = { "JPG", "jpg", "png", "PNG", "heic", "CR2", "NEF", "mov", "MP4", "tiff" };
+
+template<size_t N>
+const char* pick(const char* const (&choices)[N], std::mt19937& random)
+{
+    return choices[random() % N];
+}
+
+// Names as cameras, phones, scanners and people make them, a few of each kind.
+std::string makeName(std::mt19937& random)
+{
+    char name[256];
+    unsigned number = random() % 10000;
+    switch (random() % 8) {
+    case 0:
+        std::snprintf(name, sizeof name, "IMG_%04u.%s", number, pick(extensions, random));
+        break;
+    case 1:
+        std::snprintf(name, sizeof name, "DSC%05u.JPG", unsigned(random() % 100000));
+        break;
+    case 2:
+        std::snprintf(name, sizeof name, "%s %u - %s.%s", pick(words, random), unsigned(random() % 30),
+            pick(words, random), pick(extensions, random));
+        break;
+    case 3:
+        std::snprintf(name, sizeof name, "%s %u.%s", pick(words, random), number % 200, pick(extensions, random));
+        break;
+    case 4:
+        std::snprintf(name, sizeof name, "Screenshot 20%02u-%02u-%02u at %u.%02u.%02u.png", 15 + unsigned(random() % 10),
+            1 + unsigned(random() % 12), 1 + unsigned(random() % 28), unsigned(random() % 24),
+            unsigned(random() % 60), unsigned(random() % 60));
+        break;
+    case 5:
+        std::snprintf(name, sizeof name, "%s_%04u%02u%02u_%06u.%s", pick(words, random), 2000 + unsigned(random() % 25),
+            1 + unsigned(random() % 12), 1 + unsigned(random() % 28), unsigned(random() % 240000),
+            pick(extensions, random));
+        break;
+    case 6:
+        std::snprintf(name, sizeof name, "%s (%u).%s", pick(words, random), 1 + number % 12, pick(extensions, random));
+        break;
+    default:
+        std::snprintf(name, sizeof name, "%s/%s %u.%s", pick(words, random), pick(words, random), number % 500,
+            pick(extensions, random));
+        break;
+    }
+    return name;
+}
+
+const std::vector<std::string>& utf8Names()
+{
+    static const std::vector<std::string> names = [] {
+        std::mt19937 random(20240607);
+        std::vector<std::string> generated;
+        generated.reserve(nameCount);
+        for (int i = 0; i < nameCount; ++i)
+            generated.push_back(makeName(random));
+        return generated;
+    }();
+    return names;
+}
+
+// stable_sort, not sort, on both sides: the natural order lets texts of equal keys but
+// different lengths tie ('a01' with both 'a1x' and 'a1y'), which is not a strict weak order,
+// and std::sort may then run past the ends of the range.
+template<typename Name, typename Less>
+void sortNames(benchmark::State& state, const std::vector<Name>& unsorted, Less less)
+{
+    std::vector<Name> names;
+    for (auto _ : state) {
+        state.PauseTiming();
+        names = unsorted;
+        state.ResumeTiming();
+        std::stable_sort(names.begin(), names.end(), less);
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(unsorted.size()));
+}
+
+void BM_SortIsSmallerAlphaNumeric(benchmark::State& state)
+{
+    std::vector<String> unsorted;
+    for (const auto& name : utf8Names())
+        unsorted.emplace_back(name.c_str());
+    sortNames(state, unsorted, [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });
+}
+
+void BM_SortStrverscmp(benchmark::State& state)
+{
+    sortNames(state, utf8Names(),
+        [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+}
+
+} // namespace
+
+BENCHMARK(BM_SortIsSmallerAlphaNumeric)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortStrverscmp)->Unit(benchmark::kMillisecond);

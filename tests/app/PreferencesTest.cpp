@@ -1,0 +1,148 @@
+#include "platform/TemporaryFolder.h"
+
+#include "app/Preferences.h"
+#include "core/List.h"
+#include "platform/linux/ApplicationNames.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+using orvel::Preferences;
+using orvel::String;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferencesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        orvel::setApplicationNames("Quillframe", "Tessaly");
+        file = home / "data/Tessaly/QuillframePrefs.xml";
+    }
+    void TearDown() override { Preferences::cleanup(); }
+
+    void restart()
+    {
+        Preferences::cleanup();
+        Preferences::init();
+    }
+
+    TemporaryFolder home;
+    std::string file;
+};
+
+TEST_F(PreferencesTest, LivesInTheMakersDataFolder)
+{
+    EXPECT_EQ(Preferences::filePath().asCString(), file);
+    EXPECT_TRUE(fs::is_directory(home / "data/Tessaly"));
+}
+
+TEST_F(PreferencesTest, FirstStartGivesDefaultsAndARunWithoutChangesWritesNothing)
+{
+    Preferences::setStringValue("before", "init");
+    Preferences::init();
+    EXPECT_FALSE(Preferences::valueExists("before"));
+    EXPECT_EQ(Preferences::integerValue("missing", 7), 7);
+    EXPECT_EQ(Preferences::object("missing"), nullptr);
+    Preferences::cleanup();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Preferences::integerValue("after cleanup", 3), 3);
+}
+
+TEST_F(PreferencesTest, SettingsSurviveARestartAndConvertBetweenKinds)
+{
+    Preferences::init();
+    Preferences::setStringValue("name", "12 monkeys");
+    Preferences::setIntegerValue("count", -5);
+    Preferences::setDoubleValue("ratio", 2.9);
+    Preferences::setRectangleValue("frame", { 10.5f, 20, 300, 400.25f });
+    auto* list = new orvel::List;
+    Preferences::setObject("list", list);
+    list->release();
+    restart();
+
+    EXPECT_EQ(Preferences::stringValue("name", "x").asCString(), "12 monkeys");
+    EXPECT_EQ(Preferences::integerValue("name", 0), 12);
+    EXPECT_EQ(Preferences::integerValue("count", 0), -5);
+    EXPECT_EQ(Preferences::stringValue("count", "x").asCString(), "-5");
+    EXPECT_EQ(Preferences::doubleValue("ratio", 0), 2.9);
+    EXPECT_EQ(Preferences::integerValue("ratio", 0), 2);
+    EXPECT_EQ(Preferences::rectangleValue("frame", { }), (orvel::Rectangle { 10.5f, 20, 300, 400.25f }));
+    EXPECT_EQ(Preferences::integerValue("list", 9), 9);
+    EXPECT_EQ(Preferences::rectangleValue("list", { 1, 2, 3, 4 }), (orvel::Rectangle { 1, 2, 3, 4 }));
+    orvel::Object* stored = Preferences::object("list");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->typeAsID(), orvel::List::classTypeAsID());
+    stored->release();
+}
+
+TEST_F(PreferencesTest, ARunWithoutChangesLeavesTheFileUntouched)
+{
+    Preferences::init();
+    Preferences::setIntegerValue("kept", 1);
+    Preferences::cleanup();
+    std::string before = contentsOf(file);
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    auto stamp = fs::last_write_time(file);
+
+    Preferences::init();
+    EXPECT_EQ(Preferences::integerValue("kept", 0), 1);
+    Preferences::cleanup();
+    EXPECT_EQ(fs::last_write_time(file), stamp);
+    EXPECT_EQ(contentsOf(file), before);
+}
+
+TEST_F(PreferencesTest, UnreadableFileIsMovedAsideNotOverwritten)
+{
+    fs::create_directories(home / "data/Tessaly");
+    writeText(file, "<half a preference file");
+    Preferences::init();
+    EXPECT_FALSE(Preferences::valueExists("anything"));
+    EXPECT_EQ(contentsOf(file + ".unreadable"), "<half a preference file");
+
+    Preferences::setIntegerValue("new", 2);
+    EXPECT_TRUE(Preferences::write());
+    EXPECT_EQ(contentsOf(file + ".unreadable"), "<half a preference file");
+    restart();
+    EXPECT_EQ(Preferences::integerValue("new", 0), 2);
+}
+
+TEST_F(PreferencesTest, FailedWriteIsReportedAndKeepsTheOldFile)
+{
+    if (!home.mountSmallFileSystem("data", "16k"))
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    Preferences::init();
+    Preferences::setStringValue("small", "fits");
+    ASSERT_TRUE(Preferences::write());
+    std::string before = contentsOf(file);
+
+    Preferences::setStringValue("big", std::string(100000, 'x').c_str());
+    EXPECT_FALSE(Preferences::write());
+    EXPECT_EQ(contentsOf(file), before);
+}
+
+TEST_F(PreferencesTest, NumbersWrittenUnderAGermanLocaleReadBackUnderC)
+{
+    std::string previous = setlocale(LC_ALL, nullptr);
+    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    Preferences::init();
+    Preferences::setDoubleValue("half", 0.5);
+    Preferences::setDoubleValue("precise", 1234.5678901234);
+    Preferences::setRectangleValue("frame", { 0.25f, 1.5f, 2.75f, 3.125f });
+    Preferences::cleanup();
+    setlocale(LC_ALL, "C");
+
+    EXPECT_EQ(contentsOf(file).find("0,5"), std::string::npos);
+    Preferences::init();
+    EXPECT_EQ(Preferences::doubleValue("half", 0), 0.5);
+    EXPECT_NEAR(Preferences::doubleValue("precise", 0), 1234.5678901234, 1e-9);
+    EXPECT_EQ(Preferences::rectangleValue("frame", { }), (orvel::Rectangle { 0.25f, 1.5f, 2.75f, 3.125f }));
+    setlocale(LC_ALL, previous.c_str());
+}
+
+} // namespace

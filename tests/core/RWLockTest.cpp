@@ -1,0 +1,272 @@
+#include "core/RWLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+// How long a test gives a thread that must stay blocked the chance to get through wrongly.
+// A correct lock passes however long this is.
+constexpr auto blockedWindow = std::chrono::milliseconds(50);
+
+void waitForWriter(const RWLock& lock)
+{
+    while (!lock.hasWriters())
+        std::this_thread::yield();
+}
+
+// Runs `body` on its own thread; `entered` turns true once it has its lock.
+class Contender {
+public:
+    template<typename Body>
+    explicit Contender(Body body)
+        : m_thread([this, body] {
+            body();
+            m_entered = true;
+        })
+    {
+    }
+
+    ~Contender() { join(); }
+
+    bool entered() const { return m_entered; }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_entered { false };
+    std::thread m_thread;
+};
+
+bool otherThreadCanWrite(RWLock& lock)
+{
+    return std::async(std::launch::async, [&] {
+        if (!lock.writeLock(true))
+            return false;
+        lock.writeUnlock();
+        return true;
+    }).get();
+}
+
+TEST(RWLockTest, ReaderReadsAgainWhileAWriterWaits)
+{
+    RWLock lock;
+    lock.lock();
+    std::thread writer([&] {
+        lock.writeLock();
+        lock.writeUnlock();
+    });
+    waitForWriter(lock);
+
+    lock.lock();
+    lock.unlock();
+    lock.unlock();
+    writer.join();
+}
+
+TEST(RWLockTest, NewReaderWaitsBehindAWaitingWriter)
+{
+    RWLock lock;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    auto note = [&](const char* event) {
+        std::lock_guard guard(orderMutex);
+        order.push_back(event);
+    };
+
+    lock.lock();
+    std::thread writer([&] {
+        lock.writeLock();
+        note("write");
+        lock.writeUnlock();
+    });
+    waitForWriter(lock);
+    std::thread reader([&] {
+        lock.lock();
+        note("read");
+        lock.unlock();
+    });
+    std::this_thread::sleep_for(blockedWindow);
+    {
+        std::lock_guard guard(orderMutex);
+        EXPECT_TRUE(order.empty());
+    }
+
+    lock.unlock();
+    writer.join();
+    reader.join();
+    EXPECT_EQ(order, (std::vector<std::string> { "write", "read" }));
+}
+
+TEST(RWLockTest, WriterWritesAgainAndFreesAfterAsManyUnlocks)
+{
+    RWLock lock;
+    ASSERT_TRUE(lock.writeLock());
+    ASSERT_TRUE(lock.writeLock());
+    lock.writeUnlock();
+
+    Contender reader([&] {
+        lock.lock();
+        lock.unlock();
+    });
+    std::this_thread::sleep_for(blockedWindow);
+    EXPECT_FALSE(reader.entered());
+
+    lock.writeUnlock();
+    reader.join();
+    EXPECT_TRUE(reader.entered());
+}
+
+TEST(RWLockTest, WriterMayRead)
+{
+    RWLock lock;
+    ASSERT_TRUE(lock.writeLock());
+    lock.lock();
+    lock.lock();
+    lock.unlock();
+    lock.unlock();
+    lock.writeUnlock();
+    EXPECT_FALSE(lock.hasWriters());
+    EXPECT_TRUE(otherThreadCanWrite(lock));
+}
+
+TEST(RWLockTest, OnlyReaderMayWrite)
+{
+    RWLock lock;
+    lock.lock();
+    ASSERT_TRUE(lock.writeLock(true));
+    lock.writeUnlock();
+    EXPECT_FALSE(otherThreadCanWrite(lock)) << "still read";
+    lock.unlock();
+    EXPECT_TRUE(otherThreadCanWrite(lock));
+}
+
+TEST(RWLockTest, TryWriteGivesUpOnAnotherReader)
+{
+    RWLock lock;
+    std::promise<void> reading;
+    std::promise<void> done;
+    std::thread reader([&] {
+        lock.lock();
+        reading.set_value();
+        done.get_future().wait();
+        lock.unlock();
+    });
+    reading.get_future().wait();
+
+    EXPECT_FALSE(lock.writeLock(true));
+    EXPECT_FALSE(lock.hasWriters()) << "the caller no longer waits to write";
+    lock.lock();
+    lock.unlock();
+
+    done.set_value();
+    reader.join();
+    EXPECT_TRUE(otherThreadCanWrite(lock));
+}
+
+TEST(RWLockTest, ThreadHoldsManyLocksAtOnce)
+{
+    constexpr int lockCount = 40;
+    std::vector<RWLock> locks(lockCount);
+    for (auto& lock : locks)
+        lock.lock();
+    ASSERT_TRUE(locks[lockCount - 1].writeLock());
+    for (auto& lock : locks)
+        lock.lock();
+
+    // Given back in no particular order.
+    for (int i = 0; i < lockCount; i += 2) {
+        locks[i].unlock();
+        locks[i].unlock();
+    }
+    locks[lockCount - 1].writeUnlock();
+    for (int i = 1; i < lockCount; i += 2) {
+        EXPECT_FALSE(otherThreadCanWrite(locks[i]));
+        locks[i].unlock();
+        locks[i].unlock();
+    }
+    for (auto& lock : locks)
+        EXPECT_TRUE(otherThreadCanWrite(lock));
+}
+
+TEST(RWLockTest, ReadersAskingToWriteTakeTurns)
+{
+    RWLock lock;
+    constexpr int readerCount = 3;
+    std::atomic<int> reading { 0 };
+    std::atomic<int> writing { 0 };
+    std::atomic<int> writes { 0 };
+
+    std::vector<std::thread> readers;
+    for (int i = 0; i < readerCount; ++i) {
+        readers.emplace_back([&] {
+            lock.lock();
+            ++reading;
+            while (reading < readerCount)
+                std::this_thread::yield();
+            EXPECT_TRUE(lock.writeLock());
+            EXPECT_EQ(writing.fetch_add(1), 0);
+            ++writes;
+            --writing;
+            lock.writeUnlock();
+            lock.unlock();
+        });
+    }
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(writes, readerCount);
+}
+
+TEST(RWLockTest, WriterGetsThroughReadersThatNeverStop)
+{
+    RWLock lock;
+    // Plain fields: the lock alone keeps them consistent.
+    int first = 0;
+    int second = 0;
+    constexpr int writes = 200;
+    std::atomic<bool> writerDone { false };
+    std::atomic<bool> torn { false };
+
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!writerDone) {
+                lock.lock();
+                lock.lock();
+                if (first != second)
+                    torn = true;
+                lock.unlock();
+                lock.unlock();
+            }
+        });
+    }
+    std::thread writer([&] {
+        for (int i = 0; i < writes; ++i) {
+            lock.writeLock();
+            ++first;
+            ++second;
+            lock.writeUnlock();
+        }
+        writerDone = true;
+    });
+
+    writer.join();
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_FALSE(torn);
+    EXPECT_EQ(first, writes);
+}
+
+} // namespace

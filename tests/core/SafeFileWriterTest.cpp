@@ -1,0 +1,90 @@
+#include "core/SafeFileWriter.h"
+#include "platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using orvel::SafeFileWriter;
+
+namespace {
+
+int entryCount(const std::string& folder)
+{
+    auto entries = std::filesystem::directory_iterator(folder);
+    return int(std::distance(begin(entries), end(entries)));
+}
+
+TEST(SafeFileWriterTest, ReplacesWholeFileKeepingItsPermissionsAndLeavesNoTemporary)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "settings.xml";
+    writeText(path, "an old and much longer text");
+    chmod(path.c_str(), 0640);
+
+    std::string error;
+    ASSERT_TRUE(SafeFileWriter::writeFile(path, "new", &error)) << error;
+
+    EXPECT_EQ(contentsOf(path), "new");
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(entryCount(folder.path()), 1);
+}
+
+TEST(SafeFileWriterTest, WritingThroughALinkReplacesTheFileAndKeepsTheLink)
+{
+    TemporaryFolder folder;
+    std::string target = folder / "real.txt";
+    std::string link = folder / "link.txt";
+    writeText(target, "old");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+    ASSERT_TRUE(SafeFileWriter::writeFile(link, "new"));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(contentsOf(target), "new");
+}
+
+TEST(SafeFileWriterTest, MissingFolderIsReportedByName)
+{
+    TemporaryFolder folder;
+    std::string error;
+    EXPECT_FALSE(SafeFileWriter::writeFile(folder / "missing/file.txt", "x", &error));
+    EXPECT_NE(error.find(folder / "missing"), std::string::npos) << error;
+}
+
+TEST(SafeFileWriterTest, UncommittedWriterLeavesTheOldFile)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "file.txt";
+    writeText(path, "old");
+    {
+        SafeFileWriter writer(path);
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write("half", 4));
+    }
+    EXPECT_EQ(contentsOf(path), "old");
+    EXPECT_EQ(entryCount(folder.path()), 1);
+}
+
+TEST(SafeFileWriterTest, FullDiskIsReportedAndTheOldFileSurvives)
+{
+    TemporaryFolder folder;
+    if (!folder.mountSmallFileSystem("small", "64k"))
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    std::string path = folder / "small/catalogue";
+    writeText(path, "the old catalogue");
+
+    SafeFileWriter writer(path);
+    ASSERT_TRUE(writer.open());
+    std::string block(4096, 'x');
+    for (int i = 0; i < 64; ++i)
+        writer.write(block.data(), block.size());
+    EXPECT_FALSE(writer.commit());
+    EXPECT_NE(writer.error().find("No space left"), std::string::npos) << writer.error();
+
+    EXPECT_EQ(contentsOf(path), "the old catalogue");
+    EXPECT_EQ(entryCount(folder / "small"), 1);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
+
+// A fresh folder under /tmp for one test, removed with its content (links are removed, not
+// followed) when the test ends. It can also hold a small tmpfs mount, for tests that need a
+// second file system or a full disk.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        char pattern[] = "/tmp/orvel-test.XXXXXX";
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("cannot make a temporary folder");
+        m_path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        for (const std::string& mountPoint : m_mounts)
+            umount2(mountPoint.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+    // Mounts a tmpfs of `size` (such as "64k") at the new folder `name`; false where the
+    // process may not mount.
+    bool mountSmallFileSystem(const std::string& name, const std::string& size)
+    {
+        std::string mountPoint = *this / name;
+        std::filesystem::create_directory(mountPoint);
+        if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+            return false;
+        m_mounts.push_back(mountPoint);
+        return true;
+    }
+
+private:
+    std::string m_path;
+    std::vector<std::string> m_mounts;
+};
+
+inline std::string contentsOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
