@@ -2,8 +2,8 @@
 //
 // Serialisation: writeObject into a Data, then readObject back, of a Dictionary of 100,000
 // String -> Integer entries and of a List of 1,000 Data of 64 KB. The memcpy baseline copies the
-// serialised bytes out and back, the two copies a write and a read cannot avoid; compare the
-// bytes_per_second of each pair. Reading: a 200 MB file in 4 KB pieces through BufferedStream
+// serialised bytes out and back between buffers allocated once, the two copies a write and a
+// read cannot avoid; compare the bytes_per_second of each pair. Reading: a 200 MB file in 4 KB pieces through BufferedStream
 // (the File stream, and a plain file descriptor beneath the same buffer) against fread with a
 // 4 KB stdio buffer.
 
@@ -97,11 +97,11 @@ void writeAndRead(benchmark::State& state, const Object& object, int mode)
 
 void copyOutAndBack(benchmark::State& state, long long bytes)
 {
-    std::vector<char> source(size_t(bytes), 'x');
+    std::vector<char> source(static_cast<size_t>(bytes), 'x');
+    std::vector<char> copy(static_cast<size_t>(bytes), 'y');
+    std::vector<char> back(static_cast<size_t>(bytes), 'z');
     for (auto _ : state) {
-        std::vector<char> copy(static_cast<size_t>(bytes));
         std::memcpy(copy.data(), source.data(), size_t(bytes));
-        std::vector<char> back(static_cast<size_t>(bytes));
         std::memcpy(back.data(), copy.data(), size_t(bytes));
         benchmark::DoNotOptimize(back.data());
         benchmark::ClobberMemory();

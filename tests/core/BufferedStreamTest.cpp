@@ -133,6 +133,31 @@ TEST(BufferedStreamTest, ALargeReadBypassesTheBuffer)
     EXPECT_EQ(file.position(), 10005);
 }
 
+TEST(BufferedStreamTest, PiecesOfABufferSizeAreReadOnceEachStraightIntoTheCaller)
+{
+    MemoryFile file(digits(4 * 4096));
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += readString(file, 4096);
+    EXPECT_EQ(text, digits(4 * 4096));
+    EXPECT_EQ(file.readCounts, std::vector<long long>(4, 4096));
+}
+
+TEST(BufferedStreamTest, SeekingOrReadingPastTheEndDoesNotLengthenTheData)
+{
+    MemoryFile file("0123456789", 16);
+    file.setPosition(100, StreamFromStart);
+    EXPECT_EQ(file.size(), 10);
+    char bytes[64];
+    EXPECT_EQ(file.read(bytes, 64), 0);
+    EXPECT_EQ(file.size(), 10);
+    file.setPosition(0, StreamFromStart);
+    EXPECT_EQ(file.read(bytes, 12), 10);
+    EXPECT_EQ(file.size(), 10);
+    file.flushBuffer();
+    EXPECT_EQ(file.storage, "0123456789");
+}
+
 TEST(BufferedStreamTest, AReadAcrossWindowsReturnsTheBytesInOrder)
 {
     MemoryFile file(digits(5000), 16);
