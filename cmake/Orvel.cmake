@@ -36,13 +36,18 @@ function(orvel_link_whole target)
   endforeach()
 endfunction()
 
-# One test executable per test source file, registered with ctest.
+# One test executable per test source file, registered with ctest. It links the LIBS given
+# (the layers below what it tests), or every project library.
 # LABELS "concurrency" marks the tests that CI also runs under ThreadSanitizer.
 function(orvel_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LABELS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ORVEL_WARNINGS})
-  orvel_all_libraries(_libs)
+  if(ARG_LIBS)
+    set(_libs ${ARG_LIBS})
+  else()
+    orvel_all_libraries(_libs)
+  endif()
   orvel_link_whole(${name} ${_libs})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -11,35 +11,29 @@ namespace orvel {
 
 namespace {
 
+int openExisting(const std::string& bytes, FilePermissions permissions)
+{
+    int access = permissions == FileReadOnly ? O_RDONLY : O_RDWR;
+    return ::open(bytes.c_str(), access | O_CLOEXEC);
+}
+
 // A new file is made with O_EXCL, so that a dangling link in its place is never followed to
 // make a file elsewhere.
-FILE* createFile(const std::string& bytes)
+int createNew(const std::string& bytes)
 {
-    int descriptor = ::open(bytes.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return nullptr;
-    FILE* file = fdopen(descriptor, "w+");
-    if (!file)
-        ::close(descriptor);
-    return file;
+    return ::open(bytes.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 } // namespace
 
 File::File() { setBufferSize(4096); }
 
-File::~File()
-{
-    if (m_file) {
-        File::flushBuffer();
-        fclose(m_file);
-        m_file = nullptr;
-    }
-}
+File::~File() { File::close(); }
 
 bool File::open(String path, FilePermissions permissions, bool create, bool eraseFirst)
 {
     close();
+    clearFailure();
     if (permissions != FileReadOnly && permissions != FileWrite && permissions != FileReadWrite)
         return false;
     if (permissions == FileReadOnly && (create || eraseFirst))
@@ -57,84 +51,122 @@ bool File::open(String path, FilePermissions permissions, bool create, bool eras
     }
 
     if (resolves)
-        m_file = fopen(bytes.c_str(), permissions == FileReadOnly ? "re" : "r+e");
+        m_descriptor = openExisting(bytes, permissions);
     else if (create)
-        m_file = createFile(bytes);
-    if (!m_file)
+        m_descriptor = createNew(bytes);
+    if (m_descriptor < 0)
         return false;
+    m_position = 0;
     resetBuffer();
     return true;
 }
 
 void File::close()
 {
-    if (!m_file)
+    if (m_descriptor < 0)
         return;
     flushBuffer();
-    fclose(m_file);
-    m_file = nullptr;
+    if (::close(m_descriptor) != 0)
+        markFailed();
+    m_descriptor = -1;
+    m_position = 0;
 }
 
 void File::flushBuffer()
 {
     BufferedStream::flushBuffer();
-    if (m_file)
-        fflush(m_file);
+}
+
+bool File::syncToDisk()
+{
+    if (m_descriptor < 0)
+        return false;
+    flushBuffer();
+    if (fsync(m_descriptor) != 0)
+        markFailed();
+    return !hasFailed();
 }
 
 long long File::readDirect(void* destination, long long count)
 {
-    if (!m_file || count <= 0)
+    if (m_descriptor < 0 || count <= 0)
         return 0;
-    return (long long)fread(destination, 1, size_t(count), m_file);
+    auto* bytes = static_cast<char*>(destination);
+    long long done = 0;
+    while (done < count) {
+        ssize_t got = ::pread(m_descriptor, bytes + done, size_t(count - done), off_t(m_position + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0)
+                markFailed();
+            break;
+        }
+        done += got;
+    }
+    m_position += done;
+    return done;
 }
 
 long long File::writeDirect(const void* source, long long count)
 {
-    if (!m_file || count <= 0)
+    if (m_descriptor < 0 || count <= 0)
         return 0;
-    return (long long)fwrite(source, 1, size_t(count), m_file);
+    auto* bytes = static_cast<const char*>(source);
+    long long done = 0;
+    while (done < count) {
+        ssize_t put = ::pwrite(m_descriptor, bytes + done, size_t(count - done), off_t(m_position + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            markFailed();
+            break;
+        }
+        done += put;
+    }
+    m_position += done;
+    return done;
 }
 
 void File::setPositionDirect(long long offset, StreamRelative origin)
 {
-    if (!m_file)
+    if (m_descriptor < 0)
         return;
+    long long target = m_position;
     switch (origin) {
     case StreamFromStart:
-        fseeko(m_file, off_t(offset), SEEK_SET);
+        target = offset;
         break;
     case StreamFromEnd:
-        fseeko(m_file, -off_t(offset), SEEK_END);
+        target = sizeDirect() - offset;
         break;
     case StreamFromCurrent:
-        fseeko(m_file, off_t(offset), SEEK_CUR);
+        target = m_position + offset;
         break;
     }
+    if (target >= 0)
+        m_position = target;
 }
 
 long long File::positionDirect() const
 {
-    return m_file ? (long long)ftello(m_file) : 0;
+    return m_descriptor < 0 ? 0 : m_position;
 }
 
 long long File::sizeDirect() const
 {
-    if (!m_file)
+    struct stat status;
+    if (m_descriptor < 0 || fstat(m_descriptor, &status) != 0)
         return 0;
-    off_t position = ftello(m_file);
-    fseeko(m_file, 0, SEEK_END);
-    off_t size = ftello(m_file);
-    fseeko(m_file, position, SEEK_SET);
-    return (long long)size;
+    return (long long)status.st_size;
 }
 
 void File::setSizeDirect(long long size)
 {
-    if (!m_file || size < 0)
+    if (m_descriptor < 0 || size < 0)
         return;
-    fflush(m_file);
-    [[maybe_unused]] int truncated = ftruncate(fileno(m_file), off_t(size));
+    if (ftruncate(m_descriptor, off_t(size)) != 0)
+        markFailed();
 }
 
 } // namespace orvel

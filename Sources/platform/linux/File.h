@@ -3,7 +3,6 @@
 #include "core/BufferedStream.h"
 #include "core/String.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,13 @@ public:
     ~File() override;
 
     virtual bool open(String path, FilePermissions permissions, bool create, bool eraseFirst);
+    // A write that the system refused, here or earlier, shows in `hasFailed()`.
     virtual void close();
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_descriptor >= 0; }
 
     void flushBuffer() override;
+    // Flushes the buffer and waits until the file's bytes are on the disk.
+    bool syncToDisk();
 
     // Folders: a new folder in an existing parent; fails when it exists.
     static bool makeDir(String path);
@@ -79,7 +81,10 @@ protected:
     void setSizeDirect(long long size) override;
 
 private:
-    FILE* m_file { nullptr };
+    // The stream keeps its own position: the system is asked only at the given offset, so no
+    // call moves a shared file offset and the size costs one fstat.
+    int m_descriptor { -1 };
+    long long m_position { 0 };
 };
 
 } // namespace orvel
