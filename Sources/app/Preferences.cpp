@@ -5,6 +5,7 @@
 #include "core/Integer.h"
 #include "core/Lock.h"
 #include "core/Stream.h"
+#include "media/AppIntrospect.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
@@ -22,6 +23,10 @@ std::atomic<bool> dirty { false };
 // Set when an unreadable preference file could not be moved aside: it is then never
 // replaced, so that nothing the user had is lost. Guarded by storeLock.
 bool fileMustBeKept = false;
+
+// The crash journal's action around reading and writing the file.
+const char* const journalAction = "Preferences";
+const char* const journalInfo = "preferences";
 
 // Taken by init, write and cleanup only.
 Lock& storeLock()
@@ -98,10 +103,17 @@ void Preferences::init()
     String path = filePath();
     Dictionary* loaded = nullptr;
     if (File::exists(path)) {
-        loaded = dictionaryInFile(path);
+        // A previous run that died reading or writing this file left the journal's action
+        // behind: the file may be what killed it, so it is kept aside rather than read.
+        String unused;
+        if (AppIntrospect::actionDidFinish(journalAction, unused)) {
+            AppIntrospect::beginAction(journalAction, journalInfo);
+            loaded = dictionaryInFile(path);
+        }
         if (!loaded)
             keepUnreadableFile(path);
     }
+    AppIntrospect::finishAction(journalAction);
     Dictionary* previous = store.exchange(loaded ? loaded : new Dictionary);
     if (previous)
         deleteObject(previous);
@@ -125,7 +137,9 @@ bool Preferences::write()
             collector.mode = StreamModeXML;
             collector.writeObject(dictionary);
             std::string error;
+            AppIntrospect::beginAction(journalAction, journalInfo);
             written = File::writeWholeFile(path, collector.bytes().data(), (long long)collector.bytes().size(), &error);
+            AppIntrospect::finishAction(journalAction);
             if (!written)
                 fprintf(stderr, "Preferences: settings not saved: %s\n", error.c_str());
         }

@@ -135,6 +135,26 @@ inline int32_t naturalKey(const uint16_t* units, int length, int& index)
     return int32_t(value);
 }
 
+// Length of the identical start of both texts, taken four units at a time up to `limit`, cut
+// back to the start of a digit run so that the run is still compared by its whole value. Names in
+// one folder share long starts ("IMG_", "Screenshot 2023-").
+inline int commonPrefixOutsideDigitRuns(const uint16_t* a, const uint16_t* b, int limit)
+{
+    int common = 0;
+    while (common + 4 <= limit) {
+        uint64_t wordA;
+        uint64_t wordB;
+        std::memcpy(&wordA, a + common, sizeof wordA);
+        std::memcpy(&wordB, b + common, sizeof wordB);
+        if (wordA != wordB)
+            break;
+        common += 4;
+    }
+    while (common > 0 && isDigit(a[common - 1]))
+        --common;
+    return common;
+}
+
 template<typename Equal>
 int findUnits(const uint16_t* text, int from, int end, const uint16_t* needle, int needleLength, Equal equal)
 {
@@ -175,14 +195,6 @@ String::String(const String& other)
     copyUnits(other.units(), other.m_length);
 }
 
-String::String(String&& other) noexcept
-    : Object()
-    , m_length(std::exchange(other.m_length, 0))
-    , m_capacity(std::exchange(other.m_capacity, 0))
-    , m_units(std::move(other.m_units))
-{
-}
-
 String::String(const String& first, const String& second)
 {
     int64_t length = int64_t(first.m_length) + second.m_length;
@@ -197,16 +209,6 @@ String& String::operator=(const String& other)
 {
     if (this != &other)
         copyUnits(other.units(), other.m_length);
-    return *this;
-}
-
-String& String::operator=(String&& other) noexcept
-{
-    if (this != &other) {
-        m_length = std::exchange(other.m_length, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
-        m_units = std::move(other.m_units);
-    }
     return *this;
 }
 
@@ -372,8 +374,10 @@ bool String::isSmallerAlphaNumeric(const String& other) const
 
     const uint16_t* mine = m_units.get();
     const uint16_t* theirs = other.m_units.get();
-    int i = 0;
-    int j = 0;
+    // The identical start gives equal keys; one unit of each text is left for the loop, which
+    // decides the ties at the end.
+    int i = commonPrefixOutsideDigitRuns(mine, theirs, std::min(m_length, other.m_length) - 1);
+    int j = i;
     while (true) {
         if (mine[i] == theirs[j] && !isDigit(mine[i])) {
             ++i;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -23,12 +24,26 @@ public:
     String(const char* utf8);
     String(const uint16_t* units, int count);
     String(const String&);
-    String(String&&) noexcept;
+    String(String&& other) noexcept
+        : Object()
+        , m_length(std::exchange(other.m_length, 0))
+        , m_capacity(std::exchange(other.m_capacity, 0))
+        , m_units(std::move(other.m_units))
+    {
+    }
     String(const String& first, const String& second);
     ~String() override = default;
 
     String& operator=(const String&);
-    String& operator=(String&&) noexcept;
+    String& operator=(String&& other) noexcept
+    {
+        if (this != &other) {
+            m_length = std::exchange(other.m_length, 0);
+            m_capacity = std::exchange(other.m_capacity, 0);
+            m_units = std::move(other.m_units);
+        }
+        return *this;
+    }
     String& operator=(const char* utf8);
     String& operator=(const std::string& utf8);
     String& operator+=(const char* utf8);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,13 +93,17 @@ const std::vector<std::string>& utf8Names()
 template<typename Name, typename Less>
 void sortNames(benchmark::State& state, const std::vector<Name>& unsorted, Less less)
 {
-    std::vector<Name> names;
     for (auto _ : state) {
+        // Fresh copies, made and freed outside the timing: reusing one vector would leave every
+        // element with the buffer of another name after the first sort.
         state.PauseTiming();
-        names = unsorted;
+        auto names = std::make_unique<std::vector<Name>>(unsorted);
         state.ResumeTiming();
-        std::stable_sort(names.begin(), names.end(), less);
-        benchmark::DoNotOptimize(names.data());
+        std::stable_sort(names->begin(), names->end(), less);
+        benchmark::DoNotOptimize(names->data());
+        state.PauseTiming();
+        names.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(unsorted.size()));
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -344,12 +345,68 @@ TEST(StringComparisonTest, IsSmallerAlphaNumericIsNaturalOrder)
         { u("4294967296"), u("1"), true, false },
         { u("2147483648"), u("1"), true, false },
         { u("x"), { 0xD83D, 0xDE00 }, true, false },
+        // Long identical starts, with digit runs that begin inside them.
+        { u("IMG_1234.JPG"), u("IMG_1240.JPG"), true, false },
+        { u("ab129"), u("ab1205"), true, false },
+        { u("abcdefgh7"), u("abcdefgh10"), true, false },
+        { u("holiday 19"), u("holiday 190"), true, false },
+        { u("Screenshot 1"), u("Screenshot 0001"), true, false },
+        { u("abcdefgh"), u("abcdefghi"), true, false },
+        { u("abcdefgh"), u("abcdefgh"), false, false },
+        { u("ABCDEFGH2"), u("abcdefgh10"), true, false },
     };
     for (const auto& c : cases) {
         String a = fromUnits(c.a);
         String b = fromUnits(c.b);
         EXPECT_EQ(a.isSmallerAlphaNumeric(b), c.aBeforeB) << a.asCString() << " < " << b.asCString();
         EXPECT_EQ(b.isSmallerAlphaNumeric(a), c.bBeforeA) << b.asCString() << " < " << a.asCString();
+    }
+}
+
+// The natural order exactly as defined, key by key, to check the fast comparison against.
+bool naturallySmaller(const Units& a, const Units& b)
+{
+    if (a.empty() || b.empty())
+        return a.size() < b.size();
+    auto key = [](const Units& text, size_t& index) -> int32_t {
+        auto isDigit = [](uint16_t unit) { return unit >= '0' && unit <= '9'; };
+        if (!isDigit(text[index]))
+            return String::foldedUnit(text[index++]);
+        uint32_t value = 0;
+        while (index < text.size() && isDigit(text[index]))
+            value = value * 10 + uint32_t(text[index++] - '0');
+        return int32_t(value);
+    };
+    size_t i = 0;
+    size_t j = 0;
+    while (true) {
+        int32_t keyA = key(a, i);
+        int32_t keyB = key(b, j);
+        if (keyA != keyB)
+            return keyA < keyB;
+        if (i >= a.size() || j >= b.size())
+            return a.size() < b.size();
+    }
+}
+
+TEST(StringComparisonTest, IsSmallerAlphaNumericAgreesWithItsDefinition)
+{
+    // Few distinct units, so that random texts share long starts and digit runs.
+    const uint16_t alphabet[] = { 'a', 'A', 'b', '0', '1', '9', ' ', 0xE9, 'E' };
+    std::mt19937 random(7);
+    auto randomText = [&] {
+        Units text(random() % 14);
+        for (auto& unit : text)
+            unit = alphabet[random() % std::size(alphabet)];
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        Units a = randomText();
+        Units b = random() % 2 ? a : randomText();
+        if (!b.empty() && random() % 2)
+            b[random() % b.size()] = alphabet[random() % std::size(alphabet)];
+        EXPECT_EQ(fromUnits(a).isSmallerAlphaNumeric(fromUnits(b)), naturallySmaller(a, b))
+            << fromUnits(a).asCString() << " < " << fromUnits(b).asCString();
     }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/String.h"
+#include "media/MediaService.h"
+
+// The start and stop entries of the subsystems that the application service drives but that
+// do not exist yet, under their final names. Each does nothing until its subsystem gives it
+// a body, and then moves to that subsystem's folder.
+
+namespace orvel {
+
+// The EXIF tag names.
+class ImageTagNames {
+public:
+    static void init();
+};
+
+// The folder watcher and its thread.
+class DirectoryWatcher {
+public:
+    static void init();
+    static void cleanup();
+};
+
+// The named workspaces, read from and written to the preferences.
+class WorkspaceManager {
+public:
+    static void init();
+    static void cleanup();
+};
+
+// The catalogue module's preview-request thread.
+class MediaBrowserLibrary {
+public:
+    static void init();
+    static void cleanup();
+};
+
+// The HTML gallery models.
+class MBHTMLModel {
+public:
+    static void init();
+    static void cleanup();
+};
+
+// The format services, registered with the media server in the service's order.
+class RawImageService : public MediaService {
+public:
+    // Takes the extension out of the camera-raw set.
+    void disableExt(String extension);
+};
+class IWorksService : public MediaService { };
+class FolderSequenceService : public MediaService { };
+class ImageToolkitService : public MediaService { };
+class FlashService : public MediaService { };
+class InDesignService : public MediaService { };
+class QTMovieService : public MediaService { };
+
+// The caption and pattern caches of the rendering layer.
+void InitCaptionToCanvasCache();
+void InitShapeToCanvasCache();
+void CleanupCaptionToCanvasCache();
+void CleanupShapeToCanvasCache();
+
+} // namespace orvel

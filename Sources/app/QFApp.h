@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/linux/AbstractApplication.h"
+
+namespace orvel {
+
+// The application object: lives from `orvel_main` to the end of the process. Its start
+// (splash, user interface, main window), its quit-time saving and its commands arrive with
+// the application's own windows; until then it answers as the host's defaults do.
+class QFApp : public AbstractApplication {
+public:
+    QFApp();
+    ~QFApp() override;
+
+    // Starts the application: splash window, user interface, main window.
+    void didFinishLaunching() override;
+    // Saves what the application keeps across runs and closes the catalogues.
+    void willTerminate() override;
+    // Later, after the save dialog, when catalogues are modified; otherwise now.
+    int wantsTerminate() override;
+    // Imports the files as a drop on the media browser.
+    void openFiles(List&) override;
+    void handleMenuMessage(int menuID) override;
+    void updateMenuItem(MenuItem*) override;
+};
+
+} // namespace orvel

@@ -1,0 +1,13 @@
+#include "platform/linux/ApplicationService.h"
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    orvel::orvelGlobal_argc = argc;
+    orvel::orvelGlobal_argv = argv;
+    orvel::orvel_main();
+    // Every subsystem has stopped; leave without static destructors, which threads that
+    // outlive the run (the detached ones) could still reach.
+    _exit(0);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/String.h"
+
+namespace orvel {
+
+// The crash journal: small files in the application's data folder that exist while
+// something risky is under way. One found at start tells that the previous run ended in
+// the middle of that work.
+//
+// The running marker exists from the end of launching to the end of a clean shutdown. An
+// action file holds the info text of one action (a file being loaded, the preference file
+// being read or written). No state in memory and no lock: each action name is used by one
+// thread at a time.
+class AppIntrospect {
+public:
+    AppIntrospect() = delete;
+
+    // True when the previous run ended properly (no running marker).
+    static bool wasClosedProperly();
+    static void begin();
+    static void finish();
+
+    static void beginAction(String action, String info);
+    static void finishAction(String action);
+    // True when the action's file does not exist. Otherwise `info` gets its text and the
+    // answer is false; the file stays until `finishAction`.
+    static bool actionDidFinish(String action, String& info);
+
+    // The files, in the application's data folder.
+    static String runningMarkerPath();
+    static String actionPath(const String& action);
+};
+
+} // namespace orvel

@@ -1,0 +1,263 @@
+#include "platform/linux/OrvelAppDelegate.h"
+
+#include "core/List.h"
+#include "core/Thread.h"
+#include "core/Timer.h"
+#include "media/AppIntrospect.h"
+#include "platform/linux/AbstractApplication.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/WindowTicks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace orvel {
+
+namespace {
+
+OrvelAppDelegate* globDelegate = nullptr;
+
+void dummyThread(void*) { }
+
+std::vector<String> filesOfCommandLine(int argc, char** argv)
+{
+    std::vector<String> files;
+    bool optionsEnded = false;
+    for (int index = 1; index < argc; ++index) {
+        const char* argument = argv[index];
+        if (!optionsEnded && strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || argument[0] != '-')
+            files.emplace_back(argument);
+    }
+    return files;
+}
+
+bool initSDL()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        return true;
+    // Without a display the program still runs, with no window, until it is told to quit.
+    fprintf(stderr, "No display (%s): running without windows\n", SDL_GetError());
+    return SDL_Init(SDL_INIT_EVENTS) == 0;
+}
+
+} // namespace
+
+OrvelAppDelegate::OrvelAppDelegate(AbstractApplication* application)
+    : m_application(application)
+    , m_displayLink(ApplicationService::renderThreadSpendTime)
+{
+}
+
+OrvelAppDelegate::~OrvelAppDelegate()
+{
+    m_displayLink.stop();
+    if (m_preDidLaunchOpenFiles)
+        m_preDidLaunchOpenFiles->release();
+    if (globDelegate == this)
+        globDelegate = nullptr;
+}
+
+OrvelAppDelegate* OrvelAppDelegate::mainDelegate() { return globDelegate; }
+
+int OrvelAppDelegate::run(int argc, char** argv)
+{
+    if (!initSDL()) {
+        fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::vector<String> files = filesOfCommandLine(argc, argv);
+    if (!files.empty())
+        openFilesNotice(files);
+    applicationDidFinishLaunching();
+
+    double deadline = Timer::timeStamp() + mainTickPeriod;
+    while (!m_terminated) {
+        waitForEventsUntil(deadline);
+        if (m_terminateNow) {
+            applicationWillTerminate();
+            break;
+        }
+        double now = Timer::timeStamp();
+        if (now < deadline)
+            continue;
+        slowTimerEntry();
+        // A tick that overran does not make the next ones come in a burst.
+        deadline += mainTickPeriod;
+        if (deadline < now)
+            deadline = now + mainTickPeriod;
+        if (m_terminateNow) {
+            applicationWillTerminate();
+            break;
+        }
+    }
+    SDL_Quit();
+    return 0;
+}
+
+void OrvelAppDelegate::waitForEventsUntil(double deadline)
+{
+    SDL_Event event;
+    double wait = deadline - Timer::timeStamp();
+    int milliseconds = wait > 0 ? int(std::ceil(wait * 1000.0)) : 0;
+    if (!SDL_WaitEventTimeout(&event, milliseconds))
+        return;
+    handleEvent(event);
+    while (!m_terminateNow && SDL_PollEvent(&event))
+        handleEvent(event);
+}
+
+void OrvelAppDelegate::handleEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        terminate();
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            m_hasFocus = true;
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            m_hasFocus = false;
+        windowsHandleEvent(event);
+        break;
+    default:
+        windowsHandleEvent(event);
+        break;
+    }
+}
+
+void OrvelAppDelegate::applicationDidFinishLaunching()
+{
+    globDelegate = this;
+    // Whatever assumes that the process is multi-threaded may do so from the start.
+    Thread::detachThread(dummyThread, nullptr);
+    ApplicationService::init();
+    if (m_application)
+        m_application->didFinishLaunching();
+    m_timerRunning = true;
+    initDisplayLink();
+    m_appDidLaunch = true;
+    if (List* files = m_preDidLaunchOpenFiles) {
+        m_preDidLaunchOpenFiles = nullptr;
+        if (m_application)
+            m_application->openFiles(*files);
+        files->release();
+    }
+    AppIntrospect::begin();
+}
+
+void OrvelAppDelegate::slowTimerEntry()
+{
+    if (!m_timerRunning)
+        return;
+    followFocus();
+    ApplicationService::mainThreadSpendTime();
+    // Cleared when acted on, so that a cancelled quit stays cancelled.
+    if (m_application && m_application->quitRequested.exchange(false))
+        terminate();
+}
+
+void OrvelAppDelegate::followFocus()
+{
+    if (m_hasFocus != ApplicationService::isApplicationActive()) {
+        if (m_hasFocus)
+            applicationWillBecomeActive();
+        else
+            applicationWillResignActive();
+    }
+}
+
+void OrvelAppDelegate::initDisplayLink() { m_displayLink.start(DisplayLink::displayRefreshPeriod()); }
+
+void OrvelAppDelegate::releaseDisplayLink() { m_displayLink.stop(); }
+
+void OrvelAppDelegate::terminate()
+{
+    if (m_awaitingReply || m_terminateNow || m_terminated)
+        return;
+    switch (applicationShouldTerminate()) {
+    case AbstractApplication::TerminateCancel:
+        break;
+    case AbstractApplication::TerminateLater:
+        m_awaitingReply = true;
+        break;
+    default:
+        // Ends after the event or tick in progress, never from inside a tick.
+        m_terminateNow = true;
+        break;
+    }
+}
+
+int OrvelAppDelegate::applicationShouldTerminate()
+{
+    if (!m_application)
+        return AbstractApplication::TerminateNow;
+    if (m_application->quitBlocked.load() != 0)
+        return AbstractApplication::TerminateCancel;
+    int answer = m_application->wantsTerminate();
+    if (answer == AbstractApplication::TerminateCancel || answer == AbstractApplication::TerminateLater)
+        return answer;
+    return AbstractApplication::TerminateNow;
+}
+
+void OrvelAppDelegate::replyToApplicationShouldTerminate(bool terminate)
+{
+    if (!m_awaitingReply)
+        return;
+    m_awaitingReply = false;
+    if (terminate)
+        m_terminateNow = true;
+}
+
+void OrvelAppDelegate::applicationWillTerminate()
+{
+    m_terminated = true;
+    releaseDisplayLink();
+    if (m_application)
+        m_application->willTerminate();
+    // The last main tick; the timer stops after it.
+    slowTimerEntry();
+    m_timerRunning = false;
+    ApplicationService::cleanup();
+    globDelegate = nullptr;
+}
+
+void OrvelAppDelegate::openFilesNotice(const std::vector<String>& paths)
+{
+    auto* files = new List;
+    files->retain();
+    for (const String& path : paths)
+        files->add(new String(path));
+    if (m_appDidLaunch) {
+        if (m_application)
+            m_application->openFiles(*files);
+        files->release();
+        return;
+    }
+    // Every request before launch is kept: a later one must not drop the earlier files.
+    if (m_preDidLaunchOpenFiles) {
+        m_preDidLaunchOpenFiles->addList(files);
+        files->release();
+    } else {
+        m_preDidLaunchOpenFiles = files;
+    }
+}
+
+void OrvelAppDelegate::applicationWillBecomeActive()
+{
+    ApplicationService::setApplicationActive(true);
+    // The pasteboard bridge takes the system clipboard here once it exists.
+}
+
+void OrvelAppDelegate::applicationWillResignActive()
+{
+    ApplicationService::setApplicationActive(false);
+    // The pasteboard bridge hands the clipboard to the system here, and drags in progress
+    // would become system drags, once both exist.
+}
+
+} // namespace orvel

@@ -1,0 +1,77 @@
+#include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/SharedContext.h"
+#include "platform/linux/Window.h"
+#include "ui/RootView.h"
+
+#include <mutex>
+
+namespace orvel {
+
+OrvelOpenGLView::OrvelOpenGLView(OrvelNSWindow& nativeWindow)
+    : m_nativeWindow(nativeWindow)
+{
+    m_context = SharedContext::sharedContext()->createSharingContext(nativeWindow.sdlWindow());
+    m_native = SDLGLContext(nativeWindow.sdlWindow(), m_context);
+}
+
+OrvelOpenGLView::~OrvelOpenGLView()
+{
+    if (m_context) {
+        std::lock_guard guard(RenderContext::mainLock());
+        SDL_GL_DeleteContext(m_context);
+    }
+}
+
+bool OrvelOpenGLView::canDraw() const
+{
+    uint32_t flags = SDL_GetWindowFlags(m_nativeWindow.sdlWindow());
+    return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+NativePoint OrvelOpenGLView::pointerLocation()
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    NativeRect point = OrvelNSWindow::fromSDL(x, y, 0, 0);
+    return { point.x, point.y };
+}
+
+void OrvelOpenGLView::startDragging(NativePoint pointer)
+{
+    m_draggingOn = true;
+    m_draggingStart = pointer;
+}
+
+void OrvelOpenGLView::startResize(NativePoint pointer)
+{
+    m_resizeOn = true;
+    m_resizeStart = pointer;
+}
+
+void OrvelOpenGLView::mouseDragged(NativePoint pointer)
+{
+    WindowFrameLogic logic(ScreenList::system());
+    NativeRect current = m_nativeWindow.frame();
+    if (m_draggingOn) {
+        NativeRect moved = logic.dragStep(current, m_draggingStart, pointer);
+        if (moved.x != current.x || moved.y != current.y)
+            m_nativeWindow.setFrameOrigin({ moved.x, moved.y });
+    } else if (m_resizeOn && m_frameworkWindow) {
+        NativeRect resized = WindowFrameLogic::resizeStep(current, m_resizeStart, pointer,
+            m_frameworkWindow->minWidth, m_frameworkWindow->minHeight);
+        std::lock_guard renderHold(View::getRenderLock());
+        if (RootView* root = m_frameworkWindow->rootView())
+            root->setFrame({ 0, 0, resized.width, resized.height });
+        m_nativeWindow.setFrame(resized, true);
+    }
+}
+
+void OrvelOpenGLView::mouseUp()
+{
+    m_draggingOn = false;
+    m_resizeOn = false;
+}
+
+} // namespace orvel

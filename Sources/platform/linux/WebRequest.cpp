@@ -1,0 +1,123 @@
+#include "platform/linux/WebRequest.h"
+
+#include <curl/curl.h>
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Answer {
+    std::string body;
+    size_t limit { 0 };
+};
+
+size_t collectAnswer(char* bytes, size_t size, size_t count, void* context)
+{
+    auto* answer = static_cast<Answer*>(context);
+    size_t length = size * count;
+    if (answer->body.size() + length > answer->limit)
+        return 0; // aborts the transfer
+    answer->body.append(bytes, length);
+    return length;
+}
+
+size_t discardAnswer(char*, size_t size, size_t count, void*) { return size * count; }
+
+// A boundary that does not occur in the posted text.
+std::string boundaryFor(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (;;) {
+        std::string boundary = "----QuillframeFormBoundary";
+        for (int i = 0; i < 24; ++i)
+            boundary += digits[random() % (sizeof digits - 1)];
+        if (text.find(boundary) == std::string::npos)
+            return boundary;
+    }
+}
+
+CURL* newRequest(const std::string& url, const WebRequestLimits& limits)
+{
+    initCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return nullptr;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Worker threads: no signals for the resolver's time-outs.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectSeconds * 1000.0));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalSeconds * 1000.0));
+    return curl;
+}
+
+bool performWithSuccessStatus(CURL* curl)
+{
+    bool succeeded = false;
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        succeeded = status >= 200 && status < 300;
+    }
+    curl_easy_cleanup(curl);
+    return succeeded;
+}
+
+} // namespace
+
+bool PostStringToURL(String url, String fieldName, String value, const WebRequestLimits& limits)
+{
+    CURL* curl = newRequest(url.asCString(), limits);
+    if (!curl)
+        return false;
+    std::string name = fieldName.asCString();
+    std::string text = value.asCString();
+    std::string boundary = boundaryFor(name + text);
+    std::string body = "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + text
+        + "\r\n--" + boundary + "--\r\n";
+    std::string contentType = "Content-Type: multipart/form-data; boundary=" + boundary;
+    curl_slist* headers = curl_slist_append(nullptr, contentType.c_str());
+    // No "Expect: 100-continue" round trip for a small form.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardAnswer);
+    bool succeeded = performWithSuccessStatus(curl);
+    curl_slist_free_all(headers);
+    return succeeded;
+}
+
+bool fillWithURL(String& text, String url, const WebRequestLimits& limits)
+{
+    CURL* curl = newRequest(url.asCString(), limits);
+    if (!curl)
+        return false;
+    Answer answer;
+    answer.limit = limits.maximumAnswerBytes;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectAnswer);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    if (!performWithSuccessStatus(curl))
+        return false;
+    text = String(answer.body.c_str());
+    return true;
+}
+
+} // namespace orvel

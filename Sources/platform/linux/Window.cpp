@@ -1,0 +1,477 @@
+#include "platform/linux/Window.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/WindowFrameLogic.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+namespace orvel {
+
+namespace {
+
+// Before the application service runs (tests, tools) the thread that made the first window
+// stands for the main thread.
+std::atomic<std::thread::id> firstWindowThread {};
+
+bool onMainThread()
+{
+    if (ApplicationService::getApplicationService())
+        return ApplicationService::isMainThread();
+    return std::this_thread::get_id() == firstWindowThread.load();
+}
+
+WindowFrameLogic systemLogic()
+{
+    return WindowFrameLogic(ScreenList::system());
+}
+
+} // namespace
+
+Lock& Window::globalLock()
+{
+    static Lock& lock = *new Lock;
+    return lock;
+}
+
+std::vector<Window*>& Window::windowList()
+{
+    static auto& windows = *new std::vector<Window*>;
+    return windows;
+}
+
+Window::Window()
+    : minWidth(WindowFrameLogic::defaultMinimumSize)
+    , minHeight(WindowFrameLogic::defaultMinimumSize)
+    , m_fullscreenRestoreFrame(WindowFrameLogic::defaultFullscreenRestoreFrame)
+{
+    std::thread::id none {};
+    firstWindowThread.compare_exchange_strong(none, std::this_thread::get_id());
+    m_rootView = new RootView;
+    m_rootView->retain();
+    m_rootView->setWindow(this);
+    std::lock_guard guard(globalLock());
+    windowList().push_back(this);
+}
+
+Window::~Window()
+{
+    setVisible(false);
+    {
+        std::lock_guard guard(globalLock());
+        std::erase(windowList(), this);
+    }
+    std::lock_guard renderHold(View::getRenderLock());
+    m_dead = true;
+    close();
+    {
+        WriteLockHold hold(m_windowLock);
+        if (m_rootView) {
+            m_rootView->setWindow(nullptr);
+            m_rootView->release();
+            m_rootView = nullptr;
+        }
+    }
+    deleteRepresentations();
+    // The queued operations of a dead window are dropped unrun.
+    clearAll();
+}
+
+RootView* Window::rootView()
+{
+    ReadLockHold hold(m_windowLock);
+    return m_rootView;
+}
+
+void Window::setRootView(RootView* view)
+{
+    WriteLockHold hold(m_windowLock);
+    if (view == m_rootView)
+        return;
+    if (m_rootView) {
+        m_rootView->setWindow(nullptr);
+        m_rootView->release();
+    }
+    m_rootView = view;
+    if (view) {
+        view->retain();
+        view->setWindow(this);
+    }
+}
+
+// Off the main thread the operation goes to the message stack; true when it may run here.
+bool Window::runsHere(WindowInternMessage* message)
+{
+    if (onMainThread()) {
+        delete message;
+        return true;
+    }
+    add(message);
+    return false;
+}
+
+void Window::handle(Message* message)
+{
+    auto* operation = dynamic_cast<WindowInternMessage*>(message);
+    if (!operation)
+        return;
+    switch (operation->id()) {
+    case WindowInternMessage::Init:
+        init(operation->frame, operation->title, operation->type, operation->flag, operation->flags,
+            operation->screenIndex);
+        break;
+    case WindowInternMessage::SetFrame:
+        setFrame(operation->frame, operation->screenIndex);
+        break;
+    case WindowInternMessage::Close:
+        close();
+        break;
+    case WindowInternMessage::SetVisible:
+        setVisible(operation->flag);
+        break;
+    case WindowInternMessage::Minimize:
+        minimize();
+        break;
+    case WindowInternMessage::Zoom:
+        zoom();
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::die()
+{
+    if (m_nsWindow)
+        m_nsWindow->forgetWindow();
+    m_dead = true;
+}
+
+void Window::setRootFrame(int width, int height)
+{
+    ReadLockHold hold(m_windowLock);
+    if (m_rootView)
+        m_rootView->setFrame({ 0, 0, float(width), float(height) });
+}
+
+void Window::init(Rectangle frame, String title, WindowType type, bool show, int flags, int screenIndex)
+{
+    auto* message = new WindowInternMessage(WindowInternMessage::Init);
+    message->frame = frame;
+    message->title = title;
+    message->type = type;
+    message->flag = show;
+    message->flags = flags;
+    message->screenIndex = screenIndex;
+    if (!runsHere(message))
+        return;
+
+    close();
+    WindowFrameLogic logic = systemLogic();
+    int screen = logic.screenIndex(screenIndex);
+    NativeRect screenFrame = logic.screenFrame(screen);
+    NativeRect content = WindowFrameLogic::initialRect(frame, flags & initCentre, screenFrame);
+    setRootFrame(int(content.width), int(content.height));
+
+    m_nsWindow = new OrvelNSWindow(content, this);
+    if (!m_nsWindow->sdlWindow()) {
+        delete m_nsWindow;
+        m_nsWindow = nullptr;
+        return;
+    }
+    m_nsWindow->prepare();
+    // A borderless X11 window casts no shadow without a compositor: the shadow flag has
+    // nothing to act on.
+    if (type == WindowTypeAboveAll)
+        SDL_SetWindowAlwaysOnTop(m_nsWindow->sdlWindow(), SDL_TRUE);
+
+    m_nsView = new OrvelOpenGLView(*m_nsWindow);
+    m_nsView->setWindow(this);
+    if (m_nsView->hasContext()) {
+        setNativeContext(m_nsView->nativeContext());
+        lock();
+        // The render thread paces itself; a blocking swap would stall every other window.
+        SDL_GL_SetSwapInterval(0);
+        initCaps();
+        unlock();
+    }
+
+    m_unzoomFrame = logic.visibleArea(screen);
+    if (show)
+        setVisible(true);
+}
+
+void Window::close()
+{
+    if (!runsHere(new WindowInternMessage(WindowInternMessage::Close)))
+        return;
+    if (!m_nsWindow)
+        return;
+    std::lock_guard renderHold(View::getRenderLock());
+    deleteRepresentations();
+    setNativeContext(nullptr);
+    delete m_nsView;
+    m_nsView = nullptr;
+    delete m_nsWindow;
+    m_nsWindow = nullptr;
+}
+
+Rectangle Window::frame()
+{
+    if (!m_nsWindow)
+        return {};
+    NativeRect native = m_nsWindow->frame();
+    int screen = m_nsWindow->screen();
+    // A window on no screen is placed against screen 0.
+    return WindowFrameLogic::toFrame(native, systemLogic().screenFrame(std::max(screen, 0)));
+}
+
+void Window::size(int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    if (!m_nsWindow)
+        return;
+    NativeRect native = m_nsWindow->frame();
+    width = int(native.width);
+    height = int(native.height);
+}
+
+void Window::setFrame(Rectangle frame, int screenIndex)
+{
+    auto* message = new WindowInternMessage(WindowInternMessage::SetFrame);
+    message->frame = frame;
+    message->screenIndex = screenIndex;
+    if (!runsHere(message))
+        return;
+    applyFrame(frame, screenIndex);
+}
+
+void Window::applyFrame(Rectangle frame, int screenIndex)
+{
+    if (!m_nsWindow)
+        return;
+    WindowFrameLogic logic = systemLogic();
+    NativeRect native = WindowFrameLogic::toNative(frame, logic.screenFrame(screenIndex));
+    std::lock_guard renderHold(View::getRenderLock());
+    setRootFrame(int(native.width), int(native.height));
+    if (RootView* root = rootView())
+        root->refresh();
+    m_nsWindow->setFrame(native, true);
+    if (RootView* root = rootView())
+        root->refresh();
+}
+
+void Window::zoom()
+{
+    if (!runsHere(new WindowInternMessage(WindowInternMessage::Zoom)))
+        return;
+    if (!m_nsWindow)
+        return;
+    WindowFrameLogic logic = systemLogic();
+    int screen = std::max(m_nsWindow->screen(), 0);
+    Rectangle area = logic.visibleArea(screen);
+    Rectangle current = frame();
+    Rectangle target = WindowFrameLogic::zoomTarget(current, m_unzoomFrame, area);
+    applyFrame(target, 0);
+    if (!m_nsWindow->frameInsideScreens(m_nsWindow->frame()))
+        m_nsWindow->moveWindowInsideScreens();
+    m_unzoomFrame = current;
+}
+
+void Window::enterFullscreen()
+{
+    m_fullscreenRestoreFrame = frame();
+    setFrame({}, 0);
+    changeWindowType(WindowTypeAboveAll);
+}
+
+void Window::exitFullscreen()
+{
+    setFrame(m_fullscreenRestoreFrame, 0);
+    changeWindowType(WindowTypeNormal);
+}
+
+void Window::changeWindowType(WindowType type)
+{
+    if (m_nsWindow)
+        SDL_SetWindowAlwaysOnTop(m_nsWindow->sdlWindow(), type == WindowTypeAboveAll ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::minimize()
+{
+    if (!runsHere(new WindowInternMessage(WindowInternMessage::Minimize)))
+        return;
+    if (m_nsWindow)
+        SDL_MinimizeWindow(m_nsWindow->sdlWindow());
+}
+
+void Window::setVisible(bool show)
+{
+    auto* message = new WindowInternMessage(WindowInternMessage::SetVisible);
+    message->flag = show;
+    if (!runsHere(message))
+        return;
+    if (!m_nsWindow)
+        return;
+    SDL_Window* native = m_nsWindow->sdlWindow();
+    if (show) {
+        SDL_ShowWindow(native);
+        SDL_RaiseWindow(native);
+        m_nsWindow->updateDisplayLinkSync();
+    } else {
+        SDL_HideWindow(native);
+    }
+}
+
+bool Window::visible()
+{
+    return m_nsWindow && (SDL_GetWindowFlags(m_nsWindow->sdlWindow()) & SDL_WINDOW_SHOWN);
+}
+
+bool Window::keyWindow()
+{
+    if (m_dead || !m_nsWindow)
+        return false;
+    return SDL_GetKeyboardFocus() == m_nsWindow->sdlWindow();
+}
+
+int Window::getVirtualScreenID()
+{
+    return RenderContext::getVirtualScreenID();
+}
+
+bool Window::render(bool flush)
+{
+    if (!m_nsWindow || !m_nsView)
+        return false;
+    std::lock_guard renderHold(View::getRenderLock());
+    if (!m_nsView->canDraw() || !m_nsView->hasContext())
+        return false;
+    bool drawn = false;
+    {
+        ReadLockHold hold(m_windowLock);
+        if (m_rootView) {
+            int width = 0;
+            int height = 0;
+            size(width, height);
+            Rectangle wanted { 0, 0, float(width), float(height) };
+            if (m_rootView->frame() != wanted)
+                m_rootView->setFrame(wanted);
+        }
+        if (!m_dead && m_rootView) {
+            lock();
+            m_rootView->render(this);
+            unlock();
+            drawn = true;
+        }
+    }
+    if (drawn && flush)
+        flushBuffer();
+    return drawn;
+}
+
+void Window::flushBuffer()
+{
+    if (!m_nsWindow || !m_nsView || !m_nsView->hasContext())
+        return;
+    std::lock_guard renderHold(View::getRenderLock());
+    lock();
+    SDL_GL_SwapWindow(m_nsWindow->sdlWindow());
+    unlock();
+}
+
+void Window::setScreenSync(bool on)
+{
+    if (!m_nsWindow)
+        return;
+    m_nsWindow->setDisplayLinkSync(on);
+    m_nsWindow->updateDisplayLinkSync();
+}
+
+bool Window::screenSync()
+{
+    return m_nsWindow && m_nsWindow->displayLinkSync();
+}
+
+void Window::startDragging()
+{
+    if (m_nsView && (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+        m_nsView->startDragging(OrvelOpenGLView::pointerLocation());
+}
+
+void Window::startResize()
+{
+    if (m_nsView && (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+        m_nsView->startResize(OrvelOpenGLView::pointerLocation());
+}
+
+Window* Window::frontWindow()
+{
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (!focused)
+        return nullptr;
+    for (Window* window : windowList()) {
+        if (window->m_nsWindow && window->m_nsWindow->sdlWindow() == focused)
+            return window;
+    }
+    return nullptr;
+}
+
+Window* Window::windowForSDLID(uint32_t id)
+{
+    SDL_Window* native = SDL_GetWindowFromID(id);
+    if (!native)
+        return nullptr;
+    for (Window* window : windowList()) {
+        if (window->m_nsWindow && window->m_nsWindow->sdlWindow() == native)
+            return window;
+    }
+    return nullptr;
+}
+
+void Window::mainThreadPeriodical()
+{
+    std::vector<Window*> windows;
+    {
+        std::lock_guard guard(globalLock());
+        windows = windowList();
+    }
+    for (Window* window : windows) {
+        if (window->isDead())
+            delete window;
+        else
+            window->processAll();
+    }
+}
+
+void Window::renderThreadPeriodical()
+{
+    // The render lock before the copy: a window that the main tick deletes meanwhile waits
+    // for this lock inside its destructor, so no window of the copy is freed under the pass.
+    std::lock_guard renderHold(View::getRenderLock());
+    std::vector<Window*> windows;
+    {
+        std::lock_guard guard(globalLock());
+        windows = windowList();
+    }
+    std::vector<Window*> drawn;
+    for (Window* window : windows) {
+        if (window->isDead())
+            continue;
+        RootView* root = window->rootView();
+        if (!root)
+            continue;
+        root->renderThreadSpendTime();
+        if (root->needsRender() && window->render(false))
+            drawn.push_back(window);
+    }
+    for (Window* window : drawn)
+        window->flushBuffer();
+}
+
+} // namespace orvel

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/Lock.h"
+#include "core/MessageStack.h"
+#include "core/RWLock.h"
+#include "core/Rectangle.h"
+#include "core/String.h"
+#include "platform/linux/WindowInternMessage.h"
+#include "render/RenderContext.h"
+
+#include <atomic>
+#include <vector>
+
+namespace orvel {
+
+class OrvelNSWindow;
+class OrvelOpenGLView;
+class RootView;
+
+// A top-level window of the framework: one borderless native window filled by one OpenGL
+// view, whose context is the window's drawing context, and the tree of views below one
+// RootView that the framework draws itself.
+//
+// Frames are in y-down screen coordinates relative to the top edge of a screen. Native calls
+// run on the main thread only: init, setFrame, close, setVisible, minimize and zoom called
+// on another thread are queued on the window's message stack and run at the next main tick.
+// A window is never deleted directly: die() marks it, and the next main tick deletes it.
+class Window : public RenderContext, public MessageStack {
+public:
+    // init flags: centre on the screen; a drop shadow for a window above everything.
+    static constexpr int initCentre = 0x1;
+    static constexpr int initShadow = 0x8;
+
+    Window();
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    virtual void die();
+    virtual void init(Rectangle frame, String title, WindowType type, bool show, int flags, int screenIndex);
+    virtual void close();
+    virtual void changeWindowType(WindowType);
+    virtual void enterFullscreen();
+    virtual void exitFullscreen();
+    virtual Rectangle frame();
+    virtual void setFrame(Rectangle frame, int screenIndex);
+    virtual void size(int& width, int& height);
+    virtual void setVisible(bool);
+    virtual bool visible();
+    virtual bool keyWindow();
+    // Draws the root view's dirty areas; true when it drew.
+    virtual bool render(bool flush);
+    virtual void flushBuffer();
+    virtual void setRootView(RootView*);
+    virtual void setScreenSync(bool);
+    virtual bool screenSync();
+    // From a press in a title bar or a resize grip: the pointer moves or resizes the window
+    // until the button is released.
+    virtual void startDragging();
+    virtual void startResize();
+    virtual void minimize();
+    virtual void zoom();
+    // Runs a queued window operation.
+    void handle(Message*) override;
+
+    int getVirtualScreenID() override;
+
+    RootView* rootView();
+    bool isDead() const { return m_dead.load(); }
+    RWLock& windowLock() { return m_windowLock; }
+    OrvelNSWindow* nativeWindow() const { return m_nsWindow; }
+    OrvelOpenGLView* nativeView() const { return m_nsView; }
+    Rectangle unzoomFrame() const { return m_unzoomFrame; }
+    Rectangle fullscreenRestoreFrame() const { return m_fullscreenRestoreFrame; }
+
+    // The main tick's share: dead windows are deleted, the others run their queued messages.
+    static void mainThreadPeriodical();
+    // The render tick's share: every window that needs it draws, then all drawn windows swap.
+    static void renderThreadPeriodical();
+    // The framework window of the window with the keyboard focus, or null; the caller
+    // holds globalLock().
+    static Window* frontWindow();
+    // The window whose native window SDL knows by this id, or null; under globalLock().
+    static Window* windowForSDLID(uint32_t id);
+
+    // Guards windowList(), which holds every window in creation order.
+    static Lock& globalLock();
+    static std::vector<Window*>& windowList();
+
+    // The smallest size resizing with the mouse allows.
+    int minWidth;
+    int minHeight;
+
+protected:
+    // Only the main tick deletes a window.
+    ~Window() override;
+
+private:
+    bool runsHere(WindowInternMessage*);
+    void applyFrame(Rectangle frame, int screenIndex);
+    void setRootFrame(int width, int height);
+
+    RWLock m_windowLock;
+    std::atomic<bool> m_dead { false };
+    Rectangle m_unzoomFrame {};
+    RootView* m_rootView { nullptr };
+    OrvelOpenGLView* m_nsView { nullptr };
+    OrvelNSWindow* m_nsWindow { nullptr };
+    Rectangle m_fullscreenRestoreFrame;
+};
+
+} // namespace orvel

@@ -1,0 +1,125 @@
+#include "platform/linux/Workspace.h"
+
+#include "core/FileSystemPath.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/File.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+// Every launch goes through GIO, which hands the URI or file to the program as an
+// argument: no path is ever parsed by a shell.
+bool launchDefaultForURI(const std::string& uri)
+{
+    GError* error = nullptr;
+    bool launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+    if (error) {
+        g_warning("Cannot open %s: %s", uri.c_str(), error->message);
+        g_error_free(error);
+    }
+    return launched;
+}
+
+std::string fileURI(const String& path)
+{
+    GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
+    char* uri = g_file_get_uri(file);
+    std::string result(uri ? uri : "");
+    g_free(uri);
+    g_object_unref(file);
+    return result;
+}
+
+// The file manager's own "show this item" request; false when none answers it.
+bool showItemInFileManager(const std::string& uri)
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    const char* uris[] = { uri.c_str(), nullptr };
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+    g_object_unref(bus);
+    if (error)
+        g_error_free(error);
+    if (reply)
+        g_variant_unref(reply);
+    return reply != nullptr;
+}
+
+GAppInfo* applicationInfo(const String& application)
+{
+    std::string bytes = stringToPOSIX(application);
+    if (String(application).pathExtension() == "desktop")
+        return G_APP_INFO(g_desktop_app_info_new_from_filename(bytes.c_str()));
+    // The program file: GIO quotes it and passes the files as separate arguments.
+    char* quoted = g_shell_quote(bytes.c_str());
+    GAppInfo* info = g_app_info_create_from_commandline(quoted, nullptr, G_APP_INFO_CREATE_NONE, nullptr);
+    g_free(quoted);
+    return info;
+}
+
+} // namespace
+
+String withoutImageSequenceComponent(String path)
+{
+    path.replace(String("/(* IMAGE SEQUENCE)"), String());
+    return path;
+}
+
+void ShowURL(String url, bool isFile)
+{
+    launchDefaultForURI(isFile ? fileURI(url) : url.asCString());
+}
+
+void ApplicationService::openFileInWorkspace(String path)
+{
+    if (isMainThread())
+        launchDefaultForURI(fileURI(path));
+}
+
+void ApplicationService::revealFileWorkspace(String path)
+{
+    if (!isMainThread())
+        return;
+    path = withoutImageSequenceComponent(path);
+    if (!File::exists(path))
+        return;
+    if (File::isFolder(path)) {
+        launchDefaultForURI(fileURI(path));
+        return;
+    }
+    if (!showItemInFileManager(fileURI(path))) {
+        String folder = path.subString(0, path.length() - path.lastPathComponent().length());
+        launchDefaultForURI(fileURI(folder));
+    }
+}
+
+void ApplicationService::openFileInWorkspaceWithApp(String application, String path)
+{
+    if (!isMainThread())
+        return;
+    path = withoutImageSequenceComponent(path);
+    GAppInfo* info = applicationInfo(application);
+    if (!info)
+        return;
+    GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
+    GList* files = g_list_append(nullptr, file);
+    GError* error = nullptr;
+    if (!g_app_info_launch(info, files, nullptr, &error) && error)
+        g_warning("Cannot open with %s: %s", application.asCString().c_str(), error->message);
+    if (error)
+        g_error_free(error);
+    g_list_free(files);
+    g_object_unref(file);
+    g_object_unref(info);
+}
+
+} // namespace orvel

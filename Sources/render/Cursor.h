@@ -1,0 +1,17 @@
+#pragma once
+
+namespace orvel {
+
+enum CursorType : int {
+    ArrowCursor = 0,
+    IBeamCursor = 1,
+    ResizeLeftRightCursor = 2,
+    ResizeUpDownCursor = 3,
+};
+
+// The system's mouse cursor; main thread only. Any other cursor type does nothing.
+void SetCursor(CursorType type);
+void HideCursor();
+void ShowCursor();
+
+} // namespace orvel

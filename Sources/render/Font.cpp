@@ -1,0 +1,7 @@
+#include "render/Font.h"
+
+namespace orvel {
+
+Font::~Font() = default;
+
+} // namespace orvel

@@ -1,0 +1,26 @@
+#include "render/UnicharToCanvas.h"
+
+#include "platform/linux/SystemGlyph.h"
+#include "render/Canvas.h"
+
+#include <cstddef>
+
+namespace orvel {
+
+Canvas* UnicharToCanvas(uint16_t character, int32_t size)
+{
+    SystemGlyph glyph;
+    if (!SystemGlyph::render(character, size, glyph))
+        return nullptr;
+    auto* canvas = new Canvas;
+    canvas->retain();
+    canvas->setSize(glyph.width, glyph.height);
+    uint32_t* pixels = canvas->lockPixels(false);
+    size_t count = size_t(canvas->width()) * size_t(canvas->height());
+    for (size_t i = 0; pixels && i < count; ++i)
+        pixels[i] = uint32_t(glyph.coverage[i]) << 24 | 0x00FFFFFFu;
+    canvas->unlockPixels();
+    return canvas;
+}
+
+} // namespace orvel

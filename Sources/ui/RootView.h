@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/Lock.h"
+#include "core/Timer.h"
+#include "render/Color.h"
+#include "ui/View.h"
+
+#include <set>
+#include <vector>
+
+namespace orvel {
+
+class Window;
+
+// One entry of a render pass's flat list: the view, held by a reference until it is drawn,
+// and its rectangles as they were when the list was built.
+struct RenderViewInfo {
+    View* view { nullptr };
+    Rectangle absRect {};
+    Rectangle absVisibleRect {};
+};
+
+// The root of a window's view tree. It keeps the areas that views asked to redraw and the
+// absolute rectangles of every view of the tree, and on each render tick draws only the
+// views that touch a dirty area, back to front, each clipped to that area. It also holds the
+// window-wide input state shared by the window and the views.
+class RootView : public View {
+public:
+    RootView();
+    ~RootView() override;
+
+    // Marks the whole frame dirty.
+    virtual void refresh();
+    using View::refresh;
+    // Merges the view's visible area into the dirty areas. Any thread.
+    virtual void refreshView(View*);
+    virtual bool needsRender();
+    virtual void recomputeAbsVisibleRectForView(View*);
+    // The view's frame in window coordinates.
+    virtual Rectangle computeAbsRectForView(View*);
+    // One render pass on the render thread; rc is locked by the caller.
+    virtual void render(RenderContext* rc);
+
+    // Input, drag and tooltip operations; routing, drag and drop and tooltips give them
+    // their behaviour.
+    virtual void startDrag(View* dragView, int x, int y, View* source);
+    virtual void finishDrag(bool aborted, View* target, UndoAction** undo);
+    // With a reference, or null.
+    virtual View* findFrontMostViewAt(int x, int y);
+    virtual void setFirstResponder(View*);
+    virtual void timeForTooltip();
+    virtual void removeTooltip();
+    virtual void subscribeRollOver(View*);
+    virtual void unsubscribeRollOver(View*);
+    virtual void subscribeNoticeRootMouseEvents(View*);
+    virtual void unsubscribeNoticeRootMouseEvents(View*);
+    virtual bool notifyRootMouseEvent(Event&);
+    virtual void renderThreadSpendTime();
+    virtual void processMouseMove(int x, int y);
+    virtual void finishAnyAbortingDrag();
+
+    // Only the size counts: the frame keeps its origin at (0, 0).
+    void setFrame(Rectangle frame) override;
+    // Paints the background.
+    void drawContent(RenderContext*, Rectangle rect) override;
+    // The end of the command chain: the application object, when there is one.
+    void handleMenuMessage(int id) override;
+    void updateMenuItem(MenuItem*) override;
+
+    // Answers false, with L merged further, when a view overlapped several dirty areas; the
+    // caller empties F and starts again.
+    bool renderGenerateFlatLists(View* v, std::vector<RenderViewInfo>& F, std::vector<Rectangle>& L);
+    void recomputeAbsVisibleRectForSubViews(View* v, Rectangle abs, Rectangle visible);
+
+    std::vector<Rectangle> dirtyRects() const;
+
+    Color backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(Color color) { m_backgroundColor = color; }
+    // A palette colour read at every draw; null uses backgroundColor().
+    Color* backgroundColorRef() const { return m_backgroundColorRef; }
+    void setBackgroundColorRef(Color* color) { m_backgroundColorRef = color; }
+    bool drawBorder() const { return m_drawBorder; }
+    void setDrawBorder(bool draw) { m_drawBorder = draw; }
+    bool drawTitleGradient() const { return m_drawTitleGradient; }
+    void setDrawTitleGradient(bool draw) { m_drawTitleGradient = draw; }
+    float titleGradientHeight() const { return m_titleGradientHeight; }
+    void setTitleGradientHeight(float h) { m_titleGradientHeight = h; }
+
+    Window* window() const { return m_window; }
+    void setWindow(Window* window) { m_window = window; }
+    View* firstResponder() const { return m_firstResponder; }
+    View* mouseDownView() const { return m_mouseDownView; }
+    void setMouseDownView(View* view) { m_mouseDownView = view; }
+    int virtualScreenID() const { return m_virtualScreenID; }
+    int mouseX() const { return m_mouseX; }
+    int mouseY() const { return m_mouseY; }
+
+private:
+    friend class View;
+
+    // What the root keeps of a view that leaves its tree.
+    void forgetView(View*);
+    void appendDirtyRect(Rectangle);
+
+    std::set<View*> m_rollOverViews;
+    Lock m_rollOverLock;
+    Lock m_dragLock;
+    View* m_rollOverView { nullptr };
+    std::set<View*> m_rootMouseEventViews;
+    Lock m_rootMouseEventLock;
+    // Pairwise without overlap; guarded by viewLock().
+    std::vector<Rectangle> m_dirtyRects;
+    Color m_backgroundColor { 1, 0, 0, 0 };
+    Color* m_backgroundColorRef { nullptr };
+    bool m_drawBorder { false };
+    bool m_drawTitleGradient { false };
+    float m_titleGradientHeight { 70.0f };
+    View* m_firstResponder { nullptr };
+    int m_virtualScreenID { -1 };
+    View* m_mouseDownView { nullptr };
+    View* m_dropHighlightView { nullptr };
+    bool m_dragging { false };
+    bool m_dragToSystem { false };
+    View* m_dragView { nullptr };
+    View* m_abortingDragView { nullptr };
+    View* m_dragSource { nullptr };
+    View* m_abortingDragSource { nullptr };
+    View* m_clearedDragSource { nullptr };
+    int m_dragLastX { 0 };
+    int m_dragLastY { 0 };
+    int m_dragViewStartX { 0 };
+    int m_dragViewStartY { 0 };
+    View* m_autoScrollView { nullptr };
+    // The tooltip box, made on first use.
+    View* m_tooltipView { nullptr };
+    Window* m_window { nullptr };
+    double m_lastTickTime { -1.0 };
+    int m_mouseX { -1 };
+    int m_mouseY { -1 };
+    Timer m_tooltipClock;
+};
+
+} // namespace orvel

@@ -1,0 +1,234 @@
+// The defaults of the input, drag-and-drop, menu and layout-editing operations. Routing,
+// drops, contextual menus and layout editing give them their behaviour in their own files.
+
+#include "ui/RWLockGuards.h"
+#include "ui/View.h"
+
+namespace orvel {
+
+bool View::handleMouseEvent(const Event&)
+{
+    return false;
+}
+
+void View::leftMouseDown(const Event&) { }
+void View::leftMouseUp(const Event&) { }
+void View::rightMouseDown(const Event&) { }
+void View::rightMouseUp(const Event&) { }
+void View::middleMouseDown(const Event&) { }
+void View::middleMouseUp(const Event&) { }
+void View::keyDown(const Event&) { }
+void View::keyUp(const Event&) { }
+void View::scrollWheel(const Event&) { }
+void View::mouseDrag(const Event&) { }
+void View::insertText(const Event&) { }
+void View::enterRollOver() { }
+void View::exitRollOver() { }
+void View::enterDragAutoScroll() { }
+void View::exitDragAutoScroll() { }
+
+void View::setNeedsRollOver(bool needs)
+{
+    m_needsRollOver = needs;
+}
+
+void View::rolloverSubarea(Rectangle& area)
+{
+    Rectangle r = frame();
+    area = { 0, 0, r.right - r.left, r.bottom - r.top };
+}
+
+void View::setNeedsRootMouseEvents(bool needs)
+{
+    m_needsRootMouseEvents = needs;
+}
+
+bool View::rootMouseEvent(const Event&)
+{
+    return false;
+}
+
+bool View::canBecomeFirstResponder()
+{
+    return false;
+}
+
+void View::enterFirstResponder() { }
+void View::exitFirstResponder() { }
+
+View* View::redirectFirstResponderTo()
+{
+    return this;
+}
+
+void View::handleMenuMessage(int id)
+{
+    if (View* super = m_superView)
+        super->spBehav_handleMenuMessage(id);
+}
+
+void View::updateMenuItem(MenuItem* item)
+{
+    if (View* super = m_superView)
+        super->spBehav_updateMenuItem(item);
+}
+
+void View::subViewFirstResponderEnter() { }
+void View::subViewFirstResponderExit() { }
+
+void View::setDragTypes(const TypeSet& types)
+{
+    WriteLockHold hold(m_viewLock);
+    m_dragTypes = types;
+}
+
+void View::setDragAndDropLocalExceptionTypes(const TypeSet& types)
+{
+    WriteLockHold hold(m_viewLock);
+    m_dragAndDropLocalExceptionTypes = types;
+}
+
+bool View::isDragAndDropLocalException(const TypeSet&)
+{
+    return false;
+}
+
+void View::setDropAcceptedTypes(const TypeSet& types)
+{
+    WriteLockHold hold(m_viewLock);
+    m_dropAcceptedTypes = types;
+}
+
+bool View::dropAccept(float, float, const TypeSet&, const std::vector<Object*>&)
+{
+    return false;
+}
+
+void View::dropObjects(float, float, const std::vector<Object*>&, UndoAction**) { }
+void View::enterDropHighlight(float, float, const TypeSet&) { }
+void View::exitDropHighlight() { }
+void View::terminateDropHighlight() { }
+
+bool View::transparentForDrop()
+{
+    return false;
+}
+
+void View::noticeDragFinished(bool, View*, UndoAction**) { }
+void View::noticeClearedDragFinished(bool, View*) { }
+void View::noticeDragWillDropToView(View*) { }
+void View::notifyContextualMenuWillBegin(const Event&) { }
+void View::notifyDropFinished() { }
+void View::notifyDroppingStart(View*) { }
+void View::notifyDroppingEnd(View*) { }
+
+View* View::doAutoScrollDragModeView(float x, float y)
+{
+    return m_superView ? m_superView->doAutoScrollDragModeView(x, y) : nullptr;
+}
+
+void View::handleZoneSelection(ZoneSelectionMessage, Rectangle, int) { }
+
+bool View::handleDropZoneForSubView()
+{
+    return false;
+}
+
+bool View::dropCanFullUpdate(const std::vector<Object*>&)
+{
+    return false;
+}
+
+void View::dropFullUpdate(const std::vector<Object*>&) { }
+
+bool View::dropRequireFullUpdate(const TypeSet&)
+{
+    return false;
+}
+
+View* View::dropRedirectToView()
+{
+    return static_cast<View*>(retain());
+}
+
+void View::setContextualMenuItems(const std::vector<MenuItem>&, PullDownMenuSkin) { }
+void View::openContextualMenu(const Event&) { }
+void View::handleContextualMenuMessage(int) { }
+void View::updateContextualMenuItem(MenuItem*) { }
+
+bool View::spBehav_handleMouseEvent(const Event& event)
+{
+    return handleMouseEvent(event);
+}
+
+void View::spBehav_leftMouseDown(const Event& event)
+{
+    leftMouseDown(event);
+}
+
+void View::spBehav_leftMouseUp(const Event& event)
+{
+    leftMouseUp(event);
+}
+
+void View::spBehav_mouseDrag(const Event& event)
+{
+    mouseDrag(event);
+}
+
+bool View::spBehav_canBecomeFirstResponder()
+{
+    return canBecomeFirstResponder();
+}
+
+void View::spBehav_enterFirstResponder()
+{
+    enterFirstResponder();
+}
+
+void View::spBehav_exitFirstResponder()
+{
+    exitFirstResponder();
+}
+
+void View::spBehav_keyDown(const Event& event)
+{
+    keyDown(event);
+}
+
+void View::spBehav_keyUp(const Event& event)
+{
+    keyUp(event);
+}
+
+bool View::spBehav_dropAccept(float x, float y, const TypeSet& types, const std::vector<Object*>& objects)
+{
+    return dropAccept(x, y, types, objects);
+}
+
+void View::spBehav_dropObjects(float x, float y, const std::vector<Object*>& objects, UndoAction** undo)
+{
+    dropObjects(x, y, objects, undo);
+}
+
+bool View::spBehav_transparentForDrop()
+{
+    return transparentForDrop();
+}
+
+void View::spBehav_handleMenuMessage(int id)
+{
+    handleMenuMessage(id);
+}
+
+void View::spBehav_updateMenuItem(MenuItem* item)
+{
+    updateMenuItem(item);
+}
+
+void View::spBehav_deleteSelection() { }
+void View::spBehav_moveSelectionToSuperView() { }
+void View::spBehav_deleteObjectWithSameName() { }
+void View::spBehav_removeSelectedTab() { }
+
+} // namespace orvel

@@ -1,0 +1,166 @@
+#include "platform/HostTestApplication.h"
+
+#include "app/Preferences.h"
+#include "media/AppIntrospect.h"
+#include "platform/linux/ApplicationNames.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int quitCommand = -1;
+const char* const childModeVariable = "ORVEL_JOURNAL_CHILD";
+const char* const childPipeVariable = "ORVEL_JOURNAL_PIPE";
+const char* const loadAction = "FreeImageImport_1";
+const char* const loadedPath = "/photos/Été à Genève.jpg";
+
+// The child's side: a run of the host in a fresh process. In "crash" mode it tells the
+// parent once launched and keeps running until it is killed; in "clean" mode it quits.
+TEST(AppIntrospectChild, Run)
+{
+    const char* mode = getenv(childModeVariable);
+    if (!mode)
+        GTEST_SKIP() << "started by the tests below";
+    int pipe = atoi(getenv(childPipeVariable));
+    bool crash = std::string(mode) == "crash";
+    HostScript script;
+    script.onTick = [&](AbstractApplication& application, int tick) {
+        if (tick != 1)
+            return;
+        if (crash) {
+            AppIntrospect::beginAction(loadAction, loadedPath);
+            (void)!write(pipe, "L", 1);
+        } else {
+            application.handleMenuMessage(quitCommand);
+        }
+    };
+    auto* application = new HostTestApplication(script);
+    ApplicationService::launch(application);
+    (void)!write(pipe, "E", 1);
+}
+
+class AppIntrospectTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setApplicationNames("Quillframe", "Tessaly");
+    }
+
+    // Starts this test program again, running only the child's side; answers its pid and
+    // the pipe on which it reports.
+    pid_t startChild(const char* mode, int& reports)
+    {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            setenv(childModeVariable, mode, 1);
+            setenv(childPipeVariable, std::to_string(ends[1]).c_str(), 1);
+            char filter[] = "--gtest_filter=AppIntrospectChild.Run";
+            char program[] = "/proc/self/exe";
+            char* arguments[] = { program, filter, nullptr };
+            execv(program, arguments);
+            _exit(127);
+        }
+        close(ends[1]);
+        reports = ends[0];
+        return child;
+    }
+
+    static char nextReport(int reports)
+    {
+        char report = 0;
+        return read(reports, &report, 1) == 1 ? report : 0;
+    }
+
+    static int exitStatus(pid_t child)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    TemporaryFolder home;
+};
+
+TEST_F(AppIntrospectTest, ARunKilledAfterLaunchIsReportedAtTheNextStart)
+{
+    int reports = -1;
+    pid_t child = startChild("crash", reports);
+    ASSERT_EQ(nextReport(reports), 'L');
+    kill(child, SIGKILL);
+    int status = exitStatus(child);
+    close(reports);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_TRUE(std::filesystem::exists(AppIntrospect::runningMarkerPath().asCString()));
+    EXPECT_EQ(contentsOf(AppIntrospect::runningMarkerPath().asCString()), "Running");
+    EXPECT_FALSE(AppIntrospect::wasClosedProperly());
+    // The file being loaded is named by the action it died in, accents and all.
+    String info("untouched");
+    EXPECT_FALSE(AppIntrospect::actionDidFinish(loadAction, info));
+    EXPECT_EQ(info.asCString(), loadedPath);
+    EXPECT_FALSE(AppIntrospect::actionDidFinish(loadAction, info));
+    AppIntrospect::finishAction(loadAction);
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(loadAction, info));
+}
+
+TEST_F(AppIntrospectTest, ACleanEndRemovesTheMarker)
+{
+    int reports = -1;
+    pid_t child = startChild("clean", reports);
+    EXPECT_EQ(nextReport(reports), 'E');
+    int status = exitStatus(child);
+    close(reports);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(std::filesystem::is_directory(home / "data/Tessaly"));
+    EXPECT_TRUE(AppIntrospect::wasClosedProperly());
+}
+
+TEST_F(AppIntrospectTest, WithinARunTheMarkerSaysRunning)
+{
+    EXPECT_TRUE(AppIntrospect::wasClosedProperly());
+    AppIntrospect::begin();
+    EXPECT_FALSE(AppIntrospect::wasClosedProperly());
+    AppIntrospect::finish();
+    EXPECT_TRUE(AppIntrospect::wasClosedProperly());
+    String info("untouched");
+    EXPECT_TRUE(AppIntrospect::actionDidFinish("Thesaurus", info));
+    EXPECT_EQ(info.asCString(), "untouched");
+}
+
+TEST_F(AppIntrospectTest, APreferenceFileThatARunDiedReadingIsKeptAsideNotRead)
+{
+    std::filesystem::create_directories(home / "data/Tessaly");
+    std::string file = home / "data/Tessaly/QuillframePrefs.xml";
+    writeText(file,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvelStruct version=\"1.0\">\n<dictionary>\n"
+        "<key>count</key><integer>5</integer>\n</dictionary>\n</OrvelStruct>\n");
+    AppIntrospect::beginAction("Preferences", "preferences");
+
+    Preferences::init();
+    EXPECT_EQ(Preferences::integerValue("count", 1), 1);
+    String info;
+    EXPECT_TRUE(AppIntrospect::actionDidFinish("Preferences", info));
+    Preferences::cleanup();
+    EXPECT_TRUE(std::filesystem::exists(file + ".unreadable"));
+
+    // The next start reads the file normally again.
+    std::filesystem::rename(file + ".unreadable", file);
+    Preferences::init();
+    EXPECT_EQ(Preferences::integerValue("count", 1), 5);
+    EXPECT_TRUE(AppIntrospect::actionDidFinish("Preferences", info));
+    Preferences::cleanup();
+}
+
+} // namespace

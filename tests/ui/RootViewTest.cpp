@@ -1,0 +1,224 @@
+#include "RecordingRenderContext.h"
+#include "render/Palette.h"
+#include "ui/RootView.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using orvel::test::ProbeView;
+using orvel::test::RecordingRenderContext;
+
+namespace {
+
+class RootViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = new RootView;
+        root->retain();
+        root->setFrame({ 0, 0, 400, 300 });
+    }
+
+    void TearDown() override { root->release(); }
+
+    ProbeView* probe(Rectangle frame, View* parent)
+    {
+        auto* view = new ProbeView(frame);
+        view->link(parent);
+        return view;
+    }
+
+    // Renders what is dirty now and forgets it, so that a test sees only what follows.
+    void settle()
+    {
+        root->render(&context);
+        context.reset();
+    }
+
+    RootView* root { nullptr };
+    RecordingRenderContext context;
+};
+
+TEST_F(RootViewTest, SetFrameKeepsOnlyTheSize)
+{
+    root->setFrame({ 10, 20, 110, 220 });
+    EXPECT_EQ(root->frame(), (Rectangle { 0, 0, 100, 200 }));
+    EXPECT_EQ(root->rootView(), root);
+}
+
+TEST_F(RootViewTest, OverlappingRefreshesMergeAndTouchingOnesStayApart)
+{
+    settle();
+    ProbeView* a = probe({ 0, 0, 50, 50 }, root);
+    ProbeView* b = probe({ 40, 40, 100, 100 }, root);
+    ProbeView* touching = probe({ 200, 0, 250, 50 }, root);
+    ProbeView* neighbour = probe({ 250, 0, 300, 50 }, root);
+    settle();
+
+    a->refresh(false);
+    b->refresh(false);
+    touching->refresh(false);
+    neighbour->refresh(false);
+    EXPECT_EQ(root->dirtyRects(),
+        (std::vector<Rectangle> { { 0, 0, 100, 100 }, { 200, 0, 250, 50 }, { 250, 0, 300, 50 } }));
+}
+
+TEST_F(RootViewTest, RefreshesAddOnlyVisibleWholePixelAreas)
+{
+    ProbeView* outside = probe({ 500, 0, 600, 50 }, root);
+    ProbeView* fractional = probe({ 10.7f, 20.2f, 30.9f, 40.5f }, root);
+    ProbeView* hidden = probe({ 100, 100, 120, 120 }, root);
+    hidden->setVisible(false);
+    settle();
+
+    outside->refresh(true);
+    hidden->refresh(false);
+    EXPECT_TRUE(root->dirtyRects().empty());
+    hidden->refresh(true);
+    fractional->refresh(false);
+    EXPECT_EQ(root->dirtyRects(), (std::vector<Rectangle> { { 100, 100, 120, 120 }, { 10, 20, 30, 40 } }));
+
+    auto* loose = new ProbeView;
+    loose->retain();
+    loose->refresh(true);
+    EXPECT_FALSE(loose->refreshPending());
+    loose->release();
+}
+
+TEST_F(RootViewTest, AFullRefreshMakesLaterPartialOnesFreeUntilThePass)
+{
+    ProbeView* view = probe({ 0, 0, 50, 50 }, root);
+    settle();
+    view->refresh(true);
+    EXPECT_TRUE(view->refreshPending());
+    size_t before = root->dirtyRects().size();
+    view->refresh(false);
+    EXPECT_EQ(root->dirtyRects().size(), before);
+    root->render(&context);
+    EXPECT_FALSE(view->refreshPending());
+}
+
+TEST_F(RootViewTest, EachDirtyViewIsDrawnOnceClippedToItsArea)
+{
+    ProbeView* panel = probe({ 20, 20, 220, 220 }, root);
+    ProbeView* inner = probe({ 10, 10, 60, 60 }, panel);
+    ProbeView* far = probe({ 300, 0, 350, 50 }, root);
+    settle();
+
+    inner->refresh(false);
+    root->render(&context);
+
+    ASSERT_EQ(context.draws.size(), 2u);
+    // Back to front: the panel under its sub-view, both clipped to the inner view's area.
+    EXPECT_EQ(context.draws[0].view, panel);
+    EXPECT_EQ(context.draws[0].absFrame, (Rectangle { 20, 20, 220, 220 }));
+    EXPECT_EQ(context.draws[0].clip, (Rectangle { 30, 30, 80, 80 }));
+    EXPECT_EQ(context.draws[0].local, (Rectangle { 0, 0, 200, 200 }));
+    EXPECT_EQ(context.draws[1].view, inner);
+    EXPECT_EQ(context.draws[1].clip, (Rectangle { 30, 30, 80, 80 }));
+    EXPECT_EQ(context.countDraws(far), 0);
+    EXPECT_EQ(context.backgroundClips, (std::vector<Rectangle> { { 30, 30, 80, 80 } }));
+    EXPECT_FALSE(root->needsRender());
+
+    // Nothing dirty: nothing drawn.
+    context.reset();
+    root->render(&context);
+    EXPECT_TRUE(context.draws.empty());
+    EXPECT_TRUE(context.backgroundClips.empty());
+}
+
+TEST_F(RootViewTest, AViewOverTwoDirtyAreasMergesThemAndIsDrawnOnce)
+{
+    ProbeView* wide = probe({ 0, 100, 400, 120 }, root);
+    ProbeView* left = probe({ 10, 90, 30, 130 }, root);
+    ProbeView* right = probe({ 300, 90, 330, 130 }, root);
+    settle();
+
+    left->refresh(false);
+    right->refresh(false);
+    ASSERT_EQ(root->dirtyRects().size(), 2u);
+    root->render(&context);
+
+    EXPECT_EQ(context.countDraws(wide), 1);
+    EXPECT_EQ(context.countDraws(left), 1);
+    EXPECT_EQ(context.countDraws(right), 1);
+    EXPECT_EQ(context.backgroundClips, (std::vector<Rectangle> { { 10, 90, 330, 130 } }));
+}
+
+TEST_F(RootViewTest, HiddenSubTreesAndAncestorClipsAreRespected)
+{
+    ProbeView* hidden = probe({ 0, 0, 100, 100 }, root);
+    ProbeView* insideHidden = probe({ 0, 0, 50, 50 }, hidden);
+    ProbeView* clipper = probe({ 200, 200, 250, 250 }, root);
+    ProbeView* overflowing = probe({ -20, 10, 80, 30 }, clipper);
+    hidden->setVisible(false);
+    settle();
+
+    root->refresh();
+    root->render(&context);
+    EXPECT_EQ(context.countDraws(hidden), 0);
+    EXPECT_EQ(context.countDraws(insideHidden), 0);
+    ASSERT_EQ(context.countDraws(overflowing), 1);
+    for (const auto& draw : context.draws) {
+        if (draw.view == overflowing) {
+            EXPECT_EQ(draw.clip, (Rectangle { 200, 210, 250, 230 }));
+        }
+    }
+}
+
+TEST_F(RootViewTest, HidingRepaintsTheAreaShowingDrawsTheView)
+{
+    ProbeView* back = probe({ 0, 0, 200, 200 }, root);
+    ProbeView* front = probe({ 50, 50, 100, 100 }, root);
+    settle();
+
+    front->setVisible(false);
+    root->render(&context);
+    EXPECT_EQ(context.countDraws(back), 1);
+    EXPECT_EQ(context.countDraws(front), 0);
+    EXPECT_EQ(context.backgroundClips, (std::vector<Rectangle> { { 50, 50, 100, 100 } }));
+
+    context.reset();
+    front->setVisible(false);
+    EXPECT_FALSE(root->needsRender());
+    front->setVisible(true);
+    root->render(&context);
+    EXPECT_EQ(context.countDraws(front), 1);
+}
+
+TEST_F(RootViewTest, AnotherVirtualScreenRedrawsTheWholeWindow)
+{
+    ProbeView* a = probe({ 0, 0, 10, 10 }, root);
+    ProbeView* b = probe({ 300, 200, 310, 210 }, root);
+    settle();
+    a->refresh(false);
+    context.virtualScreen = 3;
+    root->render(&context);
+    EXPECT_EQ(context.countDraws(b), 1);
+    EXPECT_EQ(context.backgroundClips, (std::vector<Rectangle> { { 0, 0, 400, 300 } }));
+    EXPECT_EQ(root->virtualScreenID(), 3);
+}
+
+TEST_F(RootViewTest, BackgroundTitleGradientAndBorder)
+{
+    Color palette { 1, 0.2f, 0.3f, 0.4f };
+    root->setBackgroundColorRef(&palette);
+    root->setDrawTitleGradient(true);
+    root->setDrawBorder(true);
+    root->refresh();
+    root->render(&context);
+    ASSERT_EQ(context.clears.size(), 1u);
+    EXPECT_EQ(context.clears[0], palette);
+    EXPECT_EQ(context.gradientBoxes, (std::vector<Rectangle> { { 0, 21, 400, 92 } }));
+    EXPECT_EQ(context.lines, 3);
+    root->setBackgroundColorRef(nullptr);
+}
+
+TEST_F(RootViewTest, AMenuCommandWithoutAnApplicationIsDropped)
+{
+    View* view = probe({ 0, 0, 10, 10 }, root);
+    view->handleMenuMessage(-100);
+    SUCCEED();
+}
+
+} // namespace
