@@ -41,7 +41,7 @@ endfunction()
 # LABELS "concurrency" marks the tests that CI also runs under ThreadSanitizer.
 function(orvel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LABELS;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerSuppressions.cpp)
   target_compile_options(${name} PRIVATE ${ORVEL_WARNINGS})
   if(ARG_LIBS)
     set(_libs ${ARG_LIBS})

@@ -56,10 +56,4 @@ class FlashService : public MediaService { };
 class InDesignService : public MediaService { };
 class QTMovieService : public MediaService { };
 
-// The caption and pattern caches of the rendering layer.
-void InitCaptionToCanvasCache();
-void InitShapeToCanvasCache();
-void CleanupCaptionToCanvasCache();
-void CleanupShapeToCanvasCache();
-
 } // namespace orvel

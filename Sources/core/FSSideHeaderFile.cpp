@@ -66,15 +66,6 @@ String FSSideHeaderFile::movePath() const
     return path;
 }
 
-std::string FSSideHeaderFile::folderPath() const
-{
-    std::string path = stringToPOSIX(m_headerPath);
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void FSSideHeaderFile::restoreInterruptedSave() const
 {
     std::string header = stringToPOSIX(m_headerPath);
@@ -109,15 +100,6 @@ bool FSSideHeaderFile::save(const std::function<bool(Stream&)>& writeData, std::
     framed.write(endMagic, 4);
     return SafeFileWriter::writeFile(stringToPOSIX(m_headerPath),
         std::string_view(reinterpret_cast<const char*>(framed.bytes()), size_t(framed.size())), error);
-}
-
-void FSSideHeaderFile::syncFileSystem() const
-{
-    int folder = ::open(folderPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    syncfs(folder);
-    ::close(folder);
 }
 
 } // namespace orvel

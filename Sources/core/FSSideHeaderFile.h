@@ -35,13 +35,7 @@ public:
     // `error` then tells why.
     bool save(const std::function<bool(Stream&)>& writeData, std::string* error) const;
 
-    // Syncs the file system that holds the header, and so the container beside it, whose
-    // stream gives no other way to reach the disk.
-    void syncFileSystem() const;
-
 private:
-    std::string folderPath() const;
-
     String m_headerPath;
 };
 

@@ -55,7 +55,8 @@ void FormattedStream::replaceContent(const void* bytes, long long count)
         write(bytes, count);
 }
 
-void FormattedStream::duplicateChunk(uint32_t sourceType, int32_t sourceID, uint32_t destinationType, int32_t destinationID)
+void FormattedStream::duplicateChunk(uint32_t sourceType, int32_t sourceID, uint32_t destinationType,
+    int32_t destinationID)
 {
     FSChunk* source = getChunk(getChunkTypeNode(sourceType), sourceID);
     if (!source || m_refusesWrites || (sourceType == destinationType && sourceID == destinationID))

@@ -307,13 +307,19 @@ void FormattedStream::saveInFileHeader()
     setFileLengthForLastChunk();
     m_position = 0;
     bool written = saveHeaderData(this) && m_position == header->size;
-    file->flushBuffer();
+    // The header's bytes reach the disk before the pointer to them, and the pointer before the
+    // save counts as done.
+    written = file->syncToDisk() && written;
     if (!written) {
         deleteHeaderChunk();
         headerDirty = true;
         return;
     }
     writeFileHeader(header->offset);
+    if (!file->syncToDisk()) {
+        headerDirty = true;
+        return;
+    }
     headerSaved();
 }
 
@@ -321,8 +327,10 @@ void FormattedStream::saveSideHeader()
 {
     FSSideHeaderFile side(headerPath);
     // The chunks' bytes reach the disk before any header that describes them.
-    file->flushBuffer();
-    side.syncFileSystem();
+    if (!file->syncToDisk()) {
+        m_saveProblem = "the container's bytes could not be written to the disk";
+        return;
+    }
     if (!side.save([this](Stream& out) { return saveHeaderData(&out); }, &m_saveProblem))
         return;
     m_saveProblem.clear();

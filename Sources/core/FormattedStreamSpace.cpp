@@ -34,12 +34,14 @@ long long FormattedStream::appendOffset(long long size) const
     long long start = std::max(firstChunkByte, last ? last->end() : 0);
     // Released space never overlaps a chunk: behind the last chunk it lies wholly behind `start`,
     // except a region at 16 when no chunk has a place.
-    for (auto [offset, end] : m_released.regions()) {
-        if (end <= start)
-            continue;
-        if (start + size <= offset)
+    const FSRegionSet::Regions& released = m_released.regions();
+    auto region = released.upper_bound(start);
+    if (region != released.begin() && std::prev(region)->second > start)
+        --region;
+    for (; region != released.end(); ++region) {
+        if (start + size <= region->first)
             break;
-        start = std::max(start, end);
+        start = std::max(start, region->second);
     }
     return start;
 }

@@ -80,6 +80,12 @@ void Stream::flushBuffer()
 {
 }
 
+bool Stream::syncToDisk()
+{
+    flushBuffer();
+    return !hasFailed();
+}
+
 long long Stream::bytesLeft() const
 {
     return std::max(0LL, size() - position());

@@ -72,6 +72,9 @@ public:
     virtual Object* readObject();
 
     virtual void flushBuffer();
+    // Flushes, then waits until the bytes are on the disk where the stream has one; false when
+    // the stream has failed.
+    virtual bool syncToDisk();
 
     // Typed values; each returns the stream so that they chain.
     Stream& operator<<(bool value);

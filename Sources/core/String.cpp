@@ -388,8 +388,16 @@ bool String::isSmallerAlphaNumeric(const String& other) const
             if (myKey != theirKey)
                 return myKey < theirKey;
         }
-        if (i >= m_length || j >= other.m_length)
+        bool mineEnded = i >= m_length;
+        bool theirsEnded = j >= other.m_length;
+        if (mineEnded || theirsEnded) {
+            // The text whose keys ran out first is smaller; with the same keys, the shorter
+            // text. Deciding by the keys first keeps this a strict weak order ("a01" ties with
+            // both "a1x" and "a1y" otherwise), so std::sort stays inside its range.
+            if (mineEnded != theirsEnded)
+                return mineEnded;
             return m_length < other.m_length;
+        }
     }
 }
 

@@ -112,8 +112,8 @@ void View::copyTo(View* target) const
         target->m_dragTypes = m_dragTypes;
         target->m_stringID = m_stringID;
     }
-    target->m_frameFlags = m_frameFlags;
-    target->m_visible = m_visible;
+    target->m_frameFlags = m_frameFlags.load();
+    target->m_visible = m_visible.load();
     target->m_tabStop = m_tabStop;
     target->m_dragAndDropLocal = m_dragAndDropLocal;
     target->m_tooltipTransparent = m_tooltipTransparent;

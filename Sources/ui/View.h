@@ -8,6 +8,7 @@
 #include "ui/FrameFlags.h"
 #include "ui/RectangleGeometry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <set>
@@ -299,7 +300,7 @@ private:
     Rectangle m_frame { 0, 0, 128, 128 };
     Rectangle m_absRect {};
     Rectangle m_absVisibleRect {};
-    int m_frameFlags { 0 };
+    std::atomic<int> m_frameFlags { 0 };
     int m_tag { 0 };
     String m_stringID;
     View* m_superView { nullptr };
@@ -307,11 +308,13 @@ private:
     // This view's entry in the superview's list, so that leaving it takes constant time.
     std::list<View*>::iterator m_listPosition;
     std::list<View*> m_subViews;
-    bool m_refreshPending { false };
+    // Read and written by every thread that refreshes, and by the render pass.
+    std::atomic<bool> m_refreshPending { false };
     bool m_needsRollOver { false };
     bool m_needsRootMouseEvents { false };
-    bool m_visible { true };
-    bool m_dragImage { false };
+    // Written under structLock() for reading while render passes read it.
+    std::atomic<bool> m_visible { true };
+    std::atomic<bool> m_dragImage { false };
     bool m_tabStop { false };
     bool m_isFirstResponder { false };
     bool m_dragAndDropLocal { false };

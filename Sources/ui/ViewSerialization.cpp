@@ -114,7 +114,7 @@ void View::deserialize(Stream& stream)
 void View::serializeViewPosition(Stream& stream, int) const
 {
     Rectangle r = frame();
-    stream << r.left << r.top << r.right << r.bottom << m_frameFlags;
+    stream << r.left << r.top << r.right << r.bottom << m_frameFlags.load();
 }
 
 void View::deserializeViewPosition(Stream& stream, int)
@@ -123,13 +123,15 @@ void View::deserializeViewPosition(Stream& stream, int)
     stream >> r.left >> r.top >> r.right >> r.bottom;
     setFrame(r);
     // Stored as they are: a centred view is centred at its superview's next resize.
-    stream >> m_frameFlags;
+    int flags = 0;
+    stream >> flags;
+    m_frameFlags = flags;
 }
 
 void View::serializeView(Stream& stream, int) const
 {
     ReadLockHold hold(m_viewLock);
-    stream << m_visible << m_tabStop << m_dragAndDropLocal;
+    stream << m_visible.load() << m_tabStop << m_dragAndDropLocal;
     for (const String& text : m_tooltips)
         stream << text;
     stream << m_tooltipLocalized << m_tooltipTransparent << m_tag << m_stringID;
@@ -142,7 +144,9 @@ void View::serializeView(Stream& stream, int) const
 void View::deserializeView(Stream& stream, int version)
 {
     WriteLockHold hold(m_viewLock);
-    stream >> m_visible >> m_tabStop >> m_dragAndDropLocal;
+    bool visible = true;
+    stream >> visible >> m_tabStop >> m_dragAndDropLocal;
+    m_visible = visible;
     if (version >= 1) {
         for (String& text : m_tooltips)
             stream >> text;

@@ -56,40 +56,42 @@ const std::vector<std::string> stopOrder {
 
 TEST(ApplicationServiceTest, SubsystemsStartAndStopInTheirOrders)
 {
-    HostEnvironment environment;
-    std::filesystem::create_directories(environment.dataFolder());
-    // The language is chosen from preferences read before it: a German run.
-    writeText(environment.dataFolder() + "/QuillframePrefs.xml",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvelStruct version=\"1.0\">\n<dictionary>\n"
-        "<key>LANGUAGE</key><string>de</string>\n</dictionary>\n</OrvelStruct>\n");
+    inChildProcess([&] {
+        HostEnvironment environment;
+        std::filesystem::create_directories(environment.dataFolder());
+        // The language is chosen from preferences read before it: a German run.
+        writeText(environment.dataFolder() + "/QuillframePrefs.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvelStruct version=\"1.0\">\n<dictionary>\n"
+            "<key>LANGUAGE</key><string>de</string>\n</dictionary>\n</OrvelStruct>\n");
 
-    std::vector<std::string> steps;
-    std::vector<std::string> stepsBeforeLaunchFinished;
-    int servicesAtLaunch = 0;
-    bool markerDuringRun = false;
-    ApplicationService::stepObserver = [&](const char* step) { steps.push_back(step); };
+        std::vector<std::string> steps;
+        std::vector<std::string> stepsBeforeLaunchFinished;
+        int servicesAtLaunch = 0;
+        bool markerDuringRun = false;
+        ApplicationService::stepObserver = [&](const char* step) { steps.push_back(step); };
 
-    HostScript script;
-    script.onLaunch = [&](AbstractApplication&) {
-        stepsBeforeLaunchFinished = steps;
-        servicesAtLaunch = MediaServer::server()->serviceCount();
-    };
-    script.onTick = [&](AbstractApplication& application, int tick) {
-        markerDuringRun = std::filesystem::exists(environment.runningMarker());
-        application.handleMenuMessage(quitCommand);
-    };
-    environment.launch(script);
-    ApplicationService::stepObserver = nullptr;
+        HostScript script;
+        script.onLaunch = [&](AbstractApplication&) {
+            stepsBeforeLaunchFinished = steps;
+            servicesAtLaunch = MediaServer::server()->serviceCount();
+        };
+        script.onTick = [&](AbstractApplication& application, int tick) {
+            markerDuringRun = std::filesystem::exists(environment.runningMarker());
+            application.handleMenuMessage(quitCommand);
+        };
+        environment.launch(script);
+        ApplicationService::stepObserver = nullptr;
 
-    EXPECT_EQ(stepsBeforeLaunchFinished, startOrder);
-    std::vector<std::string> stopped(steps.begin() + long(startOrder.size()), steps.end());
-    EXPECT_EQ(stopped, stopOrder);
-    EXPECT_EQ(servicesAtLaunch, 8);
-    EXPECT_EQ(currentTextTable, germanTranslateTable);
-    // The run was marked as running, and only the clean end removed the marker.
-    EXPECT_TRUE(markerDuringRun);
-    EXPECT_FALSE(std::filesystem::exists(environment.runningMarker()));
-    currentTextTable = englishTranslateTable;
+        EXPECT_EQ(stepsBeforeLaunchFinished, startOrder);
+        std::vector<std::string> stopped(steps.begin() + long(startOrder.size()), steps.end());
+        EXPECT_EQ(stopped, stopOrder);
+        EXPECT_EQ(servicesAtLaunch, 8);
+        EXPECT_EQ(currentTextTable, germanTranslateTable);
+        // The run was marked as running, and only the clean end removed the marker.
+        EXPECT_TRUE(markerDuringRun);
+        EXPECT_FALSE(std::filesystem::exists(environment.runningMarker()));
+        currentTextTable = englishTranslateTable;
+    });
 }
 
 TEST(QFAppTest, NamesTheApplicationAndStartsUnblocked)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -384,7 +385,11 @@ bool naturallySmaller(const Units& a, const Units& b)
         int32_t keyB = key(b, j);
         if (keyA != keyB)
             return keyA < keyB;
-        if (i >= a.size() || j >= b.size())
+        bool aEnded = i >= a.size();
+        bool bEnded = j >= b.size();
+        if (aEnded != bEnded)
+            return aEnded;
+        if (aEnded)
             return a.size() < b.size();
     }
 }
@@ -408,6 +413,41 @@ TEST(StringComparisonTest, IsSmallerAlphaNumericAgreesWithItsDefinition)
         EXPECT_EQ(fromUnits(a).isSmallerAlphaNumeric(fromUnits(b)), naturallySmaller(a, b))
             << fromUnits(a).asCString() << " < " << fromUnits(b).asCString();
     }
+}
+
+TEST(StringComparisonTest, IsSmallerAlphaNumericIsAStrictWeakOrder)
+{
+    // "a01" has the keys of "a1" and ends first: it sorts before both longer names, so that
+    // ties stay transitive and std::sort keeps to its range.
+    EXPECT_TRUE(String("a01").isSmallerAlphaNumeric("a1x"));
+    EXPECT_TRUE(String("a01").isSmallerAlphaNumeric("a1y"));
+    EXPECT_TRUE(String("a1x").isSmallerAlphaNumeric("a1y"));
+
+    const uint16_t alphabet[] = { 'a', 'A', '0', '1', 'x', 0xE9, 'E' };
+    std::mt19937 random(11);
+    std::vector<String> texts;
+    for (int n = 0; n < 60; ++n) {
+        Units text(random() % 5);
+        for (auto& unit : text)
+            unit = alphabet[random() % std::size(alphabet)];
+        texts.push_back(fromUnits(text));
+    }
+    auto tie = [](const String& a, const String& b) {
+        return !a.isSmallerAlphaNumeric(b) && !b.isSmallerAlphaNumeric(a);
+    };
+    for (const String& a : texts) {
+        EXPECT_FALSE(a.isSmallerAlphaNumeric(a));
+        for (const String& b : texts)
+            for (const String& c : texts) {
+                if (a.isSmallerAlphaNumeric(b) && b.isSmallerAlphaNumeric(c))
+                    EXPECT_TRUE(a.isSmallerAlphaNumeric(c));
+                if (tie(a, b) && tie(b, c))
+                    EXPECT_TRUE(tie(a, c)) << a.asCString() << " " << b.asCString() << " " << c.asCString();
+            }
+    }
+    std::sort(texts.begin(), texts.end(), [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });
+    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(),
+        [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); }));
 }
 
 // Search

@@ -5,6 +5,7 @@
 #include "platform/linux/ApplicationNames.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -41,6 +42,8 @@ TEST(AppIntrospectChild, Run)
             application.handleMenuMessage(quitCommand);
         }
     };
+    // Kept up for the whole process, as inChildProcess does.
+    SDL_Init(SDL_INIT_VIDEO);
     auto* application = new HostTestApplication(script);
     ApplicationService::launch(application);
     (void)!write(pipe, "E", 1);
@@ -64,6 +67,9 @@ protected:
         pid_t child = fork();
         if (child == 0) {
             close(ends[0]);
+            // The child's own test report would only interleave with the parent's.
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
             setenv(childModeVariable, mode, 1);
             setenv(childPipeVariable, std::to_string(ends[1]).c_str(), 1);
             char filter[] = "--gtest_filter=AppIntrospectChild.Run";
@@ -122,7 +128,7 @@ TEST_F(AppIntrospectTest, ACleanEndRemovesTheMarker)
     EXPECT_EQ(nextReport(reports), 'E');
     int status = exitStatus(child);
     close(reports);
-    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(std::filesystem::is_directory(home / "data/Tessaly"));
     EXPECT_TRUE(AppIntrospect::wasClosedProperly());
 }

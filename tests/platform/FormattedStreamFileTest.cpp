@@ -39,7 +39,8 @@ class DiskContainer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = m_folder.mountSmallFileSystem("disk", "256m") ? m_folder / "disk" : m_folder.path();
+        inMemoryFileSystem = m_folder.mountSmallFileSystem("disk", "256m");
+        m_root = inMemoryFileSystem ? m_folder / "disk" : m_folder.path();
         containerPath = m_root + "/previews.zpd";
         sidePath = m_root + "/previews.zhd";
     }
@@ -60,6 +61,8 @@ protected:
 
     std::string containerPath;
     std::string sidePath;
+    // Every header save syncs: on a real disk the tests make fewer of them.
+    bool inMemoryFileSystem { false };
     std::unique_ptr<File> m_file;
     std::unique_ptr<FormattedStream> m_container;
 
@@ -311,7 +314,8 @@ TEST_P(EveryHeaderMode, ACrashReopensTheLastSavedOrTheNewState)
 {
     bool sideHeader = GetParam();
     std::mt19937 trials(sideHeader ? 21 : 22);
-    for (int trial = 0; trial < 60; ++trial) {
+    int trialCount = inMemoryFileSystem ? 60 : 15;
+    for (int trial = 0; trial < trialCount; ++trial) {
         uint32_t seed = trials();
         SCOPED_TRACE("trial " + std::to_string(trial));
 

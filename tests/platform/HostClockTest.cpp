@@ -61,41 +61,45 @@ void runHostFor(double seconds, RenderCounter& counter, HostScript& script, doub
 
 TEST(HostClockTest, MainTicksNearThirtyAndRenderTicksNearSixtyPerSecond)
 {
-    RenderCounter counter;
-    HostScript script;
-    double span = 0;
-    runHostFor(2.0, counter, script, span);
+    inChildProcess([&] {
+        RenderCounter counter;
+        HostScript script;
+        double span = 0;
+        runHostFor(2.0, counter, script, span);
 
-    double mainRate = (script.ticks - 1) / span;
-    EXPECT_GT(mainRate, 20.0);
-    EXPECT_LT(mainRate, 40.0);
-    double renderSpan = counter.calls.back().at - counter.calls.front().at;
-    double renderRate = double(counter.calls.size() - 1) / renderSpan;
-    EXPECT_GT(renderRate, 40.0);
-    EXPECT_LT(renderRate, 80.0);
-    for (const RenderCounter::Call& call : counter.calls)
-        EXPECT_GE(call.refresh, 0) << "a render tick without its time stamp";
+        double mainRate = (script.ticks - 1) / span;
+        EXPECT_GT(mainRate, 20.0);
+        EXPECT_LT(mainRate, 40.0);
+        double renderSpan = counter.calls.back().at - counter.calls.front().at;
+        double renderRate = double(counter.calls.size() - 1) / renderSpan;
+        EXPECT_GT(renderRate, 40.0);
+        EXPECT_LT(renderRate, 80.0);
+        for (const RenderCounter::Call& call : counter.calls)
+            EXPECT_GE(call.refresh, 0) << "a render tick without its time stamp";
+    });
 }
 
 TEST(HostClockTest, ASlowRenderTickDropsRefreshesInsteadOfQueueingThem)
 {
-    RenderCounter counter;
-    counter.sleepSeconds = 0.05;
-    HostScript script;
-    double span = 0;
-    runHostFor(1.0, counter, script, span);
+    inChildProcess([&] {
+        RenderCounter counter;
+        counter.sleepSeconds = 0.05;
+        HostScript script;
+        double span = 0;
+        runHostFor(1.0, counter, script, span);
 
-    ASSERT_GE(counter.calls.size(), 5u);
-    for (size_t index = 1; index < counter.calls.size(); ++index) {
-        const RenderCounter::Call& previous = counter.calls[index - 1];
-        const RenderCounter::Call& call = counter.calls[index];
-        // Refreshes that passed during the 50 ms were skipped, not run late one after another:
-        // every tick is for a refresh that is due now, never one left behind.
-        EXPECT_GE(call.refresh - previous.refresh, 2);
-        EXPECT_LT(call.at - call.stampTime, 0.1);
-    }
-    // The main tick kept its own pace meanwhile.
-    EXPECT_GT((script.ticks - 1) / span, 20.0);
+        ASSERT_GE(counter.calls.size(), 5u);
+        for (size_t index = 1; index < counter.calls.size(); ++index) {
+            const RenderCounter::Call& previous = counter.calls[index - 1];
+            const RenderCounter::Call& call = counter.calls[index];
+            // Refreshes that passed during the 50 ms were skipped, not run late one after another:
+            // every tick is for a refresh that is due now, never one left behind.
+            EXPECT_GE(call.refresh - previous.refresh, 2);
+            EXPECT_LT(call.at - call.stampTime, 0.1);
+        }
+        // The main tick kept its own pace meanwhile.
+        EXPECT_GT((script.ticks - 1) / span, 20.0);
+    });
 }
 
 } // namespace

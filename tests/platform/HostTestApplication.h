@@ -7,8 +7,13 @@
 #include "platform/linux/ApplicationPeriodical.h"
 #include "platform/linux/ApplicationService.h"
 
+#include <SDL2/SDL.h>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -125,3 +130,25 @@ private:
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argv;
 };
+
+// Runs a test's body in a child process of its own. The program starts its host once per
+// process (the object pool, for one, ends with the run), so each run gets a fresh process.
+// The child's failures are printed by the child and make its exit status fail the test.
+inline void inChildProcess(const std::function<void()>& body)
+{
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        // Kept up to the end, so that the display driver stays loaded and its kept
+        // allocations can be told apart from the framework's.
+        SDL_Init(SDL_INIT_VIDEO);
+        body();
+        fflush(stdout);
+        // exit, not _exit: the leak checker runs at exit.
+        exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in the child process failed, see above";
+}
+

@@ -27,107 +27,117 @@ protected:
 
 TEST_F(TerminationTest, QuitCommandEndsTheRunThroughEveryStep)
 {
-    script.onTick = [](AbstractApplication& application, int tick) {
-        if (tick == 3)
-            application.handleMenuMessage(quitCommand);
-    };
-    EXPECT_EQ(environment.launch(script), 0);
-    EXPECT_EQ(script.wantsTerminateCalls, 1);
-    EXPECT_EQ(script.willTerminateCalls, 1);
-    // The tick that asked, then the last one after willTerminate.
-    EXPECT_EQ(script.ticks, 4);
-    EXPECT_FALSE(std::filesystem::exists(environment.runningMarker()));
-    EXPECT_EQ(OrvelAppDelegate::mainDelegate(), nullptr);
+    inChildProcess([&] {
+        script.onTick = [](AbstractApplication& application, int tick) {
+            if (tick == 3)
+                application.handleMenuMessage(quitCommand);
+        };
+        EXPECT_EQ(environment.launch(script), 0);
+        EXPECT_EQ(script.wantsTerminateCalls, 1);
+        EXPECT_EQ(script.willTerminateCalls, 1);
+        // The tick that asked, then the last one after willTerminate.
+        EXPECT_EQ(script.ticks, 4);
+        EXPECT_FALSE(std::filesystem::exists(environment.runningMarker()));
+        EXPECT_EQ(OrvelAppDelegate::mainDelegate(), nullptr);
+    });
 }
 
 TEST_F(TerminationTest, ACancelledQuitStaysCancelled)
 {
-    script.terminateAnswers = { AbstractApplication::TerminateCancel };
-    script.onTick = [this](AbstractApplication& application, int tick) {
-        if (tick == 2)
-            application.handleMenuMessage(quitCommand);
-        // Ten ticks later nobody has asked again: the cancelled request is gone.
-        if (tick == 12) {
-            EXPECT_EQ(script.wantsTerminateCalls, 1);
-            EXPECT_FALSE(application.quitRequested);
-            application.handleMenuMessage(quitCommand);
-        }
-    };
-    environment.launch(script);
-    EXPECT_EQ(script.wantsTerminateCalls, 2);
-    EXPECT_EQ(script.willTerminateCalls, 1);
+    inChildProcess([&] {
+        script.terminateAnswers = { AbstractApplication::TerminateCancel };
+        script.onTick = [this](AbstractApplication& application, int tick) {
+            if (tick == 2)
+                application.handleMenuMessage(quitCommand);
+            // Ten ticks later nobody has asked again: the cancelled request is gone.
+            if (tick == 12) {
+                EXPECT_EQ(script.wantsTerminateCalls, 1);
+                EXPECT_FALSE(application.quitRequested);
+                application.handleMenuMessage(quitCommand);
+            }
+        };
+        environment.launch(script);
+        EXPECT_EQ(script.wantsTerminateCalls, 2);
+        EXPECT_EQ(script.willTerminateCalls, 1);
+    });
 }
 
 TEST_F(TerminationTest, ALaterAnswerIsRefusedThenConfirmed)
 {
-    script.terminateAnswers = { AbstractApplication::TerminateLater, AbstractApplication::TerminateLater };
-    script.onTick = [this](AbstractApplication& application, int tick) {
-        if (tick == 2)
-            application.handleMenuMessage(quitCommand);
-        // While the answer is awaited, further requests are not asked again.
-        if (tick == 3)
-            pushQuitEvent();
-        if (tick == 5) {
-            EXPECT_EQ(script.wantsTerminateCalls, 1);
-            application.confirmTerminate(false);
-        }
-        if (tick == 8) {
-            EXPECT_EQ(script.willTerminateCalls, 0);
-            application.handleMenuMessage(quitCommand);
-        }
-        if (tick == 10)
-            application.confirmTerminate(true);
-    };
-    environment.launch(script);
-    EXPECT_EQ(script.wantsTerminateCalls, 2);
-    EXPECT_EQ(script.willTerminateCalls, 1);
-    EXPECT_EQ(script.ticks, 11);
+    inChildProcess([&] {
+        script.terminateAnswers = { AbstractApplication::TerminateLater, AbstractApplication::TerminateLater };
+        script.onTick = [this](AbstractApplication& application, int tick) {
+            if (tick == 2)
+                application.handleMenuMessage(quitCommand);
+            // While the answer is awaited, further requests are not asked again.
+            if (tick == 3)
+                pushQuitEvent();
+            if (tick == 5) {
+                EXPECT_EQ(script.wantsTerminateCalls, 1);
+                application.confirmTerminate(false);
+            }
+            if (tick == 8) {
+                EXPECT_EQ(script.willTerminateCalls, 0);
+                application.handleMenuMessage(quitCommand);
+            }
+            if (tick == 10)
+                application.confirmTerminate(true);
+        };
+        environment.launch(script);
+        EXPECT_EQ(script.wantsTerminateCalls, 2);
+        EXPECT_EQ(script.willTerminateCalls, 1);
+        EXPECT_EQ(script.ticks, 11);
+    });
 }
 
 TEST_F(TerminationTest, NothingQuitsWhileQuittingIsBlocked)
 {
-    script.onTick = [this](AbstractApplication& application, int tick) {
-        if (tick == 2) {
-            application.quitBlocked += 1;
-            application.handleMenuMessage(quitCommand);
-            EXPECT_FALSE(application.quitRequested);
-            MenuItem quit(quitCommand, String("Quit"), false, 'q', 0, orvel_LanguageAny);
-            application.updateMenuItem(&quit);
-            EXPECT_FALSE(quit.enabled);
-            // The system's request (a signal, a logout) is refused without asking.
-            pushQuitEvent();
-        }
-        if (tick == 6) {
-            EXPECT_EQ(script.wantsTerminateCalls, 0);
-            application.quitBlocked -= 1;
-            pushQuitEvent();
-        }
-    };
-    environment.launch(script);
-    EXPECT_EQ(script.wantsTerminateCalls, 1);
-    EXPECT_GE(script.ticks, 6);
+    inChildProcess([&] {
+        script.onTick = [this](AbstractApplication& application, int tick) {
+            if (tick == 2) {
+                application.quitBlocked += 1;
+                application.handleMenuMessage(quitCommand);
+                EXPECT_FALSE(application.quitRequested);
+                MenuItem quit(quitCommand, String("Quit"), false, 'q', 0, orvel_LanguageAny);
+                application.updateMenuItem(&quit);
+                EXPECT_FALSE(quit.enabled);
+                // The system's request (a signal, a logout) is refused without asking.
+                pushQuitEvent();
+            }
+            if (tick == 6) {
+                EXPECT_EQ(script.wantsTerminateCalls, 0);
+                application.quitBlocked -= 1;
+                pushQuitEvent();
+            }
+        };
+        environment.launch(script);
+        EXPECT_EQ(script.wantsTerminateCalls, 1);
+        EXPECT_GE(script.ticks, 6);
+    });
 }
 
 TEST_F(TerminationTest, FilesOfTheCommandLineAndOfEarlyRequestsReachTheApplicationOnceAfterLaunch)
 {
-    script.onLaunch = [this](AbstractApplication&) {
-        // Still launching: held with the command line's files, not in their place.
-        OrvelAppDelegate::mainDelegate()->openFilesNotice({ String("/photos/c.jpg") });
-        EXPECT_TRUE(script.openedFileLists.empty());
-    };
-    script.onTick = [](AbstractApplication& application, int tick) {
-        if (tick == 2)
-            OrvelAppDelegate::mainDelegate()->openFilesNotice({ String("/photos/after.jpg") });
-        if (tick == 3)
-            application.handleMenuMessage(quitCommand);
-    };
-    environment.launch(script, { "-psn_0_1", "/photos/a.jpg", "/photos/b é.jpg", "--", "-dash.jpg" });
-    std::vector<std::vector<std::string>> expected {
-        { "/photos/a.jpg", "/photos/b é.jpg", "-dash.jpg", "/photos/c.jpg" },
-        { "/photos/after.jpg" },
-    };
-    EXPECT_EQ(script.openedFileLists, expected);
-    EXPECT_EQ(script.ticksAtLaunch, 0);
+    inChildProcess([&] {
+        script.onLaunch = [this](AbstractApplication&) {
+            // Still launching: held with the command line's files, not in their place.
+            OrvelAppDelegate::mainDelegate()->openFilesNotice({ String("/photos/c.jpg") });
+            EXPECT_TRUE(script.openedFileLists.empty());
+        };
+        script.onTick = [](AbstractApplication& application, int tick) {
+            if (tick == 2)
+                OrvelAppDelegate::mainDelegate()->openFilesNotice({ String("/photos/after.jpg") });
+            if (tick == 3)
+                application.handleMenuMessage(quitCommand);
+        };
+        environment.launch(script, { "-psn_0_1", "/photos/a.jpg", "/photos/b é.jpg", "--", "-dash.jpg" });
+        std::vector<std::vector<std::string>> expected {
+            { "/photos/a.jpg", "/photos/b é.jpg", "-dash.jpg", "/photos/c.jpg" },
+            { "/photos/after.jpg" },
+        };
+        EXPECT_EQ(script.openedFileLists, expected);
+        EXPECT_EQ(script.ticksAtLaunch, 0);
+    });
 }
 
 } // namespace

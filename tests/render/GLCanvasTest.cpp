@@ -245,11 +245,12 @@ TEST_F(GLCanvasTest, PassChainDrawsEachCanvasWithItsOwnTint)
     const int height = 4;
     Canvas base;
     test::setPixels(base, width, height, std::vector<uint32_t>(width * height, 0xFFFF0000u));
-    Canvas overlay;
-    test::setPixels(overlay, width, height, std::vector<uint32_t>(width * height, 0x80FFFFFFu));
+    // The chain retains the canvas it holds: the object model owns it from then on.
+    auto* overlay = new Canvas;
+    test::setPixels(*overlay, width, height, std::vector<uint32_t>(width * height, 0x80FFFFFFu));
     static const Color blue { 1, 0, 0, 1 };
-    overlay.passColor = &blue;
-    base.setNextPassCanvas(&overlay);
+    overlay->passColor = &blue;
+    base.setNextPassCanvas(overlay);
 
     auto drawn = test::renderOffscreen(width, height, [&](RenderContext& context) {
         context.setBlend(BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha);
@@ -260,7 +261,7 @@ TEST_F(GLCanvasTest, PassChainDrawsEachCanvasWithItsOwnTint)
     expected.setSize(width, height);
     expected.clear({ 0, 0, 0, 0 });
     expected.drawFull(&base, 0, 0, BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha, allChannelsMask);
-    Canvas tintedOverlay(&overlay);
+    Canvas tintedOverlay(overlay);
     tintedOverlay.modulate(blue);
     expected.drawFull(&tintedOverlay, 0, 0, BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha, allChannelsMask);
     test::expectPixelsNear(drawn, test::pixelsOf(expected), width, 2);

@@ -12,17 +12,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-// Mesa, X11 and SDL keep allocations for the life of the process; only the framework's own
-// leaks are of interest. (One test source per executable includes this header.)
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
-{
-    return "leak:libGLX_mesa\nleak:libgallium\nleak:libLLVM\nleak:libX11\nleak:libSDL2\nleak:libdrm\n"
-           "leak:libglapi\nleak:dri\nleak:libxcb\n";
-}
+
 
 namespace orvel::test {
 
-// SDL video and the shared context for the whole test program, torn down at its end.
+// SDL video and the shared context for the whole test program. SDL itself stays up to the
+// end: quitting it unloads the driver, whose kept allocations could then not be told apart.
 class GLEnvironment : public ::testing::Environment {
 public:
     static bool available() { return s_available; }
@@ -39,7 +34,6 @@ public:
     {
         OffscreenContextPool::cleanup();
         SharedContext::cleanupContext();
-        SDL_Quit();
     }
 
 private:

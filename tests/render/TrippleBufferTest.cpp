@@ -110,6 +110,48 @@ TEST(TrippleCanvasBufferTest, CopyModeKeepsTheWorkingCanvasAndResizesTheReadyOne
     EXPECT_EQ(pixelAt(*next, 2, 0), 0xFF000006u);
 }
 
+// A frame with no lock of its own: only the buffer's protocol keeps the two threads apart, so
+// ThreadSanitizer sees any moment at which both hold one slot.
+class Frame : public Object {
+public:
+    uint32_t number { 0 };
+    uint32_t check { 0 };
+};
+
+TEST(TrippleBufferThreadsTest, ConsumerSeesWholeFramesInOrderAndTheLastOne)
+{
+    constexpr uint32_t frames = 5000;
+    auto* a = new Frame;
+    auto* b = new Frame;
+    auto* c = new Frame;
+    TrippleBuffer buffer(a, b, c);
+
+    std::thread producer([&] {
+        for (uint32_t number = 1; number <= frames; ++number) {
+            auto* frame = static_cast<Frame*>(buffer.workingBuffer());
+            frame->number = number;
+            frame->check = ~number;
+            buffer.setWorkingBufferReady();
+        }
+    });
+
+    uint32_t last = 0;
+    int torn = 0, backwards = 0;
+    while (last != frames) {
+        auto* frame = static_cast<Frame*>(buffer.requestReadyBuffer());
+        if (!frame) {
+            std::this_thread::yield();
+            continue;
+        }
+        torn += frame->check != ~frame->number;
+        backwards += frame->number < last;
+        last = std::max(last, frame->number);
+    }
+    producer.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(backwards, 0);
+}
+
 // Fills every pixel of a canvas with one frame number.
 void fillFrame(Canvas& canvas, uint32_t frame)
 {

@@ -15,6 +15,8 @@
 #include "platform/linux/SharedContext.h"
 #include "platform/linux/SystemInfo.h"
 #include "platform/linux/WindowTicks.h"
+#include "render/CaptionCache.h"
+#include "render/ShapeCache.h"
 
 #include <atomic>
 #include <thread>

@@ -35,8 +35,7 @@ public:
     bool isOpen() const { return m_descriptor >= 0; }
 
     void flushBuffer() override;
-    // Flushes the buffer and waits until the file's bytes are on the disk.
-    bool syncToDisk();
+    bool syncToDisk() override;
 
     // Folders: a new folder in an existing parent; fails when it exists.
     static bool makeDir(String path);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace orvel {
 
@@ -39,41 +40,58 @@ OffscreenContextPool::~OffscreenContextPool()
 {
     // No sweep may run while the contexts go.
     ApplicationService::unregisterRenderThreadPeriodical(this, true);
-    std::lock_guard guard(m_lock);
-    for (OffscreenContext* context : m_inUse)
+    std::vector<OffscreenContext*> doomed;
+    {
+        std::lock_guard guard(m_lock);
+        doomed.assign(m_inUse.begin(), m_inUse.end());
+        doomed.insert(doomed.end(), m_free.begin(), m_free.end());
+        m_inUse.clear();
+        m_free.clear();
+    }
+    deleteContexts(doomed);
+}
+
+// Making and deleting a context takes the drawing lock, and a thread that draws (holding it)
+// may ask the pool for a context: the pool lock is never held across either.
+void OffscreenContextPool::deleteContexts(const std::vector<OffscreenContext*>& contexts)
+{
+    for (OffscreenContext* context : contexts)
         delete context;
-    for (OffscreenContext* context : m_free)
-        delete context;
-    m_inUse.clear();
-    m_free.clear();
 }
 
 void OffscreenContextPool::renderThreadSpendTime()
 {
-    std::lock_guard guard(m_lock);
-    for (auto it = m_free.begin(); it != m_free.end();) {
-        if ((*it)->expired()) {
-            delete *it;
-            it = m_free.erase(it);
-        } else {
-            ++it;
+    std::vector<OffscreenContext*> expired;
+    {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_free.begin(); it != m_free.end();) {
+            if ((*it)->expired()) {
+                expired.push_back(*it);
+                it = m_free.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    deleteContexts(expired);
 }
 
 OffscreenContext* OffscreenContextPool::grabOffscreenContext(int width, int height)
 {
-    std::lock_guard guard(m_lock);
-    for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-        OffscreenContext* context = *it;
-        if (context->width() == width && context->height() == height) {
-            m_free.erase(it);
-            m_inUse.insert(context);
-            context->m_needsSetup = true;
-            return context;
+    {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+            OffscreenContext* context = *it;
+            if (context->width() == width && context->height() == height) {
+                m_free.erase(it);
+                m_inUse.insert(context);
+                context->m_needsSetup = true;
+                return context;
+            }
         }
     }
     auto* context = new OffscreenContext(width, height);
+    std::lock_guard guard(m_lock);
     m_inUse.insert(context);
     return context;
 }

@@ -4,6 +4,7 @@
 #include "platform/linux/ApplicationPeriodical.h"
 
 #include <set>
+#include <vector>
 
 namespace orvel {
 
@@ -35,6 +36,8 @@ public:
     size_t freeCount();
 
 private:
+    static void deleteContexts(const std::vector<OffscreenContext*>& contexts);
+
     Lock m_lock;
     std::set<OffscreenContext*> m_inUse;
     std::set<OffscreenContext*> m_free;

@@ -36,13 +36,14 @@ std::vector<String> filesOfCommandLine(int argc, char** argv)
     return files;
 }
 
-bool initSDL()
+// The SDL subsystems the run started, and ends: 0 when none could start.
+Uint32 initSDL()
 {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
-        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        return SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     // Without a display the program still runs, with no window, until it is told to quit.
     fprintf(stderr, "No display (%s): running without windows\n", SDL_GetError());
-    return SDL_Init(SDL_INIT_EVENTS) == 0;
+    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 ? SDL_INIT_EVENTS : 0;
 }
 
 } // namespace
@@ -66,7 +67,8 @@ OrvelAppDelegate* OrvelAppDelegate::mainDelegate() { return globDelegate; }
 
 int OrvelAppDelegate::run(int argc, char** argv)
 {
-    if (!initSDL()) {
+    Uint32 subsystems = initSDL();
+    if (!subsystems) {
         fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
@@ -95,7 +97,7 @@ int OrvelAppDelegate::run(int argc, char** argv)
             break;
         }
     }
-    SDL_Quit();
+    SDL_QuitSubSystem(subsystems);
     return 0;
 }
 
