@@ -1,4 +1,5 @@
 #include "core/String.h"
+#include "core/StringTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,35 +11,14 @@
 #include <string>
 #include <vector>
 
-namespace orvel {
-
-// Failure messages show the text rather than the object's bytes.
-void PrintTo(const String& string, std::ostream* out)
-{
-    *out << '"' << string.asCString() << '"';
-}
-
-} // namespace orvel
-
 using namespace orvel;
+using namespace orvel::test;
 
 namespace {
-
-using Units = std::vector<uint16_t>;
-
-Units unitsOf(const String& string)
-{
-    return Units(string.units(), string.units() + string.length());
-}
 
 Units u(const char* utf8)
 {
     return unitsOf(String(utf8));
-}
-
-String fromUnits(const Units& units)
-{
-    return String(units.data(), int(units.size()));
 }
 
 String repeated(const char* text, int times)

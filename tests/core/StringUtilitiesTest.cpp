@@ -1,5 +1,6 @@
 #include "core/List.h"
 #include "core/String.h"
+#include "core/StringTestSupport.h"
 #include "platform/TemporaryFolder.h"
 #include "core/FileSystemPath.h"
 
@@ -14,30 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace orvel {
-
-void PrintTo(const String& string, std::ostream* out)
-{
-    *out << '"' << string.asCString() << '"';
-}
-
-} // namespace orvel
-
 using namespace orvel;
+using namespace orvel::test;
 
 namespace {
-
-using Units = std::vector<uint16_t>;
-
-String fromUnits(const Units& units)
-{
-    return String(units.data(), int(units.size()));
-}
-
-Units unitsOf(const String& string)
-{
-    return Units(string.units(), string.units() + string.length());
-}
 
 std::vector<std::string> piecesOf(List* list)
 {
