@@ -46,14 +46,33 @@ public:
 // The format services, registered with the media server in the service's order.
 class RawImageService : public MediaService {
 public:
+    RawImageService() : MediaService("RawImageService") { }
     // Takes the extension out of the camera-raw set.
-    void disableExt(String extension);
+    void disableExt(String extension) override;
 };
-class IWorksService : public MediaService { };
-class FolderSequenceService : public MediaService { };
-class ImageToolkitService : public MediaService { };
-class FlashService : public MediaService { };
-class InDesignService : public MediaService { };
-class QTMovieService : public MediaService { };
+class IWorksService : public MediaService {
+public:
+    IWorksService() : MediaService("IWorksService") { }
+};
+class FolderSequenceService : public MediaService {
+public:
+    FolderSequenceService() : MediaService("FolderSequenceService") { }
+};
+class ImageToolkitService : public MediaService {
+public:
+    ImageToolkitService() : MediaService("ImageToolkitService") { }
+};
+class FlashService : public MediaService {
+public:
+    FlashService() : MediaService("FlashService") { }
+};
+class InDesignService : public MediaService {
+public:
+    InDesignService() : MediaService("InDesignService") { }
+};
+class QTMovieService : public MediaService {
+public:
+    QTMovieService() : MediaService("QTMovieService") { }
+};
 
 } // namespace orvel

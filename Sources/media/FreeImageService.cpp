@@ -3,6 +3,9 @@
 namespace orvel {
 
 // Its workers and loads arrive with the general image service.
-FreeImageService::FreeImageService() = default;
+FreeImageService::FreeImageService()
+    : MediaService("FreeImageService")
+{
+}
 
 } // namespace orvel

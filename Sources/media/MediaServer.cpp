@@ -1,21 +1,54 @@
 #include "media/MediaServer.h"
 
+#include "app/Preferences.h"
+#include "core/Timer.h"
+#include "media/Media.h"
+#include "media/MediaChangeListener.h"
+#include "media/MediaPreviewCache.h"
 #include "media/MediaService.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/File.h"
 
 #include <atomic>
-#include <mutex>
+#include <chrono>
+#include <cstdio>
 
 namespace orvel {
 
+RWLock MediaServer::lock;
+RWLock MediaServer::urlMapLock;
+
 namespace {
 
-std::atomic<MediaServer*> theServer { nullptr };
+std::atomic<MediaServer*> mainServer { nullptr };
+// The last URL id handed out; ids outlive a server so that none is ever given twice in a run.
+int idCounter = 0;
 
-std::mutex& classLock()
+const String& imageSequenceComponent()
 {
-    static std::mutex lock;
-    return lock;
+    static const String component("(* IMAGE SEQUENCE)");
+    return component;
 }
+
+const String& imageSequenceServiceName()
+{
+    static const String name("FolderSequenceService");
+    return name;
+}
+
+// The last component, one trailing "/" passed over.
+String lastComponent(const String& path)
+{
+    int end = path.length();
+    if (end > 0 && path.unitAt(end - 1) == '/')
+        --end;
+    int start = end;
+    while (start > 0 && path.unitAt(start - 1) != '/')
+        --start;
+    return path.subString(start, end);
+}
+
+bool has(int flags, MediaRequestFlag bit) { return (flags & bit) != 0; }
 
 } // namespace
 
@@ -23,49 +56,364 @@ void MediaServer::init() { server(); }
 
 MediaServer* MediaServer::server()
 {
-    if (MediaServer* existing = theServer.load())
+    if (MediaServer* existing = mainServer.load())
         return existing;
-    std::lock_guard locker(classLock());
-    if (!theServer.load())
-        theServer = new MediaServer;
-    return theServer.load();
+    lock.writeLock();
+    if (!mainServer.load())
+        mainServer = new MediaServer;
+    lock.writeUnlock();
+    return mainServer.load();
 }
 
 void MediaServer::cleanup()
 {
-    std::lock_guard locker(classLock());
-    delete theServer.exchange(nullptr);
+    if (MediaServer* server = mainServer.exchange(nullptr))
+        deleteObject(server);
+}
+
+MediaServer::MediaServer()
+    : ThreadObject(false)
+{
+    memoryUsagePercent = 100.0 * Preferences::doubleValue("MediaServerMemoryUsage", 0.6);
+    startThread();
 }
 
 MediaServer::~MediaServer()
 {
+    stopThread();
     for (MediaService* service : m_services)
         delete service;
+    m_services.clear();
+    if (m_previewCache)
+        deleteObject(m_previewCache);
+    m_previewCache = nullptr;
+    MBMetadataDatabase::cleanup();
 }
+
+// The memory budget and the recheck of changed files run here once they exist; until then
+// the thread only waits to be stopped.
+void MediaServer::threadEntry()
+{
+    std::unique_lock guard(m_wakeMutex);
+    while (!stopRequested())
+        m_wake.wait_for(guard, std::chrono::milliseconds(200));
+}
+
+void MediaServer::wakeForStop()
+{
+    std::lock_guard guard(m_wakeMutex);
+    m_wake.notify_all();
+}
+
+bool MediaServer::initPreviewCache(String folder, String baseName)
+{
+    lock.writeLock();
+    if (m_previewCache)
+        deleteObject(m_previewCache);
+    m_previewCache = new MediaPreviewCache;
+    m_previewCache->initWithPath(folder, baseName);
+    lock.writeUnlock();
+    return true;
+}
+
+MediaPreviewCache* MediaServer::previewCache() { return m_previewCache; }
 
 void MediaServer::launchService(MediaService* service)
 {
     if (!service)
         return;
-    m_lock.writeLock();
+    lock.writeLock();
     m_services.push_back(service);
-    m_lock.writeUnlock();
+    lock.writeUnlock();
 }
 
-int MediaServer::serviceCount() const
+MediaType MediaServer::urlToType(String url)
 {
-    m_lock.lock();
-    int count = int(m_services.size());
-    m_lock.unlock();
-    return count;
+    lock.lock();
+    MediaType type = MediaTypeUnknown;
+    for (MediaService* service : m_services) {
+        type = service->urlToType(url);
+        if (type != MediaTypeUnknown)
+            break;
+    }
+    lock.unlock();
+    return type;
 }
 
-MediaService* MediaServer::serviceAt(int index) const
+MediaService* MediaServer::findServiceByName(String name)
 {
-    m_lock.lock();
-    MediaService* service = index >= 0 && index < int(m_services.size()) ? m_services[size_t(index)] : nullptr;
-    m_lock.unlock();
-    return service;
+    for (MediaService* service : m_services) {
+        if (service->name() == name)
+            return service;
+    }
+    return nullptr;
+}
+
+Media* MediaServer::getMedia(String url, int flags) { return getMedia(urlToIDRef(url, false), flags); }
+
+Media* MediaServer::getMedia(int urlID, int flags)
+{
+    lock.lock();
+    auto found = m_mediaByID.find(urlID);
+    if (found != m_mediaByID.end()) {
+        Media* media = found->second;
+        serveExistingMedia(media, flags);
+        lock.unlock();
+        if (media->loadState == MediaLoadFailed)
+            media->requestFlags.fetch_and(~MediaRequestWantPreview);
+        if (media->offline && media->loadState == MediaLoadFailed)
+            reconnectOfflineMedia(media, flags);
+        return media;
+    }
+    if (has(flags, MediaRequestLookupOnly)) {
+        lock.unlock();
+        return nullptr;
+    }
+    Media* media = createMedia(urlID, flags);
+    lock.unlock();
+    return media;
+}
+
+// Under the read lock.
+void MediaServer::serveExistingMedia(Media* media, int flags)
+{
+    if (!has(flags, MediaRequestPreviewOnly) && !has(flags, MediaRequestQuiet))
+        media->requestTime = Timer::timeStamp();
+    bool hasPreview = media->hasPreview();
+    if (has(flags, MediaRequestWantPreview) && !hasPreview)
+        media->requestFlags.fetch_or(MediaRequestWantPreview);
+    if (hasPreview)
+        media->requestFlags.fetch_and(~MediaRequestWantPreview);
+    media->m_retainCount.fetch_add(1);
+
+    int remembered = media->requestFlags.load();
+    bool wantFull = !has(flags, MediaRequestPreviewOnly) && has(remembered, MediaRequestPreviewOnly);
+    bool wantThumb = has(flags, MediaRequestFileThumbnail) && !has(remembered, MediaRequestFileThumbnail);
+    if (wantFull || has(flags, MediaRequestRecheck)) {
+        lock.writeLock();
+        if (wantFull)
+            media->requestFlags.fetch_and(~MediaRequestPreviewOnly);
+        if (wantThumb)
+            media->requestFlags.fetch_or(MediaRequestFileThumbnail);
+        media->service->recheckMedia(media);
+        lock.writeUnlock();
+    } else if (wantThumb && !hasPreview) {
+        media->requestFlags.fetch_or(MediaRequestFileThumbnail);
+        media->tryExtractFileThumbnail();
+    }
+}
+
+// The volume of a media that failed while offline may be back.
+void MediaServer::reconnectOfflineMedia(Media* media, int flags)
+{
+    String volume;
+    File::extractVolumeName(media->url, volume);
+    if (!File::volumeMounted(volume))
+        return;
+    media->offline = false;
+    media->volumeBack = true;
+    media->loadState = media->hasPreview() ? MediaPreviewOnlyLoaded : MediaNotLoaded;
+    lock.writeLock();
+    if (has(flags, MediaRequestPreviewOnly)) {
+        media->requestFlags.fetch_or(MediaRequestPreviewOnly);
+    } else {
+        media->requestFlags.fetch_and(~MediaRequestPreviewOnly);
+        media->service->recheckMedia(media);
+    }
+    lock.writeUnlock();
+}
+
+std::vector<MediaService*> MediaServer::candidateServices(const String& url) const
+{
+    if (lastComponent(url) != imageSequenceComponent())
+        return m_services;
+    std::vector<MediaService*> sequenceServices;
+    for (MediaService* service : m_services) {
+        if (service->name() == imageSequenceServiceName())
+            sequenceServices.push_back(service);
+    }
+    return sequenceServices;
+}
+
+// Under the read lock, which it keeps.
+Media* MediaServer::createMedia(int urlID, int flags)
+{
+    lock.writeLock();
+    // Another thread may have made it between the two locks.
+    auto found = m_mediaByID.find(urlID);
+    if (found != m_mediaByID.end()) {
+        lock.writeUnlock();
+        serveExistingMedia(found->second, flags);
+        return found->second;
+    }
+    String url = IDtoUrl(urlID);
+    Media* media = nullptr;
+    MediaService* owner = nullptr;
+    for (MediaService* service : candidateServices(url)) {
+        media = service->initMedia(url, flags);
+        if (media) {
+            owner = service;
+            break;
+        }
+    }
+    if (!media) {
+        lock.writeUnlock();
+        return nullptr;
+    }
+    if (!has(flags, MediaRequestPreviewOnly) && !has(flags, MediaRequestQuiet))
+        media->requestTime = Timer::timeStamp();
+    media->service = owner;
+    media->urlID = urlID;
+    m_mediaByID[urlID] = media;
+    lock.writeUnlock();
+
+    bool changed = false;
+    owner->prepareMedia(media, changed);
+    if (has(media->requestFlags.load(), MediaRequestWantPreview) && media->hasPreview())
+        media->requestFlags.fetch_and(~MediaRequestWantPreview);
+    if (changed)
+        media->broadcastChange();
+    return media;
+}
+
+void MediaServer::releaseMedia(Media* media)
+{
+    int before = media->m_retainCount.fetch_sub(1);
+    if (before == 1)
+        media->releaseTime = Timer::timeStamp();
+    if (before <= 0) {
+        std::printf("ORVEL INTERNAL ERROR: Media released count error!\n");
+        std::fflush(stdout);
+    }
+}
+
+Media* MediaServer::parkedMedia(int urlID)
+{
+    lock.lock();
+    auto found = m_mediaByID.find(urlID);
+    Media* media = found != m_mediaByID.end() ? found->second : nullptr;
+    lock.unlock();
+    return media;
+}
+
+int MediaServer::urlToID(String url, bool preLocked) { return urlToIDRef(url, preLocked); }
+
+int MediaServer::urlToIDRef(String& url, bool preLocked)
+{
+    if (!preLocked)
+        urlMapLock.lock();
+    auto found = m_urlToID.find(url);
+    if (found != m_urlToID.end()) {
+        int id = found->second;
+        if (!preLocked)
+            urlMapLock.unlock();
+        return id;
+    }
+    if (!preLocked)
+        urlMapLock.writeLock();
+    int& slot = m_urlToID[url];
+    // Another thread may have named it between the two locks.
+    if (slot == 0) {
+        slot = ++idCounter;
+        m_idToURL[slot] = url;
+    }
+    int id = slot;
+    if (!preLocked) {
+        urlMapLock.writeUnlock();
+        urlMapLock.unlock();
+    }
+    return id;
+}
+
+String MediaServer::IDtoUrl(int urlID)
+{
+    urlMapLock.lock();
+    auto found = m_idToURL.find(urlID);
+    String url = found != m_idToURL.end() ? found->second : String();
+    urlMapLock.unlock();
+    return url;
+}
+
+void MediaServer::urlToIDPreLock() { urlMapLock.writeLock(); }
+
+void MediaServer::urlToIDPreUnlock() { urlMapLock.writeUnlock(); }
+
+void MediaServer::mediaOutputListForType(MediaType type, std::set<String, StringLess>& formats)
+{
+    formats.clear();
+    for (MediaService* service : m_services)
+        service->mediaOutputListForType(type, formats);
+}
+
+void MediaServer::mediaConvertListForType(MediaType type, std::set<String, StringLess>& formats)
+{
+    formats.clear();
+    for (MediaService* service : m_services)
+        service->mediaConvertListForType(type, formats);
+}
+
+bool MediaServer::saveCanvas(Canvas* canvas, String path, String format, float quality)
+{
+    for (MediaService* service : m_services) {
+        if (service->saveCanvas(canvas, path, format, quality))
+            return true;
+    }
+    return false;
+}
+
+Canvas* MediaServer::createCanvasFromURL(String url)
+{
+    for (MediaService* service : m_services) {
+        if (Canvas* canvas = service->createCanvasFromURL(url))
+            return canvas;
+    }
+    return nullptr;
+}
+
+MediaService* MediaServer::findServiceForMovieExport(String format)
+{
+    for (MediaService* service : m_services) {
+        if (service->canExportMovie(format))
+            return service;
+    }
+    return nullptr;
+}
+
+MediaService* MediaServer::findServiceForMovieConvert(String from, String to)
+{
+    for (MediaService* service : m_services) {
+        if (service->canConvertMovie(from, to))
+            return service;
+    }
+    return nullptr;
+}
+
+void MediaServer::waitRelaxedModeApplied()
+{
+    for (MediaService* service : m_services)
+        service->waitRelaxedModeApplied();
+}
+
+void MediaServer::registerChangeListener(MediaChangeListener* listener)
+{
+    m_listenersLock.writeLock();
+    m_changeListeners.insert(listener);
+    m_listenersLock.writeUnlock();
+}
+
+void MediaServer::unregisterChangeListener(MediaChangeListener* listener)
+{
+    m_listenersLock.writeLock();
+    m_changeListeners.erase(listener);
+    m_listenersLock.writeUnlock();
+}
+
+void MediaServer::mediaChanged(Media* media)
+{
+    m_listenersLock.lock();
+    for (MediaChangeListener* listener : m_changeListeners)
+        listener->mediaChanged(media);
+    m_listenersLock.unlock();
 }
 
 } // namespace orvel

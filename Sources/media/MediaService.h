@@ -1,16 +1,77 @@
 #pragma once
 
+#include "core/String.h"
+#include "media/MediaType.h"
+
+#include <set>
+
 namespace orvel {
 
-// The base of the per-format services that make media of the files they know. The media
-// server owns every service handed to it and deletes it with itself.
+class Canvas;
+class Media;
+class MediaAbstractOptions;
+class View;
+struct MovieExportOptions;
+struct MovieConvertOptions;
+class MovieConvertProgressHandler;
+
+// The base of the per-format services. The media server offers every file to its services in
+// the order they were registered and owns them from registration on. Each operation answers
+// here as a service that does not take the file or cannot do the work: a format service
+// overrides what it supports.
 class MediaService {
 public:
-    MediaService() = default;
-    virtual ~MediaService() = default;
+    explicit MediaService(String serviceName);
+    virtual ~MediaService();
 
     MediaService(const MediaService&) = delete;
     MediaService& operator=(const MediaService&) = delete;
+
+    // Compared exactly by the server's lookup.
+    const String& name() const { return m_name; }
+
+    // A new media with count 1, its path set, state MediaNotLoaded and the request's flags;
+    // null when the service does not take the path. Called under the server lock for writing.
+    virtual Media* initMedia(String url, int flags);
+    // Schedules the load of a new media; setting `changed` makes the server announce a change.
+    virtual void prepareMedia(Media*, bool& changed);
+    // The server has removed the media from its map: the service owns it and destroys it.
+    virtual void releaseMedia(Media*);
+    virtual void recheckMedia(Media*);
+    // MediaTypeUnknown for a path the service does not take.
+    virtual MediaType urlToType(String url);
+    virtual bool supportExt(String extension);
+    virtual void disableExt(String extension);
+    // Returns once the workers honour the delay-import switch.
+    virtual void waitRelaxedModeApplied();
+
+    // Image decoding and encoding for batch conversion and export. The caller owns the canvas.
+    virtual Canvas* createCanvasFromURL(String url);
+    virtual void mediaOutputListForType(MediaType, std::set<String, StringLess>& formats);
+    virtual void mediaConvertListForType(MediaType, std::set<String, StringLess>& formats);
+    virtual String mediaFileExtentionForFormat(String format);
+    virtual bool saveCanvas(Canvas*, String path, String format, float quality);
+
+    // Movie export: the handle from startMovieExport goes through the other calls in order.
+    virtual bool canExportMovie(String format);
+    virtual void* startMovieExport(String path, MovieExportOptions&, MediaAbstractOptions* settings, bool flag,
+        bool* result);
+    virtual bool movieExportAddFrame(void* handle, Canvas* frame);
+    virtual bool movieExportAddSoundChannel(void* handle, String soundPath, double a, double b, double c);
+    virtual bool endMovieExport(void* handle, bool& flag, bool* result);
+    virtual bool finishMovieExport(void* handle);
+    // New settings, or null when there are none or the user cancelled.
+    virtual MediaAbstractOptions* askMovieExportUserSettings(View* parent, String format, MediaAbstractOptions* current);
+    virtual bool hasMovieExportUserSettings(String format);
+
+    virtual bool canConvertMovie(String from, String to);
+    virtual bool doMovieConvert(String path, MovieConvertOptions&, MediaAbstractOptions* settings,
+        MovieConvertProgressHandler*);
+    virtual MediaAbstractOptions* askMovieConvertUserSettings(View* parent, String format, MediaAbstractOptions* current);
+    virtual bool hasMovieConvertUserSettings(String format);
+
+private:
+    String m_name;
 };
 
 } // namespace orvel

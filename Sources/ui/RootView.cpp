@@ -290,31 +290,9 @@ void RootView::updateMenuItem(MenuItem* item)
 void RootView::startDrag(View*, int, int, View*) { }
 void RootView::finishDrag(bool, View*, UndoAction**) { }
 
-View* RootView::findFrontMostViewAt(int, int)
-{
-    return nullptr;
-}
-
-void RootView::setFirstResponder(View*) { }
 void RootView::timeForTooltip() { }
 void RootView::removeTooltip() { }
-void RootView::subscribeRollOver(View*) { }
-void RootView::unsubscribeRollOver(View*) { }
-void RootView::subscribeNoticeRootMouseEvents(View*) { }
-void RootView::unsubscribeNoticeRootMouseEvents(View*) { }
-
-bool RootView::notifyRootMouseEvent(Event&)
-{
-    return false;
-}
-
 void RootView::renderThreadSpendTime() { }
-
-void RootView::processMouseMove(int x, int y)
-{
-    m_mouseX = x;
-    m_mouseY = y;
-}
 
 void RootView::finishAnyAbortingDrag() { }
 

@@ -93,6 +93,10 @@ public:
     void setMouseDownView(View* view) { m_mouseDownView = view; }
     int virtualScreenID() const { return m_virtualScreenID; }
     int mouseX() const { return m_mouseX; }
+    // Running while a tooltip is shown.
+    const Timer& tooltipClock() const { return m_tooltipClock; }
+    // An in-window drag moves its image with the pointer.
+    bool dragInProgress() const { return m_dragging; }
     int mouseY() const { return m_mouseY; }
 
 private:
@@ -103,6 +107,7 @@ private:
     void appendDirtyRect(Rectangle);
 
     std::set<View*> m_rollOverViews;
+    // Guards m_rollOverViews and m_rollOverView.
     Lock m_rollOverLock;
     Lock m_dragLock;
     View* m_rollOverView { nullptr };
@@ -139,5 +144,10 @@ private:
     int m_mouseY { -1 };
     Timer m_tooltipClock;
 };
+
+// The deepest visible view of v's sub-tree at (x, y) in window coordinates, whether or not
+// it takes mouse events, with a reference; null when none. For roll-over and tooltips, which
+// skip views transparent for tooltips (forTooltip).
+View* findFrontMostViewAtSubViews(View* v, int x, int y, bool lock, bool forTooltip);
 
 } // namespace orvel

@@ -1,4 +1,5 @@
 #include "ui/View.h"
+#include "ui/Control.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ViewChangeSpy.h"
@@ -447,7 +448,11 @@ void View::setMessageHandlerSubViews(MessageHandler* handler)
     WriteLockHold structHold(structLock());
     for (View* sub : m_subViews) {
         sub->setMessageHandlerSubViews(handler);
-        // Controls take the handler here once they exist; a plain view has none.
+        auto* control = dynamic_cast<Control*>(sub);
+        if (!control || (sub->viewFlags() & ViewFlagKeepHandler))
+            continue;
+        WriteLockHold controlHold(control->controlLock());
+        control->messageHandler = handler;
     }
 }
 

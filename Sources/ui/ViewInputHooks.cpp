@@ -2,6 +2,7 @@
 // drops, contextual menus and layout editing give them their behaviour in their own files.
 
 #include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
 #include "ui/View.h"
 
 namespace orvel {
@@ -29,7 +30,14 @@ void View::exitDragAutoScroll() { }
 
 void View::setNeedsRollOver(bool needs)
 {
+    ReadLockHold structHold(structLock());
+    if (needs == m_needsRollOver)
+        return;
+    if (m_needsRollOver && m_rootView)
+        m_rootView->unsubscribeRollOver(this);
     m_needsRollOver = needs;
+    if (needs && m_rootView)
+        m_rootView->subscribeRollOver(this);
 }
 
 void View::rolloverSubarea(Rectangle& area)
@@ -40,7 +48,14 @@ void View::rolloverSubarea(Rectangle& area)
 
 void View::setNeedsRootMouseEvents(bool needs)
 {
+    ReadLockHold structHold(structLock());
+    if (needs == m_needsRootMouseEvents)
+        return;
+    if (m_needsRootMouseEvents && m_rootView)
+        m_rootView->unsubscribeNoticeRootMouseEvents(this);
     m_needsRootMouseEvents = needs;
+    if (needs && m_rootView)
+        m_rootView->subscribeNoticeRootMouseEvents(this);
 }
 
 bool View::rootMouseEvent(const Event&)

@@ -1,11 +1,12 @@
 // Linked into every test executable. The system's libraries (Mesa and its LLVM rasteriser, X11,
-// SDL, the session bus, fontconfig) keep allocations for the life of the process and synchronise
+// SDL, the session bus, fontconfig, GLib and GTK) keep allocations for the life of the process and synchronise
 // inside uninstrumented code; only the framework's own leaks and races are of interest.
 
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {
     return "leak:libGLX_mesa\nleak:libgallium\nleak:libLLVM\nleak:libX11\nleak:libSDL2\nleak:libdrm\n"
-           "leak:libglapi\nleak:dri\nleak:libxcb\nleak:libdbus\nleak:libfontconfig\n";
+           "leak:libglapi\nleak:dri\nleak:libxcb\nleak:libdbus\nleak:libfontconfig\n"
+           "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libgtk-3\nleak:libgdk-3\n";
 }
 
 extern "C" __attribute__((used)) const char* __tsan_default_suppressions()

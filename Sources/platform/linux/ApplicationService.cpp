@@ -2,11 +2,11 @@
 
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
-#include "app/XMPManager.h"
 #include "core/Object.h"
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
 #include "media/MediaServer.h"
+#include "metadata/XMPManager.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/OffscreenContextPool.h"
@@ -101,7 +101,7 @@ ApplicationService* ApplicationService::getApplicationService() { return appServ
 void ApplicationService::init()
 {
     // Each step may rely on every earlier one.
-    runStep("XMPManager::init", XMPManager::init);
+    runStep("XMPManager::init", [] { XMPManager::init(); });
     runStep("ImageTagNames::init", ImageTagNames::init);
     runStep("initSysInfo", initSysInfo);
     runStep("Object::init", Object::init);

@@ -6,7 +6,9 @@
 #include "media/AppIntrospect.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/GtkHost.h"
 #include "platform/linux/WindowTicks.h"
+#include "ui/Clipboard.h"
 
 #include <cmath>
 #include <cstdio>
@@ -157,6 +159,8 @@ void OrvelAppDelegate::slowTimerEntry()
     if (!m_timerRunning)
         return;
     followFocus();
+    // GTK answers other programs' clipboard requests and finishes closing its dialogs here.
+    GtkHost::pumpEvents();
     ApplicationService::mainThreadSpendTime();
     // Cleared when acted on, so that a cancelled quit stays cancelled.
     if (m_application && m_application->quitRequested.exchange(false))
@@ -252,14 +256,16 @@ void OrvelAppDelegate::openFilesNotice(const std::vector<String>& paths)
 void OrvelAppDelegate::applicationWillBecomeActive()
 {
     ApplicationService::setApplicationActive(true);
-    // The pasteboard bridge takes the system clipboard here once it exists.
+    if (!ApplicationService::clipboardKeptLocal())
+        Clipboard::getFromSystemClipboard();
 }
 
 void OrvelAppDelegate::applicationWillResignActive()
 {
     ApplicationService::setApplicationActive(false);
-    // The pasteboard bridge hands the clipboard to the system here, and drags in progress
-    // would become system drags, once both exist.
+    if (!ApplicationService::clipboardKeptLocal())
+        Clipboard::sendToSystemClipboard();
+    // Drags in progress would become system drags here, once those exist.
 }
 
 } // namespace orvel

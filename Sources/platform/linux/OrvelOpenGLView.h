@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/String.h"
 #include "platform/linux/SDLGLContext.h"
 #include "platform/linux/WindowFrameLogic.h"
 
@@ -9,10 +10,13 @@ namespace orvel {
 
 class OrvelNSWindow;
 class Window;
+struct Event;
 
 // The OpenGL surface that fills a native window: its context, which shares the objects of
-// the process's shared context, and the moving and resizing that a title bar or a resize
-// grip starts and the pointer then drives.
+// the process's shared context, the moving and resizing that a title bar or a resize grip
+// starts and the pointer then drives, and the window's input: it turns each SDL mouse, wheel,
+// key and text event into an Event for its window, or, while a text field edits, into the
+// text and editing commands of the window's text-input client.
 class OrvelOpenGLView {
 public:
     // Makes the context on the main thread; without OpenGL the view exists without one.
@@ -43,7 +47,22 @@ public:
     // The pointer in native coordinates.
     static NativePoint pointerLocation();
 
+    // An SDL input event of this view's window, on the main thread. Without a framework
+    // window every event is dropped.
+    void handleInputEvent(const SDL_Event&);
+
 private:
+    void mouseButton(const SDL_MouseButtonEvent&, bool down);
+    void mouseMotion(const SDL_MouseMotionEvent&);
+    void scrollWheel(const SDL_MouseWheelEvent&);
+    void keyDown(const SDL_KeyboardEvent&);
+    void keyUp(const SDL_KeyboardEvent&);
+    void textInput(const SDL_TextInputEvent&);
+    void textEditing(const SDL_TextEditingEvent&);
+    // The input method's share of a key while a text field edits: its editing command.
+    void interpretKey(const SDL_KeyboardEvent&, int modifiers);
+    void sendKey(int type, const String& key, int modifiers, bool repeat);
+
     OrvelNSWindow& m_nativeWindow;
     SDL_GLContext m_context { nullptr };
     SDLGLContext m_native;
@@ -52,6 +71,11 @@ private:
     bool m_resizeOn { false };
     NativePoint m_draggingStart;
     NativePoint m_resizeStart;
+    // A character key went down and its text, with Shift and the layout applied, comes
+    // from the input method as the next text event.
+    bool m_keyDownAwaitsText { false };
+    int m_pendingModifiers { 0 };
+    bool m_pendingRepeat { false };
 };
 
 } // namespace orvel

@@ -442,10 +442,12 @@ void Window::mainThreadPeriodical()
         windows = windowList();
     }
     for (Window* window : windows) {
-        if (window->isDead())
+        if (window->isDead()) {
             delete window;
-        else
+        } else {
             window->processAll();
+            window->processTooltip();
+        }
     }
 }
 

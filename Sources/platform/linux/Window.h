@@ -5,10 +5,13 @@
 #include "core/RWLock.h"
 #include "core/Rectangle.h"
 #include "core/String.h"
+#include "core/Timer.h"
+#include "platform/linux/TextInputServerProtocole.h"
 #include "platform/linux/WindowInternMessage.h"
 #include "render/RenderContext.h"
 
 #include <atomic>
+#include <set>
 #include <vector>
 
 namespace orvel {
@@ -16,6 +19,9 @@ namespace orvel {
 class OrvelNSWindow;
 class OrvelOpenGLView;
 class RootView;
+class TextInputClientProtocole;
+class WindowKeyEventSpy;
+struct Event;
 
 // A top-level window of the framework: one borderless native window filled by one OpenGL
 // view, whose context is the window's drawing context, and the tree of views below one
@@ -25,7 +31,12 @@ class RootView;
 // run on the main thread only: init, setFrame, close, setVisible, minimize and zoom called
 // on another thread are queued on the window's message stack and run at the next main tick.
 // A window is never deleted directly: die() marks it, and the next main tick deletes it.
-class Window : public RenderContext, public MessageStack {
+//
+// Input arrives on the main thread: the window decides which view gets each event and when,
+// the views decide what it means. A press goes to the front-most view under the pointer that
+// wants it, which then holds the mouse until every button is up; keys go to the spies, then
+// to the first responder.
+class Window : public RenderContext, public MessageStack, public TextInputServerProtocole {
 public:
     // init flags: centre on the screen; a drop shadow for a window above everything.
     static constexpr int initCentre = 0x1;
@@ -63,6 +74,32 @@ public:
     // Runs a queued window operation.
     void handle(Message*) override;
 
+    // Events of types 0 to 10; movements go to handleMouseMoved.
+    virtual void handleEvent(Event&);
+    virtual void handleMouseMoved(Event&, int x, int y);
+    virtual void mouseDownEvent(Event&);
+    virtual void mouseUpEvent(Event&);
+    virtual void mouseDragEvent(Event&);
+    virtual void mouseScrollWheelEvent(Event&);
+    virtual void keyEvent(Event&);
+    // The in-window drag's share of drags and releases, in window coordinates.
+    virtual void dragUpdate(int x, int y);
+    virtual void dragRelease(int x, int y);
+    // A spy is subscribed at most once.
+    virtual void subscribeKeyEventSpy(WindowKeyEventSpy*);
+    virtual void unsubscribeKeyEventSpy(WindowKeyEventSpy*);
+    virtual void timeForTooltip();
+    virtual void removeTooltip();
+    // Each main tick: shows a tooltip once the pointer rested, hides one shown too long.
+    virtual void processTooltip();
+
+    // While a client is set, keys reach it through the input method instead of the views.
+    void startTextEdit(TextInputClientProtocole* client) override;
+    void endTextEdit() override;
+    TextInputClientProtocole* textInputClient() const { return m_textInputClient; }
+    // Tells the input method where the client's selection is, for its candidate window.
+    void updateTextInputRect();
+
     int getVirtualScreenID() override;
 
     RootView* rootView();
@@ -83,6 +120,9 @@ public:
     // The window whose native window SDL knows by this id, or null; under globalLock().
     static Window* windowForSDLID(uint32_t id);
 
+    // Restarted by every event and movement of any window: how long the pointer rested.
+    static Timer& tooltipTimer();
+
     // Guards windowList(), which holds every window in creation order.
     static Lock& globalLock();
     static std::vector<Window*>& windowList();
@@ -99,6 +139,9 @@ private:
     bool runsHere(WindowInternMessage*);
     void applyFrame(Rectangle frame, int screenIndex);
     void setRootFrame(int width, int height);
+    // Delivers to the view that holds the mouse, or to the hit view when none does.
+    void deliverPressToCapture(RootView&, Event&);
+    void deliverPressToHit(RootView&, Event&);
 
     RWLock m_windowLock;
     std::atomic<bool> m_dead { false };
@@ -107,6 +150,14 @@ private:
     OrvelOpenGLView* m_nsView { nullptr };
     OrvelNSWindow* m_nsWindow { nullptr };
     Rectangle m_fullscreenRestoreFrame;
+
+    RWLock m_keySpyLock;
+    std::set<WindowKeyEventSpy*> m_keySpies;
+    // Buttons down: 0 left, 1 right (a Control-click counts as right), 2 middle.
+    std::set<int> m_pressedButtons;
+    bool m_leftButtonDown { false };
+    bool m_controlClick { false };
+    TextInputClientProtocole* m_textInputClient { nullptr };
 };
 
 } // namespace orvel

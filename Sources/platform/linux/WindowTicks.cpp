@@ -47,34 +47,52 @@ Window* windowOf(uint32_t id)
 
 } // namespace
 
-// Until input routing arrives the windows take only what keeps them whole: redraws the system
-// asks for, and the moves and resizes that a title bar or a grip started.
-void windowsHandleEvent(const SDL_Event& event)
+namespace {
+
+// The window an SDL input event belongs to; 0 for other events.
+uint32_t inputWindowID(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_WINDOWEVENT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+    case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID;
+    case SDL_TEXTINPUT:
+        return event.text.windowID;
+    case SDL_TEXTEDITING:
+        return event.edit.windowID;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void windowsHandleEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
             if (Window* window = windowOf(event.window.windowID)) {
                 if (RootView* root = window->rootView())
                     root->refresh();
             }
         }
-        break;
-    case SDL_MOUSEMOTION:
-        if (Window* window = windowOf(event.motion.windowID)) {
-            OrvelOpenGLView* view = window->nativeView();
-            if (view && (view->isDragging() || view->isResizing()))
-                view->mouseDragged(OrvelOpenGLView::pointerLocation());
-        }
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (Window* window = windowOf(event.button.windowID)) {
-            if (OrvelOpenGLView* view = window->nativeView())
-                view->mouseUp();
-        }
-        break;
-    default:
-        break;
+        return;
+    }
+    uint32_t id = inputWindowID(event);
+    if (!id)
+        return;
+    // Routed without the window list's lock: only the main tick, on this thread, deletes
+    // windows.
+    if (Window* window = windowOf(id)) {
+        if (OrvelOpenGLView* view = window->nativeView())
+            view->handleInputEvent(event);
     }
 }
 

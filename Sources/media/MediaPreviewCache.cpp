@@ -1,0 +1,151 @@
+#include "media/MediaPreviewCache.h"
+
+#include "media/MediaPreview.h"
+#include "media/PreviewChangeMessage.h"
+#include "media/PreviewDB.h"
+
+namespace orvel {
+
+MediaPreviewCache::MediaPreviewCache() { startThread(); }
+
+MediaPreviewCache::~MediaPreviewCache()
+{
+    m_shardLock.writeLock();
+    for (auto& [key, shard] : m_shards)
+        delete shard;
+    m_shards.clear();
+    m_shardLock.writeUnlock();
+}
+
+void MediaPreviewCache::initWithPath(String folder, String baseName)
+{
+    m_shardLock.writeLock();
+    m_basePath = folder;
+    m_basePath.appendPathComponent(baseName);
+    m_shardLock.writeUnlock();
+}
+
+int MediaPreviewCache::shardNumberOf(const String& url)
+{
+    String name = url.lastPathComponent();
+    int dot = -1;
+    for (int i = name.length() - 1; i >= 0; --i) {
+        if (name.unitAt(i) == '.') {
+            dot = i;
+            break;
+        }
+    }
+    if (dot >= 0)
+        name = name.subString(0, dot);
+    if (name.isEmpty())
+        return 0;
+    return (name.unitAt(0) + name.unitAt(name.length() - 1)) % shardCount;
+}
+
+String MediaPreviewCache::shardPath(int number) const
+{
+    String name = m_basePath.lastPathComponent();
+    String folder = m_basePath.subString(0, m_basePath.length() - name.length());
+    int dot = name.find(String("."));
+    int lastDot = dot;
+    while (dot >= 0) {
+        lastDot = dot;
+        dot = name.find(String("."), dot + 1);
+    }
+    String base = lastDot >= 0 ? name.subString(0, lastDot) : name;
+    String extension = lastDot >= 0 ? name.subString(lastDot) : String();
+    String numberText(std::to_string(number).c_str());
+    return String(folder, String(String(base, numberText), extension));
+}
+
+PreviewDB* MediaPreviewCache::urlToDB(const String& url)
+{
+    String key(std::to_string(shardNumberOf(url)).c_str());
+    m_shardLock.lock();
+    auto found = m_shards.find(key);
+    PreviewDB* shard = found != m_shards.end() ? found->second : nullptr;
+    if (!shard && !m_basePath.isEmpty()) {
+        m_shardLock.writeLock();
+        PreviewDB*& slot = m_shards[key];
+        if (!slot)
+            slot = new PreviewDB(shardPath(shardNumberOf(url)));
+        shard = slot;
+        m_shardLock.writeUnlock();
+    }
+    m_shardLock.unlock();
+    return shard;
+}
+
+bool MediaPreviewCache::isPreviewDirty(MediaPreview* record, String url)
+{
+    PreviewDB* shard = urlToDB(url);
+    return !shard || shard->isPreviewDirty(record, url, this);
+}
+
+bool MediaPreviewCache::previewExists(String url)
+{
+    PreviewDB* shard = urlToDB(url);
+    return shard && shard->previewExists(url);
+}
+
+MediaPreview* MediaPreviewCache::findPreview(String url)
+{
+    PreviewDB* shard = urlToDB(url);
+    return shard ? shard->findPreview(url, this) : nullptr;
+}
+
+void MediaPreviewCache::addPreview(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata,
+    Canvas* highRes)
+{
+    if (PreviewDB* shard = urlToDB(url))
+        shard->addPreview(url, record, metadata, highRes, this);
+}
+
+void MediaPreviewCache::removePreview(String url)
+{
+    if (PreviewDB* shard = urlToDB(url))
+        shard->removePreview(url);
+}
+
+Canvas* MediaPreviewCache::findHighResThumbail(String url)
+{
+    PreviewDB* shard = urlToDB(url);
+    return shard ? shard->findHighResThumbail(url) : nullptr;
+}
+
+void MediaPreviewCache::urlRelaxModifyLock(String url)
+{
+    if (PreviewDB* shard = urlToDB(url))
+        shard->urlRelaxModifyLock(url);
+}
+
+void MediaPreviewCache::urlRelaxModifyUnlock(String url, double timeStamp)
+{
+    if (PreviewDB* shard = urlToDB(url))
+        shard->urlRelaxModifyUnlock(url, timeStamp);
+}
+
+void MediaPreviewCache::previewArrived(String url, MediaPreview* record)
+{
+    auto* message = new PreviewChangeMessage;
+    message->kind = PreviewChangeMessage::previewArrivedKind;
+    message->url = url;
+    message->setPreview(record);
+    broadcast(message);
+}
+
+void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
+{
+    auto* message = new PreviewChangeMessage;
+    message->kind = PreviewChangeMessage::newPreviewCachedKind;
+    message->url = url;
+    message->setPreview(record);
+    message->hasMetadata = metadata != nullptr;
+    if (metadata)
+        message->metadata = *metadata;
+    broadcast(message);
+}
+
+void MediaPreviewCache::resetBufferedCanvas(int, Canvas*) { }
+
+} // namespace orvel

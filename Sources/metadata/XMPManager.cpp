@@ -1,0 +1,260 @@
+#include "metadata/XMPManager.h"
+
+#include "metadata/XMPHandles.h"
+#include "metadata/XMPNamespaces.h"
+#include "metadata/XMPReadTable.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/File.h"
+#include "platform/linux/SystemInfo.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace orvel {
+
+namespace {
+
+std::atomic<bool> initialized { false };
+
+String stringFromUTF8(const std::string& utf8)
+{
+    String text;
+    text = utf8;
+    return text;
+}
+
+// Counted by asking for each index in turn: the toolkit's C interface has no count, and an
+// item that is there but cannot be read as text still counts, as it does for the toolkit.
+int countArrayItems(XmpPtr meta, const char* namespaceURI, const std::string& path)
+{
+    int count = 0;
+    while (count < INT_MAX
+        && xmp_has_property(meta, namespaceURI, (path + "[" + std::to_string(count + 1) + "]").c_str()))
+        ++count;
+    return count;
+}
+
+bool readArrayValue(XmpPtr meta, const char* namespaceURI, const std::string& path, std::string& value)
+{
+    int count = countArrayItems(meta, namespaceURI, path);
+    if (count <= 0)
+        return false;
+    for (int index = 1; index <= count; ++index) {
+        XMPStringHandle item;
+        if (!item || !xmp_get_array_item(meta, namespaceURI, path.c_str(), index, item.get(), nullptr))
+            continue;
+        if (!value.empty())
+            value += ';';
+        value += item.text();
+    }
+    // The entry exists whenever the array has items, even when none of them gave text.
+    return true;
+}
+
+bool readValue(XMPEntryType entryType, XmpPtr meta, const char* namespaceURI, const std::string& path,
+    std::string& value)
+{
+    XMPStringHandle text;
+    if (!text)
+        return false;
+    switch (entryType) {
+    case XMPEntry_Simple:
+        if (!xmp_get_property(meta, namespaceURI, path.c_str(), text.get(), nullptr))
+            return false;
+        value = text.text();
+        return true;
+    case XMPEntry_Array:
+        return readArrayValue(meta, namespaceURI, path, value);
+    case XMPEntry_LangAlt:
+        if (!xmp_get_localized_text(
+                meta, namespaceURI, path.c_str(), "x-default", "x-default", nullptr, text.get(), nullptr))
+            return false;
+        value = text.text();
+        return true;
+    case XMPEntry_Date:
+    case XMPEntry_Integer:
+        break;
+    }
+    return false;
+}
+
+// Smart handlers answer an empty packet for a file that holds none.
+bool holdsProperties(XmpPtr meta)
+{
+    XmpIteratorPtr iterator = xmp_iterator_new(meta, nullptr, nullptr, XMP_ITER_PROPERTIES);
+    if (!iterator)
+        return false;
+    bool found = xmp_iterator_next(iterator, nullptr, nullptr, nullptr, nullptr);
+    xmp_iterator_free(iterator);
+    return found;
+}
+
+} // namespace
+
+bool XMPManager::init()
+{
+    if (initialized)
+        return true;
+    if (!xmp_init()) {
+        fprintf(stderr, "XMP toolkit: cannot start (error %d); metadata in files is not read\n", xmp_get_error());
+        return false;
+    }
+    initialized = true;
+    return true;
+}
+
+void XMPManager::cleanup()
+{
+    if (initialized.exchange(false))
+        xmp_terminate();
+}
+
+bool XMPManager::isInitialized() { return initialized; }
+
+String XMPManager::sidecarPath(const String& path)
+{
+    String sidecar = path.withoutPathExtension();
+    sidecar += ".xmp";
+    return sidecar;
+}
+
+unsigned XMPManager::readFlags(unsigned extraInBackground)
+{
+    if (ApplicationService::isMainThread())
+        return XMP_OPEN_READ;
+    return XMP_OPEN_READ | XMP_OPEN_INBACKGROUND | extraInBackground;
+}
+
+bool XMPManager::openFile(const char* path, unsigned flags, XmpFilePtr files)
+{
+    if (xmp_files_open(files, path, XmpOpenFileOptions(flags | XMP_OPEN_USESMARTHANDLER)))
+        return true;
+    return xmp_files_open(files, path, XmpOpenFileOptions(flags | XMP_OPEN_USEPACKETSCANNING));
+}
+
+void XMPManager::propertyToPreviewMetadata(XMPEntryType entryType, PreviewMetadataType kind, int fieldId,
+    const char* namespaceURI, const char* structName, const char* propertyName, std::vector<PreviewMetadata>& out,
+    XmpPtr meta)
+{
+    // A property the toolkit cannot read ends only its own row.
+    try {
+        std::string path = *structName ? std::string(structName) + "/" + propertyName : std::string(propertyName);
+        if (!xmp_has_property(meta, namespaceURI, path.c_str()))
+            return;
+        std::string value;
+        if (!readValue(entryType, meta, namespaceURI, path, value))
+            return;
+        PreviewMetadata entry { kind, fieldId, String(propertyName), stringFromUTF8(value) };
+        out.push_back(entry);
+        if (int twinId = iptcTwinOfField(fieldId)) {
+            entry.type = PreviewMetadata_IPTC;
+            entry.id = twinId;
+            out.push_back(entry);
+        }
+    } catch (...) {
+    }
+}
+
+bool XMPManager::extractToPreviewMetadata(XmpPtr meta, std::vector<PreviewMetadata>& out)
+{
+    try {
+        if (!registerXMPNamespaces())
+            return false;
+        for (const XMPReadRow& row : xmpReadTable()) {
+            propertyToPreviewMetadata(row.entryType, row.kind, row.fieldId, row.namespaceURI, row.structName,
+                row.propertyName, out, meta);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool XMPManager::extractToPreviewMetadata(const char* packet, int length, std::vector<PreviewMetadata>& out)
+{
+    if (!packet || length <= 0)
+        return false;
+    XMPMetaHandle meta;
+    if (!meta || !xmp_parse(meta.get(), packet, size_t(length)))
+        return false;
+    return extractToPreviewMetadata(meta.get(), out);
+}
+
+bool XMPManager::readSidecar(const String& sidecar, std::string& bytes)
+{
+    File file;
+    if (!file.open(sidecar, FileReadOnly, false, false))
+        return false;
+    long long size = file.size();
+    // A packet is parsed in one buffer whose length is an int.
+    if (size < 0 || size > INT_MAX)
+        return false;
+    try {
+        bytes.resize(size_t(size));
+    } catch (...) {
+        return false;
+    }
+    // Only the bytes actually read count.
+    long long got = size ? file.read(bytes.data(), size) : 0;
+    bytes.resize(size_t(got > 0 ? got : 0));
+    return true;
+}
+
+bool XMPManager::readPacketOfFile(const String& path, unsigned flags, XmpPtr meta)
+{
+    XMPFileHandle files;
+    if (!files)
+        return false;
+    std::string systemPath = stringToASCIIPath(path);
+    if (!openFile(systemPath.c_str(), flags, files.get()))
+        return false;
+    files.setOpen();
+    return xmp_files_get_xmp(files.get(), meta) && holdsProperties(meta);
+}
+
+bool XMPManager::extractToPreviewMetadata(String path, std::vector<PreviewMetadata>& out)
+{
+    try {
+        String sidecar = sidecarPath(path);
+        std::string packet;
+        if (File::exists(sidecar) && readSidecar(sidecar, packet))
+            extractToPreviewMetadata(packet.data(), int(packet.size()), out);
+
+        XMPMetaHandle meta;
+        if (!meta || !readPacketOfFile(path, readFlags(0), meta.get()))
+            return false;
+        return extractToPreviewMetadata(meta.get(), out);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool XMPManager::extractXMP(String path, std::string& text)
+{
+    try {
+        String sidecar = sidecarPath(path);
+        if (File::exists(sidecar)) {
+            // A sidecar that is there but unreadable stands for the file's XMP: the packet
+            // inside the file is not tried.
+            std::string bytes;
+            if (!readSidecar(sidecar, bytes))
+                return false;
+            text.assign(bytes.c_str(), strnlen(bytes.c_str(), bytes.size()));
+            return true;
+        }
+        XMPMetaHandle meta;
+        XMPStringHandle serialized;
+        if (!meta || !serialized || !readPacketOfFile(path, readFlags(0), meta.get()))
+            return false;
+        if (!xmp_serialize_and_format(meta.get(), serialized.get(), XMP_SERIAL_USECOMPACTFORMAT, 0, "", "", 0))
+            return false;
+        text = serialized.text();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,158 @@
+#include "platform/linux/GtkFileChooserPanel.h"
+
+#include "core/FileSystemPath.h"
+#include "platform/linux/GtkHost.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <gtk/gtk.h>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+// A glob that matches the extension in any case: GTK 3's patterns are case-sensitive.
+std::string caseInsensitivePattern(const String& extension)
+{
+    std::string pattern = "*.";
+    for (unsigned char byte : extension.asCString()) {
+        if (std::isalpha(byte) && byte < 0x80) {
+            pattern += '[';
+            pattern += char(std::tolower(byte));
+            pattern += char(std::toupper(byte));
+            pattern += ']';
+        } else if (byte == '*' || byte == '?' || byte == '[' || byte == ']') {
+            pattern += '[';
+            pattern += char(byte);
+            pattern += ']';
+        } else {
+            pattern += char(byte);
+        }
+    }
+    return pattern;
+}
+
+void addFileTypeFilter(GtkFileChooser* chooser, const std::vector<String>& fileTypes)
+{
+    if (fileTypes.empty())
+        return;
+    GtkFileFilter* filter = gtk_file_filter_new();
+    std::string name;
+    for (const String& type : fileTypes) {
+        std::string pattern = caseInsensitivePattern(type);
+        gtk_file_filter_add_pattern(filter, pattern.c_str());
+        name += (name.empty() ? "*." : ", *.") + type.asCString();
+    }
+    gtk_file_filter_set_name(filter, name.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+}
+
+String resolvedAlias(const String& path)
+{
+    std::error_code error;
+    std::filesystem::path native(encodeFileSystemPath(path));
+    if (!std::filesystem::is_symlink(native, error))
+        return path;
+    std::filesystem::path target = std::filesystem::canonical(native, error);
+    return error ? path : decodeFileSystemName(target.native());
+}
+
+std::vector<String> chosenPaths(GtkFileChooser* chooser, bool resolveAliases)
+{
+    std::vector<String> paths;
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* entry = names; entry; entry = entry->next) {
+        String path = decodeFileSystemName(static_cast<const char*>(entry->data));
+        paths.push_back(resolveAliases ? resolvedAlias(path) : path);
+    }
+    g_slist_free_full(names, g_free);
+    return paths;
+}
+
+std::string buttonLabel(const String& prompt, const char* fallback)
+{
+    return prompt.length() ? prompt.asCString() : std::string(fallback);
+}
+
+GtkWidget* newChooserDialog(const String& title, GtkFileChooserAction action, const std::string& acceptLabel)
+{
+    std::string titleText = title.asCString();
+    return gtk_file_chooser_dialog_new(titleText.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+        acceptLabel.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+}
+
+// Runs the dialog modally and closes it; the paths are read before it goes.
+SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases)
+{
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    SystemPanelResult answer;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        answer.result = SystemPanelResult::confirmed;
+        answer.paths = chosenPaths(GTK_FILE_CHOOSER(dialog), resolveAliases);
+    }
+    gtk_widget_destroy(dialog);
+    // Lets the dialog's window go at once rather than at the next main tick.
+    GtkHost::pumpEvents();
+    return answer;
+}
+
+bool gtkAvailable()
+{
+    if (GtkHost::start())
+        return true;
+    fprintf(stderr, "No file chooser: GTK cannot reach the display\n");
+    return false;
+}
+
+} // namespace
+
+SystemPanelResult GtkFileChooserPanel::runOpenPanel(const OpenPanelOptions& options)
+{
+    if (!gtkAvailable())
+        return {};
+    bool foldersOnly = options.canChooseDirectories && !options.canChooseFiles;
+    GtkWidget* dialog = newChooserDialog(options.title,
+        foldersOnly ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+        buttonLabel(options.prompt, "_Open"));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(chooser, options.allowsMultipleSelection);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (!foldersOnly)
+        addFileTypeFilter(chooser, options.fileTypes);
+    return runChooserDialog(dialog, options.resolvesAliases);
+}
+
+SystemPanelResult GtkFileChooserPanel::runSavePanel(const SavePanelOptions& options)
+{
+    if (!gtkAvailable())
+        return {};
+    GtkWidget* dialog
+        = newChooserDialog(options.title, GTK_FILE_CHOOSER_ACTION_SAVE, buttonLabel(options.prompt, "_Save"));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_create_folders(chooser, options.canCreateDirectories);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    addFileTypeFilter(chooser, options.fileTypes);
+    // Names here always show their extension: there is nothing to hide it with.
+    SystemPanelResult answer = runChooserDialog(dialog, false);
+    for (String& path : answer.paths)
+        path = withAllowedExtension(path, options.fileTypes);
+    return answer;
+}
+
+String GtkFileChooserPanel::withAllowedExtension(const String& path, const std::vector<String>& fileTypes)
+{
+    if (fileTypes.empty())
+        return path;
+    String extension = path.pathExtension();
+    for (const String& type : fileTypes) {
+        if (extension.length() == type.length() && extension.findCaseInsensitive(type) == 0)
+            return path;
+    }
+    return String(path, String(String("."), fileTypes.front()));
+}
+
+} // namespace orvel

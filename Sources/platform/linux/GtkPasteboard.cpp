@@ -1,0 +1,164 @@
+#include "platform/linux/GtkPasteboard.h"
+
+#include "core/FileSystemPath.h"
+#include "platform/linux/GtkHost.h"
+
+#include <SDL2/SDL.h>
+#include <gtk/gtk.h>
+#include <memory>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* uriListTarget = "text/uri-list";
+// What the desktop's file managers paste from.
+constexpr const char* copiedFilesTarget = "x-special/gnome-copied-files";
+
+enum TargetInfo : guint { UriListInfo = 1, CopiedFilesInfo, TextInfo };
+
+// The content served to the programs that ask, until another owner takes the clipboard.
+struct FileNamesOffer {
+    std::vector<std::string> uris;
+    std::optional<std::string> text;
+};
+
+GtkClipboard* desktopClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+
+std::vector<std::string> urisOfPaths(const std::vector<String>& paths)
+{
+    std::vector<std::string> uris;
+    for (const String& path : paths) {
+        // Only absolute paths have a URI; the others cannot be named to another program.
+        if (gchar* uri = g_filename_to_uri(encodeFileSystemPath(path).c_str(), nullptr, nullptr)) {
+            uris.emplace_back(uri);
+            g_free(uri);
+        }
+    }
+    return uris;
+}
+
+void serveFileNames(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data)
+{
+    const auto& offer = *static_cast<const FileNamesOffer*>(data);
+    if (info == UriListInfo) {
+        std::vector<gchar*> list;
+        for (const std::string& uri : offer.uris)
+            list.push_back(const_cast<gchar*>(uri.c_str()));
+        list.push_back(nullptr);
+        gtk_selection_data_set_uris(selection, list.data());
+    } else if (info == CopiedFilesInfo) {
+        std::string copied = "copy";
+        for (const std::string& uri : offer.uris)
+            copied += "\n" + uri;
+        gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+            reinterpret_cast<const guchar*>(copied.data()), gint(copied.size()));
+    } else if (info == TextInfo && offer.text) {
+        gtk_selection_data_set_text(selection, offer.text->c_str(), gint(offer.text->size()));
+    }
+}
+
+void forgetFileNames(GtkClipboard*, gpointer data) { delete static_cast<FileNamesOffer*>(data); }
+
+void writeFileNames(const std::vector<String>& paths, const std::optional<String>& text)
+{
+    auto offer = std::make_unique<FileNamesOffer>();
+    offer->uris = urisOfPaths(paths);
+    if (text)
+        offer->text = text->asCString();
+    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add(targets, gdk_atom_intern_static_string(uriListTarget), 0, UriListInfo);
+    gtk_target_list_add(targets, gdk_atom_intern_static_string(copiedFilesTarget), 0, CopiedFilesInfo);
+    if (offer->text)
+        gtk_target_list_add_text_targets(targets, TextInfo);
+    gint count = 0;
+    GtkTargetEntry* entries = gtk_target_table_new_from_list(targets, &count);
+    // GTK owns the offer from here and frees it when the clipboard changes hands.
+    FileNamesOffer* served = offer.release();
+    if (!gtk_clipboard_set_with_data(desktopClipboard(), entries, guint(count), serveFileNames, forgetFileNames, served))
+        delete served;
+    gtk_target_table_free(entries, count);
+    gtk_target_list_unref(targets);
+}
+
+void writeImage(const PasteboardImage& image)
+{
+    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(
+        bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4);
+    g_bytes_unref(bytes);
+    gtk_clipboard_set_image(desktopClipboard(), pixbuf);
+    g_object_unref(pixbuf);
+}
+
+bool sdlClipboardAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+} // namespace
+
+void GtkPasteboard::write(const PasteboardContent& content)
+{
+    if (content.isEmpty())
+        return;
+    if (!GtkHost::start()) {
+        if (content.text && sdlClipboardAvailable())
+            SDL_SetClipboardText(content.text->asCString().c_str());
+        return;
+    }
+    if (content.image)
+        writeImage(*content.image);
+    else if (content.fileNames)
+        writeFileNames(*content.fileNames, content.text);
+    else if (content.text) {
+        std::string text = content.text->asCString();
+        gtk_clipboard_set_text(desktopClipboard(), text.c_str(), gint(text.size()));
+    }
+}
+
+std::optional<std::vector<String>> GtkPasteboard::readFileNames()
+{
+    if (!GtkHost::start())
+        return std::nullopt;
+    GtkSelectionData* selection
+        = gtk_clipboard_wait_for_contents(desktopClipboard(), gdk_atom_intern_static_string(uriListTarget));
+    if (!selection)
+        return std::nullopt;
+    std::vector<String> paths;
+    bool namesAnything = false;
+    if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+        for (gchar** uri = uris; *uri; ++uri) {
+            namesAnything = true;
+            // Remote addresses are not files of this machine.
+            if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+                paths.push_back(decodeFileSystemName(path));
+                g_free(path);
+            }
+        }
+        g_strfreev(uris);
+    }
+    gtk_selection_data_free(selection);
+    // A list of web addresses only is no list of files: its text is what the user copied.
+    if (namesAnything && paths.empty())
+        return std::nullopt;
+    return paths;
+}
+
+std::optional<String> GtkPasteboard::readText()
+{
+    if (!GtkHost::start()) {
+        if (!sdlClipboardAvailable() || !SDL_HasClipboardText())
+            return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        String result(text);
+        SDL_free(text);
+        return result;
+    }
+    gchar* text = gtk_clipboard_wait_for_text(desktopClipboard());
+    if (!text)
+        return std::nullopt;
+    String result(text);
+    g_free(text);
+    return result;
+}
+
+} // namespace orvel

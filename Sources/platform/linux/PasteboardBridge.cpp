@@ -1,0 +1,168 @@
+#include "platform/linux/PasteboardBridge.h"
+
+#include "core/List.h"
+#include "core/String.h"
+#include "core/StringBuilder.h"
+#include "media/MediaBrowserFile.h"
+#include "platform/linux/Pasteboard.h"
+#include "render/Canvas.h"
+
+namespace orvel {
+
+namespace {
+
+// An image-sequence item names the folder of its frames: other programs get the folder.
+String pathForOtherPrograms(const Object& item)
+{
+    String path = item.asString();
+    path.replace(String("/(* IMAGE SEQUENCE)"), String());
+    return path;
+}
+
+// A 0 x 0 canvas goes as a transparent 32 x 32 image, as drag images do.
+PasteboardImage imageOfCanvas(Canvas& canvas)
+{
+    constexpr int32_t emptyCanvasSide = 32;
+    PasteboardImage image;
+    int32_t width = canvas.width();
+    int32_t height = canvas.height();
+    const uint32_t* pixels = canvas.lockPixels(true);
+    if (!pixels || width <= 0 || height <= 0) {
+        canvas.unlockPixels();
+        image.width = image.height = emptyCanvasSide;
+        image.rgba.assign(size_t(emptyCanvasSide) * emptyCanvasSide * 4, 0);
+        return image;
+    }
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(size_t(width) * size_t(height) * 4);
+    uint8_t* out = image.rgba.data();
+    for (size_t index = 0; index < size_t(width) * size_t(height); ++index) {
+        uint32_t pixel = pixels[index];
+        *out++ = uint8_t(pixel >> 16);
+        *out++ = uint8_t(pixel >> 8);
+        *out++ = uint8_t(pixel);
+        *out++ = uint8_t(pixel >> 24);
+    }
+    canvas.unlockPixels();
+    return image;
+}
+
+// One line per element, with no line feed after the last.
+template<typename Line>
+String joinedLines(const List& items, Line lineOf)
+{
+    StringBuilder text;
+    for (int index = 0; index < items.length(); ++index) {
+        Object* item = items.objectAtPos(index);
+        if (!item)
+            continue;
+        if (index > 0)
+            text.appendASCII('\n');
+        text.append(lineOf(*item));
+        item->release();
+    }
+    return text.toString();
+}
+
+void setFileNames(PasteboardContent& content, const List& items)
+{
+    std::vector<String> paths;
+    content.text = joinedLines(items, [&paths](const Object& item) {
+        paths.push_back(pathForOtherPrograms(item));
+        return paths.back();
+    });
+    content.fileNames = std::move(paths);
+}
+
+void setJoinedText(PasteboardContent& content, const List& items)
+{
+    content.text = joinedLines(items, [](const Object& item) { return item.asString(); });
+}
+
+PasteboardContent contentOfList(const List& list, ClipboardSourceInfo info)
+{
+    PasteboardContent content;
+    Object* first = list.objectAtPos(0);
+    if (!first)
+        return content;
+    if (first->typeAsID() == MediaBrowserFile::classTypeAsID() || info == ClipboardFromSystemFileNames)
+        setFileNames(content, list);
+    else
+        setJoinedText(content, list);
+    first->release();
+    return content;
+}
+
+PasteboardContent contentOfObject(Object& object, ClipboardSourceInfo info)
+{
+    PasteboardContent content;
+    ObjectTypeID type = object.typeAsID();
+    if (type == Canvas::classTypeAsID()) {
+        content.image = imageOfCanvas(static_cast<Canvas&>(object));
+    } else if (type == MediaBrowserFile::classTypeAsID()) {
+        String path = pathForOtherPrograms(object);
+        content.fileNames = std::vector<String> { path };
+        content.text = path;
+    } else if (type == List::classTypeAsID()) {
+        content = contentOfList(static_cast<List&>(object), info);
+    } else {
+        // Strings and every other object go as their text.
+        content.text = object.asString();
+    }
+    return content;
+}
+
+List* itemsOfPaths(const std::vector<String>& paths)
+{
+    auto* items = new List;
+    for (const String& path : paths) {
+        auto* item = new MediaBrowserFile;
+        item->setURL(path, true);
+        items->add(item);
+    }
+    return items;
+}
+
+} // namespace
+
+void CopyObjectToPasteboard(Object* object, Pasteboard& pasteboard, ClipboardSourceInfo info)
+{
+    if (!object)
+        return;
+    PasteboardContent content = contentOfObject(*object, info);
+    // An empty list leaves the other programs' clipboard as it was.
+    if (!content.isEmpty())
+        pasteboard.write(content);
+}
+
+Object* ObjectFromPasteboard(Pasteboard& pasteboard, ClipboardSourceInfo& info)
+{
+    if (std::optional<std::vector<String>> paths = pasteboard.readFileNames()) {
+        info = ClipboardFromSystemFileNames;
+        return itemsOfPaths(*paths);
+    }
+    if (std::optional<String> text = pasteboard.readText()) {
+        info = ClipboardFromSystemText;
+        return new String(*text);
+    }
+    info = ClipboardFromProgram;
+    return nullptr;
+}
+
+void Clipboard::sendToSystemClipboard()
+{
+    lock.lock();
+    CopyObjectToPasteboard(clip, Pasteboard::general(), clipSourceInfo);
+    lock.unlock();
+}
+
+void Clipboard::getFromSystemClipboard()
+{
+    // Built without the lock, which only the exchange itself takes.
+    ClipboardSourceInfo info = ClipboardFromProgram;
+    Object* object = ObjectFromPasteboard(Pasteboard::general(), info);
+    setClip(object, info);
+}
+
+} // namespace orvel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/Clipboard.h"
+
+namespace orvel {
+
+class Object;
+class Pasteboard;
+
+// Writes an object to a system clipboard in the types other programs read: a canvas as an
+// image, a string as text, catalogue items as file names with their paths as text, any other
+// object as its text. A null object or an empty list writes nothing.
+void CopyObjectToPasteboard(Object* object, Pasteboard& pasteboard, ClipboardSourceInfo info);
+
+// A new clip made from the clipboard's content, file names before text: a List of catalogue
+// items (note 2), a String (note 1), or null (note 0) when it holds neither.
+Object* ObjectFromPasteboard(Pasteboard& pasteboard, ClipboardSourceInfo& info);
+
+} // namespace orvel

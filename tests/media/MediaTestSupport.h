@@ -1,0 +1,72 @@
+#pragma once
+
+#include "media/Media.h"
+#include "media/MediaServer.h"
+#include "media/MediaService.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace orvel {
+
+// A service that takes the paths ending in its extension.
+class ExtensionService : public MediaService {
+public:
+    ExtensionService(const char* name, const char* extension, MediaType type)
+        : MediaService(name)
+        , m_extension(extension)
+        , m_type(type)
+    {
+    }
+
+    bool takes(const String& url) const { return url.endsWith(String(m_extension.c_str())); }
+
+    Media* initMedia(String url, int flags) override
+    {
+        ++offered;
+        if (!takes(url))
+            return nullptr;
+        auto* media = new Media;
+        media->url = url;
+        media->requestFlags = flags;
+        return media;
+    }
+    MediaType urlToType(String url) override { return takes(url) ? m_type : MediaTypeUnknown; }
+    void recheckMedia(Media*) override { ++rechecks; }
+    void releaseMedia(Media* media) override { delete media; }
+    bool saveCanvas(Canvas*, String, String, float) override
+    {
+        ++saves;
+        return savesCanvases;
+    }
+    void mediaOutputListForType(MediaType type, std::set<String, StringLess>& formats) override
+    {
+        if (type == m_type)
+            formats.insert(String(m_extension.c_str()));
+    }
+
+    std::atomic<int> offered { 0 };
+    std::atomic<int> rechecks { 0 };
+    int saves { 0 };
+    bool savesCanvases { false };
+
+private:
+    std::string m_extension;
+    MediaType m_type;
+};
+
+// Each test gets a server of its own, with these services registered in this order.
+class MediaServerFixture {
+public:
+    explicit MediaServerFixture(std::vector<MediaService*> services)
+    {
+        MediaServer::cleanup();
+        for (MediaService* service : services)
+            MediaServer::server()->launchService(service);
+    }
+    ~MediaServerFixture() { MediaServer::cleanup(); }
+    MediaServer* operator->() const { return MediaServer::server(); }
+};
+
+} // namespace orvel
