@@ -9,6 +9,16 @@ using namespace orvel;
 namespace {
 
 struct Services {
+    // Declared before the test's server, so this runs after the server deleted the services
+    // it was given: the rest are deleted here.
+    ~Services()
+    {
+        for (ExtensionService* service : { images, anything, sequences })
+            if (!servicesHandedToServer().count(service))
+                delete service;
+        servicesHandedToServer().clear();
+    }
+
     ExtensionService* images = new ExtensionService("ImageService", ".jpg", MediaTypeImage);
     ExtensionService* anything = new ExtensionService("CatchAllService", "", MediaTypeMovie);
     ExtensionService* sequences = new ExtensionService("FolderSequenceService", "", MediaTypeMovie);

@@ -221,9 +221,9 @@ TEST_F(PreviewDBTest, RecordsAndHighResolutionPicturesSurviveReopening)
     {
         PreviewDB db(shardPath.c_str());
         MediaPreview* record = imageRecord(7);
-        auto* big = new Canvas;
-        big->setSize(512, 300);
-        store(db, media, record, big);
+        Canvas big;
+        big.setSize(512, 300);
+        store(db, media, record, &big);
         record->mediaType = MediaTypeMovie;
         store(db, sequence, record);
         record->release();
