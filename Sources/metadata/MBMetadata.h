@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Lock.h"
+#include "core/Object.h"
+#include "core/String.h"
+
+#include <map>
+#include <set>
+
+namespace orvel {
+
+// The metadata of one media file: its field values, its keywords and its display orientation.
+// Values are held as process-wide interned keys, so that records sharing a value share one
+// text and compare values as integers.
+//
+// Once handed to the store a record is shared and read-only: change a `duplicate()` and store
+// that instead.
+class MBMetadata : public Object {
+public:
+    MBMetadata() = default;
+
+    // A copy that nobody has retained yet.
+    MBMetadata* duplicate() const;
+
+    // Field and keyword contents only: the orientation does not count.
+    bool isEmpty() const { return fields.empty() && keywords.empty(); }
+
+    // Keys start at 1 and are never reused during the run; they are never stored as such.
+    static long long stringToKey(const String& text);
+    // Empty for a key never handed out.
+    static String keyToString(long long key);
+
+    // Sets `orientation` from the EXIF Orientation field, in place. True when it changed and
+    // the file's media object, if one exists, now shows the new orientation.
+    bool findOrientationFromMetadata(int urlID);
+    // The rating field read as a whole number, held within -1..5; 0 without one.
+    int findRateFromMetadata() const;
+
+    // Field id -> interned value key.
+    std::map<int, long long> fields;
+    // Keyword keys of the thesaurus, ascending.
+    std::set<int> keywords;
+    // A SimpleRenderTransform code.
+    int orientation { 0 };
+
+private:
+    static Lock dictLock;
+    static std::map<String, long long, StringLess> stringToKeyMap;
+    static std::map<long long, String> keyToStringMap;
+    static long long keyCounter;
+};
+
+} // namespace orvel

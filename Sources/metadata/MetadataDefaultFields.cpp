@@ -1,0 +1,118 @@
+#include "metadata/MetadataDefaultFields.h"
+
+#include "metadata/MetadataFieldID.h"
+
+namespace orvel {
+
+namespace {
+
+const DefaultMetadataField fileInfoFields[] = {
+    { StaticMetadata_Name, 265 },
+    { StaticMetadata_Type, 98 },
+    { StaticMetadata_Codec, 242 },
+    { StaticMetadata_FilePath, 143 },
+    { StaticMetadata_Width, 72 },
+    { StaticMetadata_Height, 282 },
+    { StaticMetadata_CreationDate, 414 },
+    { StaticMetadata_ModificationDate, 114 },
+    { StaticMetadata_Rate, 399 },
+    { StaticMetadata_FileSize, 262 },
+    { StaticMetadata_SurfaceSize, 269 },
+    { StaticMetadata_Duration, 206 },
+    { StaticMetadata_Volume, 383 },
+    { StaticMetadata_FPS, 350 },
+};
+
+// IPTC and DICOM keep this order on screen; Dublin Core and Photoshop are sorted by name.
+const DefaultMetadataField orderedFields[] = {
+    { StaticMetadata_IPTCObjectName, 44 },
+    { StaticMetadata_IPTCByLine, 364 },
+    { StaticMetadata_IPTCByLineTitle, 7 },
+    { StaticMetadata_IPTCCredit, 164 },
+    { StaticMetadata_IPTCKeywords, 83 },
+    { StaticMetadata_IPTCCategory, 356 },
+    { StaticMetadata_IPTCCopyrightNotice, 166 },
+    { StaticMetadata_IPTCHeadline, 385 },
+    { StaticMetadata_IPTCCaptionAbstract, 277 },
+    { StaticMetadata_IPTCWriteEditor, 91 },
+    { StaticMetadata_IPTCSpecialInstructions, 101 },
+    { StaticMetadata_IPTCSource, 325 },
+    { StaticMetadata_IPTCCity, 121 },
+    { StaticMetadata_IPTCSublocation, 85 },
+    { StaticMetadata_IPTCProvinceState, 108 },
+    { StaticMetadata_IPTCCountryPrimaryLocationCode, 420 },
+    { StaticMetadata_IPTCCountryPrimaryLocationName, 170 },
+    { StaticMetadata_IPTCOriginalTransmissionReference, 129 },
+    { StaticMetadata_IPTCSupplemntalCategory, 165 },
+    { StaticMetadata_IPTCUrgency, 248 },
+    { StaticMetadata_IPTCDateCreated, 182 },
+    { StaticMetadata_IPTCCoreContactAddress, 203 },
+    { StaticMetadata_IPTCCoreContactCity, 68 },
+    { StaticMetadata_IPTCCoreContactRegion, 36 },
+    { StaticMetadata_IPTCCoreContactPCode, 339 },
+    { StaticMetadata_IPTCCoreContactCountry, 45 },
+    { StaticMetadata_IPTCCoreContactTel, 258 },
+    { StaticMetadata_IPTCCoreContactEMail, 284 },
+    { StaticMetadata_IPTCCoreContactURL, 310 },
+    { StaticMetadata_IPTCCoreIntellectualGenre, 157 },
+    { StaticMetadata_IPTCCoreScene, 418 },
+    { StaticMetadata_IPTCCoreLocation, 425 },
+    { StaticMetadata_IPTCCoreCountryCode, 344 },
+    { StaticMetadata_IPTCCoreSubjectCode, 307 },
+    { StaticMetadata_IPTCXapRightsMarked, 219 },
+    { StaticMetadata_IPTCXapRightsWebStatement, 249 },
+    { StaticMetadata_IPTCXapRightsUsageTerms, 317 },
+    { StaticMetadata_IPTCXapRating, 399 },
+    { StaticMetadata_DICOMPatientName, 99 },
+    { StaticMetadata_DICOMPatientID, 377 },
+    { StaticMetadata_DICOMPatientSex, 362 },
+    { StaticMetadata_DICOMPatientDOB, 176 },
+    { StaticMetadata_DICOMStudyID, 188 },
+    { StaticMetadata_DICOMStudyPhysician, 346 },
+    { StaticMetadata_DICOMStudyDescription, 150 },
+    { StaticMetadata_DICOMStudyDateTime, 102 },
+    { StaticMetadata_DICOMSeriesNumber, 254 },
+    { StaticMetadata_DICOMSeriesModality, 173 },
+    { StaticMetadata_DICOMSeriesDateTime, 229 },
+    { StaticMetadata_DICOMSeriesDescription, 357 },
+    { StaticMetadata_DICOMEquipmentInstitution, 253 },
+    { StaticMetadata_DICOMEquipmentManufacturer, 430 },
+    { StaticMetadata_DCCONTRIBUTOR, 369 },
+    { StaticMetadata_DCCOVERAGE, 340 },
+    { StaticMetadata_DCCREATOR, 343 },
+    { StaticMetadata_DCDATE, 280 },
+    { StaticMetadata_DCDESCRIPTION, 380 },
+    { StaticMetadata_DCFORMAT, 314 },
+    { StaticMetadata_DCIDENTIFIER, 52 },
+    { StaticMetadata_DCLANGUAGE, 316 },
+    { StaticMetadata_DCPUBLISHER, 427 },
+    { StaticMetadata_DCRELATION, 243 },
+    { StaticMetadata_DCRIGHTS, 230 },
+    { StaticMetadata_DCSOURCE, 325 },
+    { StaticMetadata_DCSUBJECT, 62 },
+    { StaticMetadata_DCTITLE, 44 },
+    { StaticMetadata_DCTYPE, 98 },
+    { StaticMetadata_PSAUTHORSPOSITION, 7 },
+    { StaticMetadata_PSCAPTIONWRITER, 49 },
+    { StaticMetadata_PSCATEGORY, 356 },
+    { StaticMetadata_PSCITY, 121 },
+    { StaticMetadata_PSCOUNTRY, 323 },
+    { StaticMetadata_PSCREDIT, 164 },
+    { StaticMetadata_PSDATECREATED, 182 },
+    { StaticMetadata_PSHEADLINE, 385 },
+    { StaticMetadata_PSINSTRUCTIONS, 101 },
+    { StaticMetadata_PSSOURCE, 84 },
+    { StaticMetadata_PSSTATE, 183 },
+    { StaticMetadata_PSSUPPLEMENTALCAT, 94 },
+    { StaticMetadata_PSTRANSMISSIONREF, 129 },
+    { StaticMetadata_PSURGENCY, 248 },
+    { StaticMetadata_PSICCPROFILE, 287 },
+};
+
+} // namespace
+
+std::span<const DefaultMetadataField> defaultFileInfoFields() { return fileInfoFields; }
+
+std::span<const DefaultMetadataField> defaultOrderedFields() { return orderedFields; }
+
+} // namespace orvel

@@ -1,0 +1,419 @@
+#include "ui/PullDownMenu.h"
+
+#include "core/MenuMessage.h"
+#include "core/MessageHandler.h"
+#include "core/Stream.h"
+#include "core/Timer.h"
+#include "platform/linux/Event.h"
+#include "render/Font.h"
+#include "ui/PullDownMenuChangeListener.h"
+#include "ui/PullDownView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+class PullDownMenuFactory final : public ObjectTypeFactory {
+public:
+    using ObjectTypeFactory::ObjectTypeFactory;
+    Object* newObject() override { return new PullDownMenu(nullptr); }
+};
+
+PullDownMenuFactory pullDownMenuFactory { "pullDownMenu", PullDownMenu::classTypeAsID() };
+
+// The key, identifier, flags and modifiers of one stored item, in the tightest form.
+constexpr long long minimumStoredItemBytes = 12;
+
+bool insideLeftTopInclusive(const Rectangle& r, double x, double y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+void writeItem(Stream& stream, const MenuItem& item)
+{
+    stream << static_cast<unsigned short>(item.key);
+    for (const String& title : item.titles)
+        stream << title;
+    stream << int(item.menuID) << item.enabled << item.checked << int(item.modifiers);
+}
+
+bool readItem(Stream& stream, MenuItem& item)
+{
+    unsigned short key = 0;
+    int identifier = 0;
+    int modifiers = 0;
+    stream >> key;
+    for (String& title : item.titles)
+        stream >> title;
+    stream >> identifier >> item.enabled >> item.checked >> modifiers;
+    item.key = key;
+    item.menuID = identifier;
+    item.modifiers = modifiers;
+    return !stream.hasFailed();
+}
+
+} // namespace
+
+PullDownMenu::PullDownMenu(MenuBar* bar)
+    : m_menuBar(bar)
+{
+}
+
+PullDownMenu::~PullDownMenu()
+{
+    if (!m_pullDownView)
+        return;
+    {
+        WriteLockHold frameHold(setFrameLock());
+        WriteLockHold structHold(structLock());
+        m_pullDownView->unlink();
+        m_pullDownView->pullDownMenu = nullptr;
+    }
+    m_pullDownView->release();
+}
+
+String PullDownMenu::classTypeAsString()
+{
+    return "pullDownMenu";
+}
+
+String PullDownMenu::typeAsString() const
+{
+    return classTypeAsString();
+}
+
+ObjectTypeID PullDownMenu::typeAsID() const
+{
+    return classTypeAsID();
+}
+
+// Items.
+
+void PullDownMenu::setItems(const std::vector<MenuItem>& items)
+{
+    {
+        WriteLockHold hold(controlLock());
+        m_items = items;
+    }
+    refresh(false);
+}
+
+std::vector<MenuItem> PullDownMenu::items() const
+{
+    ReadLockHold hold(controlLock());
+    return m_items;
+}
+
+int PullDownMenu::numberOfItems() const
+{
+    ReadLockHold hold(controlLock());
+    return int(m_items.size());
+}
+
+String PullDownMenu::titleOfItemNoLock(const MenuItem& item) const
+{
+    return item.titles[localizedCaption() ? defaultLanguage() : 0];
+}
+
+String PullDownMenu::itemIndexToString(int index) const
+{
+    ReadLockHold hold(controlLock());
+    if (index < 0 || index >= int(m_items.size()))
+        return {};
+    return titleOfItemNoLock(m_items[size_t(index)]);
+}
+
+String PullDownMenu::itemIndexToStringMenuID(int index) const
+{
+    ReadLockHold hold(controlLock());
+    if (index < 0 || index >= int(m_items.size()))
+        return {};
+    return m_items[size_t(index)].stringMenuID;
+}
+
+void PullDownMenu::setMarkForIdentifier(bool mark, int identifier)
+{
+    WriteLockHold hold(controlLock());
+    for (MenuItem& item : m_items) {
+        if (item.menuID == identifier)
+            item.checked = mark;
+    }
+}
+
+void PullDownMenu::removeAllMarks()
+{
+    WriteLockHold hold(controlLock());
+    for (MenuItem& item : m_items)
+        item.checked = false;
+}
+
+MenuItem* PullDownMenu::identifierToItem(int identifier, int* index)
+{
+    ReadLockHold hold(controlLock());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].menuID == identifier) {
+            if (index)
+                *index = int(i);
+            return &m_items[i];
+        }
+    }
+    return nullptr;
+}
+
+// Opening and closing.
+
+void PullDownMenu::setDown(bool open)
+{
+    if (!open) {
+        {
+            WriteLockHold frameHold(setFrameLock());
+            WriteLockHold structHold(structLock());
+            WriteLockHold hold(controlLock());
+            m_down = false;
+            if (m_pullDownView)
+                m_pullDownView->unlink();
+            setNeedsRootMouseEvents(false);
+        }
+        refresh(false);
+        return;
+    }
+
+    // Before any lock, so that the listener may replace the items.
+    if (changeListener)
+        changeListener->pullDownMenuWillOpen(this);
+    PullDownView* list = nullptr;
+    {
+        WriteLockHold hold(controlLock());
+        m_highlightedItem = -1;
+        m_down = true;
+        if (!m_pullDownView)
+            m_pullDownView = new PullDownView(this);
+        list = m_pullDownView;
+    }
+    // Never seen at its old place while it is moved.
+    if (list->isVisible())
+        list->setVisible(false);
+    {
+        WriteLockHold frameHold(setFrameLock());
+        WriteLockHold structHold(structLock());
+        if (RootView* root = rootView())
+            list->link(root);
+    }
+    list->calibrate();
+    setNeedsRootMouseEvents(true);
+    list->setVisible(true);
+    refresh(false);
+}
+
+void PullDownMenu::unlink()
+{
+    View::unlink();
+    setDown(false);
+}
+
+void PullDownMenu::notifyFrameChanged()
+{
+    Control::notifyFrameChanged();
+    if (m_down && m_pullDownView)
+        m_pullDownView->calibrate();
+}
+
+// The mouse.
+
+bool PullDownMenu::handleMouseEvent(const Event& event)
+{
+    return event.type == LeftMouseDown;
+}
+
+void PullDownMenu::leftMouseDown(const Event& event)
+{
+    if (m_down)
+        setDown(false);
+    else
+        openByEvent(event);
+    refresh(false);
+}
+
+void PullDownMenu::leftMouseUp(const Event& event)
+{
+    closeByEvent(event);
+}
+
+void PullDownMenu::openByEvent(const Event& event)
+{
+    pressX = float(event.localX);
+    pressY = float(event.localY);
+    openTime = Timer::timeStamp();
+    setDown(true);
+    if (m_pullDownView)
+        highlight(absCoordToSelection(int(event.x), int(event.y)));
+}
+
+void PullDownMenu::closeByEvent(const Event& event)
+{
+    bool nearPress = std::fabs(float(event.localX) - pressX) < stickyClickDistance
+        && std::fabs(float(event.localY) - pressY) < stickyClickDistance;
+    if (nearPress && Timer::timeStamp() - openTime < stickyClickDuration)
+        return;
+    int index = absCoordToSelection(int(event.x), int(event.y));
+    setDown(false);
+    if (index != -1)
+        menuSelected(index);
+}
+
+void PullDownMenu::highlight(int index)
+{
+    if (m_highlightedItem.exchange(index) != index && m_pullDownView)
+        m_pullDownView->refresh(false);
+}
+
+bool PullDownMenu::rootMouseEvent(const Event& event)
+{
+    {
+        ReadLockHold hold(controlLock());
+        if (!m_down || !m_pullDownView || !font)
+            return false;
+    }
+    switch (event.type) {
+    case MouseDrag:
+    case MouseMoved:
+        highlight(absCoordToSelection(int(event.x), int(event.y)));
+        // Moves keep their normal routing.
+        return false;
+    case LeftMouseDown:
+    case RightMouseDown:
+    case ScrollWheel: {
+        // A press on the menu itself reaches leftMouseDown, which closes it.
+        if (!isPopupKind() && insideLeftTopInclusive(absRect(), event.x, event.y))
+            return false;
+        int index = absCoordToSelection(int(event.x), int(event.y));
+        setDown(false);
+        if (index == -1 || event.type == ScrollWheel)
+            return false;
+        menuSelected(index);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int PullDownMenu::absCoordToSelection(int x, int y) const
+{
+    PullDownView* list = m_pullDownView;
+    if (!list)
+        return -1;
+    Rectangle r = list->absRect();
+    int dx = int(float(x) - r.left);
+    int dy = int(float(y) - r.top);
+    if (dx < 0 || float(dx) > r.right - r.left || dy < listMargin || float(dy) > (r.bottom - r.top) - listMargin)
+        return -1;
+    ReadLockHold hold(controlLock());
+    if (!font)
+        return -1;
+    int row = (dy - listMargin) / (font->height() + rowSpacing);
+    return row >= 0 && row < int(m_items.size()) ? row : -1;
+}
+
+void PullDownMenu::menuSelected(int index)
+{
+    int identifier = 0;
+    MessageHandler* handler = nullptr;
+    View* owner = nullptr;
+    {
+        ReadLockHold hold(controlLock());
+        if (index < 0 || index >= int(m_items.size()))
+            return;
+        const MenuItem& item = m_items[size_t(index)];
+        if (!item.enabled)
+            return;
+        identifier = item.menuID;
+        handler = messageHandler;
+        owner = contextualOwner;
+    }
+    if (isPopupKind()) {
+        setDoubleValue(identifier, 0, true);
+        refresh(false);
+    } else if (menuKind == PullDownMenuKindContextual && owner) {
+        owner->handleContextualMenuMessage(identifier);
+    }
+    // Read again: the value report may have changed the handler.
+    {
+        ReadLockHold hold(controlLock());
+        handler = messageHandler;
+    }
+    if (!handler)
+        return;
+    MenuMessage message;
+    message.identifier = identifier;
+    message.index = index;
+    message.tag = tag();
+    handler->handle(&message);
+}
+
+// Copies and the two serialised forms.
+
+Object* PullDownMenu::clone() const
+{
+    auto* copy = new PullDownMenu(nullptr);
+    copyTo(copy);
+    return copy;
+}
+
+void PullDownMenu::copyTo(View* target) const
+{
+    Control::copyTo(target);
+    auto* menu = dynamic_cast<PullDownMenu*>(target);
+    if (!menu)
+        return;
+    ReadLockHold hold(controlLock());
+    {
+        WriteLockHold targetHold(menu->controlLock());
+        menu->menuKind = menuKind;
+    }
+    menu->setItems(m_items);
+    {
+        WriteLockHold targetHold(menu->controlLock());
+        menu->gradientArrow = gradientArrow;
+        menu->skin = skin;
+        menu->noBackground = noBackground;
+        menu->openOffsetX = openOffsetX;
+        menu->openOffsetY = openOffsetY;
+    }
+    menu->refresh(false);
+}
+
+void PullDownMenu::serializeView(Stream& stream, int version) const
+{
+    Control::serializeView(stream, version);
+    ReadLockHold hold(controlLock());
+    stream << menuKind << skin << gradientArrow << noBackground << openOffsetX << openOffsetY;
+    stream << int(m_items.size());
+    // The string menu IDs name items in code only; they are not stored.
+    for (const MenuItem& item : m_items)
+        writeItem(stream, item);
+}
+
+void PullDownMenu::deserializeView(Stream& stream, int version)
+{
+    Control::deserializeView(stream, version);
+    WriteLockHold hold(controlLock());
+    stream >> menuKind >> skin >> gradientArrow >> noBackground >> openOffsetX >> openOffsetY;
+    int count = 0;
+    stream >> count;
+    // A count the data cannot hold is damage, not a reason to read on for ever.
+    if (count < 0 || !stream.expectBytes(static_cast<long long>(count) * minimumStoredItemBytes))
+        stream.markFailed();
+    // A damaged count stops at the end of the data; only whole items are kept.
+    for (int i = 0; i < count && !stream.hasFailed(); ++i) {
+        MenuItem item;
+        if (readItem(stream, item))
+            m_items.push_back(item);
+    }
+}
+
+} // namespace orvel
