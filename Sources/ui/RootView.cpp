@@ -290,8 +290,6 @@ void RootView::updateMenuItem(MenuItem* item)
 void RootView::startDrag(View*, int, int, View*) { }
 void RootView::finishDrag(bool, View*, UndoAction**) { }
 
-void RootView::timeForTooltip() { }
-void RootView::removeTooltip() { }
 void RootView::renderThreadSpendTime() { }
 
 void RootView::finishAnyAbortingDrag() { }

@@ -95,6 +95,8 @@ public:
     int mouseX() const { return m_mouseX; }
     // Running while a tooltip is shown.
     const Timer& tooltipClock() const { return m_tooltipClock; }
+    // The tooltip bubble, not retained; null until the first tooltip.
+    View* tooltipView() const { return m_tooltipView; }
     // An in-window drag moves its image with the pointer.
     bool dragInProgress() const { return m_dragging; }
     int mouseY() const { return m_mouseY; }

@@ -42,7 +42,7 @@ View::~View()
     if (m_specialBehaviour == SpecialViewBehaviourEdited)
         removeFromSelection();
     deleteAllSubViews();
-    // The contextual menu arrives with the menus; nothing makes one yet.
+    discardContextualMenu();
 }
 
 // Immortal: views are still released by other threads while the process exits.

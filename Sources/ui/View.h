@@ -291,6 +291,8 @@ protected:
 
 private:
     void removeFromSelection();
+    // Takes the contextual menu out of its window and drops it (ViewContextualMenu.cpp).
+    void discardContextualMenu();
     void leaveSuperView();
     static void centredHorizontally(Rectangle& frame, const Rectangle& superFrame);
     static void centredVertically(Rectangle& frame, const Rectangle& superFrame);

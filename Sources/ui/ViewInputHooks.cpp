@@ -14,8 +14,6 @@ bool View::handleMouseEvent(const Event&)
 
 void View::leftMouseDown(const Event&) { }
 void View::leftMouseUp(const Event&) { }
-void View::rightMouseDown(const Event&) { }
-void View::rightMouseUp(const Event&) { }
 void View::middleMouseDown(const Event&) { }
 void View::middleMouseUp(const Event&) { }
 void View::keyDown(const Event&) { }
@@ -165,11 +163,6 @@ View* View::dropRedirectToView()
 {
     return static_cast<View*>(retain());
 }
-
-void View::setContextualMenuItems(const std::vector<MenuItem>&, PullDownMenuSkin) { }
-void View::openContextualMenu(const Event&) { }
-void View::handleContextualMenuMessage(int) { }
-void View::updateContextualMenuItem(MenuItem*) { }
 
 bool View::spBehav_handleMouseEvent(const Event& event)
 {
