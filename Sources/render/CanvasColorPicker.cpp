@@ -36,40 +36,11 @@ uint32_t wheelChannel(float pure, float saturation)
     return value > 0 ? uint32_t(value) & 0xFF : 0;
 }
 
-// The usual hue, saturation and brightness conversion; a hue whose sector is out of range
-// keeps the colour before it.
+// A hue whose sector is out of range keeps the colour before it.
 Color hsbColor(double hue, float saturation, double brightness, const Color& previous)
 {
-    if (brightness == 0)
-        return Color::black;
-    if (saturation == 0)
-        return { 1, float(brightness), float(brightness), float(brightness) };
-    double sector = hue * (1.0 / 60.0);
-    int i = int(std::floor(sector));
-    double f = sector - i;
-    double v = brightness;
-    double p = (1 - saturation) * v;
-    double q = (1 - saturation * f) * v;
-    double t = (1 - saturation * (1 - f)) * v;
-    auto rgb = [](double r, double g, double b) { return Color { 1, float(r), float(g), float(b) }; };
-    switch (i) {
-    case 0:
-    case 6:
-        return rgb(v, t, p);
-    case 1:
-        return rgb(q, v, p);
-    case 2:
-        return rgb(p, v, t);
-    case 3:
-        return rgb(p, q, v);
-    case 4:
-        return rgb(t, p, v);
-    case 5:
-    case -1:
-        return rgb(v, p, q);
-    default:
-        return previous;
-    }
+    Color color;
+    return Color::fromHSVInSector(hue, saturation, brightness, color) ? color : previous;
 }
 
 // Position along a side as a fraction 0..1 of its last index. A side of one pixel would divide
