@@ -166,15 +166,19 @@ void FloatingView::close()
         setVisible(false);
 }
 
-void FloatingView::handle(Message* message)
+bool FloatingView::isCloseClick(Message* message)
 {
     if (!message || message->id() != ControlMessage::controlActionID)
-        return;
+        return false;
     auto* report = dynamic_cast<ControlMessage*>(message);
-    if (!report || !report->control)
-        return;
     // Buttons report 0 when a click completes; anything else is not a close.
-    if (report->control->tag() != FloatingViewCloseButtonTag || report->control->doubleValue(0) != 0.0)
+    return report && report->control && report->control->tag() == FloatingViewCloseButtonTag
+        && report->control->doubleValue(0) == 0.0;
+}
+
+void FloatingView::handle(Message* message)
+{
+    if (!isCloseClick(message))
         return;
     // Hidden directly rather than through close(), which subclasses extend.
     if (isVisible())
@@ -251,6 +255,12 @@ Caption* FloatingView::addCaption(const String& text, Rectangle frame, Font* cap
 
 Button* FloatingView::addCloseButton(const String& caption, Rectangle frame, Font* buttonFont)
 {
+    return addContentButton(caption, frame, buttonFont, FloatingViewCloseButtonTag, this);
+}
+
+Button* FloatingView::addContentButton(
+    const String& caption, Rectangle frame, Font* buttonFont, int tag, MessageHandler* handler)
+{
     if (!contentView)
         return nullptr;
     Font* panelFont = nullptr;
@@ -261,7 +271,7 @@ Button* FloatingView::addCloseButton(const String& caption, Rectangle frame, Fon
         fullScreen = style == BoxStyleFloatingPanelFullScreen;
     }
     Button* button = Button::createButton(contentView, frame, caption, buttonFont ? buttonFont : panelFont,
-        ButtonStylePush, false, true, FloatingViewCloseButtonTag, this);
+        ButtonStylePush, false, true, tag, handler);
     if (fullScreen) {
         {
             WriteLockHold hold(button->controlLock());

@@ -92,6 +92,14 @@ public:
     int lastPointerY { 0 };
     bool resizing { false };
 
+protected:
+    // A push button in the content view, in the given font or the panel's, reporting to
+    // handler with the tag; in the full-screen skin when the panel has the full-screen look.
+    Button* addContentButton(const String& caption, Rectangle frame, Font* font, int tag, MessageHandler* handler);
+    // A completed click on a close button: the report of value 0 from a control tagged
+    // FloatingViewCloseButtonTag.
+    static bool isCloseClick(Message*);
+
 private:
     // Drops the inner view pointers before the sub-views they name go.
     void forgetInnerViews();
