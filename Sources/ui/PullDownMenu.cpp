@@ -6,6 +6,7 @@
 #include "core/Timer.h"
 #include "platform/linux/Event.h"
 #include "render/Font.h"
+#include "ui/MenuBar.h"
 #include "ui/PullDownMenuChangeListener.h"
 #include "ui/PullDownView.h"
 #include "ui/RWLockGuards.h"
@@ -185,6 +186,8 @@ void PullDownMenu::setDown(bool open)
     // Before any lock, so that the listener may replace the items.
     if (changeListener)
         changeListener->pullDownMenuWillOpen(this);
+    if (m_menuBar)
+        validateItemsWithMenuBar();
     PullDownView* list = nullptr;
     {
         WriteLockHold hold(controlLock());
@@ -207,6 +210,35 @@ void PullDownMenu::setDown(bool open)
     setNeedsRootMouseEvents(true);
     list->setVisible(true);
     refresh(false);
+}
+
+// The responder chain answers with no lock of this menu held, so that it may read the menu;
+// items that a responder replaced meanwhile are left as they are.
+void PullDownMenu::validateItemsWithMenuBar()
+{
+    std::vector<MenuItem> validated = items();
+    for (MenuItem& item : validated)
+        m_menuBar->validateItem(item);
+    WriteLockHold hold(controlLock());
+    if (m_items.size() != validated.size())
+        return;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        m_items[i].enabled = validated[i].enabled;
+        m_items[i].checked = validated[i].checked;
+    }
+}
+
+// Moving along the bar opens the title under the pointer in place of this one.
+void PullDownMenu::switchToMenuBarNeighbourAt(double x, double y)
+{
+    ReadLockHold barHold(m_menuBar->menusLock());
+    for (PullDownMenu* other : m_menuBar->menusNoLock()) {
+        if (other == this || !insideLeftTopInclusive(other->absRect(), x, y))
+            continue;
+        setDown(false);
+        other->setDown(true);
+        return;
+    }
 }
 
 void PullDownMenu::unlink()
@@ -282,6 +314,8 @@ bool PullDownMenu::rootMouseEvent(const Event& event)
     case MouseDrag:
     case MouseMoved:
         highlight(absCoordToSelection(int(event.x), int(event.y)));
+        if (m_menuBar)
+            switchToMenuBarNeighbourAt(event.x, event.y);
         // Moves keep their normal routing.
         return false;
     case LeftMouseDown:

@@ -120,6 +120,8 @@ public:
 private:
     bool isPopupKind() const { return menuKind == PullDownMenuKindPopup || menuKind == PullDownMenuKindWorkspaceTab; }
     void highlight(int index);
+    void validateItemsWithMenuBar();
+    void switchToMenuBarNeighbourAt(double x, double y);
     void drawBody(RenderContext*, Rectangle r, const Color& dark, const Color& light);
     void drawPopupArrowsAndTitle(RenderContext*, Rectangle r, Canvas* arrow, const Color& light, double value);
 
