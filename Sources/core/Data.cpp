@@ -1,5 +1,6 @@
 #include "core/Data.h"
 
+#include "core/HexDigit.h"
 #include "core/StringBuilder.h"
 
 #include <zlib.h>
@@ -32,20 +33,9 @@ constexpr long long inflateSlack = 1024;
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-int hexValue(uint16_t unit)
-{
-    if (unit >= '0' && unit <= '9')
-        return unit - '0';
-    if (unit >= 'a' && unit <= 'f')
-        return unit - 'a' + 10;
-    if (unit >= 'A' && unit <= 'F')
-        return unit - 'A' + 10;
-    return -1;
-}
-
 bool isHex(uint16_t unit)
 {
-    return hexValue(unit) >= 0;
+    return hexDigitValue(unit) >= 0;
 }
 
 bool isASCIIAlphanumeric(uint16_t unit)
@@ -353,19 +343,19 @@ bool Data::assignBinhexed(const String& text, int from)
     uint32_t declared = 0;
     int fieldEnd = std::min(i + 8, length);
     for (int k = i; k < fieldEnd && isHex(units[k]); ++k)
-        declared = declared * 16 + uint32_t(hexValue(units[k]));
+        declared = declared * 16 + uint32_t(hexDigitValue(units[k]));
     i = fieldEnd;
 
     // Collected aside: a damaged size must not allocate more than the text can fill.
     std::vector<uint8_t> bytes;
     bytes.reserve(std::min<size_t>(declared, size_t(length - i) / 2));
     while (bytes.size() < declared && i + 1 < length) {
-        int high = hexValue(units[i]);
+        int high = hexDigitValue(units[i]);
         if (high < 0) {
             ++i;
             continue;
         }
-        int low = hexValue(units[i + 1]);
+        int low = hexDigitValue(units[i + 1]);
         bytes.push_back(uint8_t(low < 0 ? high : high * 16 + low));
         i += 2;
     }

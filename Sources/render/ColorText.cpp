@@ -2,15 +2,12 @@
 
 #include "render/Color.h"
 
+#include "core/HexDigit.h"
 #include "core/String.h"
-
-#include <cmath>
 
 namespace orvel {
 
 namespace {
-
-constexpr char hexDigits[] = "0123456789abcdef";
 
 // trunc(channel x 255) in single precision, kept to one byte so that it prints as two digits.
 int channelByte(float channel)
@@ -21,26 +18,16 @@ int channelByte(float channel)
     return scaled >= 255.0f ? 255 : int(scaled);
 }
 
-void appendByte(std::string& text, int byte)
+String byteText(int byte)
 {
-    text += hexDigits[byte >> 4];
-    text += hexDigits[byte & 0xF];
+    String text;
+    text.assignHexa(byte, 2);
+    return text;
 }
 
 bool isBlank(uint16_t unit)
 {
     return unit == ' ' || (unit >= '\t' && unit <= '\r');
-}
-
-int hexValue(uint16_t unit)
-{
-    if (unit >= '0' && unit <= '9')
-        return unit - '0';
-    if (unit >= 'a' && unit <= 'f')
-        return unit - 'a' + 10;
-    if (unit >= 'A' && unit <= 'F')
-        return unit - 'A' + 10;
-    return -1;
 }
 
 // The pair of units at `start`, read the way strtol reads base 16: leading blanks, an
@@ -58,8 +45,8 @@ int readPair(const String& text, int start)
         ++i;
     }
     int value = 0;
-    for (; i < end && hexValue(text.unitAt(i)) >= 0; ++i)
-        value = value * 16 + hexValue(text.unitAt(i));
+    for (; i < end && hexDigitValue(text.unitAt(i)) >= 0; ++i)
+        value = value * 16 + hexDigitValue(text.unitAt(i));
     return negative ? 0 : value;
 }
 
@@ -72,13 +59,9 @@ float byteChannel(int byte)
 
 String Color::asString(bool withAlpha) const
 {
-    std::string text;
-    appendByte(text, channelByte(red));
-    appendByte(text, channelByte(green));
-    appendByte(text, channelByte(blue));
-    if (withAlpha)
-        appendByte(text, channelByte(alpha));
-    return String(text.c_str());
+    String text(byteText(channelByte(red)), byteText(channelByte(green)));
+    text = String(text, byteText(channelByte(blue)));
+    return withAlpha ? String(text, byteText(channelByte(alpha))) : text;
 }
 
 void Color::assign(const String& text)

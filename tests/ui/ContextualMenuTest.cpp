@@ -1,3 +1,5 @@
+#include "ui/MouseEvents.h"
+
 #include "platform/linux/Event.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
@@ -21,16 +23,7 @@ MenuItem item(int identifier, const char* title)
     return MenuItem(identifier, title, false, 0, 0, orvel_LanguageAny);
 }
 
-Event mouse(int type, double x, double y, double localX, double localY)
-{
-    Event event;
-    event.type = type;
-    event.x = x;
-    event.y = y;
-    event.localX = localX;
-    event.localY = localY;
-    return event;
-}
+constexpr auto mouse = &test::mouseEvent;
 
 // Uses the contextual menu without choosing which items it handles.
 class PlainMenuView : public View {

@@ -1,4 +1,5 @@
 #include "platform/HostTestApplication.h"
+#include "ui/MouseEvents.h"
 
 #include "core/MenuMessage.h"
 #include "platform/linux/Event.h"
@@ -60,16 +61,7 @@ std::vector<Menu> fileAndEdit()
         { "Edit", { item(-100, "Copy", 'c'), item(-501, "Open again") } } };
 }
 
-Event mouse(int type, double x, double y, double localX, double localY)
-{
-    Event event;
-    event.type = type;
-    event.x = x;
-    event.y = y;
-    event.localX = localX;
-    event.localY = localY;
-    return event;
-}
+constexpr auto mouse = &test::mouseEvent;
 
 // A window-sized root with a bar along its top and a responder below it.
 class MenuBarTest : public ::testing::Test {

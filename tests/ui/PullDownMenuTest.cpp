@@ -1,3 +1,5 @@
+#include "ui/MouseEvents.h"
+
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/MenuMessage.h"
@@ -50,16 +52,7 @@ MenuItem item(int identifier, const char* title, bool enabled = true)
     return made;
 }
 
-Event mouse(int type, double x, double y, double localX, double localY)
-{
-    Event event;
-    event.type = type;
-    event.x = x;
-    event.y = y;
-    event.localX = localX;
-    event.localY = localY;
-    return event;
-}
+constexpr auto mouse = &test::mouseEvent;
 
 // A 400 x 300 window whose menu lies at (20, 30)-(120, 50), with three items.
 class PullDownMenuTest : public ::testing::Test {
