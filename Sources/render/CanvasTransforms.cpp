@@ -77,12 +77,6 @@ void place(SimpleRenderTransform transform, const uint32_t* source, int32_t w, i
     }
 }
 
-bool swapsSides(SimpleRenderTransform transform)
-{
-    return transform == TransformRotate90 || transform == TransformRotate90CC || transform == TransformFlipXRotate90CC
-        || transform == TransformFlipYRotate90CC;
-}
-
 } // namespace
 
 void Canvas::produceTransformed(SimpleRenderTransform transform, Canvas* source)

@@ -14,4 +14,11 @@ enum SimpleRenderTransform : int {
     TransformFlipYRotate90CC = 7, // mirror top-bottom, then a counter-clockwise quarter turn
 };
 
+// The quarter turns exchange width and height.
+inline bool swapsSides(SimpleRenderTransform transform)
+{
+    return transform == TransformRotate90 || transform == TransformRotate90CC || transform == TransformFlipXRotate90CC
+        || transform == TransformFlipYRotate90CC;
+}
+
 } // namespace orvel
