@@ -582,7 +582,6 @@ void TextField::handleMenuMessage(int id)
             clip->release();
         }
         refresh(false);
-        scrollToSelection();
         break;
     }
     case selectAllCommand:

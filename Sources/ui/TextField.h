@@ -191,7 +191,8 @@ public:
     // The edit state, under controlLock().
     std::atomic<int> selStart { 0 };
     std::atomic<int> selEnd { 0 };
-    int dragAnchor { 0 };
+    // Where the current mouse selection began; the render tick extends from it too.
+    std::atomic<int> dragAnchor { 0 };
     // The input method's composition and its selected part; -1 when there is none.
     int markedStart { -1 };
     int markedEnd { -1 };

@@ -161,13 +161,9 @@ void TextField::leftMouseDown(const Event& event)
 
 void TextField::extendSelectionTo(int c)
 {
-    if (c < dragAnchor) {
-        selStart = c;
-        selEnd = dragAnchor;
-    } else {
-        selStart = dragAnchor;
-        selEnd = c;
-    }
+    int anchor = dragAnchor;
+    selStart = std::min(c, anchor);
+    selEnd = std::max(c, anchor);
 }
 
 void TextField::mouseDrag(const Event& event)
