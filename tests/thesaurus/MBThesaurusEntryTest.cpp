@@ -152,7 +152,7 @@ TEST_F(MBThesaurusEntryTest, SortingPutsSynonymsLastAndNumbersInNaturalOrder)
 
 TEST_F(MBThesaurusEntryTest, KeywordTestsFollowTheMatchModes)
 {
-    // Places > France (synonym Gaul below it, and Paris below Gaul) and Lyon.
+    // Places > France > the synonym Gaul (Lutetia below it) and Lyon.
     Entry* places = add("Places");
     Entry* france = add("France", places);
     Entry* gaul = add("{Gaul}", france);

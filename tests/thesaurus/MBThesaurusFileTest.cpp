@@ -30,13 +30,6 @@ std::string record(const std::string& word, int kind, int children)
 
 const std::string endMark("END\0", 4);
 
-std::string tabTree(MBThesaurus& thesaurus, const std::string& text)
-{
-    TextData data(text);
-    thesaurus.tabDeserializeFromStream(data, false);
-    return outline(thesaurus.root());
-}
-
 bool readBytes(MBThesaurus& thesaurus, const std::string& bytes, std::string* error = nullptr)
 {
     TextData data(bytes);
@@ -50,7 +43,7 @@ TEST(MBThesaurusFileForm, EmptyAndOneKeywordTreesHaveTheirExactBytes)
     MBThesaurus thesaurus;
     EXPECT_EQ(thesaurus.fileBytes(), be32(1) + record("", 0, 0) + endMark);
     EXPECT_EQ(thesaurus.fileBytes().size(), 20u);
-    tabTree(thesaurus, "A\n");
+    tabImport("A\n", thesaurus);
     EXPECT_EQ(thesaurus.fileBytes(), be32(1) + record("", 0, 1) + record("A", 0, 0) + endMark);
     EXPECT_EQ(thesaurus.fileBytes().size(), 33u);
 }
@@ -58,7 +51,7 @@ TEST(MBThesaurusFileForm, EmptyAndOneKeywordTreesHaveTheirExactBytes)
 TEST(MBThesaurusFileForm, KindsOrderAndTextsSurviveARoundTripAndKeysAreComputedAnew)
 {
     MBThesaurus thesaurus;
-    std::string tree = tabTree(thesaurus, sampleTree);
+    std::string tree = tabImport(sampleTree, thesaurus);
     MBThesaurus copy;
     std::string error;
     ASSERT_TRUE(readBytes(copy, thesaurus.fileBytes(), &error)) << error;
@@ -119,7 +112,7 @@ TEST(MBThesaurusFileForm, DamagedDataIsRefusedWithAReasonAndLeavesTheTreeAsItWas
     };
     for (const Case& test : cases) {
         MBThesaurus thesaurus;
-        std::string tree = tabTree(thesaurus, "kept\n\tas it was\n");
+        std::string tree = tabImport("kept\n\tas it was\n", thesaurus);
         std::string error;
         EXPECT_FALSE(readBytes(thesaurus, test.bytes, &error)) << test.what;
         EXPECT_NE(error.find(test.reason), std::string::npos) << test.what << ": " << error;
@@ -131,7 +124,7 @@ TEST(MBThesaurusFileForm, DamagedDataIsRefusedWithAReasonAndLeavesTheTreeAsItWas
 TEST(MBThesaurusFileForm, EveryTruncationIsRefusedAndNoMutationCrashes)
 {
     MBThesaurus source;
-    tabTree(source, sampleTree);
+    tabImport(sampleTree, source);
     std::string bytes = source.fileBytes();
     for (size_t length = 0; length < bytes.size(); ++length) {
         MBThesaurus thesaurus;

@@ -10,13 +10,6 @@ using namespace orvel;
 
 namespace {
 
-std::string tabImport(const std::string& text, MBThesaurus& thesaurus, bool merge = false)
-{
-    TextData data(text);
-    thesaurus.tabDeserializeFromStream(data, merge);
-    return outline(thesaurus.root());
-}
-
 std::string commaImport(const std::string& text, MBThesaurus& thesaurus, bool rootAtEnd = false, bool merge = false)
 {
     TextData data(text);

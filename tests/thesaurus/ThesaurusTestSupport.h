@@ -44,3 +44,11 @@ class TextData : public orvel::Data {
 public:
     explicit TextData(const std::string& bytes) { assign(bytes.data(), (long long)bytes.size()); }
 };
+
+// Reads the TAB text form into the thesaurus and gives back its outline.
+inline std::string tabImport(const std::string& text, orvel::MBThesaurus& thesaurus, bool merge = false)
+{
+    TextData data(text);
+    thesaurus.tabDeserializeFromStream(data, merge);
+    return outline(thesaurus.root());
+}
