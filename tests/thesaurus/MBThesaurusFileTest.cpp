@@ -266,6 +266,25 @@ TEST_F(MBThesaurusDefaultFileTest, ADamagedFileIsKeptAsideAndNeverWrittenOver)
     EXPECT_EQ(contentsOf(file + ".damaged-2"), "junk");
 }
 
+TEST_F(MBThesaurusDefaultFileTest, ADamagedFileThatCannotBeMovedAsideStaysAsItIs)
+{
+    MBThesaurus::defaultFilePath();
+    writeText(file + ".damaged", "older");
+    for (int i = 2; i <= 100; ++i)
+        writeText(file + ".damaged-" + std::to_string(i), "older");
+    writeText(file, "damaged");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(MBThesaurus::loadDefault());
+    edit("Unsaved");
+    EXPECT_FALSE(MBThesaurus::saveDefault());
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("will not write over it"), std::string::npos) << message;
+    EXPECT_NE(message.find("not saved"), std::string::npos) << message;
+    EXPECT_EQ(contentsOf(file), "damaged");
+    EXPECT_NE(childNamed(thesaurus().root(), "World"), nullptr);
+}
+
 TEST_F(MBThesaurusDefaultFileTest, AFailedSaveIsReportedAndTriedAgainAtTheNextSave)
 {
     ASSERT_TRUE(MBThesaurus::loadDefault());

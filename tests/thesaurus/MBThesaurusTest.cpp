@@ -25,7 +25,9 @@ TEST(MBThesaurusKeys, StartAtOneMatchTextsExactlyAndComeBackAsTheirTexts)
     EXPECT_TRUE(MBThesaurus::keyToString(4).isEmpty());
     EXPECT_TRUE(MBThesaurus::keyToString(0).isEmpty());
     EXPECT_TRUE(MBThesaurus::keyToString(-1).isEmpty());
-    EXPECT_TRUE(MBThesaurus::keyToString(5).isEmpty());
+    static int runs = 0;
+    int newest = MBThesaurus::stringToKey(("a text nobody asked for before, run " + std::to_string(++runs)).c_str());
+    EXPECT_TRUE(MBThesaurus::keyToString(newest + 1).isEmpty());
 }
 
 TEST(MBThesaurusKeys, ThreadsAskingTogetherGetOneKeyPerText)
