@@ -17,6 +17,9 @@ namespace orvel {
 
 RWLock MediaServer::lock;
 RWLock MediaServer::urlMapLock;
+Lock MediaServer::introspectFailledMediaLock;
+std::vector<String> MediaServer::introspectFailledMedia;
+std::set<int> MediaServer::introspectFailledMediaID;
 
 namespace {
 
@@ -88,15 +91,6 @@ MediaServer::~MediaServer()
         deleteObject(m_previewCache);
     m_previewCache = nullptr;
     MBMetadataDatabase::cleanup();
-}
-
-// The memory budget and the recheck of changed files run here once they exist; until then
-// the thread only waits to be stopped.
-void MediaServer::threadEntry()
-{
-    std::unique_lock guard(m_wakeMutex);
-    while (!stopRequested())
-        m_wake.wait_for(guard, std::chrono::milliseconds(200));
 }
 
 void MediaServer::wakeForStop()
