@@ -105,6 +105,7 @@ bool MediaServer::initPreviewCache(String folder, String baseName)
     if (m_previewCache)
         deleteObject(m_previewCache);
     m_previewCache = new MediaPreviewCache;
+    m_previewCache->startThread();
     m_previewCache->initWithPath(folder, baseName);
     lock.writeUnlock();
     return true;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace orvel {
 
@@ -32,6 +33,11 @@ constexpr int recheckLimitActive = 300;
 constexpr int recheckLimitBackground = 10;
 // A reload that keeps failing is looked at again after this many rechecks.
 constexpr int failedPassesBeforeRecheck = 5;
+
+// Records whose media a service may still destroy after the server thread ended; kept for
+// the life of the process.
+std::mutex orphanedRecordsMutex;
+std::vector<std::atomic<bool>*> orphanedRecords;
 
 struct TempMediaSorter {
     int urlID;
@@ -97,9 +103,12 @@ void MediaServer::threadEntry()
     }
     dropTracker();
     // Records still unset stay allocated: their media may yet be destroyed by a service.
+    std::lock_guard guard(orphanedRecordsMutex);
     for (std::atomic<bool>* record : m_waitRecords) {
         if (record->load())
             delete record;
+        else
+            orphanedRecords.push_back(record);
     }
     m_waitRecords.clear();
 }
