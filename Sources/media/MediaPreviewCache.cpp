@@ -2,6 +2,7 @@
 
 #include "core/Data.h"
 #include "core/Timer.h"
+#include "media/BufferedPreviewCanvases.h"
 #include "media/MediaPreview.h"
 #include "media/PreviewChangeMessage.h"
 #include "media/PreviewDB.h"
@@ -200,6 +201,16 @@ void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::
     broadcast(message);
 }
 
-void MediaPreviewCache::resetBufferedCanvas(int, Canvas*) { }
+Canvas* MediaPreviewCache::grabBufferedCanvas(int urlID, Canvas* source)
+{
+    return BufferedPreviewCanvases::shared().grab(urlID, source);
+}
+
+void MediaPreviewCache::processBufferedCanvas() { BufferedPreviewCanvases::shared().process(); }
+
+void MediaPreviewCache::resetBufferedCanvas(int urlID, Canvas* source)
+{
+    BufferedPreviewCanvases::shared().reset(urlID, source);
+}
 
 } // namespace orvel

@@ -60,7 +60,10 @@ public:
     static int shardNumberOf(const String& url);
     String shardPath(int number) const;
 
-    // Keeps the grid's buffered copy of a preview canvas in step; nothing is buffered yet.
+    // The preview grid's buffered copies of preview pictures (BufferedPreviewCanvases):
+    // the id's copy for drawing, once per render tick the ageing, and a new picture of an id.
+    static Canvas* grabBufferedCanvas(int urlID, Canvas* source);
+    static void processBufferedCanvas();
     static void resetBufferedCanvas(int urlID, Canvas*);
 
 private:
