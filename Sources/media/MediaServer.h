@@ -45,6 +45,15 @@ public:
     // an id without media.
     virtual Media* getMedia(int urlID, int flags);
     virtual Media* getMedia(String url, int flags);
+    // Sends the media of an id back to its service to load again; with `checkPreview` only
+    // when its stored preview no longer matches the file; with `create` it makes the media
+    // when there is none.
+    virtual void reloadMedia(int urlID, bool checkPreview, bool create);
+    // Bracket the move or rename of a file on disk. From the start to the end the caller
+    // holds the server lock for writing, so no other thread gets a media meanwhile; once
+    // moved, the id names the new path and the media and its stored preview follow it.
+    virtual void startMovingMediaPath(int urlID, String oldPath, String newPath);
+    virtual void endMovingMediaPath(int urlID, String oldPath, String newPath, bool moved);
     // Where Media::release ends: the media stays parked in the map at a count of 0.
     virtual void releaseMedia(Media*);
     // The id of a path, handed out on first sight. With `preLocked` the caller holds
@@ -129,6 +138,9 @@ private:
     Media* createMedia(int urlID, int flags);
     void serveExistingMedia(Media*, int flags);
     void reconnectOfflineMedia(Media*, int flags);
+
+    // Gives the id the new path in both URL maps; under urlMapLock.
+    void renameURL(int urlID, const String& newPath);
 
     // The server thread's work; MediaServerMemory.cpp.
     MemoryMeasure measureMemory();
