@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "MediaTestSupport.h"
 
 #include "core/Data.h"
@@ -28,16 +29,6 @@ std::string readFile(const std::string& path)
 }
 
 void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-bool eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        Thread::sleep(0.005);
-    }
-    return condition();
-}
 
 MediaPreview* pictureRecord(uint32_t pixel)
 {

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "MediaTestSupport.h"
 
 #include "core/Thread.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr int64_t gigabyte = 1000000000;
 // Over the 2.4 GB budget of a 4 GB machine, under the absolute limit.
 constexpr int64_t overButNotFull = 2450000000;
-
-bool eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        Thread::sleep(0.005);
-    }
-    return condition();
-}
 
 // A media whose memory class the test chooses.
 class SizedMedia : public Media {

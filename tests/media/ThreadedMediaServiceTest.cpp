@@ -27,6 +27,14 @@ struct ThreadedFixture {
     {
         return server->getMedia(String((std::string("/photos/") + name).c_str()), flags);
     }
+    // A media whose load keeps its worker busy until the gate opens.
+    Media* occupyWorker(Gate& gate)
+    {
+        service->scripts["busy.img"].gate = &gate;
+        Media* busy = request("busy.img");
+        EXPECT_TRUE(eventually([&] { return gate.someoneWaits(); }));
+        return busy;
+    }
 
     ScriptedService* service;
     MediaServerFixture server;
@@ -40,11 +48,8 @@ TEST(ThreadedMediaService, TheNewestRequestIsLoadedFirst)
 {
     Gate gate;
     auto* service = new ScriptedService(false, 1);
-    service->scripts["busy.img"].gate = &gate;
     ThreadedFixture f(service);
-
-    Media* busy = f.request("busy.img");
-    ASSERT_TRUE(eventually([&] { return gate.someoneWaits(); }));
+    Media* busy = f.occupyWorker(gate);
     std::vector<Media*> queued;
     for (const char* name : { "old.img", "middle.img", "new.img" }) {
         queued.push_back(f.request(name));
@@ -62,10 +67,8 @@ TEST(ThreadedMediaService, AMediaReleasedWhileQueuedIsDeletedWithoutALoad)
 {
     Gate gate;
     auto* service = new ScriptedService(false, 1);
-    service->scripts["busy.img"].gate = &gate;
     ThreadedFixture f(service);
-    Media* busy = f.request("busy.img");
-    ASSERT_TRUE(eventually([&] { return gate.someoneWaits(); }));
+    Media* busy = f.occupyWorker(gate);
 
     Media* dropped = f.request("dropped.img");
     // Handed back while the worker is still busy: the worker deletes it at its next collection.
@@ -100,13 +103,11 @@ TEST(ThreadedMediaService, TheWorkerChoiceWeighsLoadRotationAndTheMultiCoreLevel
         SCOPED_TRACE(c.level);
         Gate gate;
         auto* service = new ScriptedService(false, 3);
-        service->scripts["busy.img"].gate = &gate;
         ThreadedFixture f(service);
         ThreadedMediaService::maxMulticoreLev = 2;
-        Media* busy = f.request("busy.img");
+        Media* busy = f.occupyWorker(gate);
         EXPECT_EQ(static_cast<ThreadedMedia*>(busy)->worker.load(), service->workerAt(0));
         EXPECT_EQ(service->rotationIndex(), 1);
-        ASSERT_TRUE(eventually([&] { return gate.someoneWaits(); }));
 
         ThreadedMediaService::maxMulticoreLev = c.level;
         Media* next = f.request("next.img");
@@ -183,13 +184,10 @@ TEST(ThreadedMediaService, TheDelayImportSwitchEmptiesTheWorkListsOfUnclaimedMed
 {
     Gate gate;
     auto* service = new ScriptedService(false, 1);
-    service->scripts["busy.img"].gate = &gate;
     ThreadedFixture f(service);
     // On idle workers it returns after one empty pass.
     service->waitRelaxedModeApplied();
-
-    Media* busy = f.request("busy.img");
-    ASSERT_TRUE(eventually([&] { return gate.someoneWaits(); }));
+    Media* busy = f.occupyWorker(gate);
     Media* wanted = f.request("wanted.img");
     Media* abandoned = f.request("abandoned.img");
     abandoned->release();

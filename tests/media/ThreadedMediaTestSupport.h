@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Eventually.h"
 #include "MediaTestSupport.h"
 #include "core/Thread.h"
 #include "media/MediaServiceThread.h"
@@ -12,17 +13,6 @@
 #include <string>
 
 namespace orvel {
-
-// Polls until the condition holds or about five seconds have passed.
-inline bool eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        Thread::sleep(0.005);
-    }
-    return condition();
-}
 
 // A gate a load can wait at until the test opens it.
 class Gate {
