@@ -35,9 +35,9 @@ constexpr int recheckLimitBackground = 10;
 constexpr int failedPassesBeforeRecheck = 5;
 
 // Records whose media a service may still destroy after the server thread ended; kept for
-// the life of the process.
+// the life of the process, past the static destructors.
 std::mutex orphanedRecordsMutex;
-std::vector<std::atomic<bool>*> orphanedRecords;
+auto* orphanedRecords = new std::vector<std::atomic<bool>*>;
 
 struct TempMediaSorter {
     int urlID;
@@ -108,7 +108,7 @@ void MediaServer::threadEntry()
         if (record->load())
             delete record;
         else
-            orphanedRecords.push_back(record);
+            orphanedRecords->push_back(record);
     }
     m_waitRecords.clear();
 }

@@ -85,12 +85,12 @@ public:
             if (script.gate)
                 script.gate->open();
         deleteAllThreads();
-        std::set<ScriptedMedia*> remaining;
+        std::set<Media*> remaining;
         {
             std::lock_guard guard(mutex);
             remaining = alive;
         }
-        for (ScriptedMedia* media : remaining)
+        for (Media* media : remaining)
             delete media;
     }
 
@@ -116,13 +116,14 @@ public:
     bool isAlive(Media* media)
     {
         std::lock_guard guard(mutex);
-        return alive.count(static_cast<ScriptedMedia*>(media)) != 0;
+        return alive.count(media) != 0;
     }
 
     std::mutex mutex;
     std::map<std::string, LoadScript> scripts;
     std::vector<std::string> log;
-    std::set<ScriptedMedia*> alive;
+    // Compared by address only: a media may be gone already.
+    std::set<Media*> alive;
 };
 
 inline ScriptedMedia::ScriptedMedia(ScriptedService& owner, LoadScript script)
@@ -135,7 +136,7 @@ inline ScriptedMedia::~ScriptedMedia()
 {
     removeFromAllBroadcasters();
     std::lock_guard guard(m_owner.mutex);
-    m_owner.alive.erase(this);
+    m_owner.alive.erase(static_cast<Media*>(this));
 }
 
 inline int ScriptedMedia::load(bool previewOnly, bool onMainThread)
