@@ -24,6 +24,9 @@ public:
     // With `launch`, one pooled worker per processor is made at the first request; without,
     // no pool exists until the subclass launches one, and the main-thread worker loads all.
     ThreadedMediaService(String name, bool launch);
+    // Deletes the pool, then the main-thread worker. A subclass whose workers call back into
+    // it (notifyThreadDidStart, notifyThreadWillExit) calls deleteAllThreads() in its own
+    // destructor, while it is still whole.
     ~ThreadedMediaService() override;
 
     Media* initMedia(String url, int flags) override;
@@ -50,6 +53,7 @@ public:
     // A new media of the format for a path the service takes, or null.
     virtual ThreadedMedia* allocMediaForURL(String url) = 0;
 
+    // For checking, once the pool is launched.
     int workerCount() const { return int(m_workers.size()); }
     // The pooled worker at that pool index, or null.
     MediaServiceThread* workerAt(int poolIndex) const;
