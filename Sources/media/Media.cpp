@@ -22,8 +22,8 @@ Media::~Media()
     releaseDeadPlayers();
     setPreview(nullptr);
     setHighResThumbnail(nullptr);
-    if (bool* notice = destroyedNotice.load())
-        *notice = true;
+    if (std::atomic<bool>* notice = destroyedNotice.load())
+        notice->store(true);
 }
 
 MediaPlayer* Media::generatePlayer() { return nullptr; }

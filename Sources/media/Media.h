@@ -87,7 +87,7 @@ public:
     std::atomic<double> releaseTime { 0.0 };
     std::atomic<double> requestTime { 0.0 };
     // When set, the destructor stores true through it.
-    std::atomic<bool*> destroyedNotice { nullptr };
+    std::atomic<std::atomic<bool>*> destroyedNotice { nullptr };
     std::atomic<bool> reloadRequested { false };
     // The display orientation its players apply.
     std::atomic<SimpleRenderTransform> orientation { TransformNone };

@@ -1,12 +1,18 @@
 #include "media/MediaPreviewCache.h"
 
+#include "core/Data.h"
+#include "core/Timer.h"
+#include "media/BufferedPreviewCanvases.h"
 #include "media/MediaPreview.h"
 #include "media/PreviewChangeMessage.h"
 #include "media/PreviewDB.h"
+#include "platform/linux/File.h"
+
+#include <iterator>
 
 namespace orvel {
 
-MediaPreviewCache::MediaPreviewCache() { startThread(); }
+MediaPreviewCache::MediaPreviewCache() = default;
 
 MediaPreviewCache::~MediaPreviewCache()
 {
@@ -19,10 +25,17 @@ MediaPreviewCache::~MediaPreviewCache()
 
 void MediaPreviewCache::initWithPath(String folder, String baseName)
 {
+    // A folder that cannot be made leaves every shard closed, each telling why.
+    if (!File::dirExists(folder))
+        File::makeDir(folder);
+    String base = folder;
+    if (!base.isEmpty() && !base.endsWith(String("/")))
+        base += "/";
     m_shardLock.writeLock();
-    m_basePath = folder;
-    m_basePath.appendPathComponent(baseName);
+    m_basePath = String(base, baseName);
     m_shardLock.writeUnlock();
+    for (int number = 0; number < shardCount; ++number)
+        openShard(number);
 }
 
 int MediaPreviewCache::shardNumberOf(const String& url)
@@ -58,9 +71,11 @@ String MediaPreviewCache::shardPath(int number) const
     return String(folder, String(String(base, numberText), extension));
 }
 
-PreviewDB* MediaPreviewCache::urlToDB(const String& url)
+PreviewDB* MediaPreviewCache::urlToDB(const String& url) { return openShard(shardNumberOf(url)); }
+
+PreviewDB* MediaPreviewCache::openShard(int number)
 {
-    String key(std::to_string(shardNumberOf(url)).c_str());
+    String key(std::to_string(number).c_str());
     m_shardLock.lock();
     auto found = m_shards.find(key);
     PreviewDB* shard = found != m_shards.end() ? found->second : nullptr;
@@ -68,12 +83,52 @@ PreviewDB* MediaPreviewCache::urlToDB(const String& url)
         m_shardLock.writeLock();
         PreviewDB*& slot = m_shards[key];
         if (!slot)
-            slot = new PreviewDB(shardPath(shardNumberOf(url)));
+            slot = new PreviewDB(shardPath(number));
         shard = slot;
         m_shardLock.writeUnlock();
     }
     m_shardLock.unlock();
     return shard;
+}
+
+PreviewDB* MediaPreviewCache::dbByIndex(int index)
+{
+    m_shardLock.lock();
+    PreviewDB* shard = nullptr;
+    if (index >= 0 && index < int(m_shards.size()))
+        shard = std::next(m_shards.begin(), index)->second;
+    m_shardLock.unlock();
+    return shard;
+}
+
+void MediaPreviewCache::mediaMoved(String oldURL, String newURL)
+{
+    PreviewDB* from = urlToDB(oldURL);
+    PreviewDB* to = urlToDB(newURL);
+    if (!from || !to)
+        return;
+    if (from == to) {
+        from->mediaMoved(oldURL, newURL);
+        return;
+    }
+    Data main;
+    Data highRes;
+    from->exportChunk(oldURL, main, highRes);
+    to->importChunk(newURL, main, highRes);
+    from->removePreview(oldURL);
+}
+
+void MediaPreviewCache::removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files)
+{
+    constexpr double timeBudget = 3.0;
+    m_shardLock.lock();
+    double start = Timer::timeStamp();
+    for (auto& [key, shard] : m_shards) {
+        shard->removePreviewsNotInFiles(files);
+        if (Timer::timeStamp() - start > timeBudget)
+            break;
+    }
+    m_shardLock.unlock();
 }
 
 bool MediaPreviewCache::isPreviewDirty(MediaPreview* record, String url)
@@ -146,6 +201,16 @@ void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::
     broadcast(message);
 }
 
-void MediaPreviewCache::resetBufferedCanvas(int, Canvas*) { }
+Canvas* MediaPreviewCache::grabBufferedCanvas(int urlID, Canvas* source)
+{
+    return BufferedPreviewCanvases::shared().grab(urlID, source);
+}
+
+void MediaPreviewCache::processBufferedCanvas() { BufferedPreviewCanvases::shared().process(); }
+
+void MediaPreviewCache::resetBufferedCanvas(int urlID, Canvas* source)
+{
+    BufferedPreviewCanvases::shared().reset(urlID, source);
+}
 
 } // namespace orvel

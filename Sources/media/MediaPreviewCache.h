@@ -10,23 +10,31 @@
 namespace orvel {
 
 class Canvas;
+class MediaBrowserFile;
 class MediaPreview;
 class PreviewDB;
 struct PreviewMetadata;
 
-// The preview database as the program sees it: routes each path to one of 16 shards and
-// announces stored and found previews (message -5) on its own thread to its listeners. The
-// cleaner, moves between shards and the buffered canvases come with the cache's own work.
+// The preview database as the program sees it: routes each path to one of 16 shards, announces
+// stored and found previews (message -5) to its listeners, moves stored previews along with
+// moved files and drops those of files no catalogue holds.
+//
+// Announcements are delivered on the cache's broadcaster thread once its owner has started
+// it (`startThread()`, after construction, so that the thread never meets a half-built
+// subclass); until then `dispatch()` delivers them on the calling thread.
 class MediaPreviewCache : public Broadcaster {
 public:
     static constexpr int shardCount = 16;
 
-    // Starts the broadcaster thread.
     MediaPreviewCache();
     ~MediaPreviewCache() override;
 
-    // `folder` and the base name, e.g. "PreviewDatabase.tyc": shard n is PreviewDatabase<n>.tyc.
+    // `folder` (made when missing) and the base name, e.g. "PreviewDatabase.tyc": opens all
+    // shards, PreviewDatabase0.tyc to PreviewDatabase15.tyc with their companion files.
     virtual void initWithPath(String folder, String baseName);
+    // Shard after shard, the previews of every path whose URL id is not in `files`; stops
+    // visiting further shards once about 3 s have gone by.
+    virtual void removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files);
 
     virtual bool isPreviewDirty(MediaPreview*, String url);
     virtual bool previewExists(String url);
@@ -36,6 +44,8 @@ public:
     virtual Canvas* findHighResThumbail(String url);
     virtual void urlRelaxModifyLock(String url);
     virtual void urlRelaxModifyUnlock(String url, double timeStamp);
+    // After a file was moved and its id given to the new path: its stored preview follows it.
+    virtual void mediaMoved(String oldURL, String newURL);
 
     // A record found in or written to the database: kind 0.
     virtual void previewArrived(String url, MediaPreview*);
@@ -44,14 +54,21 @@ public:
 
     // The shard of a path, opened on first use; null before initWithPath.
     PreviewDB* urlToDB(const String& url);
+    // The shard at that position in key order ("0", "1", "10" ... "15", "2" ... "9"), or null.
+    PreviewDB* dbByIndex(int index);
     // The shard number of a path: from the first and last unit of its name without extension.
     static int shardNumberOf(const String& url);
     String shardPath(int number) const;
 
-    // Keeps the grid's buffered copy of a preview canvas in step; nothing is buffered yet.
+    // The preview grid's buffered copies of preview pictures (BufferedPreviewCanvases):
+    // the id's copy for drawing, once per render tick the ageing, and a new picture of an id.
+    static Canvas* grabBufferedCanvas(int urlID, Canvas* source);
+    static void processBufferedCanvas();
     static void resetBufferedCanvas(int urlID, Canvas*);
 
 private:
+    PreviewDB* openShard(int number);
+
     String m_basePath;
     RWLock m_shardLock;
     std::map<String, PreviewDB*, StringLess> m_shards;

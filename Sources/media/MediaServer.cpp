@@ -17,6 +17,9 @@ namespace orvel {
 
 RWLock MediaServer::lock;
 RWLock MediaServer::urlMapLock;
+Lock MediaServer::introspectFailledMediaLock;
+std::vector<String> MediaServer::introspectFailledMedia;
+std::set<int> MediaServer::introspectFailledMediaID;
 
 namespace {
 
@@ -90,15 +93,6 @@ MediaServer::~MediaServer()
     MBMetadataDatabase::cleanup();
 }
 
-// The memory budget and the recheck of changed files run here once they exist; until then
-// the thread only waits to be stopped.
-void MediaServer::threadEntry()
-{
-    std::unique_lock guard(m_wakeMutex);
-    while (!stopRequested())
-        m_wake.wait_for(guard, std::chrono::milliseconds(200));
-}
-
 void MediaServer::wakeForStop()
 {
     std::lock_guard guard(m_wakeMutex);
@@ -111,6 +105,7 @@ bool MediaServer::initPreviewCache(String folder, String baseName)
     if (m_previewCache)
         deleteObject(m_previewCache);
     m_previewCache = new MediaPreviewCache;
+    m_previewCache->startThread();
     m_previewCache->initWithPath(folder, baseName);
     lock.writeUnlock();
     return true;

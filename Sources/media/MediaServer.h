@@ -4,8 +4,10 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/ThreadObject.h"
+#include "media/MemoryBudget.h"
 #include "media/MediaType.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -43,6 +45,15 @@ public:
     // an id without media.
     virtual Media* getMedia(int urlID, int flags);
     virtual Media* getMedia(String url, int flags);
+    // Sends the media of an id back to its service to load again; with `checkPreview` only
+    // when its stored preview no longer matches the file; with `create` it makes the media
+    // when there is none.
+    virtual void reloadMedia(int urlID, bool checkPreview, bool create);
+    // Bracket the move or rename of a file on disk. From the start to the end the caller
+    // holds the server lock for writing, so no other thread gets a media meanwhile; once
+    // moved, the id names the new path and the media and its stored preview follow it.
+    virtual void startMovingMediaPath(int urlID, String oldPath, String newPath);
+    virtual void endMovingMediaPath(int urlID, String oldPath, String newPath, bool moved);
     // Where Media::release ends: the media stays parked in the map at a count of 0.
     virtual void releaseMedia(Media*);
     // The id of a path, handed out on first sight. With `preLocked` the caller holds
@@ -77,6 +88,21 @@ public:
     // Tells the global listeners; the end of Media::broadcastChange.
     virtual void mediaChanged(Media*);
 
+    // Takes the memory measure: true when the budget is over, `memoryFull` when memory is
+    // far past the machine's. The workers and the metadata shards hold back with it.
+    virtual bool checkMemFull(bool& memoryFull);
+    // Holds a worker back while memory is short: 0.25 s when over budget, up to 5 s while
+    // memory stays full.
+    virtual void waitMemoryGoodShape();
+    // Gives back at once the fully loaded media of the path (of every path when empty) that
+    // nobody but their sleeping players holds; unless `noWait`, waits until their services
+    // destroyed them and returns how many that were.
+    virtual int releaseUnlockedMedia(bool noWait, String path);
+    // A file whose load did not finish in the previous run; listed again when reported twice.
+    static void addGrabFailledLoadingMedia(String path);
+    // The state of the held media, on standard output.
+    void dumpMediaStats();
+
     int serviceCount() const { return int(m_services.size()); }
     // The media of an id without touching its count or the services; for checking.
     Media* parkedMedia(int urlID);
@@ -93,6 +119,12 @@ public:
     // 100 times the preference "MediaServerMemoryUsage".
     double memoryUsagePercent { 60.0 };
 
+    // The files whose loads did not finish in the previous run, in the order reported, and
+    // their ids; both under introspectFailledMediaLock.
+    static Lock introspectFailledMediaLock;
+    static std::vector<String> introspectFailledMedia;
+    static std::set<int> introspectFailledMediaID;
+
 protected:
     void threadEntry() override;
     void wakeForStop() override;
@@ -107,6 +139,25 @@ private:
     void serveExistingMedia(Media*, int flags);
     void reconnectOfflineMedia(Media*, int flags);
 
+    // Gives the id the new path in both URL maps; under urlMapLock.
+    void renameURL(int urlID, const String& newPath);
+
+    // The server thread's work; MediaServerMemory.cpp.
+    MemoryMeasure measureMemory();
+    // Held by nobody but its sleeping players.
+    static bool isUnclaimed(Media*);
+    // Sleeps up to `seconds`, waking for a stop; false once the stop is asked.
+    bool sleepUnlessStopped(double seconds);
+    void releasePass(MemoryMeasure);
+    void waitForReleasedMedia();
+    bool allWaitRecordsSet() const;
+    void discardWaitRecords();
+    void periodicRecheck();
+    std::vector<Media*> listMediaToRecheck();
+    void examineForRecheck(Media*, std::vector<Media*>& listed, int& existing, int limit, bool& full);
+    void sendChangedToReload(const std::vector<Media*>& listed);
+    void dropTracker();
+
     RWLock m_listenersLock;
     std::set<MediaChangeListener*> m_changeListeners;
     std::map<int, Media*> m_mediaByID;
@@ -117,6 +168,16 @@ private:
 
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
+
+    // Server thread only. One record per media handed back in a release pass; the media's
+    // destructor sets it.
+    std::vector<std::atomic<bool>*> m_waitRecords;
+    // Media sent to reload by the recheck, with the rechecks that found them failed; each
+    // holds one count.
+    std::map<int, std::pair<Media*, int>> m_recheckTracker;
+    int m_cyclesSinceRecheck { 0 };
+    // The id at which the next recheck's walk starts.
+    int m_recheckStart { 0 };
 };
 
 } // namespace orvel

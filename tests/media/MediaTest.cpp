@@ -80,7 +80,7 @@ TEST(MediaPlayers, AReleasedPlayerSleepsAndComesBackAsTheSameObject)
     // Held now only by its sleeping player, as the memory pass finds it; destroying the media
     // deletes the player, which gives its count back.
     media->release();
-    bool destroyed = false;
+    std::atomic<bool> destroyed { false };
     media->destroyedNotice = &destroyed;
     delete media;
     EXPECT_TRUE(destroyed);

@@ -1,0 +1,81 @@
+// Files moved or renamed by the program keep their URL id: the server re-keys its maps and
+// the media, the stored preview follow the file.
+
+#include "media/MediaServer.h"
+
+#include "media/Media.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaService.h"
+
+namespace orvel {
+
+void MediaServer::startMovingMediaPath(int, String oldPath, String)
+{
+    releaseUnlockedMedia(false, oldPath);
+    lock.writeLock();
+}
+
+void MediaServer::endMovingMediaPath(int urlID, String oldPath, String newPath, bool moved)
+{
+    if (!moved) {
+        lock.writeUnlock();
+        return;
+    }
+    renameURL(urlID, newPath);
+    auto found = m_mediaByID.find(urlID);
+    Media* media = found != m_mediaByID.end() ? found->second : nullptr;
+    if (media) {
+        media->url = newPath;
+        if (media->loadState == MediaLoadFailed)
+            reloadMedia(urlID, false, false);
+    }
+    if (m_previewCache)
+        m_previewCache->mediaMoved(oldPath, newPath);
+    if (media)
+        media->retain();
+    lock.writeUnlock();
+    if (media) {
+        media->broadcastChange();
+        media->release();
+    }
+}
+
+void MediaServer::renameURL(int urlID, const String& newPath)
+{
+    urlMapLock.writeLock();
+    auto entry = m_idToURL.find(urlID);
+    if (entry != m_idToURL.end()) {
+        m_urlToID.erase(entry->second);
+        entry->second = newPath;
+        m_urlToID[newPath] = urlID;
+    }
+    urlMapLock.writeUnlock();
+}
+
+void MediaServer::reloadMedia(int urlID, bool checkPreview, bool create)
+{
+    int flags = MediaRequestPreviewOnly | MediaRequestQuiet | (create ? 0 : MediaRequestLookupOnly);
+    Media* media = getMedia(urlID, flags);
+    if (!media)
+        return;
+    MediaPreviewCache* cache = previewCache();
+    if (checkPreview && cache) {
+        MediaPreview* preview = media->grabPreview();
+        bool outdated = cache->isPreviewDirty(preview, media->url);
+        if (preview)
+            preview->release();
+        if (!outdated) {
+            media->release();
+            return;
+        }
+    }
+    lock.writeLock();
+    media->loadState = MediaNotLoaded;
+    media->reloadRequested = true;
+    media->service->recheckMedia(media);
+    media->release();
+    lock.writeUnlock();
+}
+
+} // namespace orvel

@@ -1,0 +1,288 @@
+#include "media/MediaServiceThread.h"
+
+#include "core/Broadcaster.h"
+#include "core/Thread.h"
+#include "core/Timer.h"
+#include "media/MediaServer.h"
+#include "media/ThreadedMedia.h"
+#include "media/ThreadedMediaService.h"
+#include "platform/linux/Event.h"
+#include "platform/linux/SystemInfo.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr double periodicInterval = 1.0 / 30.0;
+constexpr double shortestIdle = 1.0 / 300.0;
+// The main-thread worker's share of a main tick.
+constexpr double mainThreadSlice = 0.05;
+constexpr double userActiveSeconds = 1.0;
+
+} // namespace
+
+MediaServiceThread::MediaServiceThread(ThreadedMediaService* owner, bool mainThreadWorker)
+    : ThreadObject(false)
+    , service(owner)
+    , index(owner->takeWorkerIndex())
+    , m_mainThreadWorker(mainThreadWorker)
+{
+    thumbnailLane = new Broadcaster;
+    thumbnailLane->orderByPriority = true;
+    thumbnailLane->startThread();
+}
+
+MediaServiceThread::~MediaServiceThread()
+{
+    stopThread();
+    deleteObject(thumbnailLane);
+    // What the server gave up is this worker's to delete; nothing else may touch it now.
+    for (ThreadedMedia* media : removedMedia) {
+        newMedia.erase(media);
+        media->removeFromAllBroadcasters();
+        delete media;
+    }
+}
+
+void MediaServiceThread::wakeForStop() { wakeSignal.signal(); }
+
+void MediaServiceThread::threadEntry()
+{
+    service->notifyThreadDidStart(this);
+    double lastPeriodic = Timer::timeStamp();
+    while (true) {
+        busy = false;
+        if (!wakePending) {
+            if (!periodicMedia.empty()) {
+                Thread::sleep(std::max(periodicInterval - (Timer::timeStamp() - lastPeriodic), shortestIdle));
+                lastPeriodic = Timer::timeStamp();
+            } else {
+                wakeSignal.waitSignal();
+            }
+        }
+        busy = true;
+        if (stopRequested())
+            break;
+        step(false);
+        if (stopRequested())
+            break;
+    }
+    busy = false;
+    service->notifyThreadWillExit(this);
+}
+
+void MediaServiceThread::processMedias()
+{
+    for (ThreadedMedia* media : periodicMedia)
+        media->periodicalProcess();
+}
+
+void MediaServiceThread::step(bool onMainThread)
+{
+    wakePending = false;
+    double passStart = Timer::timeStamp();
+    WorkList work;
+    while (collect(work, onMainThread)) {
+        if (workThrough(work, onMainThread, passStart) == Next::endPass)
+            return;
+    }
+}
+
+// False when memory makes the pass end here.
+bool MediaServiceThread::holdBackForMemory(bool onMainThread)
+{
+    MediaServer* server = MediaServer::server();
+    if (!onMainThread && periodicMedia.empty()) {
+        server->waitMemoryGoodShape();
+        return true;
+    }
+    bool critical = false;
+    if (!server->checkMemFull(critical))
+        return true;
+    if (onMainThread && critical)
+        return false;
+    Thread::sleep(0.01);
+    return true;
+}
+
+bool MediaServiceThread::collect(WorkList& work, bool onMainThread)
+{
+    if (stopRequested())
+        return false;
+    processMedias();
+    if (!holdBackForMemory(onMainThread))
+        return false;
+
+    std::vector<ThreadedMedia*> released;
+    newLock.lock();
+    removedLock.lock();
+    for (ThreadedMedia* media : removedMedia) {
+        newMedia.erase(media);
+        periodicMedia.erase(media);
+        removeFromWorkList(work, media);
+        released.push_back(media);
+    }
+    removedMedia.clear();
+    removedLock.unlock();
+
+    if (newMedia.empty() && released.empty()) {
+        relaxRequested = false;
+        newLock.unlock();
+        return false;
+    }
+    work.insert(work.end(), newMedia.begin(), newMedia.end());
+    newMedia.clear();
+    newLock.unlock();
+
+    for (ThreadedMedia* media : released) {
+        media->removeFromAllBroadcasters();
+        delete media;
+    }
+    sortNewestFirst(work);
+    return true;
+}
+
+MediaServiceThread::Next MediaServiceThread::workThrough(WorkList& work, bool onMainThread, double passStart)
+{
+    double lastPeriodic = Timer::timeStamp();
+    while (!stopRequested()) {
+        if (!periodicMedia.empty() && Timer::timeStamp() - lastPeriodic >= periodicInterval) {
+            processMedias();
+            lastPeriodic = Timer::timeStamp();
+        }
+        if (relaxRequested) {
+            applyRelaxedRule(work);
+            relaxRequested = false;
+        }
+        if (work.empty())
+            return onMainThread ? Next::endPass : Next::collect;
+
+        ThreadedMedia* media = work.front();
+        if (dropsUnderRelaxedRule(media)) {
+            work.erase(work.begin());
+            continue;
+        }
+
+        if (loadFront(work, onMainThread))
+            continue;
+        if (onMainThread && Timer::timeStamp() - passStart > mainThreadSlice) {
+            giveBack(work);
+            return Next::endPass;
+        }
+        if (hasNewWork())
+            return Next::collect;
+        if (!onMainThread) {
+            throttle();
+            if (stopRequested())
+                return Next::endPass;
+        }
+        sortNewestFirst(work);
+    }
+    return Next::endPass;
+}
+
+// Loads the front media when it needs it; true when it stays at the front for its next step.
+bool MediaServiceThread::loadFront(WorkList& work, bool onMainThread)
+{
+    ThreadedMedia* media = work.front();
+    int state = media->loadState;
+    bool reload = media->reloadRequested;
+    bool settled = (state == MediaLoaded && !reload)
+        || (state == MediaPreviewOnlyLoaded && !media->fullRequest() && !reload);
+    if (!settled) {
+        if (media->load(!media->fullRequest(), onMainThread) == 1) {
+            moveToMainThread(media);
+            work.erase(work.begin());
+            return false;
+        }
+        if (media->requirePeriodicalProcess())
+            periodicMedia.insert(media);
+        media->broadcastChange();
+    }
+    // A two-step format gets its full decode right after its preview.
+    if (media->worker.load() == this && media->loadState == MediaPreviewOnlyLoaded && media->fullRequest())
+        return true;
+    work.erase(work.begin());
+    return false;
+}
+
+void MediaServiceThread::moveToMainThread(ThreadedMedia* media)
+{
+    service->assignLock.lock();
+    newLock.lock();
+    removedLock.lock();
+    if (!removedMedia.count(media)) {
+        service->registerMediaToThread(media, service->mainThread());
+        newMedia.erase(media);
+    }
+    removedLock.unlock();
+    newLock.unlock();
+    service->assignLock.unlock();
+}
+
+// An unclaimed media leaves the work when it has a preview, or when the delay-import switch
+// is on; one left with only its preview under a full request now asks for the preview only.
+bool MediaServiceThread::dropsUnderRelaxedRule(ThreadedMedia* media)
+{
+    if (!media->isUnclaimed())
+        return false;
+    if (!media->hasPreview() && !Media::relaxedImportModeOn)
+        return false;
+    if (media->loadState == MediaPreviewOnlyLoaded && media->fullRequest())
+        media->requestFlags.fetch_or(MediaRequestPreviewOnly);
+    return true;
+}
+
+void MediaServiceThread::applyRelaxedRule(WorkList& work)
+{
+    work.erase(std::remove_if(work.begin(), work.end(), [this](ThreadedMedia* media) {
+        return dropsUnderRelaxedRule(media);
+    }),
+        work.end());
+}
+
+void MediaServiceThread::giveBack(WorkList& work)
+{
+    newLock.lock();
+    newMedia.insert(work.begin(), work.end());
+    newLock.unlock();
+    work.clear();
+}
+
+bool MediaServiceThread::hasNewWork()
+{
+    newLock.lock();
+    bool assigned = !newMedia.empty();
+    newLock.unlock();
+    removedLock.lock();
+    bool released = !removedMedia.empty();
+    removedLock.unlock();
+    return assigned || released;
+}
+
+// Gives way to the user between two loads.
+void MediaServiceThread::throttle()
+{
+    bool light = ThreadedMediaService::userActionActLevel != 0;
+    if (Event::timeSinceLastUserActionEvent() <= userActiveSeconds)
+        Thread::sleep(light ? 1.0 / 7.0 : 0.5);
+    if (sysNProcessors() == 1)
+        Thread::sleep(light ? 0.05 : 0.1);
+}
+
+void MediaServiceThread::sortNewestFirst(WorkList& work)
+{
+    // Stable: a comparison that answers true for times that are not numbers stays harmless.
+    std::stable_sort(work.rbegin(), work.rend(), [](ThreadedMedia* a, ThreadedMedia* b) {
+        return compareMediaSoonToOld(a, b);
+    });
+}
+
+void MediaServiceThread::removeFromWorkList(WorkList& work, ThreadedMedia* media)
+{
+    work.erase(std::remove(work.begin(), work.end(), media), work.end());
+}
+
+} // namespace orvel

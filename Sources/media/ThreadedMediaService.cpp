@@ -1,0 +1,264 @@
+#include "media/ThreadedMediaService.h"
+
+#include "app/Preferences.h"
+#include "core/Broadcaster.h"
+#include "core/Message.h"
+#include "core/Thread.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "media/MediaServiceThread.h"
+#include "media/ThreadedMedia.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/SystemInfo.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+std::atomic<int> ThreadedMediaService::maxMulticoreLev { 2 };
+std::atomic<int> ThreadedMediaService::userActionActLevel { 1 };
+std::atomic<int> ThreadedMediaService::priorityCounter { 0 };
+
+ThreadedMediaService::ThreadedMediaService(String name, bool launch)
+    : MediaService(std::move(name))
+{
+    maxMulticoreLev = Preferences::integerValue("MultiCoreLevel", 2);
+    userActionActLevel = Preferences::integerValue("ImporterPriority", 1);
+    if (launch)
+        launchThreads(sysNProcessors(), false);
+}
+
+ThreadedMediaService::~ThreadedMediaService()
+{
+    deleteAllThreads();
+    if (MediaServiceThread* worker = m_mainWorker.exchange(nullptr)) {
+        ApplicationService::unregisterMainThreadPeriodical(this, true);
+        deleteObject(worker);
+    }
+}
+
+Media* ThreadedMediaService::initMedia(String url, int flags)
+{
+    ThreadedMedia* media = allocMediaForURL(url);
+    if (!media)
+        return nullptr;
+    media->url = url;
+    media->loadState = MediaNotLoaded;
+    media->requestFlags = flags;
+    return media;
+}
+
+void ThreadedMediaService::prepareMedia(Media* base, bool& changed)
+{
+    auto* media = static_cast<ThreadedMedia*>(base);
+    checkThreadsReady();
+    MediaPreviewCache* cache = MediaServer::server()->previewCache();
+
+    if (media->reloadRequested) {
+        media->setPreview(nullptr);
+        if (cache)
+            cache->removePreview(media->url);
+    } else if (media->loadState == MediaLoaded || media->loadState == MediaLoadFailed) {
+        return;
+    }
+
+    bool wantsMainThread = false;
+    if (MediaPreview* kept = media->grabPreview()) {
+        wantsMainThread = (kept->flags & MediaPreview::loadOnMainThreadFlag) != 0;
+        kept->release();
+        media->freeFileThumbnail();
+    } else if (cache) {
+        if (MediaPreview* stored = cache->findPreview(media->url)) {
+            media->setPreview(stored);
+            wantsMainThread = (stored->flags & MediaPreview::loadOnMainThreadFlag) != 0;
+            stored->release();
+            media->freeFileThumbnail();
+            media->loadState = MediaPreviewOnlyLoaded;
+            if (!media->fullRequest()) {
+                changed = true;
+                return;
+            }
+        } else if (media->requestFlags.load() & MediaRequestFileThumbnail) {
+            media->tryExtractFileThumbnail();
+        }
+    }
+
+    assignLock.lock();
+    MediaServiceThread* worker = media->worker.load();
+    if (!worker)
+        worker = chooseWorker(wantsMainThread);
+    registerMediaToThread(media, worker);
+    assignLock.unlock();
+}
+
+// Under assignLock.
+MediaServiceThread* ThreadedMediaService::chooseWorker(bool wantsMainThread)
+{
+    if (wantsMainThread || m_workers.empty())
+        return mainThread();
+    int pooled = int(m_workers.size());
+    int considered = pooled;
+    if (maxMulticoreLev == 1)
+        considered = std::max(pooled / 2, 1);
+    else if (maxMulticoreLev == 0)
+        considered = 1;
+    m_rotationIndex = m_rotationIndex + 1 < considered ? m_rotationIndex + 1 : 0;
+
+    MediaServiceThread* best = nullptr;
+    int bestLoad = 0;
+    for (int poolIndex = 0; poolIndex < considered; ++poolIndex) {
+        MediaServiceThread* worker = m_workers[poolIndex];
+        worker->newLock.lock();
+        int load = workerLoad(worker, poolIndex);
+        worker->newLock.unlock();
+        // Ties go to the lowest pool index.
+        if (!best || load < bestLoad) {
+            best = worker;
+            bestLoad = load;
+        }
+    }
+    return best;
+}
+
+int ThreadedMediaService::workerLoad(MediaServiceThread* worker, int poolIndex)
+{
+    int load = worker->busy ? 1 : 0;
+    if (poolIndex == m_rotationIndex)
+        load += 2;
+    return load + int(worker->newMedia.size());
+}
+
+void ThreadedMediaService::registerMediaToThread(ThreadedMedia* media, MediaServiceThread* worker)
+{
+    if (!worker)
+        return;
+    worker->newLock.lock();
+    media->worker = worker;
+    bool settled = media->loadState == MediaLoaded && !media->reloadRequested;
+    if (media->fullRequest() && !settled) {
+        media->priority = ++priorityCounter;
+        worker->thumbnailLane->registerListener(media);
+        worker->thumbnailLane->broadcast(new Message);
+    }
+    worker->newMedia.insert(media);
+    worker->newLock.unlock();
+    worker->wakeSignal.signal();
+}
+
+void ThreadedMediaService::recheckMedia(Media* media)
+{
+    bool changed = false;
+    prepareMedia(media, changed);
+}
+
+void ThreadedMediaService::releaseMedia(Media* base)
+{
+    auto* media = static_cast<ThreadedMedia*>(base);
+    assignLock.lock();
+    MediaServiceThread* worker = media->worker.load();
+    if (!worker) {
+        media->removeFromAllBroadcasters();
+        delete media;
+    } else {
+        worker->removedLock.lock();
+        worker->removedMedia.insert(media);
+        worker->removedLock.unlock();
+        worker->wakePending = true;
+        worker->wakeSignal.signal();
+        if (media->loadState == MediaLoaded)
+            media->purge();
+    }
+    assignLock.unlock();
+}
+
+void ThreadedMediaService::waitRelaxedModeApplied()
+{
+    assignLock.lock();
+    std::vector<MediaServiceThread*> workers = m_workers;
+    assignLock.unlock();
+    for (MediaServiceThread* worker : workers) {
+        worker->relaxRequested = true;
+        if (!worker->busy)
+            worker->wakeSignal.signal();
+    }
+    for (MediaServiceThread* worker : workers) {
+        while (worker->relaxRequested) {
+            Thread::sleep(0.001);
+            if (!worker->busy)
+                worker->wakeSignal.signal();
+        }
+    }
+}
+
+MediaServiceThread* ThreadedMediaService::mainThread()
+{
+    m_mainWorkerLock.lock();
+    MediaServiceThread* worker = m_mainWorker.load();
+    if (!worker) {
+        worker = new MediaServiceThread(this, true);
+        m_mainWorker = worker;
+        ApplicationService::registerMainThreadPeriodical(this);
+    }
+    m_mainWorkerLock.unlock();
+    return worker;
+}
+
+void ThreadedMediaService::mainThreadSpendTime()
+{
+    if (MediaServiceThread* worker = m_mainWorker.load())
+        worker->step(true);
+}
+
+void ThreadedMediaService::deleteAllThreads()
+{
+    assignLock.lock();
+    std::vector<MediaServiceThread*> workers;
+    workers.swap(m_workers);
+    assignLock.unlock();
+    // Outside the lock: a worker may need it to finish its pass.
+    for (MediaServiceThread* worker : workers)
+        deleteObject(worker);
+}
+
+void ThreadedMediaService::launchThreads(int count, bool now)
+{
+    if (!now) {
+        m_launchLock.lock();
+        m_launchCount = count;
+        m_launchPending = true;
+        m_launchLock.unlock();
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        auto* worker = new MediaServiceThread(this, false);
+        assignLock.lock();
+        m_workers.push_back(worker);
+        assignLock.unlock();
+        // Started once whole, so that the thread never sees a worker under construction.
+        worker->startThread();
+    }
+}
+
+void ThreadedMediaService::checkThreadsReady()
+{
+    if (!m_launchPending)
+        return;
+    m_launchLock.lock();
+    if (m_launchPending) {
+        m_launchPending = false;
+        launchThreads(m_launchCount, true);
+    }
+    m_launchLock.unlock();
+}
+
+void ThreadedMediaService::notifyThreadDidStart(MediaServiceThread*) { }
+
+void ThreadedMediaService::notifyThreadWillExit(MediaServiceThread*) { }
+
+MediaServiceThread* ThreadedMediaService::workerAt(int poolIndex) const
+{
+    return poolIndex >= 0 && poolIndex < int(m_workers.size()) ? m_workers[poolIndex] : nullptr;
+}
+
+} // namespace orvel

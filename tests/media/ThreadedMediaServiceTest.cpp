@@ -1,0 +1,207 @@
+#include "ThreadedMediaTestSupport.h"
+
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "platform/TemporaryFolder.h"
+#include "platform/linux/SystemInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+using namespace orvel;
+
+namespace {
+
+// Each test's server owns its service and deletes it at the end.
+struct ThreadedFixture {
+    explicit ThreadedFixture(ScriptedService* made)
+        : service(made)
+        , server({ made })
+    {
+    }
+    ~ThreadedFixture() { servicesHandedToServer().clear(); }
+
+    Media* request(const char* name, int flags = 0)
+    {
+        return server->getMedia(String((std::string("/photos/") + name).c_str()), flags);
+    }
+    // A media whose load keeps its worker busy until the gate opens.
+    Media* occupyWorker(Gate& gate)
+    {
+        service->scripts["busy.img"].gate = &gate;
+        Media* busy = request("busy.img");
+        EXPECT_TRUE(eventually([&] { return gate.someoneWaits(); }));
+        return busy;
+    }
+
+    ScriptedService* service;
+    MediaServerFixture server;
+};
+
+bool loaded(Media* media) { return media->loadState == MediaLoaded; }
+
+} // namespace
+
+TEST(ThreadedMediaService, TheNewestRequestIsLoadedFirst)
+{
+    Gate gate;
+    auto* service = new ScriptedService(false, 1);
+    ThreadedFixture f(service);
+    Media* busy = f.occupyWorker(gate);
+    std::vector<Media*> queued;
+    for (const char* name : { "old.img", "middle.img", "new.img" }) {
+        queued.push_back(f.request(name));
+        Thread::sleep(0.002);
+    }
+    gate.open();
+    ASSERT_TRUE(eventually([&] { return loaded(queued[0]); }));
+    EXPECT_EQ(service->loads(), (std::vector<std::string> { "busy.img", "new.img", "middle.img", "old.img" }));
+    for (Media* media : queued)
+        media->release();
+    busy->release();
+}
+
+TEST(ThreadedMediaService, AMediaReleasedWhileQueuedIsDeletedWithoutALoad)
+{
+    Gate gate;
+    auto* service = new ScriptedService(false, 1);
+    ThreadedFixture f(service);
+    Media* busy = f.occupyWorker(gate);
+
+    Media* dropped = f.request("dropped.img");
+    // Handed back while the worker is still busy: the worker deletes it at its next collection.
+    MediaServer::lock.writeLock();
+    service->releaseMedia(dropped);
+    MediaServer::lock.writeUnlock();
+    gate.open();
+    EXPECT_TRUE(eventually([&] { return !service->isAlive(dropped); }));
+    EXPECT_EQ(service->loads(), std::vector<std::string> { "busy.img" });
+    busy->release();
+}
+
+TEST(ThreadedMediaService, APoolOfOneWorkerPerProcessorIsMadeAtTheFirstRequest)
+{
+    auto* service = new ScriptedService(true);
+    ThreadedFixture f(service);
+    EXPECT_EQ(service->workerCount(), 0);
+    Media* media = f.request("first.img");
+    EXPECT_EQ(service->workerCount(), sysNProcessors());
+    EXPECT_TRUE(eventually([&] { return loaded(media); }));
+    media->release();
+}
+
+TEST(ThreadedMediaService, TheWorkerChoiceWeighsLoadRotationAndTheMultiCoreLevel)
+{
+    struct Case {
+        int level;
+        int expectedWorker;
+    };
+    // Worker 0 is busy with a first media; the rotation has moved to 1 and now moves to 2.
+    for (Case c : { Case { 2, 1 }, Case { 1, 0 }, Case { 0, 0 } }) {
+        SCOPED_TRACE(c.level);
+        Gate gate;
+        auto* service = new ScriptedService(false, 3);
+        ThreadedFixture f(service);
+        ThreadedMediaService::maxMulticoreLev = 2;
+        Media* busy = f.occupyWorker(gate);
+        EXPECT_EQ(static_cast<ThreadedMedia*>(busy)->worker.load(), service->workerAt(0));
+        EXPECT_EQ(service->rotationIndex(), 1);
+
+        ThreadedMediaService::maxMulticoreLev = c.level;
+        Media* next = f.request("next.img");
+        EXPECT_EQ(static_cast<ThreadedMedia*>(next)->worker.load(), service->workerAt(c.expectedWorker));
+        // A media keeps its worker whatever the loads.
+        f.server->getMedia(next->urlID, MediaRequestRecheck)->release();
+        EXPECT_EQ(static_cast<ThreadedMedia*>(next)->worker.load(), service->workerAt(c.expectedWorker));
+        gate.open();
+        EXPECT_TRUE(eventually([&] { return loaded(next); }));
+        next->release();
+        busy->release();
+        ThreadedMediaService::maxMulticoreLev = 2;
+    }
+}
+
+TEST(ThreadedMediaService, ALoadThatAsksForTheMainThreadIsRunAgainThere)
+{
+    auto* service = new ScriptedService(false, 1);
+    service->scripts["movie.img"].wantsMainThread = true;
+    ThreadedFixture f(service);
+    Media* media = f.request("movie.img");
+    ASSERT_TRUE(eventually([&] { return static_cast<ThreadedMedia*>(media)->worker.load() == service->mainThread(); }));
+    EXPECT_FALSE(loaded(media));
+    service->mainThreadSpendTime();
+    EXPECT_TRUE(loaded(media));
+    EXPECT_EQ(service->loads(), (std::vector<std::string> { "movie.img", "movie.img main" }));
+    media->release();
+}
+
+TEST(ThreadedMediaService, WithoutAPoolTheMainThreadWorkerLoadsEverythingAtTheTick)
+{
+    auto* service = new ScriptedService(false);
+    service->scripts["raw.img"].twoStep = true;
+    ThreadedFixture f(service);
+    Media* plain = f.request("plain.img");
+    Media* raw = f.request("raw.img");
+    EXPECT_TRUE(service->loads().empty());
+    service->mainThreadSpendTime();
+    EXPECT_TRUE(loaded(plain));
+    // The second step of a two-step format follows its first at once, ahead of older requests.
+    EXPECT_TRUE(loaded(raw));
+    EXPECT_EQ(service->loads(), (std::vector<std::string> { "raw.img main", "raw.img main", "plain.img main" }));
+    plain->release();
+    raw->release();
+}
+
+TEST(ThreadedMediaService, APreviewOnlyRequestIsServedFromTheStoredPreview)
+{
+    TemporaryFolder folder;
+    auto* service = new ScriptedService(false, 1);
+    ThreadedFixture f(service);
+    f.server->initPreviewCache(String(folder.path().c_str()), "PreviewDatabase.tyc");
+    std::string path = folder / "stored.img";
+    { std::ofstream(path) << "picture"; }
+    auto* record = new MediaPreview;
+    record->retain();
+    record->mediaType = MediaTypeImage;
+    f.server->previewCache()->addPreview(String(path.c_str()), record, nullptr, nullptr);
+    record->release();
+
+    auto* media = static_cast<ThreadedMedia*>(f.server->getMedia(String(path.c_str()), MediaRequestPreviewOnly));
+    EXPECT_EQ(media->loadState.load(), MediaPreviewOnlyLoaded);
+    EXPECT_TRUE(media->hasPreview());
+    EXPECT_EQ(media->worker.load(), nullptr);
+
+    // Asked in full later, it goes to a worker and gets its full load.
+    f.server->getMedia(media->urlID, 0)->release();
+    EXPECT_NE(media->worker.load(), nullptr);
+    EXPECT_TRUE(eventually([&] { return loaded(media); }));
+    media->release();
+}
+
+TEST(ThreadedMediaService, TheDelayImportSwitchEmptiesTheWorkListsOfUnclaimedMedia)
+{
+    Gate gate;
+    auto* service = new ScriptedService(false, 1);
+    ThreadedFixture f(service);
+    // On idle workers it returns after one empty pass.
+    service->waitRelaxedModeApplied();
+    Media* busy = f.occupyWorker(gate);
+    Media* wanted = f.request("wanted.img");
+    Media* abandoned = f.request("abandoned.img");
+    abandoned->release();
+
+    Media::relaxedImportModeOn = true;
+    std::thread waiter([&] { service->waitRelaxedModeApplied(); });
+    gate.open();
+    waiter.join();
+    Media::relaxedImportModeOn = false;
+
+    // The claimed media stays and is loaded; the abandoned one is never loaded.
+    EXPECT_TRUE(eventually([&] { return loaded(wanted); }));
+    Thread::sleep(0.05);
+    EXPECT_FALSE(loaded(abandoned));
+    wanted->release();
+    busy->release();
+}
