@@ -6,6 +6,7 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "platform/linux/ApplicationPeriodical.h"
+#include "render/SimpleRenderTransform.h"
 
 #include <atomic>
 #include <map>
@@ -21,6 +22,7 @@ class MediaBrowserLibraryChangeListener;
 class MediaBrowserLoadingPercentListener;
 class MediaPreview;
 class Message;
+class Stream;
 
 // Load states of a catalogue.
 enum MediaBrowserLibraryLoadState : int {
@@ -150,6 +152,18 @@ public:
     MediaBrowserLibrary* loadingCopy() const { return m_loadingCopy; }
     void setLoadingCopy(MediaBrowserLibrary* copy);
 
+    // The preview information of a catalogue file in `stream` (positioned at its magic), read
+    // without loading the catalogue. False, with the arguments unchanged, when the file has
+    // none or is damaged.
+    virtual bool readPreviewInfo(Stream& stream, String& url, SimpleRenderTransform& orientation, int& count);
+    // Keeps the preview information of the catalogue file at `path` for a catalogue not
+    // loaded yet; nothing when the file has none.
+    virtual void loadPreviewInfo(String path);
+    // The catalogue's thumbnail, retained for the caller, or null; its orientation, and the
+    // number of items to show (-1: show none).
+    virtual MediaPreview* thumbnailPreview(SimpleRenderTransform& orientation, int& count);
+    int thumbnailURLID() const { return m_thumbnailURLID; }
+
     // Starts loading a placeholder. Nothing yet: the catalogue file's loader brings it.
     virtual void load(bool inBackground);
 
@@ -188,12 +202,17 @@ private:
     void unregisterFromServices();
     void forwardMetadataToEveryLibrary(Message* message);
     void setPlaceholder(MediaBrowserLibrary* placeholder) { m_placeholder = placeholder; }
+    // Asks the media server for the preview of the thumbnail URL id and caches it.
+    void fetchThumbnailPreview();
+    void forgetThumbnailPreview();
 
     String m_name;
     int m_nextUserFieldID { 1 };
     MediaPreview* m_thumbnailPreview { nullptr };
     int m_thumbnailURLID { -1 };
     int m_storedOrientation { 0 };
+    // -1 until a catalogue file gives one: a catalogue without preview information shows no
+    // count.
     int m_storedItemCount { -1 };
     std::atomic<bool> m_recoveryDirty { false };
     std::atomic<int> m_loadState { LibraryNotLoaded };
