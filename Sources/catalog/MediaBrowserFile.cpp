@@ -43,6 +43,17 @@ String foldedForSorting(const String& name)
     return String(units.data(), int(units.size()));
 }
 
+// Retains the new object before releasing the old one, so that setting the same one is safe.
+template<typename T>
+void replaceRetained(T*& field, T* value)
+{
+    if (value)
+        value->retain();
+    if (field)
+        field->release();
+    field = value;
+}
+
 class MediaBrowserFileFactory : public ObjectTypeFactory {
 public:
     MediaBrowserFileFactory()
@@ -137,22 +148,11 @@ int MediaBrowserFile::urlID()
     return id;
 }
 
-void MediaBrowserFile::setMetadata(MBMetadata* record)
-{
-    if (record)
-        record->retain();
-    if (m_metadata)
-        m_metadata->release();
-    m_metadata = record;
-}
+void MediaBrowserFile::setMetadata(MBMetadata* record) { replaceRetained(m_metadata, record); }
 
 void MediaBrowserFile::setMetadataSourceDescriptor(Dictionary* descriptor)
 {
-    if (descriptor)
-        descriptor->retain();
-    if (m_metadataSourceDescriptor)
-        m_metadataSourceDescriptor->release();
-    m_metadataSourceDescriptor = descriptor;
+    replaceRetained(m_metadataSourceDescriptor, descriptor);
 }
 
 Object* MediaBrowserFile::clone() const { return new MediaBrowserFile(*this); }

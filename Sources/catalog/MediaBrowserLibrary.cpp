@@ -9,6 +9,7 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "media/PreviewChangeMessage.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
 #include "resources/TextTables.h"
 
@@ -53,6 +54,8 @@ MediaBrowserLibrary::MediaBrowserLibrary()
     if (MediaPreviewCache* cache = previewCacheIfAny())
         cache->registerListener(this);
     ApplicationService::registerMainThreadPeriodical(this);
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->broadcaster.registerListener(this);
 }
 
 MediaBrowserLibrary::~MediaBrowserLibrary()
@@ -66,8 +69,7 @@ MediaBrowserLibrary::~MediaBrowserLibrary()
         m_thumbnailPreview = nullptr;
     }
     unlock(true);
-    if (m_loadingCopy)
-        m_loadingCopy->release();
+    setLoadingCopy(nullptr);
     std::vector<MediaBrowserGroup*> queued;
     m_queueLock.lock();
     queued.swap(m_modifiedGroups);
@@ -130,12 +132,17 @@ void MediaBrowserLibrary::reset()
 
 void MediaBrowserLibrary::setLoadingCopy(MediaBrowserLibrary* copy)
 {
+    if (copy == m_loadingCopy)
+        return;
     if (copy) {
         copy->retain();
         copy->setPlaceholder(this);
     }
-    if (m_loadingCopy)
+    // The copy does not retain its placeholder: it must not point at one that let it go.
+    if (m_loadingCopy) {
+        m_loadingCopy->setPlaceholder(nullptr);
         m_loadingCopy->release();
+    }
     m_loadingCopy = copy;
 }
 

@@ -7,6 +7,7 @@
 #include "core/Thread.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
 
 #include <algorithm>
@@ -121,6 +122,8 @@ void MediaBrowserLibrary::unregisterFromServices()
     stopWorkingThreads();
     if (MediaPreviewCache* cache = MediaServer::server()->previewCache())
         cache->unregisterListener(this, true);
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->broadcaster.unregisterListener(this, true);
 }
 
 void MediaBrowserLibrary::terminate() { unregisterFromServices(); }

@@ -196,6 +196,12 @@ TEST_F(CurrentCatalogueTest, APlaceholderRemovedMeanwhileOnlyHandsOverTheCurrent
     EXPECT_EQ(listNames(), (std::vector<std::string> { "Kept" }));
     EXPECT_EQ(placeholder->loadingCopy(), copy);
     EXPECT_EQ(copy->loadState(), LibraryNotLoaded);
+    copy->updateLoadingPercent(50.0);
+    EXPECT_EQ(placeholder->loadingPercent(), 50.0);
+    // Once the placeholder lets its copy go, the copy reports to it no more.
+    placeholder->setLoadingCopy(nullptr);
+    copy->updateLoadingPercent(100.0);
+    EXPECT_EQ(placeholder->loadingPercent(), 50.0);
     placeholder->terminate();
     placeholder->release();
 }

@@ -3,6 +3,7 @@
 #include "core/Message.h"
 #include "core/Thread.h"
 #include "media/PreviewChangeMessage.h"
+#include "metadata/MBMetadataDatabase.h"
 
 #include <functional>
 
@@ -30,6 +31,13 @@ ObservedCatalogue* newObserved(const char* name)
     catalogue->retain();
     return catalogue;
 }
+
+// A metadata store without shards: only its announcements.
+class AnnouncingStore : public MBMetadataDatabase {
+public:
+    AnnouncingStore() { setMainDatabase(this); }
+    void setMetadataForURL(int, MBMetadata*) override { }
+};
 
 class CountingPercentListener : public MediaBrowserLoadingPercentListener {
 public:
@@ -300,4 +308,29 @@ TEST_F(CatalogueListTest, CountingKeepsOneItemPerURLID)
         item->release();
     catalogue->terminate();
     catalogue->release();
+}
+
+TEST_F(CatalogueListTest, TheMetadataStoresAnnouncementsReachTheCataloguesUntilTheyEnd)
+{
+    new AnnouncingStore;
+    ObservedCatalogue* listed = newObserved("Listed");
+    MediaBrowserLibrary::addLibrary(listed);
+    ObservedCatalogue* placeholder = newObserved("Placeholder");
+    Broadcaster& announcements = MBMetadataDatabase::mainDatabase()->broadcaster;
+
+    announcements.broadcast(new Message(-20, nullptr));
+    announcements.dispatch();
+    // One call per catalogue that forwards the message.
+    EXPECT_EQ(listed->taken, (std::vector<std::string> { "metadata:Listed", "metadata:Listed" }));
+
+    placeholder->terminate();
+    announcements.broadcast(new Message(-20, nullptr));
+    announcements.dispatch();
+    EXPECT_EQ(listed->taken.size(), 3u);
+    EXPECT_FALSE(announcements.hasListener(placeholder));
+
+    MBMetadataDatabase::cleanup();
+    placeholder->release();
+    listed->terminate();
+    listed->release();
 }
