@@ -189,6 +189,8 @@ public:
     static void addDirtyLibrariesToList(List& list);
     // Ends and drops every listed catalogue; the current one keeps its reference.
     static void terminateAll();
+    // Debugging: prints each listed catalogue's name and retain count.
+    static void dumpLibrariesRetainCounts(String title);
     // Called on a placeholder when its loading copy is complete: the copy takes its place.
     void notifyLibraryLoaded();
 

@@ -11,6 +11,7 @@
 #include "platform/linux/ApplicationService.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace orvel {
 
@@ -114,6 +115,16 @@ void MediaBrowserLibrary::addDirtyLibrariesToList(List& list)
         if (catalogue->isDirty())
             list.add(catalogue);
     librariesLock.unlock();
+}
+
+void MediaBrowserLibrary::dumpLibrariesRetainCounts(String title)
+{
+    std::printf("%s\n", title.asCString().c_str());
+    librariesLock.lock();
+    for (MediaBrowserLibrary* catalogue : itsLibraries)
+        std::printf("%s = %d\n", catalogue->name().asCString().c_str(), catalogue->retainCount());
+    librariesLock.unlock();
+    std::printf("--\n");
 }
 
 void MediaBrowserLibrary::unregisterFromServices()

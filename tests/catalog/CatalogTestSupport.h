@@ -75,7 +75,10 @@ inline MediaBrowserGroup* addGroup(MediaBrowserLibrary* catalogue, MediaBrowserG
     group->name = String(name);
     group->type = type;
     for (const char* path : paths) {
-        MediaBrowserFile* item = catalogue->subscribeFile(newItem(path), false);
+        MediaBrowserFile* offered = newItem(path);
+        MediaBrowserFile* item = catalogue->subscribeFile(offered, false);
+        if (item != offered)
+            deleteObject(offered);
         item->retain();
         group->content[item->urlID()] = item;
     }
