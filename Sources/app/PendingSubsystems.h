@@ -29,13 +29,6 @@ public:
     static void cleanup();
 };
 
-// The catalogue module's preview-request thread.
-class MediaBrowserLibrary {
-public:
-    static void init();
-    static void cleanup();
-};
-
 // The HTML gallery models.
 class MBHTMLModel {
 public:

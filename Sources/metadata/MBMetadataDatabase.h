@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/Broadcaster.h"
+
 namespace orvel {
 
 class MBMetadata;
 
-// The metadata store, as far as the media core uses it: the one main store, which the media
-// server deletes at its end, and the removal of a file's record. Its shards, threads and files
-// come with the store itself.
+// The metadata store, as far as the media core and the catalogues use it: the one main store,
+// which the media server deletes at its end, the removal of a file's record and the store's
+// announcements. Its shards, threads and files come with the store itself.
 class MBMetadataDatabase {
 public:
     virtual ~MBMetadataDatabase() = default;
@@ -18,6 +20,9 @@ public:
 
     // Stores the record of a file; a null record removes the file's record.
     virtual void setMetadataForURL(int urlID, MBMetadata* record) = 0;
+
+    // Where the catalogues listen for the store's metadata announcements (message -20).
+    Broadcaster broadcaster;
 
 protected:
     // The store opened by the application becomes the main one; the store owns no other.

@@ -1,7 +1,7 @@
 #include "core/Integer.h"
 #include "core/List.h"
 #include "core/String.h"
-#include "media/MediaBrowserFile.h"
+#include "catalog/MediaBrowserFile.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
 #include "platform/linux/PasteboardBridge.h"

@@ -3,7 +3,7 @@
 #include "core/List.h"
 #include "core/String.h"
 #include "core/StringBuilder.h"
-#include "media/MediaBrowserFile.h"
+#include "catalog/MediaBrowserFile.h"
 #include "platform/linux/Pasteboard.h"
 #include "render/Canvas.h"
 

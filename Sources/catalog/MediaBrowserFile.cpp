@@ -1,0 +1,168 @@
+#include "catalog/MediaBrowserFile.h"
+
+#include "core/Dictionary.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "platform/linux/File.h"
+
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+const String& imageSequenceMark()
+{
+    static const String mark("(* IMAGE SEQUENCE)");
+    return mark;
+}
+
+// The volume names are found under one process-wide lock; it lives to the end of the process
+// so that a late caller never meets a destroyed mutex.
+std::mutex& volumeNameLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+// The text before the last "/" that is not the final character; empty without one.
+String parentPath(const String& path)
+{
+    for (int index = path.length() - 2; index >= 0; --index)
+        if (path.unitAt(index) == '/')
+            return path.subString(0, index);
+    return String();
+}
+
+String foldedForSorting(const String& name)
+{
+    std::vector<uint16_t> units(size_t(name.length()));
+    for (int index = 0; index < name.length(); ++index)
+        units[size_t(index)] = String::foldedUnit(name.unitAt(index));
+    return String(units.data(), int(units.size()));
+}
+
+// Retains the new object before releasing the old one, so that setting the same one is safe.
+template<typename T>
+void replaceRetained(T*& field, T* value)
+{
+    if (value)
+        value->retain();
+    if (field)
+        field->release();
+    field = value;
+}
+
+class MediaBrowserFileFactory : public ObjectTypeFactory {
+public:
+    MediaBrowserFileFactory()
+        : ObjectTypeFactory("mediaURL", MediaBrowserFile::classTypeAsID())
+    {
+    }
+    Object* newObject() override { return new MediaBrowserFile; }
+};
+
+MediaBrowserFileFactory theMediaBrowserFileFactory;
+
+} // namespace
+
+MediaBrowserFile::MediaBrowserFile()
+    : mediaType(MediaTypeNotImported)
+{
+}
+
+MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
+    : Object()
+    , userMetadata(other.userMetadata)
+    , manualPositions(other.manualPositions)
+    , mediaType(other.mediaType)
+    , videoCodec(other.videoCodec)
+    , soundCodec(other.soundCodec)
+    , duration(other.duration)
+    , fps(other.fps)
+    , width(other.width)
+    , height(other.height)
+    , creationDate(other.creationDate)
+    , modifDate(other.modifDate)
+    , fileSize(other.fileSize)
+    , rate(other.rate)
+    , orientation(other.orientation)
+    , captionWidth(other.captionWidth)
+    , listCaption(other.listCaption)
+    , thumbnailCaption(other.thumbnailCaption)
+    , listSecondCaption(other.listSecondCaption)
+    , alternativeImages(other.alternativeImages)
+    , m_url(other.m_url)
+    , m_displayName(other.m_displayName)
+    , m_sortName(other.m_sortName)
+    , m_volumeName(other.m_volumeName)
+    , m_urlID(other.cachedURLID())
+{
+    setMetadata(other.m_metadata);
+}
+
+MediaBrowserFile::~MediaBrowserFile()
+{
+    if (m_metadata)
+        m_metadata->release();
+    if (m_metadataSourceDescriptor)
+        m_metadataSourceDescriptor->release();
+}
+
+void MediaBrowserFile::setURL(String path, bool canonical)
+{
+    if (canonical)
+        path.convertToCanonical();
+    m_url = path;
+    prepareURL();
+}
+
+void MediaBrowserFile::prepareURL()
+{
+    m_displayName = m_url.lastPathComponent().withoutPathExtension();
+    // An image sequence is named after its folder, extension included.
+    if (m_displayName == imageSequenceMark())
+        m_displayName = parentPath(m_url).lastPathComponent();
+    m_sortName = foldedForSorting(m_displayName);
+}
+
+void MediaBrowserFile::volume(String& name)
+{
+    std::lock_guard guard(volumeNameLock());
+    if (m_volumeName.isEmpty())
+        File::extractVolumeName(m_url, m_volumeName);
+    name = m_volumeName;
+}
+
+MediaBrowserFile* MediaBrowserFile::duplicate() { return new MediaBrowserFile(*this); }
+
+int MediaBrowserFile::urlID()
+{
+    int id = cachedURLID();
+    if (id != -1)
+        return id;
+    String path = m_url;
+    id = MediaServer::server()->urlToIDRef(path, false);
+    setURLID(id);
+    return id;
+}
+
+void MediaBrowserFile::setMetadata(MBMetadata* record) { replaceRetained(m_metadata, record); }
+
+void MediaBrowserFile::setMetadataSourceDescriptor(Dictionary* descriptor)
+{
+    replaceRetained(m_metadataSourceDescriptor, descriptor);
+}
+
+Object* MediaBrowserFile::clone() const { return new MediaBrowserFile(*this); }
+
+String MediaBrowserFile::asString() const { return m_url; }
+
+String MediaBrowserFile::typeAsString() const { return classTypeAsString(); }
+
+ObjectTypeID MediaBrowserFile::typeAsID() const { return classTypeAsID(); }
+
+String MediaBrowserFile::classTypeAsString() { return String("mediaURL"); }
+
+} // namespace orvel

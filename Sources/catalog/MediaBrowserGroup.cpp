@@ -1,0 +1,339 @@
+#include "catalog/MediaBrowserGroup.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "platform/linux/File.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+// Groups are always made with their constructor: the factory makes none.
+class MediaBrowserGroupFactory : public ObjectTypeFactory {
+public:
+    MediaBrowserGroupFactory()
+        : ObjectTypeFactory("mediaGroup", MediaBrowserGroup::classTypeAsID())
+    {
+    }
+    Object* newObject() override { return nullptr; }
+};
+
+MediaBrowserGroupFactory theMediaBrowserGroupFactory;
+
+// The media files that lie directly in a folder, hidden names and subfolders left out.
+bool mediaFilesOfFolder(const String& folder, std::set<String, StringLess>& found)
+{
+    std::vector<String> names;
+    if (!File::folderItems(folder, names))
+        return false;
+    for (const String& name : names) {
+        if (name.beginsWith(String(".")))
+            continue;
+        String path = folder;
+        path.appendPathComponent(name);
+        if (File::isFolder(path))
+            continue;
+        if (MediaServer::server()->urlToType(path) != MediaTypeUnknown && !File::isAlias(path))
+            found.insert(path);
+    }
+    return true;
+}
+
+} // namespace
+
+MediaBrowserGroup::MediaBrowserGroup(MediaBrowserLibrary* catalogue, MediaBrowserGroup* superGroup)
+    : m_catalogue(catalogue)
+    , m_superGroup(superGroup)
+{
+}
+
+MediaBrowserGroup::~MediaBrowserGroup() { cleanup(); }
+
+std::map<int, MediaBrowserFile*>& MediaBrowserGroup::files()
+{
+    if (type == LASTIMPORTS && m_catalogue)
+        return m_catalogue->itsLastImportFiles();
+    if (type == LIBRARY && m_catalogue)
+        return m_catalogue->items();
+    return content;
+}
+
+int MediaBrowserGroup::nObjects() { return int(files().size()); }
+
+int MediaBrowserGroup::findPositionInSuperGroup() const
+{
+    if (!m_superGroup)
+        return 0;
+    const auto& siblings = m_superGroup->subgroups;
+    auto found = std::find(siblings.begin(), siblings.end(), this);
+    return found == siblings.end() ? 0 : int(found - siblings.begin());
+}
+
+void MediaBrowserGroup::addFilesToList(List* list)
+{
+    for (auto& [urlID, item] : content)
+        list->add(item);
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->addFilesToList(list);
+}
+
+int MediaBrowserGroup::gragGroupSorterID()
+{
+    if (sortID == 0 && m_catalogue)
+        sortID = m_catalogue->takeGroupSorterID();
+    return sortID;
+}
+
+void MediaBrowserGroup::convertGroupIDForFile(int oldSortID, MediaBrowserFile* oldItem, MediaBrowserFile* newItem)
+{
+    if (oldItem == newItem)
+        return;
+    auto position = oldItem->manualPositions.find(oldSortID);
+    if (position != oldItem->manualPositions.end())
+        newItem->manualPositions[sortID] = position->second;
+}
+
+void MediaBrowserGroup::libraryWillDie()
+{
+    m_catalogue = nullptr;
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->libraryWillDie();
+}
+
+void MediaBrowserGroup::uncountContent()
+{
+    if (!m_catalogue || !counted)
+        return;
+    for (auto& [urlID, item] : content)
+        m_catalogue->unsubscribeFile(item);
+}
+
+void MediaBrowserGroup::detach(bool holdSuper, int position)
+{
+    emptyDiskFolder();
+    m_detachedPosition = position;
+    if (m_catalogue && counted && !content.empty()) {
+        uncountContent();
+        counted = false;
+    }
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->detach(holdSuper, -1);
+    if (holdSuper && m_superGroup && !m_holdsSuper) {
+        m_holdsSuper = true;
+        m_superGroup->retain();
+    }
+    m_catalogue = nullptr;
+}
+
+void MediaBrowserGroup::reattach(MediaBrowserLibrary* catalogue)
+{
+    if (!m_holdsSuper)
+        return;
+    m_catalogue = catalogue;
+    if (catalogue) {
+        for (auto& [urlID, item] : content)
+            catalogue->subscribeFile(item, false);
+        counted = true;
+    }
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->reattach(catalogue);
+    if (m_superGroup) {
+        if (m_detachedPosition >= 0) {
+            auto& siblings = m_superGroup->subgroups;
+            int index = std::min(m_detachedPosition, int(siblings.size()));
+            retain();
+            siblings.insert(siblings.begin() + index, this);
+            m_detachedPosition = -1;
+        }
+        MediaBrowserGroup* superGroup = m_superGroup;
+        m_holdsSuper = false;
+        superGroup->release();
+    }
+    rebuildDiskFolder();
+}
+
+void MediaBrowserGroup::cleanup()
+{
+    std::map<int, MediaBrowserFile*> items;
+    items.swap(content);
+    for (auto& [urlID, item] : items) {
+        if (m_catalogue && counted)
+            m_catalogue->unsubscribeFile(item);
+        item->release();
+    }
+    std::vector<MediaBrowserGroup*> children;
+    children.swap(subgroups);
+    for (MediaBrowserGroup* subgroup : children) {
+        subgroup->cleanup();
+        subgroup->release();
+    }
+    std::set<MediaBrowserFile*> ignored;
+    ignored.swap(ignoredFiles);
+    for (MediaBrowserFile* item : ignored)
+        item->release();
+    if (m_holdsSuper && m_superGroup) {
+        MediaBrowserGroup* superGroup = m_superGroup;
+        m_superGroup = nullptr;
+        m_holdsSuper = false;
+        superGroup->release();
+    }
+    m_catalogue = nullptr;
+}
+
+void MediaBrowserGroup::relinkToLibrary(MediaBrowserLibrary* newCatalogue)
+{
+    if (m_catalogue && m_catalogue == newCatalogue)
+        return;
+    // The old catalogue's items stay alive until the new ones have replaced them.
+    std::vector<MediaBrowserFile*> oldItems;
+    if (m_catalogue && counted) {
+        for (auto& [urlID, item] : content) {
+            item->retain();
+            oldItems.push_back(item);
+            m_catalogue->unsubscribeFile(item);
+        }
+    }
+    m_catalogue = newCatalogue;
+    if (newCatalogue) {
+        int oldSortID = sortID;
+        sortID = newCatalogue->takeGroupSorterID();
+        if (counted) {
+            for (auto& [urlID, item] : content) {
+                MediaBrowserFile* newItem = newCatalogue->subscribeFile(item, true);
+                convertGroupIDForFile(oldSortID, item, newItem);
+                newItem->retain();
+                item->release();
+                item = newItem;
+            }
+        }
+    }
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->relinkToLibrary(newCatalogue);
+    for (MediaBrowserFile* item : oldItems)
+        item->release();
+}
+
+MediaBrowserGroup* MediaBrowserGroup::duplicate(bool countedCopy, MediaBrowserLibrary* catalogue)
+{
+    MediaBrowserLibrary* target = catalogue ? catalogue : m_catalogue;
+    auto* copy = new MediaBrowserGroup(target, nullptr);
+    copy->type = type;
+    copy->name = name;
+    copy->conditions = conditions;
+    copy->smartRebuild = smartRebuild;
+    copy->path = path;
+    copy->altImage = altImage;
+    copy->altName = altName;
+    copy->counted = countedCopy;
+    for (auto& [urlID, item] : content) {
+        MediaBrowserFile* stored = countedCopy && target ? target->subscribeFile(item, true) : item;
+        stored->retain();
+        copy->content[urlID] = stored;
+    }
+    for (MediaBrowserGroup* subgroup : subgroups)
+        copy->appendSubgroup(subgroup->duplicate(countedCopy, catalogue));
+    if (sortID != 0 && target) {
+        copy->sortID = target->takeGroupSorterID();
+        for (auto& [urlID, item] : copy->content) {
+            auto position = item->manualPositions.find(sortID);
+            if (position != item->manualPositions.end())
+                item->manualPositions[copy->sortID] = position->second;
+        }
+    }
+    return copy;
+}
+
+void MediaBrowserGroup::appendSubgroup(MediaBrowserGroup* subgroup)
+{
+    subgroup->retain();
+    subgroup->m_superGroup = this;
+    subgroups.push_back(subgroup);
+}
+
+bool MediaBrowserGroup::removeSubgroup(MediaBrowserGroup* subgroup)
+{
+    auto found = std::find(subgroups.begin(), subgroups.end(), subgroup);
+    if (found == subgroups.end())
+        return false;
+    subgroups.erase(found);
+    subgroup->release();
+    return true;
+}
+
+bool MediaBrowserGroup::dropContentExcept(const std::set<String, StringLess>& keptPaths)
+{
+    bool changed = false;
+    std::vector<MediaBrowserGroup*> children;
+    children.swap(subgroups);
+    for (MediaBrowserGroup* subgroup : children) {
+        subgroup->cleanup();
+        subgroup->release();
+        changed = true;
+    }
+    for (auto entry = content.begin(); entry != content.end();) {
+        MediaBrowserFile* item = entry->second;
+        if (keptPaths.count(item->url())) {
+            ++entry;
+            continue;
+        }
+        if (m_catalogue) {
+            m_catalogue->unsubscribeFile(item);
+            // An item that no group holds any more leaves the catalogue with its file.
+            auto& catalogueItems = m_catalogue->items();
+            auto owned = catalogueItems.find(item->urlID());
+            if (item->nGroup == 0 && owned != catalogueItems.end()) {
+                MediaBrowserFile* ownedItem = owned->second;
+                catalogueItems.erase(owned);
+                ownedItem->release();
+            }
+        }
+        entry = content.erase(entry);
+        item->release();
+        changed = true;
+    }
+    return changed;
+}
+
+void MediaBrowserGroup::rebuildDiskFolder()
+{
+    if (type != DISKGROUP)
+        return;
+    if (!path.isEmpty() && !File::dirExists(path))
+        return;
+    std::set<String, StringLess> found;
+    if (!path.isEmpty() && !mediaFilesOfFolder(path, found))
+        return;
+    // Files new in the folder are left to the next import of the folder; only what left the
+    // folder leaves the group here.
+    if (dropContentExcept(found))
+        notifyModified();
+}
+
+void MediaBrowserGroup::emptyDiskFolder()
+{
+    String folder = path;
+    path = String();
+    rebuildDiskFolder();
+    path = folder;
+}
+
+void MediaBrowserGroup::notifyModified()
+{
+    if (m_catalogue)
+        m_catalogue->queueModifiedGroup(this);
+}
+
+String MediaBrowserGroup::asString() const { return name; }
+
+String MediaBrowserGroup::typeAsString() const { return classTypeAsString(); }
+
+ObjectTypeID MediaBrowserGroup::typeAsID() const { return classTypeAsID(); }
+
+String MediaBrowserGroup::classTypeAsString() { return String("mediaGroup"); }
+
+} // namespace orvel

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "catalog/MediaFileFindConditionBlock.h"
+#include "catalog/MediaGroupType.h"
+#include "core/Object.h"
+#include "core/String.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace orvel {
+
+class List;
+class MediaBrowserFile;
+class MediaBrowserLibrary;
+
+// One node of a catalogue's group tree. Every operation here expects its caller to hold the
+// catalogue's data lock: for writing when it changes the tree, the counts or the manual
+// positions, for reading for the queries.
+//
+// A group retains its subgroups and the items it holds; it does not retain its catalogue, and
+// its super group only while it is detached for undo.
+class MediaBrowserGroup : public Object {
+public:
+    // A plain group; neither pointer is retained. The caller adds the group to the super
+    // group's subgroups itself.
+    MediaBrowserGroup(MediaBrowserLibrary* catalogue, MediaBrowserGroup* superGroup);
+    ~MediaBrowserGroup() override;
+
+    // Makes the group and its subtree part of another catalogue, its items exchanged for that
+    // catalogue's own objects and its manual order carried over.
+    virtual void relinkToLibrary(MediaBrowserLibrary* catalogue);
+    // Puts a group detached with `holdSuper` back at its old index; nothing otherwise.
+    virtual void reattach(MediaBrowserLibrary* catalogue);
+    // Takes the subtree out of its catalogue, its items uncounted but kept. The caller removes
+    // the group from its super group's subgroups and passes the index it had there.
+    virtual void detach(bool holdSuper, int position);
+    // Gives up the items, the subgroups and a held super group. The destructor calls it.
+    virtual void cleanup();
+    // A deep copy for `catalogue` (this group's own when null), without super group, floating.
+    // With `counted` the copy holds the catalogue's own items and counts them.
+    virtual MediaBrowserGroup* duplicate(bool counted, MediaBrowserLibrary* catalogue);
+    // The number of items of `files()`.
+    virtual int nObjects();
+    // Appends, retained, the items of the own content of the group and then of its subtree,
+    // depth first, in URL-id order within each group.
+    virtual void addFilesToList(List* list);
+    // Makes a disk-folder group's content agree with its folder; nothing for other types.
+    virtual void rebuildDiskFolder();
+    // Removes every item and subgroup of a disk-folder group, keeping its folder.
+    virtual void emptyDiskFolder();
+
+    // The items that make the group's content: the catalogue's item map for the root, its
+    // last import for LASTIMPORTS, the own content otherwise.
+    std::map<int, MediaBrowserFile*>& files();
+    // 0 also when the group has no super group or is not among its subgroups.
+    int findPositionInSuperGroup() const;
+    // The sorter id, taken from the catalogue's counter on first use; 0 without catalogue.
+    int gragGroupSorterID();
+    // The catalogue is going away: forget it in the whole subtree.
+    void libraryWillDie();
+    // Carries an item's manual position under oldSortID over to its replacement under this
+    // group's sorter id.
+    void convertGroupIDForFile(int oldSortID, MediaBrowserFile* oldItem, MediaBrowserFile* newItem);
+    // Queues the group for the listeners of its catalogue, told by the catalogue's next main
+    // tick. For worker threads, which must not call the listeners themselves.
+    void notifyModified();
+
+    // Adds a subgroup at the end (retained) and makes this group its super group.
+    void appendSubgroup(MediaBrowserGroup*);
+    // Takes a subgroup out of the list and gives up the list's reference; the group is not
+    // cleaned up. False when it is not a subgroup of this group.
+    bool removeSubgroup(MediaBrowserGroup*);
+
+    MediaBrowserLibrary* catalogue() const { return m_catalogue; }
+    void setCatalogue(MediaBrowserLibrary* catalogue) { m_catalogue = catalogue; }
+    MediaBrowserGroup* superGroup() const { return m_superGroup; }
+    void setSuperGroup(MediaBrowserGroup* superGroup) { m_superGroup = superGroup; }
+    bool holdsSuperGroup() const { return m_holdsSuper; }
+    int detachedPosition() const { return m_detachedPosition; }
+
+    // Its NAME.
+    String asString() const override;
+    String typeAsString() const override;
+    ObjectTypeID typeAsID() const override;
+
+    static String classTypeAsString();
+    static ObjectTypeID classTypeAsID() { return fourCC("MGRP"); }
+
+    // The item whose picture stands for the group; -1 none.
+    int altImage { -1 };
+    String altName;
+    // Items set aside when the group was loaded because their media failed in an earlier
+    // run; retained.
+    std::set<MediaBrowserFile*> ignoredFiles;
+    // Key of the items' manual position maps; 0 until first needed.
+    int sortID { 0 };
+    std::vector<MediaFileFindConditionBlock> conditions;
+    MediaGroupType type { GROUP };
+    String name;
+    // The folder a disk-folder group mirrors.
+    String path;
+    // A smart group is rebuilt from its conditions only while set.
+    bool smartRebuild { true };
+    // The content items are counted in the catalogue.
+    bool counted { true };
+    // Display order; retained.
+    std::vector<MediaBrowserGroup*> subgroups;
+    // URL id -> item; retained.
+    std::map<int, MediaBrowserFile*> content;
+
+private:
+    void uncountContent();
+    // Removes every item and subgroup, keeping the items whose URL is among `keptPaths`;
+    // true when anything went.
+    bool dropContentExcept(const std::set<String, StringLess>& keptPaths);
+
+    MediaBrowserLibrary* m_catalogue;
+    bool m_holdsSuper { false };
+    int m_detachedPosition { -1 };
+    MediaBrowserGroup* m_superGroup;
+};
+
+} // namespace orvel

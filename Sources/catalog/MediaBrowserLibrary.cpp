@@ -1,0 +1,408 @@
+#include "catalog/MediaBrowserLibrary.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibraryChangeListener.h"
+#include "core/Message.h"
+#include "core/Thread.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "media/PreviewChangeMessage.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationService.h"
+#include "resources/TextTables.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orvel {
+
+namespace {
+
+constexpr int watchedFolderChangedMessage = -15;
+constexpr int metadataChangedMessage = -20;
+// The root group is named in English whatever the UI language.
+constexpr int rootGroupNameSlot = 550;
+
+void releaseItems(std::map<int, MediaBrowserFile*>& items)
+{
+    std::map<int, MediaBrowserFile*> taken;
+    taken.swap(items);
+    for (auto& [urlID, item] : taken)
+        item->release();
+}
+
+void releaseItems(std::set<MediaBrowserFile*>& items)
+{
+    std::set<MediaBrowserFile*> taken;
+    taken.swap(items);
+    for (MediaBrowserFile* item : taken)
+        item->release();
+}
+
+MediaPreviewCache* previewCacheIfAny()
+{
+    return MediaServer::server()->previewCache();
+}
+
+} // namespace
+
+MediaBrowserLibrary::MediaBrowserLibrary()
+{
+    makeRootGroup();
+    if (MediaPreviewCache* cache = previewCacheIfAny())
+        cache->registerListener(this);
+    ApplicationService::registerMainThreadPeriodical(this);
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->broadcaster.registerListener(this);
+}
+
+MediaBrowserLibrary::~MediaBrowserLibrary()
+{
+    // Normally the deletion hook has run; a catalogue deleted directly ends here.
+    willBeDeleted();
+    lock(true);
+    releaseContents();
+    if (m_thumbnailPreview) {
+        m_thumbnailPreview->release();
+        m_thumbnailPreview = nullptr;
+    }
+    unlock(true);
+    setLoadingCopy(nullptr);
+    std::vector<MediaBrowserGroup*> queued;
+    m_queueLock.lock();
+    queued.swap(m_modifiedGroups);
+    m_queueLock.unlock();
+    for (MediaBrowserGroup* group : queued)
+        group->release();
+}
+
+void MediaBrowserLibrary::willBeDeleted()
+{
+    // Leaves every thread that could still call in while the catalogue is whole.
+    if (!m_ended) {
+        m_ended = true;
+        ApplicationService::unregisterMainThreadPeriodical(this, true);
+        stopWorkingThreads();
+        if (MediaPreviewCache* cache = previewCacheIfAny())
+            cache->unregisterListener(this, true);
+    }
+    removeFromAllBroadcasters();
+    Object::willBeDeleted();
+}
+
+void MediaBrowserLibrary::stopWorkingThreads()
+{
+    abortWorkingThreadsFor.store(this);
+    while (m_workingThreads.load() > 0)
+        Thread::sleep(0.1);
+}
+
+void MediaBrowserLibrary::makeRootGroup()
+{
+    m_rootGroup = new MediaBrowserGroup(this, nullptr);
+    m_rootGroup->type = LIBRARY;
+    m_rootGroup->name = String(englishTranslateTable[rootGroupNameSlot]);
+    m_rootGroup->retain();
+}
+
+void MediaBrowserLibrary::releaseContents()
+{
+    if (m_rootGroup) {
+        m_rootGroup->cleanup();
+        m_rootGroup->release();
+        m_rootGroup = nullptr;
+    }
+    releaseItems(m_items);
+    releaseItems(m_lastImportFiles);
+    releaseItems(m_ignoredFiles);
+}
+
+void MediaBrowserLibrary::reset()
+{
+    releaseContents();
+    makeRootGroup();
+    m_userFieldIDs.clear();
+    m_userFieldNames.clear();
+    m_groupSorterCounter = 1;
+    m_nextUserFieldID = 1;
+    m_usedSorterIDs.clear();
+}
+
+void MediaBrowserLibrary::setLoadingCopy(MediaBrowserLibrary* copy)
+{
+    if (copy == m_loadingCopy)
+        return;
+    if (copy) {
+        copy->retain();
+        copy->setPlaceholder(this);
+    }
+    // The copy does not retain its placeholder: it must not point at one that let it go.
+    if (m_loadingCopy) {
+        m_loadingCopy->setPlaceholder(nullptr);
+        m_loadingCopy->release();
+    }
+    m_loadingCopy = copy;
+}
+
+void MediaBrowserLibrary::load(bool) { }
+
+// --- Locking and dirty state
+
+void MediaBrowserLibrary::lock(bool write)
+{
+    if (write)
+        m_dataLock.writeLock(false);
+    else
+        m_dataLock.lock();
+}
+
+void MediaBrowserLibrary::unlock(bool write)
+{
+    if (write)
+        m_dataLock.writeUnlock();
+    else
+        m_dataLock.unlock();
+}
+
+void MediaBrowserLibrary::setDirty()
+{
+    m_dirty.store(true);
+    m_recoveryDirty.store(true);
+}
+
+// --- Listeners
+
+template<typename Call>
+void MediaBrowserLibrary::tellListeners(Call call)
+{
+    m_listenerLock.lock();
+    for (MediaBrowserLibraryChangeListener* listener : m_listeners)
+        call(*listener);
+    m_listenerLock.unlock();
+}
+
+void MediaBrowserLibrary::registerChangeListener(MediaBrowserLibraryChangeListener* listener)
+{
+    m_listenerLock.writeLock();
+    m_listeners.insert(listener);
+    m_listenerLock.writeUnlock();
+}
+
+void MediaBrowserLibrary::unregisterChangeListener(MediaBrowserLibraryChangeListener* listener)
+{
+    m_listenerLock.writeLock();
+    m_listeners.erase(listener);
+    m_listenerLock.writeUnlock();
+}
+
+void MediaBrowserLibrary::writelockChangeListener() { m_listenerLock.writeLock(); }
+
+void MediaBrowserLibrary::writeunlockChangeListener() { m_listenerLock.writeUnlock(); }
+
+void MediaBrowserLibrary::notifyGroupModified(MediaBrowserGroup* group)
+{
+    tellListeners([group](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBGroupModified(group); });
+}
+
+void MediaBrowserLibrary::notifyGroupRefresh(MediaBrowserGroup* group)
+{
+    tellListeners([group](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBGroupRefresh(group); });
+}
+
+void MediaBrowserLibrary::selectAndEditGroup(MediaBrowserGroup* group)
+{
+    tellListeners([group](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBSelectAndEditGroup(group); });
+}
+
+void MediaBrowserLibrary::notifyLastImportCleared()
+{
+    tellListeners([](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBLastImportCleared(); });
+}
+
+void MediaBrowserLibrary::notifyNewLibraryLoaded()
+{
+    tellListeners([](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBNewLibraryLoaded(); });
+}
+
+void MediaBrowserLibrary::notifyMetadataGroupChanged()
+{
+    tellListeners([](MediaBrowserLibraryChangeListener& listener) { listener.notifyMetadataGroupChanged(); });
+}
+
+void MediaBrowserLibrary::mediaShouldNotBeUsedAnymore(int urlID)
+{
+    tellListeners([urlID](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileShouldNotBeUsed(urlID); });
+}
+
+void MediaBrowserLibrary::mediaMoved(String newPath, int urlID)
+{
+    lock(true);
+    auto found = m_items.find(urlID);
+    if (found != m_items.end()) {
+        found->second->setURL(newPath, true);
+        found->second->captionWidth = 0;
+    }
+    unlock(true);
+    setDirty();
+    tellListeners([&newPath, urlID](MediaBrowserLibraryChangeListener& listener) {
+        listener.notifyMBFileWasMoved(newPath, urlID);
+    });
+}
+
+// --- Groups changed on worker threads
+
+void MediaBrowserLibrary::queueModifiedGroup(MediaBrowserGroup* group)
+{
+    m_queueLock.lock();
+    group->retain();
+    m_modifiedGroups.push_back(group);
+    m_queueLock.unlock();
+}
+
+void MediaBrowserLibrary::deliverModifiedGroups()
+{
+    std::vector<MediaBrowserGroup*> queued;
+    m_queueLock.lock();
+    queued.swap(m_modifiedGroups);
+    m_queueLock.unlock();
+    for (MediaBrowserGroup* group : queued) {
+        librariesLock.lock();
+        bool current = itsCurrentLibrary == this;
+        librariesLock.unlock();
+        if (current)
+            notifyGroupModified(group);
+        group->release();
+    }
+}
+
+void MediaBrowserLibrary::mainThreadSpendTime() { deliverModifiedGroups(); }
+
+// --- Messages
+
+void MediaBrowserLibrary::handle(Message* message)
+{
+    if (retainCount() == 0 || !message)
+        return;
+    switch (message->id()) {
+    case watchedFolderChangedMessage:
+        if (Object* sender = message->sender())
+            directoryContentChanged(sender->asString());
+        break;
+    case PreviewChangeMessage::messageID: {
+        auto* change = static_cast<PreviewChangeMessage*>(message);
+        if (change->kind == PreviewChangeMessage::previewArrivedKind)
+            previewArrived(change->url, change->preview);
+        else if (change->kind == PreviewChangeMessage::newPreviewCachedKind)
+            newPreviewCached(change->url, change->preview, change->hasMetadata);
+        break;
+    }
+    case metadataChangedMessage:
+        forwardMetadataToEveryLibrary(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaBrowserLibrary::forwardMetadataToEveryLibrary(Message* message)
+{
+    librariesLock.lock();
+    std::vector<MediaBrowserLibrary*> catalogues = itsLibraries;
+    for (MediaBrowserLibrary* catalogue : catalogues)
+        catalogue->retain();
+    librariesLock.unlock();
+    for (MediaBrowserLibrary* catalogue : catalogues) {
+        catalogue->receiveMetadata(message);
+        catalogue->release();
+    }
+}
+
+void MediaBrowserLibrary::previewArrived(String, MediaPreview*) { }
+
+void MediaBrowserLibrary::newPreviewCached(String, MediaPreview*, bool) { }
+
+void MediaBrowserLibrary::receiveMetadata(Message*) { }
+
+void MediaBrowserLibrary::directoryContentChanged(String path)
+{
+    lock(false);
+    directoryContentChanged(path, m_rootGroup);
+    unlock(false);
+}
+
+void MediaBrowserLibrary::directoryContentChanged(String& path, MediaBrowserGroup* group)
+{
+    if (!group)
+        return;
+    if (group->type == DISKGROUP && group->path == path) {
+        lock(true);
+        group->rebuildDiskFolder();
+        unlock(true);
+    }
+    for (MediaBrowserGroup* subgroup : group->subgroups)
+        directoryContentChanged(path, subgroup);
+}
+
+// --- Loading progress
+
+void MediaBrowserLibrary::updateLoadingPercent(double percent)
+{
+    if (percent != 100.0 && std::floor(percent * 2.56) == std::floor(m_loadingPercent.load() * 2.56))
+        return;
+    m_loadingPercent.store(percent);
+    if (m_placeholder)
+        m_placeholder->m_loadingPercent.store(percent);
+    if (MediaBrowserLoadingPercentListener* listener = loadingPercentListener)
+        listener->notifyLibraryLoadingPercentChanged();
+}
+
+// --- Counting items
+
+MediaBrowserFile* MediaBrowserLibrary::subscribeFile(MediaBrowserFile* item, bool duplicateWhenNew)
+{
+    int urlID = item->urlID();
+    auto found = m_items.find(urlID);
+    if (found != m_items.end()) {
+        ++found->second->nGroup;
+        return found->second;
+    }
+    MediaBrowserFile* owned = duplicateWhenNew ? item->duplicate() : item;
+    ++owned->nGroup;
+    owned->retain();
+    m_items[owned->urlID()] = owned;
+    return owned;
+}
+
+void MediaBrowserLibrary::unsubscribeFile(MediaBrowserFile* item)
+{
+    auto found = m_items.find(item->urlID());
+    if (found == m_items.end())
+        return;
+    if (--found->second->nGroup < 0)
+        std::printf("ORVEL INTERNAL ERROR unsubscribeFile->nGroup negative\n");
+}
+
+void MediaBrowserLibrary::optimizeManualSorterDictionaries()
+{
+    for (auto& [urlID, item] : m_items) {
+        auto& positions = item->manualPositions;
+        for (auto entry = positions.begin(); entry != positions.end();) {
+            if (entry->first != 0 && !m_usedSorterIDs.count(entry->first))
+                entry = positions.erase(entry);
+            else
+                ++entry;
+        }
+    }
+}
+
+String MediaBrowserLibrary::asString() const { return m_name; }
+
+ObjectTypeID MediaBrowserLibrary::typeAsID() const { return classTypeAsID(); }
+
+void MediaBrowserLibrary::init() { }
+
+void MediaBrowserLibrary::cleanup() { }
+
+} // namespace orvel

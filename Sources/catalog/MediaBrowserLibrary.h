@@ -1,0 +1,249 @@
+#pragma once
+
+#include "core/Listener.h"
+#include "core/Lock.h"
+#include "core/Object.h"
+#include "core/RWLock.h"
+#include "core/String.h"
+#include "platform/linux/ApplicationPeriodical.h"
+#include "render/SimpleRenderTransform.h"
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace orvel {
+
+class List;
+class MediaBrowserFile;
+class MediaBrowserGroup;
+class MediaBrowserLibraryChangeListener;
+class MediaBrowserLoadingPercentListener;
+class MediaPreview;
+class Message;
+class Stream;
+
+// Load states of a catalogue.
+enum MediaBrowserLibraryLoadState : int {
+    LibraryNotLoaded = 0,
+    LibraryLoadingInBackground = 1,
+    LibraryLoaded = 2,
+};
+
+// A catalogue: every item it knows (one object per URL id), the tree of groups over them, the
+// items of the last import, its user metadata fields, its change listeners and the locks that
+// guard them.
+//
+// Locks, outermost first: `GetCurrentLibraryAutoRelease::useLibraryLock`, `librariesLock`,
+// a catalogue's data lock, its listener lock, its changed-group queue lock. Listeners are
+// called after the data lock was given back.
+class MediaBrowserLibrary : public Object, public Listener, public ApplicationMainThreadPeriodical {
+public:
+    // An empty catalogue with its root group, at once registered for preview messages and
+    // for the main tick.
+    MediaBrowserLibrary();
+    ~MediaBrowserLibrary() override;
+
+    // Start and stop of the catalogue module, driven by the application service.
+    static void init();
+    static void cleanup();
+
+    // Ends the catalogue's connections to the running system; the caller releases it after.
+    virtual void terminate();
+    // Empties the catalogue to one root group and no items or fields. Its callers, the
+    // readers, hold the data lock. Listeners, flags, name stay.
+    virtual void reset();
+
+    // The data lock: false for reading, true for writing. Re-entrant for its holder.
+    virtual void lock(bool write);
+    virtual void unlock(bool write);
+    // The catalogue file and the recovery copy are out of date.
+    void setDirty();
+    bool isDirty() const { return m_dirty.load(); }
+    void clearDirty() { m_dirty.store(false); }
+    bool isRecoveryDirty() const { return m_recoveryDirty.load(); }
+    void clearRecoveryDirty() { m_recoveryDirty.store(false); }
+
+    virtual void notifyGroupModified(MediaBrowserGroup* group);
+    virtual void notifyGroupRefresh(MediaBrowserGroup* group);
+    virtual void notifyLastImportCleared();
+    virtual void notifyNewLibraryLoaded();
+    virtual void notifyMetadataGroupChanged();
+    virtual void selectAndEditGroup(MediaBrowserGroup* group);
+    virtual void registerChangeListener(MediaBrowserLibraryChangeListener* listener);
+    virtual void unregisterChangeListener(MediaBrowserLibraryChangeListener* listener);
+    // While held, no notification of this catalogue runs.
+    virtual void writelockChangeListener();
+    virtual void writeunlockChangeListener();
+
+    // Queues a group changed on a worker thread (retained) for the next main tick.
+    void queueModifiedGroup(MediaBrowserGroup* group);
+    // Tells the listeners of the queued groups, in queue order, when this catalogue is the
+    // current one; drops them unannounced otherwise.
+    void deliverModifiedGroups();
+
+    // Broadcast messages: a watched folder changed (-15), the preview cache (-5), the
+    // metadata store (-20). Runs on the broadcasting thread.
+    void handle(Message* message) override;
+    // A file operation is about to move or rename the file.
+    virtual void mediaShouldNotBeUsedAnymore(int urlID);
+    // The file of urlID now lives at newPath; its URL id stays.
+    virtual void mediaMoved(String newPath, int urlID);
+
+    // Records the progress of a file being read, told to the loading listener in steps of
+    // one 256th and always at 100.
+    virtual void updateLoadingPercent(double percent);
+    double loadingPercent() const { return m_loadingPercent.load(); }
+
+    // The catalogue's own item for the item's URL id, added (the item, or its duplicate with
+    // `duplicateWhenNew`) when there is none; its use count is raised. The caller holds the
+    // data lock for writing and retains what it keeps.
+    virtual MediaBrowserFile* subscribeFile(MediaBrowserFile* item, bool duplicateWhenNew);
+    // Lowers the use count of the catalogue's item for the URL id; the item stays.
+    virtual void unsubscribeFile(MediaBrowserFile* item);
+    // Drops manual positions kept for sorter ids that no group read uses any more.
+    void optimizeManualSorterDictionaries();
+
+    // The disk-folder groups whose folder is `path`, anywhere in the tree, are rebuilt.
+    void directoryContentChanged(String path);
+    void directoryContentChanged(String& path, MediaBrowserGroup* group);
+
+    // Taken in from the preview cache and the metadata store. Nothing yet: the items take
+    // their properties, rating and orientation from these once previews are requested.
+    virtual void previewArrived(String url, MediaPreview* preview);
+    virtual void newPreviewCached(String url, MediaPreview* preview, bool hasMetadata);
+    virtual void receiveMetadata(Message* message);
+
+    void mainThreadSpendTime() override;
+
+    // Workers that use the catalogue outside the main thread for a while count themselves.
+    void incrementWorkingThreads() { m_workingThreads.fetch_add(1); }
+    void decrementWorkingThreads() { m_workingThreads.fetch_sub(1); }
+    int workingThreads() const { return m_workingThreads.load(); }
+
+    // Its NAME.
+    String asString() const override;
+    ObjectTypeID typeAsID() const override;
+    static ObjectTypeID classTypeAsID() { return fourCC("mlib"); }
+    void willBeDeleted() override;
+
+    const String& name() const { return m_name; }
+    void setName(const String& name) { m_name = name; }
+    MediaBrowserGroup* rootGroup() const { return m_rootGroup; }
+    // URL id -> item, retained: every item of the catalogue.
+    std::map<int, MediaBrowserFile*>& items() { return m_items; }
+    // The items of the last import, retained; each counts once in its item's nGroup.
+    std::map<int, MediaBrowserFile*>& itsLastImportFiles() { return m_lastImportFiles; }
+    std::set<MediaBrowserFile*>& ignoredFiles() { return m_ignoredFiles; }
+    std::vector<int>& userFieldIDs() { return m_userFieldIDs; }
+    std::map<int, String>& userFieldNames() { return m_userFieldNames; }
+    int nextUserFieldID() const { return m_nextUserFieldID; }
+    void setNextUserFieldID(int id) { m_nextUserFieldID = id; }
+    // The next sorter id to hand out; starts at 1 and only grows.
+    int groupSorterCounter() const { return m_groupSorterCounter; }
+    void setGroupSorterCounter(int counter) { m_groupSorterCounter = counter; }
+    int takeGroupSorterID() { return m_groupSorterCounter++; }
+    // The sorter ids of the groups just read.
+    std::set<int>& usedSorterIDs() { return m_usedSorterIDs; }
+    int loadState() const { return m_loadState.load(); }
+    void setLoadState(int state) { m_loadState.store(state); }
+    // On a catalogue loaded in the background: the copy its loader fills (retained).
+    MediaBrowserLibrary* loadingCopy() const { return m_loadingCopy; }
+    void setLoadingCopy(MediaBrowserLibrary* copy);
+
+    // The preview information of a catalogue file in `stream` (positioned at its magic), read
+    // without loading the catalogue. False, with the arguments unchanged, when the file has
+    // none or is damaged.
+    virtual bool readPreviewInfo(Stream& stream, String& url, SimpleRenderTransform& orientation, int& count);
+    // Keeps the preview information of the catalogue file at `path` for a catalogue not
+    // loaded yet; nothing when the file has none.
+    virtual void loadPreviewInfo(String path);
+    // The catalogue's thumbnail, retained for the caller, or null; its orientation, and the
+    // number of items to show (-1: show none).
+    virtual MediaPreview* thumbnailPreview(SimpleRenderTransform& orientation, int& count);
+    int thumbnailURLID() const { return m_thumbnailURLID; }
+
+    // Starts loading a placeholder. Nothing yet: the catalogue file's loader brings it.
+    virtual void load(bool inBackground);
+
+    // --- The list of open catalogues and the current one.
+
+    // Kept sorted by `compareLibraries`, each retained.
+    static std::vector<MediaBrowserLibrary*> itsLibraries;
+    // Retained; null until the first catalogue is made current.
+    static MediaBrowserLibrary* itsCurrentLibrary;
+    // Guards the two above.
+    static RWLock librariesLock;
+    static MediaBrowserLoadingPercentListener* loadingPercentListener;
+
+    // Adds a catalogue to the list in its sorted place (retained).
+    static void addLibrary(MediaBrowserLibrary* catalogue);
+    // The index of the current catalogue; the list's length when it is not listed.
+    static int currentLibraryIndex();
+    static void setCurrentLibrary(MediaBrowserLibrary* catalogue);
+    // Indices outside the list change nothing.
+    static void setCurrentLibrary(int index);
+    static bool oneLibraryDirty();
+    // Appends every dirty catalogue, retained, in list order.
+    static void addDirtyLibrariesToList(List& list);
+    // Ends and drops every listed catalogue; the current one keeps its reference.
+    static void terminateAll();
+    // Debugging: prints each listed catalogue's name and retain count.
+    static void dumpLibrariesRetainCounts(String title);
+    // Called on a placeholder when its loading copy is complete: the copy takes its place.
+    void notifyLibraryLoaded();
+
+private:
+    // Calls one listener operation on every listener, under the listener lock for reading.
+    template<typename Call>
+    void tellListeners(Call call);
+    void makeRootGroup();
+    void releaseContents();
+    void stopWorkingThreads();
+    void unregisterFromServices();
+    void forwardMetadataToEveryLibrary(Message* message);
+    void setPlaceholder(MediaBrowserLibrary* placeholder) { m_placeholder = placeholder; }
+    // Asks the media server for the preview of the thumbnail URL id and caches it.
+    void fetchThumbnailPreview();
+    void forgetThumbnailPreview();
+
+    String m_name;
+    int m_nextUserFieldID { 1 };
+    MediaPreview* m_thumbnailPreview { nullptr };
+    int m_thumbnailURLID { -1 };
+    int m_storedOrientation { 0 };
+    // -1 until a catalogue file gives one: a catalogue without preview information shows no
+    // count.
+    int m_storedItemCount { -1 };
+    std::atomic<bool> m_recoveryDirty { false };
+    std::atomic<int> m_loadState { LibraryNotLoaded };
+    MediaBrowserLibrary* m_loadingCopy { nullptr };
+    MediaBrowserLibrary* m_placeholder { nullptr };
+    MediaBrowserGroup* m_rootGroup { nullptr };
+    std::map<int, MediaBrowserFile*> m_items;
+    std::map<int, MediaBrowserFile*> m_lastImportFiles;
+    std::set<MediaBrowserLibraryChangeListener*> m_listeners;
+    std::vector<int> m_userFieldIDs;
+    std::map<int, String> m_userFieldNames;
+    std::set<MediaBrowserFile*> m_ignoredFiles;
+    int m_groupSorterCounter { 1 };
+    std::set<int> m_usedSorterIDs;
+    std::vector<MediaBrowserGroup*> m_modifiedGroups;
+    Lock m_queueLock;
+    RWLock m_listenerLock;
+    RWLock m_dataLock;
+    std::atomic<int> m_workingThreads { 0 };
+    std::atomic<bool> m_dirty { false };
+    std::atomic<double> m_loadingPercent { 0.0 };
+    // Ran its ending steps (terminate, or the deletion hook).
+    bool m_ended { false };
+};
+
+// The catalogue that is ending: import threads working on it stop early.
+extern std::atomic<MediaBrowserLibrary*> abortWorkingThreadsFor;
+
+// The order of the catalogue list: by name, code unit by code unit.
+bool compareLibraries(MediaBrowserLibrary* a, MediaBrowserLibrary* b);
+
+} // namespace orvel

@@ -1,0 +1,194 @@
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "catalog/MediaBrowserLibraryChangeListener.h"
+
+#include "app/Preferences.h"
+#include "core/List.h"
+#include "core/Thread.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationService.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace orvel {
+
+std::vector<MediaBrowserLibrary*> MediaBrowserLibrary::itsLibraries;
+MediaBrowserLibrary* MediaBrowserLibrary::itsCurrentLibrary = nullptr;
+RWLock MediaBrowserLibrary::librariesLock;
+MediaBrowserLoadingPercentListener* MediaBrowserLibrary::loadingPercentListener = nullptr;
+std::atomic<MediaBrowserLibrary*> abortWorkingThreadsFor { nullptr };
+
+namespace {
+
+// Waits until no `GetCurrentLibraryAutoRelease` lives. Polled rather than waited for in the
+// lock, so that a reader that asks for the lock again is never stuck behind this writer.
+void takeUseLockForWriting()
+{
+    while (!GetCurrentLibraryAutoRelease::useLibraryLock.writeLock(true))
+        Thread::sleep(0.001);
+}
+
+int indexInList(MediaBrowserLibrary* catalogue)
+{
+    auto& list = MediaBrowserLibrary::itsLibraries;
+    return int(std::find(list.begin(), list.end(), catalogue) - list.begin());
+}
+
+} // namespace
+
+bool compareLibraries(MediaBrowserLibrary* a, MediaBrowserLibrary* b) { return a->name().isSmaller(b->name()); }
+
+void MediaBrowserLibrary::addLibrary(MediaBrowserLibrary* catalogue)
+{
+    catalogue->retain();
+    librariesLock.writeLock();
+    auto place = std::upper_bound(itsLibraries.begin(), itsLibraries.end(), catalogue, compareLibraries);
+    itsLibraries.insert(place, catalogue);
+    librariesLock.writeUnlock();
+}
+
+int MediaBrowserLibrary::currentLibraryIndex()
+{
+    librariesLock.lock();
+    int index = indexInList(itsCurrentLibrary);
+    librariesLock.unlock();
+    return index;
+}
+
+void MediaBrowserLibrary::setCurrentLibrary(MediaBrowserLibrary* catalogue)
+{
+    takeUseLockForWriting();
+    librariesLock.lock();
+    if (catalogue == itsCurrentLibrary) {
+        librariesLock.unlock();
+        GetCurrentLibraryAutoRelease::useLibraryLock.writeUnlock();
+        return;
+    }
+    int index = indexInList(catalogue);
+    if (index < int(itsLibraries.size()))
+        Preferences::setIntegerValue("MEDIABROWSER_CURRENTLIB", index);
+    if (catalogue)
+        catalogue->retain();
+    if (itsCurrentLibrary)
+        itsCurrentLibrary->release();
+    itsCurrentLibrary = catalogue;
+    librariesLock.unlock();
+    if (catalogue) {
+        catalogue->retain();
+        if (catalogue->loadState() == LibraryNotLoaded)
+            catalogue->load(true);
+        catalogue->release();
+    }
+    GetCurrentLibraryAutoRelease::useLibraryLock.writeUnlock();
+}
+
+void MediaBrowserLibrary::setCurrentLibrary(int index)
+{
+    MediaBrowserLibrary* catalogue = nullptr;
+    librariesLock.lock();
+    if (index >= 0 && index < int(itsLibraries.size())) {
+        catalogue = itsLibraries[size_t(index)];
+        catalogue->retain();
+    }
+    librariesLock.unlock();
+    if (!catalogue)
+        return;
+    setCurrentLibrary(catalogue);
+    catalogue->release();
+}
+
+bool MediaBrowserLibrary::oneLibraryDirty()
+{
+    librariesLock.lock();
+    bool dirty = std::any_of(itsLibraries.begin(), itsLibraries.end(), [](auto* catalogue) { return catalogue->isDirty(); });
+    librariesLock.unlock();
+    return dirty;
+}
+
+void MediaBrowserLibrary::addDirtyLibrariesToList(List& list)
+{
+    librariesLock.lock();
+    for (MediaBrowserLibrary* catalogue : itsLibraries)
+        if (catalogue->isDirty())
+            list.add(catalogue);
+    librariesLock.unlock();
+}
+
+void MediaBrowserLibrary::dumpLibrariesRetainCounts(String title)
+{
+    std::printf("%s\n", title.asCString().c_str());
+    librariesLock.lock();
+    for (MediaBrowserLibrary* catalogue : itsLibraries)
+        std::printf("%s = %d\n", catalogue->name().asCString().c_str(), catalogue->retainCount());
+    librariesLock.unlock();
+    std::printf("--\n");
+}
+
+void MediaBrowserLibrary::unregisterFromServices()
+{
+    ApplicationService::unregisterMainThreadPeriodical(this, true);
+    stopWorkingThreads();
+    if (MediaPreviewCache* cache = MediaServer::server()->previewCache())
+        cache->unregisterListener(this, true);
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->broadcaster.unregisterListener(this, true);
+}
+
+void MediaBrowserLibrary::terminate() { unregisterFromServices(); }
+
+void MediaBrowserLibrary::terminateAll()
+{
+    librariesLock.writeLock();
+    std::vector<MediaBrowserLibrary*> catalogues;
+    catalogues.swap(itsLibraries);
+    librariesLock.writeUnlock();
+    for (MediaBrowserLibrary* catalogue : catalogues) {
+        catalogue->terminate();
+        catalogue->release();
+    }
+}
+
+void MediaBrowserLibrary::notifyLibraryLoaded()
+{
+    MediaBrowserLibrary* loaded = m_loadingCopy;
+    if (!loaded)
+        return;
+    takeUseLockForWriting();
+    librariesLock.lock();
+    MediaBrowserLibrary* announced = nullptr;
+    if (itsCurrentLibrary == this) {
+        release();
+        loaded->retain();
+        itsCurrentLibrary = loaded;
+        announced = loaded;
+        announced->retain();
+        m_listenerLock.writeLock();
+        for (MediaBrowserLibraryChangeListener* listener : m_listeners)
+            loaded->registerChangeListener(listener);
+        m_listenerLock.writeUnlock();
+    }
+    auto entry = std::find(itsLibraries.begin(), itsLibraries.end(), this);
+    bool listed = entry != itsLibraries.end();
+    if (listed) {
+        // The placeholder's reference on the copy moves into the list.
+        *entry = loaded;
+        m_loadingCopy = nullptr;
+        loaded->setPlaceholder(nullptr);
+        loaded->setLoadState(LibraryLoaded);
+    }
+    librariesLock.unlock();
+    GetCurrentLibraryAutoRelease::useLibraryLock.writeUnlock();
+    if (listed) {
+        terminate();
+        release();
+    }
+    if (announced) {
+        announced->notifyNewLibraryLoaded();
+        announced->release();
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,124 @@
+#include "CatalogTestSupport.h"
+
+#include "core/Dictionary.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+
+using namespace orvel;
+
+namespace {
+
+struct NameCase {
+    const char* url;
+    const char* displayName;
+    const char* sortName;
+};
+
+} // namespace
+
+TEST(MediaBrowserFileNames, DisplayAndSortNamesComeFromTheURL)
+{
+    const NameCase cases[] = {
+        { "/Photos/Trip/IMG_0012.JPG", "IMG_0012", "IMG_0012" },
+        { "/Photos/été.jpeg", "été", "ETE" },
+        { "/Volumes/Disk/Frames.seq/(* IMAGE SEQUENCE)", "Frames.seq", "FRAMES.SEQ" },
+        { "/Photos/archive.tar.gz", "archive.tar", "ARCHIVE.TAR" },
+        { "/Photos/Trip/", "Trip/", "TRIP/" },
+        // Capitals with accents, æ, ø, ß and letters beyond Latin-1 are not folded.
+        { "/x/Éæøßяñ.png", "Éæøßяñ", "ÉæøßяN" },
+        { "", "", "" },
+        { "(* IMAGE SEQUENCE)", "", "" },
+    };
+    for (const NameCase& test : cases) {
+        MediaBrowserFile item;
+        item.setURL(String(test.url), false);
+        EXPECT_EQ(item.displayName(), String(test.displayName)) << test.url;
+        EXPECT_EQ(item.sortName(), String(test.sortName)) << test.url;
+        EXPECT_EQ(item.asString(), String(test.url));
+    }
+}
+
+TEST(MediaBrowserFileNames, CanonicalURLsAreComposed)
+{
+    MediaBrowserFile item;
+    item.setURL(String("/Photos/e\xCC\x81t\xC3\xA9.jpg"), true);
+    EXPECT_EQ(item.url(), String("/Photos/\xC3\xA9t\xC3\xA9.jpg"));
+    item.setURL(String("/Photos/e\xCC\x81.jpg"), false);
+    EXPECT_EQ(item.url().length(), String("/Photos/e\xCC\x81.jpg").length());
+}
+
+TEST(MediaBrowserFileIdentity, TheURLIDIsAskedOnceAndFollowsTheMovedFile)
+{
+    MediaBrowserFile item;
+    EXPECT_EQ(item.cachedURLID(), -1);
+    item.setURL(String("/catalog-test/identity/a.jpg"), false);
+    int id = item.urlID();
+    EXPECT_EQ(id, MediaServer::server()->urlToID(String("/catalog-test/identity/a.jpg"), false));
+    // Moved: the id stays with the item, the names follow the new path.
+    item.setURL(String("/catalog-test/identity/moved/b.jpg"), false);
+    EXPECT_EQ(item.urlID(), id);
+    EXPECT_EQ(item.displayName(), String("b"));
+}
+
+TEST(MediaBrowserFileIdentity, TheVolumeIsFoundOnceForTheItem)
+{
+    MediaBrowserFile item;
+    item.setURL(String("/Volumes/Disk/a.jpg"), false);
+    String volume;
+    item.volume(volume);
+    EXPECT_EQ(volume, String("Disk"));
+    item.setURL(String("/home/someone/a.jpg"), false);
+    item.volume(volume);
+    EXPECT_EQ(volume, String("Disk"));
+}
+
+TEST(MediaBrowserFileIdentity, FactoryMakesEmptyItemsAndNoGroups)
+{
+    for (Object* made : { Object::newByType(String("mediaURL")), Object::newByType(MediaBrowserFile::classTypeAsID()) }) {
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->typeAsID(), MediaBrowserFile::classTypeAsID());
+        auto* item = static_cast<MediaBrowserFile*>(made);
+        EXPECT_EQ(item->mediaType, 4);
+        EXPECT_EQ(item->cachedURLID(), -1);
+        EXPECT_TRUE(item->asString().isEmpty());
+        deleteObject(item);
+    }
+    EXPECT_EQ(Object::newByType(String("mediaGroup")), nullptr);
+    EXPECT_EQ(Object::newByType(MediaBrowserGroup::classTypeAsID()), nullptr);
+}
+
+TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescriptor)
+{
+    MediaBrowserFile* item = newItem("/catalog-test/dup/a.jpg");
+    item->retain();
+    auto* record = new MBMetadata;
+    record->retain();
+    item->setMetadata(record);
+    auto* descriptor = new Dictionary;
+    descriptor->retain();
+    item->setMetadataSourceDescriptor(descriptor);
+    item->nGroup = 3;
+    item->rate = 4;
+    item->manualPositions[7] = 2;
+    item->fileSize = 1234567890123;
+    int recordCount = record->retainCount();
+
+    MediaBrowserFile* copy = item->duplicate();
+    EXPECT_TRUE(copy->isFloating());
+    EXPECT_EQ(copy->nGroup, 0);
+    EXPECT_EQ(copy->metadata(), record);
+    EXPECT_EQ(record->retainCount(), recordCount + 1);
+    EXPECT_EQ(copy->metadataSourceDescriptor(), nullptr);
+    EXPECT_EQ(copy->url(), item->url());
+    EXPECT_EQ(copy->displayName(), String("a"));
+    EXPECT_EQ(copy->urlID(), item->urlID());
+    EXPECT_EQ(copy->rate, 4);
+    EXPECT_EQ(copy->manualPositions, item->manualPositions);
+    EXPECT_EQ(copy->fileSize, 1234567890123);
+
+    deleteObject(copy);
+    EXPECT_EQ(record->retainCount(), recordCount);
+    item->release();
+    record->release();
+    descriptor->release();
+}

@@ -1,0 +1,358 @@
+#include "CatalogTestSupport.h"
+
+#include "core/List.h"
+#include "core/Message.h"
+#include "media/MediaTestSupport.h"
+#include "platform/TemporaryFolder.h"
+
+#include <fstream>
+
+using namespace orvel;
+
+namespace {
+
+// root
+//  |- Trips {a, b}
+//  |   `- Italy {b, c}
+//  |- Family {a}
+//  `- Recent (last import: c)
+class GroupTreeTest : public CatalogueListTest {
+protected:
+    void SetUp() override
+    {
+        catalogue = newCatalogue("Fixture");
+        MediaBrowserGroup* root = catalogue->rootGroup();
+        trips = addGroup(catalogue, root, "Trips", { "/tree/a.jpg", "/tree/b.jpg" });
+        italy = addGroup(catalogue, trips, "Italy", { "/tree/b.jpg", "/tree/c.jpg" });
+        family = addGroup(catalogue, root, "Family", { "/tree/a.jpg" });
+        recent = addGroup(catalogue, root, "Recent", { }, LASTIMPORTS);
+        a = itemOf(catalogue, "/tree/a.jpg");
+        b = itemOf(catalogue, "/tree/b.jpg");
+        c = itemOf(catalogue, "/tree/c.jpg");
+        c->retain();
+        ++c->nGroup;
+        catalogue->itsLastImportFiles()[c->urlID()] = c;
+        expectCatalogueInvariants(catalogue);
+    }
+    void TearDown() override
+    {
+        catalogue->terminate();
+        catalogue->release();
+        CatalogueListTest::TearDown();
+    }
+
+    std::vector<int> counts() const { return { a->nGroup, b->nGroup, c->nGroup }; }
+    std::vector<std::string> namesUnder(MediaBrowserGroup* group) const
+    {
+        std::vector<std::string> names;
+        for (MediaBrowserGroup* subgroup : group->subgroups)
+            names.push_back(subgroup->name.asCString());
+        return names;
+    }
+
+    MediaBrowserLibrary* catalogue { nullptr };
+    MediaBrowserGroup* trips { nullptr };
+    MediaBrowserGroup* italy { nullptr };
+    MediaBrowserGroup* family { nullptr };
+    MediaBrowserGroup* recent { nullptr };
+    MediaBrowserFile* a { nullptr };
+    MediaBrowserFile* b { nullptr };
+    MediaBrowserFile* c { nullptr };
+};
+
+std::vector<std::string> urlsOf(List& list)
+{
+    std::vector<std::string> urls;
+    for (int index = 0; index < list.length(); ++index)
+        urls.push_back(list.objectAtPosNoRetain(index)->asString().asCString());
+    return urls;
+}
+
+} // namespace
+
+TEST_F(GroupTreeTest, QueriesAnswerByKindOfGroup)
+{
+    EXPECT_EQ(catalogue->rootGroup()->nObjects(), 3);
+    EXPECT_EQ(&catalogue->rootGroup()->files(), &catalogue->items());
+    EXPECT_EQ(recent->nObjects(), 1);
+    EXPECT_EQ(trips->nObjects(), 2);
+    EXPECT_EQ(catalogue->rootGroup()->content.size(), 0u);
+
+    List list;
+    catalogue->rootGroup()->addFilesToList(&list);
+    // Own content only, depth first; an item held by several groups comes once per group.
+    EXPECT_EQ(urlsOf(list),
+        (std::vector<std::string> { "/tree/a.jpg", "/tree/b.jpg", "/tree/b.jpg", "/tree/c.jpg", "/tree/a.jpg" }));
+
+    EXPECT_EQ(family->findPositionInSuperGroup(), 1);
+    EXPECT_EQ(italy->findPositionInSuperGroup(), 0);
+    EXPECT_EQ(catalogue->rootGroup()->findPositionInSuperGroup(), 0);
+}
+
+TEST_F(GroupTreeTest, DeletingWithUndoUncountsAndPutsTheSubtreeBackInPlace)
+{
+    int tripsCount = trips->retainCount();
+    int catalogueCount = catalogue->retainCount();
+    trips->retain(); // the undo record's reference
+    int index = trips->findPositionInSuperGroup();
+    trips->detach(true, index);
+    ASSERT_TRUE(catalogue->rootGroup()->removeSubgroup(trips));
+
+    EXPECT_EQ(counts(), (std::vector<int> { 1, 0, 1 }));
+    EXPECT_EQ(catalogue->items().size(), 3u);
+    EXPECT_EQ(trips->catalogue(), nullptr);
+    EXPECT_EQ(italy->catalogue(), nullptr);
+    EXPECT_EQ(namesUnder(catalogue->rootGroup()), (std::vector<std::string> { "Family", "Recent" }));
+    EXPECT_EQ(namesUnder(trips), (std::vector<std::string> { "Italy" }));
+
+    trips->reattach(catalogue);
+    trips->release();
+    EXPECT_EQ(namesUnder(catalogue->rootGroup()), (std::vector<std::string> { "Trips", "Family", "Recent" }));
+    EXPECT_EQ(counts(), (std::vector<int> { 2, 2, 2 }));
+    EXPECT_FALSE(trips->holdsSuperGroup());
+    EXPECT_FALSE(italy->holdsSuperGroup());
+    EXPECT_EQ(trips->retainCount(), tripsCount);
+    EXPECT_EQ(catalogue->retainCount(), catalogueCount);
+    expectCatalogueInvariants(catalogue);
+}
+
+TEST_F(GroupTreeTest, UndoAfterTheParentLostSubgroupsPutsTheGroupAtTheEnd)
+{
+    recent->retain();
+    recent->detach(true, 2);
+    catalogue->rootGroup()->removeSubgroup(recent);
+    family->retain();
+    family->detach(true, 1);
+    catalogue->rootGroup()->removeSubgroup(family);
+
+    recent->reattach(catalogue);
+    EXPECT_EQ(namesUnder(catalogue->rootGroup()), (std::vector<std::string> { "Trips", "Recent" }));
+    family->reattach(catalogue);
+    EXPECT_EQ(namesUnder(catalogue->rootGroup()), (std::vector<std::string> { "Trips", "Family", "Recent" }));
+    recent->release();
+    family->release();
+    expectCatalogueInvariants(catalogue);
+}
+
+TEST_F(GroupTreeTest, ReattachingAGroupThatWasNotHeldDoesNothing)
+{
+    trips->detach(false, 0);
+    trips->reattach(catalogue);
+    EXPECT_EQ(trips->catalogue(), nullptr);
+    EXPECT_EQ(italy->catalogue(), nullptr);
+    EXPECT_EQ(counts(), (std::vector<int> { 1, 0, 1 }));
+}
+
+TEST_F(GroupTreeTest, CleanupGivesUpItemsSubgroupsAndAHeldParent)
+{
+    int rootCount = catalogue->rootGroup()->retainCount();
+    int bCount = b->retainCount();
+    trips->retain();
+    trips->detach(true, 0);
+    catalogue->rootGroup()->removeSubgroup(trips);
+    EXPECT_EQ(catalogue->rootGroup()->retainCount(), rootCount + 1);
+    trips->cleanup();
+    EXPECT_EQ(catalogue->rootGroup()->retainCount(), rootCount);
+    EXPECT_TRUE(trips->content.empty());
+    EXPECT_TRUE(trips->subgroups.empty());
+    // Trips and Italy gave their references back; the catalogue keeps its own.
+    EXPECT_EQ(b->retainCount(), bCount - 2);
+    EXPECT_EQ(catalogue->items().count(b->urlID()), 1u);
+    trips->release();
+
+    // A counted group that dies in place uncounts what it held.
+    family->cleanup();
+    catalogue->rootGroup()->removeSubgroup(family);
+    EXPECT_EQ(a->nGroup, 0);
+}
+
+TEST_F(GroupTreeTest, SorterIDsAreHandedOutOnceFromTheCatalogueCounter)
+{
+    EXPECT_EQ(catalogue->groupSorterCounter(), 1);
+    EXPECT_EQ(trips->gragGroupSorterID(), 1);
+    EXPECT_EQ(catalogue->groupSorterCounter(), 2);
+    EXPECT_EQ(trips->gragGroupSorterID(), 1);
+    EXPECT_EQ(catalogue->groupSorterCounter(), 2);
+
+    MediaBrowserGroup loose(nullptr, nullptr);
+    EXPECT_EQ(loose.gragGroupSorterID(), 0);
+    EXPECT_TRUE(catalogue->usedSorterIDs().empty());
+}
+
+TEST_F(GroupTreeTest, PositionsOfGroupsThatWereNotReadArePruned)
+{
+    a->manualPositions = { { 0, 5 }, { 1, 6 }, { 2, 7 }, { 3, 8 } };
+    catalogue->usedSorterIDs() = { 1, 3 };
+    catalogue->optimizeManualSorterDictionaries();
+    EXPECT_EQ(a->manualPositions, (std::map<int, int> { { 0, 5 }, { 1, 6 }, { 3, 8 } }));
+}
+
+TEST_F(GroupTreeTest, MovingToAnotherCatalogueExchangesItemsAndKeepsTheManualOrder)
+{
+    MediaBrowserLibrary* other = newCatalogue("Other");
+    addGroup(other, other->rootGroup(), "Theirs", { "/tree/a.jpg" });
+    MediaBrowserFile* theirA = itemOf(other, "/tree/a.jpg");
+    int oldSortID = trips->gragGroupSorterID();
+    a->manualPositions[oldSortID] = 4;
+    b->manualPositions[oldSortID] = 9;
+    other->setGroupSorterCounter(20);
+
+    trips->retain();
+    catalogue->rootGroup()->removeSubgroup(trips);
+    other->rootGroup()->appendSubgroup(trips);
+    trips->relinkToLibrary(other);
+    trips->release();
+
+    EXPECT_EQ(trips->sortID, 20);
+    EXPECT_EQ(italy->catalogue(), other);
+    EXPECT_EQ(trips->content[a->urlID()], theirA);
+    EXPECT_EQ(theirA->manualPositions[20], 4);
+    MediaBrowserFile* theirB = itemOf(other, "/tree/b.jpg");
+    ASSERT_NE(theirB, nullptr);
+    EXPECT_NE(theirB, b);
+    EXPECT_EQ(theirB->manualPositions[20], 9);
+    // The first catalogue lost the counts; its items and their positions are its own.
+    EXPECT_EQ(counts(), (std::vector<int> { 1, 0, 1 }));
+    EXPECT_EQ(a->manualPositions.count(20), 0u);
+    expectCatalogueInvariants(other);
+
+    // Moving it to the catalogue it is in already changes nothing.
+    trips->relinkToLibrary(other);
+    EXPECT_EQ(trips->sortID, 20);
+
+    other->rootGroup()->removeSubgroup(trips);
+    other->terminate();
+    other->release();
+}
+
+TEST_F(GroupTreeTest, CopyingToAnotherCatalogueGivesAFreshSorterIDThere)
+{
+    MediaBrowserLibrary* other = newCatalogue("Other");
+    int sortID = trips->gragGroupSorterID();
+    a->manualPositions[sortID] = 3;
+    other->setGroupSorterCounter(7);
+    trips->name = String("Trips 2009");
+    trips->altImage = b->urlID();
+
+    MediaBrowserGroup* copy = trips->duplicate(true, other);
+    EXPECT_TRUE(copy->isFloating());
+    other->rootGroup()->appendSubgroup(copy);
+    EXPECT_EQ(copy->superGroup(), other->rootGroup());
+    EXPECT_EQ(copy->name, String("Trips 2009"));
+    EXPECT_EQ(copy->altImage, b->urlID());
+    EXPECT_EQ(copy->sortID, 7);
+    ASSERT_EQ(namesUnder(copy), (std::vector<std::string> { "Italy" }));
+    EXPECT_EQ(copy->subgroups[0]->superGroup(), copy);
+    EXPECT_EQ(copy->subgroups[0]->sortID, 0);
+    MediaBrowserFile* theirA = itemOf(other, "/tree/a.jpg");
+    ASSERT_NE(theirA, nullptr);
+    EXPECT_NE(theirA, a);
+    EXPECT_EQ(theirA->manualPositions[7], 3);
+    EXPECT_EQ(a->manualPositions.count(7), 0u);
+    EXPECT_EQ(counts(), (std::vector<int> { 2, 2, 2 }));
+    expectCatalogueInvariants(other);
+    expectCatalogueInvariants(catalogue);
+
+    other->terminate();
+    other->release();
+}
+
+TEST_F(GroupTreeTest, AnUncountedCopySharesTheItemsWithoutCountingThem)
+{
+    MediaBrowserGroup* copy = trips->duplicate(false, nullptr);
+    EXPECT_EQ(copy->catalogue(), catalogue);
+    EXPECT_FALSE(copy->counted);
+    EXPECT_EQ(copy->content[a->urlID()], a);
+    EXPECT_EQ(counts(), (std::vector<int> { 2, 2, 2 }));
+    EXPECT_EQ(copy->sortID, 0);
+    deleteObject(copy);
+    EXPECT_EQ(counts(), (std::vector<int> { 2, 2, 2 }));
+}
+
+namespace {
+
+// A disk-folder group over a real folder, with an image service that takes ".jpg".
+class DiskFolderTest : public GroupTreeTest {
+protected:
+    void SetUp() override
+    {
+        GroupTreeTest::SetUp();
+        for (const char* name : { "one.jpg", "two.jpg", "notes.txt", ".hidden.jpg" })
+            std::ofstream(folder / name) << "x";
+        std::filesystem::create_directory(folder / "sub.jpg");
+        folderPath = String(folder.path().c_str());
+        disk = addGroup(catalogue, catalogue->rootGroup(), "Disk",
+            { (folder / "one.jpg").c_str(), (folder / "two.jpg").c_str() }, DISKGROUP);
+        disk->path = folderPath;
+        addGroup(catalogue, disk, "Stray", { "/tree/a.jpg" });
+        MediaBrowserLibrary::addLibrary(catalogue);
+        MediaBrowserLibrary::setCurrentLibrary(catalogue);
+        catalogue->registerChangeListener(&listener);
+    }
+    void TearDown() override
+    {
+        catalogue->unregisterChangeListener(&listener);
+        GroupTreeTest::TearDown();
+    }
+
+    void folderChanged(const String& path)
+    {
+        auto* sender = new String(path);
+        Message message(-15, sender);
+        catalogue->handle(&message);
+    }
+
+    MediaServerFixture server { { new ExtensionService("ImageService", ".jpg", MediaTypeImage) } };
+    TemporaryFolder folder;
+    String folderPath;
+    MediaBrowserGroup* disk { nullptr };
+    RecordingListener listener;
+};
+
+} // namespace
+
+TEST_F(DiskFolderTest, AFileThatLeftTheFolderLeavesTheGroupAndTheCatalogue)
+{
+    std::filesystem::remove(folder / "two.jpg");
+    int twoID = itemOf(catalogue, (folder / "two.jpg").c_str())->urlID();
+    folderChanged(folderPath);
+
+    ASSERT_EQ(disk->content.size(), 1u);
+    EXPECT_EQ(disk->content.begin()->second->url(), String((folder / "one.jpg").c_str()));
+    EXPECT_EQ(catalogue->items().count(twoID), 0u);
+    EXPECT_TRUE(disk->subgroups.empty());
+    EXPECT_EQ(a->nGroup, 2);
+    expectCatalogueInvariants(catalogue);
+    EXPECT_TRUE(listener.calls().empty());
+    catalogue->mainThreadSpendTime();
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> { "modified:Disk" }));
+}
+
+TEST_F(DiskFolderTest, MessagesForOtherOrVanishedFoldersChangeNothing)
+{
+    String withSlash = folderPath;
+    withSlash += "/";
+    folderChanged(withSlash);
+    folderChanged(String("/no/such/folder"));
+    std::filesystem::remove_all(folder.path());
+    folderChanged(folderPath);
+    EXPECT_EQ(disk->content.size(), 2u);
+    EXPECT_EQ(disk->subgroups.size(), 1u);
+    catalogue->mainThreadSpendTime();
+    EXPECT_TRUE(listener.calls().empty());
+}
+
+TEST_F(DiskFolderTest, EmptyingKeepsTheFolderAndIsAnnouncedOnlyWhenSomethingWent)
+{
+    disk->emptyDiskFolder();
+    EXPECT_TRUE(disk->content.empty());
+    EXPECT_TRUE(disk->subgroups.empty());
+    EXPECT_EQ(disk->path, folderPath);
+    disk->emptyDiskFolder();
+    // A group of another kind is not touched.
+    trips->emptyDiskFolder();
+    EXPECT_EQ(trips->content.size(), 2u);
+    catalogue->mainThreadSpendTime();
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> { "modified:Disk" }));
+    expectCatalogueInvariants(catalogue);
+}
