@@ -243,8 +243,12 @@ void RootView::forgetView(View* view)
         m_autoScrollView = nullptr;
         view->release();
     }
-    if (view == m_dragView)
+    if (view == m_dragView) {
         finishDrag(true, nullptr, nullptr);
+        // An image that left the tree has nowhere to slide back to.
+        if (view == m_abortingDragView)
+            finishAnyAbortingDrag();
+    }
     if (view == m_mouseDownView)
         m_mouseDownView = nullptr;
     if (view == m_dropHighlightView) {
@@ -286,12 +290,5 @@ void RootView::updateMenuItem(MenuItem* item)
     if (AbstractApplication* application = applicationObject())
         application->updateMenuItem(item);
 }
-
-void RootView::startDrag(View*, int, int, View*) { }
-void RootView::finishDrag(bool, View*, UndoAction**) { }
-
-void RootView::renderThreadSpendTime() { }
-
-void RootView::finishAnyAbortingDrag() { }
 
 } // namespace orvel

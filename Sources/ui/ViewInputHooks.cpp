@@ -101,9 +101,14 @@ void View::setDragAndDropLocalExceptionTypes(const TypeSet& types)
     m_dragAndDropLocalExceptionTypes = types;
 }
 
-bool View::isDragAndDropLocalException(const TypeSet&)
+bool View::isDragAndDropLocalException(const TypeSet& types)
 {
-    return false;
+    ReadLockHold hold(m_viewLock);
+    for (ObjectTypeID type : types) {
+        if (!m_dragAndDropLocalExceptionTypes.count(type))
+            return false;
+    }
+    return true;
 }
 
 void View::setDropAcceptedTypes(const TypeSet& types)
@@ -112,8 +117,13 @@ void View::setDropAcceptedTypes(const TypeSet& types)
     m_dropAcceptedTypes = types;
 }
 
-bool View::dropAccept(float, float, const TypeSet&, const std::vector<Object*>&)
+bool View::dropAccept(float, float, const TypeSet& types, const std::vector<Object*>&)
 {
+    ReadLockHold hold(m_viewLock);
+    for (ObjectTypeID type : types) {
+        if (m_dropAcceptedTypes.count(type))
+            return true;
+    }
     return false;
 }
 
