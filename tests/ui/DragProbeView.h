@@ -22,6 +22,14 @@ public:
     {
         setFrame(frame);
     }
+    ~DragProbeView() override { forgetDropped(); }
+
+    void forgetDropped()
+    {
+        for (Object* object : dropped)
+            object->release();
+        dropped.clear();
+    }
 
     bool handleMouseEvent(const Event&) override { return true; }
     bool canBecomeFirstResponder() override { return takesFocus; }
@@ -39,7 +47,9 @@ public:
     void dropObjects(float x, float y, const std::vector<Object*>& objects, UndoAction** undo) override
     {
         add("drop " + std::to_string(int(x)) + "," + std::to_string(int(y)));
-        dropped = objects;
+        forgetDropped();
+        for (Object* object : objects)
+            dropped.push_back(object->retain());
         if (makesUndo)
             *undo = new UndoAction(String("test"), String("drop"), 0, nullptr);
     }
@@ -83,6 +93,7 @@ public:
     bool fullUpdate { false };
     bool scrolls { false };
     View* redirect { nullptr };
+    // Held by a reference each.
     std::vector<Object*> dropped;
     float lastAcceptX { -1 };
     float lastAcceptY { -1 };

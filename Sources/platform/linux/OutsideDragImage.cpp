@@ -102,25 +102,12 @@ void drawPreview(Canvas& canvas, Media& media, int32_t x, int32_t y)
     if (!preview)
         return;
     if (Canvas* source = preview->canvas) {
+        // Turned as the file is shown; mirrored files are drawn as they are.
+        SimpleRenderTransform orientation = media.orientation.load();
         Canvas* turned = nullptr;
-        switch (media.orientation.load()) {
-        case TransformRotate90:
+        if (orientation == TransformRotate90 || orientation == TransformRotate180 || orientation == TransformRotate90CC) {
             turned = new Canvas;
-            turned->produce90Rotated(source);
-            break;
-        case TransformRotate180: {
-            Canvas quarter;
-            quarter.produce90Rotated(source);
-            turned = new Canvas;
-            turned->produce90Rotated(&quarter);
-            break;
-        }
-        case TransformRotate90CC:
-            turned = new Canvas;
-            turned->produce90CCRotated(source);
-            break;
-        default:
-            break;
+            turned->produceTransformed(orientation, source);
         }
         Canvas* picture = turned ? turned : source;
         canvas.drawFull(picture, x, y, BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha, allChannelsMask);
