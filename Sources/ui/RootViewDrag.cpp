@@ -2,7 +2,6 @@
 // to where it came from after an aborted drag.
 
 #include "core/Timer.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <cmath>
@@ -22,6 +21,27 @@ bool passes(double from, double to, double target)
     if (from < target)
         return to > target;
     return to != target;
+}
+
+// Moves r one tick of dt seconds toward (targetX, targetY); false when the slide is over: the
+// image has arrived, would overshoot, or would not move.
+bool nextSlideStep(Rectangle& r, double targetX, double targetY, double dt)
+{
+    double awayX = double(r.left) - targetX;
+    double awayY = double(r.top) - targetY;
+    double distance = std::sqrt(awayX * awayX + awayY * awayY);
+    if (distance <= 0)
+        return false;
+    double stepX = awayX / distance * dt * slideBackPixelsPerSecond;
+    double stepY = awayY / distance * dt * slideBackPixelsPerSecond;
+    double left = double(r.left) - stepX;
+    double top = double(r.top) - stepY;
+    if ((stepX == 0 && stepY == 0) || passes(r.left, left, targetX) || passes(r.top, top, targetY))
+        return false;
+    float dx = float(left) - r.left;
+    float dy = float(top) - r.top;
+    r = offset(r, dx, dy);
+    return true;
 }
 
 void tellSourceAborted(View* source)
@@ -151,45 +171,45 @@ void RootView::finishAnyAbortingDrag()
         source->release();
 }
 
+// The image is moved and unlinked outside the drag lock: the main thread takes the view
+// locks while it holds that lock, and may also hold them before it (a drag started from
+// inside a tree change), so the render thread never waits for them while holding it.
 void RootView::renderThreadSpendTime()
 {
     double now = Timer::timeStamp();
     double dt = m_lastTickTime >= 0 ? now - m_lastTickTime : 0.0;
     m_lastTickTime = now;
 
+    View* image = nullptr;
     View* finishedSource = nullptr;
+    bool over = false;
+    Rectangle r;
+    double targetX = 0;
+    double targetY = 0;
     {
         std::lock_guard dragHold(m_dragLock);
-        View* image = m_abortingDragView;
-        if (!image)
+        if (!m_abortingDragView)
             return;
-        Rectangle r = image->frame();
-        double targetX = m_dragViewStartX;
-        double targetY = m_dragViewStartY;
-        double awayX = double(r.left) - targetX;
-        double awayY = double(r.top) - targetY;
-        double distance = std::sqrt(awayX * awayX + awayY * awayY);
-        if (distance > 0) {
-            double stepX = awayX / distance * dt * slideBackPixelsPerSecond;
-            double stepY = awayY / distance * dt * slideBackPixelsPerSecond;
-            double left = double(r.left) - stepX;
-            double top = double(r.top) - stepY;
-            bool moves = stepX != 0 || stepY != 0;
-            if (moves && !passes(r.left, left, targetX) && !passes(r.top, top, targetY)) {
-                float dx = float(left) - r.left;
-                float dy = float(top) - r.top;
-                image->setFrame({ r.left + dx, r.top + dy, r.right + dx, r.bottom + dy });
-                return;
-            }
+        image = static_cast<View*>(m_abortingDragView->retain());
+        r = image->frame();
+        targetX = m_dragViewStartX;
+        targetY = m_dragViewStartY;
+        over = !nextSlideStep(r, targetX, targetY, dt);
+        if (over) {
+            // The reference finishDrag took on the image is dropped below, after the unlink.
+            finishedSource = m_abortingDragSource;
+            m_abortingDragView = nullptr;
+            m_abortingDragSource = nullptr;
+            image->release();
         }
-        // Arrived, or the next step would overshoot: the image goes where it stands.
-        finishedSource = m_abortingDragSource;
-        m_abortingDragView = nullptr;
-        m_abortingDragSource = nullptr;
-        image->unlink();
-        image->release();
     }
-    tellSourceAborted(finishedSource);
+    if (over) {
+        image->unlink();
+        tellSourceAborted(finishedSource);
+    } else {
+        image->setFrame(r);
+    }
+    image->release();
 }
 
 } // namespace orvel
