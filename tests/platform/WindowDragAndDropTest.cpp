@@ -1,5 +1,7 @@
 #include "render/GLTestSupport.h"
 
+#include "SDLWindowEvents.h"
+
 #include "core/UndoManager.h"
 #include "media/MediaBrowserFile.h"
 #include "platform/linux/Event.h"
@@ -17,12 +19,9 @@ using namespace orvel::test;
 
 namespace {
 
-constexpr ObjectTypeID photoType = fourCC("PHOT");
-constexpr ObjectTypeID textType = fourCC("TEXT");
-
 // A window of 400 x 300 with a drag source on the left and a target on the right; events go
 // through SDL's queue and the host's dispatch, as the main loop does it.
-class WindowDragAndDropTest : public ::testing::Test {
+class WindowDragAndDropTest : public ::testing::Test, protected SDLWindowEvents {
 protected:
     void SetUp() override
     {
@@ -59,43 +58,8 @@ protected:
         return view;
     }
 
-    uint32_t windowID() { return SDL_GetWindowID(window->nativeWindow()->sdlWindow()); }
-
-    void push(SDL_Event event)
-    {
-        SDL_PushEvent(&event);
-        drain();
-    }
-
-    static void drain()
-    {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            windowsHandleEvent(event);
-    }
-
-    void button(bool down, int x, int y)
-    {
-        SDL_Event e {};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = windowID();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
-    }
-
-    void motion(int x, int y)
-    {
-        SDL_Event e {};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = windowID();
-        e.motion.state = SDL_BUTTON_LMASK;
-        e.motion.x = x;
-        e.motion.y = y;
-        push(e);
-    }
+    void button(bool down, int x, int y) { SDLWindowEvents::button(down, SDL_BUTTON_LEFT, x, y); }
+    void motion(int x, int y) { SDLWindowEvents::motion(x, y, SDL_BUTTON_LMASK); }
 
     // Presses on the source at (20, 20) and drags far enough for it to start its drag.
     void startFromSource()
@@ -119,7 +83,6 @@ protected:
         }
     }
 
-    Window* window { nullptr };
     RootView* root { nullptr };
     DragProbeView* source { nullptr };
     DragProbeView* target { nullptr };
@@ -154,7 +117,7 @@ TEST_F(WindowDragAndDropTest, DragFromStartToDropCallsTheViewsInOrderAndRecordsT
 
 TEST_F(WindowDragAndDropTest, ReleasesThatDropNothingAbortAndSlideTheImageBack)
 {
-    DragProbeView* refusing = add(root, "refusing", { 100, 150, 400, 300 });
+    add(root, "refusing", { 100, 150, 400, 300 });
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> moves;

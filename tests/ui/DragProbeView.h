@@ -11,6 +11,10 @@ namespace orvel::test {
 
 using DragLog = std::vector<std::string>;
 
+// Type codes of dragged objects.
+constexpr ObjectTypeID photoType = fourCC("PHOT");
+constexpr ObjectTypeID textType = fourCC("TEXT");
+
 // A view that logs, as "name:call", every drag-and-drop call it gets as a source or a target.
 // It takes presses, accepts the types set with setDropAcceptedTypes (the default rule), and
 // starts a drag from its mouseDrag when startsDrag is set.

@@ -69,20 +69,6 @@ protected:
         return view;
     }
 
-    // An event at (x, y) in the view's own coordinates.
-    static Event at(View* view, int type, float x, float y, int modifiers = 0)
-    {
-        Rectangle abs = view->absRect();
-        Event e;
-        e.type = type;
-        e.localX = x;
-        e.localY = y;
-        e.x = abs.left + x;
-        e.y = abs.top + y;
-        e.modifiers = modifiers;
-        return e;
-    }
-
     static Event inWindow(int type, float x, float y, int modifiers)
     {
         Event e;
@@ -90,6 +76,16 @@ protected:
         e.x = x;
         e.y = y;
         e.modifiers = modifiers;
+        return e;
+    }
+
+    // An event at (x, y) in the view's own coordinates.
+    static Event at(View* view, int type, float x, float y, int modifiers = 0)
+    {
+        Rectangle abs = view->absRect();
+        Event e = inWindow(type, abs.left + x, abs.top + y, modifiers);
+        e.localX = x;
+        e.localY = y;
         return e;
     }
 
@@ -103,6 +99,16 @@ protected:
     {
         press(view, x, y, modifiers);
         view->spBehav_mouseDrag(at(view, MouseDrag, x + dx, y + dy, modifiers));
+    }
+
+    // b and an edited view fixed in the layout, selected; a is pressed next.
+    View* selectBAndAFixedView()
+    {
+        View* fixed = newView({ 400, 10, 450, 40 }, board, SpecialViewBehaviourEdited);
+        fixed->setViewFlags(ViewFlagFixedInLayout);
+        press(b, 50, 30);
+        press(fixed, 25, 15, shift);
+        return fixed;
     }
 
     static Event key(const char* name)
@@ -177,10 +183,7 @@ TEST_F(LayoutEditingTest, HandlesResizeAndMoveTheSelectionDownToFivePixels)
 
 TEST_F(LayoutEditingTest, DraggingAHandleMovesEverySelectedViewButFixedOnes)
 {
-    View* fixed = newView({ 400, 10, 450, 40 }, board, SpecialViewBehaviourEdited);
-    fixed->setViewFlags(ViewFlagFixedInLayout);
-    press(b, 50, 30);
-    press(fixed, 25, 15, shift);
+    View* fixed = selectBAndAFixedView();
     press(a, 50, 2, shift);
     // The press was at (110, 62) in the window.
     a->spBehav_mouseDrag(inWindow(MouseDrag, 120, 67, 0));
@@ -196,10 +199,7 @@ TEST_F(LayoutEditingTest, DraggingAHandleMovesEverySelectedViewButFixedOnes)
 
 TEST_F(LayoutEditingTest, AHandlePressTakesTheKeyboardAndArrowsNudgeTheSelection)
 {
-    View* fixed = newView({ 400, 10, 450, 40 }, board, SpecialViewBehaviourEdited);
-    fixed->setViewFlags(ViewFlagFixedInLayout);
-    press(b, 50, 30);
-    press(fixed, 25, 15, shift);
+    View* fixed = selectBAndAFixedView();
     press(a, 2, 2, shift);
     EXPECT_EQ(root->firstResponder(), a);
     EXPECT_EQ(a->frame(), (Rectangle { 10, 10, 110, 70 })) << "a press alone moves nothing";

@@ -10,9 +10,6 @@ using namespace orvel::test;
 
 namespace {
 
-constexpr ObjectTypeID photoType = fourCC("PHOT");
-constexpr ObjectTypeID textType = fourCC("TEXT");
-
 class RootViewDragTest : public ::testing::Test {
 protected:
     void SetUp() override
