@@ -20,6 +20,7 @@ RootView::RootView()
 RootView::~RootView()
 {
     finishDrag(true, nullptr, nullptr);
+    finishAnyAbortingDrag();
     deleteAllSubViews();
     if (m_tooltipView)
         m_tooltipView->release();
@@ -243,20 +244,18 @@ void RootView::forgetView(View* view)
         m_autoScrollView = nullptr;
         view->release();
     }
-    if (view == m_dragView) {
+    if (view == m_dragView)
         finishDrag(true, nullptr, nullptr);
-        // An image that left the tree has nowhere to slide back to.
-        if (view == m_abortingDragView)
-            finishAnyAbortingDrag();
-    }
     if (view == m_mouseDownView)
         m_mouseDownView = nullptr;
     if (view == m_dropHighlightView) {
         view->exitDropHighlight();
         m_dropHighlightView = nullptr;
     }
+    // An image that left the tree has nowhere to slide back to: its slide ends here, and the
+    // references the slide held go with it.
     if (view == m_abortingDragView)
-        m_abortingDragView = nullptr;
+        finishAnyAbortingDrag();
     if (view == m_dragSource) {
         m_dragSource = nullptr;
         view->release();

@@ -131,7 +131,7 @@ TEST_F(RootViewDragTest, ClearedSourceIsToldAtOnceAndNobodyAfterTheSlide)
     EXPECT_EQ(log.size(), 1u);
 }
 
-TEST_F(RootViewDragTest, UnlinkingTheImageAbortsTheDragAndEndsItsSlide)
+TEST_F(RootViewDragTest, UnlinkingTheImageAbortsTheDragOrEndsItsSlide)
 {
     View* image = startAndMove(source, 100);
     image->retain();
@@ -140,6 +140,13 @@ TEST_F(RootViewDragTest, UnlinkingTheImageAbortsTheDragAndEndsItsSlide)
     EXPECT_EQ(root->abortingDragView(), nullptr);
     EXPECT_EQ(log, (DragLog { "src:finished aborted" }));
     image->release();
+
+    log.clear();
+    View* sliding = startAndMove(source, 100);
+    root->finishDrag(true, nullptr, nullptr);
+    sliding->unlink();
+    EXPECT_EQ(root->abortingDragView(), nullptr) << "a sliding image taken out of the tree stops";
+    EXPECT_EQ(log, (DragLog { "src:finished aborted" }));
 }
 
 TEST(ViewDropRules, AcceptedTypesAndLocalExceptions)
