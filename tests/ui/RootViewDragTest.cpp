@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -147,6 +148,44 @@ TEST_F(RootViewDragTest, UnlinkingTheImageAbortsTheDragOrEndsItsSlide)
     sliding->unlink();
     EXPECT_EQ(root->abortingDragView(), nullptr) << "a sliding image taken out of the tree stops";
     EXPECT_EQ(log, (DragLog { "src:finished aborted" }));
+}
+
+// A source that counts how often it is told, from whichever thread.
+class CountingSource : public View {
+public:
+    void noticeDragFinished(bool aborted, View*, UndoAction**) override { aborted ? ++aborts : ++drops; }
+    std::atomic<int> aborts { 0 };
+    std::atomic<int> drops { 0 };
+};
+
+TEST(RootViewDragThreads, SlidesOnTheRenderThreadWhileTheMainThreadDragsTellEachSourceOnce)
+{
+    auto* root = new RootView;
+    root->retain();
+    root->setFrame({ 0, 0, 400, 300 });
+    auto* source = new CountingSource;
+    source->link(root);
+    std::atomic<bool> stop { false };
+    std::thread render([&] {
+        while (!stop) {
+            root->renderThreadSpendTime();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    constexpr int drags = 60;
+    for (int i = 0; i < drags; ++i) {
+        View* image = newDragImage({ 10, 10, 42, 42 }, photoType);
+        root->startDrag(image, 20, 20, source);
+        image->setFrame({ 40, 30, 72, 62 });
+        root->finishDrag(i % 3 != 0, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    stop = true;
+    render.join();
+    root->finishAnyAbortingDrag();
+    EXPECT_EQ(source->aborts + source->drops, drags);
+    EXPECT_EQ(source->drops, drags / 3);
+    root->release();
 }
 
 TEST(ViewDropRules, AcceptedTypesAndLocalExceptions)
