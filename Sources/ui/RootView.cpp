@@ -20,6 +20,7 @@ RootView::RootView()
 RootView::~RootView()
 {
     finishDrag(true, nullptr, nullptr);
+    finishAnyAbortingDrag();
     deleteAllSubViews();
     if (m_tooltipView)
         m_tooltipView->release();
@@ -251,8 +252,10 @@ void RootView::forgetView(View* view)
         view->exitDropHighlight();
         m_dropHighlightView = nullptr;
     }
+    // An image that left the tree has nowhere to slide back to: its slide ends here, and the
+    // references the slide held go with it.
     if (view == m_abortingDragView)
-        m_abortingDragView = nullptr;
+        finishAnyAbortingDrag();
     if (view == m_dragSource) {
         m_dragSource = nullptr;
         view->release();
@@ -286,12 +289,5 @@ void RootView::updateMenuItem(MenuItem* item)
     if (AbstractApplication* application = applicationObject())
         application->updateMenuItem(item);
 }
-
-void RootView::startDrag(View*, int, int, View*) { }
-void RootView::finishDrag(bool, View*, UndoAction**) { }
-
-void RootView::renderThreadSpendTime() { }
-
-void RootView::finishAnyAbortingDrag() { }
 
 } // namespace orvel

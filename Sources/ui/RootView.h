@@ -99,10 +99,21 @@ public:
     View* tooltipView() const { return m_tooltipView; }
     // An in-window drag moves its image with the pointer.
     bool dragInProgress() const { return m_dragging; }
+    // The image of the drag in progress, not retained; null when none. Under dragLock().
+    View* dragView() const { return m_dragView; }
+    // The image sliding back after an aborted drag, not retained; null when none.
+    View* abortingDragView() const { return m_abortingDragView; }
+    // Guards the drag state; the window takes it after its own lock, before setFrameLock().
+    Lock& dragLock() { return m_dragLock; }
+    // The source moves itself here right after startDrag to be told through
+    // noticeClearedDragFinished instead; the reference comes along.
+    void clearDragSource();
     int mouseY() const { return m_mouseY; }
 
 private:
     friend class View;
+    // The window moves the drag with the pointer and drops it (its drag and drop half).
+    friend class Window;
 
     // What the root keeps of a view that leaves its tree.
     void forgetView(View*);

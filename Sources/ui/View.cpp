@@ -458,10 +458,12 @@ void View::setMessageHandlerSubViews(MessageHandler* handler)
 
 void View::setSpecialViewBehaviourSubViews(SpecialViewBehaviour behaviour)
 {
-    WriteLockHold structHold(structLock());
-    m_specialBehaviour = behaviour;
-    for (View* sub : m_subViews)
+    ReadLockHold structHold(structLock());
+    for (View* sub : m_subViews) {
+        sub->m_specialBehaviour = behaviour;
+        sub->refresh(false);
         sub->setSpecialViewBehaviourSubViews(behaviour);
+    }
 }
 
 float View::widthWithoutScroller()

@@ -21,6 +21,7 @@ class MessageHandler;
 class PullDownMenu;
 class RenderContext;
 class RootView;
+class SpecialBehaviorChangeHandler;
 class Stream;
 class UndoAction;
 class ViewChangeSpy;
@@ -257,6 +258,8 @@ public:
     uint32_t viewFlags() const { return m_viewFlags; }
     void setViewFlags(uint32_t flags) { m_viewFlags = flags; }
     SpecialViewBehaviour specialBehaviour() const { return m_specialBehaviour; }
+    // The view's own mode; setSpecialViewBehaviourSubViews sets the one of its sub-tree.
+    void setSpecialBehaviour(SpecialViewBehaviour mode) { m_specialBehaviour = mode; }
     TypeSet dropAcceptedTypes() const;
     TypeSet dragTypes() const;
     TypeSet dragAndDropLocalExceptionTypes() const;
@@ -280,6 +283,8 @@ public:
     // The layout-editing selection.
     static std::set<View*>& specialBehaviorSelectedViews();
     static Lock& specialBehaviorSelectedViewsLock();
+    // Told of the editing; null unless the application installs one.
+    static SpecialBehaviorChangeHandler* specialBehaviorChangeHandler;
 
 protected:
     // The RootView keeps these while it lays out the absolute rectangles.
@@ -291,6 +296,18 @@ protected:
 
 private:
     void removeFromSelection();
+    // Layout editing (ViewLayoutEditing.cpp).
+    // Edited as a whole view: mode 2, or mode 3 for a view fixed in the layout.
+    bool editedAsView() const;
+    int editHandleAt(float x, float y) const;
+    void selectForEditing(const Event&);
+    void resizeSelection(const Event&);
+    void nudgeSelection(int dx, int dy);
+    void dragPaletteCopy(const Event&);
+    void insertDroppedViews(const std::vector<Object*>&);
+    void drawSelectionMarks(RenderContext*, Rectangle r);
+    void copySelectionToClipboard();
+    void pasteClipboardViews();
     // Takes the contextual menu out of its window and drops it (ViewContextualMenu.cpp).
     void discardContextualMenu();
     void leaveSuperView();
@@ -328,7 +345,7 @@ private:
     bool m_tooltipLocalized { false };
     uint32_t m_viewFlags { 0 };
     SpecialViewBehaviour m_specialBehaviour { SpecialViewBehaviourNormal };
-    int m_editHandle { 0 };
+    int m_editHandle { -1 };
     int m_editLastX { 0 };
     int m_editLastY { 0 };
     int m_editStartLeft { 0 };
@@ -340,5 +357,9 @@ private:
     TypeSet m_dragAndDropLocalExceptionTypes;
     std::vector<Object*> m_dragObjects;
 };
+
+// Unlinks every view of root's sub-tree but `except` whose string ID is `name`, and walks into
+// the others (but not into `except`).
+void spBehav_RecdeleteObjectWithSameName(String name, View* root, View* except);
 
 } // namespace orvel

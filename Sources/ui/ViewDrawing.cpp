@@ -76,12 +76,4 @@ void View::willDraw(RenderContext*, Rectangle) { }
 void View::drawContent(RenderContext*, Rectangle) { }
 void View::didDraw(RenderContext*, Rectangle) { }
 
-void View::spBehav_drawContent(RenderContext* context, Rectangle r)
-{
-    drawContent(context, r);
-}
-
-// The name label belongs to layout editing; a view in the normal mode draws none.
-void View::spBehav_drawContentBorderName(RenderContext*, Rectangle) { }
-
 } // namespace orvel

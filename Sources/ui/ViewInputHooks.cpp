@@ -1,5 +1,6 @@
-// The defaults of the input, drag-and-drop, menu and layout-editing operations. Routing,
-// drops, contextual menus and layout editing give them their behaviour in their own files.
+// The defaults of the input, drag-and-drop and menu operations. Routing, drops and contextual
+// menus give them their behaviour in their own files; layout editing intercepts them in
+// ViewLayoutEditing.cpp.
 
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -101,9 +102,14 @@ void View::setDragAndDropLocalExceptionTypes(const TypeSet& types)
     m_dragAndDropLocalExceptionTypes = types;
 }
 
-bool View::isDragAndDropLocalException(const TypeSet&)
+bool View::isDragAndDropLocalException(const TypeSet& types)
 {
-    return false;
+    ReadLockHold hold(m_viewLock);
+    for (ObjectTypeID type : types) {
+        if (!m_dragAndDropLocalExceptionTypes.count(type))
+            return false;
+    }
+    return true;
 }
 
 void View::setDropAcceptedTypes(const TypeSet& types)
@@ -112,8 +118,13 @@ void View::setDropAcceptedTypes(const TypeSet& types)
     m_dropAcceptedTypes = types;
 }
 
-bool View::dropAccept(float, float, const TypeSet&, const std::vector<Object*>&)
+bool View::dropAccept(float, float, const TypeSet& types, const std::vector<Object*>&)
 {
+    ReadLockHold hold(m_viewLock);
+    for (ObjectTypeID type : types) {
+        if (m_dropAcceptedTypes.count(type))
+            return true;
+    }
     return false;
 }
 
@@ -163,80 +174,5 @@ View* View::dropRedirectToView()
 {
     return static_cast<View*>(retain());
 }
-
-bool View::spBehav_handleMouseEvent(const Event& event)
-{
-    return handleMouseEvent(event);
-}
-
-void View::spBehav_leftMouseDown(const Event& event)
-{
-    leftMouseDown(event);
-}
-
-void View::spBehav_leftMouseUp(const Event& event)
-{
-    leftMouseUp(event);
-}
-
-void View::spBehav_mouseDrag(const Event& event)
-{
-    mouseDrag(event);
-}
-
-bool View::spBehav_canBecomeFirstResponder()
-{
-    return canBecomeFirstResponder();
-}
-
-void View::spBehav_enterFirstResponder()
-{
-    enterFirstResponder();
-}
-
-void View::spBehav_exitFirstResponder()
-{
-    exitFirstResponder();
-}
-
-void View::spBehav_keyDown(const Event& event)
-{
-    keyDown(event);
-}
-
-void View::spBehav_keyUp(const Event& event)
-{
-    keyUp(event);
-}
-
-bool View::spBehav_dropAccept(float x, float y, const TypeSet& types, const std::vector<Object*>& objects)
-{
-    return dropAccept(x, y, types, objects);
-}
-
-void View::spBehav_dropObjects(float x, float y, const std::vector<Object*>& objects, UndoAction** undo)
-{
-    dropObjects(x, y, objects, undo);
-}
-
-bool View::spBehav_transparentForDrop()
-{
-    return transparentForDrop();
-}
-
-void View::spBehav_handleMenuMessage(int id)
-{
-    handleMenuMessage(id);
-}
-
-void View::spBehav_updateMenuItem(MenuItem* item)
-{
-    updateMenuItem(item);
-}
-
-void View::spBehav_deleteSelection() { }
-void View::spBehav_moveSelectionToSuperView() { }
-void View::spBehav_deleteObjectWithSameName() { }
-void View::spBehav_removeSelectedTab() { }
 
 } // namespace orvel

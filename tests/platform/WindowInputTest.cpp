@@ -1,5 +1,7 @@
 #include "render/GLTestSupport.h"
 
+#include "SDLWindowEvents.h"
+
 #include "platform/linux/Event.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/TextInputClientProtocole.h"
@@ -121,7 +123,7 @@ private:
     bool m_marked { false };
 };
 
-class WindowInputTest : public ::testing::Test {
+class WindowInputTest : public ::testing::Test, protected test::SDLWindowEvents {
 protected:
     void SetUp() override
     {
@@ -149,46 +151,6 @@ protected:
         view->link(parent);
         view->release();
         return view;
-    }
-
-    uint32_t windowID() { return SDL_GetWindowID(window->nativeWindow()->sdlWindow()); }
-
-    // Events go through SDL's queue and then the host's dispatch, as the main loop does it;
-    // whatever the display server adds meanwhile (focus, exposure) passes the same way.
-    void push(SDL_Event event)
-    {
-        SDL_PushEvent(&event);
-        drain();
-    }
-
-    static void drain()
-    {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            windowsHandleEvent(event);
-    }
-
-    void button(bool down, int sdlButton, int x, int y)
-    {
-        SDL_Event e {};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = windowID();
-        e.button.button = Uint8(sdlButton);
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
-    }
-
-    void motion(int x, int y, Uint32 buttons)
-    {
-        SDL_Event e {};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = windowID();
-        e.motion.state = buttons;
-        e.motion.x = x;
-        e.motion.y = y;
-        push(e);
     }
 
     void key(bool down, SDL_Keycode code, Uint16 mod)
@@ -222,7 +184,6 @@ protected:
         push(e);
     }
 
-    Window* window { nullptr };
     RootView* root { nullptr };
     Log log;
 };

@@ -5,6 +5,7 @@
 #include "platform/linux/WindowFrameLogic.h"
 
 #include <SDL2/SDL.h>
+#include <vector>
 
 namespace orvel {
 
@@ -51,6 +52,16 @@ public:
     // window every event is dropped.
     void handleInputEvent(const SDL_Event&);
 
+    // The view as the destination of files dragged in from other programs, in window
+    // coordinates (OrvelOpenGLViewDragging.cpp). The operations answer what the drag
+    // becomes: genericDragOperation when the files are taken, noDragOperation otherwise.
+    static constexpr int noDragOperation = 0;
+    static constexpr int genericDragOperation = 4;
+    int draggingEntered(const std::vector<String>& paths, int x, int y);
+    int draggingUpdated(int x, int y);
+    void draggingExited();
+    bool performDragOperation(int x, int y);
+
 private:
     void mouseButton(const SDL_MouseButtonEvent&, bool down);
     void mouseMotion(const SDL_MouseMotionEvent&);
@@ -62,6 +73,10 @@ private:
     // The input method's share of a key while a text field edits: its editing command.
     void interpretKey(const SDL_KeyboardEvent&, int modifiers);
     void sendKey(int type, const String& key, int modifiers, bool repeat);
+    // SDL hands the dropped paths over one by one between a begin and a complete event,
+    // once the user let go: the whole drag is played at the pointer's position then.
+    void dropEvent(const SDL_DropEvent&);
+    void dropCollectedFiles();
 
     OrvelNSWindow& m_nativeWindow;
     SDL_GLContext m_context { nullptr };
@@ -76,6 +91,9 @@ private:
     bool m_keyDownAwaitsText { false };
     int m_pendingModifiers { 0 };
     bool m_pendingRepeat { false };
+    std::vector<String> m_droppedPaths;
+    // The paths of the drag from another program that is over the view.
+    std::vector<String> m_draggedPaths;
 };
 
 } // namespace orvel

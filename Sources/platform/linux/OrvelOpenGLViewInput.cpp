@@ -110,6 +110,12 @@ void OrvelOpenGLView::handleInputEvent(const SDL_Event& event)
     case SDL_TEXTEDITING:
         textEditing(event.edit);
         break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+        dropEvent(event.drop);
+        break;
     default:
         break;
     }

@@ -4,6 +4,7 @@
 #include "core/String.h"
 #include "core/StringBuilder.h"
 #include "catalog/MediaBrowserFile.h"
+#include "platform/linux/OutsideDragImage.h"
 #include "platform/linux/Pasteboard.h"
 #include "render/Canvas.h"
 
@@ -19,33 +20,11 @@ String pathForOtherPrograms(const Object& item)
     return path;
 }
 
-// A 0 x 0 canvas goes as a transparent 32 x 32 image, as drag images do.
-PasteboardImage imageOfCanvas(Canvas& canvas)
+// Through a copy: the conversion rewrites the pixels of the canvas it is given.
+std::optional<PasteboardImage> imageOfCanvas(Canvas& canvas)
 {
-    constexpr int32_t emptyCanvasSide = 32;
-    PasteboardImage image;
-    int32_t width = canvas.width();
-    int32_t height = canvas.height();
-    const uint32_t* pixels = canvas.lockPixels(true);
-    if (!pixels || width <= 0 || height <= 0) {
-        canvas.unlockPixels();
-        image.width = image.height = emptyCanvasSide;
-        image.rgba.assign(size_t(emptyCanvasSide) * emptyCanvasSide * 4, 0);
-        return image;
-    }
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(size_t(width) * size_t(height) * 4);
-    uint8_t* out = image.rgba.data();
-    for (size_t index = 0; index < size_t(width) * size_t(height); ++index) {
-        uint32_t pixel = pixels[index];
-        *out++ = uint8_t(pixel >> 16);
-        *out++ = uint8_t(pixel >> 8);
-        *out++ = uint8_t(pixel);
-        *out++ = uint8_t(pixel >> 24);
-    }
-    canvas.unlockPixels();
-    return image;
+    Canvas copy(&canvas);
+    return generateNSImageFromCanvas(&copy);
 }
 
 // One line per element, with no line feed after the last.

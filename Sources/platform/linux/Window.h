@@ -16,6 +16,7 @@
 
 namespace orvel {
 
+class Object;
 class OrvelNSWindow;
 class OrvelOpenGLView;
 class RootView;
@@ -82,9 +83,18 @@ public:
     virtual void mouseDragEvent(Event&);
     virtual void mouseScrollWheelEvent(Event&);
     virtual void keyEvent(Event&);
-    // The in-window drag's share of drags and releases, in window coordinates.
-    virtual void dragUpdate(int x, int y);
-    virtual void dragRelease(int x, int y);
+    // The in-window drag's share of drags and releases, in window coordinates
+    // (WindowDragAndDrop.cpp). dragUpdate answers whether the view under the pointer accepts
+    // the drag, dragRelease whether the drag was aborted (nothing was dropped).
+    virtual bool dragUpdate(int x, int y);
+    virtual bool dragRelease(int x, int y);
+    // Files dragged in from other programs, as an in-window drag of an invisible image that
+    // carries the objects and has no source. sysDraggingUpdate answers whether the view
+    // under the pointer accepts them, sysDraggingPerform whether they were dropped.
+    virtual void sysDraggingEntered(std::vector<Object*>& objects, int x, int y);
+    virtual bool sysDraggingUpdate(int x, int y);
+    virtual bool sysDraggingPerform(int x, int y);
+    virtual void sysDraggingExited();
     // A spy is subscribed at most once.
     virtual void subscribeKeyEventSpy(WindowKeyEventSpy*);
     virtual void unsubscribeKeyEventSpy(WindowKeyEventSpy*);

@@ -265,10 +265,6 @@ void Window::keyEvent(Event& event)
     responder->release();
 }
 
-// The in-window drag has no share of the pointer yet.
-void Window::dragUpdate(int, int) { }
-void Window::dragRelease(int, int) { }
-
 void Window::subscribeKeyEventSpy(WindowKeyEventSpy* spy)
 {
     WriteLockHold hold(m_keySpyLock);

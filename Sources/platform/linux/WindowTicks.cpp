@@ -67,8 +67,34 @@ uint32_t inputWindowID(const SDL_Event& event)
         return event.text.windowID;
     case SDL_TEXTEDITING:
         return event.edit.windowID;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+        return event.drop.windowID;
     default:
         return 0;
+    }
+}
+
+
+// SDL gives the receiver of a dropped file or text the string to free.
+void freeDroppedString(const SDL_Event& event)
+{
+    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
+        SDL_free(event.drop.file);
+}
+
+void routeToWindow(const SDL_Event& event)
+{
+    uint32_t id = inputWindowID(event);
+    if (!id)
+        return;
+    // Routed without the window list's lock: only the main tick, on this thread, deletes
+    // windows.
+    if (Window* window = windowOf(id)) {
+        if (OrvelOpenGLView* view = window->nativeView())
+            view->handleInputEvent(event);
     }
 }
 
@@ -85,15 +111,8 @@ void windowsHandleEvent(const SDL_Event& event)
         }
         return;
     }
-    uint32_t id = inputWindowID(event);
-    if (!id)
-        return;
-    // Routed without the window list's lock: only the main tick, on this thread, deletes
-    // windows.
-    if (Window* window = windowOf(id)) {
-        if (OrvelOpenGLView* view = window->nativeView())
-            view->handleInputEvent(event);
-    }
+    routeToWindow(event);
+    freeDroppedString(event);
 }
 
 } // namespace orvel

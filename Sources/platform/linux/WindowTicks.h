@@ -18,7 +18,8 @@ void windowsRenderThreadTick();
 bool hasFrontWindow();
 void minimizeFrontWindow();
 void zoomFrontWindow();
-// Every SDL event but the quit request, on the main thread, as it arrives.
+// Every SDL event but the quit request, on the main thread, as it arrives; the strings of
+// dropped files and texts are freed afterwards.
 void windowsHandleEvent(const SDL_Event&);
 
 } // namespace orvel
