@@ -3,6 +3,7 @@
 #include "metadata/KeywordKeys.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/MetadataFixtures.h"
 #include "metadata/MetadataStoreSupport.h"
 #include "platform/linux/File.h"
 
@@ -310,13 +311,13 @@ protected:
 TEST_F(DamagedShardTest, TruncatedHeaderFileIsRefused)
 {
     std::string header = readBytes(fixture.shardFile(2, ".hmt"));
-    writeBytes(fixture.shardFile(2, ".hmt"), header.substr(0, header.size() / 2));
+    MetadataFixtures::writeFile(fixture.shardFile(2, ".hmt"), header.substr(0, header.size() / 2));
     expectShardRefusedAndUntouched();
 }
 
 TEST_F(DamagedShardTest, ContainerThatIsNoContainerIsRefused)
 {
-    writeBytes(fixture.shardFile(2, ".mtd"), "this is not a chunk container at all, just text");
+    MetadataFixtures::writeFile(fixture.shardFile(2, ".mtd"), "this is not a chunk container at all, just text");
     expectShardRefusedAndUntouched();
 }
 

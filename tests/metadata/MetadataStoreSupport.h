@@ -6,10 +6,10 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
+#include "platform/TemporaryFolder.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -19,22 +19,8 @@
 
 namespace orvel {
 
-inline std::string makeTemporaryFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "metastoreXXXXXX").string();
-    return mkdtemp(pattern.data());
-}
+inline std::string readBytes(const std::string& path) { return contentsOf(path); }
 
-inline std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Collects what the store announces.
 class MetadataMessageLog : public Listener {
@@ -85,12 +71,11 @@ private:
 // A store on a temporary folder, reopened at will; the media server names the paths.
 class MetadataStoreFixture {
 public:
-    MetadataStoreFixture() : folder(makeTemporaryFolder()) { open(); }
+    MetadataStoreFixture() : folder(temporary.path()) { open(); }
     ~MetadataStoreFixture()
     {
         close();
         MediaServer::cleanup();
-        std::filesystem::remove_all(folder);
     }
 
     void open()
@@ -132,6 +117,7 @@ public:
         return copy;
     }
 
+    TemporaryFolder temporary;
     std::string folder;
     MetadataMessageLog log;
 };
