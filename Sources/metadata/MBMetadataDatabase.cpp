@@ -129,9 +129,10 @@ MBMetadataDatabaseStream* MBMetadataDatabase::urlToDB(const String& url)
     return shard;
 }
 
-MBMetadataDatabaseStream* MBMetadataDatabase::shardForID(int urlID)
+MBMetadataDatabaseStream* MBMetadataDatabase::shardForID(int urlID, String& path)
 {
-    return urlToDB(MediaServer::server()->IDtoUrl(urlID));
+    path = MediaServer::server()->IDtoUrl(urlID);
+    return urlToDB(path);
 }
 
 MBMetadataDatabaseStream* MBMetadataDatabase::fieldShard()
@@ -145,22 +146,25 @@ MBMetadataDatabaseStream* MBMetadataDatabase::fieldShard()
 
 MBMetadata* MBMetadataDatabase::metadataForURL(int urlID)
 {
-    MBMetadataDatabaseStream* shard = shardForID(urlID);
-    return shard ? shard->metadataForURL(urlID) : nullptr;
+    String path;
+    MBMetadataDatabaseStream* shard = shardForID(urlID, path);
+    return shard ? shard->metadataForURL(urlID, path) : nullptr;
 }
 
 void MBMetadataDatabase::requireMetadataNow(MBMetadata** out, int urlID)
 {
-    if (MBMetadataDatabaseStream* shard = shardForID(urlID))
-        shard->requireMetadataNow(out, urlID);
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->requireMetadataNow(out, urlID, path);
 }
 
 void MBMetadataDatabase::requireMetadataNow(const std::set<int>& urlIDs)
 {
-    std::map<MBMetadataDatabaseStream*, std::set<int>> batches;
+    std::map<MBMetadataDatabaseStream*, std::map<int, String>> batches;
     for (int urlID : urlIDs) {
-        if (MBMetadataDatabaseStream* shard = shardForID(urlID))
-            batches[shard].insert(urlID);
+        String path;
+        if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+            batches[shard].emplace(urlID, path);
     }
     for (auto& [shard, batch] : batches)
         shard->requireMetadataNow(batch);
@@ -168,8 +172,9 @@ void MBMetadataDatabase::requireMetadataNow(const std::set<int>& urlIDs)
 
 void MBMetadataDatabase::setMetadataForURL(int urlID, MBMetadata* record)
 {
-    if (MBMetadataDatabaseStream* shard = shardForID(urlID))
-        shard->setMetadataForURL(urlID, record);
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->setMetadataForURL(urlID, path, record);
 }
 
 void MBMetadataDatabase::moveMetadata(int fromID, int toID)

@@ -86,7 +86,7 @@ protected:
     static void setMainDatabase(MBMetadataDatabase*);
 
 private:
-    MBMetadataDatabaseStream* shardForID(int urlID);
+    MBMetadataDatabaseStream* shardForID(int urlID, String& path);
     MBMetadataDatabaseStream* fieldShard();
 
     Broadcaster* m_broadcaster { nullptr };

@@ -66,9 +66,21 @@ MBMetadataDatabaseStream::~MBMetadataDatabaseStream()
     messageLock.unlock();
 }
 
-MBMetadata* MBMetadataDatabaseStream::metadataForURL(int urlID)
+void MBMetadataDatabaseStream::notePath(int urlID, const String& path) { paths.insert_or_assign(urlID, path); }
+
+String MBMetadataDatabaseStream::pathOf(int urlID)
 {
     dataLock.lock();
+    auto found = paths.find(urlID);
+    String path = found != paths.end() ? found->second : String();
+    dataLock.unlock();
+    return path;
+}
+
+MBMetadata* MBMetadataDatabaseStream::metadataForURL(int urlID, const String& path)
+{
+    dataLock.lock();
+    notePath(urlID, path);
     auto found = records.find(urlID);
     if (found != records.end() && found->second) {
         MBMetadata* record = found->second;
@@ -82,9 +94,10 @@ MBMetadata* MBMetadataDatabaseStream::metadataForURL(int urlID)
     return nullptr;
 }
 
-void MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID)
+void MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, const String& path)
 {
     dataLock.lock();
+    notePath(urlID, path);
     auto found = records.find(urlID);
     if (found != records.end() && found->second) {
         *out = found->second;
@@ -116,18 +129,23 @@ void MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID)
     }
 }
 
-void MBMetadataDatabaseStream::requireMetadataNow(const std::set<int>& urlIDs)
+void MBMetadataDatabaseStream::requireMetadataNow(const std::map<int, String>& pathsByID)
 {
     dataLock.lock();
-    urgentIDs = urlIDs;
+    urgentIDs.clear();
+    for (auto& [urlID, path] : pathsByID) {
+        notePath(urlID, path);
+        urgentIDs.insert(urlID);
+    }
     interruptBatch = true;
     dataLock.unlock();
     wakeLock.signal();
 }
 
-void MBMetadataDatabaseStream::setMetadataForURL(int urlID, MBMetadata* record)
+void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, MBMetadata* record)
 {
     dataLock.lock();
+    notePath(urlID, path);
     if (record)
         record->retain();
     MBMetadata*& entry = records[urlID];

@@ -46,16 +46,20 @@ public:
     MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster);
     ~MBMetadataDatabaseStream() override;
 
+    // Each id comes with its file's path, which names its chunk. The shard keeps the paths, so
+    // that its thread never has to ask the media server, which may be going away while the
+    // store saves its last changes.
+
     // The loaded record, retained for the caller; null when not loaded, in which case the id
     // is queued and the record comes in a message.
-    MBMetadata* metadataForURL(int urlID);
+    MBMetadata* metadataForURL(int urlID, const String& path);
     // Waits until the record is loaded; `*out` (null on entry) receives it retained. Never
     // called from a shard thread.
-    void requireMetadataNow(MBMetadata** out, int urlID);
+    void requireMetadataNow(MBMetadata** out, int urlID, const String& path);
     // The ids become the next batch, interrupting the one being loaded.
-    void requireMetadataNow(const std::set<int>& urlIDs);
+    void requireMetadataNow(const std::map<int, String>& pathsByID);
     // Null removes the record; a stored record is announced, a removal is not.
-    void setMetadataForURL(int urlID, MBMetadata* record);
+    void setMetadataForURL(int urlID, const String& path, MBMetadata* record);
 
     void threadEntry() override;
     void wake() { wakeLock.signal(); }
@@ -107,8 +111,11 @@ private:
     bool loadNextBatch();
     bool loadOneRequested();
     void refuseFiles(const std::string& why);
+    // Under dataLock.
+    void notePath(int urlID, const String& path);
+    String pathOf(int urlID);
 
-    // Guards records, the id sets, interruptBatch, the pending request and the load in
+    // Guards records, the id sets, the paths, interruptBatch, the pending request and the load in
     // progress; held only around map and set operations.
     Lock dataLock;
     std::map<int, MBMetadata*> records;
@@ -116,6 +123,7 @@ private:
     std::set<int> urgentIDs;
     std::set<int> changedIDs;
     bool interruptBatch { false };
+    std::map<int, String> paths;
 
     Lock messageLock;
     MBMetadataMessage* pendingMessage { nullptr };

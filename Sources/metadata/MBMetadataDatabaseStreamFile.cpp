@@ -5,7 +5,6 @@
 #include "core/Data.h"
 #include "core/FSSideHeaderFile.h"
 #include "core/FormattedStream.h"
-#include "media/MediaServer.h"
 #include "metadata/KeywordKeys.h"
 #include "metadata/MBMetadata.h"
 #include "platform/linux/File.h"
@@ -185,7 +184,7 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
     ReadOutcome outcome;
     outcome.record = new MBMetadata;
     outcome.record->retain();
-    String path = MediaServer::server()->IDtoUrl(urlID);
+    String path = pathOf(urlID);
     if (path.isEmpty() || !openValidateChunk(metadataChunkType, path)) {
         outcome.complete = true;
         return outcome;
@@ -333,7 +332,7 @@ void MBMetadataDatabaseStream::save(int urlID)
     if (record)
         record->retain();
     dataLock.unlock();
-    String path = MediaServer::server()->IDtoUrl(urlID);
+    String path = pathOf(urlID);
     // An id the media server never named has no chunk to write or remove.
     if (!path.isEmpty()) {
         if (!record || record->isEmpty())

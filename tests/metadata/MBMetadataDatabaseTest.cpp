@@ -154,6 +154,22 @@ TEST(MBMetadataDatabaseTest, RecordsSurviveCloseAndReopen)
     EXPECT_EQ(textsOf(fixture.recordOf(full)), values);
 }
 
+TEST(MBMetadataDatabaseTest, ChangesStillPendingWhenTheMediaServerEndsAreSaved)
+{
+    MetadataStoreFixture fixture;
+    for (int index = 0; index < 20; ++index)
+        store(fixture.store(), fixture.idOf("/end/" + std::to_string(index) + ".jpg"),
+            newRecord({ { StaticMetadata_IPTCCity, std::to_string(index) } }));
+    // The media server deletes the store at its end.
+    MediaServer::cleanup();
+    EXPECT_EQ(MBMetadataDatabase::mainDatabase(), nullptr);
+    fixture.open();
+    for (int index = 0; index < 20; ++index) {
+        MBMetadata back = fixture.recordOf(fixture.idOf("/end/" + std::to_string(index) + ".jpg"));
+        EXPECT_EQ(textsOf(back)[StaticMetadata_IPTCCity], std::to_string(index));
+    }
+}
+
 TEST(MBMetadataDatabaseTest, ChunkHoldsTheRecordByteForByte)
 {
     MetadataStoreFixture fixture;
@@ -211,20 +227,27 @@ TEST(MBMetadataDatabaseTest, LoadsAndChangesAreAnnounced)
 TEST(MBMetadataDatabaseTest, AnnouncementsComeInBatchesOfAHundredAndOne)
 {
     MetadataStoreFixture fixture;
-    // All in one shard ("a" + "a"), set faster than its thread goes idle.
+    // Announced straight to an idle shard, so that its thread does not flush in between.
+    MBMetadataDatabaseStream* shard = fixture.store()->urlToDB(String("/many/a"));
+    MBMetadata* record = newRecord({ { StaticMetadata_IPTCCity, "x" } });
+    record->retain();
     std::vector<int> ids;
     for (int index = 0; index < 101; ++index)
         ids.push_back(fixture.idOf("/many/a" + std::to_string(index) + "/a"));
     for (int id : ids)
-        store(fixture.store(), id, newRecord({ { StaticMetadata_IPTCCity, "x" } }));
+        shard->sendMessage(id, record);
     ASSERT_TRUE(fixture.log.waitForIDs(101));
-    EXPECT_EQ(fixture.log.batchesSoFar().front(), ids);
+    EXPECT_EQ(fixture.log.batchesSoFar(), std::vector<std::vector<int>> { ids });
 
     for (int index = 0; index < 5; ++index)
-        store(fixture.store(), ids[size_t(index)], newRecord({ { StaticMetadata_IPTCCity, "y" } }));
+        shard->sendMessage(ids[size_t(index)], record);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fixture.log.batchesSoFar().size(), 1u);
+    // Going idle sends what is there.
+    shard->wake();
     ASSERT_TRUE(fixture.log.waitForIDs(106));
-    auto batches = fixture.log.batchesSoFar();
-    EXPECT_EQ(batches.back(), std::vector<int>(ids.begin(), ids.begin() + 5));
+    EXPECT_EQ(fixture.log.batchesSoFar().back(), std::vector<int>(ids.begin(), ids.begin() + 5));
+    record->release();
 }
 
 TEST(MBMetadataDatabaseTest, MovingGivesTheRecordToTheNewPath)
