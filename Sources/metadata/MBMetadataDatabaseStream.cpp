@@ -200,28 +200,26 @@ void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
 
 void MBMetadataDatabaseStream::sendMessage(int urlID, MBMetadata* record)
 {
-    MBMetadataMessage* full = nullptr;
+    // Broadcast under the lock, so that messages are queued in the order they were filled
+    // and a listener never sees an older record of a file after a newer one.
     messageLock.lock();
     if (!pendingMessage)
         pendingMessage = new MBMetadataMessage;
     pendingMessage->add(urlID, record);
     if (pendingMessage->urlIDs.size() > size_t(messageCapacity)) {
-        full = pendingMessage;
+        m_broadcaster->broadcast(pendingMessage);
         pendingMessage = nullptr;
     }
     messageLock.unlock();
-    if (full)
-        m_broadcaster->broadcast(full);
 }
 
 void MBMetadataDatabaseStream::flushMessages()
 {
     messageLock.lock();
-    MBMetadataMessage* message = pendingMessage;
+    if (pendingMessage)
+        m_broadcaster->broadcast(pendingMessage);
     pendingMessage = nullptr;
     messageLock.unlock();
-    if (message)
-        m_broadcaster->broadcast(message);
 }
 
 void MBMetadataDatabaseStream::saveMetadataChanges()

@@ -5,8 +5,7 @@
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPReadTable.h"
 
-#include <cctype>
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -31,26 +30,6 @@ bool isDateField(int fieldId)
     default:
         return false;
     }
-}
-
-// Leading blanks and one sign, then digits up to the first other character; no digits give
-// 0, and what does not fit an int is held at its ends.
-int leadingInteger(const std::string& text)
-{
-    size_t position = 0;
-    while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
-        ++position;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-'))
-        negative = text[position++] == '-';
-    long long magnitude = 0;
-    while (position < text.size() && std::isdigit(static_cast<unsigned char>(text[position]))) {
-        if (magnitude <= INT_MAX)
-            magnitude = magnitude * 10 + (text[position] - '0');
-        ++position;
-    }
-    long long value = negative ? -magnitude : magnitude;
-    return int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
 }
 
 // The toolkit takes an empty text, not a null one, for "no value" of a new array or struct.
@@ -86,7 +65,8 @@ bool writeValue(XMPEntryType type, XmpPtr meta, const char* namespaceURI, const 
         return xmp_set_property(meta, namespaceURI, path, date.asStringISO8601().asCString().c_str(), 0);
     }
     case XMPEntry_Integer: {
-        int number = leadingInteger(value.asCString());
+        // strtol's reading: leading blanks, one sign, digits; none give 0.
+        int number = value.asInt();
         if (minimum != maximum)
             number = std::max(minimum, std::min(maximum, number));
         return xmp_set_property(meta, namespaceURI, path, std::to_string(number).c_str(), 0);
