@@ -110,7 +110,7 @@ private:
     void removeChunk(const String& path);
     bool loadNextBatch();
     bool loadOneRequested();
-    void refuseFiles(const std::string& why);
+    void refuseFiles(std::string why);
     // Under dataLock.
     void notePath(int urlID, const String& path);
     String pathOf(int urlID);

@@ -63,7 +63,8 @@ std::string MBMetadataDatabaseStream::problem()
     return text;
 }
 
-void MBMetadataDatabaseStream::refuseFiles(const std::string& why)
+// `why` is a copy: it may come from the container deleted here.
+void MBMetadataDatabaseStream::refuseFiles(std::string why)
 {
     delete stream;
     stream = nullptr;
