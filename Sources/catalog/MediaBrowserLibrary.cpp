@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
+#include "core/Broadcaster.h"
 #include "core/Message.h"
 #include "core/Thread.h"
 #include "media/MediaPreview.h"
@@ -55,7 +56,7 @@ MediaBrowserLibrary::MediaBrowserLibrary()
         cache->registerListener(this);
     ApplicationService::registerMainThreadPeriodical(this);
     if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-        store->broadcaster.registerListener(this);
+        store->broadcaster()->registerListener(this);
 }
 
 MediaBrowserLibrary::~MediaBrowserLibrary()

@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 
 #include "app/Preferences.h"
+#include "core/Broadcaster.h"
 #include "core/List.h"
 #include "core/Thread.h"
 #include "media/MediaPreviewCache.h"
@@ -134,7 +135,7 @@ void MediaBrowserLibrary::unregisterFromServices()
     if (MediaPreviewCache* cache = MediaServer::server()->previewCache())
         cache->unregisterListener(this, true);
     if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-        store->broadcaster.unregisterListener(this, true);
+        store->broadcaster()->unregisterListener(this, true);
 }
 
 void MediaBrowserLibrary::terminate() { unregisterFromServices(); }

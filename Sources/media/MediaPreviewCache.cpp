@@ -4,8 +4,10 @@
 #include "core/Timer.h"
 #include "media/BufferedPreviewCanvases.h"
 #include "media/MediaPreview.h"
+#include "media/MediaServer.h"
 #include "media/PreviewChangeMessage.h"
 #include "media/PreviewDB.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
 
 #include <iterator>
@@ -109,13 +111,27 @@ void MediaPreviewCache::mediaMoved(String oldURL, String newURL)
         return;
     if (from == to) {
         from->mediaMoved(oldURL, newURL);
+        moveMetadataRecord(oldURL, newURL);
         return;
     }
     Data main;
     Data highRes;
     from->exportChunk(oldURL, main, highRes);
     to->importChunk(newURL, main, highRes);
+    // Before the old previews go: removing them also removes the old path's record.
+    moveMetadataRecord(oldURL, newURL);
     from->removePreview(oldURL);
+}
+
+void MediaPreviewCache::moveMetadataRecord(String oldURL, String newURL)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    MediaServer* server = MediaServer::existingServer();
+    if (!store || !server)
+        return;
+    int fromID = server->urlToIDRef(oldURL, false);
+    int toID = server->urlToIDRef(newURL, false);
+    store->moveMetadata(fromID, toID);
 }
 
 void MediaPreviewCache::removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files)

@@ -67,6 +67,8 @@ public:
     static void resetBufferedCanvas(int urlID, Canvas*);
 
 private:
+    // Makes the stored metadata record follow a moved file to its new path.
+    void moveMetadataRecord(String oldURL, String newURL);
     PreviewDB* openShard(int number);
 
     String m_basePath;

@@ -55,7 +55,25 @@ bool has(int flags, MediaRequestFlag bit) { return (flags & bit) != 0; }
 
 } // namespace
 
-void MediaServer::init() { server(); }
+namespace {
+
+// The metadata store's background loads pause while the memory budget is exhausted.
+bool memoryBudgetExhausted()
+{
+    bool memoryFull = false;
+    MediaServer* server = MediaServer::existingServer();
+    return server && server->checkMemFull(memoryFull);
+}
+
+} // namespace
+
+void MediaServer::init()
+{
+    server();
+    MBMetadataDatabase::setMemoryBudgetCheck(memoryBudgetExhausted);
+}
+
+MediaServer* MediaServer::existingServer() { return mainServer.load(); }
 
 MediaServer* MediaServer::server()
 {

@@ -35,6 +35,8 @@ public:
     static void init();
     // Made on first use.
     static MediaServer* server();
+    // The server when one exists; never makes one (for code that may run during its end).
+    static MediaServer* existingServer();
     // Deletes the server with its services and preview cache; nothing when there is none.
     static void cleanup();
 

@@ -1,19 +1,33 @@
 #pragma once
 
 #include "core/Data.h"
+#include "core/String.h"
 
 #include <string>
+#include <vector>
 
 namespace orvel {
 
 class MBMetadata;
 
-// Writes the IPTC-IIM fields of one file's metadata record into the file. One manager per
-// file, used by one thread at a time.
+// Writes the IPTC-IIM fields of one file's metadata record into the file, when it is a JPEG
+// file. One manager per file, used by one thread at a time.
 class MBIPTCManager {
 public:
     MBIPTCManager() = default;
-    virtual ~MBIPTCManager() = default;
+    // The file and its record (retained while the manager lives; may be null).
+    MBIPTCManager(String path, MBMetadata* metadata);
+    virtual ~MBIPTCManager();
+
+    // True without touching the file when the record has no IPTC-IIM field; otherwise
+    // whether the file was rewritten with the record.
+    virtual bool writeIPTC(bool withBackup);
+    // Rewrites the JPEG file (extension "jpg" in any case) with the record in its Photoshop
+    // segment. The new file replaces the old one whole, so a failure leaves the original as it
+    // was; with `withBackup` a copy of the original also stands beside it while it is replaced.
+    bool writeIPTCMetadata(String path, bool withBackup);
+    // The file's path without extension, then "_TempBackup.jpg".
+    static String backupPathFor(const String& path);
 
     MBIPTCManager(const MBIPTCManager&) = delete;
     MBIPTCManager& operator=(const MBIPTCManager&) = delete;
@@ -33,6 +47,16 @@ private:
     void appendText(unsigned short dataset, const std::string& text, size_t from, size_t to);
     void appendListPieces(unsigned short dataset, const std::string& text);
 
+    bool readWholeFile(const String& path);
+    bool findOldPhotoshopBlock(std::vector<uint8_t>& block);
+    void emptyFileBuffers();
+
+    String m_path;
+    MBMetadata* m_metadata { nullptr };
+    // The file as read, the bytes the segment walk reads, and the new file.
+    Data m_saved;
+    Data m_input;
+    Data m_output;
     Data m_record;
 };
 

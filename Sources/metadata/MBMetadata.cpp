@@ -2,6 +2,8 @@
 
 #include "media/Media.h"
 #include "media/MediaServer.h"
+#include "metadata/KeywordKeys.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
 #include "render/SimpleRenderTransform.h"
 
@@ -63,6 +65,28 @@ int leadingInteger(const std::string& text)
         ++position;
     }
     return negative ? -magnitude : magnitude;
+}
+
+// Stores the copy for the file; the store's retain is its only one.
+void storeForFile(int urlID, MBMetadata* copy)
+{
+    copy->retain();
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->setMetadataForURL(urlID, copy);
+}
+
+void addKeywordsOfText(const String& text, std::set<int>& keywords)
+{
+    std::string utf8 = text.asCString();
+    size_t start = 0;
+    while (start <= utf8.size()) {
+        size_t end = utf8.find(';', start);
+        if (end == std::string::npos)
+            end = utf8.size();
+        if (end > start)
+            keywords.insert(KeywordKeys::stringToKey(String(utf8.substr(start, end - start).c_str())));
+        start = end + 1;
+    }
 }
 
 } // namespace
@@ -130,6 +154,47 @@ int MBMetadata::findRateFromMetadata() const
     if (rate < lowestRate)
         return lowestRate;
     return rate;
+}
+
+MBMetadata* MBMetadata::rateToMetadata(int rate, int urlID) const
+{
+    MBMetadata* copy = duplicate();
+    copy->fields[StaticMetadata_IPTCXapRating] = stringToKey(String(std::to_string(rate).c_str()));
+    storeForFile(urlID, copy);
+    return copy;
+}
+
+void MBMetadata::metadataToKeywords(int urlID) const
+{
+    MBMetadata* copy = duplicate();
+    copy->keywords.clear();
+    for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
+        auto value = copy->fields.find(field);
+        if (value != copy->fields.end())
+            addKeywordsOfText(keyToString(value->second), copy->keywords);
+    }
+    storeForFile(urlID, copy);
+    copy->release();
+}
+
+MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const
+{
+    std::string joined;
+    for (auto key = keywords.begin(); key != keywords.end(); ++key) {
+        if (key != keywords.begin())
+            joined += ';';
+        joined += KeywordKeys::keyToString(*key).asCString();
+    }
+    long long textKey = stringToKey(String(joined.c_str()));
+    auto iptc = fields.find(StaticMetadata_IPTCKeywords);
+    auto subject = fields.find(StaticMetadata_DCSUBJECT);
+    if (iptc != fields.end() && subject != fields.end() && iptc->second == textKey && subject->second == textKey)
+        return nullptr;
+    MBMetadata* copy = duplicate();
+    copy->fields[StaticMetadata_IPTCKeywords] = textKey;
+    copy->fields[StaticMetadata_DCSUBJECT] = textKey;
+    storeForFile(urlID, copy);
+    return copy;
 }
 
 } // namespace orvel

@@ -36,6 +36,16 @@ public:
     // The rating field read as a whole number, held within -1..5; 0 without one.
     int findRateFromMetadata() const;
 
+    // These store a changed copy for the file through the main store, leaving this record as
+    // it is. The copy is returned retained for the caller.
+    // The rating as decimal text, not clamped.
+    MBMetadata* rateToMetadata(int rate, int urlID) const;
+    // The keywords rebuilt from the IPTC keyword and Dublin Core subject texts.
+    void metadataToKeywords(int urlID) const;
+    // Both keyword texts rebuilt from the keywords; null, storing nothing, when both already
+    // hold that text.
+    MBMetadata* keywordsToMetadata(int urlID) const;
+
     // Field id -> interned value key.
     std::map<int, long long> fields;
     // Keyword keys of the thesaurus, ascending.

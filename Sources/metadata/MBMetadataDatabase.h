@@ -1,32 +1,100 @@
 #pragma once
 
-#include "core/Broadcaster.h"
+#include "core/RWLock.h"
+#include "core/String.h"
+#include "core/ThreadObject.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
 
 namespace orvel {
 
+class Broadcaster;
 class MBMetadata;
+class MBMetadataDatabaseStream;
 
-// The metadata store, as far as the media core and the catalogues use it: the one main store,
-// which the media server deletes at its end, the removal of a file's record and the store's
-// announcements. Its shards, threads and files come with the store itself.
-class MBMetadataDatabase {
+// The metadata store: the record of every file the catalogues know, by URL id, in 16 shards
+// chosen from the file's name, each with its own thread and files. Records are loaded in the
+// background and announced, with every change, in MBMetadataMessages (id -20) to the
+// listeners of `broadcaster`. Shard 0 also keeps the table of metadata fields.
+//
+// Every operation may be called from any thread. Lock order: `shardsLock`, then a shard's data
+// lock; `localLock` (a synchronous request) comes before both.
+class MBMetadataDatabase : public ThreadObject {
 public:
-    virtual ~MBMetadataDatabase() = default;
+    static constexpr int shardCount = 16;
 
-    // Null until a store has been opened.
+    // Creates the main store on the folder (made when missing).
+    static void initWithPath(String folder);
+    // Null before initWithPath and after cleanup.
     static MBMetadataDatabase* mainDatabase();
     // Deletes the main store; nothing when there is none.
     static void cleanup();
 
-    // Stores the record of a file; a null record removes the file's record.
-    virtual void setMetadataForURL(int urlID, MBMetadata* record) = 0;
+    explicit MBMetadataDatabase(String folder);
+    ~MBMetadataDatabase() override;
 
-    // Where the catalogues listen for the store's metadata announcements (message -20).
-    Broadcaster broadcaster;
+    // The shard of a file path, made when missing.
+    MBMetadataDatabaseStream* urlToDB(const String& url);
+    // The shard number a path belongs to.
+    static int shardNumberOf(const String& url);
+
+    // The loaded record, retained for the caller; null when not loaded yet, in which case it
+    // arrives later in a message.
+    virtual MBMetadata* metadataForURL(int urlID);
+    // Waits until the record is loaded; `*out`, null on entry, receives it retained.
+    virtual void requireMetadataNow(MBMetadata** out, int urlID);
+    // The ids become the next batch of their shards, interrupting those shards' batches.
+    virtual void requireMetadataNow(const std::set<int>& urlIDs);
+    // Stores a record (retaining it) and announces it; null removes the file's record
+    // without an announcement. Saved in the background.
+    virtual void setMetadataForURL(int urlID, MBMetadata* record);
+    // A file moved from the first id's path to the second's.
+    virtual void moveMetadata(int fromID, int toID);
+    // The fractions of load and save batches not done yet, averaged over the shards.
+    virtual void stats(float& loading, float& saving);
+    // Wakes every shard thread.
+    void periodicalCheck();
+
+    // The field table, in shard 0.
+    bool registerMetadataField(int id, String name);
+    bool metadataFieldExists(int id);
+    String metadataFieldToString(int id);
+    void grabMetadataID(std::vector<int>& ids, bool append);
+    void grabMetadataIDToFieldString(std::map<int, String>& names, bool append);
+
+    Broadcaster* broadcaster() const { return m_broadcaster; }
+    const String& folder() const { return m_folder; }
+    // The shard numbers made so far.
+    std::vector<int> shardNumbers();
+    // The problems of damaged shard files, one per line; empty while all are sound.
+    std::string problems();
+
+    // Until the memory budget is installed the background queue never pauses.
+    static void setMemoryBudgetCheck(bool (*isExhausted)());
+    static bool memoryBudgetExhausted();
+
+    // Held by a synchronous requester for its whole wait.
+    static std::mutex localLock;
 
 protected:
-    // The store opened by the application becomes the main one; the store owns no other.
+    // A store without shards, threads or files, for the tests of code that calls the store.
+    // Its broadcaster runs no thread: its messages are dispatched by hand.
+    MBMetadataDatabase();
+    // The store becomes the main one, replacing (and deleting) any other.
     static void setMainDatabase(MBMetadataDatabase*);
+
+private:
+    MBMetadataDatabaseStream* shardForID(int urlID, String& path);
+    MBMetadataDatabaseStream* fieldShard();
+
+    Broadcaster* m_broadcaster { nullptr };
+    RWLock shardsLock;
+    // Keyed by the decimal number, as the shards have always been.
+    std::map<String, MBMetadataDatabaseStream*, StringLess> shards;
+    String m_folder;
 };
 
 } // namespace orvel

@@ -62,6 +62,14 @@ public:
     explicit operator bool() const { return m_file != nullptr; }
     XmpFilePtr get() const { return m_file; }
     void setOpen() { m_open = true; }
+    // Closes now with the given options; false when the toolkit could not finish the file.
+    bool close(XmpCloseFileOptions options)
+    {
+        if (!m_open)
+            return false;
+        m_open = false;
+        return xmp_files_close(m_file, options);
+    }
 
 private:
     XmpFilePtr m_file;

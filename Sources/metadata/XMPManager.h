@@ -4,6 +4,7 @@
 #include "metadata/PreviewMetadata.h"
 #include "metadata/XMPEntryType.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,20 @@ public:
     // canvas, which changes only when the image loads.
     static bool bufferToCanvas(int format, Data& data, Canvas* canvas);
 
+    // Writing a metadata record's field map (field id -> value key). A field with a value
+    // replaces its property, an empty value removes it, a field not in the map leaves its
+    // property alone; the creator contact structure is always rebuilt from the map.
+    static void updateWithMetadata(XmpPtr meta, const std::map<int, long long>& fields);
+    // The sidecar of the file; a missing one is created unless `onlyWhenPresent`. False when
+    // it is missing and must stay so, cannot be read or parsed, or cannot be written; the old
+    // sidecar is then unchanged.
+    static bool updateSidecarMetadata(String path, const std::map<int, long long>& fields, bool onlyWhenPresent);
+    // The packet inside the file (and its sidecar when there is one), or, when the toolkit
+    // cannot update the file, its sidecar, created when needed. Reports nothing.
+    static void updateWithMetadata(String path, const std::map<int, long long>& fields);
+
 private:
+    static bool updatePacketOfFile(const String& path, const std::map<int, long long>& fields);
     // The read flags of an operation: off the main thread the toolkit is told it works in
     // the background.
     static unsigned readFlags(unsigned extraInBackground);

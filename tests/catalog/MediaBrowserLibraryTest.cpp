@@ -1,5 +1,6 @@
 #include "CatalogTestSupport.h"
 
+#include "core/Broadcaster.h"
 #include "core/Message.h"
 #include "core/Thread.h"
 #include "media/PreviewChangeMessage.h"
@@ -316,7 +317,7 @@ TEST_F(CatalogueListTest, TheMetadataStoresAnnouncementsReachTheCataloguesUntilT
     ObservedCatalogue* listed = newObserved("Listed");
     MediaBrowserLibrary::addLibrary(listed);
     ObservedCatalogue* placeholder = newObserved("Placeholder");
-    Broadcaster& announcements = MBMetadataDatabase::mainDatabase()->broadcaster;
+    Broadcaster& announcements = *MBMetadataDatabase::mainDatabase()->broadcaster();
 
     announcements.broadcast(new Message(-20, nullptr));
     announcements.dispatch();

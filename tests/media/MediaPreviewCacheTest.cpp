@@ -7,7 +7,9 @@
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/PreviewChangeMessage.h"
+#include "media/MediaServer.h"
 #include "media/PreviewDB.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "metadata/PreviewMetadata.h"
 #include "platform/TemporaryFolder.h"
 #include "render/Canvas.h"
@@ -51,6 +53,14 @@ uint32_t firstPixel(MediaPreview* record)
     record->canvas->unlockPixels();
     return pixel;
 }
+
+// The main metadata store, as far as a move asks it.
+class MoveRecordingStore : public MBMetadataDatabase {
+public:
+    MoveRecordingStore() { setMainDatabase(this); }
+    void moveMetadata(int fromID, int toID) override { moves.emplace_back(fromID, toID); }
+    std::vector<std::pair<int, int>> moves;
+};
 
 // Hears the cache's announcements on its thread.
 class Announcements : public Listener {
@@ -222,7 +232,7 @@ TEST_F(MediaPreviewCacheTest, ADamagedShardIsLeftAloneAndTheOthersWork)
     recovered->release();
 }
 
-TEST_F(MediaPreviewCacheTest, AMovedFilesPreviewFollowsItWithinAndAcrossShards)
+TEST_F(MediaPreviewCacheTest, AMovedFilesPreviewAndMetadataRecordFollowItWithinAndAcrossShards)
 {
     struct Case {
         const char* from;
@@ -241,7 +251,13 @@ TEST_F(MediaPreviewCacheTest, AMovedFilesPreviewFollowsItWithinAndAcrossShards)
         std::string to = media / c.to;
         std::filesystem::rename(from, to);
         EXPECT_EQ(cache->urlToDB(from.c_str()) == cache->urlToDB(to.c_str()), c.sameShard);
+        auto* records = new MoveRecordingStore;
         cache->mediaMoved(from.c_str(), to.c_str());
+        String fromPath(from.c_str()), toPath(to.c_str());
+        std::pair<int, int> idsOfBoth { MediaServer::server()->urlToIDRef(fromPath, false),
+            MediaServer::server()->urlToIDRef(toPath, false) };
+        EXPECT_EQ(records->moves, (std::vector<std::pair<int, int>> { idsOfBoth }));
+        MBMetadataDatabase::cleanup();
 
         Data mainAfter, highResAfter;
         cache->urlToDB(to.c_str())->exportChunk(to.c_str(), mainAfter, highResAfter);

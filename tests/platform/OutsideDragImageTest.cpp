@@ -21,14 +21,10 @@ namespace {
 class ServedFile : public MediaBrowserFile {
 public:
     ServedFile(const String& path, int id)
-        : m_id(id)
     {
         setURL(path, false);
+        setURLID(id);
     }
-    int urlID() const override { return m_id; }
-
-private:
-    int m_id;
 };
 
 uint32_t rgb(uint32_t pixel)

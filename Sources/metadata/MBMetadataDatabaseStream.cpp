@@ -1,0 +1,315 @@
+// A shard's queues, its thread and its announcements. The files come in
+// MBMetadataDatabaseStreamFile.cpp.
+#include "metadata/MBMetadataDatabaseStream.h"
+
+#include "core/Broadcaster.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MBMetadataMessage.h"
+
+#include <chrono>
+#include <vector>
+
+namespace orvel {
+
+namespace {
+
+constexpr int messageCapacity = 100;
+constexpr auto requestRecheck = std::chrono::milliseconds(10);
+
+String shardFilePath(const String& folder, int number, const char* extension)
+{
+    std::string path = folder.asCString();
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += "metadata" + std::to_string(number) + extension;
+    return String(path.c_str());
+}
+
+} // namespace
+
+MBMetadataDatabaseStream::MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster)
+    : ThreadObject(false)
+    , dbPath(shardFilePath(folder, number, ".mtd"))
+    , headerPath(shardFilePath(folder, number, ".hmt"))
+    , m_number(number)
+    , m_broadcaster(broadcaster)
+{
+    openDB();
+    if (number == 0) {
+        fields.setWakeLock(&wakeLock);
+        loadMetadataFields();
+    }
+    startThread();
+}
+
+MBMetadataDatabaseStream::~MBMetadataDatabaseStream()
+{
+    stopThread();
+    openDB();
+    if (fields.isDirty())
+        saveMetadataFields();
+    saveMetadataChanges();
+    closeDB();
+    dataLock.lock();
+    std::map<int, MBMetadata*> held;
+    held.swap(records);
+    dataLock.unlock();
+    for (auto& [id, record] : held) {
+        if (record)
+            record->release();
+    }
+    // Nobody hears a message of a store that is going.
+    messageLock.lock();
+    delete pendingMessage;
+    pendingMessage = nullptr;
+    messageLock.unlock();
+}
+
+void MBMetadataDatabaseStream::notePath(int urlID, const String& path) { paths.insert_or_assign(urlID, path); }
+
+String MBMetadataDatabaseStream::pathOf(int urlID)
+{
+    dataLock.lock();
+    auto found = paths.find(urlID);
+    String path = found != paths.end() ? found->second : String();
+    dataLock.unlock();
+    return path;
+}
+
+MBMetadata* MBMetadataDatabaseStream::metadataForURL(int urlID, const String& path)
+{
+    dataLock.lock();
+    notePath(urlID, path);
+    auto found = records.find(urlID);
+    if (found != records.end() && found->second) {
+        MBMetadata* record = found->second;
+        record->retain();
+        dataLock.unlock();
+        return record;
+    }
+    requestedIDs.insert(urlID);
+    dataLock.unlock();
+    wakeLock.signal();
+    return nullptr;
+}
+
+void MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, const String& path)
+{
+    dataLock.lock();
+    notePath(urlID, path);
+    auto found = records.find(urlID);
+    if (found != records.end() && found->second) {
+        *out = found->second;
+        found->second->retain();
+        dataLock.unlock();
+        return;
+    }
+    dataLock.unlock();
+
+    // One synchronous request at a time in the whole store.
+    std::lock_guard requestGuard(MBMetadataDatabase::localLock);
+    dataLock.lock();
+    requiredID = urlID;
+    requiredOut = out;
+    dataLock.unlock();
+    wakeLock.signal();
+    std::unique_lock wait(m_requestMutex);
+    while (true) {
+        dataLock.lock();
+        bool served = *out != nullptr;
+        if (served)
+            requiredOut = nullptr;
+        dataLock.unlock();
+        if (served)
+            return;
+        // The signal may have been taken by a pass that was already past its check.
+        m_requestServed.wait_for(wait, requestRecheck);
+        wakeLock.signal();
+    }
+}
+
+void MBMetadataDatabaseStream::requireMetadataNow(const std::map<int, String>& pathsByID)
+{
+    dataLock.lock();
+    urgentIDs.clear();
+    for (auto& [urlID, path] : pathsByID) {
+        notePath(urlID, path);
+        urgentIDs.insert(urlID);
+    }
+    interruptBatch = true;
+    dataLock.unlock();
+    wakeLock.signal();
+}
+
+void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, MBMetadata* record)
+{
+    dataLock.lock();
+    notePath(urlID, path);
+    if (record)
+        record->retain();
+    MBMetadata*& entry = records[urlID];
+    MBMetadata* previous = entry;
+    entry = record;
+    changedIDs.insert(urlID);
+    if (urlID == m_loadingID)
+        m_loadingOverridden = true;
+    dataLock.unlock();
+    if (previous)
+        previous->release();
+    wakeLock.signal();
+    if (record)
+        sendMessage(urlID, record);
+}
+
+bool MBMetadataDatabaseStream::hasPendingRequest()
+{
+    dataLock.lock();
+    bool pending = requiredOut != nullptr && *requiredOut == nullptr;
+    dataLock.unlock();
+    return pending;
+}
+
+bool MBMetadataDatabaseStream::servePendingRequest()
+{
+    dataLock.lock();
+    bool pending = requiredOut != nullptr && *requiredOut == nullptr;
+    int id = requiredID;
+    dataLock.unlock();
+    if (pending)
+        load(id);
+    return pending;
+}
+
+void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
+{
+    dataLock.lock();
+    bool requested = requiredOut != nullptr && requiredID == urlID && *requiredOut == nullptr;
+    if (requested) {
+        record->retain();
+        *requiredOut = record;
+        requiredOut = nullptr;
+    }
+    dataLock.unlock();
+    if (requested) {
+        std::lock_guard guard(m_requestMutex);
+        m_requestServed.notify_all();
+    }
+    sendMessage(urlID, record);
+}
+
+void MBMetadataDatabaseStream::sendMessage(int urlID, MBMetadata* record)
+{
+    // Broadcast under the lock, so that messages are queued in the order they were filled
+    // and a listener never sees an older record of a file after a newer one.
+    messageLock.lock();
+    if (!pendingMessage)
+        pendingMessage = new MBMetadataMessage;
+    pendingMessage->add(urlID, record);
+    if (pendingMessage->urlIDs.size() > size_t(messageCapacity)) {
+        m_broadcaster->broadcast(pendingMessage);
+        pendingMessage = nullptr;
+    }
+    messageLock.unlock();
+}
+
+void MBMetadataDatabaseStream::flushMessages()
+{
+    messageLock.lock();
+    if (pendingMessage)
+        m_broadcaster->broadcast(pendingMessage);
+    pendingMessage = nullptr;
+    messageLock.unlock();
+}
+
+void MBMetadataDatabaseStream::saveMetadataChanges()
+{
+    dataLock.lock();
+    std::vector<int> ids(changedIDs.begin(), changedIDs.end());
+    changedIDs.clear();
+    dataLock.unlock();
+    if (ids.empty())
+        return;
+    openDB();
+    int counter = 0;
+    for (size_t index = 0; index < ids.size(); ++index) {
+        save(ids[index]);
+        if (counter > savesBeforeReopen) {
+            closeDB();
+            openDB();
+            counter = 0;
+        }
+        servePendingRequest();
+        saveRemaining = float(ids.size() - index - 1) / float(ids.size());
+        ++counter;
+    }
+    if (idleTimer.isStopped())
+        idleTimer.start();
+}
+
+// True when the batch was cut short and work is left.
+bool MBMetadataDatabaseStream::loadNextBatch()
+{
+    dataLock.lock();
+    std::vector<int> batch(urgentIDs.begin(), urgentIDs.end());
+    urgentIDs.clear();
+    interruptBatch = false;
+    dataLock.unlock();
+    openDB();
+    servePendingRequest();
+    for (size_t index = 0; index < batch.size(); ++index) {
+        servePendingRequest();
+        dataLock.lock();
+        bool interrupted = interruptBatch;
+        dataLock.unlock();
+        if (interrupted)
+            return true;
+        load(batch[index]);
+        if (stopRequested())
+            return true;
+        loadRemaining = float(batch.size() - index - 1) / float(batch.size());
+    }
+    return false;
+}
+
+bool MBMetadataDatabaseStream::loadOneRequested()
+{
+    if (MBMetadataDatabase::memoryBudgetExhausted())
+        return false;
+    dataLock.lock();
+    bool found = !requestedIDs.empty();
+    int id = found ? *requestedIDs.begin() : 0;
+    if (found)
+        requestedIDs.erase(requestedIDs.begin());
+    dataLock.unlock();
+    if (!found)
+        return false;
+    openDB();
+    load(id);
+    return true;
+}
+
+void MBMetadataDatabaseStream::threadEntry()
+{
+    while (!stopRequested()) {
+        if (fields.isDirty()) {
+            openDB();
+            saveMetadataFields();
+            idleTimer.restart();
+        }
+        bool workLeft = loadNextBatch();
+        loadRemaining = 0.0f;
+        saveMetadataChanges();
+        workLeft = loadOneRequested() || workLeft;
+        if (idleTimer.isRunning() && idleTimer.elapsed() > secondsBeforeClose) {
+            closeDB();
+            idleTimer.stop();
+        }
+        if (stopRequested() || workLeft || hasPendingRequest())
+            continue;
+        flushMessages();
+        wakeLock.waitSignal();
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "core/Lock.h"
+#include "core/String.h"
+#include "core/ThreadObject.h"
+#include "core/Timer.h"
+#include "metadata/MetadataFieldTable.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace orvel {
+
+class Broadcaster;
+class File;
+class FormattedStream;
+class MBMetadata;
+class MBMetadataMessage;
+
+// One shard of the metadata store: the records of the files whose names fall into it, kept
+// in memory by URL id, with a thread of its own that alone reads and writes the shard's chunk
+// container ("metadata<n>.mtd" with its header in "metadata<n>.hmt"). Other threads only
+// queue work and wake the thread.
+//
+// A shard whose files turn out damaged (a header that does not read, a file that is no chunk
+// container) stays closed for its whole life and never writes them: its records live in
+// memory only, and `problem()` tells why.
+class MBMetadataDatabaseStream : public ThreadObject {
+public:
+    static constexpr uint32_t metadataChunkType = 0x6D746474; // "mtdt"
+    static constexpr uint32_t fieldsChunkType = 0x6669656C;   // "fiel"
+    static constexpr uint32_t chunkStartMark = 0x4844434B;    // "HDCK"
+    static constexpr uint32_t chunkEndMark = 0x43454E44;      // "CEND"
+    // A run of saves longer than this closes and reopens the files, so that the header on
+    // disk catches up.
+    static constexpr int savesBeforeReopen = 10000;
+    static constexpr double secondsBeforeClose = 30.0;
+    static constexpr long long cacheWarmingBytes = 25600000;
+
+    // Announcements go to `broadcaster`, which must outlive the shard.
+    MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster);
+    ~MBMetadataDatabaseStream() override;
+
+    // Each id comes with its file's path, which names its chunk. The shard keeps the paths, so
+    // that its thread never has to ask the media server, which may be going away while the
+    // store saves its last changes.
+
+    // The loaded record, retained for the caller; null when not loaded, in which case the id
+    // is queued and the record comes in a message.
+    MBMetadata* metadataForURL(int urlID, const String& path);
+    // Waits until the record is loaded; `*out` (null on entry) receives it retained. Never
+    // called from a shard thread.
+    void requireMetadataNow(MBMetadata** out, int urlID, const String& path);
+    // The ids become the next batch, interrupting the one being loaded.
+    void requireMetadataNow(const std::map<int, String>& pathsByID);
+    // Null removes the record; a stored record is announced, a removal is not.
+    void setMetadataForURL(int urlID, const String& path, MBMetadata* record);
+
+    void threadEntry() override;
+    void wake() { wakeLock.signal(); }
+
+    void openDB();
+    void closeDB();
+    bool isOpen() const { return stream != nullptr; }
+    void load(int urlID);
+    void save(int urlID);
+    void saveMetadataChanges();
+    // Takes a retain of the record for the message.
+    void sendMessage(int urlID, MBMetadata* record);
+    void flushMessages();
+
+    // Chunk framing; false while the shard is closed.
+    bool openChunkForSaveBegin(uint32_t type, const String& name);
+    bool openChunkForSaveEnd();
+    bool openValidateChunk(uint32_t type, const String& name);
+
+    // The field table (meaningful in shard 0 only).
+    MetadataFieldTable& fieldTable() { return fields; }
+    void loadMetadataFields();
+    void saveMetadataFields();
+
+    int number() const { return m_number; }
+    const String& databasePath() const { return dbPath; }
+    const String& headerFilePath() const { return headerPath; }
+    float loadingRemaining() const { return loadRemaining.load(std::memory_order_relaxed); }
+    float savingRemaining() const { return saveRemaining.load(std::memory_order_relaxed); }
+    // Empty while the shard's files are sound.
+    std::string problem();
+
+protected:
+    void wakeForStop() override { wakeLock.signal(); }
+
+private:
+    struct ReadOutcome {
+        MBMetadata* record { nullptr };
+        bool complete { false };
+    };
+
+    ReadOutcome readRecord(int urlID);
+    void enterLoadedRecord(int urlID, const ReadOutcome&);
+    void deliver(int urlID, MBMetadata* record);
+    bool servePendingRequest();
+    bool hasPendingRequest();
+    void writeRecord(const MBMetadata& record, const String& path);
+    void removeChunk(const String& path);
+    bool loadNextBatch();
+    bool loadOneRequested();
+    void refuseFiles(std::string why);
+    // Under dataLock.
+    void notePath(int urlID, const String& path);
+    String pathOf(int urlID);
+
+    // Guards records, the id sets, the paths, interruptBatch, the pending request and the load in
+    // progress; held only around map and set operations.
+    Lock dataLock;
+    std::map<int, MBMetadata*> records;
+    std::set<int> requestedIDs;
+    std::set<int> urgentIDs;
+    std::set<int> changedIDs;
+    bool interruptBatch { false };
+    std::map<int, String> paths;
+
+    Lock messageLock;
+    MBMetadataMessage* pendingMessage { nullptr };
+
+    int requiredID { 0 };
+    MBMetadata** requiredOut { nullptr };
+    // The synchronous requester waits here for its record.
+    std::mutex m_requestMutex;
+    std::condition_variable m_requestServed;
+
+    // A record set for the id being read from disk wins over what the read brings.
+    int m_loadingID { 0 };
+    bool m_loadingOverridden { false };
+
+    // Shard thread only.
+    Timer idleTimer;
+
+    MetadataFieldTable fields;
+
+    std::atomic<float> loadRemaining { 0.0f };
+    std::atomic<float> saveRemaining { 0.0f };
+
+    // Shard thread only once the thread runs; the constructor and destructor use them while
+    // it does not.
+    File* file { nullptr };
+    FormattedStream* stream { nullptr };
+    bool m_damaged { false };
+    Lock m_problemLock;
+    std::string m_problem;
+
+    Lock wakeLock;
+    String dbPath;
+    String headerPath;
+    int m_number;
+    Broadcaster* m_broadcaster;
+};
+
+} // namespace orvel

@@ -1,0 +1,465 @@
+#include "core/Data.h"
+#include "core/FormattedStream.h"
+#include "metadata/KeywordKeys.h"
+#include "metadata/MBMetadataDatabaseStream.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/MetadataFixtures.h"
+#include "metadata/MetadataStoreSupport.h"
+#include "platform/linux/File.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+
+using namespace orvel;
+
+namespace {
+
+MBMetadata* newRecord(std::map<int, std::string> values, std::vector<std::string> words = {}, int orientation = 0)
+{
+    auto* record = new MBMetadata;
+    for (auto& [id, text] : values)
+        record->fields[id] = MBMetadata::stringToKey(String(text.c_str()));
+    for (auto& word : words)
+        record->keywords.insert(KeywordKeys::stringToKey(String(word.c_str())));
+    record->orientation = orientation;
+    return record;
+}
+
+std::map<int, std::string> textsOf(const MBMetadata& record)
+{
+    std::map<int, std::string> texts;
+    for (auto& [id, key] : record.fields)
+        texts[id] = MBMetadata::keyToString(key).asCString();
+    return texts;
+}
+
+std::set<std::string> wordsOf(const MBMetadata& record)
+{
+    std::set<std::string> words;
+    for (int key : record.keywords)
+        words.insert(KeywordKeys::keyToString(key).asCString());
+    return words;
+}
+
+void store(MBMetadataDatabase* database, int urlID, MBMetadata* record)
+{
+    database->setMetadataForURL(urlID, record);
+}
+
+// The bytes of one chunk of a closed shard file.
+std::string chunkBytes(const std::string& container, const std::string& header, uint32_t type, const std::string& name)
+{
+    File file;
+    if (!file.open(String(container.c_str()), FileReadOnly, false, false))
+        return {};
+    FormattedStream stream(&file, String(header.c_str()));
+    FSChunkTypeNode* node = stream.getChunkTypeNode(type);
+    FSChunk* chunk = node ? stream.getChunk(node, String(name.c_str())) : nullptr;
+    if (!chunk)
+        return {};
+    stream.openChunk(type, chunk->id);
+    std::string bytes(size_t(stream.size()), '\0');
+    stream.read(bytes.data(), stream.size());
+    stream.closeChunk();
+    return bytes;
+}
+
+// Writes chunks straight into a shard file that no store has open.
+void writeChunks(const std::string& container, const std::string& header, const std::map<std::string, std::string>& chunks)
+{
+    File file;
+    ASSERT_TRUE(file.open(String(container.c_str()), FileReadWrite, true, false));
+    FormattedStream stream(&file, String(header.c_str()));
+    for (auto& [name, bytes] : chunks) {
+        int32_t id = -1;
+        stream.openChunk(MBMetadataDatabaseStream::metadataChunkType, String(name.c_str()), &id);
+        ASSERT_GE(id, 0);
+        stream.setSize(0);
+        stream.write(bytes.data(), (long long)bytes.size());
+        stream.closeChunk();
+    }
+}
+
+std::string be32(uint32_t value)
+{
+    return { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+}
+
+std::string text(const std::string& utf8) { return be32(uint32_t(utf8.size())) + utf8; }
+
+} // namespace
+
+struct ShardCase {
+    const char* path;
+    int shard;
+};
+
+class ShardChoiceTest : public testing::TestWithParam<ShardCase> { };
+
+TEST_P(ShardChoiceTest, FileNameGivesTheShard)
+{
+    EXPECT_EQ(MBMetadataDatabase::shardNumberOf(String(GetParam().path)), GetParam().shard) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ShardChoiceTest,
+    testing::Values(ShardCase { "/Users/me/Pictures/IMG_0042.JPG", 11 }, ShardCase { "/Volumes/Disk/a.b.c.tif", 4 },
+        ShardCase { "/x/y/", 8 }, ShardCase { "/x/.hidden", 0 }, ShardCase { "", 0 }, ShardCase { "/", 14 },
+        ShardCase { "/shots/take (* IMAGE SEQUENCE)", 1 }, ShardCase { "noslash", ('n' + 'h') & 15 }));
+
+TEST(MBMetadataDatabaseTest, StoreMakesTheShardsItsKeysReachAndTheOthersOnDemand)
+{
+    MetadataStoreFixture fixture;
+    EXPECT_EQ(fixture.store()->shardNumbers(), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 14 }));
+    EXPECT_FALSE(std::filesystem::exists(fixture.shardFile(7, ".mtd")));
+
+    // "g" + "g" = 206, shard 14; "a" + "f" = 199, shard 7.
+    int urlID = fixture.idOf("/photos/af.jpg");
+    store(fixture.store(), urlID, newRecord({ { StaticMetadata_IPTCCity, "Oslo" } }));
+    EXPECT_EQ(fixture.store()->shardNumbers().size(), 12u);
+    EXPECT_TRUE(std::filesystem::exists(fixture.shardFile(7, ".mtd")));
+    fixture.close();
+    EXPECT_TRUE(std::filesystem::exists(fixture.shardFile(7, ".hmt")));
+    EXPECT_EQ(MBMetadataDatabase::mainDatabase(), nullptr);
+    fixture.open();
+}
+
+TEST(MBMetadataDatabaseTest, RecordsSurviveCloseAndReopen)
+{
+    MetadataStoreFixture fixture;
+    int full = fixture.idOf("/photos/full.jpg");
+    int orientationOnly = fixture.idOf("/photos/turned.jpg");
+    int removed = fixture.idOf("/photos/removed.jpg");
+    int emptied = fixture.idOf("/photos/emptied.jpg");
+    std::map<int, std::string> values { { StaticMetadata_IPTCObjectName, "Fjord" },
+        { StaticMetadata_IPTCCity, "Tromsø – Nord" }, { StaticMetadata_DCTITLE, "" } };
+    store(fixture.store(), full, newRecord(values, { "sea", "Sea", "été" }, 3));
+    store(fixture.store(), orientationOnly, newRecord({}, {}, 2));
+    store(fixture.store(), removed, newRecord({ { StaticMetadata_IPTCCity, "Bergen" } }));
+    store(fixture.store(), emptied, newRecord({ { StaticMetadata_IPTCCity, "Bodø" } }));
+    fixture.reopen();
+
+    MBMetadata back = fixture.recordOf(full);
+    EXPECT_EQ(textsOf(back), values);
+    EXPECT_EQ(wordsOf(back), (std::set<std::string> { "sea", "Sea", "été" }));
+    EXPECT_EQ(back.orientation, 3);
+    // An orientation alone is no content: nothing was kept.
+    EXPECT_TRUE(fixture.recordOf(orientationOnly).isEmpty());
+    EXPECT_EQ(fixture.recordOf(orientationOnly).orientation, 0);
+
+    store(fixture.store(), removed, nullptr);
+    store(fixture.store(), emptied, newRecord({}));
+    fixture.reopen();
+    EXPECT_TRUE(fixture.recordOf(removed).isEmpty());
+    EXPECT_TRUE(fixture.recordOf(emptied).isEmpty());
+    EXPECT_EQ(textsOf(fixture.recordOf(full)), values);
+}
+
+TEST(MBMetadataDatabaseTest, ChangesStillPendingWhenTheMediaServerEndsAreSaved)
+{
+    MetadataStoreFixture fixture;
+    for (int index = 0; index < 20; ++index)
+        store(fixture.store(), fixture.idOf("/end/" + std::to_string(index) + ".jpg"),
+            newRecord({ { StaticMetadata_IPTCCity, std::to_string(index) } }));
+    // The media server deletes the store at its end.
+    MediaServer::cleanup();
+    EXPECT_EQ(MBMetadataDatabase::mainDatabase(), nullptr);
+    fixture.open();
+    for (int index = 0; index < 20; ++index) {
+        MBMetadata back = fixture.recordOf(fixture.idOf("/end/" + std::to_string(index) + ".jpg"));
+        EXPECT_EQ(textsOf(back)[StaticMetadata_IPTCCity], std::to_string(index));
+    }
+}
+
+TEST(MBMetadataDatabaseTest, ChunkHoldsTheRecordByteForByte)
+{
+    MetadataStoreFixture fixture;
+    // "a" + "a" = 194: shard 2.
+    const std::string path = "/photos/a.jpg";
+    store(fixture.store(), fixture.idOf(path), newRecord({ { StaticMetadata_IPTCObjectName, "Hello" } }));
+    int second = fixture.idOf("/photos/aa.jpg");
+    store(fixture.store(), second, newRecord({ { 7, "é" }, { 3, "x" } }, { "b", "a" }, 1));
+    fixture.store()->registerMetadataField(0x06000110, "Model");
+    fixture.close();
+
+    std::string expected = "HDCK" + be32(1) + be32(0x02000205) + text("Hello") + be32(0) + be32(0) + "CEND";
+    EXPECT_EQ(expected.size(), 33u);
+    std::string container = fixture.shardFile(2, ".mtd"), header = fixture.shardFile(2, ".hmt");
+    EXPECT_EQ(chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, path), expected);
+    // Ids ascending, each followed by its value; UTF-8 byte counts; keywords by key, so "b",
+    // interned first, comes first.
+    int bKey = KeywordKeys::stringToKey("b"), aKey = KeywordKeys::stringToKey("a");
+    std::string words = bKey < aKey ? text("b") + text("a") : text("a") + text("b");
+    EXPECT_EQ(chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, "/photos/aa.jpg"),
+        "HDCK" + be32(2) + be32(3) + text("x") + be32(7) + text("é") + be32(2) + words + be32(1) + "CEND");
+    // The field table lives in shard 0 only, saved once it changed.
+    EXPECT_FALSE(chunkBytes(fixture.shardFile(0, ".mtd"), fixture.shardFile(0, ".hmt"),
+        MBMetadataDatabaseStream::fieldsChunkType, "0").empty());
+    EXPECT_TRUE(chunkBytes(container, header, MBMetadataDatabaseStream::fieldsChunkType, "0").empty());
+    fixture.open();
+}
+
+TEST(MBMetadataDatabaseTest, LoadsAndChangesAreAnnounced)
+{
+    MetadataStoreFixture fixture;
+    int known = fixture.idOf("/photos/known.jpg");
+    store(fixture.store(), known, newRecord({ { StaticMetadata_IPTCCity, "Riga" } }));
+    fixture.reopen();
+
+    // Not loaded: null now, the record in a message later, empty when the file has none.
+    int unknown = fixture.idOf("/photos/unknown.jpg");
+    EXPECT_EQ(fixture.store()->metadataForURL(known), nullptr);
+    EXPECT_EQ(fixture.store()->metadataForURL(unknown), nullptr);
+    ASSERT_TRUE(fixture.log.waitForIDs(2));
+    EXPECT_EQ(textsOf(fixture.log.lastRecord.at(known)), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Riga" } }));
+    EXPECT_TRUE(fixture.log.lastRecord.at(unknown).isEmpty());
+    MBMetadata* loaded = fixture.store()->metadataForURL(known);
+    ASSERT_NE(loaded, nullptr);
+    loaded->release();
+
+    // A removal is silent.
+    size_t before = fixture.log.idCount();
+    store(fixture.store(), known, nullptr);
+    EXPECT_EQ(fixture.store()->metadataForURL(known), nullptr);
+    ASSERT_TRUE(fixture.log.waitForIDs(before + 1));
+    EXPECT_TRUE(fixture.log.lastRecord.at(known).isEmpty());
+}
+
+TEST(MBMetadataDatabaseTest, AnnouncementsComeInBatchesOfAHundredAndOne)
+{
+    MetadataStoreFixture fixture;
+    // Announced straight to an idle shard, so that its thread does not flush in between.
+    MBMetadataDatabaseStream* shard = fixture.store()->urlToDB(String("/many/a"));
+    MBMetadata* record = newRecord({ { StaticMetadata_IPTCCity, "x" } });
+    record->retain();
+    std::vector<int> ids;
+    for (int index = 0; index < 101; ++index)
+        ids.push_back(fixture.idOf("/many/a" + std::to_string(index) + "/a"));
+    for (int id : ids)
+        shard->sendMessage(id, record);
+    ASSERT_TRUE(fixture.log.waitForIDs(101));
+    EXPECT_EQ(fixture.log.batchesSoFar(), std::vector<std::vector<int>> { ids });
+
+    for (int index = 0; index < 5; ++index)
+        shard->sendMessage(ids[size_t(index)], record);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fixture.log.batchesSoFar().size(), 1u);
+    // Going idle sends what is there.
+    shard->wake();
+    ASSERT_TRUE(fixture.log.waitForIDs(106));
+    EXPECT_EQ(fixture.log.batchesSoFar().back(), std::vector<int>(ids.begin(), ids.begin() + 5));
+    record->release();
+}
+
+TEST(MBMetadataDatabaseTest, MovingGivesTheRecordToTheNewPath)
+{
+    MetadataStoreFixture fixture;
+    int from = fixture.idOf("/old/place.jpg"), to = fixture.idOf("/new/other.jpg");
+    store(fixture.store(), from, newRecord({ { StaticMetadata_IPTCCity, "Kyiv" } }));
+    fixture.reopen();
+    fixture.store()->moveMetadata(from, to);
+    int blank = fixture.idOf("/old/blank.jpg"), blankTo = fixture.idOf("/new/blank.jpg");
+    fixture.store()->moveMetadata(blank, blankTo);
+    fixture.reopen();
+    EXPECT_TRUE(fixture.recordOf(from).isEmpty());
+    EXPECT_EQ(textsOf(fixture.recordOf(to)), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Kyiv" } }));
+    EXPECT_TRUE(fixture.recordOf(blankTo).isEmpty());
+    float loading = -1, saving = -1;
+    fixture.store()->stats(loading, saving);
+    EXPECT_EQ(loading, 0.0f);
+    EXPECT_EQ(saving, 0.0f);
+}
+
+TEST(MBMetadataDatabaseTest, UrgentBatchesReplaceOnlyTheirShards)
+{
+    MetadataStoreFixture fixture;
+    std::set<int> ids { fixture.idOf("/u/a.jpg"), fixture.idOf("/u/b.jpg"), fixture.idOf("/u/bb.jpg") };
+    fixture.store()->requireMetadataNow(ids);
+    ASSERT_TRUE(fixture.log.waitForIDs(3));
+    std::set<int> announced;
+    for (auto& batch : fixture.log.batchesSoFar())
+        announced.insert(batch.begin(), batch.end());
+    EXPECT_EQ(announced, ids);
+}
+
+TEST(MBMetadataDatabaseTest, FieldTableKeepsDiscoveredFieldsAcrossRestarts)
+{
+    MetadataStoreFixture fixture;
+    EXPECT_EQ(fixture.store()->metadataFieldToString(StaticMetadata_Rate), "Rate");
+    EXPECT_TRUE(fixture.store()->registerMetadataField(StaticMetadata_EXIFOrientation, "Orientation"));
+    EXPECT_FALSE(fixture.store()->registerMetadataField(StaticMetadata_EXIFOrientation, "Other"));
+    fixture.reopen();
+    EXPECT_EQ(fixture.store()->metadataFieldToString(StaticMetadata_EXIFOrientation), "Orientation");
+    std::vector<int> order;
+    fixture.store()->grabMetadataID(order, false);
+    EXPECT_NE(std::find(order.begin(), order.end(), StaticMetadata_EXIFOrientation), order.end());
+}
+
+// Damaged files: a clear error, nothing written over them, and the other shards unharmed.
+class DamagedShardTest : public testing::Test {
+protected:
+    // Shard 2 ("a" + "a") holds a record; shard 12 ("f" + "f") another.
+    void SetUp() override
+    {
+        damagedID = fixture.idOf("/d/a.jpg");
+        soundID = fixture.idOf("/d/f.jpg");
+        store(fixture.store(), damagedID, newRecord({ { StaticMetadata_IPTCCity, "Lima" } }));
+        store(fixture.store(), soundID, newRecord({ { StaticMetadata_IPTCCity, "Quito" } }));
+        fixture.close();
+    }
+
+    // Reopens, edits both records, closes, and checks that shard 2's files kept their bytes.
+    void expectShardRefusedAndUntouched()
+    {
+        std::string container = readBytes(fixture.shardFile(2, ".mtd"));
+        std::string header = readBytes(fixture.shardFile(2, ".hmt"));
+        fixture.open();
+        EXPECT_NE(fixture.store()->problems().find("metadata2.mtd"), std::string::npos) << fixture.store()->problems();
+        EXPECT_TRUE(fixture.recordOf(damagedID).isEmpty());
+        EXPECT_EQ(textsOf(fixture.recordOf(soundID)).at(StaticMetadata_IPTCCity), "Quito");
+        store(fixture.store(), damagedID, newRecord({ { StaticMetadata_IPTCCity, "Cusco" } }));
+        store(fixture.store(), soundID, newRecord({ { StaticMetadata_IPTCCity, "Cuenca" } }));
+        fixture.reopen();
+        EXPECT_EQ(textsOf(fixture.recordOf(soundID)).at(StaticMetadata_IPTCCity), "Cuenca");
+        fixture.close();
+        EXPECT_EQ(readBytes(fixture.shardFile(2, ".mtd")), container);
+        EXPECT_EQ(readBytes(fixture.shardFile(2, ".hmt")), header);
+        fixture.open();
+    }
+
+    MetadataStoreFixture fixture;
+    int damagedID { 0 };
+    int soundID { 0 };
+};
+
+TEST_F(DamagedShardTest, TruncatedHeaderFileIsRefused)
+{
+    std::string header = readBytes(fixture.shardFile(2, ".hmt"));
+    MetadataFixtures::writeFile(fixture.shardFile(2, ".hmt"), header.substr(0, header.size() / 2));
+    expectShardRefusedAndUntouched();
+}
+
+TEST_F(DamagedShardTest, ContainerThatIsNoContainerIsRefused)
+{
+    MetadataFixtures::writeFile(fixture.shardFile(2, ".mtd"), "this is not a chunk container at all, just text");
+    expectShardRefusedAndUntouched();
+}
+
+TEST_F(DamagedShardTest, ContainerWithoutItsHeaderIsKeptAside)
+{
+    std::string container = readBytes(fixture.shardFile(2, ".mtd"));
+    std::filesystem::remove(fixture.shardFile(2, ".hmt"));
+    fixture.open();
+    EXPECT_TRUE(fixture.recordOf(damagedID).isEmpty());
+    store(fixture.store(), damagedID, newRecord({ { StaticMetadata_IPTCCity, "Arequipa" } }));
+    fixture.reopen();
+    EXPECT_EQ(textsOf(fixture.recordOf(damagedID)).at(StaticMetadata_IPTCCity), "Arequipa");
+    EXPECT_EQ(readBytes(fixture.shardFile(2, ".mtd.unindexed")), container);
+}
+
+TEST_F(DamagedShardTest, BadlyFramedOrShortChunksLoadAsEmptyRecords)
+{
+    std::string payload = be32(1) + be32(StaticMetadata_IPTCCity) + text("Lima") + be32(0) + be32(0);
+    std::string claimsTooMuch = be32(3) + be32(StaticMetadata_IPTCCity) + text("Lima") + be32(StaticMetadata_IPTCCountryPrimaryLocationName) + be32(999);
+    const std::map<std::string, std::string> chunks {
+        { "/d/asevena.x", "HDCKCEN" },
+        { "/d/abadstarta.x", "HDCX" + payload + "CEND" },
+        { "/d/abadenda.x", "HDCK" + payload + "CENX" },
+        { "/d/aclaimsa.x", "HDCK" + claimsTooMuch + "CEND" },
+    };
+    writeChunks(fixture.shardFile(2, ".mtd"), fixture.shardFile(2, ".hmt"), chunks);
+    std::string container = readBytes(fixture.shardFile(2, ".mtd"));
+    fixture.open();
+    for (const char* path : { "/d/asevena.x", "/d/abadstarta.x", "/d/abadenda.x" })
+        EXPECT_TRUE(fixture.recordOf(fixture.idOf(path)).isEmpty()) << path;
+
+    testing::internal::CaptureStdout();
+    MBMetadata partial = fixture.recordOf(fixture.idOf("/d/aclaimsa.x"));
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Corrupted metadata"), std::string::npos);
+    EXPECT_EQ(textsOf(partial), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Lima" } }));
+    EXPECT_EQ(textsOf(fixture.recordOf(damagedID)).at(StaticMetadata_IPTCCity), "Lima");
+    fixture.close();
+    // Reading changed nothing in the file.
+    EXPECT_EQ(readBytes(fixture.shardFile(2, ".mtd")), container);
+    fixture.open();
+}
+
+TEST(MBMetadataRecordStoreTest, RatingAndKeywordConversionsStoreCopies)
+{
+    MetadataStoreFixture fixture;
+    int urlID = fixture.idOf("/k/a.jpg");
+    MBMetadata* original = newRecord({ { StaticMetadata_IPTCKeywords, "a;b" }, { StaticMetadata_DCSUBJECT, "b;;c;" } });
+    original->retain();
+
+    MBMetadata* rated = original->rateToMetadata(9, urlID);
+    EXPECT_EQ(textsOf(*rated).at(StaticMetadata_IPTCXapRating), "9");
+    EXPECT_EQ(rated->findRateFromMetadata(), 5);
+    EXPECT_EQ(original->fields.count(StaticMetadata_IPTCXapRating), 0u);
+
+    rated->metadataToKeywords(urlID);
+    MBMetadata keyed = fixture.recordOf(urlID);
+    EXPECT_EQ(wordsOf(keyed), (std::set<std::string> { "a", "b", "c" }));
+
+    MBMetadata* joined = keyed.keywordsToMetadata(urlID);
+    ASSERT_NE(joined, nullptr);
+    std::string words = textsOf(*joined).at(StaticMetadata_IPTCKeywords);
+    EXPECT_EQ(textsOf(*joined).at(StaticMetadata_DCSUBJECT), words);
+    EXPECT_EQ(std::set<std::string>({ words }).size(), 1u);
+    EXPECT_EQ(words.size(), 5u);
+    EXPECT_EQ(joined->keywordsToMetadata(urlID), nullptr);
+
+    MBMetadata none;
+    none.fields[StaticMetadata_IPTCKeywords] = MBMetadata::stringToKey("");
+    MBMetadata* emptied = none.keywordsToMetadata(urlID);
+    ASSERT_NE(emptied, nullptr);
+    EXPECT_EQ(textsOf(*emptied), (std::map<int, std::string> { { StaticMetadata_IPTCKeywords, "" }, { StaticMetadata_DCSUBJECT, "" } }));
+    EXPECT_EQ(emptied->keywordsToMetadata(urlID), nullptr);
+    for (MBMetadata* record : { original, rated, joined, emptied })
+        record->release();
+}
+
+TEST(MBMetadataDatabaseConcurrencyTest, ReadersAndAWriterAgreeOnTheLastRecord)
+{
+    MetadataStoreFixture fixture;
+    std::vector<int> ids;
+    for (int index = 0; index < 40; ++index)
+        ids.push_back(fixture.idOf("/c/" + std::to_string(index) + ".jpg"));
+    constexpr int rounds = 30;
+    std::atomic<bool> writing { true };
+    std::atomic<int> reads { 0 };
+    std::thread writer([&] {
+        for (int round = 1; round <= rounds; ++round) {
+            for (int id : ids)
+                fixture.store()->setMetadataForURL(id, newRecord({ { StaticMetadata_IPTCCity, std::to_string(round) } }));
+        }
+        writing = false;
+    });
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 3; ++reader) {
+        readers.emplace_back([&, reader] {
+            while (writing) {
+                for (size_t index = size_t(reader); index < ids.size(); index += 3) {
+                    MBMetadata* record = nullptr;
+                    if (reader == 0) {
+                        fixture.store()->requireMetadataNow(&record, ids[index]);
+                    } else {
+                        record = fixture.store()->metadataForURL(ids[index]);
+                    }
+                    if (record) {
+                        // Every record seen is whole: one of the rounds or the empty one.
+                        EXPECT_LE(record->fields.size(), 1u);
+                        record->release();
+                        ++reads;
+                    }
+                }
+            }
+        });
+    }
+    writer.join();
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_GT(reads.load(), 0);
+    fixture.reopen();
+    for (int id : ids)
+        EXPECT_EQ(textsOf(fixture.recordOf(id)).at(StaticMetadata_IPTCCity), std::to_string(rounds));
+}
