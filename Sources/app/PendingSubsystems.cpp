@@ -13,9 +13,6 @@ void WorkspaceManager::cleanup() { }
 void MediaBrowserLibrary::init() { }
 void MediaBrowserLibrary::cleanup() { }
 
-void MBHTMLModel::init() { }
-void MBHTMLModel::cleanup() { }
-
 void RawImageService::disableExt(String) { }
 
 } // namespace orvel
