@@ -10,9 +10,6 @@ void DirectoryWatcher::cleanup() { }
 void WorkspaceManager::init() { }
 void WorkspaceManager::cleanup() { }
 
-void MBHTMLModel::init() { }
-void MBHTMLModel::cleanup() { }
-
 void RawImageService::disableExt(String) { }
 
 } // namespace orvel

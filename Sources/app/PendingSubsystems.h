@@ -29,13 +29,6 @@ public:
     static void cleanup();
 };
 
-// The HTML gallery models.
-class MBHTMLModel {
-public:
-    static void init();
-    static void cleanup();
-};
-
 // The format services, registered with the media server in the service's order.
 class RawImageService : public MediaService {
 public:

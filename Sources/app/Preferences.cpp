@@ -9,6 +9,7 @@
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
+#include "platform/linux/UnreadableFile.h"
 
 #include <atomic>
 #include <cstdio>
@@ -65,19 +66,15 @@ Dictionary* dictionaryInFile(const String& path)
     return dictionary;
 }
 
-// Moves an unreadable file to a free name beside it, so that the user's settings are kept
-// for repair and never overwritten with defaults.
+// Keeps an unreadable file for repair, so that the user's settings are never overwritten
+// with defaults.
 void keepUnreadableFile(const String& path)
 {
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        String aside(path, attempt == 1 ? String(".unreadable") : String((".unreadable-" + std::to_string(attempt)).c_str()));
-        if (File::moveFile(path, aside)) {
-            fprintf(stderr, "Preferences: cannot read \"%s\"; kept it as \"%s\" and started with default settings\n",
-                path.asCString().c_str(), aside.asCString().c_str());
-            return;
-        }
-        if (!File::exists(aside))
-            break;
+    String aside;
+    if (moveUnreadableFileAside(path, aside)) {
+        fprintf(stderr, "Preferences: cannot read \"%s\"; kept it as \"%s\" and started with default settings\n",
+            path.asCString().c_str(), aside.asCString().c_str());
+        return;
     }
     fileMustBeKept = true;
     fprintf(stderr, "Preferences: cannot read \"%s\" nor move it aside; started with default settings and will not "

@@ -18,6 +18,7 @@
 #include "platform/linux/WindowTicks.h"
 #include "render/CaptionCache.h"
 #include "render/ShapeCache.h"
+#include "webexport/MBHTMLModel.h"
 
 #include <atomic>
 #include <thread>

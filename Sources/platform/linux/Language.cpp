@@ -1,6 +1,7 @@
 #include "platform/linux/Language.h"
 
 #include "app/Preferences.h"
+#include "platform/linux/ApplicationNames.h"
 #include "resources/TextTables.h"
 
 #include <cctype>
@@ -59,6 +60,14 @@ String tableText(int slot)
     if (slot < 0 || slot >= textTableSlotCount || !currentTextTable[slot])
         return String();
     return String(currentTextTable[slot]);
+}
+
+String tableTextWithAppName(int slot)
+{
+    String text = tableText(slot);
+    text.replace(String("<APPNAME>"), applicationName());
+    text.replace(String("<APP>"), applicationName());
+    return text;
 }
 
 String environmentLanguage()

@@ -24,6 +24,9 @@ extern const char* const* currentTextTable;
 // The text of one slot of the current table, as a String.
 String tableText(int slot);
 
+// The same with "<APPNAME>" and "<APP>" replaced by the application's name, as texts are shown.
+String tableTextWithAppName(int slot);
+
 // Chooses the table once at start, after the preferences were read: the preference
 // "LANGUAGE", or at the first start the user's language from the environment, which is then
 // stored there. Only "en", "fr" and "de" have tables; any other code keeps English.

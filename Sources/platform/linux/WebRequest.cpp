@@ -120,4 +120,15 @@ bool fillWithURL(String& text, String url, const WebRequestLimits& limits)
     return true;
 }
 
+String percentEncodedForURL(const String& text)
+{
+    std::string bytes = text.asCString();
+    char* encoded = curl_easy_escape(nullptr, bytes.data(), int(bytes.size()));
+    if (!encoded)
+        return String();
+    String result(encoded);
+    curl_free(encoded);
+    return result;
+}
+
 } // namespace orvel

@@ -26,4 +26,8 @@ bool PostStringToURL(String url, String fieldName, String value, const WebReques
 // or a status other than 2xx.
 bool fillWithURL(String& text, String url, const WebRequestLimits& = WebRequestLimits());
 
+// The text with every byte of its UTF-8 form but letters, digits and "-._~" written as "%XX",
+// so that it stands as one value in an address's query.
+String percentEncodedForURL(const String& text);
+
 } // namespace orvel

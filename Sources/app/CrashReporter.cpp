@@ -1,0 +1,118 @@
+#include "app/CrashReporter.h"
+
+#include "app/Preferences.h"
+#include "core/Data.h"
+#include "core/Dictionary.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/DataFolders.h"
+#include "platform/linux/File.h"
+
+#include <string>
+#include <vector>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* serverPreference = "CrashServerAddress";
+constexpr const char* defaultServer = "https://www.tessaly.example";
+constexpr const char* uploadScriptPath = "/fd/qf/crashlogs/externRecordCrashLog.php";
+
+String withFinalSlash(String path)
+{
+    if (!path.endsWith(String("/")))
+        path += "/";
+    return path;
+}
+
+bool isReportOfThisApplication(const String& name)
+{
+    return name.find(applicationName()) >= 0 && name.find(String(".plist")) < 0;
+}
+
+} // namespace
+
+void CrashReporter::sendLastCrashLog(String installationID, String uploadURL, int build)
+{
+    (new CrashReporterThread(installationID, uploadURL, build))->startThread();
+}
+
+String CrashReporter::reportFolder()
+{
+    String settings = preferencesPath();
+    while (settings.length() > 1 && settings.endsWith(String("/")))
+        settings = settings.subString(0, settings.length() - 1);
+    String parent = settings.subString(0, settings.length() - settings.lastPathComponent().length());
+    return String(withFinalSlash(parent), String("Logs/CrashReporter/"));
+}
+
+String CrashReporter::uploadScriptAddress()
+{
+    return String(Preferences::stringValue(serverPreference, String(defaultServer)), String(uploadScriptPath));
+}
+
+bool CrashReporter::collectReports(const String& folder, Dictionary* reports)
+{
+    std::vector<String> names;
+    if (!File::folderItems(folder, names))
+        return false;
+    for (const String& name : names) {
+        if (!isReportOfThisApplication(name))
+            continue;
+        auto* text = new String;
+        if (!text->fillWithAsciiFile(String(withFinalSlash(folder), name)))
+            text->assign("");
+        reports->setObject(name, text);
+    }
+    return true;
+}
+
+String CrashReporter::packedReports(const Dictionary* reports)
+{
+    Data xml;
+    xml.mode = StreamModeXML;
+    xml.writeObject(reports);
+    Data zipped;
+    String text;
+    if (xml.zipTo(&zipped))
+        zipped.binhexTo(text, 0, 16, nullptr);
+    return text;
+}
+
+String CrashReporter::uploadAddress(const String& uploadURL, const String& installationID, int build)
+{
+    String address(uploadURL, String("?id="));
+    address = String(address, percentEncodedForURL(installationID));
+    address += "&version=";
+    address += std::to_string(build).c_str();
+    return address;
+}
+
+bool CrashReporter::upload(const String& folder, const String& installationID, const String& uploadURL, int build,
+    const WebRequestLimits& limits)
+{
+    auto* reports = new Dictionary;
+    reports->retain();
+    bool listed = collectReports(folder, reports);
+    if (listed)
+        PostStringToURL(uploadAddress(uploadURL, installationID, build), String("log"), packedReports(reports), limits);
+    reports->release();
+    return listed;
+}
+
+CrashReporterThread::CrashReporterThread(String installationID, String uploadURL, int build)
+    : ThreadObject(true)
+    , installationID(std::move(installationID))
+    , uploadURL(std::move(uploadURL))
+    , build(build)
+{
+}
+
+CrashReporterThread::~CrashReporterThread() = default;
+
+void CrashReporterThread::threadEntry()
+{
+    CrashReporter::upload(CrashReporter::reportFolder(), installationID, uploadURL, build, WebRequestLimits());
+}
+
+} // namespace orvel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/String.h"
+#include "core/ThreadObject.h"
+#include "platform/linux/WebRequest.h"
+
+namespace orvel {
+
+class Dictionary;
+
+// Sends the crash reports of this application to the maker's crash server, once the user
+// asked for it after an improper end. The reports are packed into one text (a dictionary of
+// file name to content in the XML object form, zipped, in hexadecimal text) and posted as the
+// form field "log"; they stay where they are.
+class CrashReporter {
+public:
+    CrashReporter() = delete;
+
+    static bool enabled() { return true; }
+    // Starts the upload on a thread of its own and returns at once; its result is not looked at.
+    static void sendLastCrashLog(String installationID, String uploadURL, int build);
+
+    // The parent of the user's settings folder, then "Logs/CrashReporter/".
+    static String reportFolder();
+    // The upload script on the server named by the preference "CrashServerAddress".
+    static String uploadScriptAddress();
+
+    // The whole upload on the calling thread. False, sending nothing, when the folder cannot
+    // be listed.
+    static bool upload(const String& folder, const String& installationID, const String& uploadURL, int build,
+        const WebRequestLimits& limits);
+    // Every file of the folder whose name holds the application's name and not ".plist", read
+    // as single-byte text (empty when it cannot be read), under its name.
+    static bool collectReports(const String& folder, Dictionary* reports);
+    // The reports in the form the server reads.
+    static String packedReports(const Dictionary* reports);
+    // The script's address with the installation (encoded for a query) and the build.
+    static String uploadAddress(const String& uploadURL, const String& installationID, int build);
+};
+
+// One upload, released when its thread ends.
+class CrashReporterThread : public ThreadObject {
+public:
+    CrashReporterThread(String installationID, String uploadURL, int build);
+    ~CrashReporterThread() override;
+
+    void threadEntry() override;
+
+    String installationID;
+    String uploadURL;
+    int build;
+};
+
+} // namespace orvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/Dictionary.h"
+
+namespace orvel {
+
+class List;
+
+// A gallery model: the named settings from which an export writes a web gallery (colours and
+// page look, footer texts, preview sizes, conversion, metadata fields, shop, publishing
+// languages with their translated terms). Every setting is an entry of the dictionary; each
+// reader passes its own default for a missing key. A model keeps the dictionary's type, so it
+// is stored as a plain dictionary and reads back as one.
+//
+// The process keeps one list of models, read at start from the models file (or from the
+// built-in models when there is none) and written back at quit when it changed. The list
+// and `dirty` belong to the main thread; export runs read models from their own threads
+// through the dictionary's lock.
+class MBHTMLModel : public Dictionary {
+public:
+    // The name "Untitled" of the UI language, preview size 160 x 120, quality 0.75, the jpg
+    // format and the default languages.
+    MBHTMLModel();
+    ~MBHTMLModel() override;
+
+    // Replaces "languagesList" by English, French and German with their terms; the one of
+    // the UI language is enabled.
+    virtual void setupDefaultLanguages();
+    // "modelName", or "Untitled" of the UI language.
+    String asString() const override;
+
+    // Reads the list. A models file that cannot be read is set aside under another name and
+    // kept for the user; the list then starts from the built-in models.
+    static void init();
+    // Writes the whole list safely (temporary file, sync, rename). False, with `dirty` set
+    // again, when the file could not be written; true when there is no list.
+    static bool writeModels();
+    // Writes the list when it changed, then drops it.
+    static void cleanup();
+
+    // "HTMLModels.xml" in the application's data folder.
+    static String modelsFilePath();
+
+    // The models in display order; null before `init` and after `cleanup`.
+    static List* models;
+    // Set by every change of the list or of a model; cleared when the list is read or written.
+    static bool dirty;
+    // The three built-in models, in the framework's XML object form.
+    static const char* const xmlDefaultModels;
+};
+
+} // namespace orvel

@@ -1,0 +1,174 @@
+#include "platform/LocalHTTPServer.h"
+#include "platform/TemporaryFolder.h"
+
+#include "app/CrashReporter.h"
+#include "core/Data.h"
+#include "core/Dictionary.h"
+#include "platform/linux/ApplicationNames.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const scriptPath = "/fd/qf/crashlogs/externRecordCrashLog.php";
+
+class CrashReporterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setApplicationNames("Quillframe", "Tessaly");
+        folder = home / "Logs/CrashReporter";
+    }
+
+    void addReport(const std::string& name, const std::string& text)
+    {
+        fs::create_directories(folder);
+        writeText(folder + "/" + name, text);
+    }
+
+    // The "log" field of a posted multipart body, checked to be the body's only field.
+    static std::string logField(const std::string& request)
+    {
+        std::string boundary = boundaryOf(request);
+        std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"log\"\r\n\r\n";
+        std::string tail = "\r\n--" + boundary + "--\r\n";
+        std::string body = bodyOf(request);
+        EXPECT_EQ(body.rfind(head, 0), 0u);
+        EXPECT_GE(body.size(), head.size() + tail.size());
+        EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
+        return body.substr(head.size(), body.size() - head.size() - tail.size());
+    }
+
+    // The reports as the server reads them back: hexadecimal text, zipped block, XML object.
+    static std::map<std::string, std::string> unpacked(const std::string& field)
+    {
+        std::map<std::string, std::string> reports;
+        Data zipped;
+        Data xml;
+        if (!zipped.assignBinhexed(String(field.c_str()), 0) || !xml.assignZipped(&zipped))
+            return { { "damaged", field } };
+        Object* object = xml.readObject();
+        auto* dictionary = dynamic_cast<Dictionary*>(object);
+        if (!dictionary)
+            return { { "no dictionary", field } };
+        for (const auto& [key, value] : dictionary->getMapAndLock())
+            reports[key.asCString()] = value->asString().asCString();
+        dictionary->unlock();
+        deleteObject(dictionary);
+        return reports;
+    }
+
+    // The field the server expects for these reports: the dictionary in the XML object form,
+    // zipped, then as hexadecimal text of 16 bytes a line.
+    static std::string expectedField(const std::map<std::string, std::string>& reports)
+    {
+        Dictionary dictionary;
+        for (const auto& [name, text] : reports)
+            dictionary.setObject(String(name.c_str()), new String(text.c_str()));
+        Data xml;
+        xml.mode = StreamModeXML;
+        xml.writeObject(&dictionary);
+        Data zipped;
+        EXPECT_TRUE(xml.zipTo(&zipped));
+        String field;
+        zipped.binhexTo(field, 0, 16, nullptr);
+        return field.asCString();
+    }
+
+    TemporaryFolder home;
+    std::string folder;
+};
+
+TEST_F(CrashReporterTest, TheReportFolderIsBesideTheSettingsFolder)
+{
+    EXPECT_EQ(CrashReporter::reportFolder().asCString(), home / "Logs/CrashReporter/");
+    setenv("XDG_CONFIG_HOME", (home / "config/").c_str(), 1);
+    EXPECT_EQ(CrashReporter::reportFolder().asCString(), home / "Logs/CrashReporter/");
+    EXPECT_TRUE(CrashReporter::enabled());
+}
+
+TEST_F(CrashReporterTest, OnlyThisApplicationsReportsArePostedToTheScriptWithTheInstallationAndBuild)
+{
+    addReport("Quillframe_2026-12-01_host.crash", "Process: Quillframe [812]\nThread 0 Crashed\n");
+    addReport("Quillframe_2026-12-02_host.crash", std::string("caf\xe9 \x01 end", 10));
+    addReport("Quillframe.plist", "<plist/>");
+    addReport("com.tessaly.Quillframe.plist.crash", "settings");
+    addReport("Otherapp_2026-12-01_host.crash", "not ours");
+    addReport("quillframe_lower.crash", "not ours either");
+    // A report that cannot be read is sent empty.
+    fs::create_directories(folder + "/Quillframe_unreadable.crash");
+
+    LocalHTTPServer server(200, "ok");
+    WebRequestLimits limits;
+    limits.totalSeconds = 5;
+    EXPECT_TRUE(CrashReporter::upload(
+        String(folder.c_str()), "abc", String(server.url(scriptPath).c_str()), 16, limits));
+    std::string request = server.request();
+    EXPECT_EQ(request.rfind(std::string("POST ") + scriptPath + "?id=abc&version=16 HTTP/1.1\r\n", 0), 0u) << request;
+
+    std::string field = logField(request);
+    EXPECT_EQ(field, expectedField({ { "Quillframe_2026-12-01_host.crash", "Process: Quillframe [812]\nThread 0 Crashed\n" },
+                         { "Quillframe_2026-12-02_host.crash", "café \x01 end" }, { "Quillframe_unreadable.crash", "" } }));
+    EXPECT_EQ(unpacked(field),
+        (std::map<std::string, std::string> {
+            { "Quillframe_2026-12-01_host.crash", "Process: Quillframe [812]\nThread 0 Crashed\n" },
+            { "Quillframe_2026-12-02_host.crash", "café \x01 end" },
+            { "Quillframe_unreadable.crash", "" },
+        }));
+    // Hexadecimal text: the size in 8 digits, then 16 bytes a line, no indentation.
+    EXPECT_EQ(field.find_first_not_of("0123456789ABCDEFabcdef\n"), std::string::npos);
+    size_t firstLineEnd = field.find('\n');
+    EXPECT_EQ(firstLineEnd, 8u);
+    EXPECT_EQ(field.find('\n', firstLineEnd + 1), firstLineEnd + 1 + 32);
+    EXPECT_TRUE(fs::exists(folder + "/Quillframe_2026-12-01_host.crash")) << "reports stay where they are";
+}
+
+TEST_F(CrashReporterTest, TheInstallationCannotChangeTheAddressBeyondItsOwnValue)
+{
+    LocalHTTPServer server(200, "ok");
+    fs::create_directories(folder);
+    CrashReporter::upload(String(folder.c_str()), "a b&version=99#x/é", String(server.url(scriptPath).c_str()), 16,
+        WebRequestLimits());
+    EXPECT_EQ(server.request().rfind(std::string("POST ") + scriptPath + "?id=a%20b%26version%3D99%23x%2F%C3%A9&version=16 "
+                                                                          "HTTP/1.1\r\n",
+                  0),
+        0u)
+        << server.request();
+}
+
+TEST_F(CrashReporterTest, WithoutReportsAnEmptyListIsPostedAndWithoutAFolderNothing)
+{
+    {
+        LocalHTTPServer server(200, "ok");
+        EXPECT_FALSE(CrashReporter::upload(
+            String(folder.c_str()), "abc", String(server.url(scriptPath).c_str()), 16, WebRequestLimits()));
+        EXPECT_EQ(server.request(), "");
+    }
+    fs::create_directories(folder);
+    LocalHTTPServer server(500, "failed");
+    EXPECT_TRUE(CrashReporter::upload(
+        String(folder.c_str()), "abc", String(server.url(scriptPath).c_str()), 16, WebRequestLimits()));
+    EXPECT_EQ(unpacked(logField(server.request())), (std::map<std::string, std::string> { }));
+}
+
+TEST_F(CrashReporterTest, SendingRunsOnAThreadOfItsOwnFromTheReportFolder)
+{
+    addReport("Quillframe_1.crash", "one");
+    LocalHTTPServer server(200, "ok");
+    CrashReporter::sendLastCrashLog("id1", String(server.url(scriptPath).c_str()), 16);
+    std::string request;
+    for (int wait = 0; wait < 500 && request.empty(); ++wait) {
+        usleep(10'000);
+        request = server.request();
+    }
+    EXPECT_EQ(request.rfind(std::string("POST ") + scriptPath + "?id=id1&version=16 ", 0), 0u);
+    EXPECT_EQ(unpacked(logField(request)), (std::map<std::string, std::string> { { "Quillframe_1.crash", "one" } }));
+}
+
+} // namespace
