@@ -50,6 +50,9 @@ public:
     virtual void rebuildDiskFolder();
     // Removes every item and subgroup of a disk-folder group, keeping its folder.
     virtual void emptyDiskFolder();
+    // Puts back, in the whole subtree, the items set aside at loading that are no longer
+    // ignored; the others leave. The caller holds the data lock for writing.
+    virtual void unignoreTempGroupIgnoredFiles();
 
     // The items that make the group's content: the catalogue's item map for the root, its
     // last import for LASTIMPORTS, the own content otherwise.
