@@ -118,6 +118,8 @@ private:
     // Removes every item and subgroup, keeping the items whose URL is among `keptPaths`;
     // true when anything went.
     bool dropContentExcept(const std::set<String, StringLess>& keptPaths);
+    // Hands the found paths that the group does not hold yet to an import into the group.
+    void importNewDiskFiles(const std::set<String, StringLess>& foundPaths);
 
     MediaBrowserLibrary* m_catalogue;
     bool m_holdsSuper { false };

@@ -133,6 +133,10 @@ public:
     // Drops manual positions kept for sorter ids that no group read uses any more.
     void optimizeManualSorterDictionaries();
 
+    // Rebuilds every disk-folder group of the catalogue (after reading it), under the data
+    // lock for writing; the second form every one below `group`, which itself is not.
+    virtual void rebuildDiskFolders();
+    void rebuildDiskFolders(MediaBrowserGroup* group);
     // The disk-folder groups whose folder is `path`, anywhere in the tree, are rebuilt.
     void directoryContentChanged(String path);
     void directoryContentChanged(String& path, MediaBrowserGroup* group);
