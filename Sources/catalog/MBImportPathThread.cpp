@@ -209,10 +209,12 @@ MediaBrowserGroup* MBImportPathThread::groupForFolder(const String& path, MediaB
     String name = folderName(path);
     if (name.isEmpty())
         return nullptr;
-    if (topLevel && name == itsGroup->name)
-        return nullptr;
-
     itsLibrary->lock(false);
+    // A dropped folder named like the target fills the target itself.
+    if (topLevel && name == itsGroup->name) {
+        itsLibrary->unlock(false);
+        return nullptr;
+    }
     MediaBrowserGroup* reused = nullptr;
     for (MediaBrowserGroup* subgroup : group->subgroups) {
         if (subgroup->name == name) {
