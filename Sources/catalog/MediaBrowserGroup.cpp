@@ -308,9 +308,9 @@ void MediaBrowserGroup::rebuildDiskFolder()
     std::set<String, StringLess> found;
     if (!path.isEmpty() && !mediaFilesOfFolder(path, found))
         return;
-    // Files new in the folder are left to the next import of the folder; only what left the
-    // folder leaves the group here.
-    if (dropContentExcept(found))
+    bool changed = dropContentExcept(found);
+    importNewDiskFiles(found);
+    if (changed)
         notifyModified();
 }
 

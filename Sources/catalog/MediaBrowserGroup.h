@@ -50,6 +50,9 @@ public:
     virtual void rebuildDiskFolder();
     // Removes every item and subgroup of a disk-folder group, keeping its folder.
     virtual void emptyDiskFolder();
+    // Puts back, in the whole subtree, the items set aside at loading that are no longer
+    // ignored; the others leave. The caller holds the data lock for writing.
+    virtual void unignoreTempGroupIgnoredFiles();
 
     // The items that make the group's content: the catalogue's item map for the root, its
     // last import for LASTIMPORTS, the own content otherwise.
@@ -115,6 +118,8 @@ private:
     // Removes every item and subgroup, keeping the items whose URL is among `keptPaths`;
     // true when anything went.
     bool dropContentExcept(const std::set<String, StringLess>& keptPaths);
+    // Hands the found paths that the group does not hold yet to an import into the group.
+    void importNewDiskFiles(const std::set<String, StringLess>& foundPaths);
 
     MediaBrowserLibrary* m_catalogue;
     bool m_holdsSuper { false };

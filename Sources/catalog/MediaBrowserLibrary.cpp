@@ -402,8 +402,8 @@ String MediaBrowserLibrary::asString() const { return m_name; }
 
 ObjectTypeID MediaBrowserLibrary::typeAsID() const { return classTypeAsID(); }
 
-void MediaBrowserLibrary::init() { }
+void MediaBrowserLibrary::init() { startPreviewBuilder(); }
 
-void MediaBrowserLibrary::cleanup() { }
+void MediaBrowserLibrary::cleanup() { stopPreviewBuilder(); }
 
 } // namespace orvel

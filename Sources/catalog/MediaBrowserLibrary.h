@@ -23,6 +23,7 @@ class MediaBrowserLoadingPercentListener;
 class MediaPreview;
 class Message;
 class Stream;
+class UndoAction;
 
 // Load states of a catalogue.
 enum MediaBrowserLibraryLoadState : int {
@@ -102,9 +103,40 @@ public:
     virtual MediaBrowserFile* subscribeFile(MediaBrowserFile* item, bool duplicateWhenNew);
     // Lowers the use count of the catalogue's item for the URL id; the item stays.
     virtual void unsubscribeFile(MediaBrowserFile* item);
+    // --- Importing and preview requests.
+
+    // Starts an import thread for the dropped objects (items whose URL is the path) into
+    // `group` and returns at once. Flags: 1 folder hierarchy, 2 leave the last import alone,
+    // 4 content groups named "Untitled", 8 edit the name of a single content group.
+    virtual void importFiles(const std::vector<Object*>& files, MediaBrowserGroup* group, int flags, UndoAction* undo);
+    // Asks the recovery thread for a save now; nothing without one.
+    virtual void signalRecoverySave();
+    // Queues, kept, every item whose media was never loaded.
+    virtual void importMissingPreviews();
+    // Puts back the items set aside at loading whose URL id is not in `ignoredURLID`. The
+    // caller holds the data lock for writing.
+    virtual void unignoreTempGroupIgnoredFiles();
+    // Any thread; nothing before `init` or after `cleanup`. `keep` false: a display request
+    // that `unneedAllPreviews` may withdraw.
+    static void needPreview(MediaBrowserFile* item, bool keep);
+    static void unneedAllPreviews();
+    // Delayed import: the media services leave queued media unloaded until it ends, when every
+    // catalogue asks again for the previews it misses.
+    static void setDelayImportMode(bool on);
+    static bool isDelayImportMode;
+    // The files the user keeps ignored after a failed import, by URL id (read under
+    // `librariesLock`) and by path.
+    static std::set<int> ignoredURLID;
+    static std::vector<String> ignoredFilePaths;
+    static bool isIgnoredURLID(int urlID);
+
     // Drops manual positions kept for sorter ids that no group read uses any more.
     void optimizeManualSorterDictionaries();
 
+    // Rebuilds every disk-folder group of the catalogue (after reading it), under the data
+    // lock for writing; the second form every one below `group`, which itself is not.
+    virtual void rebuildDiskFolders();
+    void rebuildDiskFolders(MediaBrowserGroup* group);
     // The disk-folder groups whose folder is `path`, anywhere in the tree, are rebuilt.
     void directoryContentChanged(String path);
     void directoryContentChanged(String& path, MediaBrowserGroup* group);
@@ -199,6 +231,8 @@ private:
     template<typename Call>
     void tellListeners(Call call);
     void makeRootGroup();
+    static void startPreviewBuilder();
+    static void stopPreviewBuilder();
     void releaseContents();
     void stopWorkingThreads();
     void unregisterFromServices();

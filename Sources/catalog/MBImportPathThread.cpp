@@ -1,0 +1,354 @@
+#include "catalog/MBImportPathThread.h"
+
+#include "app/Preferences.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
+#include "core/List.h"
+#include "core/Message.h"
+#include "core/UndoAction.h"
+#include "media/MediaServer.h"
+#include "platform/linux/File.h"
+#include "platform/linux/Language.h"
+
+#include <sys/stat.h>
+
+namespace orvel {
+
+namespace {
+
+constexpr int contentGroupNameSlot = 502;
+// Batches form at folder ends once the list holds this many pairs.
+constexpr size_t flushThreshold = 1000;
+
+enum class EntryKind { gone, link, folder, other };
+
+// Classified without following a final link, so that the walk never enters a linked folder
+// and an entry that vanished since the listing is passed over.
+EntryKind classifyEntry(const String& path)
+{
+    struct stat status;
+    if (lstat(stringToPOSIX(path).c_str(), &status) != 0)
+        return EntryKind::gone;
+    if (S_ISLNK(status.st_mode))
+        return EntryKind::link;
+    if (S_ISDIR(status.st_mode) && File::isFolder(path))
+        return EntryKind::folder;
+    return EntryKind::other;
+}
+
+// A dropped folder: a linked folder is not walked into either.
+bool isWalkableFolder(const String& path) { return !File::isAlias(path) && File::isFolder(path); }
+
+String asciiLowered(const String& text)
+{
+    std::vector<uint16_t> units(size_t(text.length()));
+    for (int index = 0; index < text.length(); ++index) {
+        uint16_t unit = text.unitAt(index);
+        units[size_t(index)] = unit >= 'A' && unit <= 'Z' ? uint16_t(unit + ('a' - 'A')) : unit;
+    }
+    return String(units.data(), int(units.size()));
+}
+
+// The last component without the separators that may end a folder's path.
+String folderName(String path)
+{
+    while (path.length() > 1 && path.endsWith(String("/")))
+        path = path.subString(0, path.length() - 1);
+    return path.lastPathComponent();
+}
+
+String joinedPath(String folder, const String& name)
+{
+    folder.appendPathComponent(name);
+    return folder;
+}
+
+List* retainedList(Dictionary* record, const char* key)
+{
+    Object* found = record->object(String(key));
+    auto* list = dynamic_cast<List*>(found);
+    if (!list && found)
+        found->release();
+    return list;
+}
+
+} // namespace
+
+String MBImportPathThread::contentGroupName(const String& groupName)
+{
+    String name = tableText(contentGroupNameSlot);
+    name.replace(String("<NAME>"), groupName);
+    return name;
+}
+
+MBImportPathThread::MBImportPathThread(MediaBrowserLibrary* library, const std::vector<Object*>& files,
+    MediaBrowserGroup* group, int flags, UndoAction* undo)
+    : ThreadObject(true)
+    , itsImportFlags(flags)
+{
+    priority.store(100);
+    itsLibrary = group->catalogue() ? group->catalogue() : library;
+    itsLibrary->retain();
+    itsLibrary->incrementWorkingThreads();
+
+    if (undo) {
+        itsUndoAction = undo;
+        undo->retain();
+        undo->broadcaster().registerListener(this);
+        if (Object* object = undo->object()) {
+            if (auto* record = dynamic_cast<Dictionary*>(object)) {
+                itsNewGroupList = retainedList(record, "newGroupList");
+                itsNewClipList = retainedList(record, "newClipList");
+                record->setObject(String("library"), itsLibrary);
+            }
+            object->release();
+        }
+    }
+
+    if (Object* stored = Preferences::object(String("MBImportFilterExt"))) {
+        if (auto* extensions = dynamic_cast<List*>(stored)) {
+            for (int index = 0; index < extensions->length(); ++index)
+                if (auto* extension = dynamic_cast<String*>(extensions->objectAtPosNoRetain(index)))
+                    itsFilterExtensions.insert(*extension);
+        }
+        stored->release();
+    }
+
+    itsGroup = group;
+    itsGroup->retain();
+    for (Object* file : files) {
+        file->retain();
+        itsFiles.push_back(file);
+    }
+    startThread();
+}
+
+MBImportPathThread::~MBImportPathThread()
+{
+    if (itsNewClipList)
+        itsNewClipList->release();
+    if (itsNewGroupList)
+        itsNewGroupList->release();
+    if (itsUndoAction)
+        itsUndoAction->release();
+    for (MediaBrowserGroup* group : itsCreatedGroups)
+        group->release();
+    if (itsGroup)
+        itsGroup->release();
+    for (Object* file : itsFiles)
+        file->release();
+    itsLibrary->release();
+}
+
+void MBImportPathThread::willBeDeleted()
+{
+    removeFromAllBroadcasters();
+    ThreadObject::willBeDeleted();
+}
+
+bool MBImportPathThread::shouldStop() const { return itsCancelled.load() || abortWorkingThreadsFor.load() == itsLibrary; }
+
+bool MBImportPathThread::acceptsFile(const String& path)
+{
+    if (MediaServer::server()->urlToType(path) == MediaTypeUnknown)
+        return false;
+    if (File::isAlias(path))
+        return false;
+    return !itsFilterExtensions.count(asciiLowered(path.pathExtension()));
+}
+
+void MBImportPathThread::threadEntry()
+{
+    FlatList flatList;
+    std::vector<Object*> files;
+    files.swap(itsFiles);
+    size_t next = 0;
+    for (; next < files.size() && !shouldStop(); ++next) {
+        Object* file = files[next];
+        auto* item = dynamic_cast<MediaBrowserFile*>(file);
+        String path = item ? item->url() : file->asString();
+        if (isWalkableFolder(path)) {
+            int count = 0;
+            importFolder(path, flatList, itsGroup, true, count);
+            file->release();
+            m_importedFolder = true;
+        } else if (!item || File::isAlias(path) || !acceptsFile(path)) {
+            file->release();
+        } else {
+            itsGroup->retain();
+            flatList.emplace_back(file, itsGroup);
+        }
+    }
+    for (; next < files.size(); ++next)
+        files[next]->release();
+
+    flushFlatList(flatList);
+    releasePairs(flatList);
+
+    MediaBrowserGroup* target = itsGroup;
+    itsGroup = nullptr;
+    if ((itsImportFlags & editSingleContentGroup) && itsCreatedGroups.size() == 1) {
+        itsImportFlags &= ~editSingleContentGroup;
+        itsLibrary->selectAndEditGroup(*itsCreatedGroups.begin());
+    }
+    target->release();
+    if (m_importedFolder)
+        itsLibrary->signalRecoverySave();
+    itsLibrary->decrementWorkingThreads();
+}
+
+MediaBrowserGroup* MBImportPathThread::groupForFolder(const String& path, MediaBrowserGroup* group, bool topLevel,
+    bool& created)
+{
+    created = false;
+    if (!(itsImportFlags & keepFolderHierarchy))
+        return nullptr;
+    String name = folderName(path);
+    if (name.isEmpty())
+        return nullptr;
+    itsLibrary->lock(false);
+    // A dropped folder named like the target fills the target itself.
+    if (topLevel && name == itsGroup->name) {
+        itsLibrary->unlock(false);
+        return nullptr;
+    }
+    MediaBrowserGroup* reused = nullptr;
+    for (MediaBrowserGroup* subgroup : group->subgroups) {
+        if (subgroup->name == name) {
+            reused = subgroup;
+            reused->retain();
+            break;
+        }
+    }
+    itsLibrary->unlock(false);
+    if (reused)
+        return reused;
+
+    itsLibrary->lock(true);
+    moveItemsAside(group);
+    auto* folderGroup = new MediaBrowserGroup(itsLibrary, group);
+    // Names on Linux hold ":" as they are; there is no Finder convention to undo.
+    folderGroup->name = name;
+    folderGroup->name.convertToCanonical();
+    group->appendSubgroup(folderGroup);
+    folderGroup->retain();
+    itsLibrary->unlock(true);
+    itsLibrary->notifyGroupModified(group);
+    created = true;
+    return folderGroup;
+}
+
+void MBImportPathThread::moveItemsAside(MediaBrowserGroup* group)
+{
+    if (group == itsLibrary->rootGroup() || group->files().empty())
+        return;
+    auto* aside = new MediaBrowserGroup(itsLibrary, group);
+    aside->name = contentGroupName(group->name);
+    aside->content.swap(group->files());
+    group->appendSubgroup(aside);
+    if (!itsNewGroupList)
+        return;
+    auto* moved = new List;
+    for (auto& [urlID, item] : aside->content)
+        moved->add(item);
+    recordNewGroup(group, aside, moved);
+}
+
+void MBImportPathThread::dropEmptyFolderGroup(MediaBrowserGroup* folderGroup, MediaBrowserGroup* group)
+{
+    itsLibrary->lock(true);
+    group->removeSubgroup(folderGroup);
+    itsLibrary->unlock(true);
+    itsLibrary->notifyGroupModified(group);
+}
+
+void MBImportPathThread::importFolder(String path, FlatList& flatList, MediaBrowserGroup* group, bool topLevel,
+    int& count)
+{
+    std::vector<String> names;
+    File::folderItems(path, names);
+    bool created = false;
+    MediaBrowserGroup* ownGroup = groupForFolder(path, group, topLevel, created);
+    MediaBrowserGroup* folderGroup = ownGroup ? ownGroup : group;
+
+    int tally = 0;
+    for (const String& name : names) {
+        if (shouldStop())
+            break;
+        walkEntry(joinedPath(path, name), name, flatList, folderGroup, tally, count);
+    }
+
+    if (created && tally == 0)
+        dropEmptyFolderGroup(ownGroup, group);
+    else if (created)
+        recordNewGroup(group, ownGroup);
+    if (ownGroup)
+        ownGroup->release();
+    if (flatList.size() >= flushThreshold)
+        flushFlatList(flatList);
+}
+
+void MBImportPathThread::walkEntry(const String& path, const String& name, FlatList& flatList,
+    MediaBrowserGroup* folderGroup, int& tally, int& count)
+{
+    if (name.beginsWith(String(".")))
+        return;
+    switch (classifyEntry(path)) {
+    case EntryKind::gone:
+    case EntryKind::link:
+        return;
+    case EntryKind::folder: {
+        int sub = 0;
+        importFolder(path, flatList, folderGroup, false, sub);
+        tally += sub;
+        count += sub;
+        return;
+    }
+    case EntryKind::other:
+        break;
+    }
+    if (!acceptsFile(path))
+        return;
+    auto* item = new MediaBrowserFile;
+    item->setURL(path, true);
+    item->retain();
+    folderGroup->retain();
+    flatList.emplace_back(item, folderGroup);
+    ++tally;
+    ++count;
+}
+
+void MBImportPathThread::recordNewGroup(MediaBrowserGroup* superGroup, MediaBrowserGroup* newGroup, List* movedItems)
+{
+    if (!itsNewGroupList)
+        return;
+    auto* entry = new Dictionary;
+    entry->setObject(String("superGroup"), superGroup);
+    entry->setObject(String("newGroup"), newGroup);
+    if (movedItems)
+        entry->setObject(String("splitMovedFiles"), movedItems);
+    itsNewGroupList->add(entry);
+}
+
+void MBImportPathThread::handle(Message* message)
+{
+    if (!message || message->id() != UndoAction::undoMessageID || !itsUndoAction)
+        return;
+    itsCancelled.store(true);
+    while (isRunning())
+        Thread::sleep(0.1);
+}
+
+void MBImportPathThread::releasePairs(FlatList& flatList)
+{
+    for (auto& [object, group] : flatList) {
+        object->release();
+        group->release();
+    }
+    flatList.clear();
+}
+
+} // namespace orvel

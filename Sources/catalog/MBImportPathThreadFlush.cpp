@@ -1,0 +1,152 @@
+#include "catalog/MBImportPathThread.h"
+
+#include "app/Preferences.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "core/List.h"
+#include "core/Thread.h"
+#include "media/Media.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "platform/linux/Language.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int untitledNameSlot = 407;
+// Preview wanted and preview only; a file never imported is also checked again.
+constexpr int knownMediaFlags = 17;
+constexpr int notImportedMediaFlags = 21;
+
+void askPreviewCache(const String& url)
+{
+    if (MediaPreviewCache* cache = MediaServer::server()->previewCache())
+        if (MediaPreview* preview = cache->findPreview(url))
+            preview->release();
+}
+
+} // namespace
+
+MediaBrowserGroup* MBImportPathThread::contentGroupFor(MediaBrowserGroup* group)
+{
+    for (MediaBrowserGroup* subgroup : group->subgroups)
+        if (itsCreatedGroups.count(subgroup))
+            return subgroup;
+    auto* content = new MediaBrowserGroup(itsLibrary, group);
+    content->name = (itsImportFlags & nameContentGroupUntitled) ? tableText(untitledNameSlot) : contentGroupName(group->name);
+    content->retain();
+    itsCreatedGroups.insert(content);
+    group->appendSubgroup(content);
+    recordNewGroup(group, content);
+    return content;
+}
+
+void MBImportPathThread::recordAddedItem(MediaBrowserGroup* destination, int urlID)
+{
+    if (!itsNewClipList)
+        return;
+    auto* entry = new Dictionary;
+    if (destination)
+        entry->setObject(String("superGroup"), destination);
+    entry->setObject(String("file"), new Integer(urlID));
+    itsNewClipList->add(entry);
+}
+
+void MBImportPathThread::emptyLastImport()
+{
+    std::map<int, MediaBrowserFile*> taken;
+    taken.swap(itsLibrary->itsLastImportFiles());
+    for (auto& [urlID, item] : taken) {
+        --item->nGroup;
+        item->release();
+    }
+}
+
+void MBImportPathThread::flushFlatList(FlatList& flatList)
+{
+    if (shouldStop() || flatList.empty())
+        return;
+    for (auto& pair : flatList)
+        if (auto* item = dynamic_cast<MediaBrowserFile*>(pair.first))
+            item->urlID();
+
+    MediaBrowserGroup* root = itsLibrary->rootGroup();
+    bool lastImportReset = false;
+    bool added = false;
+    itsLibrary->lock(true);
+    for (size_t index = 0; index < flatList.size();) {
+        auto* item = static_cast<MediaBrowserFile*>(flatList[index].first);
+        MediaBrowserGroup* group = flatList[index].second;
+        int urlID = item->urlID();
+        MediaBrowserGroup* destination = group;
+        if (group != root && !group->subgroups.empty() && !group->files().count(urlID))
+            destination = contentGroupFor(group);
+        // The content group is checked too: the same file twice in one drop on a group with
+        // subgroups would otherwise be counted twice.
+        if (group->files().count(urlID) || destination->files().count(urlID)) {
+            item->release();
+            group->release();
+            flatList.erase(flatList.begin() + std::ptrdiff_t(index));
+            continue;
+        }
+
+        bool newToCatalogue = !itsLibrary->items().count(urlID);
+        MediaBrowserFile* owned = itsLibrary->subscribeFile(item, false);
+        if (destination == root) {
+            --owned->nGroup;
+        } else {
+            owned->retain();
+            destination->files()[urlID] = owned;
+        }
+        recordAddedItem(destination, urlID);
+        added = true;
+
+        if (newToCatalogue) {
+            if (!itsLastImportUpdated && !(itsImportFlags & leaveLastImportAlone)) {
+                itsLastImportUpdated = true;
+                if (Preferences::stringValue(String("MBLastImportClearMode"), String("auto")) == String("auto"))
+                    emptyLastImport();
+                lastImportReset = true;
+            }
+            recordAddedItem(nullptr, urlID);
+            if (!(itsImportFlags & leaveLastImportAlone)) {
+                ++owned->nGroup;
+                owned->retain();
+                itsLibrary->itsLastImportFiles()[urlID] = owned;
+            }
+            askPreviewCache(owned->url());
+        }
+        ++index;
+    }
+    itsLibrary->unlock(true);
+    if (added)
+        itsLibrary->setDirty();
+
+    if (lastImportReset)
+        itsLibrary->notifyLastImportCleared();
+    itsLibrary->notifyGroupModified(itsGroup);
+    askMediaAndRefresh(flatList);
+}
+
+void MBImportPathThread::askMediaAndRefresh(FlatList& flatList)
+{
+    FlatList pairs;
+    pairs.swap(flatList);
+    for (auto& [object, group] : pairs) {
+        auto* item = static_cast<MediaBrowserFile*>(object);
+        int flags = item->mediaType == MediaTypeNotImported ? notImportedMediaFlags : knownMediaFlags;
+        if (Media* media = MediaServer::server()->getMedia(item->urlID(), flags))
+            media->release();
+        itsLibrary->notifyGroupRefresh(group);
+        group->release();
+        object->release();
+        Thread::sleep(0.001);
+    }
+}
+
+} // namespace orvel
