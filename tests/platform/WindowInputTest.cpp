@@ -148,8 +148,8 @@ protected:
 
     RecordingView* add(View* parent, RecordingView* view)
     {
+        // The new view's floating reference passes to its superview.
         view->link(parent);
-        view->release();
         return view;
     }
 

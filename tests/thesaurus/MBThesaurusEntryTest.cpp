@@ -42,11 +42,13 @@ TEST_F(MBThesaurusEntryTest, PreparedWordsReadTheirMarkersAndLoseThePathSeparato
         { "[été/hiver]", "été\\hiver", Entry::category },
     };
     for (const Case& test : cases) {
-        Entry entry(test.text, nullptr);
-        EXPECT_EQ(entry.word().asCString(), test.word) << test.text;
-        EXPECT_EQ(entry.flags(), test.flags) << test.text;
-        EXPECT_EQ(entry.key(), MBThesaurus::stringToKey(test.word)) << test.text;
-        EXPECT_EQ(entry.parent(), nullptr);
+        // On the heap: an entry joins the object pool as it is made.
+        Entry* entry = new Entry(test.text, nullptr);
+        EXPECT_EQ(entry->word().asCString(), test.word) << test.text;
+        EXPECT_EQ(entry->flags(), test.flags) << test.text;
+        EXPECT_EQ(entry->key(), MBThesaurus::stringToKey(test.word)) << test.text;
+        EXPECT_EQ(entry->parent(), nullptr);
+        entry->release();
     }
 }
 

@@ -74,11 +74,9 @@ protected:
         bar = new MenuBar;
         bar->setFrame({ 0, 0, 600, float(MenuBar::defaultHeight()) });
         bar->link(root);
-        bar->release();
         responder = new CommandView(log, { -500, -501, -502 });
         responder->setFrame({ 0, 40, 600, 400 });
         responder->link(root);
-        responder->release();
         root->setFirstResponder(responder);
         menus = fileAndEdit();
         bar->build(menus);
@@ -314,14 +312,12 @@ TEST(MenuBarInAWindow, KeyEquivalentsAndClicksSendTheSameCommands)
             bar = new MenuBar;
             bar->setFrame({ 0, 0, 500, float(MenuBar::defaultHeight()) });
             bar->link(root);
-            bar->release();
             bar->build(menus);
             file = bar->menusNoLock().front();
             auto* view = new CommandView(log, { -500, -501 });
             view->setFrame({ 0, 40, 500, 300 });
             view->link(root);
             root->setFirstResponder(view);
-            view->release();
         };
         script.onTick = [&](AbstractApplication& application, int tick) {
             if (!window || !window->nativeWindow())
