@@ -1,7 +1,9 @@
 #include "ListTestSupport.h"
 
 #include "core/List.h"
+#include "render/Palette.h"
 #include "ui/Cell.h"
+#include "ui/DrawCallRecorder.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -346,6 +348,60 @@ TEST_F(ColumnListViewTest, RubberBandAddsOrTogglesAgainstWhatWasSelected)
     list->handleZoneSelection(ZoneSelectionStart, zone, 0);
     list->handleZoneSelection(ZoneSelectionUpdate, zone, 0);
     EXPECT_EQ(selected(), "0,1,4,5");
+}
+
+std::set<std::string> drawnTexts(ColumnListView* list)
+{
+    DrawCallRecorder recorder;
+    Rectangle f = list->frame();
+    list->drawContent(&recorder, { 0, 0, f.right - f.left, f.bottom - f.top });
+    std::set<std::string> texts;
+    for (const DrawCallRecorder::Call& call : recorder.ofKind("text"))
+        texts.insert(call.text.asCString());
+    return texts;
+}
+
+TEST_F(ColumnListViewTest, DrawingVisitsVisibleCellsAndSkipsHiddenAndDraggedObjects)
+{
+    RecordingListSource data(40);
+    makeList(data);
+    std::set<std::string> texts = drawnTexts(list);
+    EXPECT_TRUE(texts.count("0"));
+    EXPECT_FALSE(texts.count("39")) << "far outside the visible part";
+    list->scrollToIndex(39);
+    texts = drawnTexts(list);
+    EXPECT_TRUE(texts.count("39"));
+    EXPECT_FALSE(texts.count("0"));
+
+    list->scrollToIndex(0);
+    list->draggedObjects.insert(data.items[1]->retain());
+    list->hiddenObject = data.items[2];
+    texts = drawnTexts(list);
+    EXPECT_TRUE(texts.count("0"));
+    EXPECT_FALSE(texts.count("1"));
+    EXPECT_FALSE(texts.count("2"));
+}
+
+TEST_F(ColumnListViewTest, TheDragImageShowsOnlySelectedCells)
+{
+    auto* cell = new Cell;
+    cell->retain();
+    Item item("photo");
+    item.retain();
+    Rectangle r { 0, 0, 128, 24 };
+    DrawCallRecorder unselected;
+    cell->draw(&unselected, nullptr, &item, r, 0, 0, false, r, r, true, true, 1, false);
+    EXPECT_TRUE(unselected.calls.empty());
+
+    DrawCallRecorder selected;
+    cell->draw(&selected, nullptr, &item, r, 0, 0, true, r, r, true, true, 1, false);
+    std::vector<DrawCallRecorder::Call> texts = selected.ofKind("text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "photo");
+    EXPECT_EQ(texts[0].colors[0], UISelectedText);
+    EXPECT_EQ(texts[0].x, 64);
+    EXPECT_EQ(texts[0].widthLimit, 128 - 12 - 2);
+    cell->release();
 }
 
 } // namespace
