@@ -5,6 +5,7 @@
 #include "ui/Scrollbar.h"
 #include "ui/TableView.h"
 
+#include <atomic>
 #include <set>
 #include <vector>
 
@@ -134,8 +135,9 @@ public:
     int objectCount { 0 };
     int rowsPerColumn { 0 };
     // Saved when a drag starts: the drag image is answered from them.
-    int dragObjectCount { 0 };
-    int dragRowsPerColumn { 0 };
+    // Read by the drawing of the drag image, which holds the image's locks, not the list's.
+    std::atomic<int> dragObjectCount { 0 };
+    std::atomic<int> dragRowsPerColumn { 0 };
     int calibrateDepth { 0 };
     // While not empty the list shows these instead of the source's objects; each retained.
     std::vector<Object*> displayList;

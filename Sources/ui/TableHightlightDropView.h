@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lock.h"
 #include "ui/TableCellCoord.h"
 #include "ui/View.h"
 
@@ -19,8 +20,10 @@ public:
     bool transparentForDrop() override;
 
     // Replaces the cell and the object, retaining the new ones; either may be null.
-    void show(Cell* newCell, Object* newObject);
+    void show(Cell* newCell, Object* newObject, TableCellCoord newCoord = {});
 
+    // Guards cell, object and coord, which the main thread replaces while the render thread draws.
+    Lock contentLock;
     Cell* cell { nullptr };
     Object* object { nullptr };
     // Not retained.

@@ -5,6 +5,7 @@
 #include "ui/TableSource.h"
 #include "ui/View.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <vector>
@@ -122,7 +123,8 @@ public:
     // Owners set it directly.
     bool dragEnabled { false };
     bool mouseDownOnCell { false };
-    bool wholeTableDropHighlight { false };
+    // Read by drawing without the table lock.
+    std::atomic<bool> wholeTableDropHighlight { false };
     TableCellCoord dropTarget {};
     bool dropBetweenColumns { false };
     bool dropBetweenRows { false };

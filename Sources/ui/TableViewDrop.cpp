@@ -151,8 +151,7 @@ void TableView::showHighlightView(TableCellCoord c, Rectangle cellRect, Object* 
         Rectangle abs = absRect();
         view->setFrame(truncated(offset(cellRect, abs.left, abs.top)));
         Cell* cell = c.column < int(columnCells.size()) ? columnCells[size_t(c.column)] : nullptr;
-        view->show(cell, object);
-        view->coord = c;
+        view->show(cell, object, c);
     }
     view->moveToFront();
     view->setVisible(true);

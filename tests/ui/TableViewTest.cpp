@@ -218,8 +218,9 @@ TEST_F(TableViewTest, BetweenAndInsertPositions)
              Case { 200, 24, both, {}, false } }) {
         bool horizontal = !c.horizontal;
         EXPECT_EQ(table->pointBetweenCellCoord(c.x, c.y, c.flags, &horizontal), c.expected) << c.x << "," << c.y;
-        if (c.expected.isCell())
+        if (c.expected.isCell()) {
             EXPECT_EQ(horizontal, c.horizontal) << c.x << "," << c.y;
+        }
     }
 
     bool into = true;
