@@ -244,6 +244,26 @@ TEST_F(ColumnListDragTest, DropOntoAnObjectSelectsItUnlessTheListKeepsItsSelecti
     }
 }
 
+TEST_F(ColumnListDragTest, DropBetweenRowsLandsBeforeTheObjectBelow)
+{
+    RecordingListSource from(3);
+    RecordingListSource onto(4);
+    ColumnListView* source = makeList(from, { 0, 0, 200, 100 }, 0);
+    ColumnListView* target = makeList(onto, { 0, 150, 200, 250 }, TableDropBetweenRows);
+    target->dropMargins[1] = target->dropMargins[3] = 4;
+    startDrag(source, 1);
+    int x = 0;
+    int y = 0;
+    windowPoint(target, 2, x, y);
+    y -= 10;
+    ASSERT_TRUE(window->dragUpdate(x, y));
+    EXPECT_TRUE(target->dropBetweenRows);
+    EXPECT_EQ(target->dropTarget, (TableCellCoord { 0, 2 }));
+    EXPECT_FALSE(window->dragRelease(x, y));
+    EXPECT_NE(std::find(onto.log.begin(), onto.log.end(), "dropped 2 mode 0 1"), onto.log.end());
+    EXPECT_FALSE(target->dropBetweenRows);
+}
+
 TEST_F(ColumnListDragTest, HoveringCollectsObjectsUntilTheDragLeavesTheList)
 {
     RecordingListSource from(3);

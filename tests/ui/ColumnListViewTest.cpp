@@ -3,6 +3,7 @@
 #include "core/List.h"
 #include "render/Palette.h"
 #include "ui/Cell.h"
+#include "ui/PullDownMenu.h"
 #include "ui/DrawCallRecorder.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -348,6 +349,23 @@ TEST_F(ColumnListViewTest, RubberBandAddsOrTogglesAgainstWhatWasSelected)
     list->handleZoneSelection(ZoneSelectionStart, zone, 0);
     list->handleZoneSelection(ZoneSelectionUpdate, zone, 0);
     EXPECT_EQ(selected(), "0,1,4,5");
+}
+
+TEST_F(ColumnListViewTest, RightClickSelectsFirstAndIsNeverADoubleClick)
+{
+    RecordingListSource data(4);
+    makeList(data);
+    Event right = listMouse(RightMouseDown, 64, 24 + 12);
+    list->rightMouseDown(right);
+    EXPECT_TRUE(data.log.empty()) << "without a contextual menu a right click does nothing";
+
+    list->setContextualMenuItems({ MenuItem(-105, String("Delete"), false, 0, 0, orvel_LanguageAny) },
+        PullDownMenuSkinNormal);
+    list->leftMouseDown(listMouse(LeftMouseDown, 64, 24 + 12));
+    list->rightMouseDown(right);
+    list->rightMouseUp(listMouse(RightMouseUp, 64, 24 + 12));
+    EXPECT_EQ(data.log, (std::vector<std::string> { "selection 1", "clicked 1", "clicked 1", "contextualMenu 1" }));
+    EXPECT_FALSE(list->mouseDownOnCell) << "no drag follows a right click";
 }
 
 std::set<std::string> drawnTexts(ColumnListView* list)
