@@ -596,7 +596,6 @@ void TableView::handleZoneSelection(ZoneSelectionMessage message, Rectangle zone
         ReadLockHold sourceHold(sourceLock);
         WriteLockHold tableHold(tableLock);
         SourceLockHold<TableSource> dataHold(source);
-        std::set<TableCellCoord> before = selectedCells;
         selectedCells = zoneBaseSelection;
         int rows = nRowsNoLock();
         if (source && rowHeightValue > 0 && rows > 0) {
@@ -627,7 +626,7 @@ void TableView::handleZoneSelection(ZoneSelectionMessage message, Rectangle zone
                 left = right;
             }
         }
-        changed = selectedCells != before;
+        changed = selectedCells != zoneBaseSelection;
         if (changed && source)
             source->notifySelectionChanged(this);
     }

@@ -196,6 +196,24 @@ TEST_F(TableViewTest, SelectAllSelectsEveryCellAndTellsTheSourceOnce)
     EXPECT_EQ(first, (TableCellCoord { 0, 0 }));
 }
 
+TEST_F(TableViewTest, RubberBandSelectsTheCellsItTouches)
+{
+    GridSource data(3, 4);
+    data.missing = { { 1, 1 } };
+    makeTable(&data);
+    click(60, 8);
+    data.log.clear();
+    // Columns 0 and 1, rows 0 to 1; cell (1, 1) does not exist.
+    Rectangle zone { 100, 4, 140, 20 };
+    table->handleZoneSelection(ZoneSelectionStart, zone, CommandModifiers);
+    table->handleZoneSelection(ZoneSelectionUpdate, zone, CommandModifiers);
+    EXPECT_EQ(selection(), (std::set<TableCellCoord> { { 0, 1 }, { 1, 0 } })) << "command toggles against the start";
+    table->handleZoneSelection(ZoneSelectionStart, zone, 0);
+    table->handleZoneSelection(ZoneSelectionUpdate, zone, 0);
+    EXPECT_EQ(selection(), (std::set<TableCellCoord> { { 0, 0 }, { 0, 1 }, { 1, 0 } }));
+    EXPECT_EQ(data.log, (std::vector<std::string> { "selection 2", "selection 0", "selection 3" }));
+}
+
 TEST_F(TableViewTest, BetweenAndInsertPositions)
 {
     GridSource data(3, 4);
