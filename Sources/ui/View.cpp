@@ -311,6 +311,17 @@ void View::addDragObject(Object* object)
     m_dragObjects.push_back(object->retain());
 }
 
+void View::clearDragObjects()
+{
+    std::vector<Object*> dropped;
+    {
+        WriteLockHold hold(m_viewLock);
+        dropped.swap(m_dragObjects);
+    }
+    for (Object* object : dropped)
+        object->release();
+}
+
 std::vector<Object*> View::dragObjects() const
 {
     ReadLockHold hold(m_viewLock);

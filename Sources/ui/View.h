@@ -135,6 +135,7 @@ public:
     // Contextual menus.
     virtual void setContextualMenuItems(const std::vector<MenuItem>&, PullDownMenuSkin);
     virtual void openContextualMenu(const Event&);
+    bool hasContextualMenu() const;
     virtual void handleContextualMenuMessage(int id);
     virtual void updateContextualMenuItem(MenuItem*);
 
@@ -265,6 +266,7 @@ public:
     TypeSet dragAndDropLocalExceptionTypes() const;
     // The objects carried while this view is a drag image; the view holds a reference on each.
     void addDragObject(Object*);
+    void clearDragObjects();
     std::vector<Object*> dragObjects() const;
 
     // The view's own lock: frame, absolute rectangles, string ID, tooltips and type sets.
@@ -339,7 +341,7 @@ private:
     bool m_dragAndDropLocal { false };
     ViewChangeSpy* m_frameSpy { nullptr };
     PullDownMenu* m_contextualMenu { nullptr };
-    RWLock m_contextualMenuLock;
+    mutable RWLock m_contextualMenuLock;
     String m_tooltips[4];
     bool m_tooltipTransparent { false };
     bool m_tooltipLocalized { false };

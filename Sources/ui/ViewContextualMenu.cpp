@@ -40,6 +40,12 @@ void View::setContextualMenuItems(const std::vector<MenuItem>& items, PullDownMe
     m_contextualMenu->setItems(items);
 }
 
+bool View::hasContextualMenu() const
+{
+    ReadLockHold hold(m_contextualMenuLock);
+    return m_contextualMenu != nullptr;
+}
+
 void View::openContextualMenu(const Event& event)
 {
     notifyContextualMenuWillBegin(event);
