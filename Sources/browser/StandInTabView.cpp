@@ -166,6 +166,7 @@ void TabView::addZonePopup(Button* tabButton, int index, std::vector<MenuItem>& 
     }
     popup->setItems(items);
     popup->setTag(index);
+    popup->setNDoubleValues(1);
     popup->setDoubleMinValue(-popupValueLimit, 0);
     popup->setDoubleMaxValue(popupValueLimit, 0);
     if (values && index < int(values->size()))
