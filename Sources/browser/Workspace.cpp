@@ -4,18 +4,14 @@
 
 namespace orvel {
 
-namespace {
+WorkspaceFactory::WorkspaceFactory()
+    : ObjectTypeFactory("workspace", Workspace::classTypeAsID())
+{
+}
 
-// Workspaces are stored by WorkspaceManager as name and layout, never through their own
-// serialisation; the factory makes empty ones.
-class WorkspaceFactory : public ObjectTypeFactory {
-public:
-    WorkspaceFactory()
-        : ObjectTypeFactory("workspace", Workspace::classTypeAsID())
-    {
-    }
-    Object* newObject() override { return new Workspace; }
-};
+Object* WorkspaceFactory::newObject() { return new Workspace; }
+
+namespace {
 
 WorkspaceFactory theWorkspaceFactory;
 

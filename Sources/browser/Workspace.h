@@ -37,4 +37,12 @@ private:
     Object* m_layout { nullptr };
 };
 
+// Registered under "workspace": workspaces are stored by WorkspaceManager as name and layout,
+// never through their own serialisation, so the factory makes empty ones.
+class WorkspaceFactory : public ObjectTypeFactory {
+public:
+    WorkspaceFactory();
+    Object* newObject() override;
+};
+
 } // namespace orvel

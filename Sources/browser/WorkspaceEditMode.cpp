@@ -190,8 +190,7 @@ void WorkspaceSuperView::closeTabView(TabView* tabs)
     if (isSplitView(grandparent))
         static_cast<SplitView*>(grandparent)->calibrate();
     else
-        sibling->setFrame({ 0, 0, grandparent->frame().right - grandparent->frame().left,
-            grandparent->frame().bottom - grandparent->frame().top });
+        sibling->setFrame(sizeOf(grandparent));
     std::lock_guard<Lock> hold(m_layoutLock);
     m_tabViews.erase(tabs);
 }

@@ -15,13 +15,13 @@ namespace {
 
 constexpr int followsSize = FrameRightFollowsWidth | FrameBottomFollowsHeight;
 
-Rectangle sizeOf(const View* view)
+} // namespace
+
+Rectangle WorkspaceSuperView::sizeOf(const View* view)
 {
     Rectangle frame = view->frame();
     return { 0, 0, frame.right - frame.left, frame.bottom - frame.top };
 }
-
-} // namespace
 
 WorkspaceSuperView::WorkspaceSuperView()
 {

@@ -74,6 +74,8 @@ public:
     int zoneOfTab(TabView*, int tab) const;
 
 private:
+    // (0, 0, width, height) of the view's frame.
+    static Rectangle sizeOf(const View*);
     TabView* makeTabView(View* parent);
     SplitView* makeSplitView(View* parent);
     std::vector<MenuItem> zoneItems() const;

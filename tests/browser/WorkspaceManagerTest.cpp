@@ -94,6 +94,12 @@ TEST_F(WorkspaceManagerTest, FirstStartLoadsNothing)
     EXPECT_EQ(WorkspaceManager::itsCurrentWorkspace, 0);
     EXPECT_EQ(WorkspaceManager::currentWorkspace(), nullptr);
     EXPECT_EQ(WorkspaceManager::currentWorkspaceToString(), String());
+    // The factory is registered before the program's entry.
+    Object* made = Object::newByType(String("workspace"));
+    ASSERT_NE(dynamic_cast<Workspace*>(made), nullptr);
+    EXPECT_EQ(made->asString(), String());
+    EXPECT_EQ(made->typeAsID(), 0x57525350u);
+    deleteObject(made);
 }
 
 TEST_F(WorkspaceManagerTest, TheListAndTheCurrentIndexSurviveARestart)
