@@ -158,6 +158,12 @@ TEST_F(WorkspaceEditModeTest, RemovingTheOnlyTabOfAPaneClosesIt)
     EXPECT_EQ(outer->subViews().size(), 2u);
     EXPECT_EQ(sibling->frame(), (Rectangle { 0, 0, 496, 700 }));
     EXPECT_EQ(workspace->tabViews().size(), 3u);
+
+    // A stored split view with a single pane: nothing could take its place, so it stays.
+    apply(layoutOf({ splitNode(0, 0.5, { tabNode({ 6 }, 0) }) }));
+    std::string before = currentXML();
+    press(tabsOf(pane(root(), 0)), removeTab);
+    EXPECT_EQ(currentXML(), before);
 }
 
 // The user drags a divider, then picks zones: the stored layout says both.
