@@ -7,9 +7,6 @@ void ImageTagNames::init() { }
 void DirectoryWatcher::init() { }
 void DirectoryWatcher::cleanup() { }
 
-void WorkspaceManager::init() { }
-void WorkspaceManager::cleanup() { }
-
 void RawImageService::disableExt(String) { }
 
 } // namespace orvel

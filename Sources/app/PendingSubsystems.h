@@ -22,13 +22,6 @@ public:
     static void cleanup();
 };
 
-// The named workspaces, read from and written to the preferences.
-class WorkspaceManager {
-public:
-    static void init();
-    static void cleanup();
-};
-
 // The format services, registered with the media server in the service's order.
 class RawImageService : public MediaService {
 public:
