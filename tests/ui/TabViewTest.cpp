@@ -286,6 +286,9 @@ TEST_F(TabViewTest, WithoutAStripTheContentsFillTheViewAndButtonsComeWithTheStri
     EXPECT_EQ(tabs->buttons().size(), 2u);
     tabs->setCurrentTab(3, true, false);
     tabs->setNTabs(1);
+    tabs->setStyle(TabViewStrip);
+    EXPECT_EQ(tabs->buttons().size(), 1u);
+    tabs->setStyle(TabViewNoStrip);
     tabs->setNTabs(3);
     tabs->setCurrentTab(2, true, false);
     tabs->setStyle(TabViewStrip);
