@@ -1,6 +1,7 @@
 #include "ui/ColorPickerView.h"
 
 #include "app/Preferences.h"
+#include "core/List.h"
 #include "core/Lock.h"
 #include "core/NumberText.h"
 #include "render/Canvas.h"
@@ -26,8 +27,6 @@
 #include <string>
 
 namespace orvel {
-
-View* newColorPickerContent();
 
 namespace {
 
@@ -142,10 +141,15 @@ Color withAlpha(Color color, float alpha)
 ColorPickerView::ColorPickerView(ColorPicker* owner)
     : picker(owner)
 {
-    content = newColorPickerContent();
+    {
+        List views;
+        View::viewsFromXMLString(xmlUI, views);
+        if (views.length() > 0)
+            content = dynamic_cast<View*>(views.objectAtPos(0));
+    }
+    // A template that yields no view makes a panel without parts.
     if (!content)
         return;
-    content->retain();
     Rectangle f = content->frame();
     content->setFrame({ 0, 0, f.right - f.left, f.bottom - f.top });
     findParts();

@@ -31,8 +31,9 @@ class ColorPickerView : public View, public MessageHandler {
 public:
     // The preference that keeps the last mode: 0 wheel, 1 spectrum.
     static constexpr const char* currentModeKey = "ColorPicker_CurrentMode";
-    // The group of the two mode buttons.
-    static constexpr const char* modeGroup = "__ColorPicker_Style";
+    // The panel's interface (ColorPickerTemplate.cpp): a container whose first view is the
+    // content.
+    static const char* const xmlUI;
 
     explicit ColorPickerView(ColorPicker* picker);
     ~ColorPickerView() override;
