@@ -176,7 +176,9 @@ std::vector<Button*> TabView::workspaceEditButtons() const
 View* TabView::contentView(int index)
 {
     ReadLockHold hold(m_tabLock);
-    return static_cast<View*>(m_contentViews.at(size_t(index))->retain());
+    if (index < 0 || index >= int(m_contentViews.size()))
+        return nullptr;
+    return static_cast<View*>(m_contentViews[size_t(index)]->retain());
 }
 
 // Under setFrameLock() and tabLock() for writing.

@@ -85,7 +85,7 @@ public:
     // Gives every content view and button the string id of its present index.
     virtual void setUIIdentifiers();
 
-    // Retained for the caller; index must name a tab.
+    // Retained for the caller; null for an index that names no tab.
     View* contentView(int index);
     void setFont(Font*);
 
@@ -123,7 +123,9 @@ public:
     // Guards the fields below and the vectors of parts; re-entrant.
     RWLock& tabLock() const { return m_tabLock; }
 
-    // Receives message -4; set directly by the owner, not owned.
+    // Receives message -4; set directly by the owner, not owned. The message holds a
+    // reference on the tab view while it is handled, so a tab view that reports must already
+    // be held (linked or retained): the message's reference would otherwise be its last.
     MessageHandler* messageHandler { nullptr };
     int maxTabWidth { defaultMaxTabWidth };
 

@@ -136,6 +136,7 @@ TEST_F(TabViewTest, FewerTabsDropTheLastOnesAndMoveTheCurrentTabBack)
     EXPECT_EQ(tabs->numberOfTabs(), 0);
     EXPECT_TRUE(tabs->buttons().empty());
     EXPECT_EQ(tabs->currentTabIndex(), -1);
+    EXPECT_EQ(tabs->contentView(0), nullptr);
     EXPECT_FALSE(tabs->line(0)->isVisible());
 
     tabs->setNTabs(2);
