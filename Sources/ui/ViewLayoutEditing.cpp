@@ -13,6 +13,7 @@
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/SpecialBehaviorChangeHandler.h"
+#include "ui/TabView.h"
 #include "ui/View.h"
 
 #include <cmath>
@@ -35,6 +36,7 @@ enum EditCommand : int {
     EditDelete = -105,
     EditMoveUpOneLevel = -120,
     EditDeleteSameName = -121,
+    EditRemoveTab = -122,
 };
 
 bool isEditCommand(int id)
@@ -46,6 +48,7 @@ bool isEditCommand(int id)
     case EditDelete:
     case EditMoveUpOneLevel:
     case EditDeleteSameName:
+    case EditRemoveTab:
         return true;
     default:
         return false;
@@ -73,6 +76,14 @@ std::set<View*> selectionCopy()
 {
     std::lock_guard guard(View::specialBehaviorSelectedViewsLock());
     return View::specialBehaviorSelectedViews();
+}
+
+// The selection is ordered by identity; its first view is the one with the lowest address.
+bool firstSelectedIsTabView()
+{
+    std::lock_guard guard(View::specialBehaviorSelectedViewsLock());
+    std::set<View*>& selection = View::specialBehaviorSelectedViews();
+    return !selection.empty() && dynamic_cast<TabView*>(*selection.begin());
 }
 
 bool selectionEmpty()
@@ -580,6 +591,9 @@ void View::spBehav_handleMenuMessage(int id)
     case EditDeleteSameName:
         spBehav_deleteObjectWithSameName();
         break;
+    case EditRemoveTab:
+        spBehav_removeSelectedTab();
+        break;
     default:
         break;
     }
@@ -593,7 +607,10 @@ void View::spBehav_updateMenuItem(MenuItem* item)
         updateMenuItem(item);
         return;
     }
-    item->enabled = item->menuID == EditPaste || !selectionEmpty();
+    if (item->menuID == EditRemoveTab)
+        item->enabled = firstSelectedIsTabView();
+    else
+        item->enabled = item->menuID == EditPaste || !selectionEmpty();
 }
 
 void View::copySelectionToClipboard()
@@ -665,8 +682,24 @@ void View::spBehav_deleteObjectWithSameName()
     spBehav_RecdeleteObjectWithSameName(name, m_rootView, this);
 }
 
-// Tab views do not exist yet: there is no tab to remove.
-void View::spBehav_removeSelectedTab() { }
+void View::spBehav_removeSelectedTab()
+{
+    TabView* tabs = nullptr;
+    {
+        WriteLockHold frameHold(setFrameLock());
+        ReadLockHold structHold(structLock());
+        std::lock_guard guard(specialBehaviorSelectedViewsLock());
+        std::set<View*>& selection = specialBehaviorSelectedViews();
+        if (!selection.empty())
+            tabs = dynamic_cast<TabView*>(*selection.begin());
+        if (tabs)
+            tabs->retain();
+    }
+    if (!tabs)
+        return;
+    tabs->removeTab(tabs->currentTabIndex());
+    tabs->release();
+}
 
 void spBehav_RecdeleteObjectWithSameName(String name, View* root, View* except)
 {
