@@ -2,6 +2,7 @@
 
 #include "browser/WorkspaceTabAccess.h"
 #include "platform/linux/Language.h"
+#include "platform/linux/MenuItem.h"
 #include "render/DefaultFont.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"

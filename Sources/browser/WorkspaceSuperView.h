@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/WorkspaceTabView.h"
+#include "ui/TabView.h"
 #include "core/Lock.h"
 #include "core/MessageHandler.h"
 #include "ui/View.h"

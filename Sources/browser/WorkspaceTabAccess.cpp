@@ -5,42 +5,23 @@
 
 namespace orvel::workspaceTabs {
 
-int tabCount(TabView* tabs)
-{
-    ReadLockHold hold(tabs->tabLock);
-    return int(tabs->contentViews.size());
-}
+int tabCount(TabView* tabs) { return tabs->numberOfTabs(); }
 
-int currentTab(TabView* tabs)
-{
-    ReadLockHold hold(tabs->tabLock);
-    return tabs->currentTab;
-}
+int currentTab(TabView* tabs) { return tabs->currentTabIndex(); }
 
-bool inEditMode(TabView* tabs)
-{
-    ReadLockHold hold(tabs->tabLock);
-    return tabs->workspaceEditMode;
-}
+bool inEditMode(TabView* tabs) { return tabs->inWorkspaceEditMode(); }
 
-View* retainedContentView(TabView* tabs, int tab)
-{
-    ReadLockHold hold(tabs->tabLock);
-    if (tab < 0 || tab >= int(tabs->contentViews.size()))
-        return nullptr;
-    View* content = tabs->contentViews[size_t(tab)];
-    content->retain();
-    return content;
-}
+View* retainedContentView(TabView* tabs, int tab) { return tabs->contentView(tab); }
 
 void setRelaxedColour(TabView* tabs, int tab, bool mark)
 {
     Button* button = nullptr;
     {
-        ReadLockHold hold(tabs->tabLock);
-        if (tab < 0 || tab >= int(tabs->tabButtons.size()))
+        ReadLockHold hold(tabs->tabLock());
+        std::vector<Button*> buttons = tabs->buttons();
+        if (tab < 0 || tab >= int(buttons.size()))
             return;
-        button = tabs->tabButtons[size_t(tab)];
+        button = buttons[size_t(tab)];
     }
     {
         WriteLockHold hold(button->controlLock());

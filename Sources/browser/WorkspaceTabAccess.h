@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/WorkspaceTabView.h"
+#include "ui/TabView.h"
 
 // What the working area reads of a tab view beyond its public operations: its fields, each
 // under the tab view's own lock. The one place to adapt when the tab view changes.

@@ -42,17 +42,17 @@ TEST_F(WorkspaceEditModeTest, SwitchingGivesEveryTabItsZonePopupAndTheTools)
                                                 "Metadata", "Find", "Info", "Keywords", "Catalogs" }));
     EXPECT_EQ(popupOf(tabs, 0)->doubleValue(0), 0);
     EXPECT_EQ(popupOf(tabs, 1)->doubleValue(0), 4);
-    EXPECT_EQ(tabs->toolButtons.size(), 4u);
+    EXPECT_EQ(tabs->workspaceEditButtons().size(), 4u);
 
     workspace->setEditMode(true);
-    EXPECT_EQ(tabs->toolButtons.size(), 4u);
+    EXPECT_EQ(tabs->workspaceEditButtons().size(), 4u);
     workspace->setEditMode(false);
     EXPECT_FALSE(workspace->isEditMode());
     EXPECT_EQ(popupOf(tabs, 0), nullptr);
-    EXPECT_TRUE(tabs->toolButtons.empty());
+    EXPECT_TRUE(tabs->workspaceEditButtons().empty());
     EXPECT_EQ(titles(tabs), (std::vector<std::string> { "Player", "Clips" }));
     workspace->setEditMode(false);
-    EXPECT_TRUE(tabs->toolButtons.empty());
+    EXPECT_TRUE(tabs->workspaceEditButtons().empty());
 }
 
 TEST_F(WorkspaceEditModeTest, ChoosingAZoneMovesItsPanelAndEmptiesTheTabItLeft)

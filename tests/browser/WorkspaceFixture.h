@@ -80,7 +80,7 @@ inline std::string xmlOf(Object* object)
 inline std::vector<std::string> tabTitles(TabView* tabs)
 {
     std::vector<std::string> out;
-    for (Button* button : tabs->tabButtons)
+    for (Button* button : tabs->buttons())
         out.push_back(button->caption().asCString());
     return out;
 }
@@ -144,7 +144,7 @@ protected:
     static PullDownMenu* popupOf(TabView* tabs, int tab)
     {
         ReadLockHold hold(View::structLock());
-        for (View* sub : tabs->tabButtons[size_t(tab)]->subViews()) {
+        for (View* sub : tabs->buttons()[size_t(tab)]->subViews()) {
             if (auto* popup = dynamic_cast<PullDownMenu*>(sub))
                 return popup;
         }
@@ -152,7 +152,7 @@ protected:
     }
     static Button* toolOf(TabView* tabs, int tag)
     {
-        for (Button* tool : tabs->toolButtons) {
+        for (Button* tool : tabs->workspaceEditButtons()) {
             if (tool->tag() == tag)
                 return tool;
         }

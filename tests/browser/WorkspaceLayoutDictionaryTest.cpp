@@ -145,7 +145,7 @@ TEST_F(WorkspaceLayoutDictionaryTest, ALayoutAppliedInEditModeGetsItsControls)
     apply(layoutOf({ splitNode(1, 0.5, { tabNode({ 3, 6 }, 0), tabNode({ 4 }, 0) }) }));
     for (TabView* tabs : workspace->tabViews()) {
         EXPECT_TRUE(workspaceTabs::inEditMode(tabs));
-        EXPECT_EQ(tabs->toolButtons.size(), 4u);
+        EXPECT_EQ(tabs->workspaceEditButtons().size(), 4u);
         for (int tab = 0; tab < workspaceTabs::tabCount(tabs); ++tab) {
             ASSERT_NE(popupOf(tabs, tab), nullptr);
             EXPECT_EQ(popupOf(tabs, tab)->doubleValue(0), workspace->zoneOfTab(tabs, tab));

@@ -106,7 +106,7 @@ TEST_F(WorkspaceSuperViewTest, RelaxedColourMarksOnlyTheTabShowingThePanel)
     ASSERT_NE(tabs, nullptr);
     auto marks = [&] {
         std::vector<bool> out;
-        for (Button* button : tabs->tabButtons)
+        for (Button* button : tabs->buttons())
             out.push_back(button->relaxedLook);
         return out;
     };
