@@ -1,0 +1,126 @@
+#include "platform/linux/SystemImageSource.h"
+
+#include <FreeImage.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvel {
+
+namespace {
+
+uint32_t word(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+// GdkPixbuf rows are R, G, B[, A] bytes with a stride of their own.
+void copyPixbuf(GdkPixbuf* pixbuf, uint32_t* out, int width, int height)
+{
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    int copyWidth = std::min(width, gdk_pixbuf_get_width(pixbuf));
+    int copyHeight = std::min(height, gdk_pixbuf_get_height(pixbuf));
+    const guint8* base = gdk_pixbuf_read_pixels(pixbuf);
+    std::fill(out, out + size_t(width) * size_t(height), 0u);
+    for (int y = 0; y < copyHeight; ++y) {
+        const guint8* row = base + size_t(y) * size_t(stride);
+        uint32_t* target = out + size_t(y) * size_t(width);
+        for (int x = 0; x < copyWidth; ++x) {
+            const guint8* p = row + size_t(x) * size_t(channels);
+            target[x] = word(alpha ? p[3] : 255, p[0], p[1], p[2]);
+        }
+    }
+}
+
+std::string takeError(GError* error, const char* fallback)
+{
+    std::string text = error && error->message ? error->message : fallback;
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+} // namespace
+
+std::vector<SystemImageType> SystemImageSource::types(bool writableOnly)
+{
+    std::vector<SystemImageType> result;
+    GSList* formats = gdk_pixbuf_get_formats();
+    for (GSList* item = formats; item; item = item->next) {
+        auto* format = static_cast<GdkPixbufFormat*>(item->data);
+        if (gdk_pixbuf_format_is_disabled(format) || (writableOnly && !gdk_pixbuf_format_is_writable(format)))
+            continue;
+        gchar* name = gdk_pixbuf_format_get_name(format);
+        gchar** extensions = gdk_pixbuf_format_get_extensions(format);
+        for (gchar** extension = extensions; extension && *extension; ++extension)
+            result.push_back({ name ? name : "", *extension });
+        g_strfreev(extensions);
+        g_free(name);
+    }
+    g_slist_free(formats);
+    return result;
+}
+
+std::vector<SystemImageType> SystemImageSource::readableTypes() { return types(false); }
+std::vector<SystemImageType> SystemImageSource::writableTypes() { return types(true); }
+
+SystemImageSource::SystemImageSource(std::string path)
+    : m_path(std::move(path))
+{
+    if (!gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height) || m_width <= 0 || m_height <= 0) {
+        m_width = m_height = 0;
+        m_error = "no image reader takes the file";
+    }
+}
+
+bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
+{
+    if (!hasImage() || width <= 0 || height <= 0) {
+        m_error = "no image to decode";
+        return false;
+    }
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = width == m_width && height == m_height
+        ? gdk_pixbuf_new_from_file(m_path.c_str(), &error)
+        : gdk_pixbuf_new_from_file_at_scale(m_path.c_str(), width, height, FALSE, &error);
+    if (!pixbuf) {
+        m_error = takeError(error, "the image could not be decoded");
+        return false;
+    }
+    if (error)
+        g_error_free(error);
+    copyPixbuf(pixbuf, pixels, width, height);
+    g_object_unref(pixbuf);
+    return true;
+}
+
+DecodedPixels SystemImageSource::embeddedThumbnail()
+{
+    DecodedPixels result;
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(m_path.c_str(), 0);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format))
+        return result;
+    FIBITMAP* header = FreeImage_Load(format, m_path.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header)
+        return result;
+    FIBITMAP* thumbnail = FreeImage_GetThumbnail(header);
+    FIBITMAP* converted = thumbnail ? FreeImage_ConvertTo32Bits(thumbnail) : nullptr;
+    if (converted) {
+        result.width = int(FreeImage_GetWidth(converted));
+        result.height = int(FreeImage_GetHeight(converted));
+        result.pixels.resize(size_t(result.width) * size_t(result.height));
+        // FreeImage stores rows bottom up, each pixel as the little-endian word the canvas uses.
+        for (int y = 0; y < result.height; ++y) {
+            const BYTE* row = FreeImage_GetScanLine(converted, result.height - 1 - y);
+            std::memcpy(result.pixels.data() + size_t(y) * size_t(result.width), row, size_t(result.width) * 4);
+        }
+        FreeImage_Unload(converted);
+    }
+    FreeImage_Unload(header);
+    return result;
+}
+
+} // namespace orvel

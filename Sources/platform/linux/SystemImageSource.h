@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvel {
+
+// One readable or writable image type of the system: an identifier and the file-name
+// extension it goes by.
+struct SystemImageType {
+    std::string identifier;
+    std::string preferredExtension;
+};
+
+// 32-bit words alpha<<24 | red<<16 | green<<8 | blue, straight alpha, rows top to bottom.
+struct DecodedPixels {
+    int width { 0 };
+    int height { 0 };
+    std::vector<uint32_t> pixels;
+};
+
+// The system's still-image reader: the desktop's own image loaders (GdkPixbuf) decode, and the
+// thumbnail a camera embeds in the file comes from FreeImage, which reads it without decoding
+// the image. Paths are UTF-8 and given to the libraries as they are. Files are untrusted: a
+// damaged one gives false with a reason, never a crash.
+class SystemImageSource {
+public:
+    // One entry per format and extension: the format's name with each extension it lists.
+    static std::vector<SystemImageType> readableTypes();
+    static std::vector<SystemImageType> writableTypes();
+
+    // Reads the header of the file's main image.
+    explicit SystemImageSource(std::string path);
+
+    SystemImageSource(const SystemImageSource&) = delete;
+    SystemImageSource& operator=(const SystemImageSource&) = delete;
+
+    // The main image's size is known: a reader took the file.
+    bool hasImage() const { return m_width > 0 && m_height > 0; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Decodes the main image scaled to width x height into `pixels` (width x height words).
+    bool decodeInto(uint32_t* pixels, int width, int height);
+    // The thumbnail embedded in the file at its stored size; empty when it has none.
+    DecodedPixels embeddedThumbnail();
+
+    // Why the last step failed, for the log.
+    const std::string& error() const { return m_error; }
+
+private:
+    static std::vector<SystemImageType> types(bool writableOnly);
+
+    std::string m_path;
+    int m_width { 0 };
+    int m_height { 0 };
+    std::string m_error;
+};
+
+} // namespace orvel
