@@ -4,7 +4,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace orvel {
 
@@ -43,6 +47,46 @@ std::string takeError(GError* error, const char* fallback)
     return text;
 }
 
+struct FileCloser {
+    void operator()(FILE* file) const { fclose(file); }
+};
+using FilePointer = std::unique_ptr<FILE, FileCloser>;
+
+// The JPEG loader fills a picture whose data ends early with grey and reports success, so a
+// truncated file is found here: past the header segments (whose lengths are skipped, so an
+// embedded thumbnail does not count) the end-of-image marker must follow the scans. Inside
+// scan data a 0xFF byte is always followed by 0 or a restart marker, never by 0xD9.
+bool jpegHasEnd(FILE* file)
+{
+    if (fgetc(file) != 0xFF || fgetc(file) != 0xD8)
+        return false;
+    // Header segments up to the first start of scan.
+    while (true) {
+        int c = fgetc(file);
+        while (c == 0xFF)
+            c = fgetc(file);
+        if (c == EOF)
+            return false;
+        if (c == 0xD9)
+            return true;
+        int high = fgetc(file), low = fgetc(file);
+        if (high == EOF || low == EOF)
+            return false;
+        long length = (long(high) << 8 | low) - 2;
+        if (length < 0 || fseek(file, length, SEEK_CUR) != 0)
+            return false;
+        if (c == 0xDA)
+            break;
+    }
+    int previous = 0, c;
+    while ((c = fgetc(file)) != EOF) {
+        if (previous == 0xFF && c == 0xD9)
+            return true;
+        previous = c;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<SystemImageType> SystemImageSource::types(bool writableOnly)
@@ -70,10 +114,15 @@ std::vector<SystemImageType> SystemImageSource::writableTypes() { return types(t
 SystemImageSource::SystemImageSource(std::string path)
     : m_path(std::move(path))
 {
-    if (!gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height) || m_width <= 0 || m_height <= 0) {
+    GdkPixbufFormat* format = gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height);
+    if (!format || m_width <= 0 || m_height <= 0) {
         m_width = m_height = 0;
         m_error = "no image reader takes the file";
+        return;
     }
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    m_isJPEG = name && std::strcmp(name, "jpeg") == 0;
+    g_free(name);
 }
 
 bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
@@ -82,19 +131,38 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         m_error = "no image to decode";
         return false;
     }
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = width == m_width && height == m_height
-        ? gdk_pixbuf_new_from_file(m_path.c_str(), &error)
-        : gdk_pixbuf_new_from_file_at_scale(m_path.c_str(), width, height, FALSE, &error);
-    if (!pixbuf) {
-        m_error = takeError(error, "the image could not be decoded");
+    FilePointer file(fopen(m_path.c_str(), "rb"));
+    if (!file) {
+        m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return false;
     }
+    if (m_isJPEG && !jpegHasEnd(file.get())) {
+        m_error = "the JPEG data ends early: the file is truncated";
+        return false;
+    }
+    rewind(file.get());
+
+    // Fed in pieces, so that the loader decodes at the wanted size and reports a damaged end.
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (width != m_width || height != m_height)
+        gdk_pixbuf_loader_set_size(loader, width, height);
+    GError* error = nullptr;
+    bool fed = true;
+    std::vector<guchar> buffer(1 << 16);
+    size_t count;
+    while (fed && (count = fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
+        fed = gdk_pixbuf_loader_write(loader, buffer.data(), count, &error);
+    bool closed = gdk_pixbuf_loader_close(loader, fed ? &error : nullptr);
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    bool decoded = fed && closed && pixbuf && !ferror(file.get());
+    if (decoded)
+        copyPixbuf(pixbuf, pixels, width, height);
+    else
+        m_error = takeError(std::exchange(error, nullptr), "the image could not be decoded");
     if (error)
         g_error_free(error);
-    copyPixbuf(pixbuf, pixels, width, height);
-    g_object_unref(pixbuf);
-    return true;
+    g_object_unref(loader);
+    return decoded;
 }
 
 DecodedPixels SystemImageSource::embeddedThumbnail()

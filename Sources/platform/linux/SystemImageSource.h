@@ -55,6 +55,7 @@ private:
     std::string m_path;
     int m_width { 0 };
     int m_height { 0 };
+    bool m_isJPEG { false };
     std::string m_error;
 };
 
