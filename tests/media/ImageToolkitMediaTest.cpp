@@ -144,6 +144,36 @@ TEST_F(ImageToolkitMediaTest, FullLoadMakesPreviewAndKeepsTheImage)
     EXPECT_EQ(media->loadState, MediaLoaded);
 }
 
+TEST_F(ImageToolkitMediaTest, EveryTakenFormatDecodes)
+{
+    struct Case {
+        const char* name;
+        const char* codec;
+    } cases[] = {
+        { "a.jpg", "JPG" }, { "a.jpeg", "JPEG" }, { "a.tif", "TIF" }, { "a.tiff", "TIFF" }, { "a.gif", "GIF" },
+        { "a.bmp", "BMP" }, { "a.ppm", "PNM" }, { "a.hdr", "HDR" }, { "A.PNG", "PNG" },
+    };
+    for (const Case& c : cases) {
+        ImageToolkitMedia* media = mediaFor(image(c.name, "-size 40x20 xc:'#808080'"));
+        ASSERT_EQ(media->load(false, false), 0) << c.name << ": " << media->loadError().asCString();
+        Canvas* full = media->grabCanvas();
+        ASSERT_NE(full, nullptr) << c.name;
+        EXPECT_EQ(full->width(), 40) << c.name;
+        EXPECT_EQ(full->height(), 20) << c.name;
+        uint32_t pixel = full->lockPixels(true)[10 * 40 + 20];
+        full->unlockPixels();
+        EXPECT_EQ(pixel >> 24, 0xFFu) << c.name;
+        // High dynamic range is tone-mapped: its grey comes out in its own brightness.
+        if (std::string(c.codec) != "HDR") {
+            EXPECT_NEAR(int((pixel >> 16) & 0xFF), 128, 40) << c.name;
+        }
+        full->release();
+        MediaPreview* preview = media->grabPreview();
+        EXPECT_EQ(preview->videoCodec.asCString(), c.codec) << c.name;
+        preview->release();
+    }
+}
+
 TEST_F(ImageToolkitMediaTest, PreviewOnlyLoadKeepsNoImage)
 {
     ImageToolkitMedia* media = mediaFor(image("tiny.gif", "-size 40x30 xc:blue"));

@@ -47,6 +47,14 @@ std::string takeError(GError* error, const char* fallback)
     return text;
 }
 
+// FreeImage stores rows bottom up, each 32-bit pixel as the little-endian word the canvas uses.
+void copyFreeImageRows(FIBITMAP* bitmap, uint32_t* out)
+{
+    int width = int(FreeImage_GetWidth(bitmap)), height = int(FreeImage_GetHeight(bitmap));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + size_t(y) * size_t(width), FreeImage_GetScanLine(bitmap, height - 1 - y), size_t(width) * 4);
+}
+
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
@@ -117,7 +125,7 @@ SystemImageSource::SystemImageSource(std::string path)
     GdkPixbufFormat* format = gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height);
     if (!format || m_width <= 0 || m_height <= 0) {
         m_width = m_height = 0;
-        m_error = "no image reader takes the file";
+        openWithFreeImage();
         return;
     }
     gchar* name = gdk_pixbuf_format_get_name(format);
@@ -131,6 +139,8 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         m_error = "no image to decode";
         return false;
     }
+    if (m_freeImageFormat >= 0)
+        return decodeWithFreeImage(pixels, width, height);
     FilePointer file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
@@ -165,6 +175,54 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
     return decoded;
 }
 
+// The desktop has no loader for some formats that the service takes on every system (Radiance
+// HDR among them): FreeImage reads those, tone-mapped to 8 bits.
+void SystemImageSource::openWithFreeImage()
+{
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(m_path.c_str(), 0);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format)) {
+        m_error = "no image reader takes the file";
+        return;
+    }
+    FIBITMAP* header = FreeImage_Load(format, m_path.c_str(), FIF_LOAD_NOPIXELS);
+    if (header) {
+        m_width = int(FreeImage_GetWidth(header));
+        m_height = int(FreeImage_GetHeight(header));
+        FreeImage_Unload(header);
+    }
+    if (!hasImage()) {
+        m_width = m_height = 0;
+        m_error = "no image reader takes the file";
+        return;
+    }
+    m_freeImageFormat = int(format);
+}
+
+bool SystemImageSource::decodeWithFreeImage(uint32_t* pixels, int width, int height)
+{
+    FIBITMAP* bitmap = FreeImage_Load(FREE_IMAGE_FORMAT(m_freeImageFormat), m_path.c_str(), 0);
+    if (bitmap && FreeImage_GetImageType(bitmap) != FIT_BITMAP) {
+        FIBITMAP* mapped = FreeImage_ToneMapping(bitmap, FITMO_DRAGO03, 0, 0);
+        FreeImage_Unload(bitmap);
+        bitmap = mapped;
+    }
+    if (bitmap && (int(FreeImage_GetWidth(bitmap)) != width || int(FreeImage_GetHeight(bitmap)) != height)) {
+        FIBITMAP* scaled = FreeImage_Rescale(bitmap, width, height, FILTER_BILINEAR);
+        FreeImage_Unload(bitmap);
+        bitmap = scaled;
+    }
+    FIBITMAP* converted = bitmap ? FreeImage_ConvertTo32Bits(bitmap) : nullptr;
+    if (bitmap)
+        FreeImage_Unload(bitmap);
+    if (!converted) {
+        m_error = "the image could not be decoded";
+        return false;
+    }
+    copyFreeImageRows(converted, pixels);
+    FreeImage_Unload(converted);
+    return true;
+}
+
 DecodedPixels SystemImageSource::embeddedThumbnail()
 {
     DecodedPixels result;
@@ -180,11 +238,7 @@ DecodedPixels SystemImageSource::embeddedThumbnail()
         result.width = int(FreeImage_GetWidth(converted));
         result.height = int(FreeImage_GetHeight(converted));
         result.pixels.resize(size_t(result.width) * size_t(result.height));
-        // FreeImage stores rows bottom up, each pixel as the little-endian word the canvas uses.
-        for (int y = 0; y < result.height; ++y) {
-            const BYTE* row = FreeImage_GetScanLine(converted, result.height - 1 - y);
-            std::memcpy(result.pixels.data() + size_t(y) * size_t(result.width), row, size_t(result.width) * 4);
-        }
+        copyFreeImageRows(converted, result.pixels.data());
         FreeImage_Unload(converted);
     }
     FreeImage_Unload(header);

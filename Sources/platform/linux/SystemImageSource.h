@@ -20,9 +20,9 @@ struct DecodedPixels {
     std::vector<uint32_t> pixels;
 };
 
-// The system's still-image reader: the desktop's own image loaders (GdkPixbuf) decode, and the
-// thumbnail a camera embeds in the file comes from FreeImage, which reads it without decoding
-// the image. Paths are UTF-8 and given to the libraries as they are. Files are untrusted: a
+// The system's still-image reader: the desktop's own image loaders (GdkPixbuf) decode, FreeImage
+// the few formats they lack (Radiance HDR); the thumbnail a camera embeds in the file also comes
+// from FreeImage, which reads it without decoding the image. Paths are UTF-8 and given to the libraries as they are. Files are untrusted: a
 // damaged one gives false with a reason, never a crash.
 class SystemImageSource {
 public:
@@ -51,11 +51,15 @@ public:
 
 private:
     static std::vector<SystemImageType> types(bool writableOnly);
+    void openWithFreeImage();
+    bool decodeWithFreeImage(uint32_t* pixels, int width, int height);
 
     std::string m_path;
     int m_width { 0 };
     int m_height { 0 };
     bool m_isJPEG { false };
+    // The FreeImage format of a file the desktop's loaders do not take; -1 otherwise.
+    int m_freeImageFormat { -1 };
     std::string m_error;
 };
 
