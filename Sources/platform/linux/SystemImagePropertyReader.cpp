@@ -1,5 +1,7 @@
 #include "platform/linux/SystemImagePropertyReader.h"
 
+#include "platform/linux/SystemImageSource.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -237,10 +239,7 @@ std::optional<ImagePropertyDictionary> readBlock(FIBITMAP* bitmap, FREE_IMAGE_MD
 ImageProperties SystemImagePropertyReader::read(const std::string& path)
 {
     ImageProperties properties;
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format))
-        return properties;
-    FIBITMAP* bitmap = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    FIBITMAP* bitmap = SystemImageSource::loadWithoutPixels(path);
     if (!bitmap)
         return properties;
     properties.iptc = readBlock(bitmap, FIMD_IPTC, iptcPropertyKeys, Block::IPTC, nullptr);

@@ -179,12 +179,8 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
 // HDR among them): FreeImage reads those, tone-mapped to 8 bits.
 void SystemImageSource::openWithFreeImage()
 {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(m_path.c_str(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format)) {
-        m_error = "no image reader takes the file";
-        return;
-    }
-    FIBITMAP* header = FreeImage_Load(format, m_path.c_str(), FIF_LOAD_NOPIXELS);
+    int format = -1;
+    FIBITMAP* header = loadWithoutPixels(m_path, &format);
     if (header) {
         m_width = int(FreeImage_GetWidth(header));
         m_height = int(FreeImage_GetHeight(header));
@@ -195,7 +191,17 @@ void SystemImageSource::openWithFreeImage()
         m_error = "no image reader takes the file";
         return;
     }
-    m_freeImageFormat = int(format);
+    m_freeImageFormat = format;
+}
+
+FIBITMAP* SystemImageSource::loadWithoutPixels(const std::string& path, int* format)
+{
+    FREE_IMAGE_FORMAT type = FreeImage_GetFileType(path.c_str(), 0);
+    if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type) || !FreeImage_FIFSupportsNoPixels(type))
+        return nullptr;
+    if (format)
+        *format = int(type);
+    return FreeImage_Load(type, path.c_str(), FIF_LOAD_NOPIXELS);
 }
 
 bool SystemImageSource::decodeWithFreeImage(uint32_t* pixels, int width, int height)
@@ -226,10 +232,7 @@ bool SystemImageSource::decodeWithFreeImage(uint32_t* pixels, int width, int hei
 DecodedPixels SystemImageSource::embeddedThumbnail()
 {
     DecodedPixels result;
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(m_path.c_str(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format))
-        return result;
-    FIBITMAP* header = FreeImage_Load(format, m_path.c_str(), FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = loadWithoutPixels(m_path);
     if (!header)
         return result;
     FIBITMAP* thumbnail = FreeImage_GetThumbnail(header);

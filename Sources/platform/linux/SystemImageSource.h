@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct FIBITMAP;
+
 namespace orvel {
 
 // One readable or writable image type of the system: an identifier and the file-name
@@ -45,6 +47,11 @@ public:
     bool decodeInto(uint32_t* pixels, int width, int height);
     // The thumbnail embedded in the file at its stored size; empty when it has none.
     DecodedPixels embeddedThumbnail();
+
+    // The file's header, metadata and embedded thumbnail without its pixels (FreeImage's
+    // header-only load), with its FreeImage format; null when FreeImage cannot read it so. The
+    // caller unloads it.
+    static FIBITMAP* loadWithoutPixels(const std::string& path, int* format = nullptr);
 
     // Why the last step failed, for the log.
     const std::string& error() const { return m_error; }
