@@ -273,6 +273,12 @@ TEST_F(ImageToolkitMediaTest, DamagedFilesFailWithAReasonAndNeverACrash)
         EXPECT_TRUE(AppIntrospect::actionDidFinish(ImageToolkitService::journalActionName(0), info)) << path;
     }
     EXPECT_NE(mediaFor(good)->load(false, false), 1) << "the intact original loads";
+    ImageToolkitMedia* vanished = mediaFor(folder / "vanished.tif");
+    vanished->load(false, true);
+    EXPECT_EQ(vanished->loadError().asCString(), std::string("the file cannot be opened: No such file or directory"));
+    ImageToolkitMedia* cut = mediaFor(folder / "truncated.jpg");
+    cut->load(false, true);
+    EXPECT_EQ(cut->loadError().asCString(), std::string("the JPEG data ends early: the file is truncated"));
 }
 
 TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)

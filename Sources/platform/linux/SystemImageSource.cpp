@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 namespace orvel {
@@ -122,6 +123,10 @@ std::vector<SystemImageType> SystemImageSource::writableTypes() { return types(t
 SystemImageSource::SystemImageSource(std::string path)
     : m_path(std::move(path))
 {
+    if (access(m_path.c_str(), R_OK) != 0) {
+        m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
+        return;
+    }
     GdkPixbufFormat* format = gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height);
     if (!format || m_width <= 0 || m_height <= 0) {
         m_width = m_height = 0;
