@@ -216,6 +216,24 @@ TEST_F(ImageToolkitMediaTest, LargeImagesAlsoGetTheHighResolutionThumbnail)
     }
 }
 
+TEST_F(ImageToolkitMediaTest, StoredHighResolutionThumbnailStandsInUntilTheLoad)
+{
+    std::string path = image("large.png", "-size 1200x1000 xc:orange");
+    ASSERT_EQ(mediaFor(path)->load(true, false), 0);
+
+    ImageToolkitMedia* media = mediaFor(path);
+    ASSERT_TRUE(media->loadThumbnail());
+    Canvas* stored = media->highResThumbnail();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->width(), 256);
+    stored->release();
+    EXPECT_FALSE(media->loadThumbnail()) << "it is looked up once";
+
+    ASSERT_EQ(media->load(false, false), 0);
+    EXPECT_EQ(media->highResThumbnail(), nullptr) << "the loaded image replaces it";
+    EXPECT_FALSE(media->loadThumbnail()) << "a loaded media needs none";
+}
+
 TEST_F(ImageToolkitMediaTest, HugeImagesAreDrawnSmaller)
 {
     struct Case {
