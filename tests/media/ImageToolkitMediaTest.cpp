@@ -403,6 +403,19 @@ TEST_F(ImageToolkitMediaTest, PropertiesOfATaggedPhotograph)
         xmpTitle |= entry.value == "From XMP";
     EXPECT_TRUE(xmpTitle) << "the file's XMP comes after the image properties";
 
+    // A TIFF file's orientation reaches the entries too, as what is left to apply to the decoded
+    // pixels: the TIFF reader has already mirrored the picture of a file tagged 6.
+    ImageToolkitMedia* turned = mediaFor(image("turned.tif", "-size 30x20 xc:red -orient RightTop"));
+    std::vector<PreviewMetadata> tiffEntries;
+    canvas = new Canvas;
+    canvas->retain();
+    ImageToolkitMedia::loadImage(turned, turned->url, canvas, false, -1, &tiffEntries);
+    canvas->release();
+    auto tiffExif = entriesOf(tiffEntries, PreviewMetadata_EXIF);
+    ASSERT_TRUE(tiffExif.count(274));
+    EXPECT_EQ(tiffExif[274]->name.asCString(), "Orientation of image");
+    EXPECT_EQ(tiffExif[274]->value.asCString(), std::string("7"));
+
     // A file without properties gives none of these.
     std::vector<PreviewMetadata> none;
     canvas = new Canvas;

@@ -176,8 +176,14 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
         setError(error, source.error().empty() ? "the thumbnail could not be drawn" : source.error());
         return;
     }
-    if (media && metadata)
-        media->processMetaData(SystemImagePropertyReader::read(file), *metadata);
+    if (media && metadata) {
+        ImageProperties properties = SystemImagePropertyReader::read(file);
+        // FreeImage leaves out the fields that its TIFF reader handles itself. The decoder then
+        // tells the orientation left to apply to the pixels it gave, which is what the display needs.
+        if (properties.orientation.kind == ImagePropertyValue::Null && source.orientation() > 0)
+            properties.orientation = ImagePropertyValue::ofInteger(source.orientation());
+        media->processMetaData(properties, *metadata);
+    }
 }
 
 int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)

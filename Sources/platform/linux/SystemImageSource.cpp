@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -170,8 +171,11 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
     bool closed = gdk_pixbuf_loader_close(loader, fed ? &error : nullptr);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     bool decoded = fed && closed && pixbuf && !ferror(file.get());
-    if (decoded)
+    if (decoded) {
         copyPixbuf(pixbuf, pixels, width, height);
+        const gchar* orientation = gdk_pixbuf_get_option(pixbuf, "orientation");
+        m_orientation = orientation ? std::atoi(orientation) : 0;
+    }
     else
         m_error = takeError(std::exchange(error, nullptr), "the image could not be decoded");
     if (error)

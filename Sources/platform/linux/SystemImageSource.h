@@ -45,6 +45,10 @@ public:
 
     // Decodes the main image scaled to width x height into `pixels` (width x height words).
     bool decodeInto(uint32_t* pixels, int width, int height);
+    // The orientation (1 to 8) still to apply to the decoded pixels, as the decoder states it;
+    // 0 when none is left. The TIFF reader applies the flips of a file's orientation itself and
+    // states what remains (7 for a file tagged 6), so for TIFF files this is not the stored tag.
+    int orientation() const { return m_orientation; }
     // The thumbnail embedded in the file at its stored size; empty when it has none.
     DecodedPixels embeddedThumbnail();
 
@@ -65,6 +69,7 @@ private:
     int m_width { 0 };
     int m_height { 0 };
     bool m_isJPEG { false };
+    int m_orientation { 0 };
     // The FreeImage format of a file the desktop's loaders do not take; -1 otherwise.
     int m_freeImageFormat { -1 };
     std::string m_error;
