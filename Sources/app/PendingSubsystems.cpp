@@ -2,8 +2,6 @@
 
 namespace orvel {
 
-void ImageTagNames::init() { }
-
 void DirectoryWatcher::init() { }
 void DirectoryWatcher::cleanup() { }
 

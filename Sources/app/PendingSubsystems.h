@@ -9,12 +9,6 @@
 
 namespace orvel {
 
-// The EXIF tag names.
-class ImageTagNames {
-public:
-    static void init();
-};
-
 // The folder watcher and its thread.
 class DirectoryWatcher {
 public:
@@ -36,10 +30,6 @@ public:
 class FolderSequenceService : public MediaService {
 public:
     FolderSequenceService() : MediaService("FolderSequenceService") { }
-};
-class ImageToolkitService : public MediaService {
-public:
-    ImageToolkitService() : MediaService("ImageToolkitService") { }
 };
 class FlashService : public MediaService {
 public:

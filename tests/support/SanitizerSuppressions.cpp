@@ -1,5 +1,5 @@
 // Linked into every test executable. The system's libraries (Mesa and its LLVM rasteriser, X11,
-// SDL, the session bus, fontconfig, GLib and GTK) keep allocations for the life of the process and synchronise
+// SDL, the session bus, fontconfig, GLib, GTK and the image loaders) keep allocations for the life of the process and synchronise
 // inside uninstrumented code; only the framework's own leaks and races are of interest.
 
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
@@ -11,5 +11,8 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 
 extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
 {
-    return "race:swrast_dri.so\nrace:libLLVM\ndeadlock:libLLVM\ndeadlock:swrast_dri.so\n";
+    return "race:swrast_dri.so\nrace:libLLVM\ndeadlock:libLLVM\ndeadlock:swrast_dri.so\n"
+           // GLib's locks are futexes of its own, which the sanitizer does not see: GLib, GIO and the
+           // image loaders built on them synchronise unseen.
+           "race:libglib-2.0\nrace:libgio-2.0\nrace:libgdk_pixbuf-2.0\n";
 }

@@ -8,6 +8,8 @@
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
 #include "media/MediaServer.h"
+#include "media/formats/ImageTagNames.h"
+#include "media/formats/ImageToolkitService.h"
 #include "metadata/XMPManager.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/Language.h"

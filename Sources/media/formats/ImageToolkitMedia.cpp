@@ -1,0 +1,369 @@
+#include "media/formats/ImageToolkitMedia.h"
+
+#include "core/Thread.h"
+#include "media/AppIntrospect.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "media/formats/ImageToolkitPlayer.h"
+#include "media/formats/ImageToolkitService.h"
+#include "metadata/QuickJPegExtractInfo.h"
+#include "metadata/XMPManager.h"
+#include "platform/linux/SystemImagePropertyReader.h"
+#include "platform/linux/SystemImageSource.h"
+#include "render/Canvas.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr int canvasSizeAttempts = 40;
+constexpr double canvasRetryDelay = 0.1;
+
+// The extension with only A-Z made lower case, as the format checks compare it.
+std::string lowerExtension(const String& path)
+{
+    std::string extension = path.pathExtension().asCString();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return extension;
+}
+
+void setError(String* error, const std::string& text)
+{
+    if (error)
+        *error = text.c_str();
+}
+
+// Memory for a huge canvas may come free as other media are released: a few tries before
+// giving up.
+bool sizeCanvas(Canvas* canvas, int width, int height)
+{
+    for (int attempt = 0; attempt < canvasSizeAttempts; ++attempt) {
+        canvas->setSize(width, height);
+        if (canvas->width() == width)
+            return true;
+        Thread::sleep(canvasRetryDelay);
+    }
+    return false;
+}
+
+bool drawThumbnail(Canvas* canvas, const DecodedPixels& thumbnail)
+{
+    auto* source = new Canvas;
+    source->retain();
+    source->setSize(thumbnail.width, thumbnail.height);
+    bool drawn = false;
+    if (source->width() == thumbnail.width) {
+        uint32_t* pixels = source->lockPixels(false);
+        std::copy(thumbnail.pixels.begin(), thumbnail.pixels.end(), pixels);
+        source->unlockPixels();
+        drawn = canvas->drawAntiAliasedScaled(source);
+    }
+    source->release();
+    return drawn;
+}
+
+Canvas* newRetainedCanvas()
+{
+    auto* canvas = new Canvas;
+    canvas->retain();
+    return canvas;
+}
+
+} // namespace
+
+ImageToolkitMedia::ImageToolkitMedia() = default;
+
+ImageToolkitMedia::~ImageToolkitMedia()
+{
+    if (m_canvas)
+        m_canvas->release();
+    if (m_fileThumbnail)
+        m_fileThumbnail->release();
+}
+
+MediaPlayer* ImageToolkitMedia::generatePlayer()
+{
+    if (MediaPlayer* sleeping = grabSleepingPlayer())
+        return sleeping;
+    return new ImageToolkitPlayer(this);
+}
+
+int ImageToolkitMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }
+
+void ImageToolkitMedia::purge()
+{
+    setPreview(nullptr);
+    m_canvasLock.lock();
+    Canvas* canvas = std::exchange(m_canvas, nullptr);
+    m_canvasLock.unlock();
+    if (canvas)
+        canvas->release();
+}
+
+Canvas* ImageToolkitMedia::grabCanvas()
+{
+    m_canvasLock.lock();
+    Canvas* canvas = m_canvas;
+    if (canvas)
+        canvas->retain();
+    m_canvasLock.unlock();
+    return canvas;
+}
+
+String ImageToolkitMedia::loadError()
+{
+    m_canvasLock.lock();
+    String error = m_loadError;
+    m_canvasLock.unlock();
+    return error;
+}
+
+void ImageToolkitMedia::cappedSize(int64_t width, int64_t height, int& cappedWidth, int& cappedHeight)
+{
+    while (width * height > maxDrawnPixels) {
+        width = std::max<int64_t>(width - width / 10, 1);
+        height = std::max<int64_t>(height - height / 10, 1);
+    }
+    cappedWidth = int(width);
+    cappedHeight = int(height);
+}
+
+String ImageToolkitMedia::extToCodec(String extension) { return ImageToolkitService::codecForExtension(extension); }
+
+void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas* canvas, bool embeddedOnly,
+    int maxPixelSize, std::vector<PreviewMetadata>* metadata, String* error)
+{
+    std::string file = path.asCString();
+    SystemImageSource source(file);
+    bool mainImage = !embeddedOnly && source.hasImage();
+    DecodedPixels thumbnail;
+    if (!mainImage)
+        thumbnail = source.embeddedThumbnail();
+    int64_t width = mainImage ? source.width() : thumbnail.width;
+    int64_t height = mainImage ? source.height() : thumbnail.height;
+    if (width <= 0 || height <= 0) {
+        // A Photoshop file that no reader takes still shows the picture it stores for others.
+        if (ImageToolkitService::foldExtension(path.pathExtension()) == "PSD")
+            XMPManager::extractGlobalThumbnail(path, canvas);
+        setError(error, embeddedOnly ? "the file embeds no thumbnail" : source.error());
+        return;
+    }
+    int drawnWidth, drawnHeight;
+    cappedSize(width, height, drawnWidth, drawnHeight);
+    if (!mainImage && maxPixelSize > 0 && std::max(drawnWidth, drawnHeight) > maxPixelSize)
+        Canvas::fitProportionally(drawnWidth, drawnHeight, maxPixelSize, maxPixelSize, drawnWidth, drawnHeight);
+    if (!sizeCanvas(canvas, drawnWidth, drawnHeight)) {
+        canvas->setSize(0, 0);
+        setError(error, "not enough memory for the image");
+        return;
+    }
+    canvas->clear(Color {});
+    bool drawn;
+    if (mainImage) {
+        uint32_t* pixels = canvas->lockPixels(false);
+        drawn = source.decodeInto(pixels, drawnWidth, drawnHeight);
+        canvas->unlockPixels();
+    } else {
+        drawn = drawThumbnail(canvas, thumbnail);
+    }
+    if (!drawn) {
+        canvas->setSize(0, 0);
+        setError(error, source.error().empty() ? "the thumbnail could not be drawn" : source.error());
+        return;
+    }
+    if (media && metadata) {
+        ImageProperties properties = SystemImagePropertyReader::read(file);
+        // FreeImage leaves out the fields that its TIFF reader handles itself. The decoder then
+        // tells the orientation left to apply to the pixels it gave, which is what the display needs.
+        if (properties.orientation.kind == ImagePropertyValue::Null && source.orientation() > 0)
+            properties.orientation = ImagePropertyValue::ofInteger(source.orientation());
+        media->processMetaData(properties, *metadata);
+    }
+}
+
+int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
+{
+    String action = ImageToolkitService::journalActionName(workerIndex);
+    AppIntrospect::beginAction(action, url);
+
+    Canvas* canvas = newRetainedCanvas();
+    std::vector<PreviewMetadata> metadata;
+    std::vector<PreviewMetadata>* wanted = hasPreview() ? nullptr : &metadata;
+    String error;
+    if (lowerExtension(url) == "eps")
+        error = "PostScript files cannot be converted on this system";
+    else
+        loadImage(this, url, canvas, false, -1, wanted, &error);
+
+    int result = 0;
+    bool gotPixels = canvas->width() > 0 && canvas->height() > 0;
+    m_canvasLock.lock();
+    m_loadError = gotPixels ? String() : error;
+    m_canvasLock.unlock();
+    if (gotPixels) {
+        addNewCanvas(canvas, previewOnly, wanted);
+    } else if (onMainThreadWorker) {
+        setErrorPreview();
+        loadState = MediaLoadFailed;
+    } else {
+        result = 1;
+    }
+    canvas->release();
+
+    AppIntrospect::finishAction(action);
+    reloadRequested = false;
+    setHighResThumbnail(nullptr);
+    return result;
+}
+
+bool ImageToolkitMedia::loadThumbnail()
+{
+    MediaPreviewCache* cache = MediaServer::server()->previewCache();
+    if (!cache || loadState == MediaLoaded)
+        return false;
+    if (Canvas* existing = highResThumbnail()) {
+        existing->release();
+        return false;
+    }
+    Canvas* stored = cache->findHighResThumbail(url);
+    setHighResThumbnail(stored);
+    if (stored)
+        stored->release();
+    return true;
+}
+
+void ImageToolkitMedia::addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* metadata)
+{
+    int width = image->width(), height = image->height();
+    previewLock.lock();
+    if (MediaPreview* current = grabPreview()) {
+        bool otherSize = current->width != width || current->height != height;
+        current->release();
+        if (otherSize)
+            setPreview(nullptr);
+    }
+    previewLock.unlock();
+
+    MediaPreviewCache* cache = MediaServer::server()->previewCache();
+    if (cache && !hasPreview()) {
+        bool small = width < previewSide && height < previewSide;
+        int boxWidth = small ? width : previewSide, boxHeight = small ? height : previewSide;
+        Canvas* thumbnail = newRetainedCanvas();
+        Canvas* highRes = nullptr;
+        // Large images shrink in two steps: the quality of one big reduction at a fraction of its cost.
+        if (int64_t(width) * height <= maxPixelsWithoutHighRes) {
+            thumbnail->produceAntialiasedPropScaled(image, boxWidth, boxHeight);
+        } else {
+            highRes = newRetainedCanvas();
+            highRes->produceAntialiasedPropScaled(image, highResSide, highResSide);
+            thumbnail->produceAntialiasedPropScaled(highRes, previewSide, previewSide);
+        }
+        Canvas* picture = newRetainedCanvas();
+        picture->setSize(previewSide, previewSide);
+        picture->clear(Color {});
+        picture->drawFull(thumbnail, 0, 0, BlendFunc::One, BlendFunc::Zero, allChannelsMask);
+
+        auto* record = new MediaPreview;
+        record->retain();
+        record->mediaType = MediaTypeImage;
+        record->videoCodec = extToCodec(url.pathExtension());
+        record->width = width;
+        record->height = height;
+        record->pictureWidth = thumbnail->width();
+        record->pictureHeight = thumbnail->height();
+        record->setCanvas(picture);
+        picture->release();
+        thumbnail->release();
+
+        cache->addPreview(url, record, metadata, highRes);
+        if (highRes)
+            highRes->release();
+        setPreview(record);
+        record->release();
+        freeFileThumbnail();
+    }
+
+    if (previewOnly) {
+        loadState = MediaPreviewOnlyLoaded;
+        return;
+    }
+    storeFullImage(image);
+    loadState = MediaLoaded;
+}
+
+void ImageToolkitMedia::storeFullImage(Canvas* image)
+{
+    image->retain();
+    m_canvasLock.lock();
+    Canvas* previous = std::exchange(m_canvas, image);
+    m_canvasLock.unlock();
+    if (previous)
+        previous->release();
+}
+
+void ImageToolkitMedia::tryExtractFileThumbnail()
+{
+    m_thumbnailLock.lock();
+    bool done = m_fileThumbnail || m_thumbnailAttempted;
+    m_thumbnailAttempted = true;
+    m_thumbnailLock.unlock();
+    if (done)
+        return;
+
+    std::string extension = lowerExtension(url);
+    // No quick preview for PostScript, and none reported absent.
+    if (extension == "eps")
+        return;
+    Canvas* found = nullptr;
+    if (extension == "jpg") {
+        QuickJPegExtractInfo reader(url);
+        if (reader.thumbnail) {
+            found = reader.thumbnail;
+            found->retain();
+        }
+    } else {
+        Canvas* canvas = newRetainedCanvas();
+        loadImage(this, url, canvas, true, previewSide, nullptr);
+        if (canvas->width() > 0 && canvas->height() > 0)
+            found = canvas;
+        else
+            canvas->release();
+    }
+
+    m_thumbnailLock.lock();
+    if (found && !m_fileThumbnail)
+        m_fileThumbnail = std::exchange(found, nullptr);
+    if (!m_fileThumbnail)
+        m_thumbnailAbsent = true;
+    m_thumbnailLock.unlock();
+    if (found)
+        found->release();
+}
+
+Canvas* ImageToolkitMedia::grabFileThumbnail(bool& absent)
+{
+    m_thumbnailLock.lock();
+    Canvas* thumbnail = m_fileThumbnail;
+    if (thumbnail)
+        thumbnail->retain();
+    else
+        absent = m_thumbnailAbsent;
+    m_thumbnailLock.unlock();
+    return thumbnail;
+}
+
+void ImageToolkitMedia::freeFileThumbnail()
+{
+    m_thumbnailLock.lock();
+    Canvas* thumbnail = std::exchange(m_fileThumbnail, nullptr);
+    m_thumbnailLock.unlock();
+    if (thumbnail)
+        thumbnail->release();
+}
+
+} // namespace orvel

@@ -1,0 +1,260 @@
+#include "platform/linux/SystemImageSource.h"
+
+#include <FreeImage.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <utility>
+
+namespace orvel {
+
+namespace {
+
+uint32_t word(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+// GdkPixbuf rows are R, G, B[, A] bytes with a stride of their own.
+void copyPixbuf(GdkPixbuf* pixbuf, uint32_t* out, int width, int height)
+{
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    int copyWidth = std::min(width, gdk_pixbuf_get_width(pixbuf));
+    int copyHeight = std::min(height, gdk_pixbuf_get_height(pixbuf));
+    const guint8* base = gdk_pixbuf_read_pixels(pixbuf);
+    std::fill(out, out + size_t(width) * size_t(height), 0u);
+    for (int y = 0; y < copyHeight; ++y) {
+        const guint8* row = base + size_t(y) * size_t(stride);
+        uint32_t* target = out + size_t(y) * size_t(width);
+        for (int x = 0; x < copyWidth; ++x) {
+            const guint8* p = row + size_t(x) * size_t(channels);
+            target[x] = word(alpha ? p[3] : 255, p[0], p[1], p[2]);
+        }
+    }
+}
+
+std::string takeError(GError* error, const char* fallback)
+{
+    std::string text = error && error->message ? error->message : fallback;
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+// FreeImage stores rows bottom up, each 32-bit pixel as the little-endian word the canvas uses.
+void copyFreeImageRows(FIBITMAP* bitmap, uint32_t* out)
+{
+    int width = int(FreeImage_GetWidth(bitmap)), height = int(FreeImage_GetHeight(bitmap));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + size_t(y) * size_t(width), FreeImage_GetScanLine(bitmap, height - 1 - y), size_t(width) * 4);
+}
+
+struct FileCloser {
+    void operator()(FILE* file) const { fclose(file); }
+};
+using FilePointer = std::unique_ptr<FILE, FileCloser>;
+
+// The JPEG loader fills a picture whose data ends early with grey and reports success, so a
+// truncated file is found here: past the header segments (whose lengths are skipped, so an
+// embedded thumbnail does not count) the end-of-image marker must follow the scans. Inside
+// scan data a 0xFF byte is always followed by 0 or a restart marker, never by 0xD9.
+bool jpegHasEnd(FILE* file)
+{
+    if (fgetc(file) != 0xFF || fgetc(file) != 0xD8)
+        return false;
+    // Header segments up to the first start of scan.
+    while (true) {
+        int c = fgetc(file);
+        while (c == 0xFF)
+            c = fgetc(file);
+        if (c == EOF)
+            return false;
+        if (c == 0xD9)
+            return true;
+        int high = fgetc(file), low = fgetc(file);
+        if (high == EOF || low == EOF)
+            return false;
+        long length = (long(high) << 8 | low) - 2;
+        if (length < 0 || fseek(file, length, SEEK_CUR) != 0)
+            return false;
+        if (c == 0xDA)
+            break;
+    }
+    int previous = 0, c;
+    while ((c = fgetc(file)) != EOF) {
+        if (previous == 0xFF && c == 0xD9)
+            return true;
+        previous = c;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<SystemImageType> SystemImageSource::types(bool writableOnly)
+{
+    std::vector<SystemImageType> result;
+    GSList* formats = gdk_pixbuf_get_formats();
+    for (GSList* item = formats; item; item = item->next) {
+        auto* format = static_cast<GdkPixbufFormat*>(item->data);
+        if (gdk_pixbuf_format_is_disabled(format) || (writableOnly && !gdk_pixbuf_format_is_writable(format)))
+            continue;
+        gchar* name = gdk_pixbuf_format_get_name(format);
+        gchar** extensions = gdk_pixbuf_format_get_extensions(format);
+        for (gchar** extension = extensions; extension && *extension; ++extension)
+            result.push_back({ name ? name : "", *extension });
+        g_strfreev(extensions);
+        g_free(name);
+    }
+    g_slist_free(formats);
+    return result;
+}
+
+std::vector<SystemImageType> SystemImageSource::readableTypes() { return types(false); }
+std::vector<SystemImageType> SystemImageSource::writableTypes() { return types(true); }
+
+SystemImageSource::SystemImageSource(std::string path)
+    : m_path(std::move(path))
+{
+    if (access(m_path.c_str(), R_OK) != 0) {
+        m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
+        return;
+    }
+    GdkPixbufFormat* format = gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height);
+    if (!format || m_width <= 0 || m_height <= 0) {
+        m_width = m_height = 0;
+        openWithFreeImage();
+        return;
+    }
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    m_isJPEG = name && std::strcmp(name, "jpeg") == 0;
+    g_free(name);
+}
+
+bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
+{
+    if (!hasImage() || width <= 0 || height <= 0) {
+        m_error = "no image to decode";
+        return false;
+    }
+    if (m_freeImageFormat >= 0)
+        return decodeWithFreeImage(pixels, width, height);
+    FilePointer file(fopen(m_path.c_str(), "rb"));
+    if (!file) {
+        m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    if (m_isJPEG && !jpegHasEnd(file.get())) {
+        m_error = "the JPEG data ends early: the file is truncated";
+        return false;
+    }
+    rewind(file.get());
+
+    // Fed in pieces, so that the loader decodes at the wanted size and reports a damaged end.
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (width != m_width || height != m_height)
+        gdk_pixbuf_loader_set_size(loader, width, height);
+    GError* error = nullptr;
+    bool fed = true;
+    std::vector<guchar> buffer(1 << 16);
+    size_t count;
+    while (fed && (count = fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
+        fed = gdk_pixbuf_loader_write(loader, buffer.data(), count, &error);
+    bool closed = gdk_pixbuf_loader_close(loader, fed ? &error : nullptr);
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    bool decoded = fed && closed && pixbuf && !ferror(file.get());
+    if (decoded) {
+        copyPixbuf(pixbuf, pixels, width, height);
+        const gchar* orientation = gdk_pixbuf_get_option(pixbuf, "orientation");
+        m_orientation = orientation ? std::atoi(orientation) : 0;
+    }
+    else
+        m_error = takeError(std::exchange(error, nullptr), "the image could not be decoded");
+    if (error)
+        g_error_free(error);
+    g_object_unref(loader);
+    return decoded;
+}
+
+// The desktop has no loader for some formats that the service takes on every system (Radiance
+// HDR among them): FreeImage reads those, tone-mapped to 8 bits.
+void SystemImageSource::openWithFreeImage()
+{
+    int format = -1;
+    FIBITMAP* header = loadWithoutPixels(m_path, &format);
+    if (header) {
+        m_width = int(FreeImage_GetWidth(header));
+        m_height = int(FreeImage_GetHeight(header));
+        FreeImage_Unload(header);
+    }
+    if (!hasImage()) {
+        m_width = m_height = 0;
+        m_error = "no image reader takes the file";
+        return;
+    }
+    m_freeImageFormat = format;
+}
+
+FIBITMAP* SystemImageSource::loadWithoutPixels(const std::string& path, int* format)
+{
+    FREE_IMAGE_FORMAT type = FreeImage_GetFileType(path.c_str(), 0);
+    if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type) || !FreeImage_FIFSupportsNoPixels(type))
+        return nullptr;
+    if (format)
+        *format = int(type);
+    return FreeImage_Load(type, path.c_str(), FIF_LOAD_NOPIXELS);
+}
+
+bool SystemImageSource::decodeWithFreeImage(uint32_t* pixels, int width, int height)
+{
+    FIBITMAP* bitmap = FreeImage_Load(FREE_IMAGE_FORMAT(m_freeImageFormat), m_path.c_str(), 0);
+    if (bitmap && FreeImage_GetImageType(bitmap) != FIT_BITMAP) {
+        FIBITMAP* mapped = FreeImage_ToneMapping(bitmap, FITMO_DRAGO03, 0, 0);
+        FreeImage_Unload(bitmap);
+        bitmap = mapped;
+    }
+    if (bitmap && (int(FreeImage_GetWidth(bitmap)) != width || int(FreeImage_GetHeight(bitmap)) != height)) {
+        FIBITMAP* scaled = FreeImage_Rescale(bitmap, width, height, FILTER_BILINEAR);
+        FreeImage_Unload(bitmap);
+        bitmap = scaled;
+    }
+    FIBITMAP* converted = bitmap ? FreeImage_ConvertTo32Bits(bitmap) : nullptr;
+    if (bitmap)
+        FreeImage_Unload(bitmap);
+    if (!converted) {
+        m_error = "the image could not be decoded";
+        return false;
+    }
+    copyFreeImageRows(converted, pixels);
+    FreeImage_Unload(converted);
+    return true;
+}
+
+DecodedPixels SystemImageSource::embeddedThumbnail()
+{
+    DecodedPixels result;
+    FIBITMAP* header = loadWithoutPixels(m_path);
+    if (!header)
+        return result;
+    FIBITMAP* thumbnail = FreeImage_GetThumbnail(header);
+    FIBITMAP* converted = thumbnail ? FreeImage_ConvertTo32Bits(thumbnail) : nullptr;
+    if (converted) {
+        result.width = int(FreeImage_GetWidth(converted));
+        result.height = int(FreeImage_GetHeight(converted));
+        result.pixels.resize(size_t(result.width) * size_t(result.height));
+        copyFreeImageRows(converted, result.pixels.data());
+        FreeImage_Unload(converted);
+    }
+    FreeImage_Unload(header);
+    return result;
+}
+
+} // namespace orvel
