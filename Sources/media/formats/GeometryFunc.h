@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/Coordinate3D.h"
 #include "render/Matrix.h"
 
 namespace orvel {
@@ -10,11 +11,6 @@ struct GeomProjectPointUV {
     float x, y, z, w;
     float u, v;
     float q;
-};
-
-// A point in space; the geometry functions read x, y and z.
-struct Coordinate3D {
-    float x, y, z, w;
 };
 
 // Stateless geometry in 32-bit floats. Float triples are passed as pointers to three floats;
