@@ -128,6 +128,7 @@ void MediaBrowserLibrary::reset()
     m_groupSorterCounter = 1;
     m_nextUserFieldID = 1;
     m_usedSorterIDs.clear();
+    m_customLayouts.clear();
 }
 
 void MediaBrowserLibrary::setLoadingCopy(MediaBrowserLibrary* copy)
@@ -145,8 +146,6 @@ void MediaBrowserLibrary::setLoadingCopy(MediaBrowserLibrary* copy)
     }
     m_loadingCopy = copy;
 }
-
-void MediaBrowserLibrary::load(bool) { }
 
 // --- Locking and dirty state
 

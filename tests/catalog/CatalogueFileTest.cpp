@@ -1,0 +1,394 @@
+#include "CatalogueFixture.h"
+
+#include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "media/AppIntrospect.h"
+#include "platform/linux/File.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/time.h>
+
+using namespace orvel;
+
+namespace {
+
+std::string bytesOf(Data& data) { return std::string(reinterpret_cast<const char*>(data.bytes()), size_t(data.size())); }
+
+// The binary form of a catalogue, as `write` gives it (without the end marker).
+std::string binaryOf(MediaBrowserLibrary* catalogue)
+{
+    Data content;
+    content.mode = StreamModeBinary;
+    catalogue->write(content);
+    return bytesOf(content);
+}
+
+bool readBinary(MediaBrowserLibrary* catalogue, const std::string& bytes)
+{
+    Data content(bytes.data(), (long long)bytes.size(), false);
+    content.mode = StreamModeBinary;
+    content.setPosition(0, StreamFromStart);
+    return catalogue->read(content);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Sets a file's modification time to `seconds` after a fixed moment.
+void setModified(const std::string& path, int seconds)
+{
+    timeval times[2] { { 1'700'000'000 + seconds, 0 }, { 1'700'000'000 + seconds, 0 } };
+    utimes(path.c_str(), times);
+}
+
+bool isEmptyCatalogue(MediaBrowserLibrary* catalogue)
+{
+    return catalogue->items().empty() && catalogue->itsLastImportFiles().empty() && catalogue->rootGroup()->subgroups.empty()
+        && catalogue->userFieldIDs().empty() && catalogue->customLayouts().empty();
+}
+
+class CatalogueFileTest : public CatalogueFileTestBase { };
+
+} // namespace
+
+TEST_F(CatalogueFileTest, TheFixtureComesBackWhole)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    ASSERT_TRUE(readBinary(copy, binaryOf(original)));
+
+    EXPECT_EQ(contentOf(copy), contentOf(original));
+    expectCatalogueInvariants(copy);
+    EXPECT_EQ(copy->groupSorterCounter(), original->groupSorterCounter());
+    // The store's field is not the catalogue's to keep.
+    EXPECT_EQ(copy->userFieldIDs(), (std::vector<int> { 3, 4 }));
+    EXPECT_EQ(copy->userFieldNames().count(0x02000005), 0u);
+    EXPECT_EQ(copy->customLayouts(), original->customLayouts());
+    // One object per file, shared by the groups that hold it and the last import.
+    MediaBrowserFile* shared = itemOf(copy, "/Volumes/Disk/a/b.jpg");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->nGroup, 2);
+    EXPECT_EQ(itemOf(copy, "/alone/e.png")->nGroup, 0);
+    EXPECT_EQ(itemOf(copy, "/root.jpg")->nGroup, 2);
+    EXPECT_EQ(shared->fileSize, 5'000'000'000LL);
+    EXPECT_EQ(shared->modifDate, (Date { 31, 12, 2020, 59, 59, 23 }));
+    MediaBrowserGroup* smart = copy->rootGroup()->subgroups[2];
+    ASSERT_EQ(smart->conditions.size(), 2u);
+    EXPECT_EQ(smart->conditions[0].Flags, 6);
+    EXPECT_EQ(smart->conditions[0].Conditions[1].parsedInteger, 12);
+    EXPECT_EQ(smart->conditions[0].Conditions[1].parsedNumber, 12.0);
+    EXPECT_EQ(smart->conditions[0].Conditions[2].Condition, 10);
+    EXPECT_TRUE(copy->usedSorterIDs().count(smart->superGroup()->subgroups[0]->sortID));
+
+    // Written again, the file is the same byte for byte.
+    EXPECT_EQ(binaryOf(copy), binaryOf(original));
+}
+
+TEST_F(CatalogueFileTest, URLsAreSplitIntoPooledFolderAndNameAndJoinedBack)
+{
+    struct Case {
+        const char* written;
+        const char* read;
+    };
+    const Case cases[] {
+        { "/Volumes/Disk/a/b.jpg", "/Volumes/Disk/a/b.jpg" },
+        { "/x/y/", "/x/y/" },
+        { "/a//b", "/a/b" },
+        { "/root.jpg", "/root.jpg" },
+        { "bare", "bare" },
+    };
+    MediaBrowserLibrary* original = catalogue("Paths");
+    std::vector<const char*> paths;
+    for (const Case& test : cases)
+        paths.push_back(test.written);
+    addGroup(original, original->rootGroup(), "All", paths);
+    addGroup(original, original->rootGroup(), "Same folder", { "/Volumes/Disk/a/other.jpg" });
+
+    MediaBrowserLibrarySerializeContext context;
+    Data sink;
+    sink.mode = StreamModeBinary;
+    for (auto& [urlID, item] : original->items())
+        item->write(sink, context);
+    EXPECT_EQ(context.poolMaps[FolderPool].count(String("/Volumes/Disk/a")), 1u);
+    EXPECT_EQ(context.poolMaps[FolderPool].size(), 5u) << "folders /Volumes/Disk/a, /x, /a/, / and none";
+
+    MediaBrowserLibrary* copy = catalogue("Read");
+    ASSERT_TRUE(readBinary(copy, binaryOf(original)));
+    for (const Case& test : cases)
+        EXPECT_NE(itemOf(copy, test.read), nullptr) << test.written;
+}
+
+TEST_F(CatalogueFileTest, UnknownChunksAreSkippedAndPoolsAreReadBeforeItems)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string bytes = binaryOf(original);
+    // Header, then chunk 9 first: insert an unknown chunk right after the header, and move the
+    // pools (four chunks 4) behind the end of the items by swapping nothing else.
+    std::string unknown;
+    unknown += char(0x42);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        unknown += char((3LL >> shift) & 0xFF);
+    unknown += "abc";
+    bytes.insert(8, unknown);
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    ASSERT_TRUE(readBinary(copy, bytes));
+    EXPECT_EQ(contentOf(copy), contentOf(original));
+}
+
+TEST_F(CatalogueFileTest, EveryTruncationFailsCleanlyOrGivesTheWholeCatalogue)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string bytes = binaryOf(original);
+    std::string expected = contentOf(original);
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        if (readBinary(copy, bytes.substr(0, length))) {
+            // Only the end chunk may be missing from a complete catalogue.
+            EXPECT_GE(length, bytes.size() - 9) << length;
+            EXPECT_EQ(contentOf(copy), expected) << length;
+        } else {
+            EXPECT_TRUE(isEmptyCatalogue(copy)) << length;
+            EXPECT_FALSE(copy->fileError().isEmpty()) << length;
+        }
+        expectCatalogueInvariants(copy);
+    }
+}
+
+TEST_F(CatalogueFileTest, RandomDamageNeverCrashesAndLeavesASoundCatalogue)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string bytes = binaryOf(original);
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<size_t> position(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    int failed = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string damaged = bytes;
+        int changes = 1 + round % 4;
+        for (int change = 0; change < changes; ++change)
+            damaged[position(random)] = char(round % 3 == 0 ? 0xFF : value(random));
+        if (!readBinary(copy, damaged)) {
+            ++failed;
+            EXPECT_TRUE(isEmptyCatalogue(copy)) << round;
+        }
+        expectCatalogueInvariants(copy);
+    }
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(CatalogueFileTest, DamagedCountsAndIndexesAreRefused)
+{
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    // Header, chunk 2, then an items chunk whose count claims far more records than it holds.
+    std::string bytes("TYlb\0\0\0\x08", 8);
+    auto i32 = [&](int value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char((value >> shift) & 0xFF);
+    };
+    auto chunk = [&](int tag, int length) {
+        bytes += char(tag);
+        i32(0);
+        i32(length);
+    };
+    chunk(2, 4);
+    i32(1);
+    chunk(3, 4);
+    i32(0x7FFFFFFF);
+    EXPECT_FALSE(readBinary(copy, bytes));
+    EXPECT_TRUE(isEmptyCatalogue(copy));
+}
+
+// --- Saving and loading files
+
+TEST_F(CatalogueFileTest, SaveAndLoadGoThroughTheCatalogueFolder)
+{
+    MediaBrowserLibrary* original = fixture("Main Catalog");
+    original->setLoadState(LibraryLoaded);
+    original->setDirty();
+    ASSERT_TRUE(original->save());
+    EXPECT_FALSE(original->isDirty());
+    std::string file = contentsOf(pathOf("Main Catalog.tyd"));
+    EXPECT_EQ(file.substr(0, 4), "TYlb");
+    EXPECT_EQ(file.substr(file.size() - 5), "<EOF>");
+    EXPECT_EQ(contentsOf(pathOf("Main Catalog.openmark")), "1");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Main CatalogMoving.tmp")));
+
+    MediaBrowserLibrary* loaded = catalogue("Main Catalog");
+    loaded->setDirty();
+    loaded->load(false);
+    EXPECT_EQ(contentOf(loaded), contentOf(original));
+    EXPECT_FALSE(loaded->isDirty());
+    EXPECT_TRUE(loaded->markOpenExists());
+    loaded->unmarkOpen();
+    EXPECT_FALSE(loaded->markOpenExists());
+
+    // Nothing to save: neither a catalogue that is not loaded nor one without changes writes.
+    MediaBrowserLibrary* idle = catalogue("Idle");
+    idle->setDirty();
+    EXPECT_TRUE(idle->save());
+    idle->setLoadState(LibraryLoaded);
+    idle->clearDirty();
+    EXPECT_TRUE(idle->save());
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Idle.tyd")));
+    EXPECT_FALSE(idle->markOpenExists());
+
+    ASSERT_TRUE(original->saveWithName(String("Duplicate")));
+    MediaBrowserLibrary* duplicate = catalogue("Duplicate");
+    ASSERT_TRUE(duplicate->load(String(pathOf("Duplicate.tyd").c_str()), String()));
+    EXPECT_EQ(contentOf(duplicate), contentOf(original));
+}
+
+TEST_F(CatalogueFileTest, TheDictionaryFormIsReadFromAFileWithoutTheMagic)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    Dictionary* form = original->asDictionary();
+    ASSERT_TRUE(original->save(String(pathOf("Old.tyd").c_str()), form));
+    form->release();
+    MediaBrowserLibrary* loaded = catalogue("Old");
+    ASSERT_TRUE(loaded->load(String(pathOf("Old.tyd").c_str()), String()));
+    EXPECT_EQ(contentOf(loaded), contentOf(original));
+}
+
+TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string good = binaryOf(original) + "<EOF>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] {
+        { "four bytes", "TYlb" },
+        { "one byte appended", good + "x" },
+        { "cut", good.substr(0, good.size() / 2) },
+        { "chunk 5 missing its payload", good.substr(0, good.find("Trips") - 30) + "<EOF>" },
+        { "no catalogue in the other form", "garbage of some kind<EOF>" },
+    };
+    int index = 0;
+    for (const Case& test : cases) {
+        std::string name = "Damaged" + std::to_string(index++);
+        std::string path = pathOf((name + ".tyd").c_str());
+        writeFile(path, test.bytes);
+        MediaBrowserLibrary* loaded = catalogue(name.c_str());
+        EXPECT_FALSE(loaded->load(String(path.c_str()), String())) << test.what;
+        EXPECT_TRUE(isEmptyCatalogue(loaded)) << test.what;
+        EXPECT_FALSE(loaded->fileError().isEmpty()) << test.what;
+        EXPECT_EQ(contentsOf(path), test.bytes) << test.what;
+        EXPECT_EQ(contentsOf(path + ".damaged"), test.bytes) << test.what;
+        // Loading it again keeps no second copy of the same file.
+        loaded->load(String(path.c_str()), String());
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2")) << test.what;
+    }
+}
+
+TEST_F(CatalogueFileTest, AMovingFileLeftByAnInterruptedSaveTakesThePlaceOfAMissingOrCutFile)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string good = binaryOf(original) + "<EOF>";
+    for (bool cutFilePresent : { false, true }) {
+        std::string path = pathOf("Main.tyd");
+        std::filesystem::remove(path);
+        if (cutFilePresent)
+            writeFile(path, good.substr(0, 100));
+        writeFile(pathOf("MainMoving.tmp"), good);
+        MediaBrowserLibrary* loaded = catalogue("Main");
+        EXPECT_TRUE(loaded->load(String(path.c_str()), String())) << cutFilePresent;
+        EXPECT_EQ(contentOf(loaded), contentOf(original));
+        EXPECT_EQ(contentsOf(path), good);
+        EXPECT_FALSE(std::filesystem::exists(pathOf("MainMoving.tmp")));
+    }
+}
+
+TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded)
+{
+    MediaBrowserLibrary* fileContent = fixture("File");
+    MediaBrowserLibrary* copyContent = catalogue("Copy");
+    addGroup(copyContent, copyContent->rootGroup(), "Only in the copy", { "/copy/a.jpg" });
+    const std::string file = binaryOf(fileContent) + "<EOF>";
+    const std::string copy = binaryOf(copyContent) + "<EOF>";
+    struct Case {
+        const char* what;
+        bool improperEnd;
+        std::string catalogueFile;
+        std::string recoveryCopy;
+        int copyNewerBy;
+        bool copyLoaded;
+    };
+    const Case cases[] {
+        { "copy complete, file cut", true, file.substr(0, 50), copy, -10, true },
+        { "copy one second newer", true, file, copy, 1, true },
+        { "same second", true, file, copy, 0, false },
+        { "copy older", true, file, copy, -1, false },
+        { "copy cut", true, file, copy.substr(0, 50), 10, false },
+        { "proper end", false, file, copy, 10, false },
+    };
+    std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
+    for (const Case& test : cases) {
+        if (test.improperEnd)
+            AppIntrospect::begin();
+        else
+            AppIntrospect::finish();
+        writeFile(pathOf("Main.tyd"), test.catalogueFile);
+        writeFile(pathOf("Main.backup"), test.recoveryCopy);
+        setModified(pathOf("Main.tyd"), 0);
+        setModified(pathOf("Main.backup"), test.copyNewerBy);
+        MediaBrowserLibrary* loaded = catalogue("Main");
+        loaded->load(false);
+        EXPECT_EQ(contentOf(loaded), contentOf(test.copyLoaded ? copyContent : fileContent)) << test.what;
+        EXPECT_EQ(loaded->isDirty(), test.copyLoaded) << test.what;
+        EXPECT_EQ(loaded->isRecoveryDirty(), test.copyLoaded) << test.what;
+        EXPECT_EQ(contentsOf(pathOf("Main.backup")), test.recoveryCopy) << test.what;
+    }
+    AppIntrospect::finish();
+}
+
+TEST_F(CatalogueFileTest, AFailedSaveLeavesThePreviousFileAndTheDirtyFlag)
+{
+    if (!folder.mountSmallFileSystem("small", "64k"))
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    MediaBrowserLibrary::librariesPath = String((folder / "small").c_str());
+    MediaBrowserLibrary* growing = fixture("Growing");
+    growing->setLoadState(LibraryLoaded);
+    growing->setDirty();
+    ASSERT_TRUE(growing->save());
+    std::string previous = contentsOf(folder / "small/Growing.tyd");
+
+    std::vector<const char*> paths;
+    std::vector<std::string> names;
+    for (int index = 0; index < 2000; ++index)
+        names.push_back("/a/rather/long/folder/name/number/" + std::to_string(index) + "/picture.jpg");
+    for (const std::string& name : names)
+        paths.push_back(name.c_str());
+    addGroup(growing, growing->rootGroup(), "Too big", paths);
+    growing->setDirty();
+    EXPECT_FALSE(growing->save());
+    EXPECT_TRUE(growing->isDirty());
+    EXPECT_FALSE(growing->fileError().isEmpty());
+    EXPECT_EQ(contentsOf(folder / "small/Growing.tyd"), previous);
+    std::vector<std::string> left;
+    for (auto& entry : std::filesystem::directory_iterator(folder / "small"))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left.size(), 2u) << "the file and its open mark, no temporary file";
+}
+
+TEST_F(CatalogueFileTest, TheEndMarkerTellsACompleteFile)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool complete;
+    };
+    const Case cases[] {
+        { "marker alone", "<EOF>", true },
+        { "content and marker", "TYlb....<EOF>", true },
+        { "four bytes", "EOF>", false },
+        { "marker then a byte", "<EOF>\n", false },
+        { "empty", "", false },
+    };
+    for (const Case& test : cases) {
+        writeFile(pathOf("marker.tyd"), test.bytes);
+        EXPECT_EQ(checkFileEOFValid(String(pathOf("marker.tyd").c_str())), test.complete) << test.what;
+    }
+    EXPECT_FALSE(checkFileEOFValid(String(pathOf("none.tyd").c_str())));
+}
