@@ -1,7 +1,10 @@
 #include "CatalogueFixture.h"
 
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "CatalogueBytes.h"
+
 #include "media/AppIntrospect.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
 
 #include <filesystem>
@@ -391,4 +394,184 @@ TEST_F(CatalogueFileTest, TheEndMarkerTellsACompleteFile)
         EXPECT_EQ(checkFileEOFValid(String(pathOf("marker.tyd").c_str())), test.complete) << test.what;
     }
     EXPECT_FALSE(checkFileEOFValid(String(pathOf("none.tyd").c_str())));
+}
+
+// --- Files of the older layouts
+
+namespace {
+
+// Records the store's records of the files, as the metadata store would keep them.
+class RecordingStore : public MBMetadataDatabase {
+public:
+    RecordingStore() { setMainDatabase(this); }
+    ~RecordingStore() override
+    {
+        for (auto& [urlID, record] : stored)
+            record->release();
+    }
+    void setMetadataForURL(int urlID, MBMetadata* record) override
+    {
+        record->retain();
+        if (stored.count(urlID))
+            stored[urlID]->release();
+        stored[urlID] = record;
+    }
+    std::map<int, MBMetadata*> stored;
+};
+
+// The middle of an item record of every layout: type, codecs, numbers, dates, size, rate.
+CatalogueBytes itemProperties(int type, const CatalogueBytes& codecs)
+{
+    CatalogueBytes bytes;
+    bytes.i32(type).add(codecs).f64(2.5).f64(25.0).i32(640).i32(480).f64(0.0).date(1, 2, 2003).date(4, 5, 2006);
+    bytes.i64(1234).i32(3).i32(1);
+    return bytes;
+}
+
+class OldLayoutTest : public CatalogueFileTestBase {
+protected:
+    void TearDown() override
+    {
+        MBMetadataDatabase::cleanup();
+        CatalogueFileTestBase::TearDown();
+    }
+    RecordingStore* store { new RecordingStore };
+};
+
+} // namespace
+
+TEST_F(OldLayoutTest, AVersion3FileIsConvertedAndMarkedModified)
+{
+    using B = CatalogueBytes;
+    B codecs;
+    codecs.text("").text("");
+    // In the folder of path id 7; a store field and a user field; two keywords; one position.
+    B inFolder;
+    inFolder.i32(7).text("a.jpg").add(itemProperties(MediaTypeImage, codecs));
+    inFolder.i32(2).i32(0x02000001).text("Canon").i32(3).text("Anna");
+    inFolder.i32(2).text("sea").text("boat");
+    inFolder.i32(1).i32(3).i32(9);
+    // A whole URL; user values and keywords only.
+    B whole;
+    whole.i32(-1).text("/other/b.jpg").add(itemProperties(MediaTypeImage, codecs));
+    whole.i32(1).i32(3).text("Ben").i32(1).text("sky").i32(0);
+
+    B smart;
+    smart.i32(0).i32(SMARTGROUP).text("Smart").text("").i32(0).i32(1);
+    smart.boolean(true).boolean(false).i32(1).i32(0x01000001).text("12abc").i32(5);
+    smart.i32(0);
+    B file;
+    file.header(3).text("dropped").i32(8).i32(1).text("/old/folder").i32(7).i32(5);
+    file.i32(1).add(inFolder);
+    file.i32(0).i32(LIBRARY).text("Catalog").text("").i32(0).i32(0).i32(2);
+    file.i32(3).i32(GROUP).text("Old").text("").i32(1).add(inFolder).i32(0).i32(0);
+    file.add(smart);
+    file.i32(1).add(whole);
+    file.i32(9).i32(2).i32(3).i32(0x05000001).i32(2).i32(3).text("Person").i32(0x05000001).text("Region");
+    file.i32(1).text("Layout").i32(1).i32(3);
+
+    MediaBrowserLibrary* read = catalogue("Old");
+    Data content(file.bytes.data(), (long long)file.bytes.size(), false);
+    content.mode = StreamModeBinary;
+    ASSERT_TRUE(read->read(content)) << read->fileError().asCString();
+    expectCatalogueInvariants(read);
+    EXPECT_TRUE(read->isDirty());
+    EXPECT_FALSE(read->isConverting());
+    EXPECT_EQ(read->groupSorterCounter(), 5);
+    MediaBrowserFile* a = itemOf(read, "/old/folder/a.jpg");
+    MediaBrowserFile* b = itemOf(read, "/other/b.jpg");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->nGroup, 1);
+    EXPECT_EQ(b->nGroup, 1);
+    EXPECT_EQ(a->modifDate, (Date { 4, 5, 2006, 0, 0, 12 }));
+    EXPECT_EQ(a->fileSize, 1234);
+    EXPECT_EQ(a->manualPositions, (std::map<int, int> { { 3, 9 } }));
+    EXPECT_EQ(MBMetadata::keyToString(a->userMetadata.at(3)), String("Anna"));
+    // Store fields found in the file go to the store, with the item's orientation and keywords.
+    ASSERT_EQ(store->stored.count(a->urlID()), 1u);
+    MBMetadata* record = store->stored[a->urlID()];
+    EXPECT_EQ(MBMetadata::keyToString(record->fields.at(0x02000001)), String("Canon"));
+    EXPECT_EQ(record->keywords.size(), 2u);
+    EXPECT_EQ(record->orientation, 1);
+    ASSERT_NE(a->metadata(), nullptr);
+    EXPECT_EQ(a->metadata()->fields, record->fields);
+    EXPECT_EQ(store->stored.count(b->urlID()), 0u);
+    EXPECT_EQ(b->metadata(), nullptr);
+    MediaBrowserGroup* smartGroup = read->rootGroup()->subgroups[1];
+    ASSERT_EQ(smartGroup->conditions.size(), 1u);
+    EXPECT_EQ(smartGroup->conditions[0].Flags, 0);
+    EXPECT_EQ(smartGroup->conditions[0].Conditions[0].parsedInteger, 12);
+    EXPECT_EQ(read->userFieldIDs(), (std::vector<int> { 3 }));
+    EXPECT_EQ(read->customLayouts().size(), 1u);
+    EXPECT_TRUE(read->usedSorterIDs().count(3));
+    EXPECT_TRUE(MediaBrowserFile::pathIDToPath.empty());
+
+    // Every cut of the file fails without leaving anything behind.
+    for (size_t length = 8; length < file.bytes.size(); length += 7) {
+        Data cut(file.bytes.data(), (long long)length, false);
+        cut.mode = StreamModeBinary;
+        EXPECT_FALSE(read->read(cut)) << length;
+        EXPECT_TRUE(read->items().empty()) << length;
+        EXPECT_FALSE(read->isConverting());
+    }
+}
+
+TEST_F(OldLayoutTest, AVersion6FileHasNoAlternativesAndBlocksWithoutFlags)
+{
+    using B = CatalogueBytes;
+    B codecs;
+    codecs.i32(0).i32(0);
+    B item;
+    item.i32(0).i32(0).add(itemProperties(MediaTypeMovie, codecs)).i32(1).i32(3).i32(0).i32(0);
+    B items;
+    items.i32(1).add(item);
+    B pool0, pool1, pool2, pool3;
+    pool0.i32(0).i32(1).text("Anna").i32(0);
+    pool1.i32(1).i32(1).text("DV").i32(0);
+    pool2.i32(2).i32(1).text("m.mov").i32(0);
+    pool3.i32(3).i32(1).text("/films").i32(0);
+    B tree;
+    tree.i32(0).i32(LIBRARY).text("Catalog").text("").i32(0).i32(0).i32(2);
+    tree.i32(0).i32(GROUP).text("Films").text("/films").i32(2).i32(0).i32(-1).i32(0).i32(0);
+    tree.i32(0).i32(SMARTGROUP).text("Smart").text("").i32(0).i32(1).boolean(false).boolean(true).i32(0).i32(0);
+    B lastImport, fields, layouts, counter;
+    lastImport.i32(1).i32(0);
+    fields.i32(4).i32(0).i32(0);
+    layouts.i32(0);
+    counter.i32(1);
+    B file;
+    // Pools after the items in the file: they are still read first.
+    file.header(6).chunk(2, counter).chunk(3, items).chunk(4, pool0).chunk(4, pool1).chunk(4, pool2).chunk(4, pool3);
+    file.chunk(5, tree).chunk(6, lastImport).chunk(7, fields).chunk(8, layouts).chunk(0xFF, B());
+
+    MediaBrowserLibrary* read = catalogue("Six");
+    Data content(file.bytes.data(), (long long)file.bytes.size(), false);
+    content.mode = StreamModeBinary;
+    ASSERT_TRUE(read->read(content)) << read->fileError().asCString();
+    expectCatalogueInvariants(read);
+    EXPECT_FALSE(read->isDirty());
+    MediaBrowserFile* movie = itemOf(read, "/films/m.mov");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->videoCodec, String("DV"));
+    EXPECT_EQ(movie->nGroup, 2) << "the group's entry 0 and the last import; -1 is passed over";
+    EXPECT_TRUE(movie->alternativeImages.empty());
+    MediaBrowserGroup* films = read->rootGroup()->subgroups[0];
+    EXPECT_EQ(films->altImage, -1);
+    EXPECT_TRUE(films->altName.isEmpty());
+    EXPECT_EQ(read->rootGroup()->subgroups[1]->conditions.at(0).Flags, 0);
+    EXPECT_EQ(read->nextUserFieldID(), 4);
+
+    // A pool index outside its pool is damage.
+    B badItem;
+    badItem.i32(0).i32(5).add(itemProperties(MediaTypeMovie, codecs)).i32(0).i32(0);
+    B badItems;
+    badItems.i32(1).add(badItem);
+    B bad;
+    bad.header(6).chunk(2, counter).chunk(4, pool2).chunk(4, pool3).chunk(3, badItems).chunk(5, tree);
+    bad.chunk(6, lastImport).chunk(7, fields).chunk(8, layouts);
+    Data damaged(bad.bytes.data(), (long long)bad.bytes.size(), false);
+    damaged.mode = StreamModeBinary;
+    EXPECT_FALSE(read->read(damaged));
+    EXPECT_TRUE(read->items().empty());
 }
