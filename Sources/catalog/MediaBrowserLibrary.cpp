@@ -87,6 +87,7 @@ void MediaBrowserLibrary::willBeDeleted()
         stopWorkingThreads();
         if (MediaPreviewCache* cache = previewCacheIfAny())
             cache->unregisterListener(this, true);
+        endRecoveryThread();
     }
     removeFromAllBroadcasters();
     Object::willBeDeleted();
@@ -276,7 +277,11 @@ void MediaBrowserLibrary::deliverModifiedGroups()
     }
 }
 
-void MediaBrowserLibrary::mainThreadSpendTime() { deliverModifiedGroups(); }
+void MediaBrowserLibrary::mainThreadSpendTime()
+{
+    deliverModifiedGroups();
+    scheduleRecoverySave();
+}
 
 // --- Messages
 

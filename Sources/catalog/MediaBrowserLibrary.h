@@ -6,6 +6,7 @@
 #include "core/Object.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "core/Timer.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "render/SimpleRenderTransform.h"
 
@@ -22,6 +23,7 @@ class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibraryChangeListener;
 class MediaBrowserLibrarySerializeContext;
+class MediaBrowserRecoveryThread;
 class MediaBrowserLoadingPercentListener;
 class MediaPreview;
 class Message;
@@ -225,6 +227,19 @@ public:
     virtual bool markOpenExists();
     virtual void unmarkOpen();
 
+    // --- Recovery copies, written in the background while the catalogue is in use.
+
+    // Recovery threads are launched only while set (at start-up).
+    static std::atomic<bool> recoveryMode;
+    // Gives the catalogue its recovery thread; nothing when it has one.
+    virtual void launchRecoveryMode();
+    // Asks the recovery thread for a save now (after an import of folders).
+    virtual void signalRecoverySave();
+    // Writes <name>.backup when the catalogue changed since the last recovery save. A copy
+    // that could not be written is tried again at the next save.
+    virtual void saveRecoveryFile();
+    bool hasRecoveryThread() const { return m_recoveryThread.load() != nullptr; }
+
     // Set while a file of the oldest layouts is read.
     bool isConverting() const { return m_converting.load(); }
     std::vector<CustomMetadataLayout>& customLayouts() { return m_customLayouts; }
@@ -301,6 +316,12 @@ private:
     std::vector<CustomMetadataLayout> m_customLayouts;
     // Keeps a user save and a recovery save of this catalogue from overlapping.
     Lock m_saveLock;
+    std::atomic<MediaBrowserRecoveryThread*> m_recoveryThread { nullptr };
+    // Time since the last scheduled recovery save; stopped until the first tick that finds a
+    // recovery thread. Main thread only.
+    Timer m_recoveryStopwatch;
+    void scheduleRecoverySave();
+    void endRecoveryThread();
     mutable Lock m_fileErrorLock;
     String m_fileError;
     void setFileError(const String& error);

@@ -137,7 +137,13 @@ void MediaBrowserLibrary::unregisterFromServices()
         store->broadcaster.unregisterListener(this, true);
 }
 
-void MediaBrowserLibrary::terminate() { unregisterFromServices(); }
+void MediaBrowserLibrary::terminate()
+{
+    unregisterFromServices();
+    endRecoveryThread();
+    if (loadState() == LibraryLoaded)
+        unmarkOpen();
+}
 
 void MediaBrowserLibrary::terminateAll()
 {

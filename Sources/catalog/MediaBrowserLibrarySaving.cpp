@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/MediaBrowserRecoveryThread.h"
 #include "core/Data.h"
 #include "core/Date.h"
 #include "core/Dictionary.h"
@@ -247,6 +248,7 @@ bool MediaBrowserLibrary::loadFrom(String path)
     file.clearFailure();
     bool loaded = false;
     if (magic == catalogueMagic) {
+        double started = Timer::timeStamp();
         long long size = file.size();
         Data whole;
         if (size <= largestFileReadWhole)
@@ -259,6 +261,9 @@ bool MediaBrowserLibrary::loadFrom(String path)
             file.setPosition(0, StreamFromStart);
             loaded = read(file);
         }
+        // The first read of a catalogue file gives the recovery schedule its first estimate.
+        double unset = 0.0;
+        MediaBrowserRecoveryThread::saveTimeDuration.compare_exchange_strong(unset, 0.8 * (Timer::timeStamp() - started));
     } else {
         Object* object = file.readObject();
         if (auto* dictionary = dynamic_cast<Dictionary*>(object)) {
@@ -298,19 +303,6 @@ void MediaBrowserLibrary::keepDamagedFile(const String& path)
         File::copyFile(path, copy);
         return;
     }
-}
-
-// --- The open mark
-
-void MediaBrowserLibrary::markOpen() { String("1").writeToFile(filePath(".openmark")); }
-
-bool MediaBrowserLibrary::markOpenExists() { return File::exists(filePath(".openmark")); }
-
-void MediaBrowserLibrary::unmarkOpen()
-{
-    String mark = filePath(".openmark");
-    if (File::exists(mark))
-        File::erase(mark);
 }
 
 } // namespace orvel
