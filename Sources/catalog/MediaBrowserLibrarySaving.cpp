@@ -86,6 +86,8 @@ String MediaBrowserLibrary::filePathForName(const String& name, const char* suff
 {
     String path = librariesPath;
     String file = name;
+    // Whatever a name holds, its files stay in the catalogue folder.
+    file.replace(String("/"), String("-"));
     file += suffix;
     path.appendPathComponent(file);
     return path;

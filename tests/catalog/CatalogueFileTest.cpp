@@ -251,6 +251,20 @@ TEST_F(CatalogueFileTest, TheDictionaryFormIsReadFromAFileWithoutTheMagic)
     MediaBrowserLibrary* loaded = catalogue("Old");
     ASSERT_TRUE(loaded->load(String(pathOf("Old.tyd").c_str()), String()));
     EXPECT_EQ(contentOf(loaded), contentOf(original));
+
+    // The exported XML text reads the same way.
+    Dictionary* exported = original->asDictionary();
+    writeFile(pathOf("Exported.tyd"), xmlOf(exported) + "<EOF>");
+    exported->release();
+    MediaBrowserLibrary* imported = catalogue("Exported");
+    ASSERT_TRUE(imported->load(String(pathOf("Exported.tyd").c_str()), String()));
+    EXPECT_EQ(contentOf(imported), contentOf(original));
+}
+
+TEST_F(CatalogueFileTest, ANameNeverLeadsOutOfTheCatalogueFolder)
+{
+    MediaBrowserLibrary* named = catalogue("../../escape");
+    EXPECT_EQ(named->filePath(".tyd"), String(pathOf("..-..-escape.tyd").c_str()));
 }
 
 TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
