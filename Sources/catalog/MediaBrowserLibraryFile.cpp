@@ -6,6 +6,7 @@
 #include "core/Stream.h"
 #include "media/MediaServer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 

@@ -228,7 +228,7 @@ bool MediaBrowserLibrary::loadFrom(String path)
         return false;
     }
     File file;
-    if (!file.open(path, FileReadOnly, false, false)) {
+    if (File::dirExists(path) || !file.open(path, FileReadOnly, false, false)) {
         setFileError(String("the catalogue file cannot be opened"));
         return false;
     }

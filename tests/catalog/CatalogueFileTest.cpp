@@ -297,6 +297,13 @@ TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
         loaded->load(String(path.c_str()), String());
         EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2")) << test.what;
     }
+
+    // A folder in the file's place is not a catalogue, and nothing is copied.
+    std::filesystem::create_directory(pathOf("Folder.tyd"));
+    MediaBrowserLibrary* folderCatalogue = catalogue("Folder");
+    EXPECT_FALSE(folderCatalogue->load(String(pathOf("Folder.tyd").c_str()), String()));
+    EXPECT_FALSE(folderCatalogue->fileError().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Folder.tyd.damaged")));
 }
 
 TEST_F(CatalogueFileTest, AMovingFileLeftByAnInterruptedSaveTakesThePlaceOfAMissingOrCutFile)

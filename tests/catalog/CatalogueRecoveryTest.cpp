@@ -29,6 +29,7 @@ TEST_F(CatalogueRecoveryTest, TheScheduleFollowsTheDurationOfTheLastSave)
 
 TEST_F(CatalogueRecoveryTest, ASignalWritesTheCopyOnlyWhenTheCatalogueChanged)
 {
+    MediaBrowserRecoveryThread::saveTimeDuration.store(0.0);
     MediaBrowserLibrary* used = fixture("Used");
     used->launchRecoveryMode();
     used->launchRecoveryMode();
@@ -38,12 +39,15 @@ TEST_F(CatalogueRecoveryTest, ASignalWritesTheCopyOnlyWhenTheCatalogueChanged)
     Thread::sleep(0.1);
     EXPECT_FALSE(std::filesystem::exists(backupOf("Used"))) << "nothing changed since the catalogue was made";
 
+    // Each wake-up measures itself, also one that wrote nothing.
+    ASSERT_TRUE(eventually([] { return MediaBrowserRecoveryThread::saveTimeDuration.load() > 0.0; }));
+    MediaBrowserRecoveryThread::saveTimeDuration.store(0.0);
     used->setDirty();
     used->signalRecoverySave();
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(backupOf("Used")) && !used->isRecoveryDirty(); }));
+    ASSERT_TRUE(eventually([] { return MediaBrowserRecoveryThread::saveTimeDuration.load() > 0.0; }));
+    EXPECT_FALSE(used->isRecoveryDirty());
     EXPECT_TRUE(used->isDirty()) << "the catalogue file itself is still out of date";
     EXPECT_TRUE(checkFileEOFValid(String(backupOf("Used").c_str())));
-    EXPECT_GT(MediaBrowserRecoveryThread::saveTimeDuration.load(), 0.0);
 
     MediaBrowserLibrary* restored = catalogue("Restored");
     ASSERT_TRUE(restored->load(String(backupOf("Used").c_str()), String()));
