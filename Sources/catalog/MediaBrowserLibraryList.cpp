@@ -192,6 +192,8 @@ void MediaBrowserLibrary::notifyLibraryLoaded()
         release();
     }
     if (announced) {
+        if (recoveryMode.load())
+            announced->launchRecoveryMode();
         announced->notifyNewLibraryLoaded();
         announced->release();
     }

@@ -95,3 +95,28 @@ TEST_F(CatalogueRecoveryTest, OpenMarks)
     marked->terminate();
     EXPECT_TRUE(marked->markOpenExists());
 }
+
+TEST_F(CatalogueRecoveryTest, ACatalogueLoadedInTheBackgroundGetsItsThreadInRecoveryMode)
+{
+    for (bool mode : { false, true }) {
+        MediaBrowserLibrary::recoveryMode.store(mode);
+        auto* placeholder = new MediaBrowserLibrary;
+        placeholder->setName(String("Placeholder"));
+        MediaBrowserLibrary::addLibrary(placeholder);
+        MediaBrowserLibrary::setCurrentLibrary(placeholder);
+        MediaBrowserLibrary* copy = newCatalogue("Placeholder");
+        placeholder->setLoadingCopy(copy);
+        copy->release();
+        placeholder->retain();
+        placeholder->notifyLibraryLoaded();
+        EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, copy);
+        EXPECT_EQ(copy->hasRecoveryThread(), mode) << mode;
+        placeholder->release();
+        copy->retain();
+        MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
+        MediaBrowserLibrary::terminateAll();
+        EXPECT_FALSE(copy->hasRecoveryThread());
+        copy->release();
+    }
+    MediaBrowserLibrary::recoveryMode.store(false);
+}
