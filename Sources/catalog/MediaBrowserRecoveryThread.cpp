@@ -35,12 +35,11 @@ double MediaBrowserRecoveryThread::interval(double lastDuration)
 
 void MediaBrowserRecoveryThread::threadEntry()
 {
-    if (stopRequested())
-        return;
-    // The wake-up that a stop gives still saves: a catalogue closed with changes keeps them in
-    // its recovery copy.
+    // A stop still saves once, also one asked before the thread first waited: a catalogue
+    // closed with changes keeps them in its recovery copy.
     while (true) {
-        m_wakeUp.waitSignal();
+        if (!stopRequested())
+            m_wakeUp.waitSignal();
         double start = Timer::timeStamp();
         m_catalogue->saveRecoveryFile();
         MBThesaurus::saveDefault();
