@@ -345,6 +345,7 @@ TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded
         { "same second", true, file, copy, 0, false },
         { "copy older", true, file, copy, -1, false },
         { "copy cut", true, file, copy.substr(0, 50), 10, false },
+        { "copy complete but unreadable", true, file, "not a catalogue<EOF>", 10, false },
         { "proper end", false, file, copy, 10, false },
     };
     std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
@@ -361,6 +362,7 @@ TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded
         loaded->load(false);
         EXPECT_EQ(contentOf(loaded), contentOf(test.copyLoaded ? copyContent : fileContent)) << test.what;
         EXPECT_EQ(loaded->isDirty(), test.copyLoaded) << test.what;
+        EXPECT_TRUE(loaded->fileError().isEmpty()) << test.what;
         EXPECT_EQ(loaded->isRecoveryDirty(), test.copyLoaded) << test.what;
         EXPECT_EQ(contentsOf(pathOf("Main.backup")), test.recoveryCopy) << test.what;
     }
@@ -595,4 +597,43 @@ TEST_F(OldLayoutTest, AVersion6FileHasNoAlternativesAndBlocksWithoutFlags)
     damaged.mode = StreamModeBinary;
     EXPECT_FALSE(read->read(damaged));
     EXPECT_TRUE(read->items().empty());
+}
+
+TEST_F(OldLayoutTest, RepeatedItemsAndEntriesCountOnce)
+{
+    using B = CatalogueBytes;
+    B codecs;
+    codecs.i32(0).i32(0);
+    B item;
+    item.i32(0).i32(0).add(itemProperties(MediaTypeImage, codecs)).i32(0).i32(0);
+    B items;
+    // Two records of the same file: the group and the last import name the second.
+    items.i32(2).add(item).add(item);
+    B pool0, pool1, pool2, pool3;
+    pool0.i32(0).i32(0);
+    pool1.i32(1).i32(1).text("").i32(0);
+    pool2.i32(2).i32(1).text("same.jpg").i32(0);
+    pool3.i32(3).i32(1).text("/twice").i32(0);
+    B tree;
+    tree.i32(0).i32(LIBRARY).text("Catalog").text("").i32(0).i32(0).i32(1);
+    tree.i32(0).i32(GROUP).text("G").text("").i32(3).i32(1).i32(0).i32(1).i32(0).i32(0);
+    B lastImport, fields, layouts, counter;
+    lastImport.i32(2).i32(1).i32(1);
+    fields.i32(1).i32(0).i32(0);
+    layouts.i32(0);
+    counter.i32(1);
+    B file;
+    file.header(6).chunk(2, counter).chunk(4, pool0).chunk(4, pool1).chunk(4, pool2).chunk(4, pool3).chunk(3, items);
+    file.chunk(5, tree).chunk(6, lastImport).chunk(7, fields).chunk(8, layouts).chunk(0xFF, B());
+
+    MediaBrowserLibrary* read = catalogue("Twice");
+    Data content(file.bytes.data(), (long long)file.bytes.size(), false);
+    content.mode = StreamModeBinary;
+    ASSERT_TRUE(read->read(content)) << read->fileError().asCString();
+    expectCatalogueInvariants(read);
+    ASSERT_EQ(read->items().size(), 1u);
+    MediaBrowserFile* kept = read->items().begin()->second;
+    EXPECT_EQ(read->rootGroup()->subgroups[0]->content.begin()->second, kept);
+    EXPECT_EQ(read->itsLastImportFiles().begin()->second, kept);
+    EXPECT_EQ(kept->nGroup, 2);
 }
