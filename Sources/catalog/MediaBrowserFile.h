@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Date.h"
+#include "core/Lock.h"
 #include "core/Object.h"
 #include "core/String.h"
 
@@ -12,6 +13,8 @@ namespace orvel {
 
 class Dictionary;
 class MBMetadata;
+class MediaBrowserLibrarySerializeContext;
+class Stream;
 
 // A catalogue item: one media file (or one image-sequence folder) named by its path, with the
 // file properties the catalogue remembers, its per-catalogue user metadata and its manual
@@ -50,6 +53,26 @@ public:
     MBMetadata* metadata() const { return m_metadata; }
     void setMetadataSourceDescriptor(Dictionary*);
     Dictionary* metadataSourceDescriptor() const { return m_metadataSourceDescriptor; }
+
+    // The catalogue file's item record, always in the newest layout; texts go to the context's
+    // pools.
+    virtual void write(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // Fills this new item from a record of the context's version. False when the record is
+    // damaged (short, or naming a pool text that does not exist).
+    virtual bool read(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // The folder table of the oldest layouts, which name folders by path id.
+    static void readPathIDs(Stream& stream, int version);
+    static void resetPathIDs();
+    static Lock pathIDMapLock;
+    static int pathIDCounter;
+    static std::map<int, String> pathIDToPath;
+    static std::map<String, int, StringLess> pathToPathID;
+
+    // The dictionary form, a new dictionary retained for the caller. It carries the item's
+    // metadata record, when one is attached, for whoever reads the export.
+    virtual Dictionary* asDictionary();
+    // Fills this new item; the metadata store is left alone.
+    virtual void assignFromDictionary(Dictionary* dictionary);
 
     Object* clone() const override;
     // The item's path.

@@ -11,9 +11,12 @@
 
 namespace orvel {
 
+class Dictionary;
 class List;
 class MediaBrowserFile;
 class MediaBrowserLibrary;
+class MediaBrowserLibrarySerializeContext;
+class Stream;
 
 // One node of a catalogue's group tree. Every operation here expects its caller to hold the
 // catalogue's data lock: for writing when it changes the tree, the counts or the manual
@@ -53,6 +56,17 @@ public:
     // Puts back, in the whole subtree, the items set aside at loading that are no longer
     // ignored; the others leave. The caller holds the data lock for writing.
     virtual void unignoreTempGroupIgnoredFiles();
+
+    // The catalogue file's group record with the records of the subgroups; items are named by
+    // the context's item indexes.
+    virtual void write(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // Fills this new group of its catalogue from a record of the context's version and makes
+    // its subgroups. False when the record is damaged.
+    virtual bool read(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // The dictionary form of the group and its subtree, retained for the caller.
+    virtual Dictionary* asDictionary();
+    // Fills this new group of its catalogue, subgroups included.
+    virtual void assignFromDictionary(Dictionary* dictionary);
 
     // The items that make the group's content: the catalogue's item map for the root, its
     // last import for LASTIMPORTS, the own content otherwise.

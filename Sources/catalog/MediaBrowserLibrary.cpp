@@ -88,6 +88,7 @@ void MediaBrowserLibrary::willBeDeleted()
         stopWorkingThreads();
         if (MediaPreviewCache* cache = previewCacheIfAny())
             cache->unregisterListener(this, true);
+        endRecoveryThread();
     }
     removeFromAllBroadcasters();
     Object::willBeDeleted();
@@ -129,6 +130,7 @@ void MediaBrowserLibrary::reset()
     m_groupSorterCounter = 1;
     m_nextUserFieldID = 1;
     m_usedSorterIDs.clear();
+    m_customLayouts.clear();
 }
 
 void MediaBrowserLibrary::setLoadingCopy(MediaBrowserLibrary* copy)
@@ -146,8 +148,6 @@ void MediaBrowserLibrary::setLoadingCopy(MediaBrowserLibrary* copy)
     }
     m_loadingCopy = copy;
 }
-
-void MediaBrowserLibrary::load(bool) { }
 
 // --- Locking and dirty state
 
@@ -278,7 +278,11 @@ void MediaBrowserLibrary::deliverModifiedGroups()
     }
 }
 
-void MediaBrowserLibrary::mainThreadSpendTime() { deliverModifiedGroups(); }
+void MediaBrowserLibrary::mainThreadSpendTime()
+{
+    deliverModifiedGroups();
+    scheduleRecoverySave();
+}
 
 // --- Messages
 

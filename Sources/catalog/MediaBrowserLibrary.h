@@ -1,10 +1,12 @@
 #pragma once
 
+#include "catalog/CustomMetadataLayout.h"
 #include "core/Listener.h"
 #include "core/Lock.h"
 #include "core/Object.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "core/Timer.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "render/SimpleRenderTransform.h"
 
@@ -15,10 +17,13 @@
 
 namespace orvel {
 
+class Dictionary;
 class List;
 class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibraryChangeListener;
+class MediaBrowserLibrarySerializeContext;
+class MediaBrowserRecoveryThread;
 class MediaBrowserLoadingPercentListener;
 class MediaPreview;
 class Message;
@@ -109,8 +114,6 @@ public:
     // `group` and returns at once. Flags: 1 folder hierarchy, 2 leave the last import alone,
     // 4 content groups named "Untitled", 8 edit the name of a single content group.
     virtual void importFiles(const std::vector<Object*>& files, MediaBrowserGroup* group, int flags, UndoAction* undo);
-    // Asks the recovery thread for a save now; nothing without one.
-    virtual void signalRecoverySave();
     // Queues, kept, every item whose media was never loaded.
     virtual void importMissingPreviews();
     // Puts back the items set aside at loading whose URL id is not in `ignoredURLID`. The
@@ -132,7 +135,6 @@ public:
 
     // Drops manual positions kept for sorter ids that no group read uses any more.
     void optimizeManualSorterDictionaries();
-
     // Rebuilds every disk-folder group of the catalogue (after reading it), under the data
     // lock for writing; the second form every one below `group`, which itself is not.
     virtual void rebuildDiskFolders();
@@ -196,8 +198,78 @@ public:
     virtual MediaPreview* thumbnailPreview(SimpleRenderTransform& orientation, int& count);
     int thumbnailURLID() const { return m_thumbnailURLID; }
 
-    // Starts loading a placeholder. Nothing yet: the catalogue file's loader brings it.
+    // --- The catalogue file (binary form) and the dictionary form. The callers hold the data
+    // lock: for reading around `write` and `asDictionary`, for writing around the readers.
+
+    // The header and every chunk, at the stream's position; the end marker is the saver's.
+    virtual void write(Stream& stream);
+    // Empties the catalogue and fills it from the stream, positioned at the magic. False when
+    // the stream holds no catalogue or a damaged one; the catalogue is then left empty, so that
+    // nothing half read is ever taken for the catalogue.
+    virtual bool read(Stream& stream);
+    // The body of a file of the oldest layouts (versions 1 to 4), after the header.
+    virtual bool readV1to4(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // A new dictionary holding the whole catalogue, retained for the caller.
+    virtual Dictionary* asDictionary();
+    // Replaces the whole content by the dictionary's; tells no listener and leaves the dirty
+    // flags alone.
+    virtual void assignFromDictionary(Dictionary* dictionary);
+    // Whether the media of a URL id failed to load in the previous run: such items are set
+    // aside when a catalogue is read.
+    static bool failedInEarlierRun(int urlID);
+
+    // --- Saving and loading catalogue files. Failures come back as false, with the reason in
+    // `fileError()`; a file that could not be written leaves the previous one as it was.
+
+    // The catalogue folder.
+    static String librariesPath;
+    // <folder>/<name><suffix>: ".tyd" the catalogue file, ".backup" its recovery copy,
+    // ".openmark" the mark of a catalogue in use.
+    String filePath(const char* suffix) const;
+    String filePathForName(const String& name, const char* suffix) const;
+    // Writes the binary form and the end marker to path safely; takes no lock.
+    virtual bool saveDirect(String path);
+    // The same safe write with a dictionary (binary object form) as content.
+    virtual bool save(String path, Dictionary* dictionary);
+    // `saveDirect` under the data lock for reading; clears the dirty flag when asked and the
+    // file was written.
+    virtual bool save(String path, bool clearDirty);
+    // A loaded, dirty catalogue writes its file and marks itself open; true when nothing
+    // needed writing.
+    virtual bool save();
+    // Writes this catalogue as the file of another catalogue name.
+    virtual bool saveWithName(String name);
+    // Fills the catalogue from path, or from its recovery copy at backupPath after an improper
+    // end when that copy is the newer complete one (backupPath may be empty). A damaged file is
+    // kept beside under a ".damaged" name and nothing of it is loaded.
+    virtual bool load(String path, String backupPath);
+    // false: loads the catalogue's own files now and marks it open. true: the background load
+    // of a catalogue not loaded yet.
     virtual void load(bool inBackground);
+    // Why the last save or load failed; empty after one that worked.
+    String fileError() const;
+
+    // The open mark: a catalogue in use carries it on disk until it is closed.
+    virtual void markOpen();
+    virtual bool markOpenExists();
+    virtual void unmarkOpen();
+
+    // --- Recovery copies, written in the background while the catalogue is in use.
+
+    // Recovery threads are launched only while set (at start-up).
+    static std::atomic<bool> recoveryMode;
+    // Gives the catalogue its recovery thread; nothing when it has one.
+    virtual void launchRecoveryMode();
+    // Asks the recovery thread for a save now (after an import of folders).
+    virtual void signalRecoverySave();
+    // Writes <name>.backup when the catalogue changed since the last recovery save. A copy
+    // that could not be written is tried again at the next save.
+    virtual void saveRecoveryFile();
+    bool hasRecoveryThread() const { return m_recoveryThread.load() != nullptr; }
+
+    // Set while a file of the oldest layouts is read.
+    bool isConverting() const { return m_converting.load(); }
+    std::vector<CustomMetadataLayout>& customLayouts() { return m_customLayouts; }
 
     // --- The list of open catalogues and the current one.
 
@@ -269,6 +341,26 @@ private:
     RWLock m_dataLock;
     std::atomic<int> m_workingThreads { 0 };
     std::atomic<bool> m_dirty { false };
+    std::atomic<bool> m_converting { false };
+    std::vector<CustomMetadataLayout> m_customLayouts;
+    // Keeps a user save and a recovery save of this catalogue from overlapping.
+    Lock m_saveLock;
+    std::atomic<MediaBrowserRecoveryThread*> m_recoveryThread { nullptr };
+    // Time since the last scheduled recovery save; stopped until the first tick that finds a
+    // recovery thread. Main thread only.
+    Timer m_recoveryStopwatch;
+    void scheduleRecoverySave();
+    void endRecoveryThread();
+    mutable Lock m_fileErrorLock;
+    String m_fileError;
+    void setFileError(const String& error);
+    bool readChunks(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    bool placeReadItems(MediaBrowserLibrarySerializeContext& context);
+    void readLastImportIndexes(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    void readUserFields(Stream& stream);
+    void readLayouts(Stream& stream);
+    bool loadFrom(String path);
+    void keepDamagedFile(const String& path);
     std::atomic<double> m_loadingPercent { 0.0 };
     // Ran its ending steps (terminate, or the deletion hook).
     bool m_ended { false };
@@ -276,6 +368,9 @@ private:
 
 // The catalogue that is ending: import threads working on it stop early.
 extern std::atomic<MediaBrowserLibrary*> abortWorkingThreadsFor;
+
+// Whether the file at path exists and ends with the end marker of a complete catalogue file.
+bool checkFileEOFValid(String path);
 
 // The order of the catalogue list: by name, code unit by code unit.
 bool compareLibraries(MediaBrowserLibrary* a, MediaBrowserLibrary* b);

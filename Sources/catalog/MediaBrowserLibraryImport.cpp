@@ -33,9 +33,6 @@ void MediaBrowserLibrary::setDelayImportMode(bool on)
     librariesLock.unlock();
 }
 
-// The catalogue keeps no recovery thread of its own yet: there is nothing to wake.
-void MediaBrowserLibrary::signalRecoverySave() { }
-
 bool MediaBrowserLibrary::isIgnoredURLID(int urlID)
 {
     librariesLock.lock();

@@ -138,7 +138,13 @@ void MediaBrowserLibrary::unregisterFromServices()
         store->broadcaster()->unregisterListener(this, true);
 }
 
-void MediaBrowserLibrary::terminate() { unregisterFromServices(); }
+void MediaBrowserLibrary::terminate()
+{
+    unregisterFromServices();
+    endRecoveryThread();
+    if (loadState() == LibraryLoaded)
+        unmarkOpen();
+}
 
 void MediaBrowserLibrary::terminateAll()
 {
@@ -187,6 +193,8 @@ void MediaBrowserLibrary::notifyLibraryLoaded()
         release();
     }
     if (announced) {
+        if (recoveryMode.load())
+            announced->launchRecoveryMode();
         announced->notifyNewLibraryLoaded();
         announced->release();
     }

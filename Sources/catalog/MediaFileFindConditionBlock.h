@@ -8,6 +8,9 @@
 
 namespace orvel {
 
+class Dictionary;
+class Stream;
+
 // One condition of a search or a smart group. The parsed forms always belong to the current
 // Value: whoever sets Value computes them at once, and the test never parses it again.
 struct MediaFileFindConditionBlockField {
@@ -17,6 +20,16 @@ struct MediaFileFindConditionBlockField {
     Date parsedDate;
     int64_t parsedInteger { 0 };
     double parsedNumber { 0.0 };
+
+    // Sets Value and its parsed forms.
+    void setValue(const String& value);
+
+    // The catalogue file's record: MetadataID, Value, Condition.
+    void write(Stream& stream) const;
+    void read(Stream& stream, int version);
+    // A new dictionary, retained for the caller.
+    Dictionary* asDictionary() const;
+    void assignFromDictionary(Dictionary* dictionary);
 };
 
 // A block of conditions, joined to the next block of its list by Extend (true OR, false AND).
@@ -26,6 +39,13 @@ struct MediaFileFindConditionBlock {
     bool Extend { true };
     // Keyword match mode of the block's keyword conditions.
     int Flags { 0 };
+
+    void write(Stream& stream) const;
+    // Appends the conditions read to this (empty) block.
+    void read(Stream& stream, int version);
+    // A new dictionary, retained for the caller.
+    Dictionary* asDictionary() const;
+    void assignFromDictionary(Dictionary* dictionary);
 };
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "core/Integer.h"
 #include "core/List.h"
 #include "core/NumberText.h"
+#include "core/RetainedValue.h"
 #include "core/Stream.h"
 #include "core/StringBuilder.h"
 #include "core/XMLMarkup.h"
@@ -37,29 +38,6 @@ Int truncated(double value)
         return std::numeric_limits<Int>::max();
     return Int(value);
 }
-
-// Holds the retain that `Dictionary::object` hands out for the length of a getter.
-class RetainedValue {
-public:
-    explicit RetainedValue(Object* object)
-        : m_object(object)
-    {
-    }
-    ~RetainedValue()
-    {
-        if (m_object)
-            m_object->release();
-    }
-    RetainedValue(const RetainedValue&) = delete;
-    RetainedValue& operator=(const RetainedValue&) = delete;
-
-    Object* get() const { return m_object; }
-    template<typename T>
-    T* as() const { return dynamic_cast<T*>(m_object); }
-
-private:
-    Object* m_object;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "CatalogTestSupport.h"
+#include "CatalogueBytes.h"
 
 #include "media/MediaPreview.h"
 #include "media/MediaTestSupport.h"
@@ -9,66 +10,6 @@
 using namespace orvel;
 
 namespace {
-
-// The bytes of a catalogue file, big-endian, written by hand.
-class CatalogueBytes {
-public:
-    CatalogueBytes& u8(uint8_t value)
-    {
-        bytes.push_back(char(value));
-        return *this;
-    }
-    CatalogueBytes& i32(int32_t value)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            u8(uint8_t(uint32_t(value) >> shift));
-        return *this;
-    }
-    CatalogueBytes& i64(int64_t value)
-    {
-        for (int shift = 56; shift >= 0; shift -= 8)
-            u8(uint8_t(uint64_t(value) >> shift));
-        return *this;
-    }
-    CatalogueBytes& text(const std::string& value)
-    {
-        i32(int32_t(value.size()));
-        bytes += value;
-        return *this;
-    }
-    CatalogueBytes& header(int version) { return raw("TYlb").i32(version); }
-    CatalogueBytes& raw(const std::string& value)
-    {
-        bytes += value;
-        return *this;
-    }
-    CatalogueBytes& cutLast(size_t count)
-    {
-        bytes.resize(bytes.size() - count);
-        return *this;
-    }
-    CatalogueBytes& chunk(uint8_t tag, const CatalogueBytes& payload) { return chunk(tag, int64_t(payload.bytes.size()), payload); }
-    CatalogueBytes& chunk(uint8_t tag, int64_t length, const CatalogueBytes& payload)
-    {
-        u8(tag).i64(length);
-        bytes += payload.bytes;
-        return *this;
-    }
-    static CatalogueBytes previewInfo(const std::string& url, int orientation, int count)
-    {
-        CatalogueBytes payload;
-        payload.text(url).i32(orientation).i32(count);
-        return payload;
-    }
-    static CatalogueBytes sorterCounter()
-    {
-        CatalogueBytes payload;
-        payload.i32(4);
-        return payload;
-    }
-
-    std::string bytes;
-};
 
 struct PreviewInfoCase {
     const char* what;

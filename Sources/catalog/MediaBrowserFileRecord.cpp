@@ -1,0 +1,232 @@
+#include "catalog/MediaBrowserFile.h"
+
+#include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "core/Stream.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "thesaurus/MBThesaurus.h"
+
+namespace orvel {
+
+Lock MediaBrowserFile::pathIDMapLock;
+int MediaBrowserFile::pathIDCounter = 0;
+std::map<int, String> MediaBrowserFile::pathIDToPath;
+std::map<String, int, StringLess> MediaBrowserFile::pathToPathID;
+
+namespace {
+
+constexpr int lastVersionWithPathIDs = 4;
+constexpr int lastVersionWithCodecTexts = 3;
+constexpr int firstVersionWithAlternatives = 7;
+constexpr int firstVersionWithKeywords = 2;
+constexpr int lastVersionWithKeywords = 5;
+// Smallest encodings of the counted entries, so that a count is checked against the bytes left.
+constexpr long long minimumTextBytes = 4;
+constexpr long long minimumPairBytes = 8;
+constexpr long long minimumPathIDBytes = 8;
+
+bool isUserField(int fieldID) { return (fieldID >> 24) == 0; }
+
+int lastSeparatorBeforeEnd(const String& url)
+{
+    for (int index = url.length() - 2; index >= 0; --index)
+        if (url.unitAt(index) == '/')
+            return index;
+    return -1;
+}
+
+// Splits at the last "/" that is not the final character. An item of the root folder keeps "/"
+// as its folder and a URL without such a "/" an empty one, so that joining gives the URL back.
+void splitURL(const String& url, String& name, String& folder)
+{
+    int separator = lastSeparatorBeforeEnd(url);
+    name = separator < 0 ? url : url.subString(separator + 1);
+    if (separator < 0)
+        folder = String();
+    else if (separator == 0)
+        folder = String("/");
+    else
+        folder = url.subString(0, separator);
+}
+
+String joinURL(const String& folder, const String& name)
+{
+    String url = folder;
+    url.appendPathComponent(name);
+    return url;
+}
+
+// A text stored as itself in the oldest layouts and as a pool index in the newer ones. Version 4
+// names pools that its layout does not carry: such texts read as empty.
+bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int pool, bool inline_, String& text)
+{
+    if (inline_) {
+        stream >> text;
+        return !stream.hasFailed();
+    }
+    int index = -1;
+    stream >> index;
+    if (stream.hasFailed())
+        return false;
+    if (context.version <= lastVersionWithPathIDs) {
+        context.poolText(pool, index, text);
+        return true;
+    }
+    return context.poolText(pool, index, text);
+}
+
+void discard(Object* object)
+{
+    object->retain();
+    object->release();
+}
+
+} // namespace
+
+void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    String name;
+    String folder;
+    splitURL(m_url, name, folder);
+    stream << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
+    stream << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
+    stream << duration << fps << width << height << 0.0 << creationDate << modifDate;
+    stream << static_cast<long long>(fileSize) << rate << orientation;
+    MediaServer* server = MediaServer::server();
+    stream << int(alternativeImages.size());
+    for (int urlID : alternativeImages)
+        stream << server->IDtoUrl(urlID);
+    stream << int(userMetadata.size());
+    for (auto& [fieldID, key] : userMetadata)
+        stream << fieldID << context.poolIndex(ValuePool, MBMetadata::keyToString(key));
+    stream << int(manualPositions.size());
+    for (auto& [sorterID, position] : manualPositions)
+        stream << sorterID << position;
+}
+
+bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    const int version = context.version;
+    if (version <= lastVersionWithPathIDs) {
+        int pathID = -1;
+        String text;
+        stream >> pathID >> text;
+        if (pathID == -1) {
+            setURL(text, false);
+        } else {
+            auto folder = pathIDToPath.find(pathID);
+            setURL(joinURL(folder == pathIDToPath.end() ? String() : folder->second, text), false);
+        }
+    } else {
+        int nameIndex = -1;
+        int folderIndex = -1;
+        stream >> nameIndex >> folderIndex;
+        String name;
+        String folder;
+        if (stream.hasFailed() || !context.poolText(FileNamePool, nameIndex, name)
+            || !context.poolText(FolderPool, folderIndex, folder))
+            return false;
+        m_url = joinURL(folder, name);
+        prepareURL();
+    }
+
+    const bool inlineCodecs = version <= lastVersionWithCodecTexts;
+    stream >> mediaType;
+    if (!readText(stream, context, CodecPool, inlineCodecs, videoCodec)
+        || !readText(stream, context, CodecPool, inlineCodecs, soundCodec))
+        return false;
+    double reserved = 0.0;
+    long long size = 0;
+    stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
+    fileSize = size;
+
+    MediaServer* server = MediaServer::server();
+    if (version >= firstVersionWithAlternatives) {
+        alternativeImages.clear();
+        int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
+        for (int index = 0; index < count && !stream.hasFailed(); ++index) {
+            String url;
+            stream >> url;
+            alternativeImages.push_back(server->urlToIDRef(url, false));
+        }
+    }
+
+    auto* record = new MBMetadata;
+    bool filled = false;
+    int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
+    for (int index = 0; index < count && !stream.hasFailed(); ++index) {
+        int fieldID = 0;
+        String text;
+        stream >> fieldID;
+        if (!readText(stream, context, ValuePool, inlineCodecs, text))
+            break;
+        long long key = MBMetadata::stringToKey(text);
+        if (isUserField(fieldID)) {
+            userMetadata.emplace(fieldID, key);
+        } else {
+            record->fields[fieldID] = key;
+            filled = true;
+        }
+    }
+    if (version >= firstVersionWithKeywords && version <= lastVersionWithKeywords) {
+        int keywords = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
+        for (int index = 0; index < keywords && !stream.hasFailed(); ++index) {
+            String keyword;
+            if (!readText(stream, context, ValuePool, inlineCodecs, keyword))
+                break;
+            record->keywords.insert(MBThesaurus::stringToKey(keyword));
+        }
+    }
+
+    int positions = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
+    for (int index = 0; index < positions && !stream.hasFailed(); ++index) {
+        int sorterID = 0;
+        int position = 0;
+        stream >> sorterID >> position;
+        manualPositions.emplace(sorterID, position);
+    }
+
+    if (stream.hasFailed()) {
+        discard(record);
+        return false;
+    }
+    // Fields of the metadata store found in an old file go to the store; otherwise the store's
+    // own record reaches the item when the store announces it.
+    if (filled) {
+        record->orientation = orientation;
+        setMetadata(record);
+        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+            store->setMetadataForURL(urlID(), record);
+    } else {
+        discard(record);
+    }
+    return true;
+}
+
+void MediaBrowserFile::readPathIDs(Stream& stream, int)
+{
+    pathIDMapLock.lock();
+    pathIDToPath.clear();
+    pathToPathID.clear();
+    stream >> pathIDCounter;
+    int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPathIDBytes);
+    for (int index = 0; index < count && !stream.hasFailed(); ++index) {
+        String path;
+        int pathID = 0;
+        stream >> path >> pathID;
+        pathIDToPath[pathID] = path;
+        pathToPathID[path] = pathID;
+    }
+    pathIDMapLock.unlock();
+}
+
+void MediaBrowserFile::resetPathIDs()
+{
+    pathIDMapLock.lock();
+    pathIDToPath.clear();
+    pathToPathID.clear();
+    pathIDMapLock.unlock();
+}
+
+} // namespace orvel

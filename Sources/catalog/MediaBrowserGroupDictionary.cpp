@@ -1,0 +1,106 @@
+#include "catalog/MediaBrowserGroup.h"
+
+#include "catalog/CatalogueDictionaryReading.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Integer.h"
+#include "media/MediaServer.h"
+
+#include <array>
+
+namespace orvel {
+
+namespace {
+
+constexpr std::array<const char*, 5> groupTypeNames { "GROUP", "SMARTGROUP", "LIBRARY", "LASTIMPORTS", "DISKGROUP" };
+
+String groupTypeName(MediaGroupType type)
+{
+    return String(type >= GROUP && type <= DISKGROUP ? groupTypeNames[size_t(type)] : "");
+}
+
+// Adds the dictionaries that `make` gives, each released once the List holds it.
+template<typename Range, typename Make>
+List* listOf(const Range& range, Make make)
+{
+    auto* list = new List;
+    for (auto& element : range) {
+        Dictionary* dictionary = make(element);
+        list->add(dictionary);
+        dictionary->release();
+    }
+    return list;
+}
+
+} // namespace
+
+Dictionary* MediaBrowserGroup::asDictionary()
+{
+    auto* dictionary = new Dictionary;
+    dictionary->retain();
+    if (sortID != 0)
+        dictionary->setObject("SORTID", new Integer(sortID));
+    dictionary->setObject("TYPE", new String(groupTypeName(type)));
+    dictionary->setObject("NAME", new String(name));
+    dictionary->setObject("PATH", new String(path));
+    if (altImage >= 0)
+        dictionary->setObject("ALTIMAGE", new String(MediaServer::server()->IDtoUrl(altImage)));
+    if (!altName.isEmpty())
+        dictionary->setObject("ALTNAME", new String(altName));
+    if (type == SMARTGROUP)
+        dictionary->setObject("CONDITIONS", listOf(conditions, [](const MediaFileFindConditionBlock& block) { return block.asDictionary(); }));
+    else if (type != LIBRARY && type != LASTIMPORTS)
+        dictionary->setObject("CONTENT", listOf(content, [](auto& entry) { return entry.second->asDictionary(); }));
+    if (!subgroups.empty())
+        dictionary->setObject("SUBGROUPS", listOf(subgroups, [](MediaBrowserGroup* subgroup) { return subgroup->asDictionary(); }));
+    return dictionary;
+}
+
+void MediaBrowserGroup::assignFromDictionary(Dictionary* dictionary)
+{
+    sortID = dictionary->objectAsInt("SORTID", 0);
+    if (sortID != 0 && m_catalogue)
+        m_catalogue->usedSorterIDs().insert(sortID);
+    String text;
+    if (textUnder(dictionary, "TYPE", text))
+        for (size_t code = 0; code < groupTypeNames.size(); ++code)
+            if (text == String(groupTypeNames[code]))
+                type = MediaGroupType(code);
+    textUnder(dictionary, "NAME", name);
+    if (type == DISKGROUP)
+        textUnder(dictionary, "PATH", path);
+    if (textUnder(dictionary, "ALTIMAGE", text))
+        altImage = text.isEmpty() ? -1 : MediaServer::server()->urlToIDRef(text, false);
+    textUnder(dictionary, "ALTNAME", altName);
+    if (type == SMARTGROUP) {
+        forEachElementUnder<Dictionary>(dictionary, "CONDITIONS", [this](Dictionary* blockDictionary) {
+            MediaFileFindConditionBlock block;
+            block.assignFromDictionary(blockDictionary);
+            conditions.push_back(block);
+        });
+    } else if (m_catalogue) {
+        forEachElementUnder<Dictionary>(dictionary, "CONTENT", [this](Dictionary* itemDictionary) {
+            auto* read = new MediaBrowserFile;
+            read->retain();
+            read->assignFromDictionary(itemDictionary);
+            int urlID = read->urlID();
+            if (MediaBrowserLibrary::failedInEarlierRun(urlID)) {
+                if (ignoredFiles.insert(read).second)
+                    read->retain();
+            } else if (!content.count(urlID)) {
+                // An item listed twice in one group counts once.
+                MediaBrowserFile* owned = m_catalogue->subscribeFile(read, false);
+                owned->retain();
+                content[urlID] = owned;
+            }
+            read->release();
+        });
+    }
+    forEachElementUnder<Dictionary>(dictionary, "SUBGROUPS", [this](Dictionary* groupDictionary) {
+        auto* subgroup = new MediaBrowserGroup(m_catalogue, this);
+        appendSubgroup(subgroup);
+        subgroup->assignFromDictionary(groupDictionary);
+    });
+}
+
+} // namespace orvel

@@ -1,0 +1,135 @@
+#include "catalog/MediaBrowserGroup.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "core/Stream.h"
+#include "media/MediaServer.h"
+
+#include <cstdio>
+
+namespace orvel {
+
+namespace {
+
+constexpr int firstVersionWithPath = 3;
+constexpr int firstVersionWithItemIndexes = 4;
+constexpr int firstVersionWithAlternatives = 7;
+constexpr int progressStep = 500;
+// A condition block of no condition, and a group record of empty texts and no entries.
+constexpr long long minimumBlockBytes = 8;
+constexpr long long minimumGroupBytes = 24;
+// The fixed part of an item record of the oldest layouts.
+constexpr long long minimumOldItemBytes = 100;
+
+bool holdsItemsOfItsOwn(MediaGroupType type) { return type != SMARTGROUP && type != LIBRARY && type != LASTIMPORTS; }
+
+} // namespace
+
+void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    stream << sortID << int(type) << name << path;
+    stream << (altImage < 0 ? String() : MediaServer::server()->IDtoUrl(altImage)) << altName;
+    if (holdsItemsOfItsOwn(type)) {
+        stream << int(content.size());
+        for (auto& [urlID, item] : content) {
+            auto indexed = context.itemIndexes.find(item);
+            if (indexed == context.itemIndexes.end()) {
+                std::printf("Quillframe save error, file not in library (group): %s\n", item->url().asCString().c_str());
+                stream << -1;
+            } else {
+                stream << indexed->second;
+            }
+        }
+    } else {
+        stream << 0;
+    }
+    if (type == SMARTGROUP) {
+        stream << int(conditions.size());
+        for (const MediaFileFindConditionBlock& block : conditions)
+            block.write(stream);
+    } else {
+        stream << 0;
+    }
+    stream << int(subgroups.size());
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->write(stream, context);
+}
+
+bool MediaBrowserGroup::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    // Groups nest as deep as the file says: a damaged file must not exhaust the stack.
+    Stream::ReadNesting nesting(stream);
+    if (!nesting)
+        return false;
+    const int version = context.version;
+    MediaServer* server = MediaServer::server();
+    int readType = GROUP;
+    stream >> sortID >> readType >> name;
+    if (sortID != 0 && m_catalogue)
+        m_catalogue->usedSorterIDs().insert(sortID);
+    type = MediaGroupType(readType);
+    if (version >= firstVersionWithPath)
+        stream >> path;
+    if (version >= firstVersionWithAlternatives) {
+        String alternative;
+        stream >> alternative >> altName;
+        altImage = alternative.isEmpty() ? -1 : server->urlToIDRef(alternative, false);
+    }
+
+    bool indexed = version >= firstVersionWithItemIndexes;
+    int count = MediaBrowserLibrarySerializeContext::readCount(stream, indexed ? 4 : minimumOldItemBytes);
+    for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
+        MediaBrowserFile* item = nullptr;
+        MediaBrowserFile* read = nullptr;
+        if (indexed) {
+            int index = -1;
+            stream >> index;
+            if (index < 0 || size_t(index) >= context.items.size())
+                continue;
+            item = context.items[size_t(index)];
+        } else {
+            read = new MediaBrowserFile;
+            read->retain();
+            if (!read->read(stream, context)) {
+                read->release();
+                return false;
+            }
+            item = read;
+        }
+        int urlID = item->urlID();
+        bool setAside = indexed ? m_catalogue->ignoredFiles().count(item) > 0 : MediaBrowserLibrary::failedInEarlierRun(urlID);
+        if (setAside) {
+            if (ignoredFiles.insert(item).second)
+                item->retain();
+        } else if (!content.count(urlID)) {
+            // An entry repeated within the group counts once.
+            MediaBrowserFile* owned = indexed ? item : m_catalogue->subscribeFile(item, false);
+            if (indexed)
+                ++owned->nGroup;
+            owned->retain();
+            content[urlID] = owned;
+        }
+        if (read)
+            read->release();
+        if (entry % progressStep == 0 && stream.size() > 0)
+            m_catalogue->updateLoadingPercent(double(stream.position()) / double(stream.size()) * 100.0);
+    }
+
+    int blocks = MediaBrowserLibrarySerializeContext::readCount(stream, minimumBlockBytes);
+    for (int index = 0; index < blocks && !stream.hasFailed(); ++index) {
+        conditions.emplace_back();
+        conditions.back().read(stream, version);
+    }
+
+    int groups = MediaBrowserLibrarySerializeContext::readCount(stream, minimumGroupBytes);
+    for (int index = 0; index < groups && !stream.hasFailed(); ++index) {
+        auto* subgroup = new MediaBrowserGroup(m_catalogue, this);
+        appendSubgroup(subgroup);
+        if (!subgroup->read(stream, context))
+            return false;
+    }
+    return !stream.hasFailed();
+}
+
+} // namespace orvel

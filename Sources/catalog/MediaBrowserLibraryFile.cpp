@@ -1,0 +1,473 @@
+#include "catalog/MediaBrowserLibrary.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "core/Stream.h"
+#include "media/MediaServer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace orvel {
+
+namespace {
+
+constexpr uint32_t catalogueMagic = fourCC("TYlb");
+constexpr int firstVersionWithChunks = 5;
+constexpr int progressStep = 500;
+
+enum ChunkTag : unsigned char {
+    SorterCounterChunk = 2,
+    ItemsChunk = 3,
+    StringPoolChunk = 4,
+    GroupTreeChunk = 5,
+    LastImportChunk = 6,
+    UserFieldsChunk = 7,
+    CustomLayoutsChunk = 8,
+    PreviewInfoChunk = 9,
+    EndChunk = 0xFF,
+};
+
+// Smallest encodings of counted entries.
+constexpr long long minimumPoolEntryBytes = 8;
+constexpr long long minimumItemBytes = 120;
+constexpr long long minimumFieldNameBytes = 8;
+constexpr long long minimumLayoutBytes = 8;
+
+bool isUserField(int fieldID) { return (fieldID >> 24) == 0; }
+
+// Reserves the chunk's length, lets `payload` write, then patches the length in.
+void writeChunk(Stream& stream, unsigned char tag, const std::function<void()>& payload)
+{
+    long long start = stream.position();
+    stream << tag << 0LL;
+    payload();
+    long long end = stream.position();
+    stream.setPosition(start + 1, StreamFromStart);
+    stream << (end - start - 9);
+    stream.setPosition(end, StreamFromStart);
+}
+
+struct ChunkEntry {
+    unsigned char tag;
+    long long payload;
+    long long end;
+};
+
+// The chunk headers from the stream's position on. A length that points backwards or past the
+// end of the stream is damage: the directory is then empty.
+std::vector<ChunkEntry> scanChunks(Stream& stream)
+{
+    std::vector<ChunkEntry> chunks;
+    long long size = stream.size();
+    while (true) {
+        unsigned char tag = 0;
+        long long length = 0;
+        stream >> tag >> length;
+        long long payload = stream.position();
+        if (stream.hasFailed() || payload >= size)
+            break;
+        if (length < 0 || length > size - payload)
+            return { };
+        chunks.push_back({ tag, payload, payload + length });
+        if (tag == EndChunk)
+            break;
+        stream.setPosition(length, StreamFromCurrent);
+    }
+    stream.clearFailure();
+    return chunks;
+}
+
+const ChunkEntry* firstChunk(const std::vector<ChunkEntry>& chunks, unsigned char tag)
+{
+    for (const ChunkEntry& chunk : chunks)
+        if (chunk.tag == tag)
+            return &chunk;
+    return nullptr;
+}
+
+// Reads one chunk's payload; a reader that needs more bytes than the chunk holds fails.
+bool readChunk(Stream& stream, const ChunkEntry& chunk, const std::function<void()>& reader)
+{
+    stream.setPosition(chunk.payload, StreamFromStart);
+    reader();
+    return !stream.hasFailed() && stream.position() <= chunk.end;
+}
+
+} // namespace
+
+bool MediaBrowserLibrary::failedInEarlierRun(int urlID)
+{
+    MediaServer::introspectFailledMediaLock.lock();
+    bool failed = MediaServer::introspectFailledMediaID.count(urlID) > 0;
+    MediaServer::introspectFailledMediaLock.unlock();
+    return failed;
+}
+
+// --- Writing
+
+void MediaBrowserLibrary::write(Stream& stream)
+{
+    MediaBrowserLibrarySerializeContext context;
+    context.catalogue = this;
+    stream << catalogueMagic << MediaBrowserLibrarySerializeContext::writtenVersion;
+    MediaServer* server = MediaServer::server();
+
+    writeChunk(stream, PreviewInfoChunk, [&] {
+        auto thumbnail = m_items.find(m_thumbnailURLID);
+        stream << server->IDtoUrl(m_thumbnailURLID);
+        stream << (thumbnail == m_items.end() ? 0 : int(thumbnail->second->orientation));
+        stream << int(m_items.size());
+    });
+    writeChunk(stream, SorterCounterChunk, [&] { stream << m_groupSorterCounter; });
+    writeChunk(stream, ItemsChunk, [&] {
+        stream << int(m_items.size());
+        for (auto& [urlID, item] : m_items) {
+            context.itemIndexes.emplace(item, int(context.itemIndexes.size()));
+            item->write(stream, context);
+        }
+    });
+    for (int pool = 0; pool < poolCount; ++pool) {
+        writeChunk(stream, StringPoolChunk, [&] {
+            stream << pool << int(context.poolMaps[pool].size());
+            for (auto& [text, index] : context.poolMaps[pool])
+                stream << text << index;
+        });
+    }
+    writeChunk(stream, GroupTreeChunk, [&] { m_rootGroup->write(stream, context); });
+    writeChunk(stream, LastImportChunk, [&] {
+        std::vector<int> indexes;
+        for (auto& [urlID, item] : m_lastImportFiles) {
+            auto indexed = context.itemIndexes.find(item);
+            if (indexed == context.itemIndexes.end())
+                std::printf("Quillframe save error, file not in library (itsLastImportFiles)\n");
+            else
+                indexes.push_back(indexed->second);
+        }
+        stream << int(indexes.size());
+        for (int index : indexes)
+            stream << index;
+    });
+    writeChunk(stream, UserFieldsChunk, [&] {
+        std::vector<int> ids;
+        for (int id : m_userFieldIDs)
+            if (isUserField(id))
+                ids.push_back(id);
+        stream << m_nextUserFieldID << int(ids.size());
+        for (int id : ids)
+            stream << id;
+        std::vector<std::pair<int, String>> names;
+        for (auto& [id, name] : m_userFieldNames)
+            if (isUserField(id))
+                names.emplace_back(id, name);
+        stream << int(names.size());
+        for (auto& [id, name] : names)
+            stream << id << name;
+    });
+    writeChunk(stream, CustomLayoutsChunk, [&] {
+        stream << int(m_customLayouts.size());
+        for (const CustomMetadataLayout& layout : m_customLayouts) {
+            stream << layout.name << int(layout.fieldIDs.size());
+            for (int id : layout.fieldIDs)
+                stream << id;
+        }
+    });
+    stream << static_cast<unsigned char>(EndChunk) << 0LL;
+}
+
+// --- Reading
+
+bool MediaBrowserLibrary::read(Stream& stream)
+{
+    MediaBrowserLibrarySerializeContext context;
+    context.catalogue = this;
+    reset();
+    stream.clearFailure();
+    uint32_t magic = 0;
+    int version = 0;
+    stream >> magic >> version;
+    if (stream.hasFailed() || magic != catalogueMagic) {
+        setFileError("not a catalogue file");
+        return false;
+    }
+    context.version = version;
+    bool complete = version < firstVersionWithChunks ? readV1to4(stream, context) : readChunks(stream, context);
+    if (!complete) {
+        if (fileError().isEmpty())
+            setFileError("the catalogue file is damaged");
+        // Nothing half read stays: a partial catalogue saved later would lose the rest.
+        reset();
+        return false;
+    }
+    optimizeManualSorterDictionaries();
+    rebuildDiskFolders();
+    updateLoadingPercent(100);
+    return true;
+}
+
+bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    std::vector<ChunkEntry> chunks = scanChunks(stream);
+    const ChunkEntry* counter = firstChunk(chunks, SorterCounterChunk);
+    if (!counter || !readChunk(stream, *counter, [&] { stream >> m_groupSorterCounter; }))
+        return false;
+
+    for (const ChunkEntry& chunk : chunks) {
+        if (chunk.tag != StringPoolChunk)
+            continue;
+        bool sound = readChunk(stream, chunk, [&] {
+            int pool = -1;
+            stream >> pool;
+            if (pool < 0 || pool >= poolCount) {
+                stream.markFailed();
+                return;
+            }
+            int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPoolEntryBytes);
+            std::vector<String>& list = context.poolLists[pool];
+            list.assign(size_t(count), String());
+            for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
+                String text;
+                int index = -1;
+                stream >> text >> index;
+                if (index < 0 || index >= count)
+                    stream.markFailed();
+                else
+                    list[size_t(index)] = text;
+            }
+        });
+        if (!sound)
+            return false;
+    }
+    updateLoadingPercent(15);
+
+    for (const ChunkEntry& chunk : chunks) {
+        if (chunk.tag != ItemsChunk)
+            continue;
+        bool sound = readChunk(stream, chunk, [&] {
+            int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
+            for (int index = 0; index < count && !stream.hasFailed(); ++index) {
+                auto* item = new MediaBrowserFile;
+                item->retain();
+                context.items.push_back(item);
+                if (!item->read(stream, context))
+                    stream.markFailed();
+                if (index % progressStep == 0)
+                    updateLoadingPercent(15.0 + 80.0 * index / count);
+            }
+        });
+        if (!sound) {
+            // Until placed, the items read belong to the context alone.
+            for (MediaBrowserFile* item : context.items)
+                item->release();
+            return false;
+        }
+    }
+    if (!placeReadItems(context))
+        return false;
+    updateLoadingPercent(96);
+
+    const ChunkEntry* tree = firstChunk(chunks, GroupTreeChunk);
+    if (!tree)
+        return false;
+    m_rootGroup->cleanup();
+    m_rootGroup->release();
+    m_rootGroup = new MediaBrowserGroup(this, nullptr);
+    m_rootGroup->retain();
+    if (!readChunk(stream, *tree, [&] {
+            if (!m_rootGroup->read(stream, context))
+                stream.markFailed();
+        }))
+        return false;
+    updateLoadingPercent(97);
+
+    const ChunkEntry* lastImport = firstChunk(chunks, LastImportChunk);
+    if (!lastImport || !readChunk(stream, *lastImport, [&] { readLastImportIndexes(stream, context); }))
+        return false;
+    updateLoadingPercent(98);
+    const ChunkEntry* fields = firstChunk(chunks, UserFieldsChunk);
+    if (!fields || !readChunk(stream, *fields, [&] { readUserFields(stream); }))
+        return false;
+    updateLoadingPercent(99);
+    const ChunkEntry* layouts = firstChunk(chunks, CustomLayoutsChunk);
+    return layouts && readChunk(stream, *layouts, [&] { readLayouts(stream); });
+}
+
+// Every item read enters the item map under its URL id, or the ignored set when its media
+// failed in the previous run. A second item of the same URL id gives way to the first: the
+// context then names the first in its place, so that groups share the catalogue's object.
+bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& context)
+{
+    MediaServer::introspectFailledMediaLock.lock();
+    std::set<int> failed = MediaServer::introspectFailledMediaID;
+    MediaServer::introspectFailledMediaLock.unlock();
+    MediaServer* server = MediaServer::server();
+    server->urlToIDPreLock();
+    for (MediaBrowserFile*& item : context.items) {
+        String url = item->url();
+        int urlID = server->urlToIDRef(url, true);
+        item->setURLID(urlID);
+        if (!failed.empty() && failed.count(urlID)) {
+            m_ignoredFiles.insert(item);
+            continue;
+        }
+        auto [entry, added] = m_items.try_emplace(urlID, item);
+        if (!added) {
+            item->release();
+            item = entry->second;
+        }
+    }
+    server->urlToIDPreUnlock();
+    return true;
+}
+
+void MediaBrowserLibrary::readLastImportIndexes(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    int count = MediaBrowserLibrarySerializeContext::readCount(stream, 4);
+    for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
+        int index = -1;
+        stream >> index;
+        if (index < 0 || size_t(index) >= context.items.size())
+            continue;
+        MediaBrowserFile* item = context.items[size_t(index)];
+        int urlID = item->urlID();
+        if (m_ignoredFiles.count(item))
+            continue;
+        auto [place, added] = m_lastImportFiles.try_emplace(urlID, item);
+        // An index repeated in the list counts once.
+        if (!added)
+            continue;
+        ++item->nGroup;
+        item->retain();
+    }
+}
+
+void MediaBrowserLibrary::readUserFields(Stream& stream)
+{
+    stream >> m_nextUserFieldID;
+    int count = MediaBrowserLibrarySerializeContext::readCount(stream, 4);
+    for (int index = 0; index < count && !stream.hasFailed(); ++index) {
+        int id = 0;
+        stream >> id;
+        if (isUserField(id))
+            m_userFieldIDs.push_back(id);
+    }
+    int names = MediaBrowserLibrarySerializeContext::readCount(stream, minimumFieldNameBytes);
+    for (int index = 0; index < names && !stream.hasFailed(); ++index) {
+        int id = 0;
+        String name;
+        stream >> id >> name;
+        // Names of the metadata store's own fields belong to the store, which registers its
+        // fields itself; only the catalogue's user fields are kept here.
+        if (isUserField(id))
+            m_userFieldNames[id] = name;
+    }
+}
+
+void MediaBrowserLibrary::readLayouts(Stream& stream)
+{
+    m_customLayouts.clear();
+    int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumLayoutBytes);
+    for (int index = 0; index < count && !stream.hasFailed(); ++index) {
+        CustomMetadataLayout layout;
+        stream >> layout.name;
+        int ids = MediaBrowserLibrarySerializeContext::readCount(stream, 4);
+        for (int id = 0; id < ids && !stream.hasFailed(); ++id) {
+            int fieldID = 0;
+            stream >> fieldID;
+            layout.fieldIDs.push_back(fieldID);
+        }
+        m_customLayouts.push_back(layout);
+    }
+}
+
+// --- The oldest layouts, without chunks
+
+bool MediaBrowserLibrary::readV1to4(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    constexpr int firstVersionWithItemIndexes = 4;
+    m_converting.store(true);
+    auto progress = [&] { updateLoadingPercent(stream.size() > 0 ? double(stream.position()) / double(stream.size()) * 100.0 : 0.0); };
+    MediaBrowserFile::pathIDMapLock.lock();
+    MediaBrowserFile::resetPathIDs();
+    bool sound = [&] {
+        if (context.version >= 1) {
+            String dropped;
+            stream >> dropped;
+        }
+        MediaBrowserFile::readPathIDs(stream, context.version);
+        stream >> m_groupSorterCounter;
+        bool indexed = context.version >= firstVersionWithItemIndexes;
+        int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
+        for (int index = 0; index < count && !stream.hasFailed(); ++index) {
+            auto* item = new MediaBrowserFile;
+            item->retain();
+            if (!item->read(stream, context)) {
+                item->release();
+                return false;
+            }
+            int urlID = item->urlID();
+            if (failedInEarlierRun(urlID)) {
+                m_ignoredFiles.insert(item);
+            } else {
+                auto [entry, added] = m_items.try_emplace(urlID, item);
+                // A later item of the same URL replaces the earlier one.
+                if (!added) {
+                    MediaBrowserFile* earlier = entry->second;
+                    entry->second = item;
+                    if (indexed)
+                        std::replace(context.items.begin(), context.items.end(), earlier, item);
+                    earlier->release();
+                }
+            }
+            if (indexed)
+                context.items.push_back(item);
+            if (index % progressStep == 0)
+                progress();
+        }
+        m_rootGroup->cleanup();
+        m_rootGroup->release();
+        m_rootGroup = new MediaBrowserGroup(this, nullptr);
+        m_rootGroup->retain();
+        if (!m_rootGroup->read(stream, context))
+            return false;
+        if (indexed) {
+            readLastImportIndexes(stream, context);
+        } else {
+            int imports = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
+            for (int index = 0; index < imports && !stream.hasFailed(); ++index) {
+                auto* read = new MediaBrowserFile;
+                read->retain();
+                if (!read->read(stream, context)) {
+                    read->release();
+                    return false;
+                }
+                int urlID = read->urlID();
+                if (failedInEarlierRun(urlID)) {
+                    if (m_ignoredFiles.insert(read).second)
+                        read->retain();
+                } else if (!m_lastImportFiles.count(urlID)) {
+                    MediaBrowserFile* owned = subscribeFile(read, false);
+                    owned->retain();
+                    m_lastImportFiles[urlID] = owned;
+                }
+                read->release();
+                if (index % progressStep == 0)
+                    progress();
+            }
+        }
+        readUserFields(stream);
+        progress();
+        readLayouts(stream);
+        return !stream.hasFailed();
+    }();
+    MediaBrowserFile::resetPathIDs();
+    MediaBrowserFile::pathIDMapLock.unlock();
+    m_converting.store(false);
+    if (sound)
+        setDirty();
+    return sound;
+}
+
+} // namespace orvel

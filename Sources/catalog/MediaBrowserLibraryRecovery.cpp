@@ -1,0 +1,75 @@
+#include "catalog/MediaBrowserLibrary.h"
+
+#include "catalog/MediaBrowserRecoveryThread.h"
+#include "platform/linux/File.h"
+
+namespace orvel {
+
+std::atomic<bool> MediaBrowserLibrary::recoveryMode { false };
+
+void MediaBrowserLibrary::launchRecoveryMode()
+{
+    if (m_recoveryThread.load())
+        return;
+    auto* thread = new MediaBrowserRecoveryThread(this);
+    MediaBrowserRecoveryThread* none = nullptr;
+    if (!m_recoveryThread.compare_exchange_strong(none, thread))
+        deleteObject(thread);
+}
+
+void MediaBrowserLibrary::signalRecoverySave()
+{
+    if (MediaBrowserRecoveryThread* thread = m_recoveryThread.load())
+        thread->signalSave();
+}
+
+void MediaBrowserLibrary::saveRecoveryFile()
+{
+    // Taken before the write: a change made while the copy is written marks it again.
+    if (!m_recoveryDirty.exchange(false))
+        return;
+    if (!save(filePath(".backup"), false))
+        m_recoveryDirty.store(true);
+}
+
+// Signals the recovery thread every 60 s plus the last save's duration, every 300 s plus that
+// when saves take 3 s or more, and not at all while they take 6 s or more.
+void MediaBrowserLibrary::scheduleRecoverySave()
+{
+    MediaBrowserRecoveryThread* thread = m_recoveryThread.load();
+    if (!thread)
+        return;
+    if (m_recoveryStopwatch.isStopped()) {
+        m_recoveryStopwatch.start();
+        return;
+    }
+    double interval = MediaBrowserRecoveryThread::interval(MediaBrowserRecoveryThread::saveTimeDuration.load());
+    if (interval < 0.0 || m_recoveryStopwatch.elapsed() < interval)
+        return;
+    thread->signalSave();
+    m_recoveryStopwatch.start();
+}
+
+// The thread's last wake-up writes the copy of a catalogue with unsaved changes.
+void MediaBrowserLibrary::endRecoveryThread()
+{
+    if (MediaBrowserRecoveryThread* thread = m_recoveryThread.exchange(nullptr))
+        deleteObject(thread);
+}
+
+void MediaBrowserLibrary::markOpen()
+{
+    if (!librariesPath.isEmpty())
+        String("1").writeToFile(filePath(".openmark"));
+}
+
+bool MediaBrowserLibrary::markOpenExists() { return !librariesPath.isEmpty() && File::exists(filePath(".openmark")); }
+
+void MediaBrowserLibrary::unmarkOpen()
+{
+    String mark = filePath(".openmark");
+    if (!librariesPath.isEmpty() && File::exists(mark))
+        File::erase(mark);
+}
+
+} // namespace orvel

@@ -1,0 +1,310 @@
+#include "catalog/MediaBrowserLibrary.h"
+
+#include "catalog/MediaBrowserRecoveryThread.h"
+#include "core/Data.h"
+#include "core/Date.h"
+#include "core/Dictionary.h"
+#include "core/NumberText.h"
+#include "media/AppIntrospect.h"
+#include "platform/linux/File.h"
+
+#include <cstring>
+
+namespace orvel {
+
+String MediaBrowserLibrary::librariesPath;
+
+namespace {
+
+constexpr char endMarker[] = "<EOF>";
+constexpr long long endMarkerSize = 5;
+constexpr uint32_t catalogueMagic = fourCC("TYlb");
+// Larger files are parsed through the file's own buffer instead of one read into memory.
+constexpr long long largestFileReadWhole = 512'000'000;
+
+bool endsWithMarker(File& file)
+{
+    if (file.size() < endMarkerSize)
+        return false;
+    file.setPosition(endMarkerSize, StreamFromEnd);
+    char tail[endMarkerSize] { };
+    return file.read(tail, endMarkerSize) == endMarkerSize && std::memcmp(tail, endMarker, endMarkerSize) == 0;
+}
+
+// The previous catalogue file that an interrupted save of the older kind left beside it.
+String movingPathOf(const String& path)
+{
+    String moving = path.withoutPathExtension();
+    moving += "Moving.tmp";
+    return moving;
+}
+
+Date modificationDate(const String& path)
+{
+    Date created { -1, -1, -1, -1, -1, -1 };
+    Date modified { -1, -1, -1, -1, -1, -1 };
+    File::dates(path, &created, &modified);
+    return modified;
+}
+
+// The recovery copy wins when it is complete and the catalogue file is not, or when both are
+// complete and the copy's modification time is the later to the second.
+bool recoveryCopyIsNewer(const String& backupPath, const String& path)
+{
+    if (!checkFileEOFValid(backupPath))
+        return false;
+    if (!checkFileEOFValid(path))
+        return true;
+    Date backup = modificationDate(backupPath);
+    Date file = modificationDate(path);
+    const int backupFields[] { backup.year, backup.month, backup.day, backup.hour, backup.minute, backup.second };
+    const int fileFields[] { file.year, file.month, file.day, file.hour, file.minute, file.second };
+    for (int field = 0; field < 6; ++field) {
+        if (backupFields[field] == -1 || fileFields[field] == -1)
+            return false;
+        if (backupFields[field] != fileFields[field])
+            return backupFields[field] > fileFields[field];
+    }
+    return false;
+}
+
+} // namespace
+
+bool checkFileEOFValid(String path)
+{
+    if (!File::exists(path))
+        return false;
+    File file;
+    if (!file.open(path, FileReadOnly, false, false))
+        return false;
+    bool complete = endsWithMarker(file);
+    file.close();
+    return complete;
+}
+
+String MediaBrowserLibrary::filePathForName(const String& name, const char* suffix) const
+{
+    String path = librariesPath;
+    String file = name;
+    // Whatever a name holds, its files stay in the catalogue folder.
+    file.replace(String("/"), String("-"));
+    file += suffix;
+    path.appendPathComponent(file);
+    return path;
+}
+
+String MediaBrowserLibrary::filePath(const char* suffix) const { return filePathForName(m_name, suffix); }
+
+void MediaBrowserLibrary::setFileError(const String& error)
+{
+    m_fileErrorLock.lock();
+    m_fileError = error;
+    m_fileErrorLock.unlock();
+}
+
+String MediaBrowserLibrary::fileError() const
+{
+    m_fileErrorLock.lock();
+    String error = m_fileError;
+    m_fileErrorLock.unlock();
+    return error;
+}
+
+// --- Saving
+
+namespace {
+
+// The content and the end marker replace the file at path in one step: a temporary file in the
+// same folder, synced, then renamed over it.
+bool writeCatalogueFile(const String& path, Data& content, String& error)
+{
+    content.setPosition(0, StreamFromEnd);
+    content.write(endMarker, endMarkerSize);
+    if (content.hasFailed()) {
+        error = "the catalogue could not be laid out in memory";
+        return false;
+    }
+    std::string reason;
+    if (!File::writeWholeFile(path, content.bytes(), content.size(), &reason)) {
+        error = String(reason.c_str());
+        return false;
+    }
+    error = String();
+    return true;
+}
+
+} // namespace
+
+bool MediaBrowserLibrary::saveDirect(String path)
+{
+    m_saveLock.lock();
+    Data content;
+    content.mode = StreamModeBinary;
+    write(content);
+    String error;
+    bool written = writeCatalogueFile(path, content, error);
+    m_saveLock.unlock();
+    setFileError(error);
+    return written;
+}
+
+bool MediaBrowserLibrary::save(String path, Dictionary* dictionary)
+{
+    m_saveLock.lock();
+    Data content;
+    content.mode = StreamModeBinary;
+    content.writeObject(dictionary);
+    String error;
+    bool written = writeCatalogueFile(path, content, error);
+    m_saveLock.unlock();
+    setFileError(error);
+    return written;
+}
+
+bool MediaBrowserLibrary::save(String path, bool clearDirtyFlag)
+{
+    lock(false);
+    bool written = saveDirect(path);
+    // A save that failed leaves the catalogue dirty, so that it is offered again at quit.
+    if (written && clearDirtyFlag)
+        clearDirty();
+    unlock(false);
+    return written;
+}
+
+bool MediaBrowserLibrary::save()
+{
+    if (loadState() != LibraryLoaded || !isDirty())
+        return true;
+    if (!save(filePath(".tyd"), true))
+        return false;
+    markOpen();
+    return true;
+}
+
+bool MediaBrowserLibrary::saveWithName(String name) { return save(filePathForName(name, ".tyd"), true); }
+
+// --- Loading
+
+void MediaBrowserLibrary::load(bool inBackground)
+{
+    // Background loading belongs to the loader thread, which fills a loading copy.
+    if (inBackground)
+        return;
+    lock(true);
+    load(filePath(".tyd"), filePath(".backup"));
+    markOpen();
+    unlock(true);
+}
+
+bool MediaBrowserLibrary::load(String path, String backupPath)
+{
+    bool improperEnd = !AppIntrospect::wasClosedProperly();
+    lock(true);
+    if (!backupPath.isEmpty() && improperEnd && recoveryCopyIsNewer(backupPath, path)) {
+        if (load(backupPath, String())) {
+            // The catalogue file is older than what was loaded: both copies need writing.
+            setDirty();
+            unlock(true);
+            return true;
+        }
+    }
+    bool loaded = loadFrom(path);
+    if (loaded) {
+        clearDirty();
+        setFileError(String());
+    }
+    unlock(true);
+    return loaded;
+}
+
+bool MediaBrowserLibrary::loadFrom(String path)
+{
+    if (!File::exists(path)) {
+        String moving = movingPathOf(path);
+        if (File::exists(moving) && File::moveFile(moving, path))
+            return loadFrom(path);
+        setFileError(String("there is no catalogue file"));
+        return false;
+    }
+    File file;
+    if (File::dirExists(path) || !file.open(path, FileReadOnly, false, false)) {
+        setFileError(String("the catalogue file cannot be opened"));
+        return false;
+    }
+    file.mode = StreamModeBinary;
+    if (!endsWithMarker(file)) {
+        file.close();
+        keepDamagedFile(path);
+        // A save of the older kind moved the previous file aside before it was interrupted.
+        String moving = movingPathOf(path);
+        if (File::exists(moving) && File::erase(path) && File::moveFile(moving, path))
+            return loadFrom(path);
+        setFileError(String("the catalogue file is incomplete"));
+        return false;
+    }
+    file.setPosition(0, StreamFromStart);
+    uint32_t magic = 0;
+    file >> magic;
+    file.setPosition(0, StreamFromStart);
+    file.clearFailure();
+    bool loaded = false;
+    if (magic == catalogueMagic) {
+        double started = Timer::timeStamp();
+        long long size = file.size();
+        Data whole;
+        if (size <= largestFileReadWhole)
+            whole.setSize(size);
+        if (size <= largestFileReadWhole && whole.size() == size && file.read(whole.bytes(), size) == size) {
+            whole.mode = StreamModeBinary;
+            whole.setPosition(0, StreamFromStart);
+            loaded = read(whole);
+        } else {
+            file.setPosition(0, StreamFromStart);
+            loaded = read(file);
+        }
+        // The first read of a catalogue file gives the recovery schedule its first estimate.
+        double unset = 0.0;
+        MediaBrowserRecoveryThread::saveTimeDuration.compare_exchange_strong(unset, 0.8 * (Timer::timeStamp() - started));
+    } else {
+        Object* object = file.readObject();
+        if (auto* dictionary = dynamic_cast<Dictionary*>(object)) {
+            assignFromDictionary(dictionary);
+            loaded = true;
+        } else {
+            setFileError(String("the catalogue file holds no catalogue"));
+        }
+        if (object) {
+            object->retain();
+            object->release();
+        }
+    }
+    file.close();
+    if (!loaded)
+        keepDamagedFile(path);
+    return loaded;
+}
+
+// A copy of a damaged file stays beside it, so that a later save never takes the last copy of
+// what it held. The copy is made once per damaged file of a given size.
+void MediaBrowserLibrary::keepDamagedFile(const String& path)
+{
+    long long size = File::fileSize(path);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        String copy = path;
+        copy += ".damaged";
+        if (attempt > 1) {
+            copy += "-";
+            copy += formatInteger(attempt).c_str();
+        }
+        if (File::exists(copy)) {
+            if (File::fileSize(copy) == size)
+                return;
+            continue;
+        }
+        File::copyFile(path, copy);
+        return;
+    }
+}
+
+} // namespace orvel

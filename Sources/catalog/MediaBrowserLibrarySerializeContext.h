@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <map>
+#include <vector>
+
+namespace orvel {
+
+class MediaBrowserFile;
+class MediaBrowserLibrary;
+class Stream;
+
+// The string pools of a catalogue file: texts that repeat across items are stored once.
+enum CataloguePool : int {
+    ValuePool = 0,
+    CodecPool = 1,
+    FileNamePool = 2,
+    FolderPool = 3,
+    poolCount = 4,
+};
+
+// The state of one catalogue-file read or write: the item numbering and the string pools.
+// Lives on the reader's or writer's stack and owns nothing of the catalogue.
+class MediaBrowserLibrarySerializeContext {
+public:
+    static constexpr int writtenVersion = 8;
+
+    MediaBrowserLibrarySerializeContext() = default;
+
+    // Writer: the text's index in the pool, handed out in order of first use.
+    int poolIndex(int pool, const String& text);
+    // Reader: the text at an index of the pool; false when the index lies outside it.
+    bool poolText(int pool, int index, String& text) const;
+
+    // A count read from the stream, each entry taking at least `minimumEntryBytes`: a count
+    // the bytes left cannot hold marks the stream failed and gives 0, as does a short read.
+    // A negative count gives 0.
+    static int readCount(Stream& stream, long long minimumEntryBytes);
+
+    int version { writtenVersion };
+    MediaBrowserLibrary* catalogue { nullptr };
+    std::map<MediaBrowserFile*, int> itemIndexes;
+    std::vector<MediaBrowserFile*> items;
+    std::map<String, int, StringLess> poolMaps[poolCount];
+    std::vector<String> poolLists[poolCount];
+    int nextPoolIndex[poolCount] { };
+};
+
+} // namespace orvel

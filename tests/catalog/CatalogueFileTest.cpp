@@ -1,0 +1,639 @@
+#include "CatalogueFixture.h"
+
+#include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "CatalogueBytes.h"
+
+#include "media/AppIntrospect.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/File.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/time.h>
+
+using namespace orvel;
+
+namespace {
+
+std::string bytesOf(Data& data) { return std::string(reinterpret_cast<const char*>(data.bytes()), size_t(data.size())); }
+
+// The binary form of a catalogue, as `write` gives it (without the end marker).
+std::string binaryOf(MediaBrowserLibrary* catalogue)
+{
+    Data content;
+    content.mode = StreamModeBinary;
+    catalogue->write(content);
+    return bytesOf(content);
+}
+
+bool readBinary(MediaBrowserLibrary* catalogue, const std::string& bytes)
+{
+    Data content(bytes.data(), (long long)bytes.size(), false);
+    content.mode = StreamModeBinary;
+    content.setPosition(0, StreamFromStart);
+    return catalogue->read(content);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Sets a file's modification time to `seconds` after a fixed moment.
+void setModified(const std::string& path, int seconds)
+{
+    timeval times[2] { { 1'700'000'000 + seconds, 0 }, { 1'700'000'000 + seconds, 0 } };
+    utimes(path.c_str(), times);
+}
+
+bool isEmptyCatalogue(MediaBrowserLibrary* catalogue)
+{
+    return catalogue->items().empty() && catalogue->itsLastImportFiles().empty() && catalogue->rootGroup()->subgroups.empty()
+        && catalogue->userFieldIDs().empty() && catalogue->customLayouts().empty();
+}
+
+class CatalogueFileTest : public CatalogueFileTestBase { };
+
+} // namespace
+
+TEST_F(CatalogueFileTest, TheFixtureComesBackWhole)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    ASSERT_TRUE(readBinary(copy, binaryOf(original)));
+
+    EXPECT_EQ(contentOf(copy), contentOf(original));
+    expectCatalogueInvariants(copy);
+    EXPECT_EQ(copy->groupSorterCounter(), original->groupSorterCounter());
+    // The store's field is not the catalogue's to keep.
+    EXPECT_EQ(copy->userFieldIDs(), (std::vector<int> { 3, 4 }));
+    EXPECT_EQ(copy->userFieldNames().count(0x02000005), 0u);
+    EXPECT_EQ(copy->customLayouts(), original->customLayouts());
+    // One object per file, shared by the groups that hold it and the last import.
+    MediaBrowserFile* shared = itemOf(copy, "/Volumes/Disk/a/b.jpg");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->nGroup, 2);
+    EXPECT_EQ(itemOf(copy, "/alone/e.png")->nGroup, 0);
+    EXPECT_EQ(itemOf(copy, "/root.jpg")->nGroup, 2);
+    EXPECT_EQ(shared->fileSize, 5'000'000'000LL);
+    EXPECT_EQ(shared->modifDate, (Date { 31, 12, 2020, 59, 59, 23 }));
+    MediaBrowserGroup* smart = copy->rootGroup()->subgroups[2];
+    ASSERT_EQ(smart->conditions.size(), 2u);
+    EXPECT_EQ(smart->conditions[0].Flags, 6);
+    EXPECT_EQ(smart->conditions[0].Conditions[1].parsedInteger, 12);
+    EXPECT_EQ(smart->conditions[0].Conditions[1].parsedNumber, 12.0);
+    EXPECT_EQ(smart->conditions[0].Conditions[2].Condition, 10);
+    EXPECT_TRUE(copy->usedSorterIDs().count(smart->superGroup()->subgroups[0]->sortID));
+
+    // Written again, the file is the same byte for byte.
+    EXPECT_EQ(binaryOf(copy), binaryOf(original));
+}
+
+TEST_F(CatalogueFileTest, URLsAreSplitIntoPooledFolderAndNameAndJoinedBack)
+{
+    struct Case {
+        const char* written;
+        const char* read;
+    };
+    const Case cases[] {
+        { "/Volumes/Disk/a/b.jpg", "/Volumes/Disk/a/b.jpg" },
+        { "/x/y/", "/x/y/" },
+        { "/a//b", "/a/b" },
+        { "/root.jpg", "/root.jpg" },
+        { "bare", "bare" },
+    };
+    MediaBrowserLibrary* original = catalogue("Paths");
+    std::vector<const char*> paths;
+    for (const Case& test : cases)
+        paths.push_back(test.written);
+    addGroup(original, original->rootGroup(), "All", paths);
+    addGroup(original, original->rootGroup(), "Same folder", { "/Volumes/Disk/a/other.jpg" });
+
+    MediaBrowserLibrarySerializeContext context;
+    Data sink;
+    sink.mode = StreamModeBinary;
+    for (auto& [urlID, item] : original->items())
+        item->write(sink, context);
+    EXPECT_EQ(context.poolMaps[FolderPool].count(String("/Volumes/Disk/a")), 1u);
+    EXPECT_EQ(context.poolMaps[FolderPool].size(), 5u) << "folders /Volumes/Disk/a, /x, /a/, / and none";
+
+    MediaBrowserLibrary* copy = catalogue("Read");
+    ASSERT_TRUE(readBinary(copy, binaryOf(original)));
+    for (const Case& test : cases)
+        EXPECT_NE(itemOf(copy, test.read), nullptr) << test.written;
+}
+
+TEST_F(CatalogueFileTest, UnknownChunksAreSkippedAndPoolsAreReadBeforeItems)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string bytes = binaryOf(original);
+    // Header, then chunk 9 first: insert an unknown chunk right after the header, and move the
+    // pools (four chunks 4) behind the end of the items by swapping nothing else.
+    std::string unknown;
+    unknown += char(0x42);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        unknown += char((3LL >> shift) & 0xFF);
+    unknown += "abc";
+    bytes.insert(8, unknown);
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    ASSERT_TRUE(readBinary(copy, bytes));
+    EXPECT_EQ(contentOf(copy), contentOf(original));
+}
+
+TEST_F(CatalogueFileTest, EveryTruncationFailsCleanlyOrGivesTheWholeCatalogue)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string bytes = binaryOf(original);
+    std::string expected = contentOf(original);
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        if (readBinary(copy, bytes.substr(0, length))) {
+            // Only the end chunk may be missing from a complete catalogue.
+            EXPECT_GE(length, bytes.size() - 9) << length;
+            EXPECT_EQ(contentOf(copy), expected) << length;
+        } else {
+            EXPECT_TRUE(isEmptyCatalogue(copy)) << length;
+            EXPECT_FALSE(copy->fileError().isEmpty()) << length;
+        }
+        expectCatalogueInvariants(copy);
+    }
+}
+
+TEST_F(CatalogueFileTest, RandomDamageNeverCrashesAndLeavesASoundCatalogue)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string bytes = binaryOf(original);
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<size_t> position(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    int failed = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string damaged = bytes;
+        int changes = 1 + round % 4;
+        for (int change = 0; change < changes; ++change)
+            damaged[position(random)] = char(round % 3 == 0 ? 0xFF : value(random));
+        if (!readBinary(copy, damaged)) {
+            ++failed;
+            EXPECT_TRUE(isEmptyCatalogue(copy)) << round;
+        }
+        expectCatalogueInvariants(copy);
+    }
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(CatalogueFileTest, DamagedCountsAndIndexesAreRefused)
+{
+    MediaBrowserLibrary* copy = catalogue("Copy");
+    // Header, chunk 2, then an items chunk whose count claims far more records than it holds.
+    std::string bytes("TYlb\0\0\0\x08", 8);
+    auto i32 = [&](int value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char((value >> shift) & 0xFF);
+    };
+    auto chunk = [&](int tag, int length) {
+        bytes += char(tag);
+        i32(0);
+        i32(length);
+    };
+    chunk(2, 4);
+    i32(1);
+    chunk(3, 4);
+    i32(0x7FFFFFFF);
+    EXPECT_FALSE(readBinary(copy, bytes));
+    EXPECT_TRUE(isEmptyCatalogue(copy));
+}
+
+// --- Saving and loading files
+
+TEST_F(CatalogueFileTest, SaveAndLoadGoThroughTheCatalogueFolder)
+{
+    MediaBrowserLibrary* original = fixture("Main Catalog");
+    original->setLoadState(LibraryLoaded);
+    original->setDirty();
+    ASSERT_TRUE(original->save());
+    EXPECT_FALSE(original->isDirty());
+    std::string file = contentsOf(pathOf("Main Catalog.tyd"));
+    EXPECT_EQ(file.substr(0, 4), "TYlb");
+    EXPECT_EQ(file.substr(file.size() - 5), "<EOF>");
+    EXPECT_EQ(contentsOf(pathOf("Main Catalog.openmark")), "1");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Main CatalogMoving.tmp")));
+
+    MediaBrowserLibrary* loaded = catalogue("Main Catalog");
+    loaded->setDirty();
+    loaded->load(false);
+    EXPECT_EQ(contentOf(loaded), contentOf(original));
+    EXPECT_FALSE(loaded->isDirty());
+    EXPECT_TRUE(loaded->markOpenExists());
+    loaded->unmarkOpen();
+    EXPECT_FALSE(loaded->markOpenExists());
+
+    // Nothing to save: neither a catalogue that is not loaded nor one without changes writes.
+    MediaBrowserLibrary* idle = catalogue("Idle");
+    idle->setDirty();
+    EXPECT_TRUE(idle->save());
+    idle->setLoadState(LibraryLoaded);
+    idle->clearDirty();
+    EXPECT_TRUE(idle->save());
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Idle.tyd")));
+    EXPECT_FALSE(idle->markOpenExists());
+
+    ASSERT_TRUE(original->saveWithName(String("Duplicate")));
+    MediaBrowserLibrary* duplicate = catalogue("Duplicate");
+    ASSERT_TRUE(duplicate->load(String(pathOf("Duplicate.tyd").c_str()), String()));
+    EXPECT_EQ(contentOf(duplicate), contentOf(original));
+}
+
+TEST_F(CatalogueFileTest, TheDictionaryFormIsReadFromAFileWithoutTheMagic)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    Dictionary* form = original->asDictionary();
+    ASSERT_TRUE(original->save(String(pathOf("Old.tyd").c_str()), form));
+    form->release();
+    MediaBrowserLibrary* loaded = catalogue("Old");
+    ASSERT_TRUE(loaded->load(String(pathOf("Old.tyd").c_str()), String()));
+    EXPECT_EQ(contentOf(loaded), contentOf(original));
+
+    // The exported XML text reads the same way.
+    Dictionary* exported = original->asDictionary();
+    writeFile(pathOf("Exported.tyd"), xmlOf(exported) + "<EOF>");
+    exported->release();
+    MediaBrowserLibrary* imported = catalogue("Exported");
+    ASSERT_TRUE(imported->load(String(pathOf("Exported.tyd").c_str()), String()));
+    EXPECT_EQ(contentOf(imported), contentOf(original));
+}
+
+TEST_F(CatalogueFileTest, ANameNeverLeadsOutOfTheCatalogueFolder)
+{
+    MediaBrowserLibrary* named = catalogue("../../escape");
+    EXPECT_EQ(named->filePath(".tyd"), String(pathOf("..-..-escape.tyd").c_str()));
+}
+
+TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string good = binaryOf(original) + "<EOF>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] {
+        { "four bytes", "TYlb" },
+        { "one byte appended", good + "x" },
+        { "cut", good.substr(0, good.size() / 2) },
+        { "chunk 5 missing its payload", good.substr(0, good.find("Trips") - 30) + "<EOF>" },
+        { "no catalogue in the other form", "garbage of some kind<EOF>" },
+    };
+    int index = 0;
+    for (const Case& test : cases) {
+        std::string name = "Damaged" + std::to_string(index++);
+        std::string path = pathOf((name + ".tyd").c_str());
+        writeFile(path, test.bytes);
+        MediaBrowserLibrary* loaded = catalogue(name.c_str());
+        EXPECT_FALSE(loaded->load(String(path.c_str()), String())) << test.what;
+        EXPECT_TRUE(isEmptyCatalogue(loaded)) << test.what;
+        EXPECT_FALSE(loaded->fileError().isEmpty()) << test.what;
+        EXPECT_EQ(contentsOf(path), test.bytes) << test.what;
+        EXPECT_EQ(contentsOf(path + ".damaged"), test.bytes) << test.what;
+        // Loading it again keeps no second copy of the same file.
+        loaded->load(String(path.c_str()), String());
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2")) << test.what;
+    }
+
+    // A folder in the file's place is not a catalogue, and nothing is copied.
+    std::filesystem::create_directory(pathOf("Folder.tyd"));
+    MediaBrowserLibrary* folderCatalogue = catalogue("Folder");
+    EXPECT_FALSE(folderCatalogue->load(String(pathOf("Folder.tyd").c_str()), String()));
+    EXPECT_FALSE(folderCatalogue->fileError().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Folder.tyd.damaged")));
+}
+
+TEST_F(CatalogueFileTest, AMovingFileLeftByAnInterruptedSaveTakesThePlaceOfAMissingOrCutFile)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string good = binaryOf(original) + "<EOF>";
+    for (bool cutFilePresent : { false, true }) {
+        std::string path = pathOf("Main.tyd");
+        std::filesystem::remove(path);
+        if (cutFilePresent)
+            writeFile(path, good.substr(0, 100));
+        writeFile(pathOf("MainMoving.tmp"), good);
+        MediaBrowserLibrary* loaded = catalogue("Main");
+        EXPECT_TRUE(loaded->load(String(path.c_str()), String())) << cutFilePresent;
+        EXPECT_EQ(contentOf(loaded), contentOf(original));
+        EXPECT_EQ(contentsOf(path), good);
+        EXPECT_FALSE(std::filesystem::exists(pathOf("MainMoving.tmp")));
+    }
+}
+
+TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded)
+{
+    MediaBrowserLibrary* fileContent = fixture("File");
+    MediaBrowserLibrary* copyContent = catalogue("Copy");
+    addGroup(copyContent, copyContent->rootGroup(), "Only in the copy", { "/copy/a.jpg" });
+    const std::string file = binaryOf(fileContent) + "<EOF>";
+    const std::string copy = binaryOf(copyContent) + "<EOF>";
+    struct Case {
+        const char* what;
+        bool improperEnd;
+        std::string catalogueFile;
+        std::string recoveryCopy;
+        int copyNewerBy;
+        bool copyLoaded;
+    };
+    const Case cases[] {
+        { "copy complete, file cut", true, file.substr(0, 50), copy, -10, true },
+        { "copy one second newer", true, file, copy, 1, true },
+        { "same second", true, file, copy, 0, false },
+        { "copy older", true, file, copy, -1, false },
+        { "copy cut", true, file, copy.substr(0, 50), 10, false },
+        { "copy complete but unreadable", true, file, "not a catalogue<EOF>", 10, false },
+        { "proper end", false, file, copy, 10, false },
+    };
+    std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
+    for (const Case& test : cases) {
+        if (test.improperEnd)
+            AppIntrospect::begin();
+        else
+            AppIntrospect::finish();
+        writeFile(pathOf("Main.tyd"), test.catalogueFile);
+        writeFile(pathOf("Main.backup"), test.recoveryCopy);
+        setModified(pathOf("Main.tyd"), 0);
+        setModified(pathOf("Main.backup"), test.copyNewerBy);
+        MediaBrowserLibrary* loaded = catalogue("Main");
+        loaded->load(false);
+        EXPECT_EQ(contentOf(loaded), contentOf(test.copyLoaded ? copyContent : fileContent)) << test.what;
+        EXPECT_EQ(loaded->isDirty(), test.copyLoaded) << test.what;
+        EXPECT_TRUE(loaded->fileError().isEmpty()) << test.what;
+        EXPECT_EQ(loaded->isRecoveryDirty(), test.copyLoaded) << test.what;
+        EXPECT_EQ(contentsOf(pathOf("Main.backup")), test.recoveryCopy) << test.what;
+    }
+    AppIntrospect::finish();
+}
+
+TEST_F(CatalogueFileTest, AFailedSaveLeavesThePreviousFileAndTheDirtyFlag)
+{
+    if (!folder.mountSmallFileSystem("small", "64k"))
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    MediaBrowserLibrary::librariesPath = String((folder / "small").c_str());
+    MediaBrowserLibrary* growing = fixture("Growing");
+    growing->setLoadState(LibraryLoaded);
+    growing->setDirty();
+    ASSERT_TRUE(growing->save());
+    std::string previous = contentsOf(folder / "small/Growing.tyd");
+
+    std::vector<const char*> paths;
+    std::vector<std::string> names;
+    for (int index = 0; index < 2000; ++index)
+        names.push_back("/a/rather/long/folder/name/number/" + std::to_string(index) + "/picture.jpg");
+    for (const std::string& name : names)
+        paths.push_back(name.c_str());
+    addGroup(growing, growing->rootGroup(), "Too big", paths);
+    growing->setDirty();
+    EXPECT_FALSE(growing->save());
+    EXPECT_TRUE(growing->isDirty());
+    EXPECT_FALSE(growing->fileError().isEmpty());
+    EXPECT_EQ(contentsOf(folder / "small/Growing.tyd"), previous);
+    std::vector<std::string> left;
+    for (auto& entry : std::filesystem::directory_iterator(folder / "small"))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left.size(), 2u) << "the file and its open mark, no temporary file";
+}
+
+TEST_F(CatalogueFileTest, TheEndMarkerTellsACompleteFile)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool complete;
+    };
+    const Case cases[] {
+        { "marker alone", "<EOF>", true },
+        { "content and marker", "TYlb....<EOF>", true },
+        { "four bytes", "EOF>", false },
+        { "marker then a byte", "<EOF>\n", false },
+        { "empty", "", false },
+    };
+    for (const Case& test : cases) {
+        writeFile(pathOf("marker.tyd"), test.bytes);
+        EXPECT_EQ(checkFileEOFValid(String(pathOf("marker.tyd").c_str())), test.complete) << test.what;
+    }
+    EXPECT_FALSE(checkFileEOFValid(String(pathOf("none.tyd").c_str())));
+}
+
+// --- Files of the older layouts
+
+namespace {
+
+// Records the store's records of the files, as the metadata store would keep them.
+class RecordingStore : public MBMetadataDatabase {
+public:
+    RecordingStore() { setMainDatabase(this); }
+    ~RecordingStore() override
+    {
+        for (auto& [urlID, record] : stored)
+            record->release();
+    }
+    void setMetadataForURL(int urlID, MBMetadata* record) override
+    {
+        record->retain();
+        if (stored.count(urlID))
+            stored[urlID]->release();
+        stored[urlID] = record;
+    }
+    std::map<int, MBMetadata*> stored;
+};
+
+// The middle of an item record of every layout: type, codecs, numbers, dates, size, rate.
+CatalogueBytes itemProperties(int type, const CatalogueBytes& codecs)
+{
+    CatalogueBytes bytes;
+    bytes.i32(type).add(codecs).f64(2.5).f64(25.0).i32(640).i32(480).f64(0.0).date(1, 2, 2003).date(4, 5, 2006);
+    bytes.i64(1234).i32(3).i32(1);
+    return bytes;
+}
+
+class OldLayoutTest : public CatalogueFileTestBase {
+protected:
+    void TearDown() override
+    {
+        MBMetadataDatabase::cleanup();
+        CatalogueFileTestBase::TearDown();
+    }
+    RecordingStore* store { new RecordingStore };
+};
+
+} // namespace
+
+TEST_F(OldLayoutTest, AVersion3FileIsConvertedAndMarkedModified)
+{
+    using B = CatalogueBytes;
+    B codecs;
+    codecs.text("").text("");
+    // In the folder of path id 7; a store field and a user field; two keywords; one position.
+    B inFolder;
+    inFolder.i32(7).text("a.jpg").add(itemProperties(MediaTypeImage, codecs));
+    inFolder.i32(2).i32(0x02000001).text("Canon").i32(3).text("Anna");
+    inFolder.i32(2).text("sea").text("boat");
+    inFolder.i32(1).i32(3).i32(9);
+    // A whole URL; user values and keywords only.
+    B whole;
+    whole.i32(-1).text("/other/b.jpg").add(itemProperties(MediaTypeImage, codecs));
+    whole.i32(1).i32(3).text("Ben").i32(1).text("sky").i32(0);
+
+    B smart;
+    smart.i32(0).i32(SMARTGROUP).text("Smart").text("").i32(0).i32(1);
+    smart.boolean(true).boolean(false).i32(1).i32(0x01000001).text("12abc").i32(5);
+    smart.i32(0);
+    B file;
+    file.header(3).text("dropped").i32(8).i32(1).text("/old/folder").i32(7).i32(5);
+    file.i32(1).add(inFolder);
+    file.i32(0).i32(LIBRARY).text("Catalog").text("").i32(0).i32(0).i32(2);
+    file.i32(3).i32(GROUP).text("Old").text("").i32(1).add(inFolder).i32(0).i32(0);
+    file.add(smart);
+    file.i32(1).add(whole);
+    file.i32(9).i32(2).i32(3).i32(0x05000001).i32(2).i32(3).text("Person").i32(0x05000001).text("Region");
+    file.i32(1).text("Layout").i32(1).i32(3);
+
+    MediaBrowserLibrary* read = catalogue("Old");
+    Data content(file.bytes.data(), (long long)file.bytes.size(), false);
+    content.mode = StreamModeBinary;
+    ASSERT_TRUE(read->read(content)) << read->fileError().asCString();
+    expectCatalogueInvariants(read);
+    EXPECT_TRUE(read->isDirty());
+    EXPECT_FALSE(read->isConverting());
+    EXPECT_EQ(read->groupSorterCounter(), 5);
+    MediaBrowserFile* a = itemOf(read, "/old/folder/a.jpg");
+    MediaBrowserFile* b = itemOf(read, "/other/b.jpg");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->nGroup, 1);
+    EXPECT_EQ(b->nGroup, 1);
+    EXPECT_EQ(a->modifDate, (Date { 4, 5, 2006, 0, 0, 12 }));
+    EXPECT_EQ(a->fileSize, 1234);
+    EXPECT_EQ(a->manualPositions, (std::map<int, int> { { 3, 9 } }));
+    EXPECT_EQ(MBMetadata::keyToString(a->userMetadata.at(3)), String("Anna"));
+    // Store fields found in the file go to the store, with the item's orientation and keywords.
+    ASSERT_EQ(store->stored.count(a->urlID()), 1u);
+    MBMetadata* record = store->stored[a->urlID()];
+    EXPECT_EQ(MBMetadata::keyToString(record->fields.at(0x02000001)), String("Canon"));
+    EXPECT_EQ(record->keywords.size(), 2u);
+    EXPECT_EQ(record->orientation, 1);
+    ASSERT_NE(a->metadata(), nullptr);
+    EXPECT_EQ(a->metadata()->fields, record->fields);
+    EXPECT_EQ(store->stored.count(b->urlID()), 0u);
+    EXPECT_EQ(b->metadata(), nullptr);
+    MediaBrowserGroup* smartGroup = read->rootGroup()->subgroups[1];
+    ASSERT_EQ(smartGroup->conditions.size(), 1u);
+    EXPECT_EQ(smartGroup->conditions[0].Flags, 0);
+    EXPECT_EQ(smartGroup->conditions[0].Conditions[0].parsedInteger, 12);
+    EXPECT_EQ(read->userFieldIDs(), (std::vector<int> { 3 }));
+    EXPECT_EQ(read->customLayouts().size(), 1u);
+    EXPECT_TRUE(read->usedSorterIDs().count(3));
+    EXPECT_TRUE(MediaBrowserFile::pathIDToPath.empty());
+
+    // Every cut of the file fails without leaving anything behind.
+    for (size_t length = 8; length < file.bytes.size(); length += 7) {
+        Data cut(file.bytes.data(), (long long)length, false);
+        cut.mode = StreamModeBinary;
+        EXPECT_FALSE(read->read(cut)) << length;
+        EXPECT_TRUE(read->items().empty()) << length;
+        EXPECT_FALSE(read->isConverting());
+    }
+}
+
+TEST_F(OldLayoutTest, AVersion6FileHasNoAlternativesAndBlocksWithoutFlags)
+{
+    using B = CatalogueBytes;
+    B codecs;
+    codecs.i32(0).i32(0);
+    B item;
+    item.i32(0).i32(0).add(itemProperties(MediaTypeMovie, codecs)).i32(1).i32(3).i32(0).i32(0);
+    B items;
+    items.i32(1).add(item);
+    B pool0, pool1, pool2, pool3;
+    pool0.i32(0).i32(1).text("Anna").i32(0);
+    pool1.i32(1).i32(1).text("DV").i32(0);
+    pool2.i32(2).i32(1).text("m.mov").i32(0);
+    pool3.i32(3).i32(1).text("/films").i32(0);
+    B tree;
+    tree.i32(0).i32(LIBRARY).text("Catalog").text("").i32(0).i32(0).i32(2);
+    tree.i32(0).i32(GROUP).text("Films").text("/films").i32(2).i32(0).i32(-1).i32(0).i32(0);
+    tree.i32(0).i32(SMARTGROUP).text("Smart").text("").i32(0).i32(1).boolean(false).boolean(true).i32(0).i32(0);
+    B lastImport, fields, layouts, counter;
+    lastImport.i32(1).i32(0);
+    fields.i32(4).i32(0).i32(0);
+    layouts.i32(0);
+    counter.i32(1);
+    B file;
+    // Pools after the items in the file: they are still read first.
+    file.header(6).chunk(2, counter).chunk(3, items).chunk(4, pool0).chunk(4, pool1).chunk(4, pool2).chunk(4, pool3);
+    file.chunk(5, tree).chunk(6, lastImport).chunk(7, fields).chunk(8, layouts).chunk(0xFF, B());
+
+    MediaBrowserLibrary* read = catalogue("Six");
+    Data content(file.bytes.data(), (long long)file.bytes.size(), false);
+    content.mode = StreamModeBinary;
+    ASSERT_TRUE(read->read(content)) << read->fileError().asCString();
+    expectCatalogueInvariants(read);
+    EXPECT_FALSE(read->isDirty());
+    MediaBrowserFile* movie = itemOf(read, "/films/m.mov");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->videoCodec, String("DV"));
+    EXPECT_EQ(movie->nGroup, 2) << "the group's entry 0 and the last import; -1 is passed over";
+    EXPECT_TRUE(movie->alternativeImages.empty());
+    MediaBrowserGroup* films = read->rootGroup()->subgroups[0];
+    EXPECT_EQ(films->altImage, -1);
+    EXPECT_TRUE(films->altName.isEmpty());
+    EXPECT_EQ(read->rootGroup()->subgroups[1]->conditions.at(0).Flags, 0);
+    EXPECT_EQ(read->nextUserFieldID(), 4);
+
+    // A pool index outside its pool is damage.
+    B badItem;
+    badItem.i32(0).i32(5).add(itemProperties(MediaTypeMovie, codecs)).i32(0).i32(0);
+    B badItems;
+    badItems.i32(1).add(badItem);
+    B bad;
+    bad.header(6).chunk(2, counter).chunk(4, pool2).chunk(4, pool3).chunk(3, badItems).chunk(5, tree);
+    bad.chunk(6, lastImport).chunk(7, fields).chunk(8, layouts);
+    Data damaged(bad.bytes.data(), (long long)bad.bytes.size(), false);
+    damaged.mode = StreamModeBinary;
+    EXPECT_FALSE(read->read(damaged));
+    EXPECT_TRUE(read->items().empty());
+}
+
+TEST_F(OldLayoutTest, RepeatedItemsAndEntriesCountOnce)
+{
+    using B = CatalogueBytes;
+    B codecs;
+    codecs.i32(0).i32(0);
+    B item;
+    item.i32(0).i32(0).add(itemProperties(MediaTypeImage, codecs)).i32(0).i32(0);
+    B items;
+    // Two records of the same file: the group and the last import name the second.
+    items.i32(2).add(item).add(item);
+    B pool0, pool1, pool2, pool3;
+    pool0.i32(0).i32(0);
+    pool1.i32(1).i32(1).text("").i32(0);
+    pool2.i32(2).i32(1).text("same.jpg").i32(0);
+    pool3.i32(3).i32(1).text("/twice").i32(0);
+    B tree;
+    tree.i32(0).i32(LIBRARY).text("Catalog").text("").i32(0).i32(0).i32(1);
+    tree.i32(0).i32(GROUP).text("G").text("").i32(3).i32(1).i32(0).i32(1).i32(0).i32(0);
+    B lastImport, fields, layouts, counter;
+    lastImport.i32(2).i32(1).i32(1);
+    fields.i32(1).i32(0).i32(0);
+    layouts.i32(0);
+    counter.i32(1);
+    B file;
+    file.header(6).chunk(2, counter).chunk(4, pool0).chunk(4, pool1).chunk(4, pool2).chunk(4, pool3).chunk(3, items);
+    file.chunk(5, tree).chunk(6, lastImport).chunk(7, fields).chunk(8, layouts).chunk(0xFF, B());
+
+    MediaBrowserLibrary* read = catalogue("Twice");
+    Data content(file.bytes.data(), (long long)file.bytes.size(), false);
+    content.mode = StreamModeBinary;
+    ASSERT_TRUE(read->read(content)) << read->fileError().asCString();
+    expectCatalogueInvariants(read);
+    ASSERT_EQ(read->items().size(), 1u);
+    MediaBrowserFile* kept = read->items().begin()->second;
+    EXPECT_EQ(read->rootGroup()->subgroups[0]->content.begin()->second, kept);
+    EXPECT_EQ(read->itsLastImportFiles().begin()->second, kept);
+    EXPECT_EQ(kept->nGroup, 2);
+}
