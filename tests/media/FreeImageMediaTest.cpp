@@ -305,7 +305,8 @@ TEST_F(FreeImageMediaTest, TheNewestRequestIsLoadedFirstEachInsideItsJournalActi
     for (Media* media : queued)
         ASSERT_TRUE(FreeImageServerFixture::settles(media, MediaLoaded));
     ASSERT_TRUE(FreeImageServerFixture::settles(blocking, MediaLoadFailed));
-    EXPECT_TRUE(AppIntrospect::actionDidFinish(FreeImageService::journalAction(0), info));
+    // The state is set inside the load, the action ends after it.
+    EXPECT_TRUE(eventually([&] { return AppIntrospect::actionDidFinish(FreeImageService::journalAction(0), info); }));
     std::vector<std::string> order;
     ASSERT_TRUE(eventually([&] {
         order.clear();
