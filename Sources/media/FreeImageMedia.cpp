@@ -57,6 +57,28 @@ String lowerASCII(const String& text)
     return String(units.data(), int(units.size()));
 }
 
+// The canvas of a slot, retained for the caller, or null.
+Canvas* retainedUnder(Lock& lock, Canvas* const& slot)
+{
+    lock.lock();
+    Canvas* held = slot;
+    if (held)
+        held->retain();
+    lock.unlock();
+    return held;
+}
+
+// Puts `canvas` (retained by the caller, or null) into the slot and releases what it held.
+void replaceUnder(Lock& lock, Canvas*& slot, Canvas* canvas)
+{
+    lock.lock();
+    Canvas* previous = slot;
+    slot = canvas;
+    lock.unlock();
+    if (previous)
+        previous->release();
+}
+
 } // namespace
 
 FreeImageMedia::FreeImageMedia(FREE_IMAGE_FORMAT imageFormat)
@@ -88,32 +110,17 @@ int FreeImageMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 
 void FreeImageMedia::purge()
 {
     setPreview(nullptr);
-    canvasLock.lock();
-    Canvas* held = canvas;
-    canvas = nullptr;
-    canvasLock.unlock();
-    if (held)
-        held->release();
+    replaceUnder(canvasLock, canvas, nullptr);
 }
 
-Canvas* FreeImageMedia::grabCanvas()
-{
-    canvasLock.lock();
-    Canvas* held = canvas;
-    if (held)
-        held->retain();
-    canvasLock.unlock();
-    return held;
-}
+Canvas* FreeImageMedia::grabCanvas() { return retainedUnder(canvasLock, canvas); }
 
 void FreeImageMedia::tryExtractFileThumbnail()
 {
-    fileThumbnailLock.lock();
-    bool present = fileThumbnail != nullptr;
-    fileThumbnailLock.unlock();
-    if (present || fileThumbnailTried.exchange(true))
+    // Only an attempt sets the thumbnail: once tried, there is nothing more to do.
+    if (fileThumbnailTried.exchange(true))
         return;
-    // Only the exact lower-cased "jpg": the reader's cost is worth it for camera files.
+    // Only "jpg" in any case, the cameras' name; ".jpeg" files wait for their full load.
     if (lowerASCII(FreeImageService::extensionOf(url)) != "jpg")
         return;
     auto* reader = new QuickJPegExtractInfo(url);
@@ -131,30 +138,18 @@ void FreeImageMedia::tryExtractFileThumbnail()
 
 Canvas* FreeImageMedia::grabFileThumbnail(bool& done)
 {
-    fileThumbnailLock.lock();
-    Canvas* thumbnail = fileThumbnail;
-    if (thumbnail)
-        thumbnail->retain();
-    else
+    Canvas* thumbnail = retainedUnder(fileThumbnailLock, fileThumbnail);
+    if (!thumbnail)
         done = noFileThumbnail;
-    fileThumbnailLock.unlock();
     return thumbnail;
 }
 
-void FreeImageMedia::freeFileThumbnail()
-{
-    fileThumbnailLock.lock();
-    Canvas* thumbnail = fileThumbnail;
-    fileThumbnail = nullptr;
-    fileThumbnailLock.unlock();
-    if (thumbnail)
-        thumbnail->release();
-}
+void FreeImageMedia::freeFileThumbnail() { replaceUnder(fileThumbnailLock, fileThumbnail, nullptr); }
 
 bool FreeImageMedia::loadThumbnail()
 {
     MediaPreviewCache* cache = MediaServer::server()->previewCache();
-    if (!cache || loadState == MediaLoaded) 
+    if (!cache || loadState == MediaLoaded)
         return false;
     if (Canvas* held = highResThumbnail()) {
         held->release();
@@ -263,12 +258,7 @@ void FreeImageMedia::addNewCanvas(Canvas* image, bool previewOnly, std::vector<P
         return;
     }
     image->retain();
-    canvasLock.lock();
-    Canvas* previous = canvas;
-    canvas = image;
-    canvasLock.unlock();
-    if (previous)
-        previous->release();
+    replaceUnder(canvasLock, canvas, image);
     loadState = MediaLoaded;
 }
 

@@ -195,7 +195,11 @@ String FreeImageService::foldExtension(const String& extension)
 
 int FreeImageService::jpegSaveFlags(float quality)
 {
-    switch (int(quality * 4.0f)) {
+    float steps = quality * 4.0f;
+    // Negative, 1 and above, and not a number at all (which no int can hold): the best.
+    if (!(steps >= 0.0f && steps < 4.0f))
+        return JPEG_QUALITYSUPERB;
+    switch (int(steps)) {
     case 0:
         return JPEG_QUALITYSUPERB | JPEG_QUALITYGOOD | JPEG_QUALITYNORMAL | JPEG_QUALITYAVERAGE | JPEG_QUALITYBAD;
     case 1:

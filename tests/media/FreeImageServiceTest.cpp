@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace orvel;
 
@@ -111,7 +112,7 @@ TEST_F(FreeImageServiceTest, JPEGQualityBecomesFreeImageFlags)
         int flags;
     };
     const Case cases[] = { { 1.0f, 0x80 }, { 0.75f, 0x180 }, { 0.5f, 0x380 }, { 0.3f, 0x780 }, { 0.0f, 0xF80 },
-        { -0.5f, 0x80 } };
+        { -0.5f, 0x80 }, { 1e30f, 0x80 }, { std::numeric_limits<float>::quiet_NaN(), 0x80 } };
     for (const Case& c : cases)
         EXPECT_EQ(FreeImageService::jpegSaveFlags(c.quality), c.flags) << c.quality;
 }
