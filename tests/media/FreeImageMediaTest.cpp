@@ -5,6 +5,7 @@
 #include "media/FreeImageMedia.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
+#include "media/MediaServiceThread.h"
 #include "render/Canvas.h"
 #include "render/RenderContext.h"
 
@@ -413,6 +414,14 @@ TEST_F(FreeImageMediaTest, ThePlayerDrawsTheFullImageOnceLoaded)
     Canvas* image = media->grabCanvas();
     EXPECT_EQ(context.drawn[0].canvas, image);
     image->release();
+
+    // The change messages for the views hold the player until a render tick delivers them.
+    MediaServiceThread* worker = static_cast<ThreadedMedia*>(media)->worker.load();
+    ASSERT_TRUE(eventually([&] { return !worker->busy; }));
+    ASSERT_TRUE(eventually([&] {
+        player->broadcaster.renderThreadSpendTime();
+        return player->retainCount() == 1;
+    }));
     player->release();
     full->release();
     media->release();
