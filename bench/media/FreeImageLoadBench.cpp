@@ -53,17 +53,27 @@ public:
     FreeImageService* service { nullptr };
 };
 
+// The media of the setting's photograph, as a worker holds it; null (the run skipped) when
+// there is no photograph.
+FreeImageMedia* photographMedia(LoadSetting& setting, benchmark::State& state)
+{
+    if (!setting.made) {
+        state.SkipWithError("convert did not make the image");
+        return nullptr;
+    }
+    auto* media = static_cast<FreeImageMedia*>(setting.service->allocMediaForURL(setting.image.c_str()));
+    media->url = setting.image.c_str();
+    return media;
+}
+
 // One worker's load of a file seen for the first time: decode, metadata, a preview scaled in
 // two steps (the image is over a megapixel) and stored.
 void loadFirstPreviewOfAPhotograph(benchmark::State& state)
 {
     LoadSetting setting("3000x2000");
-    if (!setting.made) {
-        state.SkipWithError("convert did not make the image");
+    FreeImageMedia* media = photographMedia(setting, state);
+    if (!media)
         return;
-    }
-    auto* media = static_cast<FreeImageMedia*>(setting.service->allocMediaForURL(setting.image.c_str()));
-    media->url = setting.image.c_str();
     for (auto _ : state) {
         media->setPreview(nullptr);
         media->load(true, false);
@@ -76,12 +86,9 @@ BENCHMARK(loadFirstPreviewOfAPhotograph)->Unit(benchmark::kMillisecond);
 void loadFullImageWithStoredPreview(benchmark::State& state)
 {
     LoadSetting setting("3000x2000");
-    if (!setting.made) {
-        state.SkipWithError("convert did not make the image");
+    FreeImageMedia* media = photographMedia(setting, state);
+    if (!media)
         return;
-    }
-    auto* media = static_cast<FreeImageMedia*>(setting.service->allocMediaForURL(setting.image.c_str()));
-    media->url = setting.image.c_str();
     media->load(true, false);
     for (auto _ : state)
         media->load(false, false);
