@@ -4,6 +4,7 @@
 #include "core/Timer.h"
 #include "media/BufferedPreviewCanvases.h"
 #include "media/MediaPreview.h"
+#include "media/MediaPreviewCacheCleanerThread.h"
 #include "media/MediaServer.h"
 #include "media/PreviewChangeMessage.h"
 #include "media/PreviewDB.h"
@@ -18,6 +19,9 @@ MediaPreviewCache::MediaPreviewCache() = default;
 
 MediaPreviewCache::~MediaPreviewCache()
 {
+    // Stopped before the shards it visits go.
+    if (m_cleaner)
+        deleteObject(m_cleaner);
     m_shardLock.writeLock();
     for (auto& [key, shard] : m_shards)
         delete shard;
@@ -38,6 +42,8 @@ void MediaPreviewCache::initWithPath(String folder, String baseName)
     m_shardLock.writeUnlock();
     for (int number = 0; number < shardCount; ++number)
         openShard(number);
+    if (!m_cleaner)
+        m_cleaner = new MediaPreviewCacheCleanerThread(this);
 }
 
 int MediaPreviewCache::shardNumberOf(const String& url)

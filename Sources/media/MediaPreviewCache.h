@@ -12,6 +12,7 @@ namespace orvel {
 class Canvas;
 class MediaBrowserFile;
 class MediaPreview;
+class MediaPreviewCacheCleanerThread;
 class PreviewDB;
 struct PreviewMetadata;
 
@@ -30,7 +31,8 @@ public:
     ~MediaPreviewCache() override;
 
     // `folder` (made when missing) and the base name, e.g. "PreviewDatabase.tyc": opens all
-    // shards, PreviewDatabase0.tyc to PreviewDatabase15.tyc with their companion files.
+    // shards, PreviewDatabase0.tyc to PreviewDatabase15.tyc with their companion files, and
+    // starts the cleaner that drops the previews of files that are gone.
     virtual void initWithPath(String folder, String baseName);
     // Shard after shard, the previews of every path whose URL id is not in `files`; stops
     // visiting further shards once about 3 s have gone by.
@@ -72,6 +74,7 @@ private:
     PreviewDB* openShard(int number);
 
     String m_basePath;
+    MediaPreviewCacheCleanerThread* m_cleaner { nullptr };
     RWLock m_shardLock;
     std::map<String, PreviewDB*, StringLess> m_shards;
 };

@@ -2,10 +2,10 @@
 
 #include "core/Data.h"
 #include "metadata/Base64.h"
+#include "metadata/FreeImageBitmap.h"
 #include "metadata/PhotoshopThumbnail.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPNamespaces.h"
-#include "platform/linux/FreeImageIO.h"
 #include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
 
@@ -18,61 +18,6 @@ namespace {
 // Photoshop puts its own record (format, sizes, row bytes) before the JPEG data.
 constexpr size_t photoshopThumbnailHeader = 28;
 
-FreeImageIO dataIO()
-{
-    FreeImageIO io;
-    io.read_proc = FIfunc_ReadProc;
-    io.write_proc = FIfunc_WriteProc;
-    io.seek_proc = FIfunc_SeekProc;
-    io.tell_proc = FIfunc_TellProc;
-    return io;
-}
-
-// A damaged header may declare gigapixels within a few bytes: ask for the size alone first.
-bool declaresAcceptableSize(FREE_IMAGE_FORMAT format, FreeImageIO& io, Data& data)
-{
-    long long start = data.position();
-    FIBITMAP* header = FreeImage_LoadFromHandle(format, &io, &data, FIF_LOAD_NOPIXELS);
-    data.setPosition(start, StreamFromStart);
-    if (!header)
-        return true; // the full load decides
-    int64_t width = FreeImage_GetWidth(header);
-    int64_t height = FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    return width <= Canvas::maxStoredSide && height <= Canvas::maxStoredSide
-        && width * height <= Canvas::maxStoredPixels;
-}
-
-// A bitmap of 24 or 32 bits in RGB order, converting any other; null when that fails.
-FIBITMAP* asRGBBitmap(FIBITMAP* bitmap)
-{
-    FREE_IMAGE_COLOR_TYPE colorType = FreeImage_GetColorType(bitmap);
-    unsigned bpp = FreeImage_GetBPP(bitmap);
-    if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && (colorType == FIC_RGB || colorType == FIC_RGBALPHA)
-        && (bpp == 24 || bpp == 32))
-        return bitmap;
-    FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
-    FreeImage_Unload(bitmap);
-    return converted;
-}
-
-void copyPixels(FIBITMAP* bitmap, uint32_t* pixels, int width, int height)
-{
-    unsigned bytesPerPixel = FreeImage_GetBPP(bitmap) / 8;
-    unsigned pitch = FreeImage_GetPitch(bitmap);
-    const uint8_t* sourceRow = FreeImage_GetBits(bitmap);
-    // FreeImage's rows run bottom to top; the byte offsets of the channels follow its build.
-    for (int y = 0; y < height; ++y, sourceRow += pitch) {
-        uint32_t* target = pixels + size_t(height - 1 - y) * size_t(width);
-        const uint8_t* source = sourceRow;
-        for (int x = 0; x < width; ++x, source += bytesPerPixel) {
-            uint32_t alpha = bytesPerPixel == 4 ? source[FI_RGBA_ALPHA] : 0xFF;
-            target[x] = alpha << 24 | uint32_t(source[FI_RGBA_RED]) << 16 | uint32_t(source[FI_RGBA_GREEN]) << 8
-                | source[FI_RGBA_BLUE];
-        }
-    }
-}
-
 } // namespace
 
 bool XMPManager::bufferToCanvas(int format, Data& data, Canvas* canvas)
@@ -80,13 +25,14 @@ bool XMPManager::bufferToCanvas(int format, Data& data, Canvas* canvas)
     if (!canvas)
         return false;
     FREE_IMAGE_FORMAT imageFormat = FREE_IMAGE_FORMAT(format);
-    FreeImageIO io = dataIO();
-    if (!declaresAcceptableSize(imageFormat, io, data))
+    Stream& stream = data;
+    if (!FreeImageBitmap::declaresAcceptableSize(imageFormat, stream))
         return false;
-    FIBITMAP* bitmap = FreeImage_LoadFromHandle(imageFormat, &io, &data, 0);
+    FreeImageIO io = FreeImageBitmap::streamIO();
+    FIBITMAP* bitmap = FreeImage_LoadFromHandle(imageFormat, &io, &stream, 0);
     if (!bitmap)
         return false;
-    bitmap = asRGBBitmap(bitmap);
+    bitmap = FreeImageBitmap::asRGBBitmap(bitmap);
     if (!bitmap)
         return false;
     int width = int(FreeImage_GetWidth(bitmap));
@@ -95,7 +41,7 @@ bool XMPManager::bufferToCanvas(int format, Data& data, Canvas* canvas)
     canvas->setSize(width, height);
     bool sized = canvas->width() == width && canvas->height() == height;
     if (sized && width > 0 && height > 0) {
-        copyPixels(bitmap, canvas->lockPixels(false), width, height);
+        FreeImageBitmap::copyToPixels(bitmap, canvas->lockPixels(false), width, height);
         canvas->unlockPixels();
     }
     FreeImage_Unload(bitmap);

@@ -1,0 +1,338 @@
+#include "media/FreeImageMedia.h"
+
+#include "media/AppIntrospect.h"
+#include "media/FreeImageErrorHandler.h"
+#include "media/FreeImageMetadataReader.h"
+#include "media/FreeImagePlayer.h"
+#include "media/FreeImageService.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "media/MediaServiceThread.h"
+#include "metadata/FreeImageBitmap.h"
+#include "metadata/QuickJPegExtractInfo.h"
+#include "platform/linux/File.h"
+#include "render/Canvas.h"
+
+#include <cstdio>
+
+namespace orvel {
+
+namespace {
+
+constexpr int previewSide = 128;
+constexpr int highResSide = 256;
+// Larger images are scaled in two steps, and the first step is kept as the high-resolution
+// thumbnail.
+constexpr int64_t oneStepPixels = 1024 * 1024;
+
+// libjpeg's warning when the file ends inside the image: it makes up the missing rows.
+constexpr const char* jpegEndOfFile = "Premature end of JPEG file";
+
+struct CodecRow {
+    const char* extension;
+    const char* codec;
+};
+
+constexpr CodecRow codecRows[] = {
+    { "TIF", "TIFF" },
+    { "TIFF", "TIFF" },
+    { "GIF", "GIF" },
+    { "JPG", "JPEG" },
+    { "JPEG", "JPEG" },
+    { "PDF", "PDF" },
+    { "PSD", "Photoshop" },
+    { "PNG", "PNG" },
+    { "BMP", "BMP" },
+    { "RAW", "RAW" },
+    { "AI", "Illustrator" },
+};
+
+String lowerASCII(const String& text)
+{
+    std::vector<uint16_t> units(text.units(), text.units() + text.length());
+    for (uint16_t& unit : units)
+        if (unit >= 'A' && unit <= 'Z')
+            unit = uint16_t(unit - 'A' + 'a');
+    return String(units.data(), int(units.size()));
+}
+
+// The canvas of a slot, retained for the caller, or null.
+Canvas* retainedUnder(Lock& lock, Canvas* const& slot)
+{
+    lock.lock();
+    Canvas* held = slot;
+    if (held)
+        held->retain();
+    lock.unlock();
+    return held;
+}
+
+// Puts `canvas` (retained by the caller, or null) into the slot and releases what it held.
+void replaceUnder(Lock& lock, Canvas*& slot, Canvas* canvas)
+{
+    lock.lock();
+    Canvas* previous = slot;
+    slot = canvas;
+    lock.unlock();
+    if (previous)
+        previous->release();
+}
+
+} // namespace
+
+FreeImageMedia::FreeImageMedia(FREE_IMAGE_FORMAT imageFormat)
+    : format(imageFormat)
+{
+}
+
+FreeImageMedia::~FreeImageMedia()
+{
+    if (auto* owner = static_cast<FreeImageService*>(service))
+        owner->forgetMedia(this);
+    if (canvas)
+        canvas->release();
+    if (fileThumbnail)
+        fileThumbnail->release();
+}
+
+MediaPlayer* FreeImageMedia::generatePlayer()
+{
+    if (MediaPlayer* sleeping = grabSleepingPlayer())
+        return sleeping;
+    return new FreeImagePlayer(this);
+}
+
+MediaType FreeImageMedia::mediaType() { return MediaTypeImage; }
+
+int FreeImageMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }
+
+void FreeImageMedia::purge()
+{
+    setPreview(nullptr);
+    replaceUnder(canvasLock, canvas, nullptr);
+}
+
+Canvas* FreeImageMedia::grabCanvas() { return retainedUnder(canvasLock, canvas); }
+
+void FreeImageMedia::tryExtractFileThumbnail()
+{
+    // Only an attempt sets the thumbnail: once tried, there is nothing more to do.
+    if (fileThumbnailTried.exchange(true))
+        return;
+    // Only "jpg" in any case, the cameras' name; ".jpeg" files wait for their full load.
+    if (lowerASCII(FreeImageService::extensionOf(url)) != "jpg")
+        return;
+    auto* reader = new QuickJPegExtractInfo(url);
+    fileThumbnailLock.lock();
+    if (reader->thumbnail && !fileThumbnail) {
+        fileThumbnail = reader->thumbnail;
+        fileThumbnail->retain();
+    }
+    bool found = fileThumbnail != nullptr;
+    fileThumbnailLock.unlock();
+    delete reader;
+    if (!found)
+        noFileThumbnail = true;
+}
+
+Canvas* FreeImageMedia::grabFileThumbnail(bool& done)
+{
+    Canvas* thumbnail = retainedUnder(fileThumbnailLock, fileThumbnail);
+    if (!thumbnail)
+        done = noFileThumbnail;
+    return thumbnail;
+}
+
+void FreeImageMedia::freeFileThumbnail() { replaceUnder(fileThumbnailLock, fileThumbnail, nullptr); }
+
+bool FreeImageMedia::loadThumbnail()
+{
+    MediaPreviewCache* cache = MediaServer::server()->previewCache();
+    if (!cache || loadState == MediaLoaded)
+        return false;
+    if (Canvas* held = highResThumbnail()) {
+        held->release();
+        return false;
+    }
+    Canvas* stored = cache->findHighResThumbail(url);
+    bool attached = loadState != MediaLoaded;
+    if (attached)
+        setHighResThumbnail(stored);
+    if (stored)
+        stored->release();
+    return attached;
+}
+
+int FreeImageMedia::load(bool previewOnly, bool)
+{
+    MediaServiceThread* owner = worker.load();
+    String action = FreeImageService::journalAction(owner ? owner->index : 0);
+    AppIntrospect::beginAction(action, url);
+    const char* problem = decode(previewOnly);
+    setLoadError(problem);
+    if (problem) {
+        std::printf("\nOrvel FreeImage Error *** %s %s ***\n", url.asCString().c_str(), problem);
+        setErrorPreview();
+        loadState = MediaLoadFailed;
+    }
+    AppIntrospect::finishAction(action);
+    reloadRequested = false;
+    setHighResThumbnail(nullptr);
+    return 0;
+}
+
+const char* FreeImageMedia::decode(bool previewOnly)
+{
+    File file;
+    if (!file.open(url, FileReadOnly, false, false))
+        return "cannot be opened";
+    const char* problem = nullptr;
+    FIBITMAP* bitmap = readBitmap(file, problem);
+    file.close();
+    if (!bitmap)
+        return problem;
+
+    // Once per preview: a full load after a stored preview only decodes the pixels again.
+    std::vector<PreviewMetadata> entries;
+    bool walked = !hasPreview();
+    if (walked)
+        FreeImageMetadataReader::readEntries(bitmap, entries);
+
+    bitmap = FreeImageBitmap::asRGBBitmap(bitmap);
+    if (!bitmap)
+        return "cannot be converted to 32-bit pixels";
+    Canvas* image = canvasOfBitmap(bitmap);
+    FreeImage_Unload(bitmap);
+    if (!image)
+        return "has too many pixels to hold, or none";
+    addNewCanvas(image, previewOnly, walked ? &entries : nullptr);
+    return nullptr;
+}
+
+FIBITMAP* FreeImageMedia::readBitmap(File& file, const char*& problem)
+{
+    FreeImage_SetOutputMessage(FreeImageErrorHandler);
+    if (!FreeImageBitmap::declaresAcceptableSize(format, file)) {
+        problem = "declares an image too large to load";
+        return nullptr;
+    }
+    FreeImageMessageCapture messages;
+    FreeImageIO io = FreeImageBitmap::streamIO();
+    Stream& stream = file;
+    FIBITMAP* bitmap = FreeImage_LoadFromHandle(format, &io, &stream, 0);
+    if (!bitmap) {
+        problem = "is damaged or not an image of its type";
+        return nullptr;
+    }
+    if (format == FIF_JPEG && messages.heard(jpegEndOfFile)) {
+        FreeImage_Unload(bitmap);
+        problem = "ends before its image does";
+        return nullptr;
+    }
+    return bitmap;
+}
+
+Canvas* FreeImageMedia::canvasOfBitmap(FIBITMAP* bitmap)
+{
+    int width = int(FreeImage_GetWidth(bitmap));
+    int height = int(FreeImage_GetHeight(bitmap));
+    auto* image = new Canvas;
+    image->setSize(width, height);
+    if (image->width() == 0 || image->height() == 0) {
+        deleteObject(image);
+        return nullptr;
+    }
+    FreeImageBitmap::copyToPixels(bitmap, image->lockPixels(false), width, height);
+    image->unlockPixels();
+    return image;
+}
+
+void FreeImageMedia::addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* entries)
+{
+    if (MediaServer::server()->previewCache() && !hasPreview())
+        storePreview(image, entries);
+    if (previewOnly) {
+        deleteObject(image);
+        loadState = MediaPreviewOnlyLoaded;
+        return;
+    }
+    image->retain();
+    replaceUnder(canvasLock, canvas, image);
+    loadState = MediaLoaded;
+}
+
+void FreeImageMedia::storePreview(Canvas* image, std::vector<PreviewMetadata>* entries)
+{
+    int32_t width = image->width();
+    int32_t height = image->height();
+    bool small = width < previewSide && height < previewSide;
+    int32_t boxWidth = small ? width : previewSide;
+    int32_t boxHeight = small ? height : previewSide;
+
+    auto* thumbnail = new Canvas;
+    Canvas* highRes = nullptr;
+    if (int64_t(width) * int64_t(height) <= oneStepPixels) {
+        thumbnail->produceAntialiasedPropScaled(image, boxWidth, boxHeight);
+    } else {
+        highRes = new Canvas;
+        highRes->retain();
+        highRes->produceAntialiasedPropScaled(image, highResSide, highResSide);
+        thumbnail->produceAntialiasedPropScaled(highRes, previewSide, previewSide);
+    }
+
+    auto* picture = new Canvas;
+    picture->setSize(previewSide, previewSide);
+    picture->clear(Color {});
+    picture->drawFull(thumbnail, 0, 0, BlendFunc::One, BlendFunc::Zero, allChannelsMask);
+
+    auto* preview = new MediaPreview;
+    preview->retain();
+    preview->setCanvas(picture);
+    preview->mediaType = MediaTypeImage;
+    preview->width = width;
+    preview->height = height;
+    preview->pictureWidth = thumbnail->width();
+    preview->pictureHeight = thumbnail->height();
+    preview->videoCodec = extToCodec(FreeImageService::extensionOf(url));
+    deleteObject(thumbnail);
+
+    MediaServer::server()->previewCache()->addPreview(url, preview, entries, highRes);
+    if (highRes)
+        highRes->release();
+    setPreview(preview);
+    preview->release();
+    freeFileThumbnail();
+}
+
+String FreeImageMedia::extToCodec(String extension)
+{
+    String folded = FreeImageService::foldExtension(extension);
+    for (const CodecRow& row : codecRows)
+        if (folded == row.extension)
+            return String(row.codec);
+    return folded;
+}
+
+String FreeImageMedia::loadError()
+{
+    errorLock.lock();
+    String text = error;
+    errorLock.unlock();
+    return text;
+}
+
+void FreeImageMedia::setLoadError(const char* problem)
+{
+    String text;
+    if (problem) {
+        text = url;
+        text += " ";
+        text += problem;
+    }
+    errorLock.lock();
+    error = text;
+    errorLock.unlock();
+}
+
+} // namespace orvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/Lock.h"
+#include "core/String.h"
+#include "media/ThreadedMedia.h"
+#include "metadata/PreviewMetadata.h"
+
+#include <FreeImage.h>
+#include <atomic>
+#include <vector>
+
+namespace orvel {
+
+class Canvas;
+class File;
+
+// A still image read through FreeImage. Its worker decodes the whole file, reads the file's
+// metadata the first time, stores the 128 x 128 preview (with a 256 x 256 copy of large
+// images) in the preview cache and keeps the full image when more than a preview was asked
+// for. Before that, the embedded EXIF thumbnail of a ".jpg" file and the stored
+// high-resolution thumbnail serve the user interface.
+class FreeImageMedia : public ThreadedMedia {
+public:
+    explicit FreeImageMedia(FREE_IMAGE_FORMAT format);
+    ~FreeImageMedia() override;
+
+    MediaPlayer* generatePlayer() override;
+    MediaType mediaType() override;
+    // 1 while the full image is held.
+    int approximativeMemUsage() override;
+    void purge() override;
+    // One attempt per media, on the requesting thread.
+    void tryExtractFileThumbnail() override;
+    // Retained for the caller; when there is none, `done` tells that none will come.
+    Canvas* grabFileThumbnail(bool& done) override;
+    void freeFileThumbnail() override;
+    // The full image, retained for the caller, or null.
+    Canvas* grabCanvas() override;
+    // Always answers 0: every load runs on a pooled worker.
+    int load(bool previewOnly, bool onMainThread) override;
+    bool loadThumbnail() override;
+
+    // Stores the preview when the media has none, then keeps the image (full request) or
+    // deletes it (preview only; it was never retained).
+    void addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* entries);
+    // The codec text of a file extension, as the catalogue shows it.
+    static String extToCodec(String extension);
+
+    // Why the last load failed, naming the file; empty while nothing failed.
+    String loadError();
+
+    Lock canvasLock;
+    const FREE_IMAGE_FORMAT format;
+
+private:
+    // Null when the load went well, else why it failed.
+    const char* decode(bool previewOnly);
+    FIBITMAP* readBitmap(File&, const char*& problem);
+    // A new canvas holding the bitmap's pixels, or null when it cannot be sized.
+    static Canvas* canvasOfBitmap(FIBITMAP*);
+    void storePreview(Canvas* image, std::vector<PreviewMetadata>* entries);
+    void setLoadError(const char* problem);
+
+    Canvas* canvas { nullptr };
+    std::atomic<bool> fileThumbnailTried { false };
+    std::atomic<bool> noFileThumbnail { false };
+    Lock fileThumbnailLock;
+    Canvas* fileThumbnail { nullptr };
+    Lock errorLock;
+    String error;
+};
+
+} // namespace orvel

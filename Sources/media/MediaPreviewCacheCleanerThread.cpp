@@ -1,0 +1,115 @@
+#include "media/MediaPreviewCacheCleanerThread.h"
+
+#include "core/Thread.h"
+#include "media/MediaPreviewCache.h"
+#include "media/PreviewDB.h"
+#include "platform/linux/File.h"
+
+#include <random>
+
+namespace orvel {
+
+std::atomic<bool> MediaPreviewCacheCleanerThread::disabled { false };
+
+namespace {
+
+constexpr double tickSeconds = 0.05;
+// One path every tenth counted tick, the compaction every 200th.
+constexpr int ticksPerCheck = 10;
+constexpr int ticksPerCompaction = 200;
+
+// Each run starts at another shard, so that a short run does not always visit the same one.
+int randomStartPosition()
+{
+    std::minstd_rand generator(std::random_device {}());
+    return int(generator() & 0xFF) / 17;
+}
+
+} // namespace
+
+MediaPreviewCacheCleanerThread::MediaPreviewCacheCleanerThread(MediaPreviewCache* cache)
+    : ThreadObject(false)
+    , m_cache(cache)
+{
+    disabled = false;
+    if (m_cache)
+        startThread();
+}
+
+MediaPreviewCacheCleanerThread::~MediaPreviewCacheCleanerThread() { stopThread(); }
+
+void MediaPreviewCacheCleanerThread::threadEntry()
+{
+    Walk walk(m_cache, randomStartPosition());
+    int ticks = 0;
+    int sinceCheck = 0;
+    while (!stopRequested() && m_cache) {
+        Thread::sleep(tickSeconds);
+        if (disabled)
+            continue;
+        if (++sinceCheck >= ticksPerCheck) {
+            walk.checkNext();
+            sinceCheck = 0;
+        }
+        if (++ticks >= ticksPerCompaction) {
+            walk.compactChanged();
+            ticks = 0;
+        }
+    }
+}
+
+bool MediaPreviewCacheCleanerThread::isGone(const String& url)
+{
+    String path = url;
+    path.replace(String("/(* IMAGE SEQUENCE)"), String());
+    if (File::exists(path))
+        return false;
+    String volume;
+    File::extractVolumeName(path, volume);
+    return File::volumeMounted(volume);
+}
+
+MediaPreviewCacheCleanerThread::Walk::Walk(MediaPreviewCache* cache, int startPosition)
+    : m_cache(cache)
+    , m_position(startPosition)
+{
+}
+
+void MediaPreviewCacheCleanerThread::Walk::nextShard()
+{
+    m_position = m_position + 1 < MediaPreviewCache::shardCount ? m_position + 1 : 0;
+}
+
+void MediaPreviewCacheCleanerThread::Walk::checkNext()
+{
+    PreviewDB* shard = m_cache->dbByIndex(m_position);
+    if (!shard) {
+        nextShard();
+        return;
+    }
+    String url;
+    if (!shard->getURLByIndex(m_index, url)) {
+        nextShard();
+        m_index = 0;
+        return;
+    }
+    if (isGone(url)) {
+        shard->removePreview(url);
+        m_changed[size_t(m_position)] = true;
+    }
+    // The path that moved into a removed one's place waits for the next cycle.
+    ++m_index;
+}
+
+void MediaPreviewCacheCleanerThread::Walk::compactChanged()
+{
+    for (int position = 0; position < MediaPreviewCache::shardCount; ++position) {
+        if (!m_changed[size_t(position)])
+            continue;
+        m_changed[size_t(position)] = false;
+        if (PreviewDB* shard = m_cache->dbByIndex(position))
+            shard->defragmentDB();
+    }
+}
+
+} // namespace orvel

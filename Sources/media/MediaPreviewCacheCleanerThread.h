@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/String.h"
+#include "core/ThreadObject.h"
+
+#include <array>
+#include <atomic>
+
+namespace orvel {
+
+class MediaPreviewCache;
+
+// Keeps the preview database from filling up with the previews of files that are gone: for
+// the whole life of the cache it visits the stored paths one by one, about two a second,
+// drops those of deleted files and now and then compacts the shards it changed. Files on a
+// volume that is not mounted keep their previews.
+class MediaPreviewCacheCleanerThread : public ThreadObject {
+public:
+    // Clears `disabled`; starts the thread when there is a cache.
+    explicit MediaPreviewCacheCleanerThread(MediaPreviewCache*);
+    ~MediaPreviewCacheCleanerThread() override;
+
+    void threadEntry() override;
+
+    // The cleaner's way through the shards: one stored path per step.
+    class Walk {
+    public:
+        Walk(MediaPreviewCache*, int startPosition);
+        // Looks at the next stored path and drops its preview when the file is gone.
+        void checkNext();
+        // Compacts the shards that lost a preview since the last call.
+        void compactChanged();
+        int position() const { return m_position; }
+        int index() const { return m_index; }
+
+    private:
+        void nextShard();
+
+        MediaPreviewCache* m_cache;
+        int m_position;
+        int m_index { 0 };
+        std::array<bool, 16> m_changed {};
+    };
+
+    // The file of a stored path (an image sequence's folder) does not exist, on a volume that
+    // is mounted.
+    static bool isGone(const String& url);
+
+    // While set the cleaner does nothing and counts nothing; the optimizer sets it for its run.
+    static std::atomic<bool> disabled;
+
+private:
+    MediaPreviewCache* m_cache;
+};
+
+} // namespace orvel

@@ -1,0 +1,52 @@
+#include "media/FreeImageMetadataReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+TEST(FreeImageMetadataReaderTest, TagsBecomeEntriesByTheCatalogueRules)
+{
+    struct Case {
+        int type;
+        unsigned id;
+        const char* key;
+        const char* value;
+        bool listed;
+        const char* name;
+        const char* text;
+    };
+    const std::string manySpaces(300, ' ');
+    const std::string lateLetter = manySpaces + "x";
+    const Case cases[] = {
+        { PreviewMetadata_EXIF, 0x010F, "Make", "Maker", true, "Make", "Maker" },
+        { PreviewMetadata_EXIF, 0x010F, "Make", "  Maker", true, "Make", "  Maker" },
+        // Excluded EXIF ids; the same id from IPTC is listed.
+        { PreviewMetadata_EXIF, 0x010E, "ImageDescription", "text", false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x9000, "ExifVersion", "0232", false, nullptr, nullptr },
+        { PreviewMetadata_IPTC, 0x010E, "Something", "text", true, "Something", "text" },
+        // Values without a readable first character.
+        { PreviewMetadata_EXIF, 0x0110, "Model", "   ", false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x0110, "Model", "", false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x0110, "Model", "\x1A" "abc", false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x0110, "Model", " \xFE" "abc", false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x0110, "Model", lateLetter.c_str(), false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x0110, "Model", "\x1B" "x", true, "Model", "\x1B" "x" },
+        // Names FreeImage made up for unknown tags.
+        { PreviewMetadata_EXIF, 0xC7FF, "Tag 0xC7FF", "value", false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x0110, nullptr, "value", false, nullptr, nullptr },
+        { PreviewMetadata_EXIF, 0x0110, "Model", nullptr, false, nullptr, nullptr },
+        // Bytes outside 20 to 127 become spaces; 0x14 stays.
+        { PreviewMetadata_EXIF, 0x0110, "Mo\tdel", "Caf\xE9\x14!", true, "Mo del", "Caf \x14!" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key ? c.key : "(no key)") + " / " + (c.value ? c.value : "(no value)"));
+        PreviewMetadata entry { -1, -1, "", "" };
+        ASSERT_EQ(FreeImageMetadataReader::tagEntry(c.type, c.id, c.key, c.value, entry), c.listed);
+        if (!c.listed)
+            continue;
+        EXPECT_EQ(entry.type, c.type);
+        EXPECT_EQ(entry.id, int(c.id));
+        EXPECT_EQ(entry.name, c.name);
+        EXPECT_EQ(entry.value, c.text);
+    }
+}

@@ -1,0 +1,167 @@
+#include "Eventually.h"
+
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaPreviewCacheCleanerThread.h"
+#include "media/MediaPreviewCacheOptimizer.h"
+#include "media/MediaPreviewCacheOptimizerProgressHandler.h"
+#include "media/MediaServer.h"
+#include "platform/TemporaryFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace orvel;
+
+namespace {
+
+class MediaPreviewCacheCleanerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        MediaServer::cleanup();
+        MediaServer::server()->initPreviewCache(String((root / "previews").c_str()), "PreviewDatabase.tyc");
+        // The cache's own cleaner waits; the tests walk themselves.
+        MediaPreviewCacheCleanerThread::disabled = true;
+    }
+    void TearDown() override
+    {
+        MediaPreviewCacheCleanerThread::disabled = false;
+        MediaServer::cleanup();
+    }
+    MediaPreviewCache* cache() { return MediaServer::server()->previewCache(); }
+
+    // A stored preview for the path, whose file is made first when `onDisk`.
+    std::string stored(const std::string& path, bool onDisk = true)
+    {
+        if (onDisk)
+            writeText(path, "pixels");
+        auto* record = new MediaPreview;
+        record->retain();
+        record->mediaType = MediaTypeImage;
+        cache()->addPreview(String(path.c_str()), record, nullptr, nullptr);
+        record->release();
+        return path;
+    }
+    bool kept(const std::string& path) { return cache()->previewExists(String(path.c_str())); }
+
+    TemporaryFolder root;
+    TemporaryFolder media;
+};
+
+// Records what the optimizer reports; stops it at the question numbered `stopAt`.
+class Progress : public MediaPreviewCacheOptimizerProgressHandler {
+public:
+    explicit Progress(int stop = -1)
+        : stopAt(stop)
+    {
+    }
+    bool cacheOptimizerProgessHandler(double done) override
+    {
+        std::lock_guard guard(mutex);
+        fractions.push_back(done);
+        return stopAt < 0 || int(fractions.size()) <= stopAt;
+    }
+    void cacheOptimizerProgessDone() override
+    {
+        std::lock_guard guard(mutex);
+        ++doneCalls;
+    }
+    int dones()
+    {
+        std::lock_guard guard(mutex);
+        return doneCalls;
+    }
+
+    const int stopAt;
+    std::mutex mutex;
+    std::vector<double> fractions;
+    int doneCalls { 0 };
+};
+
+} // namespace
+
+TEST_F(MediaPreviewCacheCleanerTest, GoneFilesLoseTheirPreviewsFilesOffVolumeKeepThem)
+{
+    std::string here = stored(media / "here.jpg");
+    std::string deleted = stored(media / "deleted.jpg");
+    std::string offline = stored("/Volumes/NoSuchVolume/away.jpg", false);
+    std::filesystem::create_directory(media / "shots");
+    std::string sequence = stored(media / "shots" + "/(* IMAGE SEQUENCE)", false);
+    std::string goneSequence = stored(media / "removed" + "/(* IMAGE SEQUENCE)", false);
+    std::filesystem::remove(deleted);
+
+    MediaPreviewCacheCleanerThread::Walk walk(cache(), 5);
+    // Every shard is visited, each stored path once, within three cycles.
+    for (int step = 0; step < 3 * (MediaPreviewCache::shardCount + 5); ++step)
+        walk.checkNext();
+    walk.compactChanged();
+    EXPECT_TRUE(kept(here));
+    EXPECT_FALSE(kept(deleted));
+    EXPECT_TRUE(kept(offline));
+    EXPECT_TRUE(kept(sequence));
+    EXPECT_FALSE(kept(goneSequence));
+}
+
+TEST_F(MediaPreviewCacheCleanerTest, AWalkAdvancesThroughAShardThenToTheNext)
+{
+    // Same first and last letter of the name: one shard for all three.
+    std::string first = stored(media / "xa1x.jpg");
+    stored(media / "xb2x.jpg");
+    stored(media / "xc3x.jpg");
+    int position = -1;
+    for (int p = 0; p < MediaPreviewCache::shardCount; ++p)
+        if (cache()->dbByIndex(p) == cache()->urlToDB(String(first.c_str())))
+            position = p;
+    ASSERT_GE(position, 0);
+
+    MediaPreviewCacheCleanerThread::Walk walk(cache(), position);
+    for (int step = 1; step <= 3; ++step) {
+        walk.checkNext();
+        EXPECT_EQ(walk.position(), position);
+        EXPECT_EQ(walk.index(), step);
+    }
+    walk.checkNext(); // the shard's end
+    EXPECT_EQ(walk.position(), (position + 1) % MediaPreviewCache::shardCount);
+    EXPECT_EQ(walk.index(), 0);
+}
+
+TEST_F(MediaPreviewCacheCleanerTest, TheOptimizerRemovesEveryGonePathAndReportsEachShard)
+{
+    std::vector<std::string> gone;
+    for (const char* name : { "xa1x.jpg", "xb2x.jpg", "xc3x.jpg" })
+        gone.push_back(stored(media / name));
+    std::string here = stored(media / "xd4x.jpg");
+    std::string elsewhere = stored(media / "other.png");
+    for (const std::string& path : gone)
+        std::filesystem::remove(path);
+
+    Progress progress;
+    new MediaPreviewCacheOptimizer(cache(), &progress);
+    ASSERT_TRUE(eventually([&] { return progress.dones() == 1 && !MediaPreviewCacheCleanerThread::disabled; }));
+    for (const std::string& path : gone)
+        EXPECT_FALSE(kept(path)) << path;
+    EXPECT_TRUE(kept(here));
+    EXPECT_TRUE(kept(elsewhere));
+
+    // Each position is announced at its start, in order; a shard may repeat its fraction.
+    std::vector<double> starts;
+    for (double fraction : progress.fractions)
+        if (starts.empty() || fraction != starts.back())
+            starts.push_back(fraction);
+    ASSERT_EQ(starts.size(), 16u);
+    for (int position = 0; position < 16; ++position)
+        EXPECT_DOUBLE_EQ(starts[position], position * 0.0625);
+}
+
+TEST_F(MediaPreviewCacheCleanerTest, StoppingAtTheFirstQuestionChangesNothing)
+{
+    std::string deleted = stored(media / "deleted.jpg");
+    std::filesystem::remove(deleted);
+    Progress progress(0);
+    new MediaPreviewCacheOptimizer(cache(), &progress);
+    ASSERT_TRUE(eventually([&] { return progress.dones() == 1 && !MediaPreviewCacheCleanerThread::disabled; }));
+    EXPECT_EQ(progress.fractions, std::vector<double> { 0.0 });
+    EXPECT_TRUE(kept(deleted));
+}
