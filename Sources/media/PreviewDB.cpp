@@ -335,8 +335,12 @@ void PreviewDB::removePreview(String url)
     m_highResLock.unlock();
     writeHeadersWhenDue();
     m_lock.unlock();
-    if (MBMetadataDatabase* metadata = MBMetadataDatabase::mainDatabase())
-        metadata->setMetadataForURL(MediaServer::server()->urlToIDRef(url, false), nullptr);
+    // During the media server's end (the cleaner's last removals) there is no server to ask,
+    // and asking would make a new, empty one.
+    MBMetadataDatabase* metadata = MBMetadataDatabase::mainDatabase();
+    MediaServer* server = MediaServer::existingServer();
+    if (metadata && server)
+        metadata->setMetadataForURL(server->urlToIDRef(url, false), nullptr);
 }
 
 Canvas* PreviewDB::findHighResThumbail(String url)
