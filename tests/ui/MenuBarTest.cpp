@@ -338,6 +338,8 @@ TEST(MenuBarInAWindow, KeyEquivalentsAndClicksSendTheSameCommands)
             } else if (tick == 6) {
                 EXPECT_FALSE(file->isDown());
                 window->die();
+                // The next main tick deletes it.
+                window = nullptr;
                 application.quitRequested = true;
             }
         };
