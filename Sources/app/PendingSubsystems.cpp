@@ -4,9 +4,6 @@ namespace orvel {
 
 void ImageTagNames::init() { }
 
-void DirectoryWatcher::init() { }
-void DirectoryWatcher::cleanup() { }
-
 void WorkspaceManager::init() { }
 void WorkspaceManager::cleanup() { }
 

@@ -15,13 +15,6 @@ public:
     static void init();
 };
 
-// The folder watcher and its thread.
-class DirectoryWatcher {
-public:
-    static void init();
-    static void cleanup();
-};
-
 // The named workspaces, read from and written to the preferences.
 class WorkspaceManager {
 public:

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserGroup.h"
 
+#include "catalog/DirectoryWatcher.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
@@ -306,12 +307,15 @@ void MediaBrowserGroup::rebuildDiskFolder()
     if (!path.isEmpty() && !File::dirExists(path))
         return;
     std::set<String, StringLess> found;
-    if (!path.isEmpty() && !mediaFilesOfFolder(path, found))
-        return;
+    bool listed = path.isEmpty() || mediaFilesOfFolder(path, found);
     // Files new in the folder are left to the next import of the folder; only what left the
     // folder leaves the group here.
-    if (dropContentExcept(found))
+    if (listed && dropContentExcept(found))
         notifyModified();
+    // Also a folder that can't be listed now is watched: its next change rebuilds the group.
+    if (!path.isEmpty())
+        if (DirectoryWatcher* watcher = DirectoryWatcher::mainWatcher())
+            watcher->addPath(path);
 }
 
 void MediaBrowserGroup::emptyDiskFolder()
