@@ -1,4 +1,5 @@
 #include "CatalogTestSupport.h"
+#include "EndedCatalogue.h"
 
 #include "catalog/MediaFileInfoText.h"
 #include "core/NumberText.h"
@@ -104,7 +105,7 @@ protected:
     // A catalogue whose item "/updates/a.mov" has known properties and a listener of its own.
     void makeCatalogue()
     {
-        catalogue = newCatalogue("Updates");
+        catalogue = EndedCatalogue::make("Updates");
         addGroup(catalogue, catalogue->rootGroup(), "G", { "/updates/a.mov", "/updates/b.jpg" });
         item = itemOf(catalogue, "/updates/a.mov");
         item->mediaType = MediaTypeMovie;
@@ -124,8 +125,14 @@ protected:
     void dropCatalogue()
     {
         catalogue->unregisterChangeListener(listenerOwned.get());
-        catalogue->terminate();
-        catalogue->release();
+        ASSERT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
+    }
+
+    // The media server's periodic check makes the store send what it has batched.
+    bool waitForAnnouncements(size_t count)
+    {
+        metadataStore.store()->periodicalCheck();
+        return metadataStore.log.waitForIDs(count);
     }
 
     std::set<std::string> codecsOf(int mediaType)
@@ -269,7 +276,7 @@ TEST_F(ItemUpdateTest, TheEntriesOfANewPreviewBecomeTheFilesStoredRecord)
 
         catalogue->newPreviewCached(String(test.path), preview, entries, true);
 
-        ASSERT_TRUE(metadataStore.log.waitForIDs(before + 1));
+        ASSERT_TRUE(waitForAnnouncements(before + 1));
         int urlID = MetadataStoreFixture::idOf(test.path);
         const MBMetadata& stored = metadataStore.log.lastRecord.at(urlID);
         EXPECT_EQ(textsOf(stored),
@@ -292,10 +299,10 @@ TEST_F(ItemUpdateTest, AnEmptyEntryListStoresAnEmptyRecord)
 {
     int urlID = MetadataStoreFixture::idOf("/new/empty.jpg");
     metadataStore.store()->setMetadataForURL(urlID, newRecord({ { StaticMetadata_IPTCCity, "Riga" } }));
-    ASSERT_TRUE(metadataStore.log.waitForIDs(1));
+    ASSERT_TRUE(waitForAnnouncements(1));
     std::vector<PreviewMetadata> none;
     catalogue->newPreviewCached(String("/new/empty.jpg"), nullptr, none, true);
-    ASSERT_TRUE(metadataStore.log.waitForIDs(2));
+    ASSERT_TRUE(waitForAnnouncements(2));
     EXPECT_TRUE(metadataStore.log.lastRecord.at(urlID).isEmpty());
 }
 
@@ -346,7 +353,7 @@ TEST_F(ItemUpdateTest, AnItemFetchesItsRecordOnDemandOrMakesAnEmptyOne)
     int urlID = item->urlID();
     metadataStore.store()->setMetadataForURL(urlID,
         newRecord({ { StaticMetadata_EXIFOrientation, "bottom, right side" }, { StaticMetadata_IPTCCity, "Riga" } }));
-    ASSERT_TRUE(metadataStore.log.waitForIDs(1));
+    ASSERT_TRUE(waitForAnnouncements(1));
     MBMetadata* record = item->getFileMetadata();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(item->getFileMetadata(), record);
@@ -359,7 +366,7 @@ TEST_F(ItemUpdateTest, AnItemFetchesItsRecordOnDemandOrMakesAnEmptyOne)
     // A file never imported is not looked for in the store.
     MediaBrowserFile* notImported = itemOf(catalogue, "/updates/b.jpg");
     metadataStore.store()->setMetadataForURL(notImported->urlID(), newRecord({ { StaticMetadata_IPTCCity, "Oslo" } }));
-    ASSERT_TRUE(metadataStore.log.waitForIDs(2));
+    ASSERT_TRUE(waitForAnnouncements(2));
     MBMetadata* empty = notImported->getFileMetadata();
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isEmpty());

@@ -1,4 +1,5 @@
 #include "CatalogTestSupport.h"
+#include "EndedCatalogue.h"
 
 #include "core/Dictionary.h"
 #include "media/MediaType.h"
@@ -16,18 +17,15 @@ class MetadataFieldsTest : public CatalogueListTest {
 protected:
     void SetUp() override
     {
-        source = newCatalogue("Source");
-        target = newCatalogue("Target");
+        source = EndedCatalogue::make("Source");
+        target = EndedCatalogue::make("Target");
         source->registerChangeListener(&listener);
     }
     void TearDown() override
     {
         source->unregisterChangeListener(&listener);
         CatalogueListTest::TearDown();
-        for (MediaBrowserLibrary* catalogue : { source, target }) {
-            catalogue->terminate();
-            catalogue->release();
-        }
+        ASSERT_TRUE(EndedCatalogue::endAndWait({ source, target }));
     }
 
     // Gives the catalogue user fields with these ids and names, as a catalogue file does.

@@ -1,4 +1,5 @@
 #include "CatalogTestSupport.h"
+#include "EndedCatalogue.h"
 
 #include "catalog/DirectoryWatcher.h"
 #include "core/Listener.h"
@@ -184,7 +185,7 @@ TEST_F(CatalogueListTest, AFileRemovedFromAWatchedFolderLeavesItsDiskFolderGroup
         writeText(temporary / name, "x");
     DirectoryWatcher::init();
     ASSERT_NE(DirectoryWatcher::mainWatcher(), nullptr);
-    MediaBrowserLibrary* catalogue = newCatalogue("Watched");
+    MediaBrowserLibrary* catalogue = EndedCatalogue::make("Watched");
     MediaBrowserGroup* disk = addGroup(catalogue, catalogue->rootGroup(), "Disk",
         { (temporary / "one.jpg").c_str(), (temporary / "two.jpg").c_str() }, DISKGROUP);
     disk->path = String(temporary.path().c_str());
@@ -208,6 +209,5 @@ TEST_F(CatalogueListTest, AFileRemovedFromAWatchedFolderLeavesItsDiskFolderGroup
 
     DirectoryWatcher::cleanup();
     EXPECT_EQ(DirectoryWatcher::mainWatcher(), nullptr);
-    catalogue->terminate();
-    catalogue->release();
+    EXPECT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
 }
