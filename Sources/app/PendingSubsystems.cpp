@@ -2,9 +2,6 @@
 
 namespace orvel {
 
-void DirectoryWatcher::init() { }
-void DirectoryWatcher::cleanup() { }
-
 void RawImageService::disableExt(String) { }
 
 } // namespace orvel

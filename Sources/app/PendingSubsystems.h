@@ -9,13 +9,6 @@
 
 namespace orvel {
 
-// The folder watcher and its thread.
-class DirectoryWatcher {
-public:
-    static void init();
-    static void cleanup();
-};
-
 // The format services, registered with the media server in the service's order.
 class RawImageService : public MediaService {
 public:

@@ -6,10 +6,22 @@
 
 namespace orvel {
 
-// A named list of metadata field ids shown together, kept per catalogue.
+// A named list of metadata field ids that the metadata and search panes show together. The
+// ids may be of any group; user field ids mean something only in the layout's catalogue.
 struct CustomMetadataLayout {
+    CustomMetadataLayout() = default;
+    CustomMetadataLayout(String layoutName, std::vector<int> fieldIDs)
+        : name(layoutName)
+        , metadata(std::move(fieldIDs))
+    {
+    }
+    CustomMetadataLayout(const CustomMetadataLayout&) = default;
+    CustomMetadataLayout& operator=(const CustomMetadataLayout&) = default;
+
+    // NAME
     String name;
-    std::vector<int> fieldIDs;
+    // METADATA, in display order.
+    std::vector<int> metadata;
 
     bool operator==(const CustomMetadataLayout&) const = default;
 };

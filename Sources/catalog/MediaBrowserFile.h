@@ -13,6 +13,7 @@ namespace orvel {
 
 class Dictionary;
 class MBMetadata;
+class MediaBrowserLibrary;
 class MediaBrowserLibrarySerializeContext;
 class Stream;
 
@@ -73,6 +74,21 @@ public:
     virtual Dictionary* asDictionary();
     // Fills this new item; the metadata store is left alone.
     virtual void assignFromDictionary(Dictionary* dictionary);
+
+    // The item's record, fetched from the metadata store (waiting for it to load) or made
+    // empty when it has none; the item keeps the reference. Takes no lock of its own.
+    virtual MBMetadata* getFileMetadata();
+    // Takes the orientation of the EXIF Orientation field of the record; true when it changed
+    // and a loaded media of the file took it. The dirty flags are left alone.
+    virtual bool findOrientationFromMetadata();
+    // The text of the item's value for a field id: user fields from the item's own values,
+    // built-in fields from its properties, every other field from its record. Empty when it
+    // has none.
+    virtual String metadataIDAsString(int id);
+    // Re-keys the user field values, by field name, from the catalogue the descriptor
+    // describes to `target`'s user fields, and drops the descriptor. Values whose name the
+    // descriptor or the target lacks are dropped; nothing happens without a descriptor.
+    void convertMetadataToLibraryUsingDescriptor(MediaBrowserLibrary* target);
 
     Object* clone() const override;
     // The item's path.

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserGroup.h"
 
+#include "catalog/DirectoryWatcher.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
@@ -306,12 +307,16 @@ void MediaBrowserGroup::rebuildDiskFolder()
     if (!path.isEmpty() && !File::dirExists(path))
         return;
     std::set<String, StringLess> found;
-    if (!path.isEmpty() && !mediaFilesOfFolder(path, found))
-        return;
-    bool changed = dropContentExcept(found);
-    importNewDiskFiles(found);
-    if (changed)
-        notifyModified();
+    if (path.isEmpty() || mediaFilesOfFolder(path, found)) {
+        bool changed = dropContentExcept(found);
+        importNewDiskFiles(found);
+        if (changed)
+            notifyModified();
+    }
+    // Also a folder that can't be listed now is watched: its next change rebuilds the group.
+    if (!path.isEmpty())
+        if (DirectoryWatcher* watcher = DirectoryWatcher::mainWatcher())
+            watcher->addPath(path);
 }
 
 void MediaBrowserGroup::emptyDiskFolder()

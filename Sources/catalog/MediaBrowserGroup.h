@@ -83,6 +83,11 @@ public:
     // Queues the group for the listeners of its catalogue, told by the catalogue's next main
     // tick. For worker threads, which must not call the listeners themselves.
     void notifyModified();
+    // Attaches the descriptor of the catalogue the group is copied from to every item of the
+    // group's content and of its subgroups'.
+    void setMetadataSourceDescriptor(Dictionary* descriptor);
+    // Re-keys the user field values of those items to `target`'s user fields.
+    void convertMetadataToLibraryUsingDescriptor(MediaBrowserLibrary* target);
 
     // Adds a subgroup at the end (retained) and makes this group its super group.
     void appendSubgroup(MediaBrowserGroup*);

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/DirectoryWatcher.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
@@ -21,7 +22,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int watchedFolderChangedMessage = -15;
 constexpr int metadataChangedMessage = -20;
 // The root group is named in English whatever the UI language.
 constexpr int rootGroupNameSlot = 550;
@@ -55,6 +55,8 @@ MediaBrowserLibrary::MediaBrowserLibrary()
     if (MediaPreviewCache* cache = previewCacheIfAny())
         cache->registerListener(this);
     ApplicationService::registerMainThreadPeriodical(this);
+    if (DirectoryWatcher* watcher = DirectoryWatcher::mainWatcher())
+        watcher->registerListener(this);
     if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
         store->broadcaster()->registerListener(this);
 }
@@ -175,15 +177,6 @@ void MediaBrowserLibrary::setDirty()
 
 // --- Listeners
 
-template<typename Call>
-void MediaBrowserLibrary::tellListeners(Call call)
-{
-    m_listenerLock.lock();
-    for (MediaBrowserLibraryChangeListener* listener : m_listeners)
-        call(*listener);
-    m_listenerLock.unlock();
-}
-
 void MediaBrowserLibrary::registerChangeListener(MediaBrowserLibraryChangeListener* listener)
 {
     m_listenerLock.writeLock();
@@ -291,7 +284,7 @@ void MediaBrowserLibrary::handle(Message* message)
     if (retainCount() == 0 || !message)
         return;
     switch (message->id()) {
-    case watchedFolderChangedMessage:
+    case DirectoryWatcher::folderChangedMessage:
         if (Object* sender = message->sender())
             directoryContentChanged(sender->asString());
         break;
@@ -300,7 +293,7 @@ void MediaBrowserLibrary::handle(Message* message)
         if (change->kind == PreviewChangeMessage::previewArrivedKind)
             previewArrived(change->url, change->preview);
         else if (change->kind == PreviewChangeMessage::newPreviewCachedKind)
-            newPreviewCached(change->url, change->preview, change->hasMetadata);
+            newPreviewCached(change->url, change->preview, change->metadata, change->hasMetadata);
         break;
     }
     case metadataChangedMessage:
@@ -323,12 +316,6 @@ void MediaBrowserLibrary::forwardMetadataToEveryLibrary(Message* message)
         catalogue->release();
     }
 }
-
-void MediaBrowserLibrary::previewArrived(String, MediaPreview*) { }
-
-void MediaBrowserLibrary::newPreviewCached(String, MediaPreview*, bool) { }
-
-void MediaBrowserLibrary::receiveMetadata(Message*) { }
 
 void MediaBrowserLibrary::directoryContentChanged(String path)
 {

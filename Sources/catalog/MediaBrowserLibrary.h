@@ -1,12 +1,14 @@
 #pragma once
 
 #include "catalog/CustomMetadataLayout.h"
+#include "catalog/MediaLibraryDisplayCodec.h"
 #include "core/Listener.h"
 #include "core/Lock.h"
 #include "core/Object.h"
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/Timer.h"
+#include "metadata/PreviewMetadata.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "render/SimpleRenderTransform.h"
 
@@ -143,11 +145,56 @@ public:
     void directoryContentChanged(String path);
     void directoryContentChanged(String& path, MediaBrowserGroup* group);
 
-    // Taken in from the preview cache and the metadata store. Nothing yet: the items take
-    // their properties, rating and orientation from these once previews are requested.
+    // Taken in from the preview cache and the metadata store, on their broadcasting threads
+    // with no catalogue lock held.
+    // The item of the file takes the file properties the preview carries; the listeners hear
+    // of it only when something changed.
     virtual void previewArrived(String url, MediaPreview* preview);
-    virtual void newPreviewCached(String url, MediaPreview* preview, bool hasMetadata);
+    // Whether or not the catalogue holds the file: its properties become input suggestions,
+    // its codec enters the index, and the metadata entries read with the preview become the
+    // file's record in the metadata store.
+    virtual void newPreviewCached(String url, MediaPreview* preview, std::vector<PreviewMetadata>& metadata,
+        bool hasMetadata);
+    // An MBMetadataMessage: the items of the listed URL ids take their records, orientation
+    // and rating. Only the current catalogue tells its listeners.
     virtual void receiveMetadata(Message* message);
+
+    // Enters a media type's codec name (an empty one too) into the codec index. The caller
+    // holds the data lock for writing.
+    void addCodecToIndex(int mediaType, const String& codecName);
+    const MediaLibraryCodecIndex& codecIndex() const { return m_codecIndex; }
+
+    // --- Metadata fields (ids: group << 24 | number; group 0 the user fields, group 1 the
+    // built-in item fields, the others the metadata store's).
+
+    // Adds a user field with the next id of the counter. With `checkName`, a name already
+    // used (compared exactly) adds nothing and answers false. With `inform`, the listeners
+    // hear that the field definitions changed.
+    virtual bool registerUserMetadataField(String name, bool checkName, bool inform);
+    // The name of any field id; empty for an id no table holds.
+    virtual String metadataFieldIDtoString(int id);
+    // Built-ins (when asked), then the user fields in registration order, then the store's
+    // fields in display order.
+    virtual void getMetadataFields(std::vector<int>& ids, bool withBuiltins);
+    virtual void getMetadataMetadataIDtoStringFields(std::map<int, String>& names, bool withBuiltins);
+    // A snapshot of the names of this catalogue's user fields and of the store's fields,
+    // keyed by the id in decimal, for items copied out of the catalogue. Retained once for
+    // the caller.
+    virtual Dictionary* generateMetadataIDtoStringDict();
+    // Every view of metadata refreshes its field lists; marks the catalogue modified.
+    virtual void informUserMetadataFieldsChanged();
+
+    // The user field ids of this catalogue that a user field `id` named `name` in another
+    // catalogue maps to: `id` itself when it bears that name here, else every field of that
+    // name, ascending; none when no field has it.
+    std::vector<int> userFieldIDsNamed(const String& name, int id);
+
+    // --- Custom layouts. Read and changed under the data lock.
+    std::vector<CustomMetadataLayout>& customLayouts() { return m_customLayouts; }
+    // Re-keys, in place, the user field ids of a layout that comes from `source` to this
+    // catalogue's user fields of the same name; ids whose field either side lacks are
+    // dropped. The caller holds this catalogue's data lock for writing.
+    virtual void remapLayoutUserMetadataComingFrom(CustomMetadataLayout& layout, MediaBrowserLibrary* source);
 
     void mainThreadSpendTime() override;
 
@@ -172,8 +219,8 @@ public:
     std::set<MediaBrowserFile*>& ignoredFiles() { return m_ignoredFiles; }
     std::vector<int>& userFieldIDs() { return m_userFieldIDs; }
     std::map<int, String>& userFieldNames() { return m_userFieldNames; }
-    int nextUserFieldID() const { return m_nextUserFieldID; }
-    void setNextUserFieldID(int id) { m_nextUserFieldID = id; }
+    int nextUserFieldID() const { return m_nextUserFieldID.load(); }
+    void setNextUserFieldID(int id) { m_nextUserFieldID.store(id); }
     // The next sorter id to hand out; starts at 1 and only grows.
     int groupSorterCounter() const { return m_groupSorterCounter; }
     void setGroupSorterCounter(int counter) { m_groupSorterCounter = counter; }
@@ -269,7 +316,6 @@ public:
 
     // Set while a file of the oldest layouts is read.
     bool isConverting() const { return m_converting.load(); }
-    std::vector<CustomMetadataLayout>& customLayouts() { return m_customLayouts; }
 
     // --- The list of open catalogues and the current one.
 
@@ -309,13 +355,15 @@ private:
     void stopWorkingThreads();
     void unregisterFromServices();
     void forwardMetadataToEveryLibrary(Message* message);
+    bool takePreviewProperties(MediaBrowserFile* item, MediaPreview* preview);
     void setPlaceholder(MediaBrowserLibrary* placeholder) { m_placeholder = placeholder; }
     // Asks the media server for the preview of the thumbnail URL id and caches it.
     void fetchThumbnailPreview();
     void forgetThumbnailPreview();
 
+    MediaLibraryCodecIndex m_codecIndex;
     String m_name;
-    int m_nextUserFieldID { 1 };
+    std::atomic<int> m_nextUserFieldID { 1 };
     MediaPreview* m_thumbnailPreview { nullptr };
     int m_thumbnailURLID { -1 };
     int m_storedOrientation { 0 };
@@ -335,6 +383,7 @@ private:
     std::set<MediaBrowserFile*> m_ignoredFiles;
     int m_groupSorterCounter { 1 };
     std::set<int> m_usedSorterIDs;
+    std::vector<CustomMetadataLayout> m_customLayouts;
     std::vector<MediaBrowserGroup*> m_modifiedGroups;
     Lock m_queueLock;
     RWLock m_listenerLock;
@@ -342,7 +391,6 @@ private:
     std::atomic<int> m_workingThreads { 0 };
     std::atomic<bool> m_dirty { false };
     std::atomic<bool> m_converting { false };
-    std::vector<CustomMetadataLayout> m_customLayouts;
     // Keeps a user save and a recovery save of this catalogue from overlapping.
     Lock m_saveLock;
     std::atomic<MediaBrowserRecoveryThread*> m_recoveryThread { nullptr };
@@ -365,6 +413,15 @@ private:
     // Ran its ending steps (terminate, or the deletion hook).
     bool m_ended { false };
 };
+
+template<typename Call>
+void MediaBrowserLibrary::tellListeners(Call call)
+{
+    m_listenerLock.lock();
+    for (MediaBrowserLibraryChangeListener* listener : m_listeners)
+        call(*listener);
+    m_listenerLock.unlock();
+}
 
 // The catalogue that is ending: import threads working on it stop early.
 extern std::atomic<MediaBrowserLibrary*> abortWorkingThreadsFor;

@@ -50,7 +50,7 @@ Dictionary* MediaBrowserLibrary::asDictionary()
     for (auto& [urlID, item] : m_lastImportFiles)
         addReleased(lastImport, item->asDictionary());
     dictionary->setObject("LAST_IMPORTS", lastImport);
-    dictionary->setObject("USERMETADATA_BASEID", new Integer(m_nextUserFieldID));
+    dictionary->setObject("USERMETADATA_BASEID", new Integer(m_nextUserFieldID.load()));
     auto* ids = new List;
     for (int id : m_userFieldIDs)
         if (isUserField(id))
@@ -67,7 +67,7 @@ Dictionary* MediaBrowserLibrary::asDictionary()
             auto* entry = new Dictionary;
             entry->setObject("NAME", new String(layout.name));
             auto* fields = new List;
-            for (int id : layout.fieldIDs)
+            for (int id : layout.metadata)
                 fields->add(new Integer(id));
             entry->setObject("METADATA", fields);
             layouts->add(entry);
@@ -144,7 +144,7 @@ void MediaBrowserLibrary::assignFromDictionary(Dictionary* dictionary)
                 CustomMetadataLayout layout;
                 layout.name = entry->objectAsString("NAME", String());
                 forEachElementUnder<Integer>(entry, "METADATA", [&layout](Integer* id) {
-                    layout.fieldIDs.push_back(int(uint32_t(uint64_t(id->value()))));
+                    layout.metadata.push_back(int(uint32_t(uint64_t(id->value()))));
                 });
                 m_customLayouts.push_back(layout);
             });

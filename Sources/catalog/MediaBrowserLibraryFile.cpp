@@ -155,7 +155,7 @@ void MediaBrowserLibrary::write(Stream& stream)
         for (int id : m_userFieldIDs)
             if (isUserField(id))
                 ids.push_back(id);
-        stream << m_nextUserFieldID << int(ids.size());
+        stream << m_nextUserFieldID.load() << int(ids.size());
         for (int id : ids)
             stream << id;
         std::vector<std::pair<int, String>> names;
@@ -169,8 +169,8 @@ void MediaBrowserLibrary::write(Stream& stream)
     writeChunk(stream, CustomLayoutsChunk, [&] {
         stream << int(m_customLayouts.size());
         for (const CustomMetadataLayout& layout : m_customLayouts) {
-            stream << layout.name << int(layout.fieldIDs.size());
-            for (int id : layout.fieldIDs)
+            stream << layout.name << int(layout.metadata.size());
+            for (int id : layout.metadata)
                 stream << id;
         }
     });
@@ -345,7 +345,9 @@ void MediaBrowserLibrary::readLastImportIndexes(Stream& stream, MediaBrowserLibr
 
 void MediaBrowserLibrary::readUserFields(Stream& stream)
 {
-    stream >> m_nextUserFieldID;
+    int nextUserFieldID = 1;
+    stream >> nextUserFieldID;
+    m_nextUserFieldID = nextUserFieldID;
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, 4);
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int id = 0;
@@ -376,7 +378,7 @@ void MediaBrowserLibrary::readLayouts(Stream& stream)
         for (int id = 0; id < ids && !stream.hasFailed(); ++id) {
             int fieldID = 0;
             stream >> fieldID;
-            layout.fieldIDs.push_back(fieldID);
+            layout.metadata.push_back(fieldID);
         }
         m_customLayouts.push_back(layout);
     }

@@ -16,7 +16,7 @@ namespace {
 class ObservedCatalogue : public MediaBrowserLibrary {
 public:
     void previewArrived(String url, MediaPreview*) override { taken.push_back("arrived:" + url.asCString()); }
-    void newPreviewCached(String url, MediaPreview*, bool hasMetadata) override
+    void newPreviewCached(String url, MediaPreview*, std::vector<PreviewMetadata>&, bool hasMetadata) override
     {
         taken.push_back("cached:" + url.asCString() + (hasMetadata ? "+metadata" : ""));
     }

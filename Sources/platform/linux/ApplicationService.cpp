@@ -3,6 +3,7 @@
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
 #include "browser/WorkspaceManager.h"
+#include "catalog/DirectoryWatcher.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Object.h"
 #include "media/AppIntrospect.h"

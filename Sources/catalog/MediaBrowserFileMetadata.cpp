@@ -1,0 +1,116 @@
+#include "catalog/MediaBrowserFile.h"
+
+#include "catalog/MediaBrowserLibrary.h"
+#include "catalog/MediaFileInfoText.h"
+#include "core/Dictionary.h"
+#include "core/NumberText.h"
+#include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
+
+namespace orvel {
+
+namespace {
+
+String decimal(long long value) { return String(formatInteger(value).c_str()); }
+
+} // namespace
+
+MBMetadata* MediaBrowserFile::getFileMetadata()
+{
+    if (m_metadata)
+        return m_metadata;
+    if (mediaType != MediaTypeNotImported) {
+        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+            store->requireMetadataNow(&m_metadata, urlID());
+    }
+    if (!m_metadata) {
+        m_metadata = new MBMetadata;
+        m_metadata->retain();
+    }
+    return m_metadata;
+}
+
+bool MediaBrowserFile::findOrientationFromMetadata()
+{
+    MBMetadata* record = getFileMetadata();
+    if (!record)
+        return false;
+    bool changed = record->findOrientationFromMetadata(urlID());
+    if (changed && orientation != record->orientation)
+        orientation = record->orientation;
+    return changed;
+}
+
+String MediaBrowserFile::metadataIDAsString(int id)
+{
+    int group = metadataGroupOf(id);
+    if (group == MetadataGroup_User) {
+        auto value = userMetadata.find(id);
+        return value != userMetadata.end() ? MBMetadata::keyToString(value->second) : String();
+    }
+    if (group == MetadataGroup_FileInfo) {
+        switch (id) {
+        case StaticMetadata_Name:
+            return m_displayName;
+        case StaticMetadata_Type:
+            return mediaTypeName(mediaType);
+        case StaticMetadata_Codec:
+            return videoCodec;
+        case StaticMetadata_FilePath:
+            return m_url;
+        case StaticMetadata_Width:
+            return decimal(width);
+        case StaticMetadata_Height:
+            return decimal(height);
+        case StaticMetadata_CreationDate:
+            return creationDate.asString();
+        case StaticMetadata_ModificationDate:
+            return modifDate.asString();
+        case StaticMetadata_Rate:
+            return decimal(rate);
+        case StaticMetadata_FileSize:
+            return fileSizeText(fileSize);
+        case StaticMetadata_SurfaceSize:
+            return decimal(int32_t(uint32_t(width) * uint32_t(height)));
+        case StaticMetadata_Duration:
+            return durationText(duration);
+        case StaticMetadata_Volume: {
+            String name;
+            volume(name);
+            return name;
+        }
+        case StaticMetadata_FPS:
+            return framesPerSecondText(fps);
+        default:
+            return String();
+        }
+    }
+    MBMetadata* record = getFileMetadata();
+    if (!record)
+        return String();
+    auto value = record->fields.find(id);
+    return value != record->fields.end() ? MBMetadata::keyToString(value->second) : String();
+}
+
+void MediaBrowserFile::convertMetadataToLibraryUsingDescriptor(MediaBrowserLibrary* target)
+{
+    if (!m_metadataSourceDescriptor)
+        return;
+    std::map<int, long long> converted;
+    for (auto& [id, valueKey] : userMetadata) {
+        Object* named = m_metadataSourceDescriptor->object(decimal(id));
+        if (!named)
+            continue;
+        if (target)
+            for (int targetID : target->userFieldIDsNamed(named->asString(), id))
+                converted[targetID] = valueKey;
+        named->release();
+    }
+    userMetadata.swap(converted);
+    m_metadataSourceDescriptor->release();
+    m_metadataSourceDescriptor = nullptr;
+}
+
+} // namespace orvel

@@ -1,0 +1,217 @@
+#include "catalog/MediaBrowserLibrary.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibraryChangeListener.h"
+#include "catalog/MediaFileInfoText.h"
+#include "core/NumberText.h"
+#include "media/MediaPreview.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MBMetadataMessage.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/XMPReadTable.h"
+#include "platform/linux/File.h"
+#include "ui/TextField.h"
+
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+constexpr double sameMeasure = 0.0001;
+
+bool sameDatePart(int32_t a, int32_t b) { return a == b || a == -1 || b == -1; }
+
+bool sameDate(const Date& a, const Date& b)
+{
+    return sameDatePart(a.day, b.day) && sameDatePart(a.month, b.month) && sameDatePart(a.year, b.year)
+        && sameDatePart(a.second, b.second) && sameDatePart(a.minute, b.minute) && sameDatePart(a.hour, b.hour);
+}
+
+bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& preview)
+{
+    return item.mediaType == preview.mediaType && item.videoCodec == preview.videoCodec
+        && item.soundCodec == preview.soundCodec && std::fabs(item.duration - preview.duration) <= sameMeasure
+        && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
+        && item.height == preview.height && sameDate(item.creationDate, preview.creationDate)
+        && sameDate(item.modifDate, preview.modifDate) && item.fileSize == preview.fileSize;
+}
+
+// A sound's codec is its sound codec; every other kind is known by its video codec.
+const String& codecOf(int mediaType, const String& videoCodec, const String& soundCodec)
+{
+    return mediaType == MediaTypeSound ? soundCodec : videoCodec;
+}
+
+void suggest(int fieldID, const String& value)
+{
+    TextField::addToAutoFillDictionary(String(String("_MB_MD_"), String(formatInteger(fieldID).c_str())), value);
+}
+
+String decimal(long long value) { return String(formatInteger(value).c_str()); }
+
+void suggestFileProperties(const String& url, const MediaPreview& preview)
+{
+    suggest(StaticMetadata_Type, mediaTypeName(preview.mediaType));
+    suggest(StaticMetadata_Codec, codecOf(preview.mediaType, preview.videoCodec, preview.soundCodec));
+    suggest(StaticMetadata_Width, decimal(preview.width));
+    suggest(StaticMetadata_Height, decimal(preview.height));
+    suggest(StaticMetadata_FileSize, fileSizeText(preview.fileSize));
+    suggest(StaticMetadata_SurfaceSize, decimal(int32_t(uint32_t(preview.width) * uint32_t(preview.height))));
+    suggest(StaticMetadata_Duration, durationText(preview.duration));
+    String volume;
+    File::extractVolumeName(url, volume);
+    suggest(StaticMetadata_Volume, volume);
+    suggest(StaticMetadata_FPS, framesPerSecondText(preview.fps));
+}
+
+// The field an entry read with a preview fills; 0 for none. EXIF, GPS and IPTC-IIM entries
+// carry their number, the XMP kinds are known by their property name.
+int fieldOfEntry(const PreviewMetadata& entry)
+{
+    switch (entry.type) {
+    case PreviewMetadata_EXIF:
+        return metadataFieldID(MetadataGroup_EXIF, entry.id & 0xFFFFFF);
+    case PreviewMetadata_GPS:
+        return metadataFieldID(MetadataGroup_GPS, entry.id & 0xFFFFFF);
+    case PreviewMetadata_IPTC:
+        return metadataFieldID(MetadataGroup_IPTC, entry.id & 0xFFFFFF);
+    case PreviewMetadata_IPTCCore:
+    case PreviewMetadata_DICOM:
+    case PreviewMetadata_DublinCore:
+    case PreviewMetadata_Photoshop:
+    case PreviewMetadata_XMPRights:
+        for (const XMPReadRow& row : xmpReadTable())
+            if (row.kind == entry.type && entry.name == row.propertyName)
+                return row.fieldId;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Fills the record from the entries; true when a field new to the store was registered.
+bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    bool fieldsAdded = false;
+    for (const PreviewMetadata& entry : entries) {
+        int field = fieldOfEntry(entry);
+        if (!field)
+            continue;
+        // Only EXIF and GPS tags make fields of their own; the other kinds fill known ones.
+        if (entry.type == PreviewMetadata_EXIF || entry.type == PreviewMetadata_GPS) {
+            if (store && store->registerMetadataField(field, entry.name))
+                fieldsAdded = true;
+            record.fields[field] = MBMetadata::stringToKey(entry.value);
+        } else if (store && store->metadataFieldExists(field)) {
+            record.fields[field] = MBMetadata::stringToKey(entry.value);
+        }
+        suggest(field, entry.value);
+    }
+    return fieldsAdded;
+}
+
+} // namespace
+
+void MediaBrowserLibrary::addCodecToIndex(int mediaType, const String& codecName)
+{
+    m_codecIndex[MediaLibraryDisplayType { mediaType }].insert(MediaLibraryDisplayCodec { codecName });
+}
+
+void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
+{
+    // The cache may announce a file without a record: there is nothing to take then.
+    if (!preview)
+        return;
+    lock(true);
+    bool changed = false;
+    auto found = m_items.find(MediaServer::server()->urlToID(url, false));
+    if (found != m_items.end())
+        changed = takePreviewProperties(found->second, preview);
+    unlock(true);
+    if (changed)
+        tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
+}
+
+bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPreview* preview)
+{
+    if (itemMatchesPreview(*item, *preview))
+        return false;
+    item->mediaType = preview->mediaType;
+    item->videoCodec = preview->videoCodec;
+    item->soundCodec = preview->soundCodec;
+    item->duration = preview->duration;
+    item->fps = preview->fps;
+    item->width = preview->width;
+    item->height = preview->height;
+    item->creationDate = preview->creationDate;
+    item->modifDate = preview->modifDate;
+    item->fileSize = preview->fileSize;
+    item->captionWidth = 0;
+    addCodecToIndex(item->mediaType, codecOf(item->mediaType, item->videoCodec, item->soundCodec));
+    setDirty();
+    return true;
+}
+
+void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, std::vector<PreviewMetadata>& metadata,
+    bool hasMetadata)
+{
+    if (preview) {
+        suggestFileProperties(url, *preview);
+        lock(true);
+        addCodecToIndex(preview->mediaType, codecOf(preview->mediaType, preview->videoCodec, preview->soundCodec));
+        unlock(true);
+    }
+    bool fieldsAdded = false;
+    if (hasMetadata) {
+        int urlID = MediaServer::server()->urlToID(url, false);
+        // Private until stored: built without any lock.
+        auto* record = new MBMetadata;
+        record->retain();
+        fieldsAdded = fillRecord(*record, metadata);
+        // A camera raw preview is upright already.
+        if (!(preview && preview->keywordsFromMetadata))
+            record->findOrientationFromMetadata(urlID);
+        // Stores a copy with the keywords, which the store announces later.
+        record->metadataToKeywords(urlID);
+        record->release();
+    }
+    tellListeners([&url, fieldsAdded](MediaBrowserLibraryChangeListener& listener) {
+        listener.notifyMBNewPreviewCached(url, fieldsAdded);
+    });
+}
+
+void MediaBrowserLibrary::receiveMetadata(Message* message)
+{
+    auto* announcement = dynamic_cast<MBMetadataMessage*>(message);
+    if (!announcement)
+        return;
+    lock(true);
+    for (size_t index = 0; index < announcement->urlIDs.size(); ++index) {
+        auto found = m_items.find(announcement->urlIDs[index]);
+        if (found == m_items.end())
+            continue;
+        MediaBrowserFile* item = found->second;
+        MBMetadata* record = announcement->recordAt(int(index));
+        if (!record || record == item->metadata())
+            continue;
+        item->setMetadata(record);
+        if (item->orientation != record->orientation)
+            setDirty();
+        item->orientation = record->orientation;
+        item->rate = record->findRateFromMetadata();
+    }
+    unlock(true);
+    // Compared without the list lock, as the current catalogue's readers allow.
+    if (itsCurrentLibrary != this)
+        return;
+    tellListeners([announcement](MediaBrowserLibraryChangeListener& listener) {
+        listener.notifyMBMetadataChanged(announcement->urlIDs, false);
+    });
+}
+
+} // namespace orvel

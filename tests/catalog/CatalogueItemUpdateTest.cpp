@@ -1,0 +1,374 @@
+#include "CatalogTestSupport.h"
+#include "EndedCatalogue.h"
+
+#include "catalog/MediaFileInfoText.h"
+#include "core/NumberText.h"
+#include "media/MediaPreview.h"
+#include "media/MediaType.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/MetadataStoreSupport.h"
+#include "render/SimpleRenderTransform.h"
+#include "ui/TextField.h"
+
+#include <functional>
+#include <memory>
+
+using namespace orvel;
+
+namespace {
+
+// Also writes down the arguments of the preview and metadata calls.
+class DetailListener : public RecordingListener {
+public:
+    void notifyMBNewPreviewCached(String url, bool fieldsAdded) override
+    {
+        std::lock_guard guard(m_detailLock);
+        previewsCached.emplace_back(url.asCString(), fieldsAdded);
+    }
+    void notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fieldsChanged) override
+    {
+        std::lock_guard guard(m_detailLock);
+        metadataChanges.emplace_back(urlIDs, fieldsChanged);
+    }
+
+    std::vector<std::pair<std::string, bool>> previewsCached;
+    std::vector<std::pair<std::vector<int>, bool>> metadataChanges;
+
+private:
+    std::mutex m_detailLock;
+};
+
+Date dateOf(int day, int month, int year, int second, int minute, int hour)
+{
+    return Date { day, month, year, second, minute, hour };
+}
+
+MediaPreview* newPreview(int mediaType, const char* videoCodec, const char* soundCodec, double duration, double fps,
+    int width, int height, int64_t fileSize)
+{
+    auto* preview = new MediaPreview;
+    preview->retain();
+    preview->mediaType = mediaType;
+    preview->videoCodec = String(videoCodec);
+    preview->soundCodec = String(soundCodec);
+    preview->duration = duration;
+    preview->fps = fps;
+    preview->width = width;
+    preview->height = height;
+    preview->fileSize = fileSize;
+    preview->creationDate = dateOf(3, 4, 2008, 5, 6, 14);
+    preview->modifDate = dateOf(4, 4, 2008, 0, 0, 9);
+    return preview;
+}
+
+std::vector<std::string> suggestionsFor(int fieldID)
+{
+    std::vector<std::string> texts;
+    String key(String("_MB_MD_"), String(formatInteger(fieldID).c_str()));
+    for (const String& entry : TextField::autoFillList(key))
+        texts.push_back(entry.asCString());
+    return texts;
+}
+
+// Floating, as the store takes it.
+MBMetadata* newRecord(std::map<int, std::string> values, int orientation = 0)
+{
+    auto* record = new MBMetadata;
+    for (auto& [id, text] : values)
+        record->fields[id] = MBMetadata::stringToKey(String(text.c_str()));
+    record->orientation = orientation;
+    return record;
+}
+
+std::map<int, std::string> textsOf(const MBMetadata& record)
+{
+    std::map<int, std::string> texts;
+    for (auto& [field, key] : record.fields)
+        texts[field] = MBMetadata::keyToString(key).asCString();
+    return texts;
+}
+
+class ItemUpdateTest : public CatalogueListTest {
+protected:
+    void SetUp() override
+    {
+        TextField::clearAutoFillDictionary();
+        makeCatalogue();
+    }
+    void TearDown() override
+    {
+        CatalogueListTest::TearDown();
+        dropCatalogue();
+        TextField::clearAutoFillDictionary();
+    }
+
+    // A catalogue whose item "/updates/a.mov" has known properties and a listener of its own.
+    void makeCatalogue()
+    {
+        catalogue = EndedCatalogue::make("Updates");
+        addGroup(catalogue, catalogue->rootGroup(), "G", { "/updates/a.mov", "/updates/b.jpg" });
+        item = itemOf(catalogue, "/updates/a.mov");
+        item->mediaType = MediaTypeMovie;
+        item->videoCodec = String("H.264");
+        item->soundCodec = String("AAC");
+        item->duration = 120.00001;
+        item->fps = 25.0;
+        item->width = 640;
+        item->height = 480;
+        item->fileSize = 5000;
+        item->creationDate = dateOf(3, 4, 2008, 5, 6, -1);
+        item->modifDate = dateOf(4, 4, 2008, 0, 0, 9);
+        item->captionWidth = 80;
+        listenerOwned = std::make_unique<DetailListener>();
+        catalogue->registerChangeListener(listenerOwned.get());
+    }
+    void dropCatalogue()
+    {
+        catalogue->unregisterChangeListener(listenerOwned.get());
+        ASSERT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
+    }
+
+    // The media server's periodic check makes the store send what it has batched.
+    bool waitForAnnouncements(size_t count)
+    {
+        metadataStore.store()->periodicalCheck();
+        return metadataStore.log.waitForIDs(count);
+    }
+
+    std::set<std::string> codecsOf(int mediaType)
+    {
+        std::set<std::string> names;
+        auto found = catalogue->codecIndex().find(MediaLibraryDisplayType { mediaType });
+        if (found != catalogue->codecIndex().end())
+            for (const MediaLibraryDisplayCodec& codec : found->second)
+                names.insert(codec.name.asCString());
+        return names;
+    }
+
+    MetadataStoreFixture metadataStore;
+    MediaBrowserLibrary* catalogue { nullptr };
+    MediaBrowserFile* item { nullptr };
+    std::unique_ptr<DetailListener> listenerOwned;
+    DetailListener& listener() { return *listenerOwned; }
+};
+
+struct ArrivalCase {
+    const char* name;
+    std::function<void(MediaPreview&)> adjust;
+    bool changes;
+};
+
+} // namespace
+
+TEST_F(ItemUpdateTest, AnArrivedPreviewReplacesTheItemsPropertiesOnlyWhenOneDiffers)
+{
+    const ArrivalCase cases[] = {
+        { "equal within the tolerances, an unset hour matching", [](MediaPreview&) { }, false },
+        { "durations 0.0002 apart", [](MediaPreview& p) { p.duration = 120.00021; }, true },
+        { "file size one byte more", [](MediaPreview& p) { p.fileSize = 5001; }, true },
+        { "another sound codec", [](MediaPreview& p) { p.soundCodec = String("MP3"); }, true },
+        { "another minute of modification", [](MediaPreview& p) { p.modifDate.minute = 1; }, true },
+        { "an unset day on the preview", [](MediaPreview& p) { p.modifDate.day = -1; }, false },
+        { "another type", [](MediaPreview& p) { p.mediaType = MediaTypeUnknown; }, true },
+    };
+    dropCatalogue();
+    for (const ArrivalCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        makeCatalogue();
+        MediaPreview* preview = newPreview(MediaTypeMovie, "H.264", "AAC", 120.00002, 25.00005, 640, 480, 5000);
+        test.adjust(*preview);
+
+        catalogue->previewArrived(String("/updates/a.mov"), preview);
+
+        EXPECT_EQ(catalogue->isDirty(), test.changes);
+        EXPECT_EQ(catalogue->isRecoveryDirty(), test.changes);
+        EXPECT_EQ(listener().calls(),
+            test.changes ? std::vector<std::string> { "fileChanged:/updates/a.mov" } : std::vector<std::string> { });
+        EXPECT_EQ(item->captionWidth, test.changes ? 0 : 80);
+        if (test.changes) {
+            EXPECT_EQ(item->mediaType, preview->mediaType);
+            EXPECT_EQ(item->soundCodec, preview->soundCodec);
+            EXPECT_EQ(item->duration, preview->duration);
+            EXPECT_EQ(item->fps, 25.00005);
+            EXPECT_EQ(item->fileSize, preview->fileSize);
+            // Every component is copied: the unset hour gets the preview's, an unset one of
+            // the preview overwrites a known one.
+            EXPECT_EQ(item->creationDate.hour, 14);
+            EXPECT_EQ(item->modifDate, preview->modifDate);
+            EXPECT_EQ(codecsOf(preview->mediaType), std::set<std::string> { "H.264" });
+        } else {
+            EXPECT_EQ(item->creationDate.hour, -1);
+            EXPECT_TRUE(catalogue->codecIndex().empty());
+        }
+        preview->release();
+        dropCatalogue();
+    }
+    makeCatalogue();
+}
+
+TEST_F(ItemUpdateTest, AnArrivalForAnotherFileOrWithoutPreviewChangesNothing)
+{
+    MediaPreview* preview = newPreview(MediaTypeSound, "", "MP3", 3.0, 0.0, 0, 0, 10);
+    catalogue->previewArrived(String("/elsewhere/a.mov"), preview);
+    catalogue->previewArrived(String("/updates/a.mov"), nullptr);
+    EXPECT_FALSE(catalogue->isDirty());
+    EXPECT_TRUE(listener().calls().empty());
+    EXPECT_EQ(item->fileSize, 5000);
+
+    // A sound is indexed by its sound codec.
+    catalogue->previewArrived(String("/updates/b.jpg"), preview);
+    EXPECT_EQ(codecsOf(MediaTypeSound), std::set<std::string> { "MP3" });
+    preview->release();
+}
+
+TEST_F(ItemUpdateTest, ANewPreviewOffersItsPropertiesAndIndexesItsCodecForAnyFile)
+{
+    MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 3725.9, 29.97, 1500, 1000, 1500);
+    std::vector<PreviewMetadata> none;
+    catalogue->newPreviewCached(String("/not/held.jpg"), preview, none, false);
+
+    EXPECT_EQ(suggestionsFor(StaticMetadata_Type), std::vector<std::string> { "Image" });
+    EXPECT_EQ(suggestionsFor(StaticMetadata_Codec), std::vector<std::string> { "JPEG" });
+    EXPECT_EQ(suggestionsFor(StaticMetadata_Width), std::vector<std::string> { "1500" });
+    EXPECT_EQ(suggestionsFor(StaticMetadata_FileSize), std::vector<std::string> { "1.50 KB" });
+    EXPECT_EQ(suggestionsFor(StaticMetadata_SurfaceSize), std::vector<std::string> { "1500000" });
+    EXPECT_EQ(suggestionsFor(StaticMetadata_Duration), std::vector<std::string> { "01:02:05" });
+    EXPECT_EQ(suggestionsFor(StaticMetadata_FPS), std::vector<std::string> { "29" });
+    EXPECT_EQ(codecsOf(MediaTypeImage), std::set<std::string> { "JPEG" });
+    EXPECT_EQ(listener().previewsCached, (std::vector<std::pair<std::string, bool>> { { "/not/held.jpg", false } }));
+    // Nothing is stored without metadata, and a null preview is told all the same.
+    catalogue->newPreviewCached(String("/not/held.jpg"), nullptr, none, false);
+    EXPECT_EQ(listener().previewsCached.size(), 2u);
+    EXPECT_EQ(metadataStore.log.idCount(), 0u);
+    preview->release();
+}
+
+TEST_F(ItemUpdateTest, TheEntriesOfANewPreviewBecomeTheFilesStoredRecord)
+{
+    const int keywords = 0x02000219;
+    const int unknownDataset = 0x020002FE;
+    const int orientationField = 0x06000112;
+    std::vector<PreviewMetadata> entries = {
+        { PreviewMetadata_EXIF, 0x112, String("Orientation"), String("right side, top") },
+        { PreviewMetadata_GPS, 0x2, String("GPSLatitude"), String("48.1") },
+        { PreviewMetadata_IPTC, 0x219, String("Keywords"), String("sea;sand") },
+        { PreviewMetadata_IPTC, 0x2FE, String("Mystery"), String("kept out") },
+        { PreviewMetadata_DublinCore, 0, String("dc:title"), String("First") },
+        { PreviewMetadata_DublinCore, 0, String("dc:title"), String("Second") },
+        { PreviewMetadata_XMPRights, 0, String("xmp:Rating"), String("4") },
+        { PreviewMetadata_XMPRights, 0, String("xmpRights:Owner"), String("skipped") },
+        { 5, 0x112, String("Orientation"), String("skipped") },
+        { PreviewMetadata_IPTCCore, 0, String("iptc4xmpcore:location"), String("wrong case") },
+    };
+    struct RawCase {
+        const char* path;
+        bool cameraRaw;
+        int orientation;
+    };
+    for (const RawCase& test : { RawCase { "/new/plain.jpg", false, TransformRotate90 },
+             RawCase { "/new/raw.cr2", true, TransformNone } }) {
+        SCOPED_TRACE(test.path);
+        MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 0, 0, 10, 10, 10);
+        preview->keywordsFromMetadata = test.cameraRaw;
+        size_t before = metadataStore.log.idCount();
+        bool newField = !metadataStore.store()->metadataFieldExists(orientationField)
+            || !metadataStore.store()->metadataFieldExists(0x07000002);
+
+        catalogue->newPreviewCached(String(test.path), preview, entries, true);
+
+        ASSERT_TRUE(waitForAnnouncements(before + 1));
+        int urlID = MetadataStoreFixture::idOf(test.path);
+        const MBMetadata& stored = metadataStore.log.lastRecord.at(urlID);
+        EXPECT_EQ(textsOf(stored),
+            (std::map<int, std::string> { { orientationField, "right side, top" }, { 0x07000002, "48.1" },
+                { keywords, "sea;sand" }, { StaticMetadata_DCTITLE, "Second" },
+                { StaticMetadata_IPTCXapRating, "4" } }));
+        EXPECT_EQ(stored.keywords.size(), 2u);
+        EXPECT_EQ(stored.orientation, test.orientation);
+        EXPECT_EQ(metadataStore.store()->metadataFieldToString(0x07000002), String("GPSLatitude"));
+        EXPECT_EQ(listener().previewsCached.back(), std::make_pair(std::string(test.path), newField));
+        preview->release();
+    }
+    // A field the store does not know still gives its suggestion.
+    EXPECT_FALSE(metadataStore.store()->metadataFieldExists(unknownDataset));
+    EXPECT_EQ(suggestionsFor(unknownDataset), std::vector<std::string> { "kept out" });
+    EXPECT_EQ(suggestionsFor(StaticMetadata_DCTITLE), (std::vector<std::string> { "Second", "First" }));
+}
+
+TEST_F(ItemUpdateTest, AnEmptyEntryListStoresAnEmptyRecord)
+{
+    int urlID = MetadataStoreFixture::idOf("/new/empty.jpg");
+    metadataStore.store()->setMetadataForURL(urlID, newRecord({ { StaticMetadata_IPTCCity, "Riga" } }));
+    ASSERT_TRUE(waitForAnnouncements(1));
+    std::vector<PreviewMetadata> none;
+    catalogue->newPreviewCached(String("/new/empty.jpg"), nullptr, none, true);
+    ASSERT_TRUE(waitForAnnouncements(2));
+    EXPECT_TRUE(metadataStore.log.lastRecord.at(urlID).isEmpty());
+}
+
+TEST_F(ItemUpdateTest, AnnouncedRecordsGiveTheItemsTheirOrientationAndRating)
+{
+    MediaBrowserFile* other = itemOf(catalogue, "/updates/b.jpg");
+    other->rate = 2;
+    MBMetadata* record = newRecord({ { StaticMetadata_IPTCXapRating, "9" } }, TransformRotate180);
+    record->retain();
+    auto* message = new MBMetadataMessage;
+    int notHeld = MetadataStoreFixture::idOf("/not/held.jpg");
+    message->add(item->urlID(), record);
+    message->add(notHeld, record);
+    // An id past the end of the records has none.
+    message->urlIDs.push_back(other->urlID());
+
+    struct CurrentCase {
+        bool current;
+        bool told;
+    };
+    for (CurrentCase test : { CurrentCase { false, false }, CurrentCase { true, true } }) {
+        SCOPED_TRACE(test.current);
+        MediaBrowserLibrary::setCurrentLibrary(test.current ? catalogue : nullptr);
+        catalogue->receiveMetadata(message);
+        EXPECT_EQ(item->metadata(), record);
+        EXPECT_EQ(item->orientation, TransformRotate180);
+        EXPECT_EQ(item->rate, 5);
+        EXPECT_EQ(other->metadata(), nullptr);
+        EXPECT_EQ(other->rate, 2);
+        EXPECT_EQ(listener().metadataChanges.size(), test.told ? 1u : 0u);
+    }
+    // The orientation changed the first time only.
+    EXPECT_TRUE(catalogue->isDirty());
+    ASSERT_EQ(listener().metadataChanges.size(), 1u);
+    EXPECT_EQ(listener().metadataChanges[0].first, (std::vector<int> { item->urlID(), notHeld, other->urlID() }));
+    EXPECT_FALSE(listener().metadataChanges[0].second);
+
+    // The item's own record again changes nothing, even a rating set since.
+    item->rate = 1;
+    catalogue->receiveMetadata(message);
+    EXPECT_EQ(item->rate, 1);
+    delete message;
+    record->release();
+}
+
+TEST_F(ItemUpdateTest, AnItemFetchesItsRecordOnDemandOrMakesAnEmptyOne)
+{
+    int urlID = item->urlID();
+    metadataStore.store()->setMetadataForURL(urlID,
+        newRecord({ { StaticMetadata_EXIFOrientation, "bottom, right side" }, { StaticMetadata_IPTCCity, "Riga" } }));
+    ASSERT_TRUE(waitForAnnouncements(1));
+    MBMetadata* record = item->getFileMetadata();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(item->getFileMetadata(), record);
+    EXPECT_EQ(item->metadataIDAsString(StaticMetadata_IPTCCity), String("Riga"));
+    EXPECT_EQ(item->metadataIDAsString(StaticMetadata_IPTCHeadline), String());
+    // No media of the file is loaded: the record's orientation changes, the item's does not.
+    EXPECT_FALSE(item->findOrientationFromMetadata());
+    EXPECT_EQ(item->orientation, 0);
+
+    // A file never imported is not looked for in the store.
+    MediaBrowserFile* notImported = itemOf(catalogue, "/updates/b.jpg");
+    metadataStore.store()->setMetadataForURL(notImported->urlID(), newRecord({ { StaticMetadata_IPTCCity, "Oslo" } }));
+    ASSERT_TRUE(waitForAnnouncements(2));
+    MBMetadata* empty = notImported->getFileMetadata();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_EQ(notImported->getFileMetadata(), empty);
+}
