@@ -42,9 +42,11 @@ void releaseItems(std::set<MediaBrowserFile*>& items)
         item->release();
 }
 
+// Never makes a media server: a catalogue can end after the server did.
 MediaPreviewCache* previewCacheIfAny()
 {
-    return MediaServer::server()->previewCache();
+    MediaServer* server = MediaServer::existingServer();
+    return server ? server->previewCache() : nullptr;
 }
 
 } // namespace

@@ -132,8 +132,10 @@ void MediaBrowserLibrary::unregisterFromServices()
 {
     ApplicationService::unregisterMainThreadPeriodical(this, true);
     stopWorkingThreads();
-    if (MediaPreviewCache* cache = MediaServer::server()->previewCache())
-        cache->unregisterListener(this, true);
+    // The media server may have ended first: asking for it would make a new one.
+    if (MediaServer* server = MediaServer::existingServer())
+        if (MediaPreviewCache* cache = server->previewCache())
+            cache->unregisterListener(this, true);
     if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
         store->broadcaster()->unregisterListener(this, true);
 }
