@@ -28,6 +28,7 @@ public:
 
     // The text of a row: the name, six blanks, then the whole path in parentheses.
     static String rowText(const String& path);
+    const std::vector<String>& paths() const { return m_paths; }
 
     static constexpr float width = 640;
     static constexpr float height = 320;

@@ -186,9 +186,9 @@ void MBBatchJob::askForVolume(String path)
 
 void MBBatchJob::dropVolumePrompt()
 {
-    if (!volumePrompt)
+    FloatingMessageView* prompt = volumePrompt.exchange(nullptr);
+    if (!prompt)
         return;
-    FloatingMessageView* prompt = std::exchange(volumePrompt, nullptr);
     prompt->unlink();
     prompt->release();
 }
@@ -201,14 +201,15 @@ bool MBBatchJob::waitForVolume(const String& volume, const String& path)
     for (;;) {
         if (File::volumeMounted(volume))
             break;
+        FloatingMessageView* prompt = volumePrompt.load();
         bool promptClosed;
         {
             ReadLockHold hold(View::structLock());
-            promptClosed = volumePrompt && !volumePrompt->superView();
+            promptClosed = prompt && !prompt->superView();
         }
         if (promptClosed) {
-            volumePrompt->release();
             volumePrompt = nullptr;
+            prompt->release();
             abortRequested = true;
             break;
         }

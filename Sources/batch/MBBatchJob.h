@@ -67,6 +67,13 @@ public:
     Caption* fileCaption { nullptr };
     Button* abortButton { nullptr };
     ProgressBar* progressBar { nullptr };
+    // The prompt while it is open; written by the worker only.
+    FloatingMessageView* currentVolumePrompt() const { return volumePrompt.load(); }
+
+    // How long the volume wait goes on after the volume came back (or the user gave up), and
+    // its pause between two tests of the volume. Set before the job starts.
+    double volumeSettleSeconds { 2.0 };
+    double volumePollSeconds { 0.05 };
 
 protected:
     // The job's own work, on the worker thread; appends what failed to `failures`.
@@ -91,15 +98,11 @@ protected:
     ItemFacts factsOfItem(int index);
     int itemCount() const;
 
-    FloatingMessageView* volumePrompt { nullptr };
+    std::atomic<FloatingMessageView*> volumePrompt { nullptr };
     String destination;
     MediaBrowserLibrary* library { nullptr };
     List* items { nullptr };
     std::atomic<bool> abortRequested { false };
-
-    // How long the wait stays after the volume came back, and between two tests of it.
-    double volumeSettleSeconds { 2.0 };
-    double volumePollSeconds { 0.05 };
 
 private:
     class Worker;
