@@ -9,6 +9,7 @@
 #include "core/Thread.h"
 #include "media/MediaServer.h"
 #include "platform/linux/SysDialogBoxMessage.h"
+#include "ui/Control.h"
 #include "ui/ControlMessage.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -134,10 +135,13 @@ protected:
         return { };
     }
 
-    static void press(MessageHandler* handler, Control* control)
+    // A completed click: the button's report to its handler.
+    static void press(Control* control)
     {
+        ASSERT_NE(control, nullptr);
+        ASSERT_NE(control->messageHandler, nullptr);
         ControlMessage report(ControlValueChanged, control);
-        handler->handle(&report);
+        control->messageHandler->handle(&report);
     }
 
     // A small file system of its own, read-only when asked; false where mounting is refused.
