@@ -32,13 +32,7 @@ void MBBatchCopy::runBody(std::vector<String>& failures)
             return;
     }
 
-    BatchCopyHooks hooks {
-        [this](const String& volume, const String& path) { return waitForVolume(volume, path); },
-        [this] { return shouldStop(); },
-        [this](const String& path) { showCurrentFile(path); },
-        [this](long long done, long long total) { showProgress(done, total); },
-    };
-    runBatchCopy(list, hooks, failures);
+    runCopyPhase(list, failures);
 }
 
 } // namespace orvel

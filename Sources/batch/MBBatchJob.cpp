@@ -1,5 +1,6 @@
 #include "batch/MBBatchJob.h"
 
+#include "batch/BatchCopyList.h"
 #include "batch/FileListMessageController.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -235,6 +236,17 @@ void MBBatchJob::showCurrentFile(const String& path)
 void MBBatchJob::showProgress(long long done, long long total)
 {
     progressBar->setDoubleValue(total > 0 ? double(done) / double(total) : 1.0, 0, true);
+}
+
+void MBBatchJob::runCopyPhase(BatchCopyList& list, std::vector<String>& failures)
+{
+    BatchCopyHooks hooks {
+        [this](const String& volume, const String& path) { return waitForVolume(volume, path); },
+        [this] { return shouldStop(); },
+        [this](const String& path) { showCurrentFile(path); },
+        [this](long long done, long long total) { showProgress(done, total); },
+    };
+    runBatchCopy(list, hooks, failures);
 }
 
 int MBBatchJob::itemCount() const { return items->length(); }

@@ -10,6 +10,7 @@
 
 namespace orvel {
 
+struct BatchCopyList;
 class Caption;
 class List;
 class MediaBrowserLibrary;
@@ -89,6 +90,8 @@ protected:
     void showCurrentFile(const String& path);
     // The progress bar at done / total; a total of 0 shows a full bar.
     void showProgress(long long done, long long total);
+    // Copies the list with this window's volume wait, display and stop test.
+    void runCopyPhase(BatchCopyList& list, std::vector<String>& failures);
 
     // The item's path and recorded size, read under the catalogue's read lock.
     struct ItemFacts {
