@@ -83,8 +83,10 @@ MBBatchJob::MBBatchJob(View* parent, MediaBrowserLibrary* library, List& list, c
         { look.width - 130, look.abortTop, look.width - 60, look.abortTop + 20 }, buttonHandler(), BatchJobAbortTag, false,
         nullptr);
 
-    new SysDialogBox(SysDialogBoxChooseFolder, this, tableText(look.folderTitleSlot),
-        tableText(look.folderAcceptSlot), String(), { });
+    if (look.folderTitleSlot >= 0) {
+        new SysDialogBox(SysDialogBoxChooseFolder, this, tableText(look.folderTitleSlot),
+            tableText(look.folderAcceptSlot), String(), { });
+    }
 }
 
 MBBatchJob::~MBBatchJob() = default;
@@ -126,7 +128,9 @@ void MBBatchJob::handle(Message* message)
         close();
 }
 
-void MBBatchJob::startCopy()
+void MBBatchJob::startCopy() { startWorker(); }
+
+void MBBatchJob::startWorker()
 {
     library->incrementWorkingThreads();
     m_worker->startThread();

@@ -29,6 +29,7 @@ struct BatchJobLook {
     int statusSlot;
     Rectangle progressFrame;
     float abortTop;
+    // Negative for a job that asks for no folder.
     int folderTitleSlot;
     int folderAcceptSlot;
     int failureTitleSlot;
@@ -77,6 +78,8 @@ public:
     double volumePollSeconds { 0.05 };
 
 protected:
+    // Counts the job as a working thread of its catalogue and starts the worker.
+    void startWorker();
     // The job's own work, on the worker thread; appends what failed to `failures`.
     virtual void runBody(std::vector<String>& failures) = 0;
 
