@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CatalogTestSupport.h"
+#include "media/Eventually.h"
 #include "platform/TemporaryFolder.h"
 
 #include "batch/FileListMessageController.h"
@@ -92,17 +93,6 @@ protected:
         reply.ok = ok;
         reply.paths = std::move(paths);
         job->handle(&reply);
-    }
-
-    // Waits, at most 20 s, until the condition holds.
-    static bool eventually(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 2000; ++i) {
-            if (condition())
-                return true;
-            Thread::sleep(0.01);
-        }
-        return condition();
     }
 
     static bool inTree(View* view)
