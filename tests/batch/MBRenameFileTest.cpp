@@ -18,10 +18,14 @@ protected:
         renames.push_back(rename);
         return rename;
     }
-    void renameTo(MBRenameFile* rename, const std::string& name, Control* confirm = nullptr)
+    // Confirmed with the Rename button, or with Return in the field.
+    void renameTo(MBRenameFile* rename, const std::string& name, bool withReturn = false)
     {
         rename->nameField->setStringValue(String(name.c_str()), 0, false);
-        press(confirm ? confirm : rename->renameButton);
+        if (withReturn)
+            rename->nameField->insertNewLine();
+        else
+            press(rename->renameButton);
         ASSERT_TRUE(eventually([&] { return rename->hasExited(); }));
     }
     void TearDown() override
@@ -47,7 +51,7 @@ TEST_F(MBRenameFileTest, TheFileGetsTheNewNameWithItsExtensionAndSidecarAndKeeps
     EXPECT_TRUE(rename->dialogView()->isVisible());
 
     // Return in the field renames as the button does.
-    renameTo(rename, "Holiday", rename->nameField);
+    renameTo(rename, "Holiday", true);
 
     std::string renamed = files / "Holiday.JPG";
     EXPECT_FALSE(rename->dialogView()->isVisible());
