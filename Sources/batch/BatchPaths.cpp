@@ -1,0 +1,52 @@
+#include "batch/BatchPaths.h"
+
+namespace orvel {
+
+String diskPathOf(const String& catalogPath, bool* isSequence)
+{
+    String path = catalogPath;
+    int removed = path.replace(imageSequenceMarker, "");
+    if (isSequence)
+        *isSequence = removed > 0;
+    return path;
+}
+
+String sidecarPathOf(const String& path)
+{
+    String sidecar = path.withoutPathExtension();
+    sidecar += ".xmp";
+    return sidecar;
+}
+
+String pathInFolder(const String& folder, const String& name)
+{
+    String path = folder;
+    path.appendPathComponent(name);
+    return path;
+}
+
+String folderOfPath(const String& path)
+{
+    int end = path.length();
+    if (end > 1 && path.unitAt(end - 1) == '/')
+        --end;
+    for (int i = end - 1; i >= 0; --i) {
+        if (path.unitAt(i) == '/')
+            return i == 0 ? String("/") : path.subString(0, i);
+    }
+    return path;
+}
+
+bool isPlainFileName(const String& name)
+{
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    for (int i = 0; i < name.length(); ++i) {
+        uint16_t unit = name.unitAt(i);
+        if (unit == '/' || unit == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace orvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/String.h"
+
+namespace orvel {
+
+// The catalogue names an image sequence by its folder followed by this component.
+inline const char* const imageSequenceMarker = "/(* IMAGE SEQUENCE)";
+
+// The path on disk of a catalogue path: every image-sequence marker removed. `isSequence`,
+// when given, tells whether there was one.
+String diskPathOf(const String& catalogPath, bool* isSequence = nullptr);
+
+// The ".xmp" sidecar that goes with a file: its path without the extension, then ".xmp".
+String sidecarPathOf(const String& path);
+
+// `name` inside `folder`.
+String pathInFolder(const String& folder, const String& name);
+
+// The folder that holds a path: everything before its last "/" (a trailing "/" skipped);
+// the path itself when it has none.
+String folderOfPath(const String& path);
+
+// Whether a name typed or built for a file stays one name inside its folder: not empty, not
+// "." or "..", without "/" and without a zero unit.
+bool isPlainFileName(const String& name);
+
+} // namespace orvel

@@ -1,0 +1,120 @@
+#include "batch/FileListMessageController.h"
+
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/Language.h"
+#include "render/DefaultFont.h"
+#include "render/Font.h"
+#include "ui/Button.h"
+#include "ui/ControlMessage.h"
+#include "ui/FrameFlags.h"
+#include "ui/ListView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/ScrollView.h"
+
+#include <set>
+
+namespace orvel {
+
+namespace {
+
+constexpr int okTextSlot = 410;
+constexpr int revealTextSlot = 116;
+constexpr int rowHeight = 20;
+constexpr int buttonFlags = FrameLeftFollowsWidth | FrameTopFollowsHeight | FrameRightFollowsWidth
+    | FrameBottomFollowsHeight;
+
+int rowWidthFor(const std::vector<String>& paths)
+{
+    Font* font = GetDefaultFont(DefaultFont(0));
+    int widest = 200;
+    for (const String& path : paths)
+        widest = std::max(widest, int(font->stringWidth(FileListMessageController::rowText(path))) + 20);
+    return widest;
+}
+
+} // namespace
+
+FileListMessageController::FileListMessageController(const String& title, const String& message, View* parent,
+    const std::vector<String>& paths)
+    : FloatingMessageView(true, 20, 36)
+    , m_paths(paths)
+{
+    Rectangle area = parent->frame();
+    float left = (area.right - area.left) / 2 - width / 2;
+    float top = (area.bottom - area.top) / 2 - height / 2;
+    setFrame({ left, top, left + width, top + height });
+    {
+        WriteLockHold hold(boxLock());
+        minWidth = width;
+        minHeight = 150;
+    }
+    link(parent);
+    setCaption(title, orvel_LanguageAny);
+
+    Rectangle content = contentView->frame();
+    float cw = content.right - content.left;
+    float ch = content.bottom - content.top;
+    addCaption(message, { 15, 3, 400, 15 }, nullptr);
+    Button* ok = addCloseButton(tableText(okTextSlot), { cw - 90, ch - 30, cw - 20, ch - 10 }, nullptr);
+    Button* reveal = addButton(tableText(revealTextSlot), { cw - 440, ch - 30, cw - 280, ch - 10 }, this,
+        FileListRevealTag, false, nullptr);
+    ok->setFrameFlags(buttonFlags);
+    reveal->setFrameFlags(buttonFlags);
+
+    listView = ListView::createListView(this, this, rowHeight, rowWidthFor(m_paths),
+        { content.left, content.top + 20, content.right, content.bottom - 36 },
+        FrameRightFollowsWidth | FrameBottomFollowsHeight, false, ScrollbarSkinMiddleKnob, nullptr);
+    listView->selectAll();
+    if (auto* scroll = dynamic_cast<ScrollView*>(listView->superView())) {
+        scroll->hScrollerAllowed = false;
+        scroll->calibrate();
+    }
+}
+
+FileListMessageController::~FileListMessageController() = default;
+
+String FileListMessageController::rowText(const String& path)
+{
+    String text = path.lastPathComponent();
+    text += "      (";
+    text = String(text, path);
+    text += " )";
+    return text;
+}
+
+int FileListMessageController::nObjects(ColumnListView*) { return int(m_paths.size()); }
+
+Object* FileListMessageController::object(ColumnListView*, int index)
+{
+    if (index < 0 || index >= int(m_paths.size()))
+        return nullptr;
+    auto* row = new String(rowText(m_paths[size_t(index)]));
+    row->retain();
+    return row;
+}
+
+void FileListMessageController::handle(Message* message)
+{
+    auto* report = message && message->id() == ControlMessage::controlActionID ? dynamic_cast<ControlMessage*>(message)
+                                                                                 : nullptr;
+    if (!report || !report->control)
+        return;
+    if (report->control->tag() == FloatingViewCloseButtonTag) {
+        // The list must not ask a source that is going away.
+        listView->setColumnListSource(nullptr);
+        close();
+        return;
+    }
+    if (report->control->tag() == FileListRevealTag) {
+        std::set<int> rows;
+        listView->getMultiSelection(rows);
+        for (int row : rows) {
+            if (row >= 0 && row < int(m_paths.size()))
+                reveal(m_paths[size_t(row)]);
+        }
+    }
+}
+
+void FileListMessageController::reveal(const String& path) { ApplicationService::revealFileWorkspace(path); }
+
+} // namespace orvel

@@ -1,0 +1,273 @@
+#include "batch/MBBatchJob.h"
+
+#include "batch/BatchCopyList.h"
+#include "batch/FileListMessageController.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "core/Thread.h"
+#include "platform/linux/File.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/SysDialogBox.h"
+#include "platform/linux/SysDialogBoxMessage.h"
+#include "ui/Button.h"
+#include "ui/Caption.h"
+#include "ui/ControlMessage.h"
+#include "ui/ProgressBar.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int abortTextSlot = 35;
+constexpr int volumeTitleSlot = 199;
+constexpr int cannotOpenSlot = 13;
+constexpr int connectVolumeSlot = 246;
+constexpr int retryTextSlot = 421;
+constexpr int cancelTextSlot = 126;
+
+void makeFixedSize(FloatingView* panel)
+{
+    WriteLockHold hold(panel->boxLock());
+    panel->resizable = false;
+}
+
+} // namespace
+
+// The job's thread. The job cannot be a ThreadObject itself, being an Object through its
+// window already; it stops its worker before it goes.
+class MBBatchJob::Worker : public ThreadObject {
+public:
+    explicit Worker(MBBatchJob* job)
+        : ThreadObject(false)
+        , m_job(job)
+    {
+    }
+    void threadEntry() override { m_job->threadEntry(); }
+
+private:
+    MBBatchJob* m_job;
+};
+
+MBBatchJob::MBBatchJob(View* parent, MediaBrowserLibrary* library, List& list, const BatchJobLook& look)
+    : FloatingMessageView(false, 20, 36)
+    , library(library)
+    , m_look(look)
+{
+    Rectangle area = parent->frame();
+    double left = double(area.right - area.left) / 2 - look.width / 2;
+    double top = double(area.bottom - area.top) / 2 - look.height / 2;
+
+    library->retain();
+    items = static_cast<List*>(list.clone());
+    items->retain();
+    m_worker = new Worker(this);
+    m_worker->retain();
+
+    makeFixedSize(this);
+    setFrame({ float(left), float(top), float(left + look.width), float(top + look.height) });
+    setVisible(false);
+    link(parent);
+    setCaption(tableText(look.titleSlot), orvel_LanguageAny);
+
+    progressBar = new ProgressBar;
+    progressBar->setDoubleValue(0, 0, false);
+    progressBar->setFrame(look.progressFrame);
+    progressBar->link(contentView);
+
+    statusCaption = addCaption(tableText(look.statusSlot), { 20, 44, 100, 60 }, nullptr);
+    fileCaption = addCaption(String(), { 100, 70, 370, 90 }, nullptr);
+    abortButton = addButton(tableText(abortTextSlot),
+        { look.width - 130, look.abortTop, look.width - 60, look.abortTop + 20 }, buttonHandler(), BatchJobAbortTag, false,
+        nullptr);
+
+    if (look.folderTitleSlot >= 0) {
+        new SysDialogBox(SysDialogBoxChooseFolder, this, tableText(look.folderTitleSlot),
+            tableText(look.folderAcceptSlot), String(), { });
+    }
+}
+
+MBBatchJob::~MBBatchJob() = default;
+
+void MBBatchJob::willBeDeleted()
+{
+    // The worker may still be on its way out of threadEntry.
+    m_worker->stopThread();
+    removeFromAllBroadcasters();
+    dropVolumePrompt();
+    m_worker->release();
+    items->release();
+    library->release();
+    FloatingMessageView::willBeDeleted();
+}
+
+void MBBatchJob::handle(Message* message)
+{
+    if (!message)
+        return;
+    if (message->id() == SysDialogBoxMessage::messageID) {
+        auto* answer = dynamic_cast<SysDialogBoxMessage*>(message);
+        if (answer && answer->ok && answer->paths.size() == 1) {
+            destination = answer->paths.front();
+            startCopy();
+        } else {
+            close();
+        }
+        return;
+    }
+    if (message->id() != ControlMessage::controlActionID)
+        return;
+    auto* report = dynamic_cast<ControlMessage*>(message);
+    if (!report || !report->control)
+        return;
+    if (report->control->tag() == BatchJobAbortTag)
+        abortRequested = true;
+    else if (isCloseClick(message))
+        close();
+}
+
+void MBBatchJob::startCopy() { startWorker(); }
+
+void MBBatchJob::startWorker()
+{
+    library->incrementWorkingThreads();
+    m_worker->startThread();
+}
+
+bool MBBatchJob::workerRunning() const { return m_worker->isRunning() && !m_worker->hasExited(); }
+
+void MBBatchJob::threadEntry()
+{
+    setVisible(true);
+    std::vector<String> failures;
+    runBody(failures);
+    commonEnd(failures);
+}
+
+void MBBatchJob::commonEnd(const std::vector<String>& failures)
+{
+    if (!failures.empty()) {
+        if (RootView* root = rootView()) {
+            new FileListMessageController(tableText(m_look.failureTitleSlot), tableText(m_look.failureMessageSlot),
+                root, failures);
+        }
+    }
+    library->decrementWorkingThreads();
+    close();
+}
+
+bool MBBatchJob::shouldStop() const { return abortRequested.load() || abortWorkingThreadsFor.load() == library; }
+
+void MBBatchJob::askForVolume(String path)
+{
+    String volume;
+    File::extractVolumeName(path, volume);
+    String name = path.lastPathComponent();
+    RootView* root = rootView();
+    if (!root)
+        return;
+
+    auto* prompt = new FloatingMessageView(true, 20, 36);
+    makeFixedSize(prompt);
+    prompt->setFrame({ 60, 82, 610, 232 });
+    prompt->link(root);
+    prompt->setCaption(tableText(volumeTitleSlot), orvel_LanguageAny);
+    prompt->retain();
+
+    String cannotOpen = tableText(cannotOpenSlot);
+    cannotOpen.replace("<FILE>", name);
+    prompt->addCaption(cannotOpen, { 15, 23, 500, 35 }, nullptr);
+    String connect = tableText(connectVolumeSlot);
+    connect.replace("<VOLUME>", volume);
+    prompt->addCaption(connect, { 15, 39, 500, 51 }, nullptr);
+    prompt->addButton(tableText(retryTextSlot), { 420, 70, 490, 90 }, buttonHandler(), VolumePromptRetryTag, true, nullptr);
+    prompt->addCloseButton(tableText(cancelTextSlot), { 330, 70, 410, 90 }, nullptr);
+
+    dropVolumePrompt();
+    volumePrompt = prompt;
+}
+
+void MBBatchJob::dropVolumePrompt()
+{
+    FloatingMessageView* prompt = volumePrompt.exchange(nullptr);
+    if (!prompt)
+        return;
+    prompt->unlink();
+    prompt->release();
+}
+
+bool MBBatchJob::waitForVolume(const String& volume, const String& path)
+{
+    if (File::volumeMounted(volume))
+        return true;
+    askForVolume(path);
+    for (;;) {
+        if (File::volumeMounted(volume))
+            break;
+        FloatingMessageView* prompt = volumePrompt.load();
+        bool promptClosed;
+        {
+            ReadLockHold hold(View::structLock());
+            promptClosed = prompt && !prompt->superView();
+        }
+        if (promptClosed) {
+            volumePrompt = nullptr;
+            prompt->release();
+            abortRequested = true;
+            break;
+        }
+        if (shouldStop())
+            break;
+        Thread::sleep(volumePollSeconds);
+    }
+    // A volume that just came back may still be settling.
+    Thread::sleep(volumeSettleSeconds);
+    if (shouldStop())
+        return false;
+    dropVolumePrompt();
+    return true;
+}
+
+void MBBatchJob::showCurrentFile(const String& path)
+{
+    String text = path.lastPathComponent();
+    text += "    ";
+    fileCaption->setCaption(String(text, path), orvel_LanguageAny);
+}
+
+void MBBatchJob::showProgress(long long done, long long total)
+{
+    progressBar->setDoubleValue(total > 0 ? double(done) / double(total) : 1.0, 0, true);
+}
+
+void MBBatchJob::runCopyPhase(BatchCopyList& list, std::vector<String>& failures)
+{
+    BatchCopyHooks hooks {
+        [this](const String& volume, const String& path) { return waitForVolume(volume, path); },
+        [this] { return shouldStop(); },
+        [this](const String& path) { showCurrentFile(path); },
+        [this](long long done, long long total) { showProgress(done, total); },
+    };
+    runBatchCopy(list, hooks, failures);
+}
+
+int MBBatchJob::itemCount() const { return items->length(); }
+
+MBBatchJob::ItemFacts MBBatchJob::factsOfItem(int index)
+{
+    ItemFacts facts;
+    Object* object = items->objectAtPos(index);
+    if (auto* item = dynamic_cast<MediaBrowserFile*>(object)) {
+        library->lock(false);
+        facts.path = item->url();
+        facts.size = item->fileSize;
+        library->unlock(false);
+    }
+    if (object)
+        object->release();
+    return facts;
+}
+
+} // namespace orvel

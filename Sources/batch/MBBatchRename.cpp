@@ -1,0 +1,224 @@
+#include "batch/MBBatchRename.h"
+
+#include "batch/BatchPaths.h"
+#include "batch/MediaRelink.h"
+#include "platform/linux/File.h"
+#include "platform/linux/Language.h"
+#include "render/DefaultFont.h"
+#include "ui/Button.h"
+#include "ui/Caption.h"
+#include "ui/ControlMessage.h"
+#include "ui/FloatingQuickMessageView.h"
+#include "ui/ProgressBar.h"
+#include "ui/RootView.h"
+#include "ui/TextField.h"
+
+#include <set>
+
+namespace orvel {
+
+namespace {
+
+constexpr int startRenameTag = -100;
+constexpr int newNameSlot = 192;
+constexpr int fileNameSlot = 365;
+constexpr int counterStartSlot = 113;
+constexpr int incrementSlot = 125;
+constexpr int cancelSlot = 126;
+constexpr int renameSlot = 73;
+constexpr int errorTitleSlot = 270;
+constexpr int zeroIncrementSlot = 422;
+constexpr int badCounterTagSlot = 393;
+constexpr int longestCounterTag = 30;
+
+constexpr float rowTops[] = { 44, 70, 96 };
+constexpr float buttonTop = 156;
+
+struct RenameEntry {
+    String catalogPath;
+    String oldPath;
+    String newPath;
+    String volume;
+    bool isSequence { false };
+    bool done { false };
+};
+
+TextField* newField(View* parent, Rectangle frame, const String& text)
+{
+    TextField* field = TextField::createTextField(parent, frame, GetDefaultFont(DefaultFontLarge),
+        TextFieldSkinMiddleUnderline, 0, nullptr);
+    field->setStringValue(text, 0, true);
+    return field;
+}
+
+} // namespace
+
+// Status caption, progress bar and file caption take the places of the form's first two rows.
+const BatchJobLook MBBatchRename::look { 450, 237, 218, 214, { 100, 48, 370, 57 }, buttonTop, -1, -1, 56, 81 };
+
+MBBatchRename::MBBatchRename(View* parent, MediaBrowserLibrary* library, List& items)
+    : MBBatchJob(parent, library, items, look)
+{
+    volumePollSeconds = 0.25;
+    volumeSettleSeconds = 0;
+    for (View* progressView : std::initializer_list<View*> { statusCaption, progressBar, fileCaption, abortButton })
+        progressView->setVisible(false);
+    fileCaption->setFrame({ 20, rowTops[1], 430, rowTops[1] + 20 });
+    buildForm();
+    setVisible(true);
+    moveToFront();
+    if (RootView* root = rootView())
+        root->setFirstResponder(newNameField);
+    newNameField->selectRange(0, tableText(fileNameSlot).length());
+}
+
+MBBatchRename::~MBBatchRename() = default;
+
+void MBBatchRename::buildForm()
+{
+    View* content = contentView;
+    String pattern = tableText(fileNameSlot);
+    pattern += " <0000>";
+    m_formViews = {
+        addCaption(tableText(newNameSlot), { 20, rowTops[0], 100, rowTops[0] + 16 }, nullptr),
+        newNameField = newField(content, { 100, rowTops[0] - 2, 370, rowTops[0] + 16 }, pattern),
+        addCaption(tableText(counterStartSlot), { 20, rowTops[1], 100, rowTops[1] + 16 }, nullptr),
+        counterStartField = newField(content, { 100, rowTops[1] - 2, 140, rowTops[1] + 16 }, "1"),
+        addCaption(tableText(incrementSlot), { 20, rowTops[2], 100, rowTops[2] + 16 }, nullptr),
+        incrementField = newField(content, { 100, rowTops[2] - 2, 140, rowTops[2] + 16 }, "1"),
+        addCloseButton(tableText(cancelSlot), { look.width - 220, buttonTop, look.width - 140, buttonTop + 20 },
+            nullptr),
+        renameButton = addButton(tableText(renameSlot), { look.width - 130, buttonTop, look.width - 60, buttonTop + 20 },
+            static_cast<FloatingMessageView*>(this), startRenameTag, false, nullptr),
+    };
+}
+
+void MBBatchRename::showForm(bool visible)
+{
+    for (View* view : m_formViews)
+        view->setVisible(visible);
+}
+
+void MBBatchRename::handle(Message* message)
+{
+    auto* report = message && message->id() == ControlMessage::controlActionID ? dynamic_cast<ControlMessage*>(message)
+                                                                                 : nullptr;
+    if (report && report->control && report->control->tag() == startRenameTag) {
+        startRename();
+        return;
+    }
+    MBBatchJob::handle(message);
+}
+
+void MBBatchRename::startRename()
+{
+    if (incrementField->stringValue(0).asInt() == 0) {
+        if (RootView* root = newNameField->rootView())
+            new FloatingQuickMessageView(tableText(errorTitleSlot), tableText(zeroIncrementSlot), root);
+        return;
+    }
+    showForm(false);
+    startWorker();
+}
+
+String MBBatchRename::counterTagOf(const String& pattern)
+{
+    String tag("<");
+    for (int zeros = 0; zeros <= longestCounterTag; ++zeros) {
+        String candidate(tag, ">");
+        if (pattern.find(candidate) >= 0)
+            return zeros == 0 ? String() : candidate;
+        tag += "0";
+    }
+    return String();
+}
+
+String MBBatchRename::counterText(long long counter, int width)
+{
+    std::string digits = std::to_string(counter < 0 ? -counter : counter);
+    if (int(digits.size()) < width)
+        digits.insert(0, size_t(width) - digits.size(), '0');
+    return String(((counter < 0 ? "-" : "") + digits).c_str());
+}
+
+void MBBatchRename::runBody(std::vector<String>& failures)
+{
+    for (View* progressView : std::initializer_list<View*> { statusCaption, progressBar, fileCaption, abortButton })
+        progressView->setVisible(true);
+    long long counter = counterStartField->stringValue(0).asInt();
+    long long increment = incrementField->stringValue(0).asInt();
+    String pattern = newNameField->stringValue(0);
+
+    String tag = counterTagOf(pattern);
+    if (tag.isEmpty()) {
+        if (RootView* root = newNameField->rootView())
+            new FloatingQuickMessageView(tableText(errorTitleSlot), tableText(badCounterTagSlot), root);
+        return;
+    }
+    int width = tag.length() - 2;
+
+    std::vector<RenameEntry> entries;
+    std::set<String, StringLess> taken;
+    std::set<String, StringLess> volumes;
+    for (int i = 0; i < itemCount(); ++i) {
+        ItemFacts facts = factsOfItem(i);
+        RenameEntry entry;
+        entry.catalogPath = facts.path;
+        entry.oldPath = diskPathOf(facts.path, &entry.isSequence);
+        if (facts.path.isEmpty() || !taken.insert(entry.oldPath).second)
+            continue;
+        String name = pattern;
+        name.replace(tag, counterText(counter, width));
+        String extension = entry.oldPath.pathExtension();
+        if (!extension.isEmpty()) {
+            name += ".";
+            name = String(name, extension);
+        }
+        // A name that is not one plain name stays empty: its entry fails without a move.
+        if (isPlainFileName(name))
+            entry.newPath = pathInFolder(folderOfPath(entry.oldPath), name);
+        counter += increment;
+        File::extractVolumeName(entry.oldPath, entry.volume);
+        volumes.insert(entry.volume);
+        entries.push_back(std::move(entry));
+        if (shouldStop())
+            return;
+    }
+
+    // With a rising counter the last file goes first, so that "2.jpg" can become "3.jpg"
+    // before "1.jpg" becomes "2.jpg".
+    if (increment > 0)
+        std::reverse(entries.begin(), entries.end());
+    long long done = 0;
+    long long total = (long long)entries.size();
+    for (const String& volume : volumes) {
+        for (RenameEntry& entry : entries) {
+            if (entry.done || entry.volume != volume)
+                continue;
+            if (shouldStop())
+                return;
+            showCurrentFile(entry.oldPath);
+            if (!waitForVolume(volume, entry.oldPath))
+                return;
+            if (entry.newPath.isEmpty()) {
+                failures.push_back(entry.oldPath);
+            } else {
+                String newCatalogPath = entry.isSequence ? pathInFolder(entry.newPath, entry.catalogPath.lastPathComponent())
+                                                         : entry.newPath;
+                RelinkOutcome outcome
+                    = moveCataloguedFile(library, entry.catalogPath, newCatalogPath, entry.oldPath, entry.newPath);
+                if (!outcome.moved) {
+                    failures.push_back(entry.oldPath);
+                } else {
+                    if (outcome.sidecarFailed)
+                        failures.push_back(outcome.sidecarPath);
+                    File::sync(entry.newPath);
+                }
+            }
+            showProgress(++done, total);
+            entry.done = true;
+        }
+    }
+}
+
+} // namespace orvel

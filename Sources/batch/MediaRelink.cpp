@@ -1,0 +1,36 @@
+#include "batch/MediaRelink.h"
+
+#include "batch/BatchPaths.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "media/MediaServer.h"
+#include "platform/linux/File.h"
+
+namespace orvel {
+
+RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& catalogPath, const String& newCatalogPath,
+    const String& diskSource, const String& diskDestination)
+{
+    MediaServer* server = MediaServer::server();
+    int urlID = server->urlToID(catalogPath, false);
+    library->mediaShouldNotBeUsedAnymore(urlID);
+
+    // The server's write lock is held across both moves, so no media worker opens the file
+    // meanwhile.
+    server->startMovingMediaPath(urlID, catalogPath, newCatalogPath);
+    RelinkOutcome outcome;
+    outcome.moved = File::moveFile(diskSource, diskDestination);
+    if (outcome.moved) {
+        String sidecar = sidecarPathOf(diskSource);
+        if (File::exists(sidecar) && !File::moveFile(sidecar, sidecarPathOf(diskDestination))) {
+            outcome.sidecarFailed = true;
+            outcome.sidecarPath = sidecar;
+        }
+    }
+    server->endMovingMediaPath(urlID, catalogPath, newCatalogPath, outcome.moved);
+
+    if (outcome.moved)
+        library->mediaMoved(newCatalogPath, urlID);
+    return outcome;
+}
+
+} // namespace orvel

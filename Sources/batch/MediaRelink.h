@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/String.h"
+
+namespace orvel {
+
+class MediaBrowserLibrary;
+
+// What became of one file that was moved or renamed with its catalogue entry.
+struct RelinkOutcome {
+    bool moved { false };
+    // Set when the file moved but its sidecar, which exists, stayed behind.
+    bool sidecarFailed { false };
+    String sidecarPath;
+};
+
+// Moves a catalogued file (or an image sequence's folder) on disk together with its ".xmp"
+// sidecar, while the media server and the catalogue follow it, so that the item keeps its
+// URL id, preview and metadata record. `catalogPath` and `newCatalogPath` are the paths as
+// the catalogue holds them (image-sequence marker included); `diskSource` and
+// `diskDestination` are what moves on disk. Never replaces an existing file. Runs on a
+// worker thread: it waits for the media server to let the file go.
+RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& catalogPath, const String& newCatalogPath,
+    const String& diskSource, const String& diskDestination);
+
+} // namespace orvel
