@@ -145,8 +145,15 @@ bool copyBytes(int from, int to)
 
 // Copies an object to a new name that must not exist yet, keeping permission bits and dates.
 // With `syncToDisk` every file copied is synced before the call returns.
-bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, const char* destinationName, bool syncToDisk)
+// `created`, when given, is set once the copy's own entry exists: only then may a failed copy
+// be erased, since an entry that was already there (made by another program meanwhile) is not ours.
+bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, const char* destinationName, bool syncToDisk,
+    bool* created = nullptr)
 {
+    auto made = [created] {
+        if (created)
+            *created = true;
+    };
     struct stat status;
     if (fstatat(sourceFolder, sourceName, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
@@ -158,12 +165,16 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
         if (length < 0 || size_t(length) >= target.size())
             return false;
         target.resize(size_t(length));
-        return symlinkat(target.c_str(), destinationFolder, destinationName) == 0;
+        if (symlinkat(target.c_str(), destinationFolder, destinationName) != 0)
+            return false;
+        made();
+        return true;
     }
 
     if (S_ISDIR(status.st_mode)) {
         if (mkdirat(destinationFolder, destinationName, 0700) != 0)
             return false;
+        made();
         int copy = openat(destinationFolder, destinationName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (copy < 0)
             return false;
@@ -190,6 +201,7 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
         close(from);
         return false;
     }
+    made();
     bool copied = copyBytes(from, to);
     futimens(to, times);
     if (syncToDisk)
@@ -342,9 +354,10 @@ bool File::copyFile(String source, String destination)
         return false;
 
     copyLock().lock();
-    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, destinationName.c_str(), false);
-    // A half-made copy is nobody's file: the name did not exist before.
-    if (!copied)
+    bool created = false;
+    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, destinationName.c_str(), false, &created);
+    // A half-made copy is nobody's file; an entry that was there first is left alone.
+    if (!copied && created)
         eraseAt(folders.destination, destinationName.c_str());
     copyLock().unlock();
     return copied;
@@ -365,9 +378,10 @@ bool File::moveFile(String source, String destination)
     int error = renameWithoutReplacing(folders.source, from, folders.destination, to);
     if (error == EXDEV) {
         // Across file systems the source goes only once its copy is known to be whole.
-        bool copied = copyAt(folders.source, from, folders.destination, to, true)
+        bool created = false;
+        bool copied = copyAt(folders.source, from, folders.destination, to, true, &created)
             && sameTreeAt(folders.source, from, folders.destination, to);
-        if (!copied)
+        if (!copied && created)
             eraseAt(folders.destination, to);
         // A source that cannot be erased entirely is reported: the move is not complete.
         error = copied && eraseAt(folders.source, from) ? 0 : EIO;
