@@ -16,6 +16,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TableLocalLockHold.h"
 #include "ui/TextField.h"
+#include "ui/TreeView.h"
 
 #include <cmath>
 
@@ -110,6 +111,34 @@ void ColumnListView::unlock()
 {
     if (ColumnListSource* data = listSource)
         data->unlock();
+}
+
+void ColumnListView::localLock()
+{
+    if (ownerTree)
+        ownerTree->treeLock.lock();
+    tableLock.lock();
+}
+
+void ColumnListView::localUnlock()
+{
+    tableLock.unlock();
+    if (ownerTree)
+        ownerTree->treeLock.unlock();
+}
+
+void ColumnListView::localWriteLock()
+{
+    if (ownerTree)
+        ownerTree->treeLock.writeLock();
+    tableLock.writeLock();
+}
+
+void ColumnListView::localWriteUnlock()
+{
+    tableLock.writeUnlock();
+    if (ownerTree)
+        ownerTree->treeLock.writeUnlock();
 }
 
 void ColumnListView::setColumnListSource(ColumnListSource* newSource)
@@ -594,6 +623,11 @@ void ColumnListView::handleArrowResult(int to)
 
 void ColumnListView::keyDown(const Event& e)
 {
+    // In a column browser the side arrows move between levels.
+    if (ownerTree && (e.key == "LEFTARROW" || e.key == "RIGHTARROW")) {
+        ownerTree->keyDown(e);
+        return;
+    }
     int n = 0;
     int current = -1;
     int target = -1;
