@@ -332,7 +332,7 @@ int ColumnListView::maxTextWidth(Font* font)
 
 const std::set<int>& ColumnListView::effectiveSelectionNoLock() const
 {
-    return savedIndices.empty() ? selectedIndices : savedIndices;
+    return savedIndices.empty() || ownerTree ? selectedIndices : savedIndices;
 }
 
 void ColumnListView::replaceSelection(const std::set<int>& indices)
@@ -381,10 +381,16 @@ void ColumnListView::notifySelectionChanged(TableView*)
         if (added >= 0)
             selectedIndices.erase(added);
     }
-    if (tell && listSource) {
-        ListSourceHold dataHold(listSource);
+    if (!tell || !listSource)
+        return;
+    // A tree view rebuilds its columns on this report, under the frame lock, which must not be
+    // waited for with the source's lock held: it takes the source's lock itself.
+    if (ownerTree) {
         listSource->notifySelectionChanged(this);
+        return;
     }
+    ListSourceHold dataHold(listSource);
+    listSource->notifySelectionChanged(this);
 }
 
 void ColumnListView::setSelection(int index)

@@ -163,7 +163,8 @@ public:
     TreeView* ownerTree { nullptr };
 
 protected:
-    // Under the local read lock: the selection as callers see it, set aside during a move drag.
+    // Under the local read lock: the selection as callers see it, set aside during a move drag
+    // outside a tree view.
     const std::set<int>& effectiveSelectionNoLock() const;
     // Whether this thread is drawing this list, so that the caches hold.
     bool drawingOnThisThread() const;
