@@ -1,5 +1,6 @@
 #include "thesaurus/MBThesaurusTreeView.h"
 
+#include "core/List.h"
 #include "core/Message.h"
 #include "core/UndoAction.h"
 #include "thesaurus/MBThesaurus.h"
@@ -19,17 +20,16 @@ namespace {
 constexpr ObjectTypeID entryType = fourCC("THET");
 constexpr int dropOnRowOrColumn = 3;
 
-std::vector<std::string> split(const std::string& text, char separator)
+// The pieces of the text between the separators; always at least one.
+std::vector<String> piecesOf(const String& text, const char* separator)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
+    List* list = text.componentsSeparatedByString(String(separator));
+    std::vector<String> pieces;
+    for (Object* piece : list->getVectorAndLock())
+        pieces.push_back(piece->asString());
+    list->unlock();
+    list->release();
+    return pieces;
 }
 
 MBThesaurusEntry* asEntry(Object* object)
@@ -345,7 +345,7 @@ String MBThesaurusTreeView::currentPathAsString()
 // found, so a path stored before the thesaurus changed still lands as near as it can.
 void MBThesaurusTreeView::setPathFromString(const String& path)
 {
-    std::vector<std::string> pieces = split(path.asCString(), '/');
+    std::vector<String> pieces = piecesOf(path, "/");
     MBThesaurusEntry* level = nullptr;
     std::set<int> indexes;
     bool selectSeveral = false;
@@ -354,21 +354,21 @@ void MBThesaurusTreeView::setPathFromString(const String& path)
         MBThesaurusEntry* at = m_thesaurus->root();
         bool lost = false;
         for (size_t i = 0; i + 1 < pieces.size() && !lost; ++i) {
-            MBThesaurusEntry* next = at->findSubEntryByString(String(pieces[i].c_str()));
+            MBThesaurusEntry* next = at->findSubEntryByString(pieces[i]);
             if (next)
                 at = next;
             else
                 lost = true;
         }
         level = at;
-        std::vector<std::string> parts = split(pieces.back(), ';');
+        std::vector<String> parts = piecesOf(pieces.back(), ";");
         if (!lost && parts.size() == 1) {
-            if (MBThesaurusEntry* child = at->findSubEntryByString(String(parts.front().c_str())))
+            if (MBThesaurusEntry* child = at->findSubEntryByString(parts.front()))
                 level = child;
         } else if (!lost) {
             selectSeveral = true;
-            for (const std::string& part : parts) {
-                int index = at->findSubEntryIndexByString(String(part.c_str()));
+            for (const String& part : parts) {
+                int index = at->findSubEntryIndexByString(part);
                 if (index >= 0)
                     indexes.insert(index);
             }

@@ -4,7 +4,7 @@
 
 #include "ui/TreeView.h"
 
-#include "core/List.h"
+#include "core/RetainedValue.h"
 #include "platform/linux/Event.h"
 #include "ui/ColumnListView.h"
 #include "ui/RWLockGuards.h"
@@ -16,27 +16,6 @@ namespace orvel {
 namespace {
 
 using TreeSourceHold = SourceLockHold<TreeSource>;
-
-// A reference dropped at the end of the scope.
-class HeldObject {
-public:
-    explicit HeldObject(Object* object)
-        : m_object(object)
-    {
-    }
-    ~HeldObject()
-    {
-        if (m_object)
-            m_object->release();
-    }
-    HeldObject(const HeldObject&) = delete;
-    HeldObject& operator=(const HeldObject&) = delete;
-    Object* get() const { return m_object; }
-    explicit operator bool() const { return m_object != nullptr; }
-
-private:
-    Object* m_object;
-};
 
 } // namespace
 
@@ -86,8 +65,8 @@ Object* TreeView::object(ColumnListView* column, int index)
 
 void TreeView::objectsReplacedBy(ColumnListView* column, const std::vector<Object*>& objects)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return;
     TreeSourceHold dataHold(source);
     source->objectsReplacedBy(this, super.get(), objects);
@@ -102,8 +81,8 @@ void TreeView::objectsDeleteSelection(ColumnListView* column, UndoAction** undo)
         if (dragLevel)
             return;
     }
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return;
     TreeSourceHold dataHold(source);
     source->objectsDeleteSelection(this, super.get(), column, undo);
@@ -120,8 +99,8 @@ void TreeView::notifyContextualMenuWillBegin(ColumnListView* column, int index)
 
 bool TreeView::acceptDropOver(ColumnListView* column, int index)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return false;
     TreeSourceHold dataHold(source);
     return source->acceptDropOver(this, super.get(), index);
@@ -129,8 +108,8 @@ bool TreeView::acceptDropOver(ColumnListView* column, int index)
 
 void TreeView::cellClicked(ColumnListView* column, int index, const Event& e)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return;
     Object* child = nullptr;
     {
@@ -138,15 +117,15 @@ void TreeView::cellClicked(ColumnListView* column, int index, const Event& e)
         source->cellClicked(this, super.get(), index, e);
         child = childAt(super.get(), index);
     }
-    HeldObject clicked(child);
-    if (clicked && column->nSelected() == 1)
+    RetainedValue clicked(child);
+    if (clicked.get() && column->nSelected() == 1)
         setCurrentLevel(clicked.get(), true, true);
 }
 
 void TreeView::cellDoubleClicked(ColumnListView* column, int index, const Event& e)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return;
     TreeSourceHold dataHold(source);
     source->cellDoubleClicked(this, super.get(), index, e);
@@ -168,8 +147,8 @@ bool TreeView::enterKeyToClicked()
 
 bool TreeView::supportEditField(ColumnListView* column)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return false;
     TreeSourceHold dataHold(source);
     return source->supportEditField(this);
@@ -177,8 +156,8 @@ bool TreeView::supportEditField(ColumnListView* column)
 
 void TreeView::renameObject(ColumnListView* column, Object* renamed, String name)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (super && source) {
+    RetainedValue super(tableToSuperObject(column));
+    if (super.get() && source) {
         TreeSourceHold dataHold(source);
         source->renameObject(this, renamed, name);
     }
@@ -187,8 +166,8 @@ void TreeView::renameObject(ColumnListView* column, Object* renamed, String name
 
 bool TreeView::canPasteCurrentClipboard(ColumnListView* column)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return false;
     TreeSourceHold dataHold(source);
     return source->canPasteCurrentClipboard(this);
@@ -196,8 +175,8 @@ bool TreeView::canPasteCurrentClipboard(ColumnListView* column)
 
 bool TreeView::supportClipboardCopy(ColumnListView* column)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return false;
     TreeSourceHold dataHold(source);
     return source->supportClipboardCopy(this);
@@ -205,8 +184,8 @@ bool TreeView::supportClipboardCopy(ColumnListView* column)
 
 void TreeView::objectsCopySelection(ColumnListView* column)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return;
     TreeSourceHold dataHold(source);
     source->objectsCopySelection(this, super.get(), column);
@@ -214,8 +193,8 @@ void TreeView::objectsCopySelection(ColumnListView* column)
 
 void TreeView::objectsPaste(ColumnListView* column)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return;
     TreeSourceHold dataHold(source);
     source->objectsPaste(this, super.get(), column);
@@ -244,8 +223,8 @@ Object* TreeView::menuObjectNoLock(Object* super, int index)
 // The handler runs without the tree's locks: commands change the tree.
 bool TreeView::notifyHandleMenuMessage(ColumnListView* column, int index, int command, bool contextual)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return false;
     Object* target = nullptr;
     {
@@ -253,21 +232,21 @@ bool TreeView::notifyHandleMenuMessage(ColumnListView* column, int index, int co
         TreeSourceHold dataHold(source);
         target = menuObjectNoLock(super.get(), index);
     }
-    HeldObject object(target);
-    if (!object)
+    RetainedValue object(target);
+    if (!object.get())
         return false;
     return source->notifyHandleMenuMessage(this, object.get(), command, contextual, column);
 }
 
 bool TreeView::notifyUpdateMenuItem(ColumnListView* column, int index, MenuItem* item, bool contextual)
 {
-    HeldObject super(tableToSuperObject(column));
-    if (!super || !source)
+    RetainedValue super(tableToSuperObject(column));
+    if (!super.get() || !source)
         return false;
     ReadLockHold hold(treeLock);
     TreeSourceHold dataHold(source);
-    HeldObject object(menuObjectNoLock(super.get(), index));
-    return object && source->notifyUpdateMenuItem(this, object.get(), item, contextual);
+    RetainedValue object(menuObjectNoLock(super.get(), index));
+    return object.get() && source->notifyUpdateMenuItem(this, object.get(), item, contextual);
 }
 
 void TreeView::notifyContextualMenuWillBegin(const Event&)
