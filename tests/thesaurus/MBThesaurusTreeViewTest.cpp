@@ -9,10 +9,14 @@
 #include "ui/ColumnListView.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
+#include "ui/DrawCallRecorder.h"
+#include "render/Palette.h"
+#include "render/UILook.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
+using orvel::test::DrawCallRecorder;
 
 namespace {
 
@@ -280,6 +284,54 @@ TEST_F(MBThesaurusTreeViewTest, RowsLeaveTheirFirstTenPixelsOut)
     };
     for (const Case& c : cases)
         EXPECT_EQ(cell.hitTest(c.probe, nullptr, nullptr, row, 0, 0), c.hit) << c.probe.left << "," << c.probe.top;
+}
+
+TEST_F(MBThesaurusTreeViewTest, RowsShowTheKindOfEntryAndWhetherItHasChildren)
+{
+    ASSERT_FALSE(UIDarkAndMiddleSameColors());
+    Entry* synonym = view->addKeyword(at("Asia/Japan"), String("{Nippon}"));
+    Entry* category = view->addKeyword(thesaurus.root(), String("[Places]"));
+    MBThesaurusCell cell;
+    Rectangle row { 0, 0, 170, 22 };
+    Rectangle list { 0, 0, 170, 200 };
+    struct Case {
+        const char* what;
+        Entry* entry;
+        const char* box;
+        float alpha;
+        Color text;
+        int textWidth;
+        size_t arrows;
+    };
+    float unfocused = UIDarkColor.alpha * 0.9f;
+    const Case cases[] = {
+        { "word with children", at("Europe"), "roundBox", unfocused, UILightColor, 170 - 1 - 11 - 16, 2 },
+        { "leaf word", at("Europe/Italy/Rome"), "roundBox", unfocused, UILightColor, 170 - 1 - 11 - 6, 0 },
+        { "category", category, "roundBox", unfocused * 0.5f, UITextFieldTextColor, 170 - 1 - 11 - 6, 0 },
+        { "synonym", synonym, "strokeRoundBox", unfocused * 0.5f, UILightColor, 170 - 1 - 11 - 6, 0 },
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.entry, nullptr) << c.what;
+        DrawCallRecorder recorder;
+        cell.draw(&recorder, nullptr, c.entry, row, 0, 0, false, list, list, false, false, 0, false);
+        std::vector<DrawCallRecorder::Call> boxes = recorder.ofKind(c.box);
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].box, (Rectangle { 11, 1, 169, 21 })) << c.what;
+        EXPECT_FLOAT_EQ(boxes[0].colors[0].alpha, c.alpha) << c.what;
+        std::vector<DrawCallRecorder::Call> texts = recorder.ofKind("text");
+        ASSERT_EQ(texts.size(), 1u) << c.what;
+        EXPECT_EQ(texts[0].colors[0], c.text) << c.what;
+        EXPECT_EQ(texts[0].widthLimit, c.textWidth) << c.what;
+        EXPECT_EQ(texts[0].x, 15) << c.what;
+        EXPECT_EQ(texts[0].y, 5) << c.what;
+        EXPECT_EQ(recorder.ofKind("canvas").size(), c.arrows) << c.what;
+    }
+
+    DrawCallRecorder ghost;
+    cell.draw(&ghost, nullptr, at("Europe"), row, 0, 0, false, list, list, true, false, 0, false);
+    EXPECT_TRUE(ghost.calls.empty()) << "a drag image shows only the selected rows";
+    synonym->release();
+    category->release();
 }
 
 } // namespace
