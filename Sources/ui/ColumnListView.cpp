@@ -16,6 +16,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TableLocalLockHold.h"
 #include "ui/TextField.h"
+#include "ui/TreeView.h"
 
 #include <cmath>
 
@@ -110,6 +111,34 @@ void ColumnListView::unlock()
 {
     if (ColumnListSource* data = listSource)
         data->unlock();
+}
+
+void ColumnListView::localLock()
+{
+    if (ownerTree)
+        ownerTree->treeLock.lock();
+    tableLock.lock();
+}
+
+void ColumnListView::localUnlock()
+{
+    tableLock.unlock();
+    if (ownerTree)
+        ownerTree->treeLock.unlock();
+}
+
+void ColumnListView::localWriteLock()
+{
+    if (ownerTree)
+        ownerTree->treeLock.writeLock();
+    tableLock.writeLock();
+}
+
+void ColumnListView::localWriteUnlock()
+{
+    tableLock.writeUnlock();
+    if (ownerTree)
+        ownerTree->treeLock.writeUnlock();
 }
 
 void ColumnListView::setColumnListSource(ColumnListSource* newSource)
@@ -303,7 +332,7 @@ int ColumnListView::maxTextWidth(Font* font)
 
 const std::set<int>& ColumnListView::effectiveSelectionNoLock() const
 {
-    return savedIndices.empty() ? selectedIndices : savedIndices;
+    return savedIndices.empty() || ownerTree ? selectedIndices : savedIndices;
 }
 
 void ColumnListView::replaceSelection(const std::set<int>& indices)
@@ -352,10 +381,16 @@ void ColumnListView::notifySelectionChanged(TableView*)
         if (added >= 0)
             selectedIndices.erase(added);
     }
-    if (tell && listSource) {
-        ListSourceHold dataHold(listSource);
+    if (!tell || !listSource)
+        return;
+    // A tree view rebuilds its columns on this report, under the frame lock, which must not be
+    // waited for with the source's lock held: it takes the source's lock itself.
+    if (ownerTree) {
         listSource->notifySelectionChanged(this);
+        return;
     }
+    ListSourceHold dataHold(listSource);
+    listSource->notifySelectionChanged(this);
 }
 
 void ColumnListView::setSelection(int index)
@@ -594,6 +629,11 @@ void ColumnListView::handleArrowResult(int to)
 
 void ColumnListView::keyDown(const Event& e)
 {
+    // In a column browser the side arrows move between levels.
+    if (ownerTree && (e.key == "LEFTARROW" || e.key == "RIGHTARROW")) {
+        ownerTree->keyDown(e);
+        return;
+    }
     int n = 0;
     int current = -1;
     int target = -1;

@@ -15,6 +15,7 @@ class Font;
 class List;
 class ScrollView;
 class TextField;
+class TreeView;
 
 // Bits of ColumnListView::behaviourFlags; owners set the field directly.
 enum ColumnListBehaviour : int {
@@ -85,6 +86,11 @@ public:
     // The table's source lock is the list source's.
     void lock() override;
     void unlock() override;
+    // In a level of a tree view these take the tree's lock first.
+    void localLock() override;
+    void localUnlock() override;
+    void localWriteLock() override;
+    void localWriteUnlock() override;
 
     using TableView::getMultiSelection;
     using TableView::selection;
@@ -153,9 +159,12 @@ public:
     bool recalibrateAfterDrop { false };
     int behaviourFlags { 0 };
     Rectangle calibratedFrame {};
+    // The column browser this list is a level of; null for a plain list. Set by the tree view.
+    TreeView* ownerTree { nullptr };
 
 protected:
-    // Under the local read lock: the selection as callers see it, set aside during a move drag.
+    // Under the local read lock: the selection as callers see it, set aside during a move drag
+    // outside a tree view.
     const std::set<int>& effectiveSelectionNoLock() const;
     // Whether this thread is drawing this list, so that the caches hold.
     bool drawingOnThisThread() const;

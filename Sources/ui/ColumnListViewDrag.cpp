@@ -82,6 +82,9 @@ void ColumnListView::mouseDrag(const Event& e)
         if (listSource)
             listSource->notifyDragDidStart(this);
     }
+    // A tree level's rows being moved are no longer its selection: the tree follows the drop.
+    if (move && ownerTree)
+        deselectAll();
     refresh(false);
 }
 
@@ -174,8 +177,12 @@ void ColumnListView::enterDropHighlight(float x, float y, const TypeSet& types)
         {
             TableLocalWriteHold hold(*this);
             bool onto = !(dropBetweenColumns || dropBetweenRows || dropOverInto);
-            if (onto && dropTarget.column >= 0)
+            if (onto && dropTarget.column >= 0) {
+                // In a tree level the hovered row alone is selected, so that its folder opens.
+                if (ownerTree)
+                    selectedIndices.clear();
                 selectedIndices.insert(indexOf(dropTarget));
+            }
             if (listSource && notifiedIndices != selectedIndices) {
                 notifiedIndices = selectedIndices;
                 tell = true;
@@ -276,7 +283,7 @@ void ColumnListView::exitDropHighlight()
     {
         TableLocalWriteHold hold(*this);
         releaseDisplayList();
-        if (moveOnDrag && !copyDrag && !keepSelection)
+        if (moveOnDrag && !copyDrag && !keepSelection && !ownerTree)
             selectedIndices = savedIndices;
         insertionIndex = -1;
     }
@@ -287,7 +294,7 @@ void ColumnListView::exitDropHighlight()
 
 void ColumnListView::terminateDropHighlight()
 {
-    if (!(behaviourFlags & ListDropKeepsSelection)) {
+    if (!(behaviourFlags & ListDropKeepsSelection) && !ownerTree) {
         {
             TableLocalWriteHold hold(*this);
             selectedIndices.clear();
