@@ -1,0 +1,337 @@
+#include "browser/MBPreviewContentSources.h"
+#include "browser/MBPreviewController.h"
+#include "catalog/CatalogTestSupport.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "ui/Button.h"
+#include "ui/ColumnListView.h"
+#include "ui/RootView.h"
+#include "ui/TextField.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+// The folders panel, the search pane and the status line as the grid sees them.
+class FakeSources : public MBPreviewContentSources {
+public:
+    void folderSelection(std::set<int>& selected) override { selected = rows; }
+    MediaBrowserGroup* currentLevel() override { return retained(level); }
+    MediaBrowserGroup* currentSelectedLevel() override { return retained(selectedLevel); }
+    std::vector<MediaBrowserGroup*> groups() override { return listed; }
+    void gradConditions(std::vector<MediaFileFindConditionBlock>& blocks) override { blocks = conditions; }
+    bool testAgainstConditionList(MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>&, Dictionary*) override
+    {
+        return item->url().find(String(conditionMatch)) >= 0;
+    }
+    void displayTitleMessage(const String& text, int) override { status = text.asCString(); }
+
+    static MediaBrowserGroup* retained(MediaBrowserGroup* group)
+    {
+        if (group)
+            group->retain();
+        return group;
+    }
+
+    std::set<int> rows;
+    MediaBrowserGroup* level { nullptr };
+    MediaBrowserGroup* selectedLevel { nullptr };
+    std::vector<MediaBrowserGroup*> listed;
+    std::vector<MediaFileFindConditionBlock> conditions;
+    // A search condition stand-in: the path holds this text.
+    const char* conditionMatch { "" };
+    std::string status;
+};
+
+struct Properties {
+    const char* path;
+    int type;
+    int rate;
+    int width, height;
+    int64_t size;
+    const char* codec;
+};
+
+// root
+//   Trips: a.jpg, clip.mov
+//     Sub: b.pdf, song.mp3
+//   Family: a.jpg, bad.jpg (rejected), Élan.jpg
+//   Smart (smart group): clip.mov
+class GridContentTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        MediaServer::cleanup();
+        catalogue = newCatalogue("Fixture");
+        catalogue->setLoadState(LibraryLoaded);
+        MediaBrowserLibrary::setCurrentLibrary(catalogue);
+        MediaBrowserGroup* root = catalogue->rootGroup();
+        trips = addGroup(catalogue, root, "Trips", { "/m/a.jpg", "/m/clip.mov" });
+        addGroup(catalogue, trips, "Sub", { "/m/b.pdf", "/m/song.mp3" });
+        family = addGroup(catalogue, root, "Family", { "/m/a.jpg", "/m/bad.jpg", "/m/\xC3\x89lan.jpg" });
+        addGroup(catalogue, root, "Smart", { "/m/clip.mov" }, SMARTGROUP);
+        const Properties properties[] = {
+            { "/m/a.jpg", MediaTypeImage, 2, 1024, 768, 500, "jpeg" },
+            { "/m/clip.mov", MediaTypeMovie, 0, 1920, 1080, 9000, "h264" },
+            { "/m/b.pdf", MediaTypeDocument, 0, 600, 800, 100, "" },
+            { "/m/song.mp3", MediaTypeSound, 5, 0, 0, 3000, "" },
+            { "/m/bad.jpg", MediaTypeImage, -1, 640, 480, 50, "jpeg" },
+            { "/m/\xC3\x89lan.jpg", MediaTypeImage, 1, 300, 200, 700, "png" },
+        };
+        for (const Properties& p : properties) {
+            MediaBrowserFile* item = itemOf(catalogue, p.path);
+            ASSERT_NE(item, nullptr) << p.path;
+            item->mediaType = p.type;
+            item->rate = p.rate;
+            item->width = p.width;
+            item->height = p.height;
+            item->fileSize = p.size;
+            (p.type == MediaTypeSound ? item->soundCodec : item->videoCodec) = String(p.codec);
+        }
+        sources.level = root;
+        sources.listed = root->subgroups;
+        search = new TextField;
+        search->retain();
+        orientation = new Button;
+        orientation->retain();
+        grid.quickSearchField = search;
+        grid.sortOrientationButton = orientation;
+    }
+    void TearDown() override
+    {
+        grid.quickSearchField = nullptr;
+        grid.sortOrientationButton = nullptr;
+        search->release();
+        orientation->release();
+        MediaBrowserLibrary::setCurrentLibrary(nullptr);
+        catalogue->terminate();
+        catalogue->release();
+    }
+
+    std::string shown()
+    {
+        std::string names;
+        grid.lock();
+        for (MediaBrowserFile* item : grid.displayFiles)
+            names.append(names.empty() ? "" : " ").append(item->displayName().asCString());
+        grid.unlock();
+        return names;
+    }
+    MediaBrowserFile* item(const char* path) { return itemOf(catalogue, path); }
+
+    MediaBrowserLibrary* catalogue { nullptr };
+    MediaBrowserGroup* trips { nullptr };
+    MediaBrowserGroup* family { nullptr };
+    FakeSources sources;
+    MBPreviewController grid { &sources };
+    TextField* search { nullptr };
+    Button* orientation { nullptr };
+};
+
+TEST_F(GridContentTest, GatheringFilteringAndSorting)
+{
+    struct Case {
+        const char* what;
+        std::set<int> rows;
+        const char* search;
+        int sortMode;
+        bool inverse;
+        bool showRejected;
+        std::string expected;
+        std::string status;
+    };
+    const Case cases[] = {
+        // Capital accented letters are not folded: they sort after the plain letters.
+        { "two groups sharing an item list it once", { 0, 1 }, "", SortByName, false, false,
+            "a b clip song \xC3\x89lan", "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 2 Images, 1 Document)" },
+        { "rejected items shown and still counted", { 1 }, "", SortByName, false, true, "a bad \xC3\x89lan",
+            "3 Clips / 1 Rejected  (3 Images)" },
+        { "name descending", { 0 }, "", SortByName, true, false, "song clip b a", "4 Clips  (1 Movie, 1 Sound, 1 Image, 1 Document)" },
+        { "no folder selected: the current level", {}, "", SortByPath, false, false, "a b clip song \xC3\x89lan",
+            "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 2 Images, 1 Document)" },
+        { "selected rows outside the list are ignored", { 1, 7 }, "", SortByName, false, false, "a \xC3\x89lan",
+            "2 Clips / 1 Rejected  (2 Images)" },
+        { "type order", { 0 }, "", SortByType, false, false, "a clip song b", "" },
+        { "file size descending", { 0 }, "", SortByFileSize, true, false, "clip song a b", "" },
+        { "surface size", { 0, 1 }, "", SortBySurfaceSize, false, false, "song \xC3\x89lan b a clip", "" },
+        { "rate", { 0, 1 }, "", SortByRate, false, true, "bad b clip \xC3\x89lan a song", "" },
+        { "codec, plain code-unit order", { 1 }, "", SortByCodec, false, false, "a \xC3\x89lan", "" },
+        { "quick search on a type name", {}, "mov", SortByName, false, false, "clip", "1 Clip / 1 Rejected  (1 Movie)" },
+        { "quick search on a codec, any case", {}, "PNG", SortByName, false, false, "\xC3\x89lan", "" },
+        { "quick search on a pixel size", {}, "1024", SortByName, false, false, "a", "" },
+        { "a small accent does not find its capital", {}, "\xC3\xA9lan", SortByName, false, false, "", "0 Clips / 1 Rejected  ()" },
+        { "quick search finding nothing", {}, "zzz", SortByName, false, false, "", "0 Clips / 1 Rejected  ()" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sources.rows = c.rows;
+        search->setStringValue(String(c.search), 0, false);
+        grid.sortMode = c.sortMode;
+        orientation->setDown(c.inverse, false);
+        grid.showRejected = c.showRejected;
+        grid.calibrate(false, false);
+        EXPECT_EQ(shown(), c.expected);
+        if (!c.status.empty()) {
+            EXPECT_EQ(sources.status, c.status);
+        }
+    }
+}
+
+TEST_F(GridContentTest, ManualOrderPutsPositionedItemsFirstWhateverTheOrientation)
+{
+    int sorter = trips->gragGroupSorterID();
+    item("/m/clip.mov")->manualPositions[sorter] = 0;
+    item("/m/a.jpg")->manualPositions[sorter] = 1;
+    sources.rows = { 0 };
+    sources.selectedLevel = trips;
+    grid.sortMode = SortManually;
+    for (bool inverse : { false, true }) {
+        orientation->setDown(inverse, false);
+        grid.calibrate(false, false);
+        // The others follow in gathering order: the subgroup first, by URL id.
+        EXPECT_EQ(shown(), "clip a b song");
+    }
+}
+
+TEST_F(GridContentTest, LockedGroupsLastImportAndSmartGroups)
+{
+    sources.rows = { 0 };
+    grid.lockedGroups.push_back(family);
+    family->retain();
+    grid.calibrate(false, false);
+    EXPECT_EQ(shown(), "a \xC3\x89lan");
+
+    // The last import wins over the locked groups and the folders selection.
+    MediaBrowserFile* song = item("/m/song.mp3");
+    song->retain();
+    catalogue->itsLastImportFiles()[song->urlID()] = song;
+    grid.setDisplayLastImportMode(true);
+    grid.calibrate(false, false);
+    EXPECT_EQ(shown(), "song");
+    grid.setDisplayLastImportMode(false);
+    family->release();
+    grid.lockedGroups.clear();
+
+    // A single smart group shows its content; searched, the level it lies in.
+    sources.rows = { 2 };
+    grid.calibrate(false, false);
+    EXPECT_EQ(shown(), "clip");
+    MediaFileFindConditionBlock block;
+    block.Conditions.emplace_back();
+    sources.conditions = { block };
+    sources.conditionMatch = ".jpg";
+    grid.calibrate(false, false);
+    EXPECT_EQ(shown(), "a \xC3\x89lan");
+}
+
+TEST_F(GridContentTest, TheDisplayFilterHidesKindsAndCodecs)
+{
+    sources.rows = { 0, 1 };
+    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
+    filter[MediaLibraryDisplayType { MediaTypeImage, true }] = { MediaLibraryDisplayCodec { String("png"), false },
+        MediaLibraryDisplayCodec { String("jpeg"), true } };
+    filter[MediaLibraryDisplayType { MediaTypeSound, false }] = {};
+    grid.calibrate(false, false);
+    EXPECT_EQ(shown(), "a b clip");
+    EXPECT_EQ(sources.status, "3 Clips / 1 Rejected  (1 Movie, 1 Image, 1 Document)");
+}
+
+TEST_F(GridContentTest, UnknownDateFieldsCompareEqual)
+{
+    MediaBrowserFile* a = item("/m/a.jpg");
+    MediaBrowserFile* b = item("/m/b.pdf");
+    a->creationDate = Date { 1, 2, 2020, 0, 0, 10 };
+    b->creationDate = Date { 1, 2, 2020, 0, 0, 11 };
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(a, b));
+    EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
+    b->creationDate.year = -1;
+    EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(a, b));
+    EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
+    a->modifDate = Date { 5, 1, 2021, 0, 0, 0 };
+    b->modifDate = Date { 4, 2, 2021, 0, 0, 0 };
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesByModifDate(a, b));
+}
+
+class GridSelectionTest : public GridContentTest {
+protected:
+    void SetUp() override
+    {
+        GridContentTest::SetUp();
+        window = new RootView;
+        window->retain();
+        window->setFrame({ 0, 0, 800, 600 });
+        grid.listView = ColumnListView::createColumnListView(window, &grid, 40, { 0, 0, 400, 300 }, 0, false, false, nullptr);
+    }
+    void TearDown() override
+    {
+        grid.listView = nullptr;
+        window->release();
+        GridContentTest::TearDown();
+    }
+    std::string selectedNames()
+    {
+        std::set<int> indices;
+        grid.listView->getMultiSelection(indices);
+        std::string names;
+        for (int index : indices) {
+            MediaBrowserFile* file = grid.getFileAtIndex(index);
+            names.append(names.empty() ? "" : " ").append(file->displayName().asCString());
+            file->release();
+        }
+        return names;
+    }
+
+    RootView* window { nullptr };
+};
+
+TEST_F(GridSelectionTest, NextSelectionOrKeptSelectionAfterARebuild)
+{
+    sources.rows = { 0 };
+    grid.calibrate(false, false);
+    ASSERT_EQ(shown(), "a b clip song");
+
+    std::vector<Object*> next { item("/m/song.mp3"), item("/m/bad.jpg") };
+    grid.setNextCalibrateSelection(next);
+    grid.calibrate(false, false);
+    EXPECT_EQ(selectedNames(), "song");
+    EXPECT_TRUE(grid.nextSelectionURLIDs.empty());
+
+    // Kept by identity across another order; the pending ids are dropped.
+    grid.setNextCalibrateSelection({ item("/m/a.jpg") });
+    grid.sortMode = SortByFileSize;
+    grid.calibrate(false, true);
+    EXPECT_EQ(shown(), "b a song clip");
+    EXPECT_EQ(selectedNames(), "song");
+    EXPECT_TRUE(grid.nextSelectionURLIDs.empty());
+
+    // The same folders selection without a search: nothing is rebuilt.
+    grid.sortMode = SortByName;
+    grid.calibrate(true, false);
+    EXPECT_EQ(shown(), "b a song clip");
+    EXPECT_EQ(selectedNames(), "song");
+
+    // Another folders selection clears the selection.
+    sources.rows = { 1 };
+    grid.calibrate(true, true);
+    EXPECT_EQ(shown(), "a \xC3\x89lan");
+    EXPECT_EQ(selectedNames(), "");
+}
+
+TEST_F(GridSelectionTest, TheSortModeDecidesWhetherItemsMayBeDroppedIntoTheGrid)
+{
+    grid.sortMode = SortManually;
+    grid.updateSortMode();
+    EXPECT_EQ(grid.listView->dropFlags[MediaBrowserFile::classTypeAsID()], 0x20);
+    grid.sortMode = SortByName;
+    grid.updateSortMode();
+    // No flags left for items: they cannot be dropped.
+    EXPECT_EQ(grid.listView->dropFlags[MediaBrowserFile::classTypeAsID()], 0);
+    EXPECT_EQ(grid.listView->dropFlags[fourCC("THET")], 2);
+}
+
+} // namespace
