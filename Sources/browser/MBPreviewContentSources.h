@@ -42,6 +42,21 @@ public:
     virtual void displayTitleMessage(const String&, int) { }
     // The list was rebuilt: the zoom, the full-screen browser and the catalogues panel follow.
     virtual void displayListChanged() { }
+
+    // The grid's selection changed: the metadata pane, the info pane and the keywords panel
+    // read it again.
+    virtual void gridSelectionChanged() { }
+    // The player pane shows the item, with the browser's autoplay setting.
+    virtual void displayFile(MediaBrowserFile*) { }
+    // Play or pause the player pane's player; nothing without one.
+    virtual void togglePlayback() { }
+    // The commands on the selection: open (true) or reveal the selected items, and rate them.
+    virtual void openOrRevealSelection(bool) { }
+    virtual void applyStarsToSelection(int) { }
+    // The grid was redrawn: the full-screen browser follows.
+    virtual void previewDisplayRefreshed() { }
+    // Makes the grid the keyboard focus of its window.
+    virtual void focusGrid() { }
 };
 
 } // namespace orvel

@@ -25,6 +25,9 @@ MBPreviewController::~MBPreviewController()
     for (MediaBrowserFile* item : displayFiles)
         item->release();
     displayFiles.clear();
+    for (MediaBrowserFile* item : dragSavedItems)
+        item->release();
+    dragSavedItems.clear();
     dataLock.writeUnlock();
     for (MediaBrowserGroup* group : lockedGroups)
         group->release();
@@ -38,11 +41,18 @@ void MBPreviewController::generateSelectionStripes()
     selectionStripes[2] = GetDefaultImage(StripeLongImage);
 }
 
-int MBPreviewController::nObjects(ColumnListView*) { return int(displayFiles.size()); }
-
-Object* MBPreviewController::object(ColumnListView*, int index)
+int MBPreviewController::nObjects(ColumnListView* view)
 {
-    if (index < 0 || index >= int(displayFiles.size()))
+    return int(view ? displayFiles.size() : dragSavedItems.size());
+}
+
+Object* MBPreviewController::object(ColumnListView* view, int index)
+{
+    if (index < 0)
+        return nullptr;
+    if (!view && index < int(dragSavedItems.size()))
+        return dragSavedItems[size_t(index)]->retain();
+    if (index >= int(displayFiles.size()))
         return nullptr;
     return displayFiles[size_t(index)]->retain();
 }

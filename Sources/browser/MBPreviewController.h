@@ -5,6 +5,7 @@
 #include "core/String.h"
 #include "ui/ColumnListSource.h"
 
+#include <atomic>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,8 @@ class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibrary;
 class ScrollView;
+class Slider;
+struct Event;
 class TextField;
 
 // The order of the preview grid.
@@ -48,9 +51,39 @@ public:
     // The list view reads under the read lock of `dataLock`.
     void lock() override { dataLock.lock(); }
     void unlock() override { dataLock.unlock(); }
+    // With a null view, the drag snapshot.
     int nObjects(ColumnListView*) override;
-    // Retained for the caller; null outside the list.
+    // Retained for the caller; null outside the list (with a null view, the snapshot's item
+    // while the index lies in it).
     Object* object(ColumnListView*, int index) override;
+
+    void notifySelectionChanged(ColumnListView*) override;
+    void notifyKeyChangedSelection(ColumnListView*) override;
+    void cellClicked(ColumnListView*, int index, const Event&) override;
+    void cellDoubleClicked(ColumnListView*, int index, const Event&) override;
+    void notifyKeyDown(ColumnListView*, const Event&) override;
+    // Bracket each drawing pass: afterwards the keepers are exactly the items drawn in it, and
+    // the media server knows their ids as the ones in view.
+    void notifyDrawWillBegin(ColumnListView*) override;
+    void notifyDrawDidEnd(ColumnListView*) override;
+
+    // Any thread.
+    virtual bool isURLIDSelected(int urlID);
+    // One step towards the sign of `delta`, stopping at the ends.
+    virtual void advanceSelection(double delta);
+    // One step, wrapping around.
+    virtual void nextSelection();
+    virtual void previousSelection();
+    // Appends retained items in display order, all of them or the selected ones.
+    virtual void getFiles(std::vector<MediaBrowserFile*>& files, bool selectedOnly);
+    // A new preview for the id: its keeper goes, and the grid is redrawn when it had one.
+    virtual void notifyPreviewArrived(int urlID);
+    // Asks for a redraw at the next render tick; several calls give one redraw.
+    virtual void refresh();
+    // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
+    virtual void renderThreadSpendTime();
+    // The tick's work at the given time stamp (seconds).
+    void renderTick(double now);
 
     // Rebuilds the display list from the selected groups (or the locked groups, or the last
     // import): rejected items, quick search, display filter and search conditions, then the
@@ -85,6 +118,10 @@ public:
     bool displayLastImportMode { false };
     // Retained, in display order; under `dataLock`.
     std::vector<MediaBrowserFile*> displayFiles;
+    // Retained: what a drag carries, read through a null list view.
+    std::vector<MediaBrowserFile*> dragSavedItems;
+    // URL ids of the selected items as of the last selection change; under `dataLock`.
+    std::set<int> selectedURLIDs;
     // Rows of the folders list selected at the last full rebuild.
     std::set<int> lastFolderSelection;
     // Under `nextSelectionLock`.
@@ -102,6 +139,11 @@ public:
     Button* sortOrientationButton { nullptr };
     Button* lockButton { nullptr };
     TextField* quickSearchField { nullptr };
+    Slider* zoomSlider { nullptr };
+    std::atomic<bool> needsRedraw { false };
+    // The wait icon's stopwatch.
+    double waitIconStart { 0.0 };
+    bool waitIconRestart { true };
     int sortMode { SortByName };
     bool showRejected { false };
     bool dragInProgress { false };

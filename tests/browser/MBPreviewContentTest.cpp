@@ -3,7 +3,9 @@
 #include "catalog/CatalogTestSupport.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "platform/linux/Event.h"
 #include "ui/Button.h"
+#include "ui/Slider.h"
 #include "ui/ColumnListView.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
@@ -30,6 +32,10 @@ public:
         return item->url().find(String(conditionMatch)) >= 0;
     }
     void displayTitleMessage(const String& text, int) override { status = text.asCString(); }
+    void displayFile(MediaBrowserFile* item) override { played.push_back(item->displayName().asCString()); }
+    void togglePlayback() override { ++toggles; }
+    void applyStarsToSelection(int stars) override { rated.push_back(stars); }
+    void openOrRevealSelection(bool open) override { opened += open ? "open " : "reveal "; }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
     {
@@ -46,6 +52,10 @@ public:
     // A search condition stand-in: the path holds this text.
     const char* conditionMatch { "" };
     std::string status;
+    std::vector<std::string> played;
+    int toggles { 0 };
+    std::vector<int> rated;
+    std::string opened;
 };
 
 struct Properties {
@@ -332,6 +342,106 @@ TEST_F(GridSelectionTest, TheSortModeDecidesWhetherItemsMayBeDroppedIntoTheGrid)
     // No flags left for items: they cannot be dropped.
     EXPECT_EQ(grid.listView->dropFlags[MediaBrowserFile::classTypeAsID()], 0);
     EXPECT_EQ(grid.listView->dropFlags[fourCC("THET")], 2);
+}
+
+TEST_F(GridSelectionTest, SteppingTheSelection)
+{
+    sources.rows = { 0 };
+    grid.calibrate(false, false);
+    ASSERT_EQ(shown(), "a b clip song");
+    struct Case {
+        const char* what;
+        int from;
+        int step; // -1, 0, +1 for advanceSelection; 2 next, -2 previous
+        std::string selected;
+    };
+    const Case cases[] = {
+        { "forward from nothing skips the first", -1, 1, "b" },
+        { "backward from nothing", -1, -1, "a" },
+        { "nowhere from nothing", -1, 0, "a" },
+        { "forward stops at the end", 3, 1, "song" },
+        { "backward stops at the start", 0, -1, "a" },
+        { "next from nothing", -1, 2, "a" },
+        { "next wraps", 3, 2, "a" },
+        { "previous from nothing", -1, -2, "song" },
+        { "previous wraps", 0, -2, "song" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.from < 0)
+            grid.listView->deselectAll();
+        else
+            grid.listView->setSelection(c.from);
+        sources.played.clear();
+        if (c.step == 2)
+            grid.nextSelection();
+        else if (c.step == -2)
+            grid.previousSelection();
+        else
+            grid.advanceSelection(c.step);
+        EXPECT_EQ(selectedNames(), c.selected);
+        ASSERT_EQ(sources.played.size(), 1u);
+        EXPECT_EQ(sources.played[0], c.selected);
+    }
+}
+
+TEST_F(GridSelectionTest, TheSelectionIsMirroredAsURLIDsAndReadInDisplayOrder)
+{
+    sources.rows = { 0 };
+    grid.calibrate(false, false);
+    grid.listView->setMultiSelection(std::set<int> { 3, 1 });
+    EXPECT_TRUE(grid.isURLIDSelected(item("/m/song.mp3")->urlID()));
+    EXPECT_TRUE(grid.isURLIDSelected(item("/m/b.pdf")->urlID()));
+    EXPECT_FALSE(grid.isURLIDSelected(item("/m/a.jpg")->urlID()));
+
+    std::vector<MediaBrowserFile*> files;
+    grid.getFiles(files, true);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], item("/m/b.pdf"));
+    EXPECT_EQ(files[1], item("/m/song.mp3"));
+    grid.getFiles(files, false);
+    EXPECT_EQ(files.size(), 6u);
+    for (MediaBrowserFile* file : files)
+        file->release();
+
+    MediaBrowserFile* outside = grid.getFileAtIndex(4);
+    EXPECT_EQ(outside, nullptr);
+    EXPECT_EQ(grid.object(grid.listView, -1), nullptr);
+}
+
+TEST_F(GridSelectionTest, KeysRatePlayAndZoom)
+{
+    auto* zoom = new Slider;
+    zoom->retain();
+    grid.zoomSlider = zoom;
+    auto key = [this](const char* text) {
+        Event event;
+        event.type = KeyDown;
+        event.key = String(text);
+        grid.notifyKeyDown(grid.listView, event);
+    };
+    for (const char* stars : { "3", "0", "7", "a", "" })
+        key(stars);
+    EXPECT_EQ(sources.rated, (std::vector<int> { 3, 0 }));
+    key(" ");
+    EXPECT_EQ(sources.toggles, 1);
+
+    struct Case {
+        double from;
+        const char* key;
+        double to;
+    };
+    for (Case c : { Case { 0.9, "+", 1.0 }, Case { 0.5, "+", 0.7 }, Case { 0.1, "-", 0.0 } }) {
+        zoom->setDoubleValue(c.from, 0, false);
+        key(c.key);
+        EXPECT_NEAR(zoom->doubleValue(0), c.to, 1e-9) << c.from << c.key;
+    }
+    grid.zoomSlider = nullptr;
+    zoom->release();
+
+    Event click;
+    grid.cellDoubleClicked(grid.listView, 0, click);
+    EXPECT_EQ(sources.opened, "open ");
 }
 
 } // namespace
