@@ -55,6 +55,8 @@ public:
     virtual void applyStarsToSelection(int) { }
     // The grid was redrawn: the full-screen browser follows.
     virtual void previewDisplayRefreshed() { }
+    // New ratings of these items, to be written to the metadata store and the media files.
+    virtual void publishRatings(const std::vector<MediaBrowserFile*>&) { }
     // Makes the grid the keyboard focus of its window.
     virtual void focusGrid() { }
 };

@@ -3,6 +3,7 @@
 #include "browser/MBPreviewMediaKeeper.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "core/Listener.h"
 #include "ui/ColumnListSource.h"
 
 #include <atomic>
@@ -24,6 +25,7 @@ class ScrollView;
 class Slider;
 struct Event;
 class TextField;
+class UndoAction;
 
 // The order of the preview grid.
 enum MBPreviewSortMode : int {
@@ -43,7 +45,7 @@ enum MBPreviewSortMode : int {
 // The preview grid's controller: which items the grid shows and in what order, and the data
 // source of its list view. The panel's views are made by whoever owns the controller and set
 // into the members below; those left null are passed over.
-class MBPreviewController : public ColumnListSource {
+class MBPreviewController : public ColumnListSource, public Listener {
 public:
     explicit MBPreviewController(MBPreviewContentSources* sources);
     virtual ~MBPreviewController();
@@ -66,6 +68,16 @@ public:
     // the media server knows their ids as the ones in view.
     void notifyDrawWillBegin(ColumnListView*) override;
     void notifyDrawDidEnd(ColumnListView*) override;
+
+    // A click on a star of the item's cell rates it (with an undo step) and is consumed.
+    bool validateCellClick(ColumnListView*, Object* object, Rectangle cellRect, int x, int y) override;
+
+    // Undo and redo of the grid's steps.
+    void handle(Message*) override;
+    virtual void processUndoRedo(bool undo, UndoAction* action);
+    // Takes over one reference to each item: their ratings go on to the metadata store and
+    // the media files.
+    void rateChangedForFiles(std::vector<MediaBrowserFile*>& items);
 
     // Any thread.
     virtual bool isURLIDSelected(int urlID);
@@ -138,6 +150,8 @@ public:
     // Down: the inverse order.
     Button* sortOrientationButton { nullptr };
     Button* lockButton { nullptr };
+    // Down: the grid shows the list cells.
+    Button* textModeButton { nullptr };
     TextField* quickSearchField { nullptr };
     Slider* zoomSlider { nullptr };
     std::atomic<bool> needsRedraw { false };

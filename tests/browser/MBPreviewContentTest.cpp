@@ -3,7 +3,10 @@
 #include "catalog/CatalogTestSupport.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "core/UndoManager.h"
 #include "platform/linux/Event.h"
+#include "render/Canvas.h"
+#include "render/DefaultImage.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
 #include "ui/ColumnListView.h"
@@ -36,6 +39,7 @@ public:
     void togglePlayback() override { ++toggles; }
     void applyStarsToSelection(int stars) override { rated.push_back(stars); }
     void openOrRevealSelection(bool open) override { opened += open ? "open " : "reveal "; }
+    void publishRatings(const std::vector<MediaBrowserFile*>& items) override { published += int(items.size()); }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
     {
@@ -56,6 +60,7 @@ public:
     int toggles { 0 };
     std::vector<int> rated;
     std::string opened;
+    int published { 0 };
 };
 
 struct Properties {
@@ -442,6 +447,68 @@ TEST_F(GridSelectionTest, KeysRatePlayAndZoom)
     Event click;
     grid.cellDoubleClicked(grid.listView, 0, click);
     EXPECT_EQ(sources.opened, "open ");
+}
+
+TEST_F(GridContentTest, ClickingAStarRatesTheItemWithAnUndoStep)
+{
+    Canvas* star = GetDefaultImage(StarImage);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->width(), 10);
+    auto* listMode = new Button;
+    listMode->retain();
+    grid.textModeButton = listMode;
+    MediaBrowserFile* a = item("/m/a.jpg");
+    // Thumbnail cell 300 x 300: stars from x 230, pitch 12, y 278..288. List row 400 x 64: the
+    // inner row ends at 394 x 63, stars from x 331, y 48..58.
+    struct Case {
+        const char* what;
+        bool list;
+        Rectangle cell;
+        int rate;
+        int x, y;
+        bool consumed;
+        int after;
+    };
+    const Case cases[] = {
+        { "third star", false, { 0, 0, 300, 300 }, 0, 230 + 24 + 1, 280, true, 3 },
+        { "first star of an item rated 1 clears it", false, { 0, 0, 300, 300 }, 1, 230, 278, true, 0 },
+        { "the same rating again", false, { 0, 0, 300, 300 }, 3, 230 + 24 + 9, 287, true, 3 },
+        { "the gap after the first star", false, { 0, 0, 300, 300 }, 0, 240, 280, false, 0 },
+        { "below the stars", false, { 0, 0, 300, 300 }, 0, 231, 288, false, 0 },
+        { "a rejected item", false, { 0, 0, 300, 300 }, -1, 231, 280, false, -1 },
+        { "a cell too narrow for stars", false, { 0, 0, 250, 300 }, 0, 181, 280, false, 0 },
+        { "fifth star of a list row", true, { 0, 0, 400, 64 }, 2, 331 + 48, 50, true, 5 },
+        { "a list row too low for stars", true, { 0, 0, 400, 62 }, 2, 331 + 48, 48, false, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        listMode->setDown(c.list, false);
+        a->rate = c.rate;
+        catalogue->clearDirty();
+        sources.published = 0;
+        UndoManager* history = UndoManager::currentUndoManager();
+        history->clearGroup("_MediaLibrary_");
+        bool passedOn = grid.validateCellClick(nullptr, a, c.cell, c.x, c.y);
+        EXPECT_EQ(!passedOn, c.consumed);
+        EXPECT_EQ(a->rate, c.after);
+        EXPECT_EQ(catalogue->isDirty(), c.consumed);
+        EXPECT_EQ(sources.published, c.consumed && c.after != c.rate ? 1 : 0);
+        String name;
+        EXPECT_EQ(history->canUndo(&name), c.consumed);
+        if (c.consumed) {
+            EXPECT_EQ(name, String("Set Rate"));
+            history->undo();
+            EXPECT_EQ(a->rate, c.rate);
+            history->redo();
+            EXPECT_EQ(a->rate, c.after);
+        }
+        history->release();
+    }
+    UndoManager* history = UndoManager::currentUndoManager();
+    history->clearGroup("_MediaLibrary_");
+    history->release();
+    grid.textModeButton = nullptr;
+    listMode->release();
 }
 
 } // namespace
