@@ -168,6 +168,12 @@ public:
 private:
     struct Gathering;
 
+    void rebuild(Gathering&, const std::set<int>& folderRows, bool changed, bool keepSelection,
+        MediaBrowserGroup* currentLevel, MediaBrowserGroup* selectedLevel);
+    void preloadMetadata(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
+        std::set<int> rows, MediaBrowserGroup* currentLevel);
+    static void dropSearchedSmartGroup(const std::vector<MediaBrowserGroup*>& groups, std::set<int>& rows,
+        bool searchActive);
     void gatherGroups(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
         std::set<int>& folderRows, MediaBrowserGroup* currentLevel, bool searchActive);
     void prepareRequestedMetadata(MediaBrowserLibrary*, bool recursive, std::map<int, MediaBrowserFile*>* files,

@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/ScrollView.h"
+#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
 
@@ -202,22 +203,13 @@ void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary
             calibrateFiles(gathering, catalogue, true, group->files(), group);
         return;
     }
-    // A search over a single smart group searches the level it lies in, not its content.
-    if (searchActive && folderRows.size() == 1) {
-        int row = *folderRows.begin();
-        if (row >= 0 && row < int(groups.size()) && groups[size_t(row)]->type == SMARTGROUP)
-            folderRows.clear();
-    }
-    bool any = false;
+    dropSearchedSmartGroup(groups, folderRows, searchActive);
     for (int row : folderRows) {
-        if (row < 0 || row >= int(groups.size()))
-            continue;
-        calibrateFiles(gathering, catalogue, true, groups[size_t(row)]->files(), groups[size_t(row)]);
-        any = true;
+        if (row >= 0 && row < int(groups.size()))
+            calibrateFiles(gathering, catalogue, true, groups[size_t(row)]->files(), groups[size_t(row)]);
     }
     if (folderRows.empty() && currentLevel)
         calibrateFiles(gathering, catalogue, true, currentLevel->files(), currentLevel);
-    (void)any;
 }
 
 void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
@@ -287,13 +279,68 @@ String MBPreviewController::summaryText(const Gathering& gathering) const
     return String(text.c_str());
 }
 
+namespace {
+
+// Holds a reference and, for a catalogue, its shared data lock, for the length of a scope, so
+// that a rebuild leaves nothing locked or retained on any path.
+class RetainedGroup {
+public:
+    explicit RetainedGroup(MediaBrowserGroup* group)
+        : group(group)
+    {
+    }
+    ~RetainedGroup()
+    {
+        if (group)
+            group->release();
+    }
+    RetainedGroup(const RetainedGroup&) = delete;
+    RetainedGroup& operator=(const RetainedGroup&) = delete;
+    MediaBrowserGroup* const group;
+};
+
+class CatalogueReadHold {
+public:
+    explicit CatalogueReadHold(MediaBrowserLibrary* catalogue)
+        : m_catalogue(catalogue)
+    {
+        if (m_catalogue)
+            m_catalogue->lock(false);
+    }
+    ~CatalogueReadHold()
+    {
+        if (m_catalogue)
+            m_catalogue->unlock(false);
+    }
+    CatalogueReadHold(const CatalogueReadHold&) = delete;
+    CatalogueReadHold& operator=(const CatalogueReadHold&) = delete;
+
+private:
+    MediaBrowserLibrary* m_catalogue;
+};
+
+// The items of the list being replaced, given back once the rebuild is over.
+struct ReleasedAtEnd {
+    ~ReleasedAtEnd()
+    {
+        for (MediaBrowserFile* item : items)
+            item->release();
+        if (scratch)
+            scratch->release();
+    }
+    std::vector<MediaBrowserFile*> items;
+    Dictionary* scratch { nullptr };
+};
+
+} // namespace
+
 void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
 {
     std::set<int> folderRows;
     m_sources->folderSelection(folderRows);
     m_sources->lockFolders();
-    MediaBrowserGroup* currentLevel = m_sources->currentLevel();
-    MediaBrowserGroup* selectedLevel = m_sources->currentSelectedLevel();
+    RetainedGroup currentLevel(m_sources->currentLevel());
+    RetainedGroup selectedLevel(m_sources->currentSelectedLevel());
     m_sources->unlockFolders();
     Gathering gathering;
     m_sources->gradConditions(gathering.conditions);
@@ -302,119 +349,82 @@ void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
     bool changed = folderRows != lastFolderSelection;
     if (onlyIfChanged && !changed && !gathering.searchActive) {
         m_sources->displayListChanged();
-        if (currentLevel)
-            currentLevel->release();
-        if (selectedLevel)
-            selectedLevel->release();
         return;
     }
     if (dragInProgress && sortMode == SortManually)
         setDropFlagsForKeywordsOnly();
     MediaBrowserLibrary::unneedAllPreviews();
+    rebuild(gathering, folderRows, changed, keepSelection, currentLevel.group, selectedLevel.group);
+    m_sources->displayListChanged();
+}
 
-    View::setFrameLock().writeLock();
-    MediaBrowserLibrary::librariesLock.lock();
-    MediaBrowserLibrary* catalogue = MediaBrowserLibrary::itsCurrentLibrary;
-    if (catalogue)
-        catalogue->retain();
-    MediaBrowserLibrary::librariesLock.unlock();
-    GetCurrentLibraryAutoRelease::useLibraryLock.lock();
-    if (catalogue)
-        catalogue->lock(false);
-    RWLock& thesaurusLock = MBThesaurus::defaultThesaurus()->treeLock;
-    thesaurusLock.lock();
-
-    std::set<MediaBrowserFile*> selectedBefore;
-    if (keepSelection && listView) {
-        std::set<int> indices;
-        listView->getMultiSelection(indices);
-        dataLock.lock();
-        for (int index : indices) {
-            if (index >= 0 && index < int(displayFiles.size()))
-                selectedBefore.insert(displayFiles[size_t(index)]);
-        }
-        dataLock.unlock();
-    }
-    if (changed && lockedGroups.empty()) {
-        if (listView)
-            listView->deselectAll();
-        if (scrollView)
-            scrollView->scrollTo(0, 0);
-    }
-
-    dataLock.writeLock();
-    lastFolderSelection = folderRows;
-    // The previous list's items stay alive through the catalogue until the end of the
-    // rebuild; `selectedBefore` only compares their addresses.
-    std::vector<MediaBrowserFile*> previous;
-    previous.swap(displayFiles);
-    std::vector<MediaBrowserGroup*> groups = m_sources->groups();
-    for (int type = 0; type < mediaTypeCount; ++type)
-        gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
-    if (quickSearchField)
-        gathering.search = foldedForSearch(quickSearchField->stringValue(0));
-    auto* scratch = new Dictionary;
-    scratch->retain();
-    gathering.scratch = scratch;
-    nextSelectionLock.writeLock();
-    std::set<int> nextSelection;
-    nextSelection.swap(nextSelectionURLIDs);
-
-    if (catalogue) {
-        std::set<int> rows = folderRows;
-        if (gathering.searchActive || !gathering.search.isEmpty()) {
-            std::set<int> missing;
-            if (displayLastImportMode) {
-                prepareRequestedMetadata(catalogue, false, &catalogue->itsLastImportFiles(), nullptr, missing);
-            } else if (!lockedGroups.empty()) {
-                for (MediaBrowserGroup* group : lockedGroups)
-                    prepareRequestedMetadata(catalogue, true, &group->files(), group, missing);
-            } else {
-                std::set<int> preloadRows = rows;
-                if (gathering.searchActive && preloadRows.size() == 1) {
-                    int row = *preloadRows.begin();
-                    if (row >= 0 && row < int(groups.size()) && groups[size_t(row)]->type == SMARTGROUP)
-                        preloadRows.clear();
-                }
-                for (int row : preloadRows) {
-                    if (row >= 0 && row < int(groups.size()))
-                        prepareRequestedMetadata(catalogue, true, &groups[size_t(row)]->files(), groups[size_t(row)], missing);
-                }
-                if (preloadRows.empty() && currentLevel)
-                    prepareRequestedMetadata(catalogue, true, &currentLevel->files(), currentLevel, missing);
-            }
-            if (!missing.empty())
-                if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-                    store->requireMetadataNow(missing);
-        }
-        gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
-    }
-
-    if (sortMode == SortManually)
-        setManualPositions(selectedLevel);
-    sortDisplayFiles();
-
+void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& folderRows, bool changed,
+    bool keepSelection, MediaBrowserGroup* currentLevel, MediaBrowserGroup* selectedLevel)
+{
+    WriteLockHold frameHold(View::setFrameLock());
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    ReleasedAtEnd released;
     std::set<int> newSelection;
     int scrollIndex = -1;
-    for (int position = 0; position < int(displayFiles.size()); ++position) {
-        MediaBrowserFile* item = displayFiles[size_t(position)];
-        bool wanted = keepSelection ? selectedBefore.count(item) > 0 : nextSelection.count(item->urlID()) > 0;
-        if (!wanted)
-            continue;
-        newSelection.insert(position);
-        if (scrollIndex < 0)
-            scrollIndex = position;
-    }
-    m_sources->displayTitleMessage(summaryText(gathering), 0);
+    {
+        CatalogueReadHold catalogueHold(catalogue);
+        ReadLockHold thesaurusHold(MBThesaurus::defaultThesaurus()->treeLock);
 
-    nextSelectionLock.writeUnlock();
-    dataLock.writeUnlock();
-    for (MediaBrowserFile* item : previous)
-        item->release();
-    scratch->release();
-    thesaurusLock.unlock();
-    if (catalogue)
-        catalogue->unlock(false);
+        std::set<MediaBrowserFile*> selectedBefore;
+        if (keepSelection && listView) {
+            std::set<int> indices;
+            listView->getMultiSelection(indices);
+            ReadLockHold dataHold(dataLock);
+            for (int index : indices) {
+                if (index >= 0 && index < int(displayFiles.size()))
+                    selectedBefore.insert(displayFiles[size_t(index)]);
+            }
+        }
+        if (changed && lockedGroups.empty()) {
+            if (listView)
+                listView->deselectAll();
+            if (scrollView)
+                scrollView->scrollTo(0, 0);
+        }
+
+        WriteLockHold dataHold(dataLock);
+        lastFolderSelection = folderRows;
+        // The replaced items stay alive until the end: `selectedBefore` compares addresses.
+        released.items.swap(displayFiles);
+        std::vector<MediaBrowserGroup*> groups = m_sources->groups();
+        for (int type = 0; type < mediaTypeCount; ++type)
+            gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
+        if (quickSearchField)
+            gathering.search = foldedForSearch(quickSearchField->stringValue(0));
+        released.scratch = new Dictionary;
+        released.scratch->retain();
+        gathering.scratch = released.scratch;
+        WriteLockHold nextSelectionHold(nextSelectionLock);
+        std::set<int> nextSelection;
+        nextSelection.swap(nextSelectionURLIDs);
+
+        if (catalogue) {
+            std::set<int> rows = folderRows;
+            if (gathering.searchActive || !gathering.search.isEmpty())
+                preloadMetadata(gathering, catalogue, groups, rows, currentLevel);
+            gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+        }
+        if (sortMode == SortManually)
+            setManualPositions(selectedLevel);
+        sortDisplayFiles();
+
+        for (int position = 0; position < int(displayFiles.size()); ++position) {
+            MediaBrowserFile* item = displayFiles[size_t(position)];
+            bool wanted = keepSelection ? selectedBefore.count(item) > 0 : nextSelection.count(item->urlID()) > 0;
+            if (!wanted)
+                continue;
+            newSelection.insert(position);
+            if (scrollIndex < 0)
+                scrollIndex = position;
+        }
+        m_sources->displayTitleMessage(summaryText(gathering), 0);
+    }
 
     if (listView) {
         if (scrollIndex < 0) {
@@ -426,16 +436,41 @@ void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
                 listView->scrollToIndex(scrollIndex);
         }
     }
-    View::setFrameLock().writeUnlock();
-    GetCurrentLibraryAutoRelease::useLibraryLock.unlock();
-    if (catalogue)
-        catalogue->release();
+}
 
-    m_sources->displayListChanged();
-    if (currentLevel)
-        currentLevel->release();
-    if (selectedLevel)
-        selectedLevel->release();
+void MBPreviewController::preloadMetadata(Gathering& gathering, MediaBrowserLibrary* catalogue,
+    const std::vector<MediaBrowserGroup*>& groups, std::set<int> rows, MediaBrowserGroup* currentLevel)
+{
+    std::set<int> missing;
+    if (displayLastImportMode) {
+        prepareRequestedMetadata(catalogue, false, &catalogue->itsLastImportFiles(), nullptr, missing);
+    } else if (!lockedGroups.empty()) {
+        for (MediaBrowserGroup* group : lockedGroups)
+            prepareRequestedMetadata(catalogue, true, &group->files(), group, missing);
+    } else {
+        dropSearchedSmartGroup(groups, rows, gathering.searchActive);
+        for (int row : rows) {
+            if (row >= 0 && row < int(groups.size()))
+                prepareRequestedMetadata(catalogue, true, &groups[size_t(row)]->files(), groups[size_t(row)], missing);
+        }
+        if (rows.empty() && currentLevel)
+            prepareRequestedMetadata(catalogue, true, &currentLevel->files(), currentLevel, missing);
+    }
+    if (!missing.empty()) {
+        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+            store->requireMetadataNow(missing);
+    }
+}
+
+void MBPreviewController::dropSearchedSmartGroup(
+    const std::vector<MediaBrowserGroup*>& groups, std::set<int>& rows, bool searchActive)
+{
+    // A search over a single smart group searches the level it lies in, not its content.
+    if (!searchActive || rows.size() != 1)
+        return;
+    int row = *rows.begin();
+    if (row >= 0 && row < int(groups.size()) && groups[size_t(row)]->type == SMARTGROUP)
+        rows.clear();
 }
 
 } // namespace orvel
