@@ -256,7 +256,7 @@ TEST_F(GridContentTest, TheDisplayFilterHidesKindsAndCodecs)
     EXPECT_EQ(sources.status, "3 Clips / 1 Rejected  (1 Movie, 1 Image, 1 Document)");
 }
 
-TEST_F(GridContentTest, UnknownDateFieldsCompareEqual)
+TEST_F(GridContentTest, DatesWithUnknownFieldsCompareEqualAndLargeSurfacesOrder)
 {
     MediaBrowserFile* a = item("/m/a.jpg");
     MediaBrowserFile* b = item("/m/b.pdf");
@@ -267,6 +267,11 @@ TEST_F(GridContentTest, UnknownDateFieldsCompareEqual)
     b->creationDate.year = -1;
     EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(a, b));
     EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
+    // Surfaces beyond the int range still order: 50000 x 50000 after 1000 x 1000.
+    a->width = a->height = 50000;
+    b->width = b->height = 1000;
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesBySurfaceSize(b, a));
+    EXPECT_FALSE(MBPreviewController::compareDisplayFilesBySurfaceSize(a, b));
     a->modifDate = Date { 5, 1, 2021, 0, 0, 0 };
     b->modifDate = Date { 4, 2, 2021, 0, 0, 0 };
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByModifDate(a, b));
