@@ -119,11 +119,15 @@ public:
     // A SimpleRenderTransform code, 0..7.
     int32_t orientation { 0 };
     // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
-    int captionWidth { 0 };
+    int displayTextWidth { 0 };
     // Caption texts cached by the preview grid's cells.
-    String listCaption;
-    String thumbnailCaption;
-    String listSecondCaption;
+    String thumbnailNameText;
+    String listNameText;
+    String listTypeText;
+    String listFormatText;
+    String listSizeText;
+    // The key of the grid's hand-made order, written just before the grid sorts.
+    int manualSortPosition { -1 };
     // URL ids of other files shown as alternative pictures of the item.
     std::vector<int> alternativeImages;
 

@@ -238,7 +238,7 @@ void MediaBrowserLibrary::mediaMoved(String newPath, int urlID)
     auto found = m_items.find(urlID);
     if (found != m_items.end()) {
         found->second->setURL(newPath, true);
-        found->second->captionWidth = 0;
+        found->second->displayTextWidth = 0;
     }
     unlock(true);
     setDirty();

@@ -2,6 +2,7 @@
 
 #include "catalog/CustomMetadataLayout.h"
 #include "catalog/MediaLibraryDisplayCodec.h"
+#include "catalog/MediaLibraryDisplayFilter.h"
 #include "core/Listener.h"
 #include "core/Lock.h"
 #include "core/Object.h"
@@ -217,6 +218,8 @@ public:
     // The items of the last import, retained; each counts once in its item's nGroup.
     std::map<int, MediaBrowserFile*>& itsLastImportFiles() { return m_lastImportFiles; }
     std::set<MediaBrowserFile*>& ignoredFiles() { return m_ignoredFiles; }
+    // The kinds and codecs the preview grid shows; read under the data lock.
+    MediaLibraryDisplayFilter& displayFilter() { return m_displayFilter; }
     std::vector<int>& userFieldIDs() { return m_userFieldIDs; }
     std::map<int, String>& userFieldNames() { return m_userFieldNames; }
     int nextUserFieldID() const { return m_nextUserFieldID.load(); }
@@ -377,6 +380,7 @@ private:
     MediaBrowserGroup* m_rootGroup { nullptr };
     std::map<int, MediaBrowserFile*> m_items;
     std::map<int, MediaBrowserFile*> m_lastImportFiles;
+    MediaLibraryDisplayFilter m_displayFilter;
     std::set<MediaBrowserLibraryChangeListener*> m_listeners;
     std::vector<int> m_userFieldIDs;
     std::map<int, String> m_userFieldNames;

@@ -151,7 +151,7 @@ bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPre
     item->creationDate = preview->creationDate;
     item->modifDate = preview->modifDate;
     item->fileSize = preview->fileSize;
-    item->captionWidth = 0;
+    item->displayTextWidth = 0;
     addCodecToIndex(item->mediaType, codecOf(item->mediaType, item->videoCodec, item->soundCodec));
     setDirty();
     return true;

@@ -7,17 +7,23 @@
 
 namespace orvel {
 
-// The key of a catalogue's codec index: the kind of media the codecs were seen in.
+// A kind of media, as the key of a catalogue's codec index and of its display filter.
 struct MediaLibraryDisplayType {
     int mediaType { 0 };
+    // In the display filter: whether the grid shows this kind.
+    bool shown { true };
 
+    // Looked up by media type alone.
     bool operator<(const MediaLibraryDisplayType& other) const { return mediaType < other.mediaType; }
 };
 
-// One codec name of the index, ordered as names are listed.
+// One codec name, ordered as names are listed.
 struct MediaLibraryDisplayCodec {
     String name;
+    // In the display filter: whether the grid shows this codec.
+    bool shown { true };
 
+    // Looked up by name alone.
     bool operator<(const MediaLibraryDisplayCodec& other) const { return name.isSmaller(other.name); }
 };
 

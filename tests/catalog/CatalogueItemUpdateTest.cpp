@@ -118,7 +118,7 @@ protected:
         item->fileSize = 5000;
         item->creationDate = dateOf(3, 4, 2008, 5, 6, -1);
         item->modifDate = dateOf(4, 4, 2008, 0, 0, 9);
-        item->captionWidth = 80;
+        item->displayTextWidth = 80;
         listenerOwned = std::make_unique<DetailListener>();
         catalogue->registerChangeListener(listenerOwned.get());
     }
@@ -184,7 +184,7 @@ TEST_F(ItemUpdateTest, AnArrivedPreviewReplacesTheItemsPropertiesOnlyWhenOneDiff
         EXPECT_EQ(catalogue->isRecoveryDirty(), test.changes);
         EXPECT_EQ(listener().calls(),
             test.changes ? std::vector<std::string> { "fileChanged:/updates/a.mov" } : std::vector<std::string> { });
-        EXPECT_EQ(item->captionWidth, test.changes ? 0 : 80);
+        EXPECT_EQ(item->displayTextWidth, test.changes ? 0 : 80);
         if (test.changes) {
             EXPECT_EQ(item->mediaType, preview->mediaType);
             EXPECT_EQ(item->soundCodec, preview->soundCodec);

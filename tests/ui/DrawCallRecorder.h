@@ -34,6 +34,10 @@ public:
     {
         record("line", { x1, y1, x2, y2 }, { color });
     }
+    void drawGradientLine(float x1, float y1, float x2, float y2, Color first, Color second) override
+    {
+        record("gradientLine", { x1, y1, x2, y2 }, { first, second });
+    }
     void fillBox(Rectangle box, Color color) override { record("fillBox", box, { color }); }
     void drawRoundBox(Rectangle box, Color color, BoxCornerStyle tl, BoxCornerStyle tr, BoxCornerStyle br,
         BoxCornerStyle bl) override

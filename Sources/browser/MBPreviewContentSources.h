@@ -1,0 +1,64 @@
+#pragma once
+
+#include "catalog/MediaFileFindConditionBlock.h"
+#include "core/String.h"
+
+#include <set>
+#include <vector>
+
+namespace orvel {
+
+class Dictionary;
+class MediaBrowserFile;
+class MediaBrowserGroup;
+
+// What the preview grid reads of its neighbours when it rebuilds its list: the folders
+// panel's level and selection, the search pane's conditions, and the browser's status line.
+// The media-browser controller answers for them.
+class MBPreviewContentSources {
+public:
+    virtual ~MBPreviewContentSources() = default;
+
+    // Folders panel. The rows selected in its list view.
+    virtual void folderSelection(std::set<int>& rows) = 0;
+    virtual void lockFolders() { }
+    virtual void unlockFolders() { }
+    // Retained for the caller, or null: the group whose subgroups the list shows, and the
+    // selected level whose manual order applies.
+    virtual MediaBrowserGroup* currentLevel() = 0;
+    virtual MediaBrowserGroup* currentSelectedLevel() = 0;
+    // Row i of the folders list is group i.
+    virtual std::vector<MediaBrowserGroup*> groups() = 0;
+
+    // Search pane.
+    virtual void gradConditions(std::vector<MediaFileFindConditionBlock>&) { }
+    virtual bool testAgainstConditionList(
+        MediaBrowserFile*, std::vector<MediaFileFindConditionBlock>&, Dictionary* /* scratch */)
+    {
+        return true;
+    }
+
+    // Browser: the lasting part of the grid's status caption.
+    virtual void displayTitleMessage(const String&, int) { }
+    // The list was rebuilt: the zoom, the full-screen browser and the catalogues panel follow.
+    virtual void displayListChanged() { }
+
+    // The grid's selection changed: the metadata pane, the info pane and the keywords panel
+    // read it again.
+    virtual void gridSelectionChanged() { }
+    // The player pane shows the item, with the browser's autoplay setting.
+    virtual void displayFile(MediaBrowserFile*) { }
+    // Play or pause the player pane's player; nothing without one.
+    virtual void togglePlayback() { }
+    // The commands on the selection: open (true) or reveal the selected items, and rate them.
+    virtual void openOrRevealSelection(bool) { }
+    virtual void applyStarsToSelection(int) { }
+    // The grid was redrawn: the full-screen browser follows.
+    virtual void previewDisplayRefreshed() { }
+    // New ratings of these items, to be written to the metadata store and the media files.
+    virtual void publishRatings(const std::vector<MediaBrowserFile*>&) { }
+    // Makes the grid the keyboard focus of its window.
+    virtual void focusGrid() { }
+};
+
+} // namespace orvel

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "browser/MBPreviewMediaKeeper.h"
+#include "core/RWLock.h"
+#include "core/String.h"
+#include "core/Listener.h"
+#include "ui/ColumnListSource.h"
+
+#include <atomic>
+#include <set>
+#include <vector>
+
+namespace orvel {
+
+class Button;
+class Canvas;
+class ColumnListView;
+class Dictionary;
+class MBPreviewContentSources;
+class MBPreviewMediaKeeperCache;
+class MediaBrowserFile;
+class MediaBrowserGroup;
+class MediaBrowserLibrary;
+class ScrollView;
+class Slider;
+struct Event;
+class TextField;
+class UndoAction;
+
+// The order of the preview grid.
+enum MBPreviewSortMode : int {
+    SortManually = 0,
+    SortByName = 1,
+    SortByType = 2,
+    SortByCodec = 3,
+    SortBySurfaceSize = 4,
+    SortByFileSize = 5,
+    SortByDuration = 6,
+    SortByCreationDate = 7,
+    SortByModifDate = 8,
+    SortByRate = 9,
+    SortByPath = 10,
+};
+
+// The preview grid's controller: which items the grid shows and in what order, and the data
+// source of its list view. The panel's views are made by whoever owns the controller and set
+// into the members below; those left null are passed over.
+class MBPreviewController : public ColumnListSource, public Listener {
+public:
+    explicit MBPreviewController(MBPreviewContentSources* sources);
+    virtual ~MBPreviewController();
+
+    // The list view reads under the read lock of `dataLock`.
+    void lock() override { dataLock.lock(); }
+    void unlock() override { dataLock.unlock(); }
+    // With a null view, the drag snapshot.
+    int nObjects(ColumnListView*) override;
+    // Retained for the caller; null outside the list (with a null view, the snapshot's item
+    // while the index lies in it).
+    Object* object(ColumnListView*, int index) override;
+
+    void notifySelectionChanged(ColumnListView*) override;
+    void notifyKeyChangedSelection(ColumnListView*) override;
+    void cellClicked(ColumnListView*, int index, const Event&) override;
+    void cellDoubleClicked(ColumnListView*, int index, const Event&) override;
+    void notifyKeyDown(ColumnListView*, const Event&) override;
+    // Bracket each drawing pass: afterwards the keepers are exactly the items drawn in it, and
+    // the media server knows their ids as the ones in view.
+    void notifyDrawWillBegin(ColumnListView*) override;
+    void notifyDrawDidEnd(ColumnListView*) override;
+
+    // A click on a star of the item's cell rates it (with an undo step) and is consumed.
+    bool validateCellClick(ColumnListView*, Object* object, Rectangle cellRect, int x, int y) override;
+
+    // Undo and redo of the grid's steps.
+    void handle(Message*) override;
+    virtual void processUndoRedo(bool undo, UndoAction* action);
+    // Takes over one reference to each item: their ratings go on to the metadata store and
+    // the media files.
+    void rateChangedForFiles(std::vector<MediaBrowserFile*>& items);
+
+    // Any thread.
+    virtual bool isURLIDSelected(int urlID);
+    // One step towards the sign of `delta`, stopping at the ends.
+    virtual void advanceSelection(double delta);
+    // One step, wrapping around.
+    virtual void nextSelection();
+    virtual void previousSelection();
+    // Appends retained items in display order, all of them or the selected ones.
+    virtual void getFiles(std::vector<MediaBrowserFile*>& files, bool selectedOnly);
+    // A new preview for the id: its keeper goes, and the grid is redrawn when it had one.
+    virtual void notifyPreviewArrived(int urlID);
+    // Asks for a redraw at the next render tick; several calls give one redraw.
+    virtual void refresh();
+    // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
+    virtual void renderThreadSpendTime();
+    // The tick's work at the given time stamp (seconds).
+    void renderTick(double now);
+
+    // Rebuilds the display list from the selected groups (or the locked groups, or the last
+    // import): rejected items, quick search, display filter and search conditions, then the
+    // sort. `onlyIfChanged` skips the rebuild while the folders selection is the same and no
+    // search is active; `keepSelection` selects the same items again afterwards.
+    virtual void calibrate(bool onlyIfChanged, bool keepSelection);
+    // The items to select after the next full rebuild.
+    virtual void setNextCalibrateSelection(const std::vector<Object*>& items);
+    virtual void setDisplayLastImportMode(bool lastImport);
+    virtual void updateSortMode();
+    // Retained, or null outside the list.
+    virtual MediaBrowserFile* getFileAtIndex(int index);
+
+    void generateSelectionStripes();
+
+    // True when a comes before b.
+    static bool compareDisplayFilesManually(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByName(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByType(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByCodec(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesBySurfaceSize(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByFileSize(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByDuration(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByCreationDate(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByModifDate(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByRate(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    static bool compareDisplayFilesByPath(const MediaBrowserFile* a, const MediaBrowserFile* b);
+
+    // The fold of the quick search: a-z and the Latin-1 small letters to their capitals.
+    static String foldedForSearch(const String& text);
+
+    bool displayLastImportMode { false };
+    // Retained, in display order; under `dataLock`.
+    std::vector<MediaBrowserFile*> displayFiles;
+    // Retained: what a drag carries, read through a null list view.
+    std::vector<MediaBrowserFile*> dragSavedItems;
+    // URL ids of the selected items as of the last selection change; under `dataLock`.
+    std::set<int> selectedURLIDs;
+    // Rows of the folders list selected at the last full rebuild.
+    std::set<int> lastFolderSelection;
+    // Under `nextSelectionLock`.
+    std::set<int> nextSelectionURLIDs;
+    // Retained.
+    std::vector<MediaBrowserGroup*> lockedGroups;
+    int lockedGroupSorterID { 0 };
+    MBPreviewMediaKeeperMap previewKeepers;
+    MBPreviewMediaKeeperCache* keeperCache { nullptr };
+    ScrollView* scrollView { nullptr };
+    ColumnListView* listView { nullptr };
+    // Built-in images 101, 102 and 103; not owned.
+    Canvas* selectionStripes[3] { nullptr, nullptr, nullptr };
+    // Down: the inverse order.
+    Button* sortOrientationButton { nullptr };
+    Button* lockButton { nullptr };
+    // Down: the grid shows the list cells.
+    Button* textModeButton { nullptr };
+    TextField* quickSearchField { nullptr };
+    Slider* zoomSlider { nullptr };
+    std::atomic<bool> needsRedraw { false };
+    // The wait icon's stopwatch.
+    double waitIconStart { 0.0 };
+    bool waitIconRestart { true };
+    int sortMode { SortByName };
+    bool showRejected { false };
+    bool dragInProgress { false };
+
+    RWLock dataLock;
+    RWLock nextSelectionLock;
+
+private:
+    struct Gathering;
+
+    void rebuild(Gathering&, const std::set<int>& folderRows, bool changed, bool keepSelection,
+        MediaBrowserGroup* currentLevel, MediaBrowserGroup* selectedLevel);
+    void preloadMetadata(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
+        std::set<int> rows, MediaBrowserGroup* currentLevel);
+    static void dropSearchedSmartGroup(const std::vector<MediaBrowserGroup*>& groups, std::set<int>& rows,
+        bool searchActive);
+    void gatherGroups(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
+        std::set<int>& folderRows, MediaBrowserGroup* currentLevel, bool searchActive);
+    void prepareRequestedMetadata(MediaBrowserLibrary*, bool recursive, std::map<int, MediaBrowserFile*>* files,
+        MediaBrowserGroup* group, std::set<int>& urlIDs);
+    void calibrateFiles(Gathering&, MediaBrowserLibrary*, bool recursive, std::map<int, MediaBrowserFile*>& files,
+        MediaBrowserGroup* group);
+    bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
+    void setManualPositions(MediaBrowserGroup* selectedLevel);
+    void sortDisplayFiles();
+    String summaryText(const Gathering&) const;
+    void setDropFlagsForKeywordsOnly();
+
+    MBPreviewContentSources* m_sources;
+};
+
+} // namespace orvel

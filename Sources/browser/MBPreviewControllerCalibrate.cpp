@@ -1,0 +1,476 @@
+#include "browser/MBPreviewContentSources.h"
+#include "browser/MBPreviewController.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/Language.h"
+#include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusEntry.h"
+#include "ui/Button.h"
+#include "ui/ColumnListView.h"
+#include "ui/ScrollView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/TextField.h"
+#include "ui/View.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr int mediaTypeCount = 6;
+
+// Text-table slots of the media type names, indexed by MediaType.
+constexpr int typeNameSlots[mediaTypeCount] = { 184, 349, 92, 106, 436, 498 };
+
+} // namespace
+
+struct MBPreviewController::Gathering {
+    std::set<int> handled;
+    String search;
+    String typeNames[mediaTypeCount];
+    std::vector<MediaFileFindConditionBlock> conditions;
+    bool searchActive { false };
+    int typeCounts[mediaTypeCount] {};
+    int rejected { 0 };
+    Dictionary* scratch { nullptr };
+};
+
+String MBPreviewController::foldedForSearch(const String& text)
+{
+    String folded = text;
+    std::vector<uint16_t> units(text.units(), text.units() + text.length());
+    for (uint16_t& unit : units)
+        unit = String::foldedUnit(unit);
+    return units.empty() ? folded : String(units.data(), int(units.size()));
+}
+
+void MBPreviewController::setDropFlagsForKeywordsOnly()
+{
+    if (!listView)
+        return;
+    std::vector<ObjectTypeID> types;
+    for (auto& [type, flags] : listView->dropFlags)
+        types.push_back(type);
+    for (ObjectTypeID type : types)
+        listView->setTableDropFlags(type, 0);
+    listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
+}
+
+void MBPreviewController::updateSortMode()
+{
+    if (!listView)
+        return;
+    if (sortMode == SortManually) {
+        listView->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 0x20);
+        listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
+    } else {
+        setDropFlagsForKeywordsOnly();
+    }
+}
+
+void MBPreviewController::setNextCalibrateSelection(const std::vector<Object*>& items)
+{
+    nextSelectionLock.writeLock();
+    for (Object* object : items)
+        nextSelectionURLIDs.insert(static_cast<MediaBrowserFile*>(object)->urlID());
+    nextSelectionLock.writeUnlock();
+}
+
+void MBPreviewController::setDisplayLastImportMode(bool lastImport)
+{
+    displayLastImportMode = lastImport;
+    if (!lockButton)
+        return;
+    lockButton->enabled = !lastImport;
+    lockButton->refresh(false);
+    // Raising the button sends its message, which releases the lock.
+    if (lastImport && lockButton->isDown())
+        lockButton->setDown(false, true);
+}
+
+void MBPreviewController::prepareRequestedMetadata(MediaBrowserLibrary* catalogue, bool recursive,
+    std::map<int, MediaBrowserFile*>* files, MediaBrowserGroup* group, std::set<int>& urlIDs)
+{
+    if (recursive && group && group->type == GROUP) {
+        for (MediaBrowserGroup* subgroup : group->subgroups)
+            prepareRequestedMetadata(catalogue, true, &subgroup->files(), subgroup, urlIDs);
+    }
+    for (auto& [urlID, item] : *files) {
+        if (!item->metadata() && item->mediaType != MediaTypeNotImported)
+            urlIDs.insert(urlID);
+    }
+}
+
+bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrowserFile* item)
+{
+    const String& search = gathering.search;
+    auto inFolded = [&search](const String& text) { return text.findCaseInsensitiveRef(search) >= 0; };
+    auto inExact = [&search](const String& text) {
+        String needle = search;
+        return text.findRef(needle) >= 0;
+    };
+    if (inFolded(item->displayName()) || inFolded(item->videoCodec) || inFolded(item->soundCodec))
+        return true;
+    if (item->mediaType >= 0 && item->mediaType < mediaTypeCount && inFolded(gathering.typeNames[item->mediaType]))
+        return true;
+    if (inFolded(item->url()))
+        return true;
+    if (inExact(String(std::to_string(item->width).c_str())) || inExact(String(std::to_string(item->height).c_str()))
+        || inExact(item->creationDate.asString()) || inExact(item->modifDate.asString()))
+        return true;
+    for (auto& [fieldID, key] : item->userMetadata) {
+        if (inFolded(MBMetadata::keyToString(key)))
+            return true;
+    }
+    MBMetadata* record = item->metadata();
+    if (!record)
+        return false;
+    for (auto& [fieldID, key] : record->fields) {
+        if (inFolded(MBMetadata::keyToString(key)))
+            return true;
+    }
+    for (int keyword : record->keywords) {
+        if (inFolded(MBThesaurus::keyToString(keyword)))
+            return true;
+    }
+    return false;
+}
+
+void MBPreviewController::calibrateFiles(Gathering& gathering, MediaBrowserLibrary* catalogue, bool recursive,
+    std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group)
+{
+    if (recursive && group && (group->type == GROUP || group->type == DISKGROUP)) {
+        for (MediaBrowserGroup* subgroup : group->subgroups)
+            calibrateFiles(gathering, catalogue, true, subgroup->files(), subgroup);
+    }
+    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
+    for (auto& [urlID, item] : files) {
+        bool handled = gathering.handled.count(urlID) > 0;
+        if (!showRejected && item->rate < 0) {
+            if (!handled) {
+                ++gathering.rejected;
+                gathering.handled.insert(urlID);
+            }
+            continue;
+        }
+        if (handled)
+            continue;
+        gathering.handled.insert(urlID);
+        if (item->rate < 0)
+            ++gathering.rejected;
+
+        bool accepted = gathering.search.isEmpty() || calibrateProcessFilter(gathering, item);
+        if (accepted) {
+            auto entry = filter.find(MediaLibraryDisplayType { item->mediaType, true });
+            if (entry != filter.end()) {
+                if (!entry->first.shown) {
+                    accepted = false;
+                } else {
+                    const String& codec = item->mediaType == MediaTypeSound ? item->soundCodec : item->videoCodec;
+                    auto found = entry->second.find(MediaLibraryDisplayCodec { codec, true });
+                    accepted = found == entry->second.end() || found->shown;
+                }
+            }
+        }
+        if (accepted && gathering.searchActive)
+            accepted = m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+        if (!accepted)
+            continue;
+        if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
+            ++gathering.typeCounts[item->mediaType];
+        item->retain();
+        displayFiles.push_back(item);
+    }
+}
+
+void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary* catalogue,
+    const std::vector<MediaBrowserGroup*>& groups, std::set<int>& folderRows, MediaBrowserGroup* currentLevel,
+    bool searchActive)
+{
+    if (displayLastImportMode) {
+        calibrateFiles(gathering, catalogue, false, catalogue->itsLastImportFiles(), nullptr);
+        return;
+    }
+    if (!lockedGroups.empty()) {
+        for (MediaBrowserGroup* group : lockedGroups)
+            calibrateFiles(gathering, catalogue, true, group->files(), group);
+        return;
+    }
+    dropSearchedSmartGroup(groups, folderRows, searchActive);
+    for (int row : folderRows) {
+        if (row >= 0 && row < int(groups.size()))
+            calibrateFiles(gathering, catalogue, true, groups[size_t(row)]->files(), groups[size_t(row)]);
+    }
+    if (folderRows.empty() && currentLevel)
+        calibrateFiles(gathering, catalogue, true, currentLevel->files(), currentLevel);
+}
+
+void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
+{
+    int sorterID = 0;
+    if (displayLastImportMode)
+        sorterID = 0;
+    else if (!lockedGroups.empty())
+        sorterID = lockedGroupSorterID;
+    else if (selectedLevel)
+        sorterID = selectedLevel->gragGroupSorterID();
+    int counter = int(displayFiles.size());
+    for (MediaBrowserFile* item : displayFiles) {
+        auto position = item->manualPositions.find(sorterID);
+        item->manualSortPosition = position != item->manualPositions.end() ? position->second : counter;
+        ++counter;
+    }
+}
+
+void MBPreviewController::sortDisplayFiles()
+{
+    using Compare = bool (*)(const MediaBrowserFile*, const MediaBrowserFile*);
+    static constexpr Compare comparisons[] = { compareDisplayFilesManually, compareDisplayFilesByName,
+        compareDisplayFilesByType, compareDisplayFilesByCodec, compareDisplayFilesBySurfaceSize,
+        compareDisplayFilesByFileSize, compareDisplayFilesByDuration, compareDisplayFilesByCreationDate,
+        compareDisplayFilesByModifDate, compareDisplayFilesByRate, compareDisplayFilesByPath };
+    if (sortMode < 0 || sortMode > SortByPath)
+        return;
+    Compare compare = comparisons[sortMode];
+    bool inverse = sortMode != SortManually && sortOrientationButton && sortOrientationButton->isDown();
+    // The date orders are not strict when dates are partly unknown: a stable merge sort
+    // stays within the list whatever the comparison answers, where std::sort may not.
+    if (inverse)
+        std::stable_sort(displayFiles.begin(), displayFiles.end(),
+            [compare](const MediaBrowserFile* a, const MediaBrowserFile* b) { return compare(b, a); });
+    else
+        std::stable_sort(displayFiles.begin(), displayFiles.end(), compare);
+}
+
+String MBPreviewController::summaryText(const Gathering& gathering) const
+{
+    auto number = [](int value) { return std::to_string(value); };
+    int size = int(displayFiles.size());
+    std::string text = number(size) + " " + tableText(size == 1 ? 123 : 67).asCString();
+    if (gathering.rejected != 0)
+        text += " / " + number(gathering.rejected) + " " + tableText(447).asCString();
+    text += "  (";
+    struct Name {
+        int type;
+        int singular;
+        int plural;
+    };
+    static constexpr Name names[] = { { MediaTypeMovie, 184, 216 }, { MediaTypeSound, 349, 16 },
+        { MediaTypeImage, 92, 144 }, { MediaTypeUnknown, 106, 175 }, { MediaTypeNotImported, 436, 436 },
+        { MediaTypeDocument, 498, 499 } };
+    bool first = true;
+    for (const Name& name : names) {
+        int count = gathering.typeCounts[name.type];
+        if (count == 0)
+            continue;
+        if (!first)
+            text += ", ";
+        first = false;
+        text += number(count) + " " + tableText(count == 1 ? name.singular : name.plural).asCString();
+    }
+    text += ")";
+    return String(text.c_str());
+}
+
+namespace {
+
+// Holds a reference and, for a catalogue, its shared data lock, for the length of a scope, so
+// that a rebuild leaves nothing locked or retained on any path.
+class RetainedGroup {
+public:
+    explicit RetainedGroup(MediaBrowserGroup* group)
+        : group(group)
+    {
+    }
+    ~RetainedGroup()
+    {
+        if (group)
+            group->release();
+    }
+    RetainedGroup(const RetainedGroup&) = delete;
+    RetainedGroup& operator=(const RetainedGroup&) = delete;
+    MediaBrowserGroup* const group;
+};
+
+class CatalogueReadHold {
+public:
+    explicit CatalogueReadHold(MediaBrowserLibrary* catalogue)
+        : m_catalogue(catalogue)
+    {
+        if (m_catalogue)
+            m_catalogue->lock(false);
+    }
+    ~CatalogueReadHold()
+    {
+        if (m_catalogue)
+            m_catalogue->unlock(false);
+    }
+    CatalogueReadHold(const CatalogueReadHold&) = delete;
+    CatalogueReadHold& operator=(const CatalogueReadHold&) = delete;
+
+private:
+    MediaBrowserLibrary* m_catalogue;
+};
+
+// The items of the list being replaced, given back once the rebuild is over.
+struct ReleasedAtEnd {
+    ~ReleasedAtEnd()
+    {
+        for (MediaBrowserFile* item : items)
+            item->release();
+        if (scratch)
+            scratch->release();
+    }
+    std::vector<MediaBrowserFile*> items;
+    Dictionary* scratch { nullptr };
+};
+
+} // namespace
+
+void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
+{
+    std::set<int> folderRows;
+    m_sources->folderSelection(folderRows);
+    m_sources->lockFolders();
+    RetainedGroup currentLevel(m_sources->currentLevel());
+    RetainedGroup selectedLevel(m_sources->currentSelectedLevel());
+    m_sources->unlockFolders();
+    Gathering gathering;
+    m_sources->gradConditions(gathering.conditions);
+    gathering.searchActive = !gathering.conditions.empty() && !gathering.conditions.front().Conditions.empty();
+
+    bool changed = folderRows != lastFolderSelection;
+    if (onlyIfChanged && !changed && !gathering.searchActive) {
+        m_sources->displayListChanged();
+        return;
+    }
+    if (dragInProgress && sortMode == SortManually)
+        setDropFlagsForKeywordsOnly();
+    MediaBrowserLibrary::unneedAllPreviews();
+    rebuild(gathering, folderRows, changed, keepSelection, currentLevel.group, selectedLevel.group);
+    m_sources->displayListChanged();
+}
+
+void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& folderRows, bool changed,
+    bool keepSelection, MediaBrowserGroup* currentLevel, MediaBrowserGroup* selectedLevel)
+{
+    WriteLockHold frameHold(View::setFrameLock());
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    ReleasedAtEnd released;
+    std::set<int> newSelection;
+    int scrollIndex = -1;
+    {
+        CatalogueReadHold catalogueHold(catalogue);
+        ReadLockHold thesaurusHold(MBThesaurus::defaultThesaurus()->treeLock);
+
+        std::set<MediaBrowserFile*> selectedBefore;
+        if (keepSelection && listView) {
+            std::set<int> indices;
+            listView->getMultiSelection(indices);
+            ReadLockHold dataHold(dataLock);
+            for (int index : indices) {
+                if (index >= 0 && index < int(displayFiles.size()))
+                    selectedBefore.insert(displayFiles[size_t(index)]);
+            }
+        }
+        if (changed && lockedGroups.empty()) {
+            if (listView)
+                listView->deselectAll();
+            if (scrollView)
+                scrollView->scrollTo(0, 0);
+        }
+
+        WriteLockHold dataHold(dataLock);
+        lastFolderSelection = folderRows;
+        // The replaced items stay alive until the end: `selectedBefore` compares addresses.
+        released.items.swap(displayFiles);
+        std::vector<MediaBrowserGroup*> groups = m_sources->groups();
+        for (int type = 0; type < mediaTypeCount; ++type)
+            gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
+        if (quickSearchField)
+            gathering.search = foldedForSearch(quickSearchField->stringValue(0));
+        released.scratch = new Dictionary;
+        released.scratch->retain();
+        gathering.scratch = released.scratch;
+        WriteLockHold nextSelectionHold(nextSelectionLock);
+        std::set<int> nextSelection;
+        nextSelection.swap(nextSelectionURLIDs);
+
+        if (catalogue) {
+            std::set<int> rows = folderRows;
+            if (gathering.searchActive || !gathering.search.isEmpty())
+                preloadMetadata(gathering, catalogue, groups, rows, currentLevel);
+            gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+        }
+        if (sortMode == SortManually)
+            setManualPositions(selectedLevel);
+        sortDisplayFiles();
+
+        for (int position = 0; position < int(displayFiles.size()); ++position) {
+            MediaBrowserFile* item = displayFiles[size_t(position)];
+            bool wanted = keepSelection ? selectedBefore.count(item) > 0 : nextSelection.count(item->urlID()) > 0;
+            if (!wanted)
+                continue;
+            newSelection.insert(position);
+            if (scrollIndex < 0)
+                scrollIndex = position;
+        }
+        m_sources->displayTitleMessage(summaryText(gathering), 0);
+    }
+
+    if (listView) {
+        if (scrollIndex < 0) {
+            if (keepSelection)
+                listView->deselectAll();
+        } else {
+            listView->setMultiSelection(newSelection);
+            if (!keepSelection)
+                listView->scrollToIndex(scrollIndex);
+        }
+    }
+}
+
+void MBPreviewController::preloadMetadata(Gathering& gathering, MediaBrowserLibrary* catalogue,
+    const std::vector<MediaBrowserGroup*>& groups, std::set<int> rows, MediaBrowserGroup* currentLevel)
+{
+    std::set<int> missing;
+    if (displayLastImportMode) {
+        prepareRequestedMetadata(catalogue, false, &catalogue->itsLastImportFiles(), nullptr, missing);
+    } else if (!lockedGroups.empty()) {
+        for (MediaBrowserGroup* group : lockedGroups)
+            prepareRequestedMetadata(catalogue, true, &group->files(), group, missing);
+    } else {
+        dropSearchedSmartGroup(groups, rows, gathering.searchActive);
+        for (int row : rows) {
+            if (row >= 0 && row < int(groups.size()))
+                prepareRequestedMetadata(catalogue, true, &groups[size_t(row)]->files(), groups[size_t(row)], missing);
+        }
+        if (rows.empty() && currentLevel)
+            prepareRequestedMetadata(catalogue, true, &currentLevel->files(), currentLevel, missing);
+    }
+    if (!missing.empty()) {
+        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+            store->requireMetadataNow(missing);
+    }
+}
+
+void MBPreviewController::dropSearchedSmartGroup(
+    const std::vector<MediaBrowserGroup*>& groups, std::set<int>& rows, bool searchActive)
+{
+    // A search over a single smart group searches the level it lies in, not its content.
+    if (!searchActive || rows.size() != 1)
+        return;
+    int row = *rows.begin();
+    if (row >= 0 && row < int(groups.size()) && groups[size_t(row)]->type == SMARTGROUP)
+        rows.clear();
+}
+
+} // namespace orvel

@@ -1,0 +1,146 @@
+#include "browser/MBPreviewContentSources.h"
+#include "browser/MBPreviewController.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "core/List.h"
+#include "core/Message.h"
+#include "core/UndoAction.h"
+#include "core/UndoManager.h"
+#include "platform/linux/Language.h"
+#include "render/Canvas.h"
+#include "render/DefaultImage.h"
+#include "ui/Button.h"
+#include "ui/ColumnListView.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int setRateKind = 2;
+// The command value that clears a rejection.
+constexpr int clearRejection = 65535;
+
+} // namespace
+
+bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rectangle r, int x, int y)
+{
+    auto* item = static_cast<MediaBrowserFile*>(object);
+    Canvas* star = GetDefaultImage(StarImage);
+    if (!item || !star)
+        return true;
+    bool listMode = textModeButton && textModeButton->isDown();
+    if (listMode)
+        r = { r.left + 6, r.top + 1, r.right - 6, r.bottom - 1 };
+    bool large = listMode ? r.bottom - r.top > 60 : r.right - r.left > 250;
+    if (!large || item->rate < 0)
+        return true;
+
+    int sw = star->width();
+    int sh = star->height();
+    int pitch = sw + 2;
+    float x0 = r.right - 10 - 5 * pitch + (listMode ? 7 : 0);
+    float y0 = listMode ? r.bottom - 10 - sh + 5 : r.bottom - 10 - sh - 2;
+    if (y < y0 || y >= y0 + sh)
+        return true;
+    int hit = -1;
+    for (int i = 0; i < 5; ++i) {
+        float left = x0 + float(i * pitch);
+        if (x >= left && x < left + sw)
+            hit = i;
+    }
+    if (hit < 0)
+        return true;
+
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    if (catalogue)
+        catalogue->setDirty();
+    int oldRate = item->rate;
+    int newRate = hit == 0 && oldRate == 1 ? 0 : hit + 1;
+
+    auto* entry = new Dictionary;
+    entry->setObject("clip", item);
+    entry->setObject("stars", new Integer(oldRate));
+    auto* clips = new List;
+    clips->add(entry);
+    auto* record = new Dictionary;
+    record->retain();
+    record->setObject("clips", clips);
+    record->setObject("stars", new Integer(newRate));
+    if (catalogue)
+        record->setObject("library", catalogue);
+
+    if (newRate != oldRate) {
+        item->rate = newRate;
+        item->retain();
+        std::vector<MediaBrowserFile*> changed { item };
+        rateChangedForFiles(changed);
+    }
+    // Recorded even when nothing changed, as the menu command does.
+    UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, this);
+    record->release();
+    if (listView)
+        listView->refresh(false);
+    return false;
+}
+
+void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& items)
+{
+    m_sources->publishRatings(items);
+    for (MediaBrowserFile* item : items)
+        item->release();
+    items.clear();
+}
+
+void MBPreviewController::handle(Message* message)
+{
+    if (message->id() == UndoAction::undoMessageID || message->id() == UndoAction::redoMessageID)
+        processUndoRedo(message->id() == UndoAction::undoMessageID, static_cast<UndoAction*>(message->sender()));
+}
+
+void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
+{
+    if (!action || action->kind != setRateKind)
+        return;
+    auto* record = static_cast<Dictionary*>(action->object());
+    if (!record)
+        return;
+    int recordStars = record->objectAsInt("stars", 0);
+    auto* catalogue = static_cast<MediaBrowserLibrary*>(record->object("library"));
+    auto* clips = static_cast<List*>(record->object("clips"));
+    std::vector<MediaBrowserFile*> items;
+    if (catalogue)
+        catalogue->lock(true);
+    if (clips) {
+        for (Object* object : clips->getVectorAndLock()) {
+            auto* entry = static_cast<Dictionary*>(object);
+            auto* item = static_cast<MediaBrowserFile*>(entry->object("clip"));
+            if (!item)
+                continue;
+            int entryStars = entry->objectAsInt("stars", 0);
+            if (undo)
+                item->rate = entryStars;
+            else if (recordStars == clearRejection)
+                item->rate = entryStars < 0 ? 0 : entryStars;
+            else
+                item->rate = recordStars;
+            items.push_back(item);
+        }
+        clips->unlock();
+        clips->release();
+    }
+    if (catalogue)
+        catalogue->unlock(true);
+    rateChangedForFiles(items);
+    calibrate(false, true);
+    if (catalogue) {
+        catalogue->setDirty();
+        catalogue->release();
+    }
+    record->release();
+}
+
+} // namespace orvel

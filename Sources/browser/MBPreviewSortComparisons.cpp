@@ -1,0 +1,103 @@
+#include "browser/MBPreviewController.h"
+#include "catalog/MediaBrowserFile.h"
+#include "media/MediaType.h"
+
+namespace orvel {
+
+namespace {
+
+// Images first, documents last.
+int typeRank(int mediaType)
+{
+    switch (mediaType) {
+    case MediaTypeImage:
+        return 0;
+    case MediaTypeMovie:
+        return 1;
+    case MediaTypeSound:
+        return 2;
+    case MediaTypeUnknown:
+        return 3;
+    case MediaTypeNotImported:
+        return 4;
+    case MediaTypeDocument:
+        return 5;
+    default:
+        return 6;
+    }
+}
+
+// Field by field from the year down; a field unknown (-1) in either date makes the two equal.
+bool dateBefore(const Date& a, const Date& b)
+{
+    const int32_t Date::*fields[] = { &Date::year, &Date::month, &Date::day, &Date::hour, &Date::minute, &Date::second };
+    for (auto field : fields) {
+        int32_t x = a.*field;
+        int32_t y = b.*field;
+        if (x == -1 || y == -1)
+            return false;
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+} // namespace
+
+bool MBPreviewController::compareDisplayFilesManually(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return a->manualSortPosition < b->manualSortPosition;
+}
+
+bool MBPreviewController::compareDisplayFilesByName(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return a->sortName().isSmallerAlphaNumeric(b->sortName());
+}
+
+bool MBPreviewController::compareDisplayFilesByType(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return typeRank(a->mediaType) < typeRank(b->mediaType);
+}
+
+bool MBPreviewController::compareDisplayFilesByCodec(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return a->videoCodec.isSmaller(b->videoCodec);
+}
+
+bool MBPreviewController::compareDisplayFilesBySurfaceSize(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    // In 64 bits: two large sides overflow an int.
+    return int64_t(a->width) * a->height < int64_t(b->width) * b->height;
+}
+
+bool MBPreviewController::compareDisplayFilesByFileSize(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return a->fileSize < b->fileSize;
+}
+
+bool MBPreviewController::compareDisplayFilesByDuration(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return a->duration < b->duration;
+}
+
+bool MBPreviewController::compareDisplayFilesByCreationDate(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return dateBefore(a->creationDate, b->creationDate);
+}
+
+bool MBPreviewController::compareDisplayFilesByModifDate(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return dateBefore(a->modifDate, b->modifDate);
+}
+
+bool MBPreviewController::compareDisplayFilesByRate(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return a->rate < b->rate;
+}
+
+bool MBPreviewController::compareDisplayFilesByPath(const MediaBrowserFile* a, const MediaBrowserFile* b)
+{
+    return a->url().isSmallerAlphaNumeric(b->url());
+}
+
+} // namespace orvel
