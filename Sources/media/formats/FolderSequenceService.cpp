@@ -1,18 +1,19 @@
 #include "media/formats/FolderSequenceService.h"
 
-#include "media/AppIntrospect.h"
-#include "media/MediaServer.h"
 #include "media/formats/FolderSequenceMedia.h"
-#include "platform/linux/SystemInfo.h"
-
-#include <string>
 
 namespace orvel {
+
+namespace {
+
+constexpr const char* journalPrefix = "FolderSequenceImport_";
+
+} // namespace
 
 FolderSequenceService::FolderSequenceService()
     : ThreadedMediaService("FolderSequenceService", true)
 {
-    reportUnfinishedLoads();
+    reportUnfinishedLoads(journalPrefix);
 }
 
 FolderSequenceService::~FolderSequenceService()
@@ -28,21 +29,9 @@ FolderSequenceService::~FolderSequenceService()
     }
 }
 
-void FolderSequenceService::reportUnfinishedLoads()
-{
-    for (int index = 0; index < sysNProcessors(); ++index) {
-        String action = journalAction(index);
-        String path;
-        if (AppIntrospect::actionDidFinish(action, path))
-            continue;
-        MediaServer::addGrabFailledLoadingMedia(path);
-        AppIntrospect::finishAction(action);
-    }
-}
-
 String FolderSequenceService::journalAction(int workerIndex)
 {
-    return String(("FolderSequenceImport_" + std::to_string(workerIndex)).c_str());
+    return ThreadedMediaService::journalAction(journalPrefix, workerIndex);
 }
 
 bool FolderSequenceService::isSequencePath(const String& path)

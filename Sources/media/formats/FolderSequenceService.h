@@ -33,9 +33,6 @@ public:
     void forgetMedia(FolderSequenceMedia*);
 
 private:
-    // Hands the sequences whose load the previous run did not finish to the import-error list.
-    static void reportUnfinishedLoads();
-
     // The media made and not yet destroyed: the ones the media server still parks at its end
     // go with the service.
     Lock m_madeLock;
