@@ -201,6 +201,11 @@ TEST_F(FolderSequenceMediaTest, AReloadClosesThePlayersAndReopensThemOnTheNewFra
     EXPECT_FALSE(media->reloadRequested);
     EXPECT_EQ(media->frameCount(), 10);
     EXPECT_DOUBLE_EQ(media->duration(), 0.4);
+    // The players take the duration from the preview: it follows the new frames.
+    MediaPreview* preview = media->grabPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_DOUBLE_EQ(preview->duration, 0.4);
+    preview->release();
     EXPECT_FALSE(player->isClosed());
     EXPECT_TRUE(player->isReady());
     EXPECT_EQ(player->timePosition(), 0.0);

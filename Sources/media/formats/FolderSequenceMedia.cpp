@@ -211,9 +211,11 @@ void FolderSequenceMedia::addPreview(Canvas* first)
     int32_t width = first->width();
     int32_t height = first->height();
     if (MediaPreview* current = grabPreview()) {
-        bool sameSize = current->width == width && current->height == height;
+        // A stored preview of a folder that has since gained or lost frames would make the
+        // players run at the wrong speed: its duration has to match too.
+        bool same = current->width == width && current->height == height && current->duration == m_duration.load();
         current->release();
-        if (!sameSize)
+        if (!same)
             setPreview(nullptr);
     }
     MediaPreviewCache* previewCache = MediaServer::server()->previewCache();
