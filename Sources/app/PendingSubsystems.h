@@ -20,10 +20,6 @@ class IWorksService : public MediaService {
 public:
     IWorksService() : MediaService("IWorksService") { }
 };
-class FolderSequenceService : public MediaService {
-public:
-    FolderSequenceService() : MediaService("FolderSequenceService") { }
-};
 class FlashService : public MediaService {
 public:
     FlashService() : MediaService("FlashService") { }

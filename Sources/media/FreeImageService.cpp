@@ -17,6 +17,8 @@ namespace orvel {
 
 namespace {
 
+constexpr const char* journalPrefix = "FreeImageImport_";
+
 struct FormatRow {
     const char* name;
     FREE_IMAGE_FORMAT format;
@@ -133,7 +135,7 @@ FreeImageService::FreeImageService()
 {
     FreeImage_Initialise(FALSE);
     fillTables();
-    reportUnfinishedLoads();
+    reportUnfinishedLoads(journalPrefix);
 }
 
 FreeImageService::~FreeImageService()
@@ -160,21 +162,9 @@ void FreeImageService::fillTables()
         supportedExt()[String(row.name)] = row.format;
 }
 
-void FreeImageService::reportUnfinishedLoads()
-{
-    for (int index = 0; index < sysNProcessors(); ++index) {
-        String action = journalAction(index);
-        String path;
-        if (AppIntrospect::actionDidFinish(action, path))
-            continue;
-        MediaServer::addGrabFailledLoadingMedia(path);
-        AppIntrospect::finishAction(action);
-    }
-}
-
 String FreeImageService::journalAction(int workerIndex)
 {
-    return String(("FreeImageImport_" + std::to_string(workerIndex)).c_str());
+    return ThreadedMediaService::journalAction(journalPrefix, workerIndex);
 }
 
 String FreeImageService::extensionOf(const String& path)

@@ -54,8 +54,6 @@ public:
 
 private:
     static void fillTables();
-    // Lists the files whose load the previous run did not finish.
-    static void reportUnfinishedLoads();
 
     // The media made and not yet destroyed: the media server leaves the ones it parks to
     // their service at its end.

@@ -93,6 +93,16 @@ int Media::sleepingPlayerCount()
     return count;
 }
 
+void Media::forEachPlayer(const std::function<void(MediaPlayer*)>& action)
+{
+    m_playersLock.lock();
+    for (MediaPlayer* player : m_activePlayers)
+        action(player);
+    for (MediaPlayer* player : m_sleepingPlayers)
+        action(player);
+    m_playersLock.unlock();
+}
+
 void Media::retain() { m_retainCount.fetch_add(1); }
 
 void Media::release() { MediaServer::server()->releaseMedia(this); }

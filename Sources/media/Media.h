@@ -7,6 +7,7 @@
 #include "render/SimpleRenderTransform.h"
 
 #include <atomic>
+#include <functional>
 #include <set>
 
 namespace orvel {
@@ -101,6 +102,9 @@ public:
     Lock previewLock;
 
 protected:
+    // Runs the action on every active and parked player under the players' read lock.
+    void forEachPlayer(const std::function<void(MediaPlayer*)>& action);
+
     std::atomic<int> m_retainCount { 1 };
 
 private:

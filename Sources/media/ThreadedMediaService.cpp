@@ -4,6 +4,7 @@
 #include "core/Broadcaster.h"
 #include "core/Message.h"
 #include "core/Thread.h"
+#include "media/AppIntrospect.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
@@ -13,6 +14,7 @@
 #include "platform/linux/SystemInfo.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orvel {
 
@@ -259,6 +261,23 @@ void ThreadedMediaService::notifyThreadWillExit(MediaServiceThread*) { }
 MediaServiceThread* ThreadedMediaService::workerAt(int poolIndex) const
 {
     return poolIndex >= 0 && poolIndex < int(m_workers.size()) ? m_workers[poolIndex] : nullptr;
+}
+
+String ThreadedMediaService::journalAction(const char* prefix, int workerIndex)
+{
+    return String((prefix + std::to_string(workerIndex)).c_str());
+}
+
+void ThreadedMediaService::reportUnfinishedLoads(const char* prefix)
+{
+    for (int index = 0; index < sysNProcessors(); ++index) {
+        String action = journalAction(prefix, index);
+        String path;
+        if (AppIntrospect::actionDidFinish(action, path))
+            continue;
+        MediaServer::addGrabFailledLoadingMedia(path);
+        AppIntrospect::finishAction(action);
+    }
 }
 
 } // namespace orvel

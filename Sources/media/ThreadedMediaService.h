@@ -53,6 +53,12 @@ public:
     // A new media of the format for a path the service takes, or null.
     virtual ThreadedMedia* allocMediaForURL(String url) = 0;
 
+    // "<prefix><index>": the crash-journal action around the loads of one worker.
+    static String journalAction(const char* prefix, int workerIndex);
+    // Closes the actions of workers 0 to processors - 1 that the previous run left open and
+    // hands the files they name (loads that never finished) to the import-error list.
+    static void reportUnfinishedLoads(const char* prefix);
+
     // For checking, once the pool is launched.
     int workerCount() const { return int(m_workers.size()); }
     // The pooled worker at that pool index, or null.
