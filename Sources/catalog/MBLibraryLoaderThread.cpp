@@ -1,11 +1,14 @@
 #include "catalog/MBLibraryLoaderThread.h"
 
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/Thread.h"
 #include "platform/linux/File.h"
 
 #include <cstdio>
 
 namespace orvel {
+
+std::atomic<int> MBLibraryLoaderThread::activeLoads { 0 };
 
 MBLibraryLoaderThread::MBLibraryLoaderThread(MediaBrowserLibrary* copy)
     : ThreadObject(true)
@@ -14,6 +17,7 @@ MBLibraryLoaderThread::MBLibraryLoaderThread(MediaBrowserLibrary* copy)
     // Counted first, so that closing the placeholder waits for the read.
     copy->placeholder()->incrementWorkingThreads();
     copy->retain();
+    activeLoads.fetch_add(1);
     startThread();
 }
 
@@ -34,10 +38,18 @@ void MBLibraryLoaderThread::threadEntry()
     // The placeholder was closed meanwhile (erased, or the program quits): so is its copy.
     if (m_copy->loadState() != LibraryLoaded)
         m_copy->unmarkOpen();
-    placeholder->release();
+    // Cleared before the placeholder may go, whose deletion would clear it too.
     m_copy->setPlaceholder(nullptr);
+    placeholder->release();
     m_copy->release();
     m_copy = nullptr;
+    activeLoads.fetch_sub(1);
+}
+
+void MBLibraryLoaderThread::waitForActiveLoads()
+{
+    while (activeLoads.load() > 0)
+        Thread::sleep(1.0 / 60.0);
 }
 
 } // namespace orvel

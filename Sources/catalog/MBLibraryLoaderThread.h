@@ -2,6 +2,8 @@
 
 #include "core/ThreadObject.h"
 
+#include <atomic>
+
 namespace orvel {
 
 class MediaBrowserLibrary;
@@ -15,7 +17,11 @@ public:
 
     void threadEntry() override;
 
+    // Waits until every loader has left its body; the catalogues were terminated before.
+    static void waitForActiveLoads();
+
 private:
+    static std::atomic<int> activeLoads;
     MediaBrowserLibrary* m_copy;
 };
 

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/MBLibraryLoaderThread.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
@@ -408,6 +409,11 @@ ObjectTypeID MediaBrowserLibrary::typeAsID() const { return classTypeAsID(); }
 
 void MediaBrowserLibrary::init() { startPreviewBuilder(); }
 
-void MediaBrowserLibrary::cleanup() { stopPreviewBuilder(); }
+void MediaBrowserLibrary::cleanup()
+{
+    // A loader that has handed over its copy still lets its placeholder go.
+    MBLibraryLoaderThread::waitForActiveLoads();
+    stopPreviewBuilder();
+}
 
 } // namespace orvel
