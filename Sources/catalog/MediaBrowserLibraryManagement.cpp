@@ -58,6 +58,20 @@ bool nameIsTaken(const String& name, MediaBrowserLibrary* except)
     return std::any_of(list.begin(), list.end(), [&](MediaBrowserLibrary* other) { return other != except && other->name() == name; });
 }
 
+// The cleaned name, numbered from it when another listed catalogue has it: Photos, Photos-2,
+// Photos-3, ... The caller holds the list lock.
+String uniqueName(const String& name, MediaBrowserLibrary* except)
+{
+    String cleaned = cleanedName(name);
+    String candidate = cleaned;
+    for (long long number = 2; nameIsTaken(candidate, except); ++number) {
+        candidate = cleaned;
+        candidate += "-";
+        candidate += formatInteger(number).c_str();
+    }
+    return candidate;
+}
+
 // One reference for the list.
 MediaBrowserLibrary* newPlaceholder(const String& fileName, const String& catalogueFile)
 {
@@ -70,25 +84,27 @@ MediaBrowserLibrary* newPlaceholder(const String& fileName, const String& catalo
 
 // The catalogue files of the folder, with a catalogue file restored from a recovery copy
 // that lost it.
-void listCatalogueFolder(const String& folder)
+std::vector<MediaBrowserLibrary*> placeholdersOfFolder(const String& folder)
 {
+    std::vector<MediaBrowserLibrary*> placeholders;
     std::vector<String> names;
     if (!File::folderItems(folder, names))
-        return;
+        return placeholders;
     std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return a.isSmaller(b); });
     for (const String& name : names) {
         String path = joined(folder, name);
         String extension = name.pathExtension();
         if (isExtension(extension, "tyd")) {
-            MediaBrowserLibrary::itsLibraries.push_back(newPlaceholder(name, path));
+            placeholders.push_back(newPlaceholder(name, path));
         } else if (isExtension(extension, "backup")) {
             String target = withSuffix(path.withoutPathExtension(), ".tyd");
             if (File::exists(target))
                 continue;
             File::copyFile(path, target);
-            MediaBrowserLibrary::itsLibraries.push_back(newPlaceholder(name, target));
+            placeholders.push_back(newPlaceholder(name, target));
         }
     }
+    return placeholders;
 }
 
 // The one catalogue of the earlier layout becomes the first catalogue of the folder. A move
@@ -122,11 +138,17 @@ void MediaBrowserLibrary::initWithLibraryDirectory(String folder, bool recovery,
     recoveryMode.store(recovery);
     librariesLock.writeLock();
     librariesPath = folder;
+    librariesLock.writeUnlock();
     if (!File::dirExists(folder))
         File::makeDir(folder);
     if (!legacyFolder.isEmpty())
         bringInLegacyCatalogue(folder, legacyFolder);
-    listCatalogueFolder(folder);
+    // Made before the list lock is taken: reading their preview information takes their data
+    // locks, which come after the list lock.
+    std::vector<MediaBrowserLibrary*> placeholders = placeholdersOfFolder(folder);
+
+    librariesLock.writeLock();
+    itsLibraries.insert(itsLibraries.end(), placeholders.begin(), placeholders.end());
     if (itsLibraries.empty())
         itsLibraries.push_back(newLoadedLibrary(tableText(firstCatalogueNameSlot)));
     std::stable_sort(itsLibraries.begin(), itsLibraries.end(), compareLibraries);
@@ -160,7 +182,9 @@ MediaBrowserLibrary* MediaBrowserLibrary::addLibrary()
 {
     librariesLock.writeLock();
     auto* catalogue = new MediaBrowserLibrary;
-    setLibraryName(catalogue, tableText(newCatalogueNameSlot));
+    // Named without its data lock: nobody knows the catalogue yet, and a data lock taken under
+    // the list lock held for writing could wait for a thread that waits for the list.
+    catalogue->setName(uniqueName(tableText(newCatalogueNameSlot), catalogue));
     // One reference for the list, one until it is current.
     catalogue->retain();
     catalogue->retain();
@@ -177,17 +201,9 @@ MediaBrowserLibrary* MediaBrowserLibrary::addLibrary()
 
 void MediaBrowserLibrary::setLibraryName(MediaBrowserLibrary* catalogue, String name)
 {
-    String cleaned = cleanedName(name);
     catalogue->lock(true);
     librariesLock.lock();
-    String candidate = cleaned;
-    // Always numbered from the cleaned name: Photos, Photos-2, Photos-3, ...
-    for (long long number = 2; nameIsTaken(candidate, catalogue); ++number) {
-        candidate = cleaned;
-        candidate += "-";
-        candidate += formatInteger(number).c_str();
-    }
-    catalogue->setName(candidate);
+    catalogue->setName(uniqueName(name, catalogue));
     librariesLock.unlock();
     catalogue->unlock(true);
 }
