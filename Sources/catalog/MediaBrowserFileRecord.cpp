@@ -177,6 +177,9 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
                 break;
             record->keywords.insert(MBThesaurus::stringToKey(keyword));
         }
+        // Keywords of those layouts live only in the catalogue file: dropped here, they
+        // would be lost.
+        filled = filled || !record->keywords.empty();
     }
 
     int positions = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
@@ -191,15 +194,20 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         discard(record);
         return false;
     }
-    // Fields of the metadata store found in an old file go to the store; otherwise the store's
-    // own record reaches the item when the store announces it.
+    // Fields of the metadata store found in an old file go to the store; otherwise the item
+    // takes the store's record, which arrives later in a message when it is not loaded yet.
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     if (filled) {
         record->orientation = orientation;
         setMetadata(record);
-        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        if (store)
             store->setMetadataForURL(urlID(), record);
     } else {
         discard(record);
+        MBMetadata* stored = store ? store->metadataForURL(urlID()) : nullptr;
+        setMetadata(stored);
+        if (stored)
+            stored->release();
     }
     return true;
 }

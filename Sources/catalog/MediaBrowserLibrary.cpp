@@ -1,6 +1,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 
 #include "catalog/DirectoryWatcher.h"
+#include "catalog/MBLibraryLoaderThread.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
@@ -397,6 +398,11 @@ ObjectTypeID MediaBrowserLibrary::typeAsID() const { return classTypeAsID(); }
 
 void MediaBrowserLibrary::init() { startPreviewBuilder(); }
 
-void MediaBrowserLibrary::cleanup() { stopPreviewBuilder(); }
+void MediaBrowserLibrary::cleanup()
+{
+    // A loader that has handed over its copy still lets its placeholder go.
+    MBLibraryLoaderThread::waitForActiveLoads();
+    stopPreviewBuilder();
+}
 
 } // namespace orvel

@@ -235,6 +235,8 @@ public:
     // On a catalogue loaded in the background: the copy its loader fills (retained).
     MediaBrowserLibrary* loadingCopy() const { return m_loadingCopy; }
     void setLoadingCopy(MediaBrowserLibrary* copy);
+    // On a loading copy: the catalogue it will replace (not retained); null otherwise.
+    MediaBrowserLibrary* placeholder() const { return m_placeholder; }
 
     // The preview information of a catalogue file in `stream` (positioned at its magic), read
     // without loading the catalogue. False, with the arguments unchanged, when the file has
@@ -347,7 +349,30 @@ public:
     // Called on a placeholder when its loading copy is complete: the copy takes its place.
     void notifyLibraryLoaded();
 
+    // --- The catalogue folder and the catalogues in it.
+
+    // Start-up: fixes the catalogue folder, brings in the catalogue of the single-catalogue
+    // layout kept in `legacyFolder`, lists one catalogue, not loaded yet, per catalogue file
+    // (or a new first one when there is none) and makes one current. After an improper end
+    // the catalogues that were open start loading. Nothing is reported.
+    static void initWithLibraryDirectory(String folder, bool recovery, String legacyFolder);
+    // A new empty catalogue, listed and made current; the caller receives no reference.
+    static MediaBrowserLibrary* addLibrary();
+    // Gives the catalogue a name fit for a file name that no other listed catalogue has
+    // ("-2", "-3", ... appended); touches no file and leaves the list's order.
+    static void setLibraryName(MediaBrowserLibrary* catalogue, String name);
+    // Renames the catalogue and its files; the catalogue counts as changed.
+    virtual void rename(String newName);
+    // Unlists and closes the catalogue, then moves its files to the trash. A new first
+    // catalogue is made when it was the last one.
+    static void eraseLibrary(MediaBrowserLibrary* catalogue);
+
 private:
+    friend class MBLibraryLoaderThread;
+    // Makes the loading copy and starts its loader, once.
+    void startBackgroundLoad();
+    // A catalogue made new, complete at once, with its recovery thread in recovery mode.
+    static MediaBrowserLibrary* newLoadedLibrary(const String& name);
     // Calls one listener operation on every listener, under the listener lock for reading.
     template<typename Call>
     void tellListeners(Call call);

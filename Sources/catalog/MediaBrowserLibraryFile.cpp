@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Stream.h"
 #include "media/MediaServer.h"
+#include "metadata/MBMetadataDatabase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,20 @@ constexpr long long minimumFieldNameBytes = 8;
 constexpr long long minimumLayoutBytes = 8;
 
 bool isUserField(int fieldID) { return (fieldID >> 24) == 0; }
+// Fields of the metadata store's groups; top bytes 8 to 127 belong to nobody.
+bool isStoreField(int fieldID)
+{
+    int group = int(int8_t(uint32_t(fieldID) >> 24));
+    return group < 0 || (group >= 1 && group <= 7);
+}
+
+// A field named in a catalogue file is known to the store from then on, also one the store
+// has not met itself.
+void registerStoreField(int fieldID, const String& name)
+{
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->registerMetadataField(fieldID, name);
+}
 
 // Reserves the chunk's length, lets `payload` write, then patches the length in.
 void writeChunk(Stream& stream, unsigned char tag, const std::function<void()>& payload)
@@ -360,10 +375,10 @@ void MediaBrowserLibrary::readUserFields(Stream& stream)
         int id = 0;
         String name;
         stream >> id >> name;
-        // Names of the metadata store's own fields belong to the store, which registers its
-        // fields itself; only the catalogue's user fields are kept here.
         if (isUserField(id))
             m_userFieldNames[id] = name;
+        else if (isStoreField(id))
+            registerStoreField(id, name);
     }
 }
 

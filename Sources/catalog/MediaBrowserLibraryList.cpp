@@ -166,7 +166,9 @@ void MediaBrowserLibrary::notifyLibraryLoaded()
     if (!loaded)
         return;
     takeUseLockForWriting();
-    librariesLock.lock();
+    // For writing: readers of the list and of the current catalogue run on other threads
+    // while this one, on the loader's thread, changes both.
+    librariesLock.writeLock();
     MediaBrowserLibrary* announced = nullptr;
     if (itsCurrentLibrary == this) {
         release();
@@ -188,7 +190,7 @@ void MediaBrowserLibrary::notifyLibraryLoaded()
         loaded->setPlaceholder(nullptr);
         loaded->setLoadState(LibraryLoaded);
     }
-    librariesLock.unlock();
+    librariesLock.writeUnlock();
     GetCurrentLibraryAutoRelease::useLibraryLock.writeUnlock();
     if (listed) {
         terminate();

@@ -1,6 +1,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 
 #include "catalog/MediaBrowserRecoveryThread.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
 
 namespace orvel {
@@ -46,6 +47,9 @@ void MediaBrowserLibrary::scheduleRecoverySave()
     double interval = MediaBrowserRecoveryThread::interval(MediaBrowserRecoveryThread::saveTimeDuration.load());
     if (interval < 0.0 || m_recoveryStopwatch.elapsed() < interval)
         return;
+    // The metadata store's shards save on the same beat.
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->periodicalCheck();
     thread->signalSave();
     m_recoveryStopwatch.start();
 }

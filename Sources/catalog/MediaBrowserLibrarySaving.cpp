@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/MBLibraryLoaderThread.h"
 #include "catalog/MediaBrowserRecoveryThread.h"
 #include "core/Data.h"
 #include "core/Date.h"
@@ -188,13 +189,27 @@ bool MediaBrowserLibrary::saveWithName(String name) { return save(filePathForNam
 
 void MediaBrowserLibrary::load(bool inBackground)
 {
-    // Background loading belongs to the loader thread, which fills a loading copy.
-    if (inBackground)
+    if (inBackground) {
+        startBackgroundLoad();
         return;
+    }
     lock(true);
     load(filePath(".tyd"), filePath(".backup"));
     markOpen();
     unlock(true);
+}
+
+// The file is read into a second catalogue object, which replaces this one only once it is
+// complete: nobody ever sees a catalogue half read.
+void MediaBrowserLibrary::startBackgroundLoad()
+{
+    int notLoaded = LibraryNotLoaded;
+    if (!m_loadState.compare_exchange_strong(notLoaded, LibraryLoadingInBackground))
+        return;
+    auto* copy = new MediaBrowserLibrary;
+    copy->setName(m_name);
+    setLoadingCopy(copy);
+    new MBLibraryLoaderThread(copy);
 }
 
 bool MediaBrowserLibrary::load(String path, String backupPath)

@@ -60,6 +60,7 @@ TEST_F(CatalogueListTest, TheCurrentCatalogueStaysWhileAReaderUsesIt)
 TEST_F(CatalogueListTest, GroupsQueuedByWorkersAreAllToldOnTheMainThread)
 {
     MediaBrowserLibrary* catalogue = newCatalogue("Workers");
+    catalogue->setLoadState(LibraryLoaded);
     MediaBrowserLibrary::setCurrentLibrary(catalogue);
     std::vector<MediaBrowserGroup*> groups;
     for (const char* name : { "w0", "w1", "w2", "w3" })

@@ -519,8 +519,11 @@ TEST_F(OldLayoutTest, AVersion3FileIsConvertedAndMarkedModified)
     EXPECT_EQ(record->orientation, 1);
     ASSERT_NE(a->metadata(), nullptr);
     EXPECT_EQ(a->metadata()->fields, record->fields);
-    EXPECT_EQ(store->stored.count(b->urlID()), 0u);
-    EXPECT_EQ(b->metadata(), nullptr);
+    // Keywords alone are kept too: those layouts held them nowhere else.
+    ASSERT_EQ(store->stored.count(b->urlID()), 1u);
+    EXPECT_TRUE(store->stored[b->urlID()]->fields.empty());
+    EXPECT_EQ(store->stored[b->urlID()]->keywords.size(), 1u);
+    EXPECT_EQ(b->metadata(), store->stored[b->urlID()]);
     MediaBrowserGroup* smartGroup = read->rootGroup()->subgroups[1];
     ASSERT_EQ(smartGroup->conditions.size(), 1u);
     EXPECT_EQ(smartGroup->conditions[0].Flags, 0);

@@ -102,6 +102,7 @@ TEST_F(CatalogueRecoveryTest, ACatalogueLoadedInTheBackgroundGetsItsThreadInReco
         MediaBrowserLibrary::recoveryMode.store(mode);
         auto* placeholder = new MediaBrowserLibrary;
         placeholder->setName(String("Placeholder"));
+        placeholder->setLoadState(LibraryLoadingInBackground);
         MediaBrowserLibrary::addLibrary(placeholder);
         MediaBrowserLibrary::setCurrentLibrary(placeholder);
         MediaBrowserLibrary* copy = newCatalogue("Placeholder");

@@ -285,6 +285,7 @@ protected:
             { (folder / "one.jpg").c_str(), (folder / "two.jpg").c_str() }, DISKGROUP);
         disk->path = folderPath;
         addGroup(catalogue, disk, "Stray", { "/tree/a.jpg" });
+        catalogue->setLoadState(LibraryLoaded);
         MediaBrowserLibrary::addLibrary(catalogue);
         MediaBrowserLibrary::setCurrentLibrary(catalogue);
         catalogue->registerChangeListener(&listener);

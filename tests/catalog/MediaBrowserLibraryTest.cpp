@@ -128,6 +128,7 @@ TEST_F(CatalogueListTest, EveryNotificationReachesEveryListenerOnce)
 TEST_F(CatalogueListTest, QueuedGroupsAreToldAtTheTickInOrderOnlyByTheCurrentCatalogue)
 {
     MediaBrowserLibrary* catalogue = newCatalogue("Queue");
+    catalogue->setLoadState(LibraryLoaded);
     MediaBrowserGroup* first = addGroup(catalogue, catalogue->rootGroup(), "First");
     MediaBrowserGroup* second = addGroup(catalogue, catalogue->rootGroup(), "Second");
     RecordingListener listener;
