@@ -16,7 +16,14 @@ constexpr BoxCornerStyle corner = CornerHard;
 
 } // namespace
 
-String AppCell::applicationName(const String& path) { return path.lastPathComponent().withoutPathExtension(); }
+String AppCell::applicationName(const String& path)
+{
+    // A bundle's path may end with its folder's separator.
+    String name = path.lastPathComponent();
+    if (name.length() > 1 && name.unitAt(name.length() - 1) == '/')
+        name = String(name.units(), name.length() - 1);
+    return name.withoutPathExtension();
+}
 
 void AppCell::draw(RenderContext* ctx, TableView*, Object* object, Rectangle cellRect, int, int, bool selected,
     Rectangle, Rectangle, bool dragImage, bool focused, int, bool)

@@ -208,8 +208,8 @@ void MBPreferencesController::initUserInterface()
     m_noStripes = newToggle(pane, { 380, 210, 480, 230 }, 581, ButtonStyleCheckBox, NoStripesTag, this, nullptr,
         noTooltip);
     m_noStripes->setDown(UIGetNoStripes(), false);
-    Button::createButton(pane, { 490, 210, 630, 230 }, tableText(415), paneFont(), ButtonStylePush, false, true,
-        ResetTag, this);
+    m_reset = Button::createButton(pane, { 490, 210, 630, 230 }, tableText(415), paneFont(), ButtonStylePush, false,
+        true, ResetTag, this);
 
     Rectangle paneFrame = pane->frame();
     LineView* separator = LineView::createLineView(pane, LineViewGradient, LineViewHorizontal,

@@ -68,6 +68,7 @@ public:
     Button* inverseBox() const { return m_inverse; }
     Button* flatBox() const { return m_flat; }
     Button* noStripesBox() const { return m_noStripes; }
+    Button* resetButton() const { return m_reset; }
     Button* selectionColorButton(int index) const { return m_selectionColors[index]; }
     PopupButton* fullscreenScreenPopup() const { return m_fullscreenScreen; }
     PopupButton* mirrorScreenPopup() const { return m_mirrorScreen; }
@@ -99,6 +100,7 @@ private:
     Button* m_inverse { nullptr };
     Button* m_flat { nullptr };
     Button* m_noStripes { nullptr };
+    Button* m_reset { nullptr };
     Button* m_selectionColors[selectionColorSwatches] {};
     Button* m_minimal { nullptr };
     Button* m_middle { nullptr };
