@@ -50,6 +50,7 @@ public:
     Button* optimizeButton() const { return m_optimizeButton; }
     View* optimizeArea() const { return m_optimizeArea; }
     ProgressBar* progressBar() const { return m_progressBar; }
+    Button* abortButton() const { return m_abortButton; }
 
 private:
     void findViews();
