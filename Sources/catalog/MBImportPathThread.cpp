@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/AsciiCase.h"
 #include "core/Dictionary.h"
 #include "core/FileSystemPath.h"
 #include "core/List.h"
@@ -41,16 +42,6 @@ EntryKind classifyEntry(const String& path)
 
 // A dropped folder: a linked folder is not walked into either.
 bool isWalkableFolder(const String& path) { return !File::isAlias(path) && File::isFolder(path); }
-
-String asciiLowered(const String& text)
-{
-    std::vector<uint16_t> units(size_t(text.length()));
-    for (int index = 0; index < text.length(); ++index) {
-        uint16_t unit = text.unitAt(index);
-        units[size_t(index)] = unit >= 'A' && unit <= 'Z' ? uint16_t(unit + ('a' - 'A')) : unit;
-    }
-    return String(units.data(), int(units.size()));
-}
 
 // The last component without the separators that may end a folder's path.
 String folderName(String path)

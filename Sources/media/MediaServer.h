@@ -118,8 +118,9 @@ public:
     // The ids the preview grid drew in its last frame, under displayedLock.
     Lock displayedLock;
     std::set<int> displayedURLIDs;
-    // 100 times the preference "MediaServerMemoryUsage".
-    double memoryUsagePercent { 60.0 };
+    // 100 times the preference "MediaServerMemoryUsage"; the preferences window changes it
+    // while the server thread measures with it.
+    std::atomic<double> memoryUsagePercent { 60.0 };
 
     // The files whose loads did not finish in the previous run, in the order reported, and
     // their ids; both under introspectFailledMediaLock.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/String.h"
+#include "ui/FloatingMessageView.h"
+
+#include <utility>
+#include <vector>
+
+namespace orvel {
+
+class Canvas;
+struct Color;
+
+// The about window: a logo, credit lines (a role and a text each, top to bottom) and the
+// version. Only one is on screen: asking again brings it to the front. Main thread.
+class AboutBox : public FloatingMessageView {
+public:
+    // Builds and shows the window in parent. The caller makes it with new and keeps no
+    // pointer: while another about window is open, this one brings that one to the front and
+    // releases itself. The logo and the colours may be null.
+    AboutBox(View* parent, Canvas* logo, std::vector<std::pair<String, String>>& credits, int creditsX, int creditsY,
+        String version, int versionX, int versionY, Color* roleColor, Color* textColor, Color* versionColor);
+    ~AboutBox() override;
+
+    // Forgets the window and takes it out of its parent.
+    void close() override;
+    // A click on the close button closes; every other message is ignored.
+    void handle(Message*) override;
+
+private:
+    void addLogo(Canvas* logo);
+    void addCredits(std::vector<std::pair<String, String>>& credits, int x, int y, Color* roleColor, Color* textColor);
+};
+
+// The about window on screen, or null.
+extern AboutBox* currentAbout;
+
+} // namespace orvel
