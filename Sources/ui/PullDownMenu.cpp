@@ -193,8 +193,11 @@ void PullDownMenu::setDown(bool open)
         WriteLockHold hold(controlLock());
         m_highlightedItem = -1;
         m_down = true;
-        if (!m_pullDownView)
+        if (!m_pullDownView) {
+            // The menu's own reference: the list leaves the root view each time it closes.
             m_pullDownView = new PullDownView(this);
+            m_pullDownView->retain();
+        }
         list = m_pullDownView;
     }
     // Never seen at its old place while it is moved.

@@ -241,12 +241,16 @@ TEST(MBMetadataDatabaseTest, AnnouncementsComeInBatchesOfAHundredAndOne)
 
     for (int index = 0; index < 5; ++index)
         shard->sendMessage(ids[size_t(index)], record);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(fixture.log.batchesSoFar().size(), 1u);
-    // Going idle sends what is there.
+    // Going idle sends what is there: a partial message, in order (the shard may go idle on its
+    // own before the wake, from the signal the first batch left).
     shard->wake();
     ASSERT_TRUE(fixture.log.waitForIDs(106));
-    EXPECT_EQ(fixture.log.batchesSoFar().back(), std::vector<int>(ids.begin(), ids.begin() + 5));
+    std::vector<std::vector<int>> batches = fixture.log.batchesSoFar();
+    ASSERT_GE(batches.size(), 2u);
+    std::vector<int> partial;
+    for (size_t batch = 1; batch < batches.size(); ++batch)
+        partial.insert(partial.end(), batches[batch].begin(), batches[batch].end());
+    EXPECT_EQ(partial, std::vector<int>(ids.begin(), ids.begin() + 5));
     record->release();
 }
 
