@@ -1,9 +1,9 @@
 #include "media/FreeImageService.h"
 
-#include "media/AppIntrospect.h"
 #include "media/FreeImageErrorHandler.h"
 #include "media/FreeImageMedia.h"
 #include "media/MediaServer.h"
+#include "media/UnfinishedLoads.h"
 #include "metadata/FreeImageBitmap.h"
 #include "platform/linux/File.h"
 #include "platform/linux/SystemInfo.h"
@@ -160,22 +160,9 @@ void FreeImageService::fillTables()
         supportedExt()[String(row.name)] = row.format;
 }
 
-void FreeImageService::reportUnfinishedLoads()
-{
-    for (int index = 0; index < sysNProcessors(); ++index) {
-        String action = journalAction(index);
-        String path;
-        if (AppIntrospect::actionDidFinish(action, path))
-            continue;
-        MediaServer::addGrabFailledLoadingMedia(path);
-        AppIntrospect::finishAction(action);
-    }
-}
+void FreeImageService::reportUnfinishedLoads() { orvel::reportUnfinishedLoads("FreeImageImport_", sysNProcessors()); }
 
-String FreeImageService::journalAction(int workerIndex)
-{
-    return String(("FreeImageImport_" + std::to_string(workerIndex)).c_str());
-}
+String FreeImageService::journalAction(int workerIndex) { return journalActionName("FreeImageImport_", workerIndex); }
 
 String FreeImageService::extensionOf(const String& path)
 {
