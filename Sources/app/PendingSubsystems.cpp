@@ -5,6 +5,4 @@ namespace orvel {
 void DirectoryWatcher::init() { }
 void DirectoryWatcher::cleanup() { }
 
-void RawImageService::disableExt(String) { }
-
 } // namespace orvel

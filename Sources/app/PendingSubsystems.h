@@ -17,12 +17,6 @@ public:
 };
 
 // The format services, registered with the media server in the service's order.
-class RawImageService : public MediaService {
-public:
-    RawImageService() : MediaService("RawImageService") { }
-    // Takes the extension out of the camera-raw set.
-    void disableExt(String extension) override;
-};
 class IWorksService : public MediaService {
 public:
     IWorksService() : MediaService("IWorksService") { }
