@@ -88,8 +88,9 @@ TEST_F(RawSupportTest, OptionsAreCheckedBeforeAnyFileIsOpened)
         RawSupport decoder;
         EXPECT_EQ(run(decoder, c.words), c.status) << c.words.size() << " " << c.message;
         EXPECT_NE(decoder.lastMessage.find(c.message), std::string::npos) << decoder.lastMessage;
-        if (c.status)
+        if (c.status) {
             EXPECT_EQ(decoder.canvas, nullptr) << c.message;
+        }
     }
 }
 
@@ -146,6 +147,13 @@ TEST_F(RawSupportTest, HalfAndFullDecodesGiveTheImageAndTheCameraSettings)
     EXPECT_EQ(full.canvas->width(), 64);
     EXPECT_EQ(full.canvas->height(), 48);
     EXPECT_EQ(full.thumbFormat, -1);
+
+    // Sixteen bits a sample are brought to the canvas's eight, not dropped.
+    RawSupport deep;
+    ASSERT_EQ(run(deep, { "app", "-w", "-h", "-6", file }), 0) << deep.lastMessage;
+    ASSERT_NE(deep.canvas, nullptr);
+    EXPECT_TRUE(isReddish(pixelAt(deep.canvas, 2, 12))) << std::hex << pixelAt(deep.canvas, 2, 12);
+    EXPECT_TRUE(isBluish(pixelAt(deep.canvas, 29, 12))) << std::hex << pixelAt(deep.canvas, 29, 12);
 }
 
 TEST_F(RawSupportTest, ATurnedCameraGivesAnUprightCanvas)
@@ -248,8 +256,9 @@ TEST_F(RawSupportTest, DamagedAndTruncatedFilesFailWithoutHarm)
             bool thumbnail = options[0] == "-e";
             EXPECT_EQ(run(decoder, words), thumbnail && c.thumbnailIntact ? 0 : 1) << c.name << " " << options[0];
             EXPECT_EQ(decoder.canvas, nullptr) << c.name;
-            if (!thumbnail)
+            if (!thumbnail) {
                 EXPECT_FALSE(decoder.lastMessage.empty()) << c.name << ": a decode failure says why";
+            }
         }
     }
 }

@@ -584,24 +584,34 @@ void RawSupport::writeImage()
     canvas->retain();
     outputWidth = image->width;
     outputHeight = image->height;
-    if (image->width && image->height && sizeCanvasFreeingMemory(canvas, image->width, image->height)) {
-        uint32_t* pixels = canvas->lockPixels(false);
-        size_t count = size_t(image->width) * image->height;
-        int colors = image->colors;
-        bool eightBits = image->bits == 8;
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t pixel = 0xFF000000u;
-            if (eightBits && size_t(colors) * (i + 1) <= image->data_size) {
-                const unsigned char* sample = image->data + i * colors;
-                uint32_t red = sample[0];
-                uint32_t green = colors >= 3 ? sample[1] : red;
-                uint32_t blue = colors >= 3 ? sample[2] : red;
-                pixel |= red << 16 | green << 8 | blue;
-            }
-            pixels[i] = pixel;
-        }
-        canvas->unlockPixels();
+    // An image without pixels to hold is a failed decode, not an empty success.
+    if (!image->width || !image->height || !sizeCanvasFreeingMemory(canvas, image->width, image->height)) {
+        canvas->release();
+        canvas = nullptr;
+        report("Not enough memory for the decoded image.\n");
+        LibRaw::dcraw_clear_mem(image);
+        return;
     }
+    uint32_t* pixels = canvas->lockPixels(false);
+    size_t count = size_t(image->width) * image->height;
+    size_t colors = image->colors;
+    size_t bytesPerSample = image->bits == 16 ? 2 : 1;
+    const unsigned char* data = image->data;
+    // 16-bit output keeps its most significant byte.
+    auto sample = [&](size_t index) -> uint32_t {
+        return bytesPerSample == 2 ? reinterpret_cast<const uint16_t*>(data)[index] >> 8 : data[index];
+    };
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t pixel = 0xFF000000u;
+        if ((i + 1) * colors * bytesPerSample <= image->data_size) {
+            uint32_t red = sample(i * colors);
+            uint32_t green = colors >= 3 ? sample(i * colors + 1) : red;
+            uint32_t blue = colors >= 3 ? sample(i * colors + 2) : red;
+            pixel |= red << 16 | green << 8 | blue;
+        }
+        pixels[i] = pixel;
+    }
+    canvas->unlockPixels();
     LibRaw::dcraw_clear_mem(image);
 }
 
