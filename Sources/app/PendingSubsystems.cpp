@@ -8,8 +8,6 @@
 
 namespace orvel {
 
-void RawImageService::disableExt(String) { }
-
 void MBFullScreenController::enterMirrorMode()
 {
     std::lock_guard<Lock> hold(m_lock);

@@ -15,12 +15,6 @@ class View;
 class WorkspaceSuperView;
 
 // The format services, registered with the media server in the service's order.
-class RawImageService : public MediaService {
-public:
-    RawImageService() : MediaService("RawImageService") { }
-    // Takes the extension out of the camera-raw set.
-    void disableExt(String extension) override;
-};
 class IWorksService : public MediaService {
 public:
     IWorksService() : MediaService("IWorksService") { }

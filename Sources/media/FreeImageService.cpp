@@ -1,6 +1,5 @@
 #include "media/FreeImageService.h"
 
-#include "media/AppIntrospect.h"
 #include "media/FreeImageErrorHandler.h"
 #include "media/FreeImageMedia.h"
 #include "media/MediaServer.h"

@@ -43,7 +43,6 @@ TEST(ImageToolkitConcurrencyTest, LoadsOnSeveralWorkersBesideReadersOfTheirImage
         auto* item = static_cast<ImageToolkitMedia*>(
             service->initMedia(String((folder / "image." + formats[i]).c_str()), 0));
         ASSERT_NE(item, nullptr);
-        item->workerIndex = i;
         media.push_back(item);
     }
 

@@ -1,9 +1,13 @@
+#include "Eventually.h"
+#include "FreeImageTestSupport.h"
+#include "MediaLoadTestSupport.h"
 #include "MediaTestSupport.h"
 
 #include "media/AppIntrospect.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
+#include "media/ThreadedMediaService.h"
 #include "media/formats/ImageTagNames.h"
 #include "media/formats/ImageToolkitMedia.h"
 #include "media/formats/ImageToolkitService.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -297,6 +302,70 @@ TEST_F(ImageToolkitMediaTest, DamagedFilesFailWithAReasonAndNeverACrash)
     ImageToolkitMedia* cut = mediaFor(folder / "truncated.jpg");
     cut->load(false, true);
     EXPECT_EQ(cut->loadError().asCString(), std::string("the JPEG data ends early: the file is truncated"));
+}
+
+TEST_F(ImageToolkitMediaTest, WorkersLoadTheNewestRequestFirstAndRetryFailuresOnTheMainThread)
+{
+    int level = ThreadedMediaService::maxMulticoreLev;
+    ThreadedMediaService::maxMulticoreLev = 0; // every media goes to the first worker
+    FreshPreviews fresh;
+    cache()->registerListener(&fresh);
+    std::vector<std::string> paths;
+    for (const char* name : { "first.png", "second.png", "third.png" })
+        paths.push_back(image(name, "-size 16x16 xc:red"));
+    std::string gatePath = folder / "gate.png";
+    auto gate = std::make_unique<PipeGate>(gatePath);
+    ASSERT_TRUE(gate->made());
+
+    Media* blocking = MediaServer::server()->getMedia(String(gatePath.c_str()), 0);
+    ASSERT_NE(blocking, nullptr);
+    String info;
+    String action = ImageToolkitService::journalActionName(0);
+    ASSERT_TRUE(eventually([&] { return !AppIntrospect::actionDidFinish(action, info); }));
+    EXPECT_EQ(info, gatePath.c_str());
+    std::vector<Media*> queued;
+    for (const std::string& path : paths) {
+        queued.push_back(MediaServer::server()->getMedia(String(path.c_str()), 0));
+        Thread::sleep(0.01);
+    }
+    // Each open of the pipe waits for a writer; the load gives no pixels once let through.
+    EXPECT_TRUE(eventually([&] {
+        gate->open();
+        for (Media* media : queued)
+            if (media->loadState != MediaLoaded)
+                return false;
+        return true;
+    }));
+    std::vector<std::string> order;
+    ASSERT_TRUE(eventually([&] {
+        order.clear();
+        for (auto& heard : fresh.heard())
+            if (heard.hasMetadata)
+                order.push_back(heard.url);
+        return order.size() == 3;
+    }));
+    EXPECT_EQ(order, (std::vector<std::string> { paths[2], paths[1], paths[0] }));
+
+    // No pixels on a pooled worker: the main-thread worker tries once more, and records the failure.
+    EXPECT_NE(blocking->loadState, MediaLoadFailed);
+    gate.reset();
+    std::remove(gatePath.c_str());
+    writeText(gatePath, "not an image");
+    EXPECT_TRUE(eventually([&] {
+        service->mainThreadSpendTime();
+        return blocking->loadState == MediaLoadFailed;
+    }));
+    MediaPreview* error = blocking->grabPreview();
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->mediaType, MediaTypeImage);
+    error->release();
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(action, info));
+
+    for (Media* media : queued)
+        media->release();
+    blocking->release();
+    fresh.removeFromAllBroadcasters();
+    ThreadedMediaService::maxMulticoreLev = level;
 }
 
 TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)

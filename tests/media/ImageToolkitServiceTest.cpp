@@ -1,30 +1,36 @@
 #include "media/AppIntrospect.h"
+#include "media/MediaServer.h"
 #include "media/formats/ImageToolkitMedia.h"
 #include "media/formats/ImageToolkitService.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
+#include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace orvel;
 
 namespace {
 
+// The data folder is the test's own before the service reads its crash journal there.
+bool useHome(const TemporaryFolder& home)
+{
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setApplicationNames("Quillframe", "Tessaly");
+    return true;
+}
+
 class ImageToolkitServiceTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setApplicationNames("Quillframe", "Tessaly");
-    }
-
+    TemporaryFolder home;
+    bool homeSet = useHome(home);
     // The table is the process's: every test starts from the system's list.
     ImageToolkitService service;
-    TemporaryFolder home;
 };
 
 TEST_F(ImageToolkitServiceTest, TakesTheSystemFormatsAndTheFixedOnesWithoutRegardToCase)
@@ -107,22 +113,33 @@ TEST_F(ImageToolkitServiceTest, DisablingAnExtensionRemovesThatOneOnly)
     EXPECT_TRUE(service.supportExt(String("jpg")));
 }
 
-TEST_F(ImageToolkitServiceTest, LoadsLeftOpenByThePreviousRunAreCollectedAndClosed)
+TEST_F(ImageToolkitServiceTest, LoadsLeftOpenByThePreviousRunAreListedAndClosed)
 {
+    MediaServer::introspectFailledMediaLock.lock();
+    MediaServer::introspectFailledMedia.clear();
+    MediaServer::introspectFailledMediaLock.unlock();
+    String beyond = ImageToolkitService::journalActionName(sysNProcessors());
     AppIntrospect::beginAction(String("ImageToolkitImport_0"), String("/photos/a.jpg"));
     AppIntrospect::beginAction(String("ImageToolkitImport_1"), String("/photos/Été.png"));
-    AppIntrospect::beginAction(String("ImageToolkitImport_2"), String("/photos/c.jpg"));
+    AppIntrospect::beginAction(beyond, String("/photos/c.jpg"));
 
-    std::vector<String> files = ImageToolkitService::collectUnfinishedLoads(2);
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0].asCString(), "/photos/a.jpg");
-    EXPECT_EQ(files[1].asCString(), "/photos/Été.png");
+    delete new ImageToolkitService;
+    MediaServer::introspectFailledMediaLock.lock();
+    std::vector<String> files = MediaServer::introspectFailledMedia;
+    MediaServer::introspectFailledMediaLock.unlock();
+    std::vector<std::string> listed;
+    for (const String& file : files)
+        listed.push_back(file.asCString());
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected { "/photos/a.jpg" };
+    if (sysNProcessors() > 1)
+        expected.push_back("/photos/Été.png");
+    EXPECT_EQ(listed, expected);
     String info;
     EXPECT_TRUE(AppIntrospect::actionDidFinish(String("ImageToolkitImport_0"), info));
-    EXPECT_TRUE(AppIntrospect::actionDidFinish(String("ImageToolkitImport_1"), info));
     // Beyond the workers examined: left for a run with more processors.
-    EXPECT_FALSE(AppIntrospect::actionDidFinish(String("ImageToolkitImport_2"), info));
-    EXPECT_TRUE(ImageToolkitService::collectUnfinishedLoads(2).empty());
+    EXPECT_FALSE(AppIntrospect::actionDidFinish(beyond, info));
+    AppIntrospect::finishAction(beyond);
 }
 
 TEST_F(ImageToolkitServiceTest, CanvasFromFileForCallersWithoutMedia)

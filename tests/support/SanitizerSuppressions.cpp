@@ -14,5 +14,7 @@ extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
     return "race:swrast_dri.so\nrace:libLLVM\ndeadlock:libLLVM\ndeadlock:swrast_dri.so\n"
            // GLib's locks are futexes of its own, which the sanitizer does not see: GLib, GIO and the
            // image loaders built on them synchronise unseen.
-           "race:libglib-2.0\nrace:libgio-2.0\nrace:libgdk_pixbuf-2.0\n";
+           "race:libglib-2.0\nrace:libgio-2.0\nrace:libgdk_pixbuf-2.0\n"
+           // The C library's time-zone state is guarded by a lock of its own, unseen as well.
+           "race:tzset_internal\n";
 }

@@ -1,10 +1,12 @@
 #include "media/formats/ImageToolkitMedia.h"
 
-#include "core/Thread.h"
 #include "media/AppIntrospect.h"
+#include "media/CanvasMemoryRetry.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
+#include "media/MediaServiceThread.h"
+#include "media/StillImagePreview.h"
 #include "media/formats/ImageToolkitPlayer.h"
 #include "media/formats/ImageToolkitService.h"
 #include "metadata/QuickJPegExtractInfo.h"
@@ -18,9 +20,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr int canvasSizeAttempts = 40;
-constexpr double canvasRetryDelay = 0.1;
 
 // The extension with only A-Z made lower case, as the format checks compare it.
 std::string lowerExtension(const String& path)
@@ -36,19 +35,6 @@ void setError(String* error, const std::string& text)
 {
     if (error)
         *error = text.c_str();
-}
-
-// Memory for a huge canvas may come free as other media are released: a few tries before
-// giving up.
-bool sizeCanvas(Canvas* canvas, int width, int height)
-{
-    for (int attempt = 0; attempt < canvasSizeAttempts; ++attempt) {
-        canvas->setSize(width, height);
-        if (canvas->width() == width)
-            return true;
-        Thread::sleep(canvasRetryDelay);
-    }
-    return false;
 }
 
 bool drawThumbnail(Canvas* canvas, const DecodedPixels& thumbnail)
@@ -80,6 +66,8 @@ ImageToolkitMedia::ImageToolkitMedia() = default;
 
 ImageToolkitMedia::~ImageToolkitMedia()
 {
+    if (auto* owner = static_cast<ImageToolkitService*>(service))
+        owner->forgetMedia(this);
     if (m_canvas)
         m_canvas->release();
     if (m_fileThumbnail)
@@ -157,7 +145,7 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     cappedSize(width, height, drawnWidth, drawnHeight);
     if (!mainImage && maxPixelSize > 0 && std::max(drawnWidth, drawnHeight) > maxPixelSize)
         Canvas::fitProportionally(drawnWidth, drawnHeight, maxPixelSize, maxPixelSize, drawnWidth, drawnHeight);
-    if (!sizeCanvas(canvas, drawnWidth, drawnHeight)) {
+    if (!sizeCanvasFreeingMemory(canvas, drawnWidth, drawnHeight)) {
         canvas->setSize(0, 0);
         setError(error, "not enough memory for the image");
         return;
@@ -188,7 +176,8 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
 
 int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
 {
-    String action = ImageToolkitService::journalActionName(workerIndex);
+    MediaServiceThread* owner = worker.load();
+    String action = ImageToolkitService::journalActionName(owner ? owner->index : 0);
     AppIntrospect::beginAction(action, url);
 
     Canvas* canvas = newRetainedCanvas();
@@ -251,34 +240,12 @@ void ImageToolkitMedia::addNewCanvas(Canvas* image, bool previewOnly, std::vecto
 
     MediaPreviewCache* cache = MediaServer::server()->previewCache();
     if (cache && !hasPreview()) {
-        bool small = width < previewSide && height < previewSide;
-        int boxWidth = small ? width : previewSide, boxHeight = small ? height : previewSide;
-        Canvas* thumbnail = newRetainedCanvas();
         Canvas* highRes = nullptr;
         // Large images shrink in two steps: the quality of one big reduction at a fraction of its cost.
-        if (int64_t(width) * height <= maxPixelsWithoutHighRes) {
-            thumbnail->produceAntialiasedPropScaled(image, boxWidth, boxHeight);
-        } else {
-            highRes = newRetainedCanvas();
-            highRes->produceAntialiasedPropScaled(image, highResSide, highResSide);
-            thumbnail->produceAntialiasedPropScaled(highRes, previewSide, previewSide);
-        }
-        Canvas* picture = newRetainedCanvas();
-        picture->setSize(previewSide, previewSide);
-        picture->clear(Color {});
-        picture->drawFull(thumbnail, 0, 0, BlendFunc::One, BlendFunc::Zero, allChannelsMask);
-
-        auto* record = new MediaPreview;
-        record->retain();
-        record->mediaType = MediaTypeImage;
+        MediaPreview* record = newStillImagePreview(image, int64_t(width) * height > maxPixelsWithoutHighRes, highRes);
         record->videoCodec = extToCodec(url.pathExtension());
         record->width = width;
         record->height = height;
-        record->pictureWidth = thumbnail->width();
-        record->pictureHeight = thumbnail->height();
-        record->setCanvas(picture);
-        picture->release();
-        thumbnail->release();
 
         cache->addPreview(url, record, metadata, highRes);
         if (highRes)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Lock.h"
-#include "media/Media.h"
+#include "media/ThreadedMedia.h"
 #include "metadata/PreviewMetadata.h"
 #include "platform/linux/ImageProperty.h"
 
@@ -15,11 +15,12 @@ namespace orvel {
 // the media's worker, makes the 128 x 128 preview (and a 256 x 256 copy for large images),
 // stores both with the file's metadata entries in the preview cache, and keeps the full image
 // for the players. Before that, a quick preview can come from the thumbnail embedded in the
-// file.
+// file. Loads run on the service's workers, newest request first; a file that gives no pixels on
+// a pooled worker is tried once more on the main-thread worker.
 //
 // Locks: the canvas lock guards the full image, the media's preview lock its preview record,
 // the thumbnail lock the file thumbnail; no two are held at once.
-class ImageToolkitMedia : public Media {
+class ImageToolkitMedia : public ThreadedMedia {
 public:
     // Images above this many pixels are drawn smaller, a tenth of each side at a time.
     static constexpr int64_t maxDrawnPixels = 100000000;
@@ -50,10 +51,10 @@ public:
     // The full load, on the media's worker. Answers 1 when a background worker got no pixels,
     // so that the main-thread worker tries once more; that second failure gives the error
     // preview and MediaLoadFailed.
-    virtual int load(bool previewOnly, bool onMainThreadWorker);
+    int load(bool previewOnly, bool onMainThreadWorker) override;
     // The high-resolution thumbnail the preview cache holds, for a media not loaded yet;
     // true when it was looked up.
-    virtual bool loadThumbnail();
+    bool loadThumbnail() override;
 
     // Decodes `path` into `canvas`: the whole image, or only the embedded thumbnail of at most
     // maxPixelSize pixels a side (no limit when <= 0). Metadata is collected only when both
@@ -83,9 +84,6 @@ public:
 
     // Why the last full load gave no pixels; empty after a load that gave some.
     String loadError();
-
-    // The index of the worker that loads this media: it names the crash-journal action.
-    std::atomic<int> workerIndex { 0 };
 
 private:
     static void collect(const std::optional<ImagePropertyDictionary>& dictionary, int (*toID)(const std::string&),

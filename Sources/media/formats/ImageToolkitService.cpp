@@ -1,6 +1,6 @@
 #include "media/formats/ImageToolkitService.h"
 
-#include "media/AppIntrospect.h"
+#include "media/FreeImageService.h"
 #include "media/formats/ImageToolkitMedia.h"
 #include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
@@ -13,7 +13,7 @@ namespace orvel {
 namespace {
 
 // Folded extension to folded codec name.
-std::map<String, String, StringLess>& supportedExt()
+std::map<String, String, StringLess>& extensionTable()
 {
     static std::map<String, String, StringLess> table;
     return table;
@@ -59,35 +59,44 @@ void addType(const SystemImageType& type)
     // An extension with a dot can never be a file's last one.
     if (extension.empty() || codec.empty() || extension.find('.') != std::string::npos)
         return;
-    supportedExt()[ImageToolkitService::foldExtension(String(extension.c_str()))] =
+    extensionTable()[ImageToolkitService::foldExtension(String(extension.c_str()))] =
         ImageToolkitService::foldExtension(String(codec.c_str()));
 }
 
 } // namespace
 
 ImageToolkitService::ImageToolkitService()
-    : MediaService("ImageToolkitService")
+    : ThreadedMediaService("ImageToolkitService", true)
 {
     addFormats(SystemImageSource::readableTypes());
     addFormats(SystemImageSource::writableTypes());
-    m_unfinishedLoads = collectUnfinishedLoads(sysNProcessors());
+    reportUnfinishedLoads("ImageToolkitImport_");
 }
 
-ImageToolkitService::~ImageToolkitService() = default;
+ImageToolkitService::~ImageToolkitService()
+{
+    deleteAllThreads();
+    // Media handed to a worker went with it; the others are still parked in the server's map.
+    std::set<ImageToolkitMedia*> remaining;
+    m_madeLock.lock();
+    remaining.swap(m_made);
+    m_madeLock.unlock();
+    for (ImageToolkitMedia* media : remaining) {
+        media->service = nullptr;
+        delete media;
+    }
+}
 
 String ImageToolkitService::foldExtension(const String& extension)
 {
-    std::vector<uint16_t> units(extension.units(), extension.units() + extension.length());
-    for (uint16_t& unit : units)
-        unit = String::foldedUnit(unit);
-    return units.empty() ? String() : String(units.data(), int(units.size()));
+    return FreeImageService::foldExtension(extension);
 }
 
 void ImageToolkitService::addFormats(const std::vector<SystemImageType>& types)
 {
     for (const SystemImageType& type : types)
         addType(type);
-    auto& table = supportedExt();
+    auto& table = extensionTable();
     table.erase(String("SR2"));
     for (const char* fixed : { "TIFF", "TIF", "JPG", "HDR", "EPS" })
         table[String(fixed)] = String(fixed);
@@ -95,10 +104,10 @@ void ImageToolkitService::addFormats(const std::vector<SystemImageType>& types)
 
 bool ImageToolkitService::supportExt(String extension)
 {
-    return supportedExt().count(foldExtension(extension)) != 0;
+    return extensionTable().count(foldExtension(extension)) != 0;
 }
 
-void ImageToolkitService::disableExt(String extension) { supportedExt().erase(foldExtension(extension)); }
+void ImageToolkitService::disableExt(String extension) { extensionTable().erase(foldExtension(extension)); }
 
 MediaType ImageToolkitService::urlToType(String url)
 {
@@ -108,34 +117,28 @@ MediaType ImageToolkitService::urlToType(String url)
 
 String ImageToolkitService::codecForExtension(const String& extension)
 {
-    const auto& table = supportedExt();
+    const auto& table = extensionTable();
     auto found = table.find(foldExtension(extension));
     return found == table.end() ? String() : found->second;
 }
 
-ImageToolkitMedia* ImageToolkitService::allocMediaForURL(String url)
+ThreadedMedia* ImageToolkitService::allocMediaForURL(String url)
 {
     if (codecForExtension(url.pathExtension()).isEmpty())
         return nullptr;
-    return new ImageToolkitMedia;
-}
-
-Media* ImageToolkitService::initMedia(String url, int flags)
-{
-    ImageToolkitMedia* media = allocMediaForURL(url);
-    if (!media)
-        return nullptr;
-    media->url = url;
-    media->loadState = MediaNotLoaded;
-    media->requestFlags = flags;
+    auto* media = new ImageToolkitMedia;
+    media->service = this;
+    m_madeLock.lock();
+    m_made.insert(media);
+    m_madeLock.unlock();
     return media;
 }
 
-void ImageToolkitService::releaseMedia(Media* media)
+void ImageToolkitService::forgetMedia(ImageToolkitMedia* media)
 {
-    if (media->loadState == MediaLoaded)
-        media->purge();
-    delete media;
+    m_madeLock.lock();
+    m_made.erase(media);
+    m_madeLock.unlock();
 }
 
 Canvas* ImageToolkitService::createCanvasFromURL(String url)
@@ -151,21 +154,7 @@ Canvas* ImageToolkitService::createCanvasFromURL(String url)
 
 String ImageToolkitService::journalActionName(int workerIndex)
 {
-    return String(("ImageToolkitImport_" + std::to_string(workerIndex)).c_str());
-}
-
-std::vector<String> ImageToolkitService::collectUnfinishedLoads(int workerCount)
-{
-    std::vector<String> files;
-    for (int index = 0; index < workerCount; ++index) {
-        String action = journalActionName(index);
-        String path;
-        if (AppIntrospect::actionDidFinish(action, path))
-            continue;
-        files.push_back(path);
-        AppIntrospect::finishAction(action);
-    }
-    return files;
+    return journalAction("ImageToolkitImport_", workerIndex);
 }
 
 } // namespace orvel

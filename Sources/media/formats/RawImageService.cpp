@@ -1,0 +1,83 @@
+#include "media/formats/RawImageService.h"
+
+#include "media/FreeImageService.h"
+#include "media/MediaServer.h"
+#include "media/formats/RawImageMedia.h"
+#include "platform/linux/SystemInfo.h"
+
+namespace orvel {
+
+namespace {
+
+// Folded extensions; it outlives the service, since workers may read it while the process ends.
+std::set<String, StringLess>& extensionSet()
+{
+    static auto* set = new std::set<String, StringLess>;
+    return *set;
+}
+
+constexpr const char* rawExtensions[] = { "ARW", "MOS", "SRW", "OLY", "SR2", "ERF", "3FR", "RAF", "MRW", "RAW", "ORF" };
+
+} // namespace
+
+RawImageService::RawImageService()
+    : ThreadedMediaService("RawImageService", true)
+{
+    for (const char* extension : rawExtensions)
+        extensionSet().insert(String(extension));
+    reportUnfinishedLoads();
+}
+
+RawImageService::~RawImageService()
+{
+    deleteAllThreads();
+    // Media handed to a worker went with it; the others are still parked in the server's map.
+    std::set<RawImageMedia*> remaining;
+    m_madeLock.lock();
+    remaining.swap(m_made);
+    m_madeLock.unlock();
+    for (RawImageMedia* media : remaining) {
+        media->service = nullptr;
+        delete media;
+    }
+}
+
+void RawImageService::reportUnfinishedLoads() { ThreadedMediaService::reportUnfinishedLoads("RawImport_"); }
+
+String RawImageService::journalAction(int workerIndex)
+{
+    return ThreadedMediaService::journalAction("RawImport_", workerIndex);
+}
+
+MediaType RawImageService::urlToType(String url)
+{
+    return supportExt(url.pathExtension()) ? MediaTypeImage : MediaTypeUnknown;
+}
+
+bool RawImageService::supportExt(String extension)
+{
+    return extensionSet().count(FreeImageService::foldExtension(extension)) != 0;
+}
+
+void RawImageService::disableExt(String extension) { extensionSet().erase(FreeImageService::foldExtension(extension)); }
+
+ThreadedMedia* RawImageService::allocMediaForURL(String url)
+{
+    if (!extensionSet().count(FreeImageService::foldExtension(url.pathExtension())))
+        return nullptr;
+    auto* media = new RawImageMedia;
+    media->service = this;
+    m_madeLock.lock();
+    m_made.insert(media);
+    m_madeLock.unlock();
+    return media;
+}
+
+void RawImageService::forgetMedia(RawImageMedia* media)
+{
+    m_madeLock.lock();
+    m_made.erase(media);
+    m_madeLock.unlock();
+}
+
+} // namespace orvel

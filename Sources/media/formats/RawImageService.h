@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Lock.h"
+#include "media/ThreadedMediaService.h"
+
+#include <set>
+
+namespace orvel {
+
+class RawImageMedia;
+
+// The service of camera raw files, known by extension alone. Registered first, it takes these
+// files before any still-image service sees them; DNG is left to those. It writes nothing.
+//
+// The extension set is process-wide, filled by the constructor before any load and only read
+// afterwards; disableExt must not run while loads are under way.
+class RawImageService : public ThreadedMediaService {
+public:
+    RawImageService();
+    ~RawImageService() override;
+
+    MediaType urlToType(String url) override;
+    bool supportExt(String extension) override;
+    void disableExt(String extension) override;
+    ThreadedMedia* allocMediaForURL(String url) override;
+
+    // "RawImport_" and the worker index: the crash-journal action around a decode.
+    static String journalAction(int workerIndex);
+
+    // A media that is destroyed tells its service.
+    void forgetMedia(RawImageMedia*);
+
+private:
+    // Lists the files whose decode the previous run did not finish.
+    static void reportUnfinishedLoads();
+
+    // The media made and not yet destroyed: the media server leaves the ones it parks to
+    // their service at its end.
+    Lock m_madeLock;
+    std::set<RawImageMedia*> m_made;
+};
+
+} // namespace orvel
