@@ -28,7 +28,8 @@ public:
     // Puts the IPTC record into the JPEG file at `path`; true when the file was rewritten.
     bool writeIPTCMetadata(String path);
 
-    // How long the job stays silent before its window shows. Set before the worker starts.
+    // How long the job stays silent before its window shows. The worker reads it after it
+    // first took the catalogue's lock.
     double silentSeconds { 3.0 };
 
 protected:

@@ -53,13 +53,14 @@ protected:
     }
 
     // Starts the job on the items and waits for its end; the job is held by the test.
-    MBBatchApplyMetadata* write(std::vector<MediaBrowserFile*> entries)
+    MBBatchApplyMetadata* write(std::vector<MediaBrowserFile*> entries, double silentSeconds = 3.0)
     {
         List& list = listOf(std::move(entries));
         // The worker reads the items under the catalogue's lock: the test holds the job first.
         catalogue->lock(true);
         auto* job = new MBBatchApplyMetadata(root, catalogue, list);
         job->retain();
+        job->silentSeconds = silentSeconds;
         held.push_back(job);
         catalogue->unlock(true);
         EXPECT_TRUE(eventually([&] { return !inTree(job) && !job->workerRunning(); }));
@@ -152,4 +153,13 @@ TEST_F(MBBatchApplyMetadataTest, AFileOnAReadOnlyDiskIsListedAndLeftUntouched)
 
     EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
     EXPECT_EQ(contentsOf(photo), before);
+}
+
+TEST_F(MBBatchApplyMetadataTest, AJobThatRunsLongerThanItsSilentTimeShowsItsWindow)
+{
+    std::string photo = jpeg("photo.jpg");
+    MBBatchApplyMetadata* job = write({ handed(photo, { { StaticMetadata_IPTCXapRating, "1" } }) }, 0);
+
+    EXPECT_TRUE(job->isVisible());
+    EXPECT_EQ(xmpOf(photo)[StaticMetadata_IPTCXapRating], "1");
 }
