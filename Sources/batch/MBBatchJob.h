@@ -110,13 +110,15 @@ protected:
     List* items { nullptr };
     std::atomic<bool> abortRequested { false };
 
+    // The report of what failed, the working-thread count lowered, the window closed.
+    void commonEnd(const std::vector<String>& failures);
+
 private:
     class Worker;
 
     // The window's handler part, to which the job's buttons report.
     MessageHandler* buttonHandler() { return static_cast<FloatingMessageView*>(this); }
 
-    void commonEnd(const std::vector<String>& failures);
     void dropVolumePrompt();
 
     const BatchJobLook m_look;

@@ -26,6 +26,11 @@ public:
     // segment. The new file replaces the old one whole, so a failure leaves the original as it
     // was; with `withBackup` a copy of the original also stands beside it while it is replaced.
     bool writeIPTCMetadata(String path, bool withBackup);
+    // Whether writeIPTCMetadata would rewrite the file with the current record: a JPEG file
+    // whose segments and Photoshop block parse and leave room for it. Touches nothing.
+    bool canRewrite(String path);
+    // Extension "jpg", in any letter case.
+    static bool isJpegPath(const String& path);
     // The file's path without extension, then "_TempBackup.jpg".
     static String backupPathFor(const String& path);
 
@@ -48,6 +53,9 @@ private:
     void appendListPieces(unsigned short dataset, const std::string& text);
 
     bool readWholeFile(const String& path);
+    // The new file in the output buffer; false, with the buffers emptied, when the file cannot
+    // take the record.
+    bool buildRewrittenFile(const String& path);
     bool findOldPhotoshopBlock(std::vector<uint8_t>& block);
     void emptyFileBuffers();
 

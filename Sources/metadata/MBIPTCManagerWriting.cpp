@@ -16,7 +16,9 @@ namespace {
 constexpr int backupEraseAttempts = 40;
 constexpr double backupEraseWait = 0.25;
 
-bool isJpegPath(const String& path)
+} // namespace
+
+bool MBIPTCManager::isJpegPath(const String& path)
 {
     std::string text = path.asCString();
     size_t dot = text.rfind('.');
@@ -27,6 +29,8 @@ bool isJpegPath(const String& path)
     }
     return extension == "jpg";
 }
+
+namespace {
 
 void eraseBackup(const String& backup)
 {
@@ -106,12 +110,9 @@ bool MBIPTCManager::findOldPhotoshopBlock(std::vector<uint8_t>& block)
     return true;
 }
 
-bool MBIPTCManager::writeIPTCMetadata(String path, bool withBackup)
+bool MBIPTCManager::buildRewrittenFile(const String& path)
 {
-    if (!isJpegPath(path))
-        return false;
-    String backup = backupPathFor(path);
-    if (!readWholeFile(path))
+    if (!isJpegPath(path) || !readWholeFile(path))
         return false;
     try {
         // A file that does not even start like a JPEG file is not rewritten as one.
@@ -133,24 +134,38 @@ bool MBIPTCManager::writeIPTCMetadata(String path, bool withBackup)
             return false;
         }
         m_output.setSize(m_output.position());
-
-        std::string error;
-        if (withBackup && !File::writeWholeFile(backup, m_saved.bytes(), m_saved.size(), &error)) {
-            std::printf("%s\n", error.c_str());
-            return false;
-        }
-        // The new file is written beside the old one and renamed over it: the original stays
-        // whole until the new file is complete on disk.
-        bool written = File::writeWholeFile(path, m_output.bytes(), m_output.size(), &error);
-        if (!written)
-            std::printf("%s\n", error.c_str());
-        if (withBackup)
-            eraseBackup(backup);
-        return written;
+        return true;
     } catch (const std::bad_alloc&) {
         emptyFileBuffers();
         return false;
     }
+}
+
+bool MBIPTCManager::canRewrite(String path)
+{
+    bool sound = buildRewrittenFile(path);
+    emptyFileBuffers();
+    return sound;
+}
+
+bool MBIPTCManager::writeIPTCMetadata(String path, bool withBackup)
+{
+    if (!buildRewrittenFile(path))
+        return false;
+    String backup = backupPathFor(path);
+    std::string error;
+    if (withBackup && !File::writeWholeFile(backup, m_saved.bytes(), m_saved.size(), &error)) {
+        std::printf("%s\n", error.c_str());
+        return false;
+    }
+    // The new file is written beside the old one and renamed over it: the original stays
+    // whole until the new file is complete on disk.
+    bool written = File::writeWholeFile(path, m_output.bytes(), m_output.size(), &error);
+    if (!written)
+        std::printf("%s\n", error.c_str());
+    if (withBackup)
+        eraseBackup(backup);
+    return written;
 }
 
 } // namespace orvel

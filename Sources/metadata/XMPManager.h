@@ -74,8 +74,9 @@ public:
     // sidecar is then unchanged.
     static bool updateSidecarMetadata(String path, const std::map<int, long long>& fields, bool onlyWhenPresent);
     // The packet inside the file (and its sidecar when there is one), or, when the toolkit
-    // cannot update the file, its sidecar, created when needed. Reports nothing.
-    static void updateWithMetadata(String path, const std::map<int, long long>& fields);
+    // cannot update the file, its sidecar, created when needed. True when the file's packet
+    // or its sidecar took the fields; callers that only try may ignore it.
+    static bool updateWithMetadata(String path, const std::map<int, long long>& fields);
 
 private:
     static bool updatePacketOfFile(const String& path, const std::map<int, long long>& fields);

@@ -107,7 +107,7 @@ bool XMPManager::updatePacketOfFile(const String& path, const std::map<int, long
     return files.close(XMP_CLOSE_SAFEUPDATE);
 }
 
-void XMPManager::updateWithMetadata(String path, const std::map<int, long long>& fields)
+bool XMPManager::updateWithMetadata(String path, const std::map<int, long long>& fields)
 {
     bool updated = false;
     try {
@@ -115,10 +115,11 @@ void XMPManager::updateWithMetadata(String path, const std::map<int, long long>&
     } catch (...) {
         updated = false;
     }
-    if (updated)
-        updateSidecarMetadata(path, fields, true);
-    else
-        updateSidecarMetadata(path, fields, false);
+    if (updated) {
+        // A sidecar that exists but could not be written is a failure too; none is none.
+        return updateSidecarMetadata(path, fields, true) || !File::exists(sidecarPath(path));
+    }
+    return updateSidecarMetadata(path, fields, false);
 }
 
 } // namespace orvel

@@ -1,0 +1,178 @@
+#include "batch/MBBatchApplyMetadata.h"
+
+#include "batch/BatchPaths.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "core/Lock.h"
+#include "core/Timer.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/XMPManager.h"
+#include "platform/linux/File.h"
+
+#include <set>
+
+namespace orvel {
+
+namespace {
+
+// Metadata write jobs run one after another.
+Lock& globalLock()
+{
+    static Lock* lock = new Lock;
+    return *lock;
+}
+
+bool opensForWriting(const String& path)
+{
+    File probe;
+    if (!probe.open(path, FileReadWrite, false, false))
+        return false;
+    probe.close();
+    return true;
+}
+
+} // namespace
+
+struct MBBatchApplyMetadata::Entry {
+    MediaBrowserFile* item;
+    String path;
+    String volume;
+    long long size { 0 };
+    bool done { false };
+};
+
+const BatchJobLook MBBatchApplyMetadata::look { 450, 227, 302, 39, { 100, 44, 370, 53 }, 146, -1, -1, 5, 53 };
+
+MBBatchApplyMetadata::MBBatchApplyMetadata(View* parent, MediaBrowserLibrary* catalogue, List& items)
+    : MBBatchJob(parent, catalogue, items, look)
+{
+    startUpdate();
+}
+
+MBBatchApplyMetadata::~MBBatchApplyMetadata() = default;
+
+void MBBatchApplyMetadata::startUpdate() { startWorker(); }
+
+void MBBatchApplyMetadata::threadEntry()
+{
+    m_startTime = Timer::timeStamp();
+    std::vector<String> failures;
+    // Waiting for another job counts towards the silent time.
+    globalLock().lock();
+    runBody(failures);
+    globalLock().unlock();
+    commonEnd(failures);
+}
+
+void MBBatchApplyMetadata::showWindowAfterSilence()
+{
+    if (m_shown || Timer::timeStamp() - m_startTime <= silentSeconds)
+        return;
+    m_shown = true;
+    setVisible(true);
+}
+
+void MBBatchApplyMetadata::runBody(std::vector<String>& failures)
+{
+    std::vector<Entry> entries;
+    std::set<String, StringLess> taken;
+    std::set<String, StringLess> volumes;
+    long long total = 0;
+    for (int i = 0; i < itemCount(); ++i) {
+        ItemFacts facts = factsOfItem(i);
+        String key = diskPathOf(facts.path);
+        if (!facts.path.isEmpty() && taken.insert(key).second) {
+            Entry entry { static_cast<MediaBrowserFile*>(items->objectAtPosNoRetain(i)), facts.path, String(), facts.size };
+            File::extractVolumeName(key, entry.volume);
+            volumes.insert(entry.volume);
+            total += facts.size;
+            entries.push_back(std::move(entry));
+        }
+        if (shouldStop())
+            return;
+    }
+
+    long long done = 0;
+    for (const String& volume : volumes) {
+        for (Entry& entry : entries) {
+            if (shouldStop())
+                return;
+            showWindowAfterSilence();
+            if (entry.done || entry.volume != volume)
+                continue;
+            showCurrentFile(entry.path);
+            if (!waitForVolume(volume, entry.path))
+                return;
+            if (!writeEntry(entry))
+                failures.push_back(entry.path);
+            done += entry.size;
+            showProgress(done, total);
+            entry.done = true;
+        }
+    }
+}
+
+bool MBBatchApplyMetadata::writeEntry(const Entry& entry)
+{
+    const String& path = entry.path;
+    generateIPTC(entry.item);
+    // An image sequence's path names no file and fails here.
+    if (!opensForWriting(path))
+        return false;
+    bool jpeg = MBIPTCManager::isJpegPath(path);
+    // A JPEG file the IPTC block cannot go into is refused whole, before its XMP changes.
+    if (jpeg && !m_iptc.canRewrite(path))
+        return false;
+
+    MediaPreviewCache* cache = MediaServer::server()->previewCache();
+    double stamp = Timer::timeStamp();
+    // The cache keeps its previews of the file from being rebuilt while the file changes.
+    if (cache)
+        cache->urlRelaxModifyLock(path);
+    bool written = true;
+    if (MBMetadata* record = entry.item->getFileMetadata())
+        written = XMPManager::updateWithMetadata(path, record->fields);
+    if (jpeg)
+        written = writeIPTCMetadata(path) && written;
+    if (cache)
+        cache->urlRelaxModifyUnlock(path, stamp);
+
+    if (written)
+        refreshCatalogueItem(path);
+    return written;
+}
+
+void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
+{
+    library->lock(true);
+    int urlID = MediaServer::server()->urlToID(path, false);
+    auto found = library->items().find(urlID);
+    if (found != library->items().end() && found->second) {
+        MediaBrowserFile* item = found->second;
+        File::dates(path, &item->creationDate, &item->modifDate);
+        item->fileSize = File::fileSize(path);
+        item->captionWidth = 0;
+    }
+    library->unlock(true);
+}
+
+void MBBatchApplyMetadata::generateIPTC(MediaBrowserFile* item)
+{
+    // A record without IPTC-IIM fields still gets the record version alone.
+    if (!m_iptc.generateIPTC(item ? item->getFileMetadata() : nullptr)) {
+        static const unsigned char version[2] = { 0x00, 0x02 };
+        m_iptc.appendIPTCTag(0x200, sizeof version, version);
+    }
+}
+
+bool MBBatchApplyMetadata::writeIPTCMetadata(String path)
+{
+    // The new file is renamed over the old one, so no backup beside it is needed; writing one
+    // would replace a file of the user's that has the backup's name.
+    return m_iptc.writeIPTCMetadata(path, false);
+}
+
+} // namespace orvel

@@ -1,0 +1,165 @@
+#include "BatchTestSupport.h"
+
+#include "batch/MBBatchApplyMetadata.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/XMPManager.h"
+
+#include <cstdlib>
+
+using namespace orvel;
+
+namespace {
+
+bool hasCommand(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Runs a command and gives its output, without the last line break.
+std::string outputOf(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t count = fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, count);
+        pclose(pipe);
+    }
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+class MBBatchApplyMetadataTest : public BatchTest {
+protected:
+    static void SetUpTestSuite() { XMPManager::init(); }
+
+    std::string jpeg(const std::string& name)
+    {
+        std::string path = files / name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_EQ(std::system(("convert -size 24x16 xc:teal '" + path + "'").c_str()), 0);
+        return path;
+    }
+
+    // What a panel hands the job: an item of its own with the path, the record and the size.
+    MediaBrowserFile* handed(const std::string& path, std::initializer_list<std::pair<int, std::string>> values)
+    {
+        auto* record = new MBMetadata;
+        for (auto& [id, text] : values)
+            record->fields[id] = MBMetadata::stringToKey(String(text.c_str()));
+        MediaBrowserFile* entry = newItem(path.c_str());
+        entry->setMetadata(record);
+        entry->fileSize = std::filesystem::exists(path) ? (long long)std::filesystem::file_size(path) : 10;
+        return entry;
+    }
+
+    // Starts the job on the items and waits for its end; the job is held by the test.
+    MBBatchApplyMetadata* write(std::vector<MediaBrowserFile*> entries, double silentSeconds = 3.0)
+    {
+        List& list = listOf(std::move(entries));
+        // The worker reads the items under the catalogue's lock: the test holds the job first.
+        catalogue->lock(true);
+        auto* job = new MBBatchApplyMetadata(root, catalogue, list);
+        job->retain();
+        job->silentSeconds = silentSeconds;
+        held.push_back(job);
+        catalogue->unlock(true);
+        EXPECT_TRUE(eventually([&] { return !inTree(job) && !job->workerRunning(); }));
+        return job;
+    }
+
+    static std::map<int, std::string> xmpOf(const std::string& path)
+    {
+        std::vector<PreviewMetadata> entries;
+        XMPManager::extractToPreviewMetadata(String(path.c_str()), entries);
+        std::map<int, std::string> values;
+        for (const PreviewMetadata& entry : entries)
+            values[entry.id] = entry.value.asCString();
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
+{
+    std::string photo = jpeg("photo.JPG");
+    std::string other = file("scan.dat", "not an image");
+    MediaBrowserFile* catalogued = item(photo, 1);
+    catalogued->captionWidth = 120;
+
+    MBBatchApplyMetadata* job = write({
+        handed(photo,
+            { { StaticMetadata_IPTCXapRating, "4" }, { StaticMetadata_IPTCKeywords, "sea;sky" },
+                { StaticMetadata_DCSUBJECT, "sea;sky" }, { StaticMetadata_IPTCCaptionAbstract, "Harbour" } }),
+        handed(other, { { StaticMetadata_IPTCXapRating, "2" } }),
+    });
+
+    EXPECT_TRUE(reported().empty());
+    // A short job never shows its window.
+    EXPECT_FALSE(job->isVisible());
+    EXPECT_EQ(xmpOf(photo)[StaticMetadata_IPTCXapRating], "4");
+    EXPECT_EQ(xmpOf(photo)[StaticMetadata_DCSUBJECT], "sea;sky");
+    EXPECT_FALSE(std::filesystem::exists(files / "photo.xmp"));
+    EXPECT_FALSE(std::filesystem::exists(files / "photo_TempBackup.jpg"));
+    EXPECT_EQ(contentsOf(other), "not an image");
+    EXPECT_EQ(xmpOf(other)[StaticMetadata_IPTCXapRating], "2");
+    EXPECT_TRUE(std::filesystem::exists(files / "scan.xmp"));
+    // The catalogue's own item takes the new size of the file.
+    EXPECT_EQ(catalogued->fileSize, (long long)std::filesystem::file_size(photo));
+    EXPECT_EQ(catalogued->captionWidth, 0);
+    EXPECT_EQ(std::system(("identify '" + photo + "' >/dev/null 2>&1").c_str()), 0);
+    if (hasCommand("exiftool")) {
+        EXPECT_EQ(outputOf("exiftool -s3 -sep '|' -IPTC:Keywords '" + photo + "'"), "sea|sky");
+        EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Caption-Abstract '" + photo + "'"), "Harbour");
+        EXPECT_EQ(outputOf("exiftool -s3 -XMP-xmp:Rating '" + photo + "'"), "4");
+    }
+    EXPECT_EQ(catalogue->workingThreads(), 0);
+}
+
+TEST_F(MBBatchApplyMetadataTest, AFileThatCannotTakeTheMetadataIsListedAndLeftUntouched)
+{
+    std::string whole = jpeg("whole.jpg");
+    std::string wholeBytes = contentsOf(whole);
+    // Cut inside its headers, long before the image data.
+    std::string cut = file("cut.jpg", wholeBytes.substr(0, 30));
+    std::string garbage = file("garbage.jpg", "these are no JPEG bytes");
+    std::string missing = files / "missing.jpg";
+    std::string sequence = folder("seq") + "/(* IMAGE SEQUENCE)";
+    std::string written = jpeg("written.jpg");
+    auto fields = { std::pair<int, std::string> { StaticMetadata_IPTCKeywords, "sea" } };
+
+    write({ handed(cut, fields), handed(garbage, fields), handed(missing, fields), handed(sequence, fields),
+        handed(written, fields), handed(cut, fields) });
+
+    EXPECT_EQ(reported(), (std::vector<std::string> { cut, garbage, missing, sequence }));
+    EXPECT_EQ(contentsOf(cut), wholeBytes.substr(0, 30));
+    EXPECT_EQ(contentsOf(garbage), "these are no JPEG bytes");
+    for (const char* sidecar : { "cut.xmp", "garbage.xmp", "missing.xmp", "seq.xmp" })
+        EXPECT_FALSE(std::filesystem::exists(files / sidecar)) << sidecar;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(xmpOf(written)[StaticMetadata_IPTCKeywords], "sea");
+}
+
+TEST_F(MBBatchApplyMetadataTest, AFileOnAReadOnlyDiskIsListedAndLeftUntouched)
+{
+    if (!mountOwnFileSystem("locked", false))
+        GTEST_SKIP() << "no second file system can be mounted here";
+    std::string photo = home / "locked/photo.jpg";
+    ASSERT_EQ(std::system(("convert -size 24x16 xc:teal '" + photo + "'").c_str()), 0);
+    std::string before = contentsOf(photo);
+    ASSERT_EQ(mount(nullptr, (home / "locked").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+    write({ handed(photo, { { StaticMetadata_IPTCXapRating, "5" } }) });
+
+    EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
+    EXPECT_EQ(contentsOf(photo), before);
+}
+
+TEST_F(MBBatchApplyMetadataTest, AJobThatRunsLongerThanItsSilentTimeShowsItsWindow)
+{
+    std::string photo = jpeg("photo.jpg");
+    MBBatchApplyMetadata* job = write({ handed(photo, { { StaticMetadata_IPTCXapRating, "1" } }) }, 0);
+
+    EXPECT_TRUE(job->isVisible());
+    EXPECT_EQ(xmpOf(photo)[StaticMetadata_IPTCXapRating], "1");
+}
