@@ -61,7 +61,8 @@ void MediaFileFindConditionBlockField::setValue(const String& value)
     std::string text = value.asCString();
     parsedInteger = parseInteger64(text);
     parsedNumber = parseDouble(text);
-    parsedDate = Date();
+    // The parts a text does not give stay unset, an empty text's all of them.
+    parsedDate = Date { -1, -1, -1, -1, -1, -1 };
     parsedDate.assign(value);
 }
 
