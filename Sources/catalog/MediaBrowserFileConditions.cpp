@@ -29,8 +29,6 @@ enum Condition : int {
     IsEmpty = 11,
 };
 
-constexpr Date unsetDate { -1, -1, -1, -1, -1, -1 };
-
 // An item's value of one field, of the kind the field has.
 struct FieldValue {
     enum Kind { Text, Integer, Number, DateKind } kind { Text };
@@ -147,9 +145,7 @@ Date asDate(const FieldValue& value)
 {
     if (value.kind == FieldValue::DateKind)
         return value.date;
-    Date date = unsetDate;
-    date.assign(asText(value));
-    return date;
+    return MediaFileFindConditionBlockField::dateOf(asText(value));
 }
 
 // Equal where both parts are given.

@@ -226,6 +226,8 @@ TEST_F(SearchTest, EachFieldKindAndComparisonSelectsTheItemsItShould)
         { "after an empty date", StaticMetadata_CreationDate, After, "", noItem },
         { "before an empty date", StaticMetadata_CreationDate, Before, "", noItem },
         { "a text field read as a date", resolutionField, After, "2008", noItem },
+        { "a word is no date", StaticMetadata_CreationDate, After, "soon", noItem },
+        { "a word read as a date", personField, Before, "2008", noItem },
         // Emptiness: only texts are ever empty.
         { "a user field the item lacks", missingUserField, IsEmpty, "", everyItem },
         { "a user field held", personField, IsEmpty, "", { "café", "CLIP É" } },
