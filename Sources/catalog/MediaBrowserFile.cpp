@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserFile.h"
 
+#include "catalog/SearchFold.h"
 #include "core/Dictionary.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
@@ -33,14 +34,6 @@ String parentPath(const String& path)
         if (path.unitAt(index) == '/')
             return path.subString(0, index);
     return String();
-}
-
-String foldedForSorting(const String& name)
-{
-    std::vector<uint16_t> units(size_t(name.length()));
-    for (int index = 0; index < name.length(); ++index)
-        units[size_t(index)] = String::foldedUnit(name.unitAt(index));
-    return String(units.data(), int(units.size()));
 }
 
 // Retains the new object before releasing the old one, so that setting the same one is safe.
@@ -126,7 +119,7 @@ void MediaBrowserFile::prepareURL()
     // An image sequence is named after its folder, extension included.
     if (m_displayName == imageSequenceMark())
         m_displayName = parentPath(m_url).lastPathComponent();
-    m_sortName = foldedForSorting(m_displayName);
+    m_sortName = searchFolded(m_displayName);
 }
 
 void MediaBrowserFile::volume(String& name)

@@ -16,6 +16,7 @@ class MBMetadata;
 class MediaBrowserLibrary;
 class MediaBrowserLibrarySerializeContext;
 class Stream;
+struct MediaFileFindConditionBlock;
 
 // A catalogue item: one media file (or one image-sequence folder) named by its path, with the
 // file properties the catalogue remembers, its per-catalogue user metadata and its manual
@@ -85,6 +86,13 @@ public:
     // built-in fields from its properties, every other field from its record. Empty when it
     // has none.
     virtual String metadataIDAsString(int id);
+    // Whether the item satisfies the condition list: blocks joined left to right by their
+    // Extend, without precedence; an empty list is satisfied. The keyword cache (may be null)
+    // keeps the thesaurus entries of each keyword path met. False when the item has no record.
+    virtual bool testAgainstConditionList(std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* keywordCache);
+    // The one-line text of a list, in the current UI language. The catalogue names the fields
+    // outside the built-in ones; without it they have no name.
+    static String conditionListToString(std::vector<MediaFileFindConditionBlock>& blocks, MediaBrowserLibrary* library);
     // Re-keys the user field values, by field name, from the catalogue the descriptor
     // describes to `target`'s user fields, and drops the descriptor. Values whose name the
     // descriptor or the target lacks are dropped; nothing happens without a descriptor.

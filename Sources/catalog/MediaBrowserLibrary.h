@@ -138,6 +138,9 @@ public:
 
     // Drops manual positions kept for sorter ids that no group read uses any more.
     void optimizeManualSorterDictionaries();
+    // Under the data lock for writing, asks every direct subgroup of the root to rebuild its
+    // smart content.
+    virtual void rebuildSmartFolders();
     // Rebuilds every disk-folder group of the catalogue (after reading it), under the data
     // lock for writing; the second form every one below `group`, which itself is not.
     virtual void rebuildDiskFolders();

@@ -61,8 +61,20 @@ void MediaFileFindConditionBlockField::setValue(const String& value)
     std::string text = value.asCString();
     parsedInteger = parseInteger64(text);
     parsedNumber = parseDouble(text);
-    parsedDate = Date();
-    parsedDate.assign(value);
+    parsedDate = dateOf(value);
+}
+
+Date MediaFileFindConditionBlockField::dateOf(const String& text)
+{
+    Date date { -1, -1, -1, -1, -1, -1 };
+    // Date::assign would take a word for the year 0.
+    for (int index = 0; index < text.length(); ++index) {
+        if (text.unitAt(index) >= '0' && text.unitAt(index) <= '9') {
+            date.assign(text);
+            break;
+        }
+    }
+    return date;
 }
 
 void MediaFileFindConditionBlockField::write(Stream& stream) const

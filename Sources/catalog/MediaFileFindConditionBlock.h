@@ -23,6 +23,9 @@ struct MediaFileFindConditionBlockField {
 
     // Sets Value and its parsed forms.
     void setValue(const String& value);
+    // A text read as a date: the parts it does not give are -1, and a text without a digit
+    // gives none.
+    static Date dateOf(const String& text);
 
     // The catalogue file's record: MetadataID, Value, Condition.
     void write(Stream& stream) const;

@@ -17,14 +17,6 @@ constexpr int kilobytesSlot = 86;
 constexpr int megabytesSlot = 432;
 constexpr int gigabytesSlot = 352;
 
-// NaN and values beyond the range give 0 instead of an undefined conversion.
-int64_t truncatedToInt64(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-        return 0;
-    return int64_t(value);
-}
-
 String withUnit(double scaled, int unitSlot)
 {
     String text;
@@ -34,6 +26,14 @@ String withUnit(double scaled, int unitSlot)
 }
 
 } // namespace
+
+int64_t truncatedToInt64(double value)
+{
+    // NaN and values beyond the range would be an undefined conversion.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+        return 0;
+    return int64_t(value);
+}
 
 String mediaTypeName(int mediaType)
 {

@@ -16,6 +16,8 @@ String mediaTypeName(int mediaType);
 String fileSizeText(int64_t bytes);
 // "hh:mm:ss" of the whole seconds; the hours are not limited to 24.
 String durationText(double seconds);
+// Truncated toward zero; NaN and values beyond the 64-bit range give 0.
+int64_t truncatedToInt64(double value);
 // The whole frames per second, truncated toward zero.
 String framesPerSecondText(double fps);
 

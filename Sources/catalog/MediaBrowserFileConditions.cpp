@@ -1,0 +1,348 @@
+#include "catalog/MediaBrowserFile.h"
+
+#include "catalog/MediaFileFindConditionBlock.h"
+#include "catalog/MediaFileInfoText.h"
+#include "catalog/SearchFold.h"
+#include "core/Dictionary.h"
+#include "core/List.h"
+#include "core/NumberText.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusEntry.h"
+
+namespace orvel {
+
+namespace {
+
+enum Condition : int {
+    Contains = 1,
+    DoesNotContain = 2,
+    BeginsWith = 3,
+    EndsWith = 4,
+    IsEqualTo = 5,
+    IsSmallerThan = 6,
+    IsBiggerThan = 7,
+    Before = 8,
+    After = 9,
+    KeywordsAreIn = 10,
+    IsEmpty = 11,
+};
+
+// An item's value of one field, of the kind the field has.
+struct FieldValue {
+    enum Kind { Text, Integer, Number, DateKind } kind { Text };
+    String text;
+    int64_t integer { 0 };
+    double number { 0.0 };
+    Date date;
+};
+
+FieldValue textValue(String text)
+{
+    FieldValue value;
+    value.text = std::move(text);
+    return value;
+}
+
+FieldValue integerValue(int64_t integer)
+{
+    FieldValue value;
+    value.kind = FieldValue::Integer;
+    value.integer = integer;
+    return value;
+}
+
+FieldValue numberValue(double number)
+{
+    FieldValue value;
+    value.kind = FieldValue::Number;
+    value.number = number;
+    return value;
+}
+
+FieldValue dateValue(const Date& date)
+{
+    FieldValue value;
+    value.kind = FieldValue::DateKind;
+    value.date = date;
+    return value;
+}
+
+FieldValue interned(const std::map<int, long long>& values, int id)
+{
+    auto found = values.find(id);
+    return textValue(found != values.end() ? MBMetadata::keyToString(found->second) : String());
+}
+
+FieldValue builtInValue(MediaBrowserFile& item, int id)
+{
+    switch (id) {
+    case StaticMetadata_Name:
+        return textValue(item.displayName());
+    case StaticMetadata_Type:
+        return textValue(mediaTypeName(item.mediaType));
+    case StaticMetadata_Codec:
+        return textValue(item.videoCodec);
+    case StaticMetadata_FilePath:
+        return textValue(item.url());
+    case StaticMetadata_Width:
+        return integerValue(item.width);
+    case StaticMetadata_Height:
+        return integerValue(item.height);
+    case StaticMetadata_CreationDate:
+        return dateValue(item.creationDate);
+    case StaticMetadata_ModificationDate:
+        return dateValue(item.modifDate);
+    case StaticMetadata_Rate:
+        return integerValue(item.rate);
+    case StaticMetadata_FileSize:
+        return integerValue(item.fileSize);
+    case StaticMetadata_SurfaceSize:
+        // 32-bit signed, wrapping as the stored sizes always have.
+        return integerValue(int32_t(uint32_t(item.width) * uint32_t(item.height)));
+    case StaticMetadata_Duration:
+        return numberValue(item.duration);
+    case StaticMetadata_Volume: {
+        String name;
+        item.volume(name);
+        return textValue(name);
+    }
+    case StaticMetadata_FPS:
+        return integerValue(truncatedToInt64(item.fps));
+    default:
+        return textValue(String());
+    }
+}
+
+FieldValue valueOf(MediaBrowserFile& item, const MBMetadata& record, int id)
+{
+    switch (metadataGroupOf(id)) {
+    case MetadataGroup_User:
+        return interned(item.userMetadata, id);
+    case MetadataGroup_FileInfo:
+        return builtInValue(item, id);
+    default:
+        return interned(record.fields, id);
+    }
+}
+
+String asText(const FieldValue& value)
+{
+    switch (value.kind) {
+    case FieldValue::Integer:
+        return String(formatInteger(value.integer).c_str());
+    case FieldValue::Number:
+        return String(formatFixed15(value.number).c_str());
+    case FieldValue::DateKind:
+        return value.date.asString();
+    default:
+        return value.text;
+    }
+}
+
+Date asDate(const FieldValue& value)
+{
+    if (value.kind == FieldValue::DateKind)
+        return value.date;
+    return MediaFileFindConditionBlockField::dateOf(asText(value));
+}
+
+// Equal where both parts are given.
+bool datesMatch(const Date& a, const Date& b)
+{
+    const int32_t Date::*parts[] = { &Date::day, &Date::month, &Date::year, &Date::second, &Date::minute, &Date::hour };
+    for (auto part : parts)
+        if (a.*part != -1 && b.*part != -1 && a.*part != b.*part)
+            return false;
+    return true;
+}
+
+// -1 earlier, 1 later; 0 when equal or when a part is unset on either side before the first
+// difference: both orders fail then.
+int compareDates(const Date& item, const Date& value)
+{
+    const int32_t Date::*parts[] = { &Date::year, &Date::month, &Date::day, &Date::hour, &Date::minute, &Date::second };
+    for (auto part : parts) {
+        if (item.*part == -1 || value.*part == -1)
+            return 0;
+        if (item.*part != value.*part)
+            return item.*part < value.*part ? -1 : 1;
+    }
+    return 0;
+}
+
+// -1, 0 or 1 as the item's value is smaller than, equal to or bigger than the condition's.
+template<typename T>
+int ordered(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+int compareValue(const FieldValue& value, const MediaFileFindConditionBlockField& condition)
+{
+    switch (value.kind) {
+    case FieldValue::Integer:
+        return ordered(value.integer, int64_t(condition.parsedInteger));
+    case FieldValue::Number:
+        return ordered(value.number, condition.parsedNumber);
+    case FieldValue::DateKind:
+        return compareDates(value.date, condition.parsedDate);
+    default:
+        return ordered(int64_t(parseInteger64(value.text.asCString())), int64_t(condition.parsedInteger));
+    }
+}
+
+bool isEqual(const FieldValue& value, const MediaFileFindConditionBlockField& condition)
+{
+    switch (value.kind) {
+    case FieldValue::Integer:
+        return value.integer == condition.parsedInteger;
+    case FieldValue::Number:
+        return value.number == condition.parsedNumber;
+    case FieldValue::DateKind:
+        return datesMatch(value.date, condition.parsedDate);
+    default:
+        return searchFolded(value.text) == condition.Value;
+    }
+}
+
+// The stored Value is folded already; only the item's side is folded here.
+bool testCondition(const MediaFileFindConditionBlockField& condition, const FieldValue& value)
+{
+    switch (condition.Condition) {
+    case Contains:
+        return searchFolded(asText(value)).find(condition.Value, 0, -1) != -1;
+    case DoesNotContain:
+        return searchFolded(asText(value)).find(condition.Value, 0, -1) == -1;
+    case BeginsWith:
+        return searchFolded(asText(value)).beginsWith(condition.Value);
+    case EndsWith:
+        return searchFolded(asText(value)).endsWith(condition.Value);
+    case IsEqualTo:
+        return isEqual(value, condition);
+    case IsSmallerThan:
+        return compareValue(value, condition) < 0;
+    case IsBiggerThan:
+        return compareValue(value, condition) > 0;
+    case Before:
+        return compareDates(asDate(value), condition.parsedDate) < 0;
+    case After:
+        return compareDates(asDate(value), condition.parsedDate) > 0;
+    case IsEmpty:
+        return value.kind == FieldValue::Text && value.text.isEmpty();
+    default:
+        return false;
+    }
+}
+
+// The thesaurus entries a keyword path names, retained for the caller.
+List* keywordEntries(const String& path, Dictionary* cache)
+{
+    if (cache) {
+        if (Object* cached = cache->object(path))
+            return static_cast<List*>(cached);
+    }
+    List* entries = MBThesaurus::defaultThesaurus()->pathToEntryList(path);
+    if (cache)
+        cache->setObject(path, entries);
+    return entries;
+}
+
+class ConditionListTest {
+public:
+    ConditionListTest(MediaBrowserFile& item, const MBMetadata& record, Dictionary* cache)
+        : m_item(item)
+        , m_record(record)
+        , m_cache(cache)
+    {
+    }
+
+    bool test(const std::vector<MediaFileFindConditionBlock>& blocks)
+    {
+        bool result = true;
+        size_t index = 0;
+        while (index < blocks.size()) {
+            const MediaFileFindConditionBlock& block = blocks[index];
+            if (block.Conditions.empty()) {
+                ++index;
+                continue;
+            }
+            bool held = testBlock(block);
+            if (held != block.Extend) {
+                // true AND ..., false OR ...: the rest decides.
+                result = held;
+                ++index;
+                continue;
+            }
+            // false AND ..., true OR ...: decided up to the next block joined the other way.
+            index = skipDecided(blocks, index + 1, block.Extend);
+            if (index >= blocks.size())
+                return held;
+        }
+        return result;
+    }
+
+private:
+    // Passes the blocks joined by `join` to a decided result, then the first block joined the
+    // other way; a block reached without conditions continues the skip.
+    static size_t skipDecided(const std::vector<MediaFileFindConditionBlock>& blocks, size_t index, bool join)
+    {
+        while (true) {
+            while (index < blocks.size() && blocks[index].Extend == join)
+                ++index;
+            if (index >= blocks.size())
+                return index;
+            ++index;
+            if (index >= blocks.size() || !blocks[index].Conditions.empty())
+                return index;
+        }
+    }
+
+    bool testBlock(const MediaFileFindConditionBlock& block)
+    {
+        bool anyTrue = false;
+        bool allTrue = true;
+        for (const MediaFileFindConditionBlockField& condition : block.Conditions) {
+            if (condition.Condition == KeywordsAreIn) {
+                // Always evaluated: an empty entry list neither satisfies nor fails the block.
+                testKeywords(condition.Value, block.Flags, anyTrue, allTrue);
+                continue;
+            }
+            bool held = testCondition(condition, valueOf(m_item, m_record, condition.MetadataID));
+            if (held)
+                anyTrue = true;
+            else
+                allTrue = false;
+            if (held == block.AnyField)
+                break;
+        }
+        return block.AnyField ? anyTrue : allTrue;
+    }
+
+    void testKeywords(const String& path, int mode, bool& anyTrue, bool& allTrue)
+    {
+        List* entries = keywordEntries(path, m_cache);
+        for (int index = 0; index < entries->length(); ++index) {
+            auto* entry = static_cast<MBThesaurusEntry*>(entries->objectAtPosNoRetain(index));
+            if (entry->testKeywordList(m_record.keywords, true, mode))
+                anyTrue = true;
+            else
+                allTrue = false;
+        }
+        entries->release();
+    }
+
+    MediaBrowserFile& m_item;
+    const MBMetadata& m_record;
+    Dictionary* m_cache;
+};
+
+} // namespace
+
+bool MediaBrowserFile::testAgainstConditionList(std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* keywordCache)
+{
+    MBMetadata* record = getFileMetadata();
+    if (!record)
+        return false;
+    return ConditionListTest(*this, *record, keywordCache).test(blocks);
+}
+
+} // namespace orvel
