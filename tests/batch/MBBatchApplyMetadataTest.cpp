@@ -85,7 +85,7 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     std::string photo = jpeg("photo.JPG");
     std::string other = file("scan.dat", "not an image");
     MediaBrowserFile* catalogued = item(photo, 1);
-    catalogued->captionWidth = 120;
+    catalogued->displayTextWidth = 120;
 
     MBBatchApplyMetadata* job = write({
         handed(photo,
@@ -106,7 +106,7 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     EXPECT_TRUE(std::filesystem::exists(files / "scan.xmp"));
     // The catalogue's own item takes the new size of the file.
     EXPECT_EQ(catalogued->fileSize, (long long)std::filesystem::file_size(photo));
-    EXPECT_EQ(catalogued->captionWidth, 0);
+    EXPECT_EQ(catalogued->displayTextWidth, 0);
     EXPECT_EQ(std::system(("identify '" + photo + "' >/dev/null 2>&1").c_str()), 0);
     if (hasCommand("exiftool")) {
         EXPECT_EQ(outputOf("exiftool -s3 -sep '|' -IPTC:Keywords '" + photo + "'"), "sea|sky");
