@@ -2,6 +2,7 @@
 
 #include "core/List.h"
 #include "core/MenuMessage.h"
+#include "core/UndoAction.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "render/DefaultFont.h"
@@ -250,6 +251,11 @@ void MBKeywordsController::viewFrameChanged(View* view)
 
 void MBKeywordsController::handle(Message* message)
 {
+    if (message->id() == UndoAction::undoMessageID || message->id() == UndoAction::redoMessageID) {
+        if (auto* step = dynamic_cast<UndoAction*>(message->sender()))
+            processUndoRedo(message->id() == UndoAction::undoMessageID, step);
+        return;
+    }
     if (message->id() == MenuMessage::messageID) {
         auto* choice = static_cast<MenuMessage*>(message);
         if (choice->tag == addToThesaurusTag)
@@ -359,29 +365,6 @@ void MBKeywordsController::addToThesaurus(int kind)
     parent->release();
     thesaurus->setDirty();
 }
-
-void MBKeywordsController::clipSelectionChanged()
-{
-    if (!keywordList)
-        return;
-    std::vector<MediaBrowserFile*> files;
-    selectedFiles(files);
-    noSelectionCaption->setVisible(files.empty());
-    keywordList->superView()->setVisible(!files.empty());
-    {
-        WriteLockHold hold(listLock);
-        shownKeywordSet.clear();
-        shownKeywords.clear();
-    }
-    keywordList->calibrate();
-}
-
-void MBKeywordsController::notifyKeywordsChanged()
-{
-    clipSelectionChanged();
-}
-
-void MBKeywordsController::selectedFiles(std::vector<MediaBrowserFile*>&) { }
 
 void MBKeywordsController::lock()
 {

@@ -13,8 +13,11 @@ namespace orvel {
 
 class Button;
 class Caption;
+class Dictionary;
 class ColumnListView;
 class List;
+class MediaBrowserLibrary;
+class UndoAction;
 class MBThesaurusEntry;
 class MBThesaurusTreeView;
 class MediaBrowser;
@@ -45,6 +48,13 @@ public:
     MBKeywordsController(const MBKeywordsController&) = delete;
     MBKeywordsController& operator=(const MBKeywordsController&) = delete;
 
+    // Kinds of the panel's undo steps, each holding a Dictionary: "filesandkeywords", a List
+    // of each file touched followed by the words actually changed on it, and "library".
+    enum StepKind : int {
+        keywordsRemoved = 1,
+        keywordsAdded = 2,
+    };
+
     // -9 / -10 of the panel's undo steps, -3 of the add menu, -2 of the search field, its next
     // arrow and the edit-mode button.
     void handle(Message*) override;
@@ -60,6 +70,17 @@ public:
     int nObjects(ColumnListView*) override;
     Object* object(ColumnListView*, int row) override;
     bool supportClipboardCopy(ColumnListView*) override { return true; }
+    // Attaches the dropped thesaurus entries, their synonyms and the keywords above them to
+    // the selected files, as one "Add Keywords" step (or as part of the step in *undo).
+    void objectsDropped(ColumnListView*, int index, const std::vector<Object*>&, int flags, UndoAction** undo) override;
+    // Removes the keywords selected in the list from the selected files.
+    void objectsDeleteSelection(ColumnListView*, UndoAction** undo) override;
+    void objectsCopySelection(ColumnListView*) override;
+    bool canPasteCurrentClipboard(ColumnListView*) override;
+    void objectsPaste(ColumnListView*) override;
+    virtual void processUndoRedo(bool undo, UndoAction* action);
+    // Stores the keyword texts of the selected files' records.
+    virtual void keywordsChanged(MediaBrowserLibrary* catalogue);
 
     // Shows the first match of the field's text, or with `next` the one after the last shown.
     virtual void search(bool next);
@@ -86,12 +107,21 @@ protected:
     // The media files the preview grid has selected, each retained for the caller. None
     // until the browser window gives the panel its grid.
     virtual void selectedFiles(std::vector<MediaBrowserFile*>& files);
+    // After the keyword texts of files were stored: the browser rebuilds its smart groups,
+    // the metadata pane re-reads its fields and a batch job writes `toWrite` (detached items
+    // carrying the new records) into the media files. Nothing while the panel has no browser.
+    virtual void keywordsStored(MediaBrowserLibrary* catalogue, List& toWrite);
 
 private:
     void buildThesaurusSide(View* pane);
     void buildKeywordsSide(View* pane);
     void switchEditMode();
     void addToThesaurus(int kind);
+    void storeKeywords(MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& files);
+    UndoAction* stepFor(UndoAction** undo, int nameSlot, StepKind kind);
+    static Dictionary* payloadOf(UndoAction* step);
+    void showWord(const String& word);
+    void sortShownKeywords();
 };
 
 } // namespace orvel
