@@ -86,10 +86,6 @@ MBKeywordsController::~MBKeywordsController()
 {
     if (panelView && panelView->frameSpy() == this)
         panelView->setFrameSpy(nullptr);
-    if (thesaurusTree) {
-        WriteLockHold hold(thesaurusTree->treeLock);
-        thesaurusTree->levelChangeHandler = nullptr;
-    }
     // The list may still be drawn or asked after the controller went.
     if (keywordList)
         keywordList->setColumnListSource(nullptr);
