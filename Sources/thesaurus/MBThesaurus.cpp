@@ -3,6 +3,7 @@
 #include "core/List.h"
 #include "core/Lock.h"
 #include "core/Message.h"
+#include "metadata/KeywordKeys.h"
 #include "thesaurus/MBThesaurusEntry.h"
 #include "ui/RWLockGuards.h"
 
@@ -28,6 +29,13 @@ KeywordDictionary& keywordDictionary()
     static KeywordDictionary& dictionary = *new KeywordDictionary;
     return dictionary;
 }
+
+// Metadata records hold the thesaurus's own keys from the start of the run, so that the texts
+// the store writes for a record's keys are the thesaurus's words.
+[[maybe_unused]] const bool keywordKeysInstalled = [] {
+    KeywordKeys::install({ &MBThesaurus::stringToKey, &MBThesaurus::keyToString });
+    return true;
+}();
 
 } // namespace
 

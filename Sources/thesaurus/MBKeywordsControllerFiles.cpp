@@ -1,0 +1,405 @@
+// The keywords panel's list side: the keywords of the files selected in the preview grid, and
+// the steps that attach keywords to those files and remove them.
+
+#include "thesaurus/MBKeywordsController.h"
+
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "core/List.h"
+#include "core/UndoAction.h"
+#include "core/UndoManager.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/Language.h"
+#include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusEditor.h"
+#include "thesaurus/MBThesaurusEntry.h"
+#include "ui/Caption.h"
+#include "ui/Clipboard.h"
+#include "ui/ColumnListView.h"
+#include "ui/RWLockGuards.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr int removeKeywordsSlot = 517;
+constexpr int addKeywordsSlot = 518;
+// From this many selected files on, the missing records are asked of the store in one batch.
+constexpr size_t batchLoadFrom = 41;
+
+const char* const filesAndKeywordsKey = "filesandkeywords";
+const char* const libraryKey = "library";
+
+void releaseAll(std::vector<MediaBrowserFile*>& files)
+{
+    for (MediaBrowserFile* file : files)
+        file->release();
+    files.clear();
+}
+
+// A keyword entry of the text, with no place in the tree. Floating.
+MBThesaurusEntry* entryOfText(const String& text)
+{
+    auto* entry = new MBThesaurusEntry;
+    entry->setStoredWord(text, MBThesaurusEntry::plainKeyword);
+    return entry;
+}
+
+// The record of a file being changed: stored records are shared and read-only, so the
+// changes go to a copy, which replaces the file's record once its changes are made.
+class RecordChange {
+public:
+    explicit RecordChange(MediaBrowserFile* file)
+        : m_file(file)
+        , m_record(file->getFileMetadata())
+    {
+    }
+    ~RecordChange()
+    {
+        if (m_copy)
+            m_file->setMetadata(m_copy);
+    }
+    RecordChange(const RecordChange&) = delete;
+    RecordChange& operator=(const RecordChange&) = delete;
+
+    bool has(int key) const { return current()->keywords.count(key) != 0; }
+    void insert(int key) { writable()->keywords.insert(key); }
+    void erase(int key) { writable()->keywords.erase(key); }
+
+private:
+    const MBMetadata* current() const { return m_copy ? m_copy : m_record; }
+    MBMetadata* writable()
+    {
+        if (!m_copy)
+            m_copy = m_record->duplicate();
+        return m_copy;
+    }
+
+    MediaBrowserFile* m_file;
+    MBMetadata* m_record;
+    MBMetadata* m_copy { nullptr };
+};
+
+} // namespace
+
+void MBKeywordsController::selectedFiles(std::vector<MediaBrowserFile*>&) { }
+
+void MBKeywordsController::keywordsStored(MediaBrowserLibrary*, List&) { }
+
+void MBKeywordsController::clipSelectionChanged()
+{
+    if (!keywordList)
+        return;
+    GetCurrentLibraryAutoRelease use;
+    std::vector<MediaBrowserFile*> files;
+    selectedFiles(files);
+    noSelectionCaption->setVisible(files.empty());
+    keywordList->superView()->setVisible(!files.empty());
+    {
+        WriteLockHold listHold(listLock);
+        if (use.library)
+            use.library->lock(false);
+        shownKeywordSet.clear();
+        shownKeywords.clear();
+        if (files.size() >= batchLoadFrom) {
+            std::set<int> missing;
+            for (MediaBrowserFile* file : files) {
+                if (!file->metadata())
+                    missing.insert(file->urlID());
+            }
+            MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+            if (store && !missing.empty())
+                store->requireMetadataNow(missing);
+        }
+        for (MediaBrowserFile* file : files) {
+            for (int key : file->getFileMetadata()->keywords)
+                shownKeywordSet.insert(MBThesaurus::keyToString(key));
+        }
+        shownKeywords.assign(shownKeywordSet.begin(), shownKeywordSet.end());
+        if (use.library)
+            use.library->unlock(false);
+    }
+    releaseAll(files);
+    keywordList->calibrate();
+}
+
+void MBKeywordsController::notifyKeywordsChanged()
+{
+    clipSelectionChanged();
+}
+
+void MBKeywordsController::showWord(const String& word)
+{
+    if (shownKeywordSet.insert(word).second)
+        shownKeywords.push_back(word);
+}
+
+void MBKeywordsController::sortShownKeywords()
+{
+    std::sort(shownKeywords.begin(), shownKeywords.end(), StringLess());
+}
+
+// The step's dictionary, made and given to the step when it has none; not retained.
+Dictionary* MBKeywordsController::payloadOf(UndoAction* step)
+{
+    Object* object = step->object();
+    auto* payload = dynamic_cast<Dictionary*>(object);
+    if (object)
+        object->release();
+    if (!payload) {
+        payload = new Dictionary;
+        step->setObject(payload);
+    }
+    return payload;
+}
+
+UndoAction* MBKeywordsController::stepFor(UndoAction** undo, int nameSlot, StepKind kind)
+{
+    if (undo && *undo)
+        return *undo;
+    return new UndoAction(String(MBThesaurusEditor::undoGroup), tableText(nameSlot), kind, nullptr);
+}
+
+void MBKeywordsController::objectsDropped(
+    ColumnListView*, int, const std::vector<Object*>& objects, int, UndoAction** undo)
+{
+    GetCurrentLibraryAutoRelease use;
+    MediaBrowserLibrary* catalogue = use.library;
+    if (!catalogue)
+        return;
+    UndoAction* step = stepFor(undo, addKeywordsSlot, keywordsAdded);
+    bool ownStep = !(undo && *undo);
+    Dictionary* payload = payloadOf(step);
+    auto* record = new List;
+    payload->setObject(filesAndKeywordsKey, record);
+    std::vector<MediaBrowserFile*> files;
+    selectedFiles(files);
+    {
+        WriteLockHold listHold(listLock);
+        payload->setObject(libraryKey, catalogue);
+        catalogue->lock(true);
+        for (MediaBrowserFile* file : files) {
+            RecordChange change(file);
+            record->add(file);
+            auto attach = [&](MBThesaurusEntry* keyword) {
+                if (!change.has(keyword->key())) {
+                    change.insert(keyword->key());
+                    record->add(new String(keyword->word()));
+                }
+                showWord(keyword->word());
+            };
+            // The entry, then every keyword above it up to the root, which is never attached;
+            // a category only leads upwards.
+            for (Object* object : objects) {
+                for (auto* cur = dynamic_cast<MBThesaurusEntry*>(object); cur; cur = cur->parent()) {
+                    if (!cur->isCategory()) {
+                        for (MBThesaurusEntry* child : cur->children()) {
+                            if (child->isSynonym())
+                                attach(child);
+                        }
+                        attach(cur);
+                    }
+                    if (!cur->parent() || !cur->parent()->parent())
+                        break;
+                }
+            }
+        }
+        sortShownKeywords();
+        catalogue->unlock(true);
+    }
+    keywordList->calibrate();
+    catalogue->setDirty();
+    if (ownStep) {
+        step->broadcaster().registerListener(this);
+        UndoManager::addActionToCurrentManager(step);
+    }
+    storeKeywords(catalogue, files);
+    releaseAll(files);
+}
+
+void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoAction** undo)
+{
+    GetCurrentLibraryAutoRelease use;
+    MediaBrowserLibrary* catalogue = use.library;
+    if (!catalogue)
+        return;
+    UndoAction* step = stepFor(undo, removeKeywordsSlot, keywordsRemoved);
+    bool ownStep = !(undo && *undo);
+    Dictionary* payload = payloadOf(step);
+    auto* record = new List;
+    payload->setObject(filesAndKeywordsKey, record);
+    std::vector<MediaBrowserFile*> files;
+    selectedFiles(files);
+    auto* words = new List;
+    (list ? list : keywordList)->getSelectedObjects(*words);
+    {
+        WriteLockHold listHold(listLock);
+        payload->setObject(libraryKey, catalogue);
+        catalogue->lock(true);
+        const std::vector<Object*>& selected = words->getVectorAndLock();
+        for (MediaBrowserFile* file : files) {
+            RecordChange change(file);
+            record->add(file);
+            for (Object* object : selected) {
+                String word = object->asString();
+                int key = MBThesaurus::stringToKey(word);
+                if (change.has(key)) {
+                    record->add(new String(word));
+                    change.erase(key);
+                }
+                shownKeywordSet.erase(word);
+                auto shown = std::find(shownKeywords.begin(), shownKeywords.end(), word);
+                if (shown != shownKeywords.end())
+                    shownKeywords.erase(shown);
+            }
+        }
+        words->unlock();
+        sortShownKeywords();
+        catalogue->unlock(true);
+    }
+    words->release();
+    keywordList->deselectAll();
+    keywordList->calibrate();
+    catalogue->setDirty();
+    if (ownStep) {
+        step->broadcaster().registerListener(this);
+        UndoManager::addActionToCurrentManager(step);
+    }
+    storeKeywords(catalogue, files);
+    releaseAll(files);
+}
+
+void MBKeywordsController::objectsCopySelection(ColumnListView*)
+{
+    std::set<int> rows;
+    keywordList->getMultiSelection(rows);
+    auto* copied = new List;
+    {
+        ReadLockHold hold(listLock);
+        for (int row : rows) {
+            if (size_t(row) < shownKeywords.size())
+                copied->add(entryOfText(shownKeywords[size_t(row)]));
+        }
+    }
+    if (copied->length() > 0)
+        Clipboard::setClip(copied, ClipboardFromProgram);
+    copied->release();
+}
+
+bool MBKeywordsController::canPasteCurrentClipboard(ColumnListView*)
+{
+    return MBThesaurusEditor::canPasteCurrentClipboard();
+}
+
+void MBKeywordsController::objectsPaste(ColumnListView*)
+{
+    Object* clip = Clipboard::currentClip(nullptr);
+    if (!clip)
+        return;
+    auto* entries = new List;
+    if (auto* text = dynamic_cast<String*>(clip)) {
+        entries->add(entryOfText(*text));
+    } else if (auto* list = dynamic_cast<List*>(clip)) {
+        for (Object* item : list->getVectorAndLock()) {
+            if (auto* text = dynamic_cast<String*>(item))
+                entries->add(entryOfText(*text));
+            else if (dynamic_cast<MBThesaurusEntry*>(item))
+                entries->add(item);
+        }
+        list->unlock();
+    }
+    clip->release();
+    std::vector<Object*> objects(entries->getVectorAndLock());
+    entries->unlock();
+    objectsDropped(nullptr, -1, objects, 1, nullptr);
+    entries->release();
+}
+
+void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
+{
+    if (!action || (action->kind != keywordsRemoved && action->kind != keywordsAdded))
+        return;
+    bool add = action->kind == keywordsAdded ? !undo : undo;
+    auto* payload = dynamic_cast<Dictionary*>(action->object());
+    if (!payload)
+        return;
+    auto* record = dynamic_cast<List*>(payload->object(filesAndKeywordsKey));
+    auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(payload->object(libraryKey));
+    if (record && catalogue) {
+        std::vector<MediaBrowserFile*> files;
+        catalogue->lock(true);
+        {
+            MediaBrowserFile* current = nullptr;
+            for (Object* item : record->getVectorAndLock()) {
+                if (auto* file = dynamic_cast<MediaBrowserFile*>(item)) {
+                    current = file;
+                    if (std::find(files.begin(), files.end(), file) == files.end()) {
+                        file->retain();
+                        files.push_back(file);
+                    }
+                } else if (auto* word = dynamic_cast<String*>(item); word && current && current->metadata()) {
+                    MBMetadata* changed = current->metadata()->duplicate();
+                    int key = MBThesaurus::stringToKey(*word);
+                    if (add)
+                        changed->keywords.insert(key);
+                    else
+                        changed->keywords.erase(key);
+                    current->setMetadata(changed);
+                }
+            }
+            record->unlock();
+        }
+        storeKeywords(catalogue, files);
+        catalogue->unlock(true);
+        catalogue->setDirty();
+        releaseAll(files);
+    }
+    if (record)
+        record->release();
+    if (catalogue)
+        catalogue->release();
+    payload->release();
+    notifyKeywordsChanged();
+}
+
+void MBKeywordsController::keywordsChanged(MediaBrowserLibrary* catalogue)
+{
+    std::vector<MediaBrowserFile*> files;
+    selectedFiles(files);
+    storeKeywords(catalogue, files);
+    releaseAll(files);
+}
+
+// Each file's keywords go into its record's keyword texts, which the store keeps; the files
+// whose texts changed are handed on to be written into the media files.
+void MBKeywordsController::storeKeywords(MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& files)
+{
+    if (!keywordList || !catalogue)
+        return;
+    auto* toWrite = new List;
+    catalogue->lock(true);
+    for (MediaBrowserFile* file : files) {
+        MBMetadata* stored = file->getFileMetadata()->keywordsToMetadata(file->urlID());
+        if (!stored)
+            continue;
+        // The item holds what the store now holds, so that the next comparison sees the texts.
+        file->setMetadata(stored);
+        auto* detached = new MediaBrowserFile;
+        detached->setURL(file->url(), false);
+        detached->fileSize = file->fileSize;
+        detached->setMetadata(stored);
+        stored->release();
+        toWrite->add(detached);
+    }
+    catalogue->unlock(true);
+    catalogue->setDirty();
+    keywordsStored(catalogue, *toWrite);
+    toWrite->release();
+}
+
+} // namespace orvel

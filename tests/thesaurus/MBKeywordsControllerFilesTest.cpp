@@ -1,0 +1,279 @@
+#include "thesaurus/ThesaurusTestSupport.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "core/UndoManager.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "thesaurus/MBKeywordsController.h"
+#include "ui/Caption.h"
+#include "ui/Clipboard.h"
+#include "ui/ColumnListView.h"
+#include "ui/RootView.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+// The panel with the preview grid's selection and the hand-over to the batch writer played by
+// the test.
+class TestPanel : public MBKeywordsController {
+public:
+    using MBKeywordsController::MBKeywordsController;
+
+    void selectedFiles(std::vector<MediaBrowserFile*>& files) override
+    {
+        for (MediaBrowserFile* file : selection) {
+            file->retain();
+            files.push_back(file);
+        }
+    }
+    void keywordsStored(MediaBrowserLibrary*, List& toWrite) override
+    {
+        std::vector<std::string> paths;
+        for (Object* item : toWrite.getVectorAndLock())
+            paths.push_back(static_cast<MediaBrowserFile*>(item)->url().asCString());
+        toWrite.unlock();
+        handedOver.push_back(paths);
+    }
+
+    std::vector<MediaBrowserFile*> selection;
+    std::vector<std::vector<std::string>> handedOver;
+};
+
+std::string keywordsOf(MediaBrowserFile* file)
+{
+    std::string text;
+    std::set<String, StringLess> words;
+    for (int key : file->getFileMetadata()->keywords)
+        words.insert(MBThesaurus::keyToString(key));
+    for (const String& word : words) {
+        if (!text.empty())
+            text += ',';
+        text += word.asCString();
+    }
+    return text;
+}
+
+class MBKeywordsControllerFilesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TextData text("Travel\n\tEurope\n\t\tParis\n\t\t\t{Lutetia}\n[Places]\n\tRome\nSea\n");
+        thesaurus()->tabDeserializeFromStream(text, false);
+        UndoManager::setCurrentUndoManager(new UndoManager);
+        Clipboard::setClip(nullptr, ClipboardFromProgram);
+        catalogue = new MediaBrowserLibrary;
+        catalogue->retain();
+        MediaBrowserLibrary::setCurrentLibrary(catalogue);
+        root = new RootView;
+        root->retain();
+        root->setFrame({ 0, 0, 1200, 900 });
+        auto* panelView = new View;
+        panelView->setFrame({ 0, 0, 400, 700 });
+        panelView->link(root);
+        panel = new TestPanel(nullptr, panelView);
+        for (int i = 0; i < 3; ++i)
+            files.push_back(file(("/photos/" + std::to_string(i) + ".jpg").c_str(), i + 1));
+    }
+    void TearDown() override
+    {
+        delete panel;
+        root->deleteAllSubViews();
+        root->release();
+        for (MediaBrowserFile* item : files)
+            item->release();
+        MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
+        catalogue->release();
+        UndoManager::setCurrentUndoManager(nullptr);
+        Clipboard::setClip(nullptr, ClipboardFromProgram);
+    }
+
+    static MBThesaurus* thesaurus() { return MBThesaurus::defaultThesaurus(); }
+    static MBThesaurusEntry* at(std::initializer_list<const char*> words)
+    {
+        MBThesaurusEntry* entry = thesaurus()->root();
+        for (const char* word : words)
+            entry = entry ? childNamed(entry, word) : nullptr;
+        return entry;
+    }
+
+    static MediaBrowserFile* file(const char* path, int urlID, std::vector<const char*> keywords = {})
+    {
+        auto* item = new MediaBrowserFile;
+        item->retain();
+        item->setURL(String(path), false);
+        item->setURLID(urlID);
+        item->setMetadata(new MBMetadata);
+        setKeywords(item, keywords);
+        return item;
+    }
+    static void setKeywords(MediaBrowserFile* item, std::vector<const char*> keywords)
+    {
+        MBMetadata* record = item->getFileMetadata()->duplicate();
+        record->keywords.clear();
+        for (const char* word : keywords)
+            record->keywords.insert(MBThesaurus::stringToKey(String(word)));
+        item->setMetadata(record);
+    }
+
+    void select(std::vector<int> indexes)
+    {
+        panel->selection.clear();
+        for (int i : indexes)
+            panel->selection.push_back(files[size_t(i)]);
+        panel->clipSelectionChanged();
+    }
+    std::string rows()
+    {
+        std::string text;
+        for (int row = 0; row < panel->nObjects(panel->keywordList); ++row) {
+            Object* word = panel->object(panel->keywordList, row);
+            if (!text.empty())
+                text += ',';
+            text += word->asString().asCString();
+            word->release();
+        }
+        return text;
+    }
+    void drop(MBThesaurusEntry* entry)
+    {
+        std::vector<Object*> objects { entry };
+        panel->objectsDropped(panel->keywordList, 0, objects, 1, nullptr);
+    }
+    static UndoManager* history()
+    {
+        UndoManager* manager = UndoManager::currentUndoManager();
+        manager->release();
+        return manager;
+    }
+    static std::string undoName()
+    {
+        String name;
+        history()->canUndo(&name);
+        return name.asCString();
+    }
+
+    MediaBrowserLibrary* catalogue { nullptr };
+    RootView* root { nullptr };
+    TestPanel* panel { nullptr };
+    std::vector<MediaBrowserFile*> files;
+};
+
+TEST_F(MBKeywordsControllerFilesTest, TheListIsTheUnionOfTheSelectionsKeywords)
+{
+    setKeywords(files[0], { "Sea", "Boat" });
+    setKeywords(files[1], { "Boat", "sun", "Zoo" });
+    select({ 0, 1 });
+    EXPECT_EQ(rows(), "Boat,Sea,Zoo,sun") << "code-unit order, each text once";
+    EXPECT_FALSE(panel->noSelectionCaption->isVisible());
+    EXPECT_TRUE(panel->keywordList->superView()->isVisible());
+
+    select({ 2 });
+    EXPECT_EQ(rows(), "");
+    EXPECT_FALSE(panel->noSelectionCaption->isVisible()) << "a file without keywords is still a selection";
+    select({});
+    EXPECT_TRUE(panel->noSelectionCaption->isVisible());
+    EXPECT_FALSE(panel->keywordList->superView()->isVisible());
+}
+
+TEST_F(MBKeywordsControllerFilesTest, DroppingAnEntryAttachesItsSynonymsAndTheKeywordsAboveIt)
+{
+    struct Case {
+        std::initializer_list<const char*> entry;
+        const char* attached;
+    };
+    const Case cases[] = {
+        { { "Travel", "Europe", "Paris" }, "Europe,Lutetia,Paris,Travel" },
+        { { "Travel", "Europe", "Paris", "Lutetia" }, "Europe,Lutetia,Paris,Travel" },
+        { { "Travel", "Europe" }, "Europe,Travel" },
+        { { "Places" }, "" }, // a category is never attached itself
+        { { "Places", "Rome" }, "Rome" },
+    };
+    for (const Case& c : cases) {
+        setKeywords(files[0], {});
+        setKeywords(files[1], {});
+        select({ 0, 1 });
+        MBMetadata* before = files[0]->getFileMetadata();
+        drop(at(c.entry));
+        EXPECT_EQ(keywordsOf(files[0]), c.attached);
+        EXPECT_EQ(keywordsOf(files[1]), c.attached);
+        EXPECT_EQ(rows(), c.attached);
+        EXPECT_TRUE(before->keywords.empty()) << "a record the store may share is never changed in place";
+        EXPECT_EQ(undoName(), "Add Keywords");
+    }
+    EXPECT_TRUE(catalogue->isDirty());
+}
+
+TEST_F(MBKeywordsControllerFilesTest, UndoAndRedoChangeExactlyTheFilesAndWordsOfTheStep)
+{
+    setKeywords(files[0], { "Sea" });
+    select({ 0, 1 });
+    drop(at({ "Sea" }));
+    EXPECT_EQ(panel->handedOver.back(), (std::vector<std::string> { "/photos/0.jpg", "/photos/1.jpg" }))
+        << "both files get their keyword texts written";
+    for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT })
+        EXPECT_EQ(MBMetadata::keyToString(files[1]->getFileMetadata()->fields[field]), String("Sea"));
+
+    select({ 2 });
+    history()->undo();
+
+    EXPECT_EQ(keywordsOf(files[0]), "Sea") << "it had the keyword before the step";
+    EXPECT_EQ(keywordsOf(files[1]), "");
+    EXPECT_EQ(keywordsOf(files[2]), "");
+    EXPECT_EQ(panel->handedOver.back(), (std::vector<std::string> { "/photos/1.jpg" }));
+    history()->redo();
+    EXPECT_EQ(keywordsOf(files[1]), "Sea");
+
+    // A drop that changes no keyword text hands nothing over.
+    select({ 0, 1 });
+    drop(at({ "Sea" }));
+    EXPECT_TRUE(panel->handedOver.back().empty());
+}
+
+TEST_F(MBKeywordsControllerFilesTest, RemovingTheSelectedRowsIsOneUndoableStep)
+{
+    setKeywords(files[0], { "Boat", "Sea" });
+    setKeywords(files[1], { "Sea" });
+    select({ 0, 1 });
+    panel->keywordList->setSelection(0);
+    panel->objectsDeleteSelection(panel->keywordList, nullptr);
+    EXPECT_EQ(rows(), "Sea");
+    EXPECT_EQ(keywordsOf(files[0]), "Sea");
+    EXPECT_EQ(undoName(), "Remove Keywords");
+
+    history()->undo();
+    EXPECT_EQ(keywordsOf(files[0]), "Boat,Sea");
+    EXPECT_EQ(keywordsOf(files[1]), "Sea") << "only the file that had it gets it back";
+    EXPECT_EQ(rows(), "Boat,Sea");
+    history()->redo();
+    EXPECT_EQ(keywordsOf(files[0]), "Sea");
+}
+
+TEST_F(MBKeywordsControllerFilesTest, CopiedRowsAndTextClipsArePastedAsKeywords)
+{
+    setKeywords(files[0], { "Boat", "Sea", "Zoo" });
+    select({ 0 });
+    panel->keywordList->setMultiSelection(std::set<int> { 0, 2 });
+    panel->objectsCopySelection(panel->keywordList);
+    ASSERT_TRUE(panel->canPasteCurrentClipboard(panel->keywordList));
+
+    select({ 1, 2 });
+    panel->objectsPaste(panel->keywordList);
+    EXPECT_EQ(keywordsOf(files[1]), "Boat,Zoo");
+    EXPECT_EQ(keywordsOf(files[2]), "Boat,Zoo");
+    history()->undo();
+    EXPECT_EQ(keywordsOf(files[1]), "") << "one step for the whole paste";
+
+    Clipboard::setClip(new String("Harbour"), ClipboardFromProgram);
+    panel->objectsPaste(nullptr);
+    EXPECT_EQ(keywordsOf(files[2]), "Harbour");
+
+    Clipboard::setClip(new List, ClipboardFromProgram);
+    EXPECT_FALSE(panel->canPasteCurrentClipboard(panel->keywordList));
+}
+
+} // namespace
