@@ -9,6 +9,10 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
            "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libgtk-3\nleak:libgdk-3\n";
 }
 
+// Tests ask for sizes no allocator can give, to see the failure handled: malloc answers null
+// under the sanitizer too, as it does in the program.
+extern "C" __attribute__((used)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
 {
     return "race:swrast_dri.so\nrace:libLLVM\ndeadlock:libLLVM\ndeadlock:swrast_dri.so\n"
