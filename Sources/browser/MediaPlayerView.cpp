@@ -599,7 +599,9 @@ void MediaPlayerView::renderThreadSpendTime()
         return;
     double position = player->timePosition();
     timeSlider->setDoubleValue(duration > 0 ? position / duration : 0.0, 0, false);
-    if (position >= duration && player->playFlags == 0 && player->timeRate() > 0 && timeControlLevel == 2)
+    // Without a known duration there is no end to stop at.
+    if (duration > 0 && position >= duration && player->playFlags == 0 && player->timeRate() > 0
+        && timeControlLevel == 2)
         stop();
     updateTimeDisplay(position);
     if (player->timeRate() == 0.0) {

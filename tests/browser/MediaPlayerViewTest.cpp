@@ -144,6 +144,13 @@ TEST_F(PlayerViewTest, EndOfMediaStopsUnlessLooping)
     EXPECT_EQ(p->rate, 0.0);
     EXPECT_FALSE(v->playButton->isDown());
     EXPECT_EQ(text(v->timeCaption->caption()), "00:00:10");
+
+    // A movie whose duration is not known yet plays on.
+    FakeMedia& unknown = movie(0.0);
+    v->setMedia(&unknown, nullptr);
+    v->play();
+    v->renderThreadSpendTime();
+    EXPECT_EQ(unknown.lastPlayer->rate, 1.0);
 }
 
 TEST_F(PlayerViewTest, MuteSavesAndRestoresTheVolume)
