@@ -156,7 +156,10 @@ void MediaPlayerView::buildControls()
     fullScreenButton->setTooltip(tableText(303), orvel_LanguageAny);
 
     scaleButton = makeButton(PlayerScaleTag, MaximizeIcon1Image, MinimizeIcon1Image, true);
-    scaleButton->skin = ButtonSkinNoBox;
+    {
+        WriteLockHold hold(scaleButton->controlLock());
+        scaleButton->skin = ButtonSkinNoBox;
+    }
     scaleButton->setTooltip(tableText(153), orvel_LanguageAny);
 
     loopButton = makeButton(PlayerLoopTag, PlayLoopIconImage, PlayLoopIconImage, true);
@@ -215,13 +218,18 @@ void MediaPlayerView::buildControls()
 
     startButton = makeButton(PlayerStartTag, PlayGotoBeginIconImage, PlayGotoBeginIconImage, false);
     endButton = makeButton(PlayerEndTag, PlayGotoBeginIconImage, PlayGotoBeginIconImage, false);
-    endButton->imageTransform = TransformFlipX;
     playButton = makeButton(PlayerPlayTag, PlayIconImage, PlayPauseIconImage, true);
     forwardButton = makeButton(PlayerForwardTag, PlayFastBackwardIconImage, PlayFastBackwardIconImage, false);
-    forwardButton->imageTransform = TransformFlipX;
-    forwardButton->sendOnPress = true;
     backButton = makeButton(PlayerBackTag, PlayFastBackwardIconImage, PlayFastBackwardIconImage, false);
-    backButton->sendOnPress = true;
+    {
+        WriteLockHold endHold(endButton->controlLock());
+        endButton->imageTransform = TransformFlipX;
+        WriteLockHold forwardHold(forwardButton->controlLock());
+        forwardButton->imageTransform = TransformFlipX;
+        forwardButton->sendOnPress = true;
+        WriteLockHold backHold(backButton->controlLock());
+        backButton->sendOnPress = true;
+    }
 
     if (Preferences::integerValue(scalePreference, 0) == 0)
         scaleButton->setDown(true, false);

@@ -7,6 +7,8 @@
 #include "platform/linux/ApplicationPeriodical.h"
 #include "ui/BoxView.h"
 
+#include <atomic>
+
 namespace orvel {
 
 class Button;
@@ -91,7 +93,8 @@ public:
     MediaView* mediaView { nullptr };
     Media* media { nullptr };
     RWLock mediaLock;
-    float lastMediaSize[2] { 0, 0 };
+    // Written by layout passes on the main and the render thread.
+    std::atomic<float> lastMediaSize[2] { 0.0f, 0.0f };
     int controlBarHeight { 80 };
     double soundVolume { 1.0 };
     // Restored by un-mute; full volume until mute first saves one.
@@ -111,7 +114,8 @@ public:
     Button* forwardButton { nullptr };
     Button* playButton { nullptr };
     Font* smallFont { nullptr };
-    bool sliderTracking { false };
+    // Set by the main thread, read by the render tick.
+    std::atomic<bool> sliderTracking { false };
     double rateBeforeTracking { 0.0 };
     std::atomic<bool> relayoutOnTick { false };
     int playFlags { 0 };

@@ -83,8 +83,8 @@ bool MediaPlayerView::findMyBestFrameForMedia(Rectangle& area)
                 ReadLockHold hold(mediaLock);
                 hasMedia = media != nullptr;
             }
-            w = hasMedia ? lastMediaSize[0] : 640;
-            h = hasMedia ? lastMediaSize[1] : 480;
+            w = hasMedia ? lastMediaSize[0].load() : 640;
+            h = hasMedia ? lastMediaSize[1].load() : 480;
         } else {
             w = 400;
             h = 1;
@@ -103,8 +103,8 @@ bool MediaPlayerView::findMyBestFrameForMedia(Rectangle& area)
     }
     Rectangle r = a;
     if (w != 0 && h != 0) {
-        lastMediaSize[0] = w;
-        lastMediaSize[1] = h;
+        lastMediaSize[0].store(w);
+        lastMediaSize[1].store(h);
         float frameW = w + 2 * mx;
         float frameH;
         if (pane) {
