@@ -30,6 +30,8 @@ int MBFullScreenController::mirrorScreen() const
     return m_mirrorScreen;
 }
 
+std::atomic<bool> MediaBrowser::isOffline { false };
+
 MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
     : workspace(workspace)
     , fullScreenController(new MBFullScreenController)

@@ -4,13 +4,17 @@
 #include "core/String.h"
 #include "media/MediaService.h"
 
+#include <atomic>
+
 // The start and stop entries of the subsystems that the application service drives but that
 // do not exist yet, under their final names. Each does nothing until its subsystem gives it
 // a body, and then moves to that subsystem's folder.
 
 namespace orvel {
 
+class MBPlayerController;
 class MBPreferencesController;
+class MediaPlayerView;
 class View;
 class WorkspaceSuperView;
 
@@ -43,6 +47,9 @@ public:
     void mirrorMainPlayer();
     // The index of the mirror screen, -1 while mirror mode is off.
     int mirrorScreen() const;
+    // Shows the view's media in the full-screen player. No full-screen window exists yet, so
+    // the player stays where it is.
+    void enterFullScreenPlayer(MediaPlayerView*) { }
 
 private:
     mutable Lock m_lock;
@@ -62,6 +69,13 @@ public:
     MBPreferencesController* preferencesController { nullptr };
     // Owned.
     MBFullScreenController* fullScreenController;
+    // The view of the Player zone, in which the player pane puts its player; null without one.
+    View* playerZone { nullptr };
+    // Not owned yet: whoever made the pane deletes it.
+    MBPlayerController* playerController { nullptr };
+
+    // True while the user works offline: players then never ask for a missing volume.
+    static std::atomic<bool> isOffline;
 };
 
 // The editor of the custom metadata palettes, shown in a tab of the preferences window. Empty

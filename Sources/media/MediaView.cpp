@@ -171,6 +171,12 @@ void MediaView::setFlags(int flags)
 
 int MediaView::flags() { return m_flags.load(); }
 
+MediaPlayer* MediaView::mediaPlayer()
+{
+    std::lock_guard guard(m_lock);
+    return m_player;
+}
+
 int MediaView::linkedURLID()
 {
     std::lock_guard guard(m_lock);

@@ -70,6 +70,8 @@ public:
     virtual void setMediaPlayer(MediaPlayer*);
     // The URL id of the shown media; -1 without a player.
     virtual int linkedURLID();
+    // The attached player, without a reference; owners read it under their own media lock.
+    MediaPlayer* mediaPlayer();
     virtual void setBlendFunc(BlendFunc source, BlendFunc destination);
     // The size the media takes on screen and its scales; every output is 0 while nothing can
     // be measured, and the fit scales are written only when it can.

@@ -1,0 +1,96 @@
+#include "browser/MBPlayerController.h"
+
+#include "app/PendingSubsystems.h"
+#include "browser/MediaPlayerView.h"
+#include "catalog/MediaBrowserFile.h"
+#include "media/Media.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaServer.h"
+#include "ui/FrameFlags.h"
+#include "ui/RWLockGuards.h"
+
+namespace orvel {
+
+MBPlayerController::MBPlayerController(MediaBrowser* browser)
+    : browser(browser)
+{
+    View* zone = browser ? browser->playerZone : nullptr;
+    if (!zone)
+        return;
+    Rectangle zoneFrame = zone->frame();
+    playerView = new MediaPlayerView(MediaPlayerViewSkinPane);
+    playerView->link(zone);
+    playerView->setFrame({ 0, 0, zoneFrame.right - zoneFrame.left, zoneFrame.bottom - zoneFrame.top });
+    playerView->setFrameFlags(0x18);
+    playerView->fullScreenHandler = this;
+}
+
+MBPlayerController::~MBPlayerController() = default;
+
+void MBPlayerController::displayFile(MediaBrowserFile* file, bool autoPlay)
+{
+    if (!file || !playerView)
+        return;
+    MediaServer* server = MediaServer::server();
+    Media* media = server ? server->getMedia(file->urlID(), 0) : nullptr;
+    if (media) {
+        media->orientation = SimpleRenderTransform(file->orientation);
+        media->broadcastChange();
+    }
+    playerView->setMedia(media, nullptr);
+    if (autoPlay) {
+        playerView->gotoStart();
+        playerView->play();
+    }
+    if (media)
+        media->release();
+}
+
+bool MBPlayerController::isLinkedToURLID(int urlID)
+{
+    if (!playerView)
+        return false;
+    ReadLockHold hold(playerView->mediaLock);
+    return playerView->media && playerView->media->urlID == urlID;
+}
+
+void MBPlayerController::notifyMBFileShouldNotBeUsed(int urlID)
+{
+    if (isLinkedToURLID(urlID))
+        playerView->setMedia(nullptr, nullptr);
+}
+
+void MBPlayerController::handOver(MediaPlayerView* from, MediaPlayerView* to)
+{
+    if (!from || !to || from == to)
+        return;
+    Media* media = nullptr;
+    MediaPlayer* player = nullptr;
+    from->linkedMedia(media, player);
+    to->setMedia(media, player);
+    from->setMedia(nullptr, nullptr);
+    if (media)
+        media->release();
+    if (player)
+        player->release();
+}
+
+void MBPlayerController::exportPlayerTo(MediaPlayerView* target) { handOver(playerView, target); }
+
+void MBPlayerController::importPlayerTo(MediaPlayerView* source) { handOver(source, playerView); }
+
+bool MBPlayerController::canCopyAsImage() { return playerView && playerView->canCopyAsImage(); }
+
+void MBPlayerController::copyAsImage()
+{
+    if (playerView)
+        playerView->copyAsImage();
+}
+
+void MBPlayerController::enterMediaPlayerFullScreen(MediaPlayerView* view)
+{
+    if (browser && browser->fullScreenController)
+        browser->fullScreenController->enterFullScreenPlayer(view);
+}
+
+} // namespace orvel

@@ -1,0 +1,385 @@
+#include "browser/MediaPlayerView.h"
+
+#include "app/PendingSubsystems.h"
+#include "browser/MediaPlayerViewCopyAsImageThread.h"
+#include "media/Media.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaPreview.h"
+#include "media/MediaView.h"
+#include "platform/linux/File.h"
+#include "render/Canvas.h"
+#include "render/DefaultFont.h"
+#include "render/Palette.h"
+#include "render/RenderContext.h"
+#include "core/Thread.h"
+#include "ui/Button.h"
+#include "ui/Caption.h"
+#include "ui/Clipboard.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+#include "ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+float widthOf(Rectangle r) { return r.right - r.left; }
+float heightOf(Rectangle r) { return r.bottom - r.top; }
+
+// Widens [low, high] to at least `minimum` around its centre, keeping it inside 0..`limit`.
+void enforceMinimum(float& low, float& high, float minimum, float limit)
+{
+    if (high - low < minimum) {
+        float d = std::trunc((minimum - (high - low)) / 2);
+        low -= d;
+        high += d;
+        if (low < 0)
+            low = 0;
+        if (high - low > limit) {
+            low = 0;
+            high = std::max(limit, minimum);
+        }
+    }
+}
+
+void setVisibleIfChanged(View* view, bool visible)
+{
+    if (view->isVisible() != visible) {
+        view->setVisible(visible);
+        view->refresh(false);
+    }
+}
+
+} // namespace
+
+bool MediaPlayerView::findMyBestFrameForMedia(Rectangle& area)
+{
+    const bool pane = skin == MediaPlayerViewSkinPane;
+    const float mx = pane ? 6 : 10;
+    const float my = pane ? 6 : 10;
+    const Rectangle a = area;
+    const Rectangle own = frame();
+    const float fw = widthOf(own);
+    const float fh = heightOf(own);
+
+    float w = 0, h = 0;
+    mediaView->findMediaDisplaySize(w, h);
+    const bool displayed = w > 0 && h > 0;
+    if (!pane && displayed) {
+        w = std::max(w, 280.0f);
+        h = std::max(h, 120.0f);
+    }
+    if (!displayed) {
+        if (w >= 0) {
+            bool hasMedia;
+            {
+                ReadLockHold hold(mediaLock);
+                hasMedia = media != nullptr;
+            }
+            w = hasMedia ? lastMediaSize[0].load() : 640;
+            h = hasMedia ? lastMediaSize[1].load() : 480;
+        } else {
+            w = 400;
+            h = 1;
+        }
+        if (widthOf(a) > 0 && heightOf(a) > 0) {
+            w = std::min(w, widthOf(a) - 2 * mx);
+            h = std::min(h, heightOf(a) - 2 * my);
+        }
+    }
+    float minW = 80, minH = 120;
+    if (pane) {
+        minW = minH = 8;
+    } else if (timeControlLevel == 1 || timeControlLevel == 2) {
+        minW = 120;
+        minH = 150;
+    }
+    Rectangle r = a;
+    if (w != 0 && h != 0) {
+        lastMediaSize[0].store(w);
+        lastMediaSize[1].store(h);
+        float frameW = w + 2 * mx;
+        float frameH;
+        if (pane) {
+            frameH = h + 2 * my;
+            float titleH = heightOf(titleBar->frame());
+            float barH = heightOf(controlBar->frame());
+            r.left = a.left + (std::trunc(fw) - frameW) / 2;
+            r.top = a.top + titleH + (std::trunc(fh - titleH - barH) - frameH) / 2;
+        } else {
+            frameH = h + 2 * my + 24 + controlBarHeight;
+            r.left = a.left + (widthOf(a) - frameW) / 2;
+            r.top = a.top + (heightOf(a) - frameH) / 2;
+        }
+        r.right = r.left + frameW;
+        r.bottom = r.top + frameH;
+        if (r.left < 0) {
+            r.right -= r.left;
+            r.left = 0;
+        }
+        if (r.top < 0) {
+            r.bottom -= r.top;
+            r.top = 0;
+        }
+        if (widthOf(r) > fw) {
+            r.left = 0;
+            r.right = std::max(fw, minW);
+        }
+        if (heightOf(r) > fh) {
+            r.top = 0;
+            r.bottom = std::max(fh, minH);
+        }
+        r = { std::trunc(r.left), std::trunc(r.top), std::trunc(r.right), std::trunc(r.bottom) };
+    }
+    enforceMinimum(r.left, r.right, minW, fw);
+    enforceMinimum(r.top, r.bottom, minH, fh);
+    area = r;
+    return displayed;
+}
+
+void MediaPlayerView::updatePlayViewFrame()
+{
+    const Rectangle own = frame();
+    const float w = widthOf(own);
+    const float h = heightOf(own);
+    const bool pane = skin == MediaPlayerViewSkinPane;
+    const float side = pane ? 6 : 10;
+    const float top = pane ? heightOf(titleBar->frame()) + 6 : 34;
+    bool empty;
+    {
+        ReadLockHold hold(mediaLock);
+        empty = media == nullptr;
+    }
+    if (empty)
+        setCaption(tableText(140));
+    mediaView->setFrame({ side, top, w - side, h - side - controlBarHeight });
+    Rectangle r { 0, 0, w, h };
+    findMyBestFrameForMedia(r);
+    if (pane) {
+        Rectangle bar = controlBar->frame();
+        r = { 0, 0, widthOf(bar), heightOf(bar) + 5 };
+    }
+    placeControls(r);
+    showControls(widthOf(r));
+}
+
+void MediaPlayerView::placeControls(Rectangle r)
+{
+    const bool pane = skin == MediaPlayerViewSkinPane;
+    const float L = r.left, T = r.top, R = r.right, B = r.bottom;
+    const float x = std::trunc(R - 30);
+    const float y = std::trunc(B - 31);
+    const float c = std::trunc(L + (R - L) * 0.5f - 10);
+    const float scaleTop = std::trunc(T + 2) + (pane ? 4 : 0);
+    const float sh = float(Slider::defaultWidth());
+
+    scaleButton->setFrame({ x, scaleTop, x + 20, scaleTop + 20 });
+    fullScreenButton->setFrame({ x, y, x + 20, y + 20 });
+    loopButton->setFrame({ x - 25, y, x - 5, y + 20 });
+    volumeSlider->setFrame({ L + 10, y + 3, L + 47, y + 3 + sh });
+    muteButton->setFrame({ L + 49, y + 4, L + 55, y + 14 });
+    const float sliderTop = pane ? B - 50 : B - 70;
+    timeSlider->setFrame({ L + 10, sliderTop, R - 55, sliderTop + sh });
+    timeCaption->setFrame({ R - 50, sliderTop + 1, R, sliderTop + sh });
+    if (!pane) {
+        if (timeControlLevel == 1 || timeControlLevel == 2)
+            infoCaption->setFrame({ L + 10, B - 51, R - 10, B - 40 });
+        else
+            infoCaption->setFrame({ L + 40, B - 26, R - 40, B - 14 });
+    }
+    startButton->setFrame({ c - 50, y, c - 30, y + 20 });
+    backButton->setFrame({ c - 25, y, c - 5, y + 20 });
+    playButton->setFrame({ c, y, c + 20, y + 20 });
+    forwardButton->setFrame({ c + 25, y, c + 45, y + 20 });
+    endButton->setFrame({ c + 50, y, c + 70, y + 20 });
+}
+
+void MediaPlayerView::showControls(float w)
+{
+    const int level = timeControlLevel;
+    const bool timed = level == 1 || level == 2;
+    setVisibleIfChanged(scaleButton, true);
+    setVisibleIfChanged(infoCaption, true);
+    setVisibleIfChanged(loopButton, w >= 296 && level == 2);
+    setVisibleIfChanged(volumeSlider, w >= 297 && level == 2);
+    setVisibleIfChanged(muteButton, w >= 297 && level == 2);
+    setVisibleIfChanged(fullScreenButton, w >= 241 || level == 0);
+    setVisibleIfChanged(startButton, w >= 133 && timed);
+    setVisibleIfChanged(backButton, w >= 133 && level == 2);
+    setVisibleIfChanged(forwardButton, w >= 133 && level == 2);
+    setVisibleIfChanged(endButton, w >= 133 && level == 2);
+    setVisibleIfChanged(timeSlider, w >= 117 && level == 2);
+    setVisibleIfChanged(timeCaption, level == 2);
+    setVisibleIfChanged(playButton, timed);
+}
+
+void MediaPlayerView::drawContent(RenderContext* context, Rectangle rectangle)
+{
+    Rectangle r = rectangle;
+    if (skin != MediaPlayerViewSkinPane) {
+        findMyBestFrameForMedia(r);
+        BoxView::drawContent(context, r);
+        float lineY = r.bottom - controlBarHeight;
+        if (skin == MediaPlayerViewSkinFullScreen) {
+            Color from = UIFullScreenLightColor;
+            from.alpha = 0;
+            context->drawGradientLine(r.left, lineY, r.right, lineY, from, UIFullScreenLightColor);
+        } else {
+            context->drawGradientLine(r.left, lineY, r.right, lineY, UIDarkColor, UIMiddleColor);
+        }
+        return;
+    }
+    bool hasMedia;
+    {
+        ReadLockHold hold(mediaLock);
+        hasMedia = media != nullptr;
+    }
+    if (!hasMedia || !findMyBestFrameForMedia(r))
+        return;
+    Color backdrop = UIDarkColor;
+    backdrop.alpha = 0.4f;
+    context->drawRoundBox({ r.left + 3, r.top + 3, r.right - 3, r.bottom - 3 }, backdrop, CornerHard, CornerHard,
+        CornerHard, CornerHard);
+}
+
+String MediaPlayerView::sizeText(long long s)
+{
+    char text[64];
+    if (s < 1000)
+        std::snprintf(text, sizeof text, "%d %s", int(s), tableText(299).asCString().c_str());
+    else if (s < 1000000)
+        std::snprintf(text, sizeof text, "%.2f %s", double(s) * 0.001, tableText(86).asCString().c_str());
+    else if (s < 1000000000)
+        std::snprintf(text, sizeof text, "%.2f %s", double(s) * 0.000001, tableText(432).asCString().c_str());
+    else
+        std::snprintf(text, sizeof text, "%.2f %s", double(s) * 0.000000001, tableText(352).asCString().c_str());
+    return String(text);
+}
+
+void MediaPlayerView::updateInfoCaptions()
+{
+    MediaPreview* preview = nullptr;
+    {
+        ReadLockHold hold(mediaLock);
+        if (media)
+            preview = media->grabPreview();
+    }
+    if (!preview)
+        return;
+    std::string line;
+    char part[64];
+    if (preview->mediaType == MediaTypeMovie || preview->mediaType == MediaTypeImage) {
+        std::snprintf(part, sizeof part, "%d x %d / ", int(preview->width), int(preview->height));
+        line += part;
+    }
+    if (preview->duration != 0)
+        line += timeText(preview->duration).asCString() + " / ";
+    const String& codec = preview->mediaType == MediaTypeSound ? preview->soundCodec : preview->videoCodec;
+    if (codec.length() > 0)
+        line += codec.asCString();
+    line += " / ";
+    if (preview->fps != 0) {
+        std::snprintf(part, sizeof part, "%d fps / ", int(preview->fps));
+        line += part;
+    }
+    line += sizeText(preview->fileSize).asCString();
+    preview->release();
+    infoCaption->setCaption(String(line.c_str()), orvel_LanguageAny);
+}
+
+void MediaPlayerView::askForVolume()
+{
+    if (MediaBrowser::isOffline.load())
+        return;
+    String path;
+    {
+        ReadLockHold hold(mediaLock);
+        if (!media)
+            return;
+        path = media->url;
+    }
+    RootView* root = rootView();
+    if (!root)
+        return;
+    String volume;
+    File::extractVolumeName(path, volume);
+
+    auto* prompt = new FloatingMessageView(true, 20, 36);
+    prompt->retain();
+    prompt->resizable = false;
+    prompt->link(root);
+    prompt->setFrame({ 60, 82, 610, 232 });
+    {
+        WriteLockHold hold(prompt->boxLock());
+        prompt->font = GetDefaultFont(DefaultFontLarge);
+    }
+    prompt->BoxView::setCaption(tableText(199), orvel_LanguageAny);
+    if (skin == MediaPlayerViewSkinFullScreen)
+        prompt->setStyle(BoxStyleFloatingPanelFullScreen);
+    String fileText = tableText(13);
+    fileText.replace("<FILE>", path.lastPathComponent());
+    prompt->addCaption(fileText, { 15, 23, 500, 35 }, nullptr);
+    String volumeText = tableText(246);
+    volumeText.replace("<VOLUME>", volume);
+    prompt->addCaption(volumeText, { 15, 39, 500, 51 }, nullptr);
+    prompt->addButton(tableText(421), { 420, 70, 490, 90 }, this, PlayerRetryTag, true, nullptr);
+    prompt->addCloseButton(tableText(126), { 330, 70, 410, 90 }, nullptr);
+
+    WriteLockHold hold(mediaLock);
+    removeVolumePromptLocked();
+    volumePrompt = prompt;
+}
+
+bool MediaPlayerView::canCopyAsImage()
+{
+    ReadLockHold hold(mediaLock);
+    if (!media)
+        return false;
+    MediaPreview* preview = media->grabPreview();
+    if (!preview)
+        return false;
+    bool copyable = preview->mediaType == MediaTypeMovie || preview->mediaType == MediaTypeImage;
+    preview->release();
+    return copyable;
+}
+
+void MediaPlayerView::copyAsImage()
+{
+    auto* thread = new MediaPlayerViewCopyAsImageThread(this);
+    thread->startThread();
+}
+
+void MediaPlayerView::directCopyAsImage()
+{
+    mediaLock.lock();
+    while (media && media->loadState.load() == MediaNotLoaded) {
+        mediaLock.unlock();
+        Thread::sleep(0.01);
+        mediaLock.lock();
+    }
+    Canvas* canvas = nullptr;
+    MediaPreview* preview = media ? media->grabPreview() : nullptr;
+    if (preview) {
+        if (preview->mediaType == MediaTypeImage) {
+            canvas = media->grabCanvas();
+        } else if (preview->mediaType == MediaTypeMovie) {
+            if (MediaPlayer* player = attachedPlayer())
+                canvas = static_cast<Canvas*>(player->waitCaptureFrame(player->startCaptureFrame()));
+        }
+        preview->release();
+    }
+    mediaLock.unlock();
+    if (canvas) {
+        Clipboard::setClip(canvas, ClipboardFromProgram);
+        canvas->release();
+    }
+}
+
+} // namespace orvel
