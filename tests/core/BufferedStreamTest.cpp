@@ -8,13 +8,6 @@
 #include <string>
 #include <vector>
 
-// The fallback of a failed buffer allocation is tested with an impossible size; under
-// AddressSanitizer that must fail quietly rather than abort.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
-
 using namespace orvel;
 
 namespace {

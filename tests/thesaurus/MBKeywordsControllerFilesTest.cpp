@@ -68,6 +68,8 @@ protected:
         Clipboard::setClip(nullptr, ClipboardFromProgram);
         catalogue = new MediaBrowserLibrary;
         catalogue->retain();
+        // A catalogue made current unloaded would start loading from a file it does not have.
+        catalogue->setLoadState(LibraryLoaded);
         MediaBrowserLibrary::setCurrentLibrary(catalogue);
         root = new RootView;
         root->retain();
@@ -197,12 +199,15 @@ TEST_F(MBKeywordsControllerFilesTest, DroppingAnEntryAttachesItsSynonymsAndTheKe
         setKeywords(files[0], {});
         setKeywords(files[1], {});
         select({ 0, 1 });
+        // Held here: the file lets go of it when it takes its new record.
         MBMetadata* before = files[0]->getFileMetadata();
+        before->retain();
         drop(at(c.entry));
         EXPECT_EQ(keywordsOf(files[0]), c.attached);
         EXPECT_EQ(keywordsOf(files[1]), c.attached);
         EXPECT_EQ(rows(), c.attached);
         EXPECT_TRUE(before->keywords.empty()) << "a record the store may share is never changed in place";
+        before->release();
         EXPECT_EQ(undoName(), "Add Keywords");
     }
     EXPECT_TRUE(catalogue->isDirty());
