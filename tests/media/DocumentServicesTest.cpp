@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "MediaLoadTestSupport.h"
 #include "MediaTestSupport.h"
 
@@ -5,6 +6,7 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
+#include "media/PreviewChangeMessage.h"
 #include "media/formats/IWorksMedia.h"
 #include "media/formats/IWorksService.h"
 #include "media/formats/IconCanvas.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <fstream>
 
 using namespace orvel;
@@ -43,6 +46,31 @@ uint32_t pixelAt(Canvas* canvas, int x, int y)
     canvas->unlockPixels();
     return value;
 }
+
+// The dc:title values of the entries that the preview cache announces with new previews.
+class TitleListener : public Listener {
+public:
+    ~TitleListener() override { removeFromAllBroadcasters(); }
+    void handle(Message* message) override
+    {
+        auto* change = static_cast<PreviewChangeMessage*>(message);
+        if (change->kind != PreviewChangeMessage::newPreviewCachedKind)
+            return;
+        std::lock_guard guard(m_mutex);
+        for (const PreviewMetadata& entry : change->metadata)
+            if (entry.type == PreviewMetadata_DublinCore)
+                m_titles.push_back(entry.value.asCString());
+    }
+    std::vector<std::string> titles()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_titles;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_titles;
+};
 
 class DocumentServicesTest : public testing::Test {
 protected:
@@ -91,25 +119,31 @@ protected:
         std::string thumbnailXML;
         if (!thumbnail.empty()) {
             std::string encoded = folder / (name + ".b64");
-            EXPECT_TRUE(run("base64 -w0 " + thumbnail + " > " + encoded));
+            EXPECT_EQ(std::system(("base64 -w0 " + thumbnail + " > " + encoded).c_str()), 0);
             thumbnailXML = "<xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType='Resource'>"
                            "<xmpGImg:format>JPEG</xmpGImg:format><xmpGImg:image>"
                 + readFile(encoded) + "</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>";
         }
-        std::string packet = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-                             "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        std::string packet = xmpPacket(title, thumbnailXML);
+        std::string bytes = "DOCUMENT";
+        bytes.resize(8192, '\0');
+        std::string path = folder / name;
+        writeText(path, bytes + packet + std::string(512, '\0'));
+        return path;
+    }
+
+    static std::string xmpPacket(const std::string& title, const std::string& thumbnailXML = "")
+    {
+        // The packet scanner wants the double-quoted header and trailer.
+        return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+               "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
                              "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
                              "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
                              "xmlns:xmpGImg='http://ns.adobe.com/xap/1.0/g/img/' "
                              "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
                              "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>"
             + title + "</rdf:li></rdf:Alt></dc:title>" + thumbnailXML
-            + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='r'?>";
-        std::string bytes = "DOCUMENT";
-        bytes.resize(8192, '\0');
-        std::string path = folder / name;
-        writeText(path, bytes + packet + std::string(512, '\0'));
-        return path;
+            + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"r\"?>";
     }
 
     static MediaPreviewCache* cache() { return MediaServer::server()->previewCache(); }
@@ -350,6 +384,9 @@ TEST_F(DocumentServicesTest, InDesignThumbnailAndMetadata)
     std::string jpeg = folder / "thumb.jpg";
     ASSERT_TRUE(run("convert -size 90x70 xc:'#00ff00' " + jpeg));
     std::string path = indesignFile("Poster.indd", jpeg, "Summer poster");
+    writeText(folder / "Poster.xmp", xmpPacket("From the sidecar"));
+    TitleListener listener;
+    cache()->registerListener(&listener);
     auto* media = mediaFor<InDesignMedia>(indesign, path);
     ASSERT_EQ(media->load(true, true), 0);
     EXPECT_EQ(media->loadState, MediaPreviewOnlyLoaded);
@@ -357,19 +394,39 @@ TEST_F(DocumentServicesTest, InDesignThumbnailAndMetadata)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->mediaType, MediaTypeDocument);
     EXPECT_EQ(std::string(preview->videoCodec.asCString()), "ADOBE INDESIGN");
+    EXPECT_EQ(preview->width, 90);
+    EXPECT_EQ(preview->height, 70);
     preview->release();
+
+    // The entries of the sidecar, then those of the document, go with the new preview.
+    ASSERT_TRUE(eventually([&] { return !listener.titles().empty(); }));
+    EXPECT_EQ(listener.titles(), (std::vector<std::string> { "From the sidecar", "Summer poster" }));
 
     media->load(false, true);
     EXPECT_EQ(media->loadState, MediaLoaded);
     Canvas* picture = media->grabCanvas();
     ASSERT_NE(picture, nullptr);
-    // The picture of its XMP when the toolkit finds the packet, else the file icon.
-    auto* direct = new Canvas;
-    direct->retain();
-    bool packetFound = XMPManager::extractThumbnail(media->url, direct);
-    direct->release();
-    EXPECT_EQ(picture->width(), packetFound ? 90 : 256);
+    EXPECT_EQ(picture->width(), 90);
+    EXPECT_EQ(pixelAt(picture, 45, 35) & 0xFFF0F0F0u, 0xFF00F000u);
     picture->release();
+    cache()->unregisterListener(&listener, true);
+    EXPECT_EQ(listener.titles().size(), 2u) << "a second load reads no metadata";
+}
+
+TEST_F(DocumentServicesTest, InDesignDocumentWithoutXMPShowsTheIcon)
+{
+    std::string path = folder / "Plain.indd";
+    writeText(path, std::string(9000, 'x'));
+    bool iconExists = fileIcon(String(path.c_str()), 256).has_value();
+    auto* media = mediaFor<InDesignMedia>(indesign, path);
+    media->load(false, true);
+    ASSERT_EQ(media->loadState, iconExists ? MediaLoaded : MediaLoadFailed);
+    if (iconExists) {
+        Canvas* picture = media->grabCanvas();
+        EXPECT_EQ(picture->width(), 256);
+        EXPECT_EQ(picture->height(), 256);
+        picture->release();
+    }
 }
 
 TEST_F(DocumentServicesTest, DamagedInDesignDocumentsNeverCrash)
