@@ -8,13 +8,15 @@ namespace orvel {
 
 namespace {
 
-// The theme of the desktop's screen once GTK runs; before that (and in tests) a theme of our
-// own that still finds the installed themes.
+// The theme of the desktop's screen once GTK runs; before that (and in tests) one theme of our
+// own, made once, that still finds the installed themes. Icons are looked up on the main thread
+// only, as GTK wants.
 GtkIconTheme* iconTheme()
 {
     if (gdk_display_get_default())
-        return GTK_ICON_THEME(g_object_ref(gtk_icon_theme_get_default()));
-    return gtk_icon_theme_new();
+        return gtk_icon_theme_get_default();
+    static GtkIconTheme* ownTheme = gtk_icon_theme_new();
+    return ownTheme;
 }
 
 GIcon* iconOfFile(const String& path)
@@ -39,7 +41,6 @@ GdkPixbuf* loadIcon(GIcon* icon, int side)
     GdkPixbuf* pixbuf = info ? gtk_icon_info_load_icon(info, nullptr) : nullptr;
     if (info)
         g_object_unref(info);
-    g_object_unref(theme);
     return pixbuf;
 }
 
