@@ -19,17 +19,9 @@ class View;
 class WorkspaceSuperView;
 
 // The format services, registered with the media server in the service's order.
-class IWorksService : public MediaService {
-public:
-    IWorksService() : MediaService("IWorksService") { }
-};
 class FlashService : public MediaService {
 public:
     FlashService() : MediaService("FlashService") { }
-};
-class InDesignService : public MediaService {
-public:
-    InDesignService() : MediaService("InDesignService") { }
 };
 class QTMovieService : public MediaService {
 public:
