@@ -27,10 +27,6 @@ class InDesignService : public MediaService {
 public:
     InDesignService() : MediaService("InDesignService") { }
 };
-class QTMovieService : public MediaService {
-public:
-    QTMovieService() : MediaService("QTMovieService") { }
-};
 
 // Mirroring of the main player on a second screen. Only the choice of the screen exists yet:
 // there is no mirror window to show the player in.

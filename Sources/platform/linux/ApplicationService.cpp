@@ -12,6 +12,7 @@
 #include "media/formats/FolderSequenceService.h"
 #include "media/formats/ImageTagNames.h"
 #include "media/formats/ImageToolkitService.h"
+#include "media/formats/QTMovieService.h"
 #include "media/formats/RawImageService.h"
 #include "metadata/XMPManager.h"
 #include "platform/linux/AbstractApplication.h"
