@@ -26,6 +26,8 @@ double now() { return playerClock().load()(); }
 constexpr double soundLead = 0.3;
 // A target this far ahead of the shown frame is reached by decoding on rather than seeking.
 constexpr double decodeOnWindow = 1.0;
+// Frame times are rounded to the stream's time base.
+constexpr double timeTolerance = 0.001;
 
 } // namespace
 
@@ -91,6 +93,14 @@ void QTMoviePlayer::replaceFrame(Canvas* frame)
         previous->release();
 }
 
+bool QTMoviePlayer::showsFrame()
+{
+    m_frameLock.lock();
+    bool exists = m_frame != nullptr;
+    m_frameLock.unlock();
+    return exists;
+}
+
 Canvas* QTMoviePlayer::grabFrame()
 {
     m_frameLock.lock();
@@ -142,17 +152,22 @@ void QTMoviePlayer::showFrameAt(double seconds)
 {
     if (!m_movie || !m_movie->info().hasVideo)
         return;
-    double slack = m_movie->info().frameRate > 0 ? 0.5 / m_movie->info().frameRate : 0.0;
+    double rate = m_movie->info().frameRate;
+    double frameLength = rate > 0 ? 1.0 / rate : 0.0;
     double shown = m_frameTime.load();
+    bool hasFrame = showsFrame();
+    // The shown frame stays while it is the first one starting at or after the target.
+    if (hasFrame && seconds <= shown + timeTolerance && seconds > shown - frameLength + timeTolerance)
+        return;
     MovieFrame frame;
     bool decoded = false;
-    if (m_frame && seconds > shown + slack && seconds < shown + decodeOnWindow) {
+    if (hasFrame && seconds > shown && seconds < shown + decodeOnWindow) {
         while (m_movie->nextFrame(frame)) {
             decoded = true;
-            if (frame.time + slack >= seconds)
+            if (frame.time + timeTolerance >= seconds)
                 break;
         }
-    } else if (!m_frame || std::fabs(seconds - shown) > slack) {
+    } else {
         decoded = m_movie->frameAt(seconds, frame);
     }
     if (!decoded)

@@ -96,6 +96,7 @@ private:
     void restartSound();
     void answerCaptures(bool withFrame);
     void replaceFrame(Canvas*);
+    bool showsFrame();
 
     QTMovieMedia* m_movieMedia;
     std::unique_ptr<MovieFile> m_movie;

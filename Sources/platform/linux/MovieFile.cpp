@@ -100,6 +100,9 @@ struct StreamReader {
 
 } // namespace
 
+// Frame times are rounded to the stream's time base; this absorbs the rounding.
+constexpr double timeTolerance = 0.001;
+
 struct MovieFile::Streams {
     StreamReader video;
     StreamReader sound;
@@ -233,14 +236,12 @@ bool MovieFile::frameAt(double seconds, MovieFrame& out)
         return fail("no pictures to decode");
     if (!m_streams->video.seek(seconds))
         return fail("the pictures cannot be sought");
-    // Half a frame of slack, so that a time given as a frame's own start finds that frame.
-    double slack = m_info.frameRate > 0 ? 0.5 / m_info.frameRate : 0.0;
     bool any = false;
     MovieFrame candidate;
     while (nextFrame(candidate)) {
         any = true;
         out = std::move(candidate);
-        if (out.time + slack >= seconds)
+        if (out.time + timeTolerance >= seconds)
             return true;
     }
     if (any) {

@@ -50,7 +50,8 @@ public:
     const MovieInfo& info() const { return m_info; }
     const std::string& error() const { return m_error; }
 
-    // The first picture shown at or after `seconds`, decoded from the key frame before it.
+    // The first picture that starts at or after `seconds` (the last one when none does),
+    // decoded from the key frame before it.
     bool frameAt(double seconds, MovieFrame& frame);
     // The picture that follows the last one decoded.
     bool nextFrame(MovieFrame& frame);
