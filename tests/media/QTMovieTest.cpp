@@ -1,4 +1,5 @@
 #include "FreeImageTestSupport.h"
+#include "MediaLoadTestSupport.h"
 #include "MediaTestSupport.h"
 
 #include "app/Preferences.h"
@@ -42,7 +43,7 @@ protected:
         QTMoviePlayer::setClock(nullptr);
         for (QTMovieMedia* media : made) {
             media->releaseDeadPlayers();
-            delete media;
+            service->releaseMedia(media);
         }
         server.reset();
         Preferences::cleanup();
@@ -177,6 +178,21 @@ TEST_F(QTMovieTest, ASoundGivesItsDurationAndCodecWithoutPicture)
     EXPECT_FALSE(preview->soundCodec.isEmpty());
     preview->release();
 
+    // It plays through the sound device and draws nothing.
+    QTMoviePlayer* player = playerFor(media);
+    player->process();
+    ASSERT_TRUE(player->isReady());
+    EXPECT_FALSE(player->hasFailed());
+    player->setTimeRate(1.0);
+    player->process();
+    fakeNow += 0.25;
+    player->process();
+    EXPECT_NEAR(player->timePosition(), 0.25, 1e-9);
+    DrawnCanvases drawn;
+    player->render(&drawn, Color(), Color());
+    EXPECT_TRUE(drawn.drawn.empty());
+    release(media, player);
+
     // A .mov that holds only sound turns into a sound.
     std::string path = home / "voice.mov";
     ASSERT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", path }));
@@ -276,6 +292,21 @@ TEST_F(QTMovieTest, ThePlayerSeeksStepsAndPlaysByItsClock)
     fakeNow += 1.0;
     player->process();
     EXPECT_NEAR(player->timePosition(), 0.5, 0.05);
+
+    // Back and forth: the end turns the movie round.
+    player->setPlayFlags(QTMoviePlayer::bounceFlag);
+    player->setTimePosition(3.5);
+    player->setTimeRate(1.0);
+    player->process();
+    fakeNow += 1.0;
+    player->process();
+    EXPECT_NEAR(player->timePosition(), 3.5, 0.05);
+    EXPECT_EQ(player->timeRate(), -1.0);
+
+    DrawnCanvases drawn;
+    player->render(&drawn, Color(), Color());
+    ASSERT_EQ(drawn.drawn.size(), 1u);
+    EXPECT_EQ(drawn.drawn[0].width, 160.0f);
 
     void* request = player->startCaptureFrame();
     player->process();

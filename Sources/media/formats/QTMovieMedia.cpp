@@ -12,6 +12,7 @@
 #include "media/formats/QTMovieService.h"
 #include "media/formats/QTMoviePlayer.h"
 #include "metadata/XMPManager.h"
+#include "platform/linux/File.h"
 #include "platform/linux/MovieFile.h"
 #include "render/Canvas.h"
 
@@ -35,7 +36,11 @@ void waitUntilIdle(MediaPlayer* player)
 } // namespace
 
 QTMovieMedia::QTMovieMedia() = default;
-QTMovieMedia::~QTMovieMedia() = default;
+QTMovieMedia::~QTMovieMedia()
+{
+    if (auto* owner = static_cast<QTMovieService*>(service))
+        owner->forgetMedia(this);
+}
 
 MediaPlayer* QTMovieMedia::generatePlayer()
 {
@@ -105,7 +110,19 @@ void QTMovieMedia::reopenPlayers()
 
 int QTMovieMedia::load(bool, bool onMainThread)
 {
-    if (hasPreview() && !reloadRequested && !volumeBack) {
+    if (hasPreview() && !reloadRequested) {
+        // What is known of the file stands; only its volume is checked.
+        String volume;
+        File::extractVolumeName(url, volume);
+        if (!File::volumeMounted(volume)) {
+            offline = true;
+            loadState = MediaLoadFailed;
+            return 0;
+        }
+        if (volumeBack.exchange(false)) {
+            closePlayers();
+            reopenPlayers();
+        }
         loadState = MediaLoaded;
         return 0;
     }
@@ -161,8 +178,7 @@ int QTMovieMedia::load(bool, bool onMainThread)
             record->soundCodec = String(info.soundCodec.c_str());
         if (!info.hasVideo && record->soundCodec.isEmpty())
             record->soundCodec = FreeImageService::foldExtension(url.pathExtension());
-        if (!onMainThread)
-            record->flags |= 4;
+        record->flags |= onMainThread ? MediaPreview::loadOnMainThreadFlag : 4;
         std::vector<PreviewMetadata> metadata;
         XMPManager::extractToPreviewMetadata(url, metadata);
         cache->addPreview(url, record, &metadata, highRes);

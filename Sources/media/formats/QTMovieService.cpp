@@ -35,7 +35,26 @@ QTMovieService::QTMovieService()
     reportUnfinishedLoads(journalPrefix);
 }
 
-QTMovieService::~QTMovieService() { deleteAllThreads(); }
+QTMovieService::~QTMovieService()
+{
+    deleteAllThreads();
+    // Media handed to a worker went with it; the others are still parked in the server's map.
+    std::set<QTMovieMedia*> remaining;
+    m_madeLock.lock();
+    remaining.swap(m_made);
+    m_madeLock.unlock();
+    for (QTMovieMedia* media : remaining) {
+        media->service = nullptr;
+        delete media;
+    }
+}
+
+void QTMovieService::forgetMedia(QTMovieMedia* media)
+{
+    m_madeLock.lock();
+    m_made.erase(media);
+    m_madeLock.unlock();
+}
 
 String QTMovieService::journalAction(int workerIndex)
 {
@@ -87,6 +106,9 @@ ThreadedMedia* QTMovieService::allocMediaForURL(String url)
     auto* media = new QTMovieMedia;
     media->type = type;
     media->service = this;
+    m_madeLock.lock();
+    m_made.insert(media);
+    m_madeLock.unlock();
     return media;
 }
 

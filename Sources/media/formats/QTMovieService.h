@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/Lock.h"
 #include "core/String.h"
 #include "media/ThreadedMediaService.h"
 
 #include <map>
+#include <set>
 
 namespace orvel {
+
+class QTMovieMedia;
 
 // The service of movies and sounds, read through FFmpeg. Registered last, it sees only the
 // paths that no other service took. Its loads run on one worker thread of its own.
@@ -32,8 +36,15 @@ public:
     // Folded extension to MediaTypeMovie or MediaTypeSound.
     const std::map<String, MediaType, StringLess>& importTable() const { return importTypes; }
 
+    // A media that is destroyed tells its service.
+    void forgetMedia(QTMovieMedia*);
+
 private:
     std::map<String, MediaType, StringLess> importTypes;
+    // The media made and not yet destroyed: the media server leaves the ones it parks to
+    // their service at its end.
+    Lock m_madeLock;
+    std::set<QTMovieMedia*> m_made;
 };
 
 } // namespace orvel
