@@ -3,6 +3,7 @@
 #include "MediaTestSupport.h"
 
 #include "app/Preferences.h"
+#include "media/AppIntrospect.h"
 #include "media/MediaPreview.h"
 #include "media/formats/QTMovieMedia.h"
 #include "media/formats/QTMoviePlayer.h"
@@ -326,6 +327,28 @@ TEST_F(QTMovieTest, ThePlayerSeeksStepsAndPlaysByItsClock)
     EXPECT_DOUBLE_EQ(player->timePosition(), parked);
     player->unsleep();
     release(media, player);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QTMovieTest, TheServiceWorkerLoadsTheMovieAndDrivesItsPlayer)
+{
+    std::string path = movie("worker.mov", "64x48", 2);
+    Media* media = MediaServer::server()->getMedia(String(path.c_str()), 0);
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(eventually([&] { return media->loadState == MediaLoaded; }));
+    String info;
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(QTMovieService::journalAction(0), info));
+
+    auto* player = static_cast<QTMoviePlayer*>(media->generatePlayer());
+    media->subscribeNewPlayer(player);
+    EXPECT_TRUE(eventually([&] { return player->isReady(); }));
+    player->setTimePosition(1.0);
+    EXPECT_TRUE(eventually([&] { return std::fabs(player->frameTime() - 1.0) < 0.001; }));
+    media->releasePlayer(player);
+    MediaServer::server()->releaseMedia(media);
 }
 
 } // namespace
