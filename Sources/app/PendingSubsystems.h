@@ -23,10 +23,6 @@ class FlashService : public MediaService {
 public:
     FlashService() : MediaService("FlashService") { }
 };
-class QTMovieService : public MediaService {
-public:
-    QTMovieService() : MediaService("QTMovieService") { }
-};
 
 // Mirroring of the main player on a second screen. Only the choice of the screen exists yet:
 // there is no mirror window to show the player in.

@@ -62,6 +62,8 @@ public:
     // a parked player is deleted only once it is back to 0.
     void beginUse() { m_busyCount.fetch_add(1); }
     void endUse() { m_busyCount.fetch_sub(1); }
+    // Calls between beginUse and endUse still running.
+    int useCount() const { return m_busyCount.load(); }
 
     RenderThreadBroadcaster broadcaster;
     int playFlags { 0 };

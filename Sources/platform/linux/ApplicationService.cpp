@@ -14,6 +14,7 @@
 #include "media/formats/IWorksService.h"
 #include "media/formats/ImageToolkitService.h"
 #include "media/formats/InDesignService.h"
+#include "media/formats/QTMovieService.h"
 #include "media/formats/RawImageService.h"
 #include "metadata/XMPManager.h"
 #include "platform/linux/AbstractApplication.h"

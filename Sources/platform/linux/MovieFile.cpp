@@ -1,0 +1,298 @@
+#include "platform/linux/MovieFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace orvel {
+
+namespace {
+
+// One stream of the file with a reader of its own, so that seeking the pictures never
+// disturbs the sound and the reverse.
+struct StreamReader {
+    AVFormatContext* format { nullptr };
+    AVCodecContext* codec { nullptr };
+    AVPacket* packet { nullptr };
+    AVFrame* frame { nullptr };
+    int index { -1 };
+    bool drained { false };
+
+    ~StreamReader()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    std::string open(const std::string& path, AVMediaType type)
+    {
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+            return "not a movie or sound file that can be read";
+        if (avformat_find_stream_info(format, nullptr) < 0)
+            return "the file's streams cannot be read";
+        const AVCodec* decoder = nullptr;
+        index = av_find_best_stream(format, type, -1, -1, &decoder, 0);
+        if (index < 0)
+            return {};
+        codec = avcodec_alloc_context3(decoder);
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        if (!codec || !packet || !frame || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0
+            || avcodec_open2(codec, decoder, nullptr) < 0)
+            return "no decoder for the file's streams";
+        return {};
+    }
+
+    bool present() const { return codec != nullptr; }
+    AVStream* stream() const { return format->streams[index]; }
+    double seconds(int64_t timestamp) const
+    {
+        if (timestamp == AV_NOPTS_VALUE)
+            return 0.0;
+        double start = stream()->start_time == AV_NOPTS_VALUE ? 0.0 : double(stream()->start_time);
+        return (double(timestamp) - start) * av_q2d(stream()->time_base);
+    }
+
+    bool seek(double secondsFromStart)
+    {
+        double start = stream()->start_time == AV_NOPTS_VALUE ? 0.0 : double(stream()->start_time);
+        auto target = int64_t(start + std::max(0.0, secondsFromStart) / av_q2d(stream()->time_base));
+        if (av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD) < 0
+            && av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+            return false;
+        avcodec_flush_buffers(codec);
+        drained = false;
+        return true;
+    }
+
+    // The next decoded frame of the stream; false at its end or when the data are damaged.
+    bool next()
+    {
+        for (;;) {
+            int received = avcodec_receive_frame(codec, frame);
+            if (received == 0)
+                return true;
+            if (received != AVERROR(EAGAIN) || drained)
+                return false;
+            int read = av_read_frame(format, packet);
+            if (read < 0) {
+                drained = true;
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            // A damaged packet is refused by the decoder and skipped; decoding goes on after it.
+            if (packet->stream_index == index)
+                avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+    }
+};
+
+} // namespace
+
+// Frame times are rounded to the stream's time base; this absorbs the rounding.
+constexpr double timeTolerance = 0.001;
+
+struct MovieFile::Streams {
+    StreamReader video;
+    StreamReader sound;
+    SwsContext* scaler { nullptr };
+    SwrContext* resampler { nullptr };
+    ~Streams()
+    {
+        sws_freeContext(scaler);
+        swr_free(&resampler);
+    }
+};
+
+std::vector<std::pair<std::string, bool>> MovieFile::readableExtensions()
+{
+    struct Known {
+        const char* extension;
+        const char* demuxer;
+        bool sound;
+    };
+    static constexpr Known known[] = { { "mp4", "mp4", false }, { "m4v", "mp4", false }, { "avi", "avi", false },
+        { "mkv", "matroska", false }, { "webm", "webm", false }, { "flv", "flv", false }, { "ogv", "ogg", false },
+        { "ts", "mpegts", false }, { "mts", "mpegts", false }, { "m2ts", "mpegts", false }, { "dv", "dv", false },
+        { "asf", "asf", false }, { "flac", "flac", true }, { "ogg", "ogg", true }, { "opus", "ogg", true } };
+    std::vector<std::pair<std::string, bool>> readable;
+    for (const Known& entry : known)
+        if (av_find_input_format(entry.demuxer))
+            readable.emplace_back(entry.extension, entry.sound);
+    return readable;
+}
+
+MovieFile::MovieFile() = default;
+MovieFile::~MovieFile() = default;
+
+bool MovieFile::isOpen() const { return m_streams != nullptr; }
+
+void MovieFile::close()
+{
+    m_streams.reset();
+    m_info = MovieInfo();
+}
+
+bool MovieFile::fail(const std::string& what)
+{
+    m_error = what;
+    return false;
+}
+
+bool MovieFile::open(const std::string& path)
+{
+    close();
+    m_error.clear();
+    av_log_set_level(AV_LOG_QUIET);
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return fail(path + ": no such file");
+    auto streams = std::make_unique<Streams>();
+    std::string problem = streams->video.open(path, AVMEDIA_TYPE_VIDEO);
+    if (problem.empty())
+        problem = streams->sound.open(path, AVMEDIA_TYPE_AUDIO);
+    if (!problem.empty())
+        return fail(path + ": " + problem);
+    // Still pictures that the container calls a stream (cover art) are not a movie.
+    StreamReader& video = streams->video;
+    if (video.present() && (video.stream()->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        avcodec_free_context(&video.codec);
+        video.index = -1;
+    }
+    if (!video.present() && !streams->sound.present())
+        return fail(path + ": holds neither pictures nor sound");
+
+    MovieInfo info;
+    info.fileSize = int64_t(status.st_size);
+    AVFormatContext* format = video.present() ? video.format : streams->sound.format;
+    if (format->duration > 0)
+        info.duration = double(format->duration) / AV_TIME_BASE;
+    if (video.present()) {
+        AVStream* stream = video.stream();
+        info.hasVideo = true;
+        info.width = video.codec->width;
+        info.height = video.codec->height;
+        AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+        info.videoCodec = video.codec->codec->name;
+        if (info.duration <= 0 && stream->duration > 0)
+            info.duration = double(stream->duration) * av_q2d(stream->time_base);
+    }
+    if (streams->sound.present()) {
+        info.hasSound = true;
+        info.soundCodec = streams->sound.codec->codec->name;
+        AVStream* stream = streams->sound.stream();
+        if (info.duration <= 0 && stream->duration > 0)
+            info.duration = double(stream->duration) * av_q2d(stream->time_base);
+    }
+    if (info.hasVideo && (info.width <= 0 || info.height <= 0))
+        return fail(path + ": the pictures have no size");
+    m_streams = std::move(streams);
+    m_info = info;
+    return true;
+}
+
+bool MovieFile::nextFrame(MovieFrame& out)
+{
+    if (!m_streams || !m_streams->video.present())
+        return fail("no pictures to decode");
+    StreamReader& video = m_streams->video;
+    if (!video.next())
+        return fail("no further picture can be decoded");
+    AVFrame* frame = video.frame;
+    if (frame->width <= 0 || frame->height <= 0)
+        return fail("a picture without size");
+    m_streams->scaler = sws_getCachedContext(m_streams->scaler, frame->width, frame->height,
+        AVPixelFormat(frame->format), frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+        nullptr);
+    if (!m_streams->scaler)
+        return fail("the pictures' pixel format cannot be converted");
+    out.width = frame->width;
+    out.height = frame->height;
+    out.time = video.seconds(frame->best_effort_timestamp);
+    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    // BGRA bytes are the native A, R, G, B word on a little-endian processor.
+    uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr };
+    int strides[4] = { out.width * 4, 0, 0, 0 };
+    sws_scale(m_streams->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    av_frame_unref(frame);
+    return true;
+}
+
+bool MovieFile::frameAt(double seconds, MovieFrame& out)
+{
+    if (!m_streams || !m_streams->video.present())
+        return fail("no pictures to decode");
+    if (!m_streams->video.seek(seconds))
+        return fail("the pictures cannot be sought");
+    bool any = false;
+    MovieFrame candidate;
+    while (nextFrame(candidate)) {
+        any = true;
+        out = std::move(candidate);
+        if (out.time + timeTolerance >= seconds)
+            return true;
+    }
+    if (any) {
+        m_error.clear();
+        return true;
+    }
+    return false;
+}
+
+bool MovieFile::seekSound(double seconds)
+{
+    if (!m_streams || !m_streams->sound.present())
+        return fail("no sound");
+    return m_streams->sound.seek(seconds) || fail("the sound cannot be sought");
+}
+
+bool MovieFile::nextSound(std::vector<int16_t>& samples)
+{
+    if (!m_streams || !m_streams->sound.present())
+        return fail("no sound");
+    StreamReader& sound = m_streams->sound;
+    if (!sound.next())
+        return fail("no further sound");
+    AVFrame* frame = sound.frame;
+    if (!m_streams->resampler) {
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        AVChannelLayout source {};
+        if (av_channel_layout_copy(&source, &frame->ch_layout) < 0 || source.nb_channels == 0)
+            av_channel_layout_default(&source, std::max(1, sound.codec->ch_layout.nb_channels));
+        int made = swr_alloc_set_opts2(&m_streams->resampler, &stereo, AV_SAMPLE_FMT_S16, soundRate, &source,
+            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&source);
+        if (made < 0 || swr_init(m_streams->resampler) < 0) {
+            swr_free(&m_streams->resampler);
+            av_frame_unref(frame);
+            return fail("the sound cannot be converted");
+        }
+    }
+    int room = swr_get_out_samples(m_streams->resampler, frame->nb_samples);
+    if (room <= 0) {
+        av_frame_unref(frame);
+        return true;
+    }
+    size_t start = samples.size();
+    samples.resize(start + size_t(room) * soundChannels);
+    auto* output = reinterpret_cast<uint8_t*>(samples.data() + start);
+    int converted = swr_convert(m_streams->resampler, &output, room, const_cast<const uint8_t**>(frame->extended_data),
+        frame->nb_samples);
+    av_frame_unref(frame);
+    samples.resize(start + size_t(std::max(0, converted)) * soundChannels);
+    return converted >= 0 || fail("the sound cannot be converted");
+}
+
+} // namespace orvel

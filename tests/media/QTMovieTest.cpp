@@ -1,0 +1,354 @@
+#include "FreeImageTestSupport.h"
+#include "MediaLoadTestSupport.h"
+#include "MediaTestSupport.h"
+
+#include "app/Preferences.h"
+#include "media/AppIntrospect.h"
+#include "media/MediaPreview.h"
+#include "media/formats/QTMovieMedia.h"
+#include "media/formats/QTMoviePlayer.h"
+#include "media/formats/QTMovieService.h"
+#include "render/Canvas.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+double fakeNow = 0.0;
+double fakeClock() { return fakeNow; }
+
+class QTMovieTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setApplicationNames("Quillframe", "Tessaly");
+        Preferences::init();
+        if (!XMPManager::isInitialized())
+            XMPManager::init();
+        service = new QTMovieService;
+        server = std::make_unique<MediaServerFixture>(std::vector<MediaService*> { service });
+        MediaServer::server()->initPreviewCache(String((home / "previews").c_str()), String("PreviewDatabase.tyc"));
+        fakeNow = 100.0;
+        QTMoviePlayer::setClock(&fakeClock);
+    }
+
+    void TearDown() override
+    {
+        QTMoviePlayer::setClock(nullptr);
+        for (QTMovieMedia* media : made) {
+            media->releaseDeadPlayers();
+            service->releaseMedia(media);
+        }
+        server.reset();
+        Preferences::cleanup();
+    }
+
+    // A movie of ffmpeg's test pattern: `seconds` long at 25 frames a second.
+    std::string movie(const std::string& name, const std::string& size, int seconds, bool withSound = false)
+    {
+        std::string path = home / name;
+        std::vector<std::string> command { "ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+            "testsrc=size=" + size + ":rate=25:duration=" + std::to_string(seconds) };
+        if (withSound)
+            command.insert(command.end(),
+                { "-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds), "-shortest" });
+        command.insert(command.end(), { "-pix_fmt", "yuv420p", "-g", "25", path });
+        EXPECT_TRUE(runTool(command));
+        return path;
+    }
+    std::string sound(const std::string& name, int seconds)
+    {
+        std::string path = home / name;
+        EXPECT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=" + std::to_string(seconds), path }));
+        return path;
+    }
+    QTMovieMedia* mediaFor(const std::string& path)
+    {
+        auto* media = static_cast<QTMovieMedia*>(service->initMedia(String(path.c_str()), 0));
+        EXPECT_NE(media, nullptr) << path;
+        if (media)
+            made.push_back(media);
+        return media;
+    }
+    QTMoviePlayer* playerFor(QTMovieMedia* media)
+    {
+        auto* player = static_cast<QTMoviePlayer*>(media->generatePlayer());
+        media->subscribeNewPlayer(player);
+        return player;
+    }
+    static void release(QTMovieMedia* media, QTMoviePlayer* player) { media->releasePlayer(player); }
+
+    TemporaryFolder home;
+    QTMovieService* service { nullptr };
+    std::unique_ptr<MediaServerFixture> server;
+    std::vector<QTMovieMedia*> made;
+};
+
+TEST_F(QTMovieTest, TheExtensionTableFoldsCaseAndKeepsTheFixedKinds)
+{
+    struct Case {
+        const char* path;
+        MediaType type;
+    };
+    const Case cases[] = {
+        { "/m/Clip.MOV", MediaTypeMovie },
+        { "/m/Song.Mp3", MediaTypeSound },
+        { "/m/a.m4a", MediaTypeSound },
+        { "/m/a.vob", MediaTypeMovie },
+        { "/m/a.mp4", MediaTypeMovie },
+        { "/m/notes.txt", MediaTypeUnknown },
+        { "/m/picture.jpg", MediaTypeUnknown },
+        { "/m/folder.d/file", MediaTypeUnknown },
+        { "/m/ends.", MediaTypeUnknown },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service->urlToType(String(c.path)), c.type) << c.path;
+    EXPECT_TRUE(service->supportExt(String("WAV")));
+    EXPECT_FALSE(service->supportExt(String("")));
+
+    Preferences::setIntegerValue("QTImportFileWithoutExtension", 1);
+    EXPECT_EQ(service->urlToType(String("/m/ends.")), MediaTypeMovie);
+    EXPECT_TRUE(service->supportExt(String("")));
+    Preferences::setIntegerValue("QTImportFileWithoutExtension", 0);
+
+    size_t before = service->importTable().size();
+    service->disableExt(String("MOV"));
+    service->disableExt(String("absent"));
+    EXPECT_EQ(service->importTable().size(), before - 1);
+    EXPECT_EQ(service->urlToType(String("/m/Clip.mov")), MediaTypeUnknown);
+    EXPECT_EQ(service->allocMediaForURL(String("/m/Clip.mov")), nullptr);
+}
+
+TEST_F(QTMovieTest, AMovieGivesItsPosterSizeDurationAndFrameRate)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+        int width, height, pictureWidth, pictureHeight;
+        bool highRes;
+    };
+    const Case cases[] = {
+        { "small.mov", "100x60", 100, 60, 100, 60, false },
+        { "wide.mp4", "640x360", 640, 360, 128, 72, true },
+    };
+    for (const Case& c : cases) {
+        QTMovieMedia* media = mediaFor(movie(c.name, c.size, 2));
+        ASSERT_TRUE(media);
+        EXPECT_EQ(media->load(false, false), 0);
+        EXPECT_EQ(media->loadState.load(), MediaLoaded) << media->loadError().asCString();
+        MediaPreview* preview = media->grabPreview();
+        ASSERT_TRUE(preview) << c.name;
+        EXPECT_EQ(preview->mediaType, MediaTypeMovie);
+        EXPECT_EQ(preview->width, c.width);
+        EXPECT_EQ(preview->height, c.height);
+        EXPECT_EQ(preview->pictureWidth, c.pictureWidth);
+        EXPECT_EQ(preview->pictureHeight, c.pictureHeight);
+        EXPECT_NEAR(preview->duration, 2.0, 0.05);
+        EXPECT_NEAR(preview->fps, 25.0, 0.01);
+        EXPECT_FALSE(preview->videoCodec.isEmpty());
+        EXPECT_EQ(preview->flags & 4, 4);
+        ASSERT_TRUE(preview->canvas);
+        EXPECT_EQ(preview->canvas->width(), 128);
+        Canvas* highRes = MediaServer::server()->previewCache()->findHighResThumbail(String((home / c.name).c_str()));
+        EXPECT_EQ(highRes != nullptr, c.highRes) << c.name;
+        if (highRes)
+            highRes->release();
+        preview->release();
+    }
+}
+
+TEST_F(QTMovieTest, ASoundGivesItsDurationAndCodecWithoutPicture)
+{
+    QTMovieMedia* media = mediaFor(sound("tone.wav", 3));
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->mediaType(), MediaTypeSound);
+    media->load(false, false);
+    MediaPreview* preview = media->grabPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->mediaType, MediaTypeSound);
+    EXPECT_NEAR(preview->duration, 3.0, 0.05);
+    EXPECT_EQ(preview->width, 0);
+    EXPECT_FALSE(preview->soundCodec.isEmpty());
+    preview->release();
+
+    // It plays through the sound device and draws nothing.
+    QTMoviePlayer* player = playerFor(media);
+    player->process();
+    ASSERT_TRUE(player->isReady());
+    EXPECT_FALSE(player->hasFailed());
+    player->setTimeRate(1.0);
+    player->process();
+    fakeNow += 0.25;
+    player->process();
+    EXPECT_NEAR(player->timePosition(), 0.25, 1e-9);
+    DrawnCanvases drawn;
+    player->render(&drawn, Color(), Color());
+    EXPECT_TRUE(drawn.drawn.empty());
+    release(media, player);
+
+    // A .mov that holds only sound turns into a sound.
+    std::string path = home / "voice.mov";
+    ASSERT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", path }));
+    QTMovieMedia* voice = mediaFor(path);
+    voice->load(false, false);
+    EXPECT_EQ(voice->mediaType(), MediaTypeSound);
+}
+
+TEST_F(QTMovieTest, DamagedTruncatedAndMissingFilesFailWithAnError)
+{
+    std::string whole = movie("whole.mov", "320x240", 2);
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    std::string garbage(4096, '\x5a');
+    const Case cases[] = {
+        { "garbage.mov", garbage },
+        { "head.mov", bytes.substr(0, 64) },
+        { "half.mov", bytes.substr(0, bytes.size() / 2) },
+        { "empty.mp4", std::string() },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(home / c.name, std::ios::binary) << c.content;
+        QTMovieMedia* media = mediaFor(home / c.name);
+        EXPECT_EQ(media->load(false, false), 0);
+        // A file cut in half may still give its first frames; anything else fails cleanly.
+        if (media->loadState.load() != MediaLoaded) {
+            EXPECT_EQ(media->loadState.load(), MediaLoadFailed) << c.name;
+            EXPECT_FALSE(media->loadError().isEmpty()) << c.name;
+        }
+    }
+    QTMovieMedia* missing = mediaFor(home / "gone.mov");
+    missing->load(false, false);
+    EXPECT_EQ(missing->loadState.load(), MediaLoadFailed);
+
+    QTMovieMedia* damaged = made.front();
+    QTMoviePlayer* player = playerFor(damaged);
+    player->process();
+    EXPECT_TRUE(player->isReady());
+    EXPECT_TRUE(player->hasFailed());
+    player->setTimePosition(1.0);
+    player->setTimeRate(1.0);
+    player->process();
+    void* request = player->startCaptureFrame();
+    player->process();
+    EXPECT_EQ(player->waitCaptureFrame(request), nullptr);
+    release(damaged, player);
+}
+
+TEST_F(QTMovieTest, ThePlayerSeeksStepsAndPlaysByItsClock)
+{
+    QTMovieMedia* media = mediaFor(movie("play.mov", "160x120", 4, true));
+    media->load(false, false);
+    QTMoviePlayer* player = playerFor(media);
+    player->process();
+    ASSERT_TRUE(player->isReady());
+    ASSERT_FALSE(player->hasFailed());
+    EXPECT_NEAR(player->duration(), 4.0, 0.05);
+    EXPECT_EQ(player->width(), 160);
+
+    player->setTimePosition(2.5);
+    EXPECT_DOUBLE_EQ(player->timePosition(), 2.5);
+    player->process();
+    // Frames start every 0.04 s: 2.5 falls inside the one of 2.48, the first at or after it is 2.52.
+    EXPECT_NEAR(player->frameTime(), 2.52, 0.001);
+
+    player->stepForward();
+    player->process();
+    EXPECT_NEAR(player->frameTime(), 2.56, 0.001);
+    player->stepBackward();
+    player->stepBackward();
+    player->process();
+    EXPECT_NEAR(player->frameTime(), 2.48, 0.001);
+    EXPECT_NEAR(player->timePosition(), 2.48, 0.001);
+
+    player->setTimePosition(1.0);
+    player->setTimeRate(1.0);
+    player->process();
+    fakeNow += 0.5;
+    player->process();
+    EXPECT_NEAR(player->timePosition(), 1.5, 1e-9);
+    EXPECT_NEAR(player->frameTime(), 1.5, 0.021);
+
+    // Past the end a plain movie stops there; a looping one comes round.
+    fakeNow += 10.0;
+    player->process();
+    EXPECT_NEAR(player->timePosition(), 4.0, 0.05);
+    EXPECT_EQ(player->timeRate(), 0.0);
+
+    player->setPlayFlags(QTMoviePlayer::loopFlag);
+    player->setTimePosition(3.5);
+    player->setTimeRate(1.0);
+    player->process();
+    fakeNow += 1.0;
+    player->process();
+    EXPECT_NEAR(player->timePosition(), 0.5, 0.05);
+
+    // Back and forth: the end turns the movie round.
+    player->setPlayFlags(QTMoviePlayer::bounceFlag);
+    player->setTimePosition(3.5);
+    player->setTimeRate(1.0);
+    player->process();
+    fakeNow += 1.0;
+    player->process();
+    EXPECT_NEAR(player->timePosition(), 3.5, 0.05);
+    EXPECT_EQ(player->timeRate(), -1.0);
+
+    DrawnCanvases drawn;
+    player->render(&drawn, Color(), Color());
+    ASSERT_EQ(drawn.drawn.size(), 1u);
+    EXPECT_EQ(drawn.drawn[0].width, 160.0f);
+
+    void* request = player->startCaptureFrame();
+    player->process();
+    auto* captured = static_cast<Canvas*>(player->waitCaptureFrame(request));
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->width(), 160);
+    EXPECT_EQ(captured->height(), 120);
+    captured->release();
+
+    // A sleeping player ignores a rate.
+    player->sleep();
+    player->setTimeRate(1.0);
+    player->process();
+    double parked = player->timePosition();
+    fakeNow += 1.0;
+    player->process();
+    EXPECT_DOUBLE_EQ(player->timePosition(), parked);
+    player->unsleep();
+    release(media, player);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QTMovieTest, TheServiceWorkerLoadsTheMovieAndDrivesItsPlayer)
+{
+    std::string path = movie("worker.mov", "64x48", 2);
+    Media* media = MediaServer::server()->getMedia(String(path.c_str()), 0);
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(eventually([&] { return media->loadState == MediaLoaded; }));
+    String info;
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(QTMovieService::journalAction(0), info));
+
+    auto* player = static_cast<QTMoviePlayer*>(media->generatePlayer());
+    media->subscribeNewPlayer(player);
+    EXPECT_TRUE(eventually([&] { return player->isReady(); }));
+    player->setTimePosition(1.0);
+    EXPECT_TRUE(eventually([&] { return std::fabs(player->frameTime() - 1.0) < 0.001; }));
+    media->releasePlayer(player);
+    MediaServer::server()->releaseMedia(media);
+}
+
+} // namespace
