@@ -174,7 +174,7 @@ String HTMLExportThread::pathInFolder(const String& folder, const String& name)
     return String(String(folder, String("/")), name);
 }
 
-template<typename Visit> void HTMLExportThread::forEachLanguage(Visit visit)
+void HTMLExportThread::forEachLanguage(const std::function<void(const String&, Dictionary*, bool)>& visit)
 {
     if (!languages)
         return;

@@ -6,6 +6,7 @@
 #include "webexport/HTMLNode.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,9 +67,11 @@ public:
 
     // Pages.
     void generateHTMLPages(String folder, String languageFolder, Dictionary* language);
-    // Seams of the page kinds and the entry page; they write nothing yet.
-    virtual void generateMainIndex() { }
-    virtual void generateCSS() { }
+    void generateMainIndex();
+    // The language-choosing script of the entry page.
+    String redirectScript();
+    void generateCSS();
+    // Seams of the page kinds; they write nothing yet.
     virtual void generateClipPage(String path, HTMLNode& node, int level);
     virtual void generateGroupPage(String path, HTMLNode& node, int level);
     // Seam of the media conversion passes: true when they could not start.
@@ -135,8 +138,9 @@ public:
 private:
     void takeArguments(MBHTMLModel* model, MediaBrowserLibrary* library, List* selection);
     void generateInputForTestMode();
-    // The enabled languages' sanitised folder names, in list order, each with its dictionary.
-    template<typename Visit> void forEachLanguage(Visit visit);
+    // Each language of the list whose code gives a folder name: that name, its dictionary and
+    // whether it is enabled, in list order.
+    void forEachLanguage(const std::function<void(const String&, Dictionary*, bool)>& visit);
     Canvas* loadCanvas(const String& path);
     void saveCanvas(Canvas* canvas, const String& path);
 };
