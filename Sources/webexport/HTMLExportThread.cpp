@@ -8,7 +8,9 @@
 #include "core/Thread.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
+#include "platform/linux/Language.h"
 #include "platform/linux/Workspace.h"
+#include "ui/FloatingMessageView.h"
 #include "webexport/HTMLSourcePage.h"
 #include "webexport/MBHTMLModel.h"
 
@@ -17,6 +19,14 @@ namespace orvel {
 namespace {
 
 const char* const defaultGalleryName = "Quillframe Web Export";
+constexpr int preparingStructureSlot = 572;
+constexpr int convertingFilesSlot = 573;
+constexpr int generatingHTMLSlot = 574;
+constexpr int preparingFoldersSlot = 575;
+constexpr int exportErrorTitleSlot = 576;
+constexpr int cannotPrepareFoldersSlot = 579;
+constexpr int testGalleryNameSlot = 563;
+constexpr int groupSlot = 434;
 
 uint16_t foldedLatin1(uint16_t unit)
 {
@@ -43,16 +53,16 @@ uint16_t foldedLatin1(uint16_t unit)
 
 } // namespace
 
-HTMLExportThread::HTMLExportThread(String name, MBHTMLModel* exportedModel, MediaBrowserLibrary* catalogue,
-    bool withMedia, String destination, List* exported)
+HTMLExportThread::HTMLExportThread(String name, MBHTMLModel* exportedModel, RootView* rootView,
+    MediaBrowserLibrary* catalogue, bool withMedia, String destination, List* exported)
     : ThreadObject(true)
 {
     galleryName = name;
     exportMedia = withMedia;
     destinationFolder = destination;
     takeArguments(exportedModel, catalogue, exported);
-    // The progress window with its abort button belongs to the export dialog's views; until
-    // they exist the run reports nothing on screen.
+    if (rootView)
+        initializeUI(rootView);
     startThread();
 }
 
@@ -89,6 +99,8 @@ HTMLExportThread::~HTMLExportThread()
 {
     releaseNodes(rootNode);
     releaseNodes(groupImageNodes);
+    if (progressWindow)
+        progressWindow->release();
     for (Object* held : { static_cast<Object*>(model), static_cast<Object*>(library),
              static_cast<Object*>(selection), static_cast<Object*>(languages), static_cast<Object*>(mediaInfo) }) {
         if (held)
@@ -99,7 +111,7 @@ HTMLExportThread::~HTMLExportThread()
 void HTMLExportThread::generateInputForTestMode()
 {
     selection = new List;
-    galleryName = "Test";
+    galleryName = tableText(testGalleryNameSlot);
     destinationFolder = appPersistentDataPath();
     destinationFolder.appendPathComponent("temp");
     if (!File::dirExists(destinationFolder))
@@ -111,11 +123,11 @@ void HTMLExportThread::generateInputForTestMode()
     imagesFolder.appendPathComponent("images");
     for (const char* letter : { "A", "B", "C" }) {
         auto* group = new MediaBrowserGroup(nullptr, nullptr);
-        group->name = String(String("Group "), String(letter));
+        group->name = String(String(tableText(groupSlot), String(" ")), String(letter));
         selection->add(group);
         for (int k = 1; k <= 3; ++k) {
             auto* subgroup = new MediaBrowserGroup(nullptr, nullptr);
-            subgroup->name = String(String("Group "), String(std::to_string(k).c_str()));
+            subgroup->name = String(String(tableText(groupSlot), String(" ")), String(std::to_string(k).c_str()));
             for (int n = 1; n <= 3; ++n) {
                 auto* item = new MediaBrowserFile;
                 item->mediaType = 2;
@@ -269,14 +281,20 @@ bool HTMLExportThread::prepareFolders(String folder)
 void HTMLExportThread::threadEntry()
 {
     prepareRun();
+    updateProgress(tableText(preparingFoldersSlot));
     bool failed = prepareFolders(galleryFolder);
+    if (failed)
+        showErrorMessage(exportErrorTitleSlot, cannotPrepareFoldersSlot);
     progressStep += 1;
     File::copyFile(pathInFolder(templateFolder, "javascript/AC_QuickTime.js"),
         pathInFolder(galleryFolder, "javascript/AC_QuickTime.js"));
+    if (!failed)
+        updateProgress(tableText(preparingStructureSlot));
     if (!failed && !buildHTMLNodes()) {
         progressStep += 1;
         bool conversionFailed = false;
         if (exportMedia) {
+            updateProgress(tableText(convertingFilesSlot));
             conversionFailed = startMediaExport(galleryFolder);
             while (!conversionFailed && !passesDone.load() && !stopRequested())
                 Thread::sleep(0.05);
@@ -286,6 +304,7 @@ void HTMLExportThread::threadEntry()
         if (!conversionFailed) {
             generateMainIndex();
             if (!generateImages()) {
+                updateProgress(tableText(generatingHTMLSlot));
                 forEachLanguage([&](const String& languageFolder, Dictionary* language, bool enabled) {
                     if (enabled)
                         generateHTMLPages(galleryFolder, languageFolder, language);
@@ -299,6 +318,7 @@ void HTMLExportThread::threadEntry()
     if (languages)
         languages->release();
     languages = nullptr;
+    hideProgressWindow();
 }
 
 bool HTMLExportThread::startMediaExport(String)

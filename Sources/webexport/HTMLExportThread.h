@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageHandler.h"
 #include "core/ThreadObject.h"
 #include "render/Color.h"
 #include "render/SimpleRenderTransform.h"
@@ -15,7 +16,12 @@
 
 namespace orvel {
 
+class Button;
 class Canvas;
+class Caption;
+class FloatingMessageView;
+class ProgressBar;
+class RootView;
 class Dictionary;
 class HTMLSourcePage;
 class List;
@@ -29,16 +35,21 @@ class MediaBrowserLibrary;
 // thread never waits. The run retains itself while its thread runs.
 //
 // The stages are public so that a caller may drive a run that was made without starting.
-class HTMLExportThread : public ThreadObject {
+class HTMLExportThread : public ThreadObject, public MessageHandler {
 public:
-    // Starts the run at once. A null selection exports the built-in test gallery.
-    HTMLExportThread(String galleryName, MBHTMLModel* model, MediaBrowserLibrary* library, bool exportMedia,
-        String destinationFolder, List* selection);
+    // Shows the progress window over `rootView` (none when null) and starts the run at once.
+    // A null selection exports the built-in test gallery.
+    HTMLExportThread(String galleryName, MBHTMLModel* model, RootView* rootView, MediaBrowserLibrary* library,
+        bool exportMedia, String destinationFolder, List* selection);
     // A run that is not started: its stages are called one by one by the caller.
     HTMLExportThread(MBHTMLModel* model, MediaBrowserLibrary* library, List* selection);
     ~HTMLExportThread() override;
 
     void threadEntry() override;
+    // The abort button sets `aborted`; main thread.
+    void handle(Message*) override;
+    // The stage text and the bar at a quarter of `progressStep`.
+    void updateProgress(String text);
 
     // Lower-case, file-system-safe form of a name; see the .cpp for the exact folding.
     static String prepareForFileSystem(String text, bool removeDots);
@@ -134,10 +145,18 @@ public:
     // Converted file path -> its size and type; retained.
     Dictionary* mediaInfo { nullptr };
     double progressStep { 0 };
+    // The progress window (one reference) and its parts, which its view tree owns.
+    FloatingMessageView* progressWindow { nullptr };
+    Button* abortButton { nullptr };
+    Caption* progressMessage { nullptr };
+    ProgressBar* progressBar { nullptr };
 
 private:
     void takeArguments(MBHTMLModel* model, MediaBrowserLibrary* library, List* selection);
     void generateInputForTestMode();
+    void initializeUI(RootView* rootView);
+    void showErrorMessage(int titleSlot, int textSlot);
+    void hideProgressWindow();
     // Each language of the list whose code gives a folder name: that name, its dictionary and
     // whether it is enabled, in list order.
     void forEachLanguage(const std::function<void(const String&, Dictionary*, bool)>& visit);
