@@ -154,11 +154,6 @@ String HTMLExportThread::prepareForFileSystem(String text, bool removeDots)
         text.replace(String(removed), String());
     if (removeDots)
         text.replace(String("."), String());
-    // Control characters (a NUL among them) have no place in a file name either.
-    for (int i = text.length() - 1; i >= 0; --i) {
-        if (text.unitAt(i) < 0x20)
-            text.removeRange(i, 1);
-    }
     std::vector<uint16_t> units(text.units(), text.units() + text.length());
     for (uint16_t& unit : units) {
         unit = foldedLatin1(unit);

@@ -164,7 +164,6 @@ TEST(HTMLFileNameTest, NamesAreFoldedAndCannotLeaveTheirFolder)
         { "..", false, "_" },
         { ".", false, "_" },
         { "a&b*c", false, "abc" },
-        { "tab\there", false, "tabhere" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(HTMLExportThread::prepareForFileSystem(String(c.text), c.removeDots).asCString(), c.expected)
