@@ -155,8 +155,8 @@ bool HTMLExportThread::generateImages()
     tinted("arrow.png", "arrowPreviousOver.png", selection, TransformFlipX);
 
     Color boxColor = solidLook ? frameColor : Color { filledAlpha, text.red, text.green, text.blue };
-    for (const char* piece : { "bottom", "bottomLeft", "bottomRight", "top", "topLeft", "topRight" }) {
-        std::string name(piece);
+    for (const char* edge : { "bottom", "bottomLeft", "bottomRight", "top", "topLeft", "topRight" }) {
+        std::string name(edge);
         std::string source = name + (solidLook ? "ClipBoxFilled.png" : "ClipBox.png");
         tinted(source.c_str(), (name + "ClipBoxFilled.png").c_str(), boxColor);
     }

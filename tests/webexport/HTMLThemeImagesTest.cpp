@@ -37,7 +37,7 @@ protected:
         images.start();
         fs::create_directories(templates + "/images");
         fs::create_directories(gallery + "/images");
-        // White opaque pieces, and an arrow whose columns differ so that a mirror shows.
+        // White opaque pictures, and an arrow whose columns differ so that a mirror shows.
         for (const char* name : { "backinfo.png", "dashedMediaLineGradient.png", "tabTopShadow.png" })
             ASSERT_TRUE(runTool({ "convert", "-size", "2x4", "xc:white", "PNG32:" + templates + "/images/" + name }));
         ASSERT_TRUE(runTool({ "convert", "-size", "1x4", "gradient:", "-rotate", "90", "PNG32:" + templates + "/images/arrow.png" }));
