@@ -188,7 +188,7 @@ const char* FreeImageMedia::decode(bool previewOnly)
     if (!file.open(url, FileReadOnly, false, false))
         return "cannot be opened";
     const char* problem = nullptr;
-    FIBITMAP* bitmap = readBitmap(file, problem);
+    FIBITMAP* bitmap = readBitmap(format, file, problem);
     file.close();
     if (!bitmap)
         return problem;
@@ -210,7 +210,7 @@ const char* FreeImageMedia::decode(bool previewOnly)
     return nullptr;
 }
 
-FIBITMAP* FreeImageMedia::readBitmap(File& file, const char*& problem)
+FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const char*& problem)
 {
     FreeImage_SetOutputMessage(FreeImageErrorHandler);
     if (!FreeImageBitmap::declaresAcceptableSize(format, file)) {
@@ -231,6 +231,26 @@ FIBITMAP* FreeImageMedia::readBitmap(File& file, const char*& problem)
         return nullptr;
     }
     return bitmap;
+}
+
+Canvas* FreeImageMedia::canvasOfFile(const String& path, FREE_IMAGE_FORMAT format)
+{
+    File file;
+    if (!file.open(path, FileReadOnly, false, false))
+        return nullptr;
+    const char* problem = nullptr;
+    FIBITMAP* bitmap = readBitmap(format, file, problem);
+    file.close();
+    if (!bitmap)
+        return nullptr;
+    bitmap = FreeImageBitmap::asRGBBitmap(bitmap);
+    if (!bitmap)
+        return nullptr;
+    Canvas* image = canvasOfBitmap(bitmap);
+    FreeImage_Unload(bitmap);
+    if (image)
+        image->retain();
+    return image;
 }
 
 Canvas* FreeImageMedia::canvasOfBitmap(FIBITMAP* bitmap)

@@ -49,13 +49,17 @@ public:
     // Why the last load failed, naming the file; empty while nothing failed.
     String loadError();
 
+    // The picture of a file of that format as a new canvas, with one reference for the
+    // caller; null when it cannot be read. Decodes on the calling thread, outside any media.
+    static Canvas* canvasOfFile(const String& path, FREE_IMAGE_FORMAT format);
+
     Lock canvasLock;
     const FREE_IMAGE_FORMAT format;
 
 private:
     // Null when the load went well, else why it failed.
     const char* decode(bool previewOnly);
-    FIBITMAP* readBitmap(File&, const char*& problem);
+    static FIBITMAP* readBitmap(FREE_IMAGE_FORMAT, File&, const char*& problem);
     // A new canvas holding the bitmap's pixels, or null when it cannot be sized.
     static Canvas* canvasOfBitmap(FIBITMAP*);
     void storePreview(Canvas* image, std::vector<PreviewMetadata>* entries);

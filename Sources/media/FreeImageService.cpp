@@ -252,6 +252,14 @@ ThreadedMedia* FreeImageService::allocMediaForURL(String url)
     return media;
 }
 
+Canvas* FreeImageService::createCanvasFromURL(String url)
+{
+    auto found = supportedExt().find(foldExtension(extensionOf(url)));
+    if (found == supportedExt().end())
+        return nullptr;
+    return FreeImageMedia::canvasOfFile(url, found->second);
+}
+
 void FreeImageService::forgetMedia(FreeImageMedia* media)
 {
     m_madeLock.lock();

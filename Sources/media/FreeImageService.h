@@ -39,6 +39,8 @@ public:
     // complete.
     bool saveCanvas(Canvas*, String path, String format, float quality) override;
     ThreadedMedia* allocMediaForURL(String url) override;
+    // Decodes the file on the calling thread; null for extensions the service does not read.
+    Canvas* createCanvasFromURL(String url) override;
 
     // The text after the path's last "." (folders included), empty without one.
     static String extensionOf(const String& path);

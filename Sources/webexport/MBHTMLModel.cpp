@@ -8,6 +8,7 @@
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/UnreadableFile.h"
+#include "webexport/HTMLExportThread.h"
 
 #include <cctype>
 #include <cstdio>
@@ -144,6 +145,12 @@ MBHTMLModel::MBHTMLModel()
 }
 
 MBHTMLModel::~MBHTMLModel() = default;
+
+void MBHTMLModel::exportHTML(String galleryName, RootView* rootView, MediaBrowserLibrary* library, bool exportMedia,
+    String destinationFolder, List* selection)
+{
+    new HTMLExportThread(galleryName, this, rootView, library, exportMedia, destinationFolder, selection);
+}
 
 void MBHTMLModel::setupDefaultLanguages()
 {

@@ -5,6 +5,8 @@
 namespace orvel {
 
 class List;
+class MediaBrowserLibrary;
+class RootView;
 
 // A gallery model: the named settings from which an export writes a web gallery (colours and
 // page look, footer texts, preview sizes, conversion, metadata fields, shop, publishing
@@ -26,6 +28,10 @@ public:
     // Replaces "languagesList" by English, French and German with their terms; the one of
     // the UI language is enabled.
     virtual void setupDefaultLanguages();
+    // Starts one export run of this model; the run shows its window over `rootView`, works on
+    // its own thread and goes away when it ends.
+    virtual void exportHTML(String galleryName, RootView* rootView, MediaBrowserLibrary* library, bool exportMedia,
+        String destinationFolder, List* selection);
     // "modelName", or "Untitled" of the UI language.
     String asString() const override;
 

@@ -1,0 +1,92 @@
+#include "webexport/HTMLExportThread.h"
+
+#include "core/Dictionary.h"
+#include "webexport/HTMLSourcePage.h"
+#include "webexport/MBHTMLModel.h"
+
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+String number(int value)
+{
+    return String(std::to_string(value).c_str());
+}
+
+} // namespace
+
+String HTMLExportThread::redirectScript()
+{
+    const String testLine("if (str.indexOf(\"<LANG>\")>=0) this.location.href = \"<LANG>/index.html\";\n");
+    String script;
+    String fallback;
+    bool first = true;
+    forEachLanguage([&](const String& folder, Dictionary*, bool enabled) {
+        if (!enabled)
+            return;
+        if (first)
+            fallback = folder;
+        script = String(script, String(first ? "\t" : "\telse "));
+        first = false;
+        String line(testLine);
+        line.replace(String("<LANG>"), folder);
+        script = String(script, line);
+    });
+    String fallbackLine("\telse this.location.href = \"<LANG>/index.html\";\n");
+    fallbackLine.replace(String("<LANG>"), fallback);
+    return String(script, fallbackLine);
+}
+
+void HTMLExportThread::generateMainIndex()
+{
+    // Language folder names are sanitised codes: nothing in them needs escaping in the script.
+    String page;
+    page.fillWithUTF8File(pathInFolder(templateFolder, "mainIndex.html"));
+    page.replace(String("<QF_REDIRECT_SCRIPT>"), redirectScript());
+    page.writeToFile(pathInFolder(galleryFolder, indexPageName));
+}
+
+void HTMLExportThread::generateCSS()
+{
+    if (!styleSheetPage)
+        return;
+    String& sheet = *styleSheetPage;
+    int border = solidLook ? model->objectAsInt("pageBorderSize", 10) : 0;
+    sheet.replace(String("<QF_PAGE_MINWIDTH>"), number(model->objectAsInt("pageWidth", 980)));
+    sheet.replace(String("<QF_BORDER_SIZE>"), number(border));
+    String begin("<QF_BEGIN_BACKGRADIENT>");
+    String end("<QF_END_BACKGRADIENT>");
+    if (border != 0 && solidLook) {
+        sheet.replace(begin, String());
+        sheet.replace(end, String());
+    } else {
+        String cell;
+        HTMLSourcePage::extractCell(sheet, begin, end, cell);
+        sheet.replace(begin, String());
+        sheet.replace(end, String());
+    }
+    int width = model->objectAsInt("previewImageWidth", 320);
+    sheet.replace(String("<QF_CLIP_IMAGE_WIDTH>"), number(width));
+    sheet.replace(String("<QF_CLIP_IMAGE_WIDTH_MIN100>"), number(width > 100 ? width - 100 : width));
+    sheet.replace(String("<QF_MAX_WIDTH_BOTTOM_SINGLECLIPDESC>"), width > 256 ? number(width) : String("256"));
+    sheet.replace(String("<QF_CLIP_IMAGE_WIDTH_PLUS10>"), number(width + 10));
+    bool hasLogo = logoWidth > 0 && logoHeight > 0;
+    sheet.replace(String("<QF_HEADER_HEIGHT>"), hasLogo ? number(logoHeight) : String("100"));
+    sheet.replace(String("<QF_LOGO_IMAGE_WIDTH>"), number(logoWidth));
+    sheet.replace(String("<QF_LOGO_IMAGE_HEIGHT>"), number(logoHeight));
+    const std::pair<const char*, const Color*> colours[] = {
+        { "<QF_COLOR_BORDER>", &pageBorderColor },
+        { "<QF_COLOR_PAGE>", &pageBackgroundColor },
+        { "<QF_COLOR_TEXT>", &mainTextColor },
+        { "<QF_COLOR_HITEXT>", &highlightTextColor },
+        { "<QF_COLOR_SELECTION>", &selectionColor },
+        { "<QF_COLOR_TEXT_LIGHT>", &mixedTextColor },
+    };
+    for (const auto& [token, colour] : colours)
+        sheet.replace(String(token), colour->asString(false));
+    sheet.writeToFile(pathInFolder(galleryFolder, "css/standard.css"));
+}
+
+} // namespace orvel

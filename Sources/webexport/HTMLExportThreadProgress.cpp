@@ -1,0 +1,93 @@
+#include "webexport/HTMLExportThread.h"
+
+#include "platform/linux/Language.h"
+#include "ui/Button.h"
+#include "ui/Caption.h"
+#include "ui/ControlMessage.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/FloatingQuickMessageView.h"
+#include "ui/ProgressBar.h"
+#include "ui/RootView.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr float windowWidth = 527;
+constexpr float windowHeight = 196;
+constexpr int abortTag = -103;
+
+struct Translated {
+    const char* english;
+    const char* french;
+    const char* german;
+};
+
+template<typename Captioned> void setTranslated(Captioned* view, const Translated& text)
+{
+    view->setCaption(String(text.english), orvel_English);
+    view->setCaption(String(text.french), orvel_French);
+    view->setCaption(String(text.german), orvel_German);
+}
+
+} // namespace
+
+void HTMLExportThread::initializeUI(RootView* rootView)
+{
+    auto* window = new FloatingMessageView(false, 20, 36);
+    window->retain();
+    progressWindow = window;
+    Rectangle area = rootView->frame();
+    float left = float(area.right - area.left) / 2 - windowWidth / 2;
+    float top = float(area.bottom - area.top) / 2 - windowHeight / 2;
+    window->setFrame({ left, top, left + windowWidth, top + windowHeight });
+    setTranslated(window, { "Exporting HTML...", "Exportation HTML...", "HTML exportieren..." });
+
+    Caption* heading = window->addCaption(String(), { 0, 35, 478, 48 }, nullptr);
+    setTranslated(heading, { "Exporting HTML Model...", "Exportation du modèle HTML...", "HTML Modell exportieren..." });
+    progressMessage = window->addCaption(String(), { 11, 78, 467, 98 }, nullptr);
+    progressBar = new ProgressBar;
+    progressBar->setDoubleValue(0, 0, false);
+    progressBar->setFrame({ 13, 59, 466, 72 });
+    progressBar->link(window->contentView);
+    abortButton = window->addButton(String("Abort"), { 368, 114, 468, 134 }, this, abortTag, false, nullptr);
+    setTranslated(abortButton, { "Abort", "Annuler", "Abbrechen" });
+
+    window->link(rootView);
+    rootView->setFirstResponder(window);
+    window->moveToFront();
+    window->setVisible(true);
+}
+
+void HTMLExportThread::handle(Message* message)
+{
+    if (!message || message->id() != ControlMessage::controlActionID)
+        return;
+    auto* report = dynamic_cast<ControlMessage*>(message);
+    if (report && report->control && report->control == static_cast<Control*>(abortButton))
+        aborted = true;
+}
+
+void HTMLExportThread::updateProgress(String text)
+{
+    if (progressMessage)
+        progressMessage->setCaption(text, orvel_LanguageAny);
+    if (progressBar)
+        progressBar->setDoubleValue(0.25 * progressStep, 0, true);
+}
+
+void HTMLExportThread::showErrorMessage(int titleSlot, int textSlot)
+{
+    if (!progressWindow)
+        return;
+    if (RootView* root = progressWindow->rootView())
+        new FloatingQuickMessageView(tableText(titleSlot), tableText(textSlot), root);
+}
+
+void HTMLExportThread::hideProgressWindow()
+{
+    if (progressWindow)
+        progressWindow->setVisible(false);
+}
+
+} // namespace orvel

@@ -1,0 +1,47 @@
+#include "WebExportTestSupport.h"
+
+#include "media/Eventually.h"
+#include "ui/Button.h"
+#include "ui/ControlMessage.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/RootView.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace fs = std::filesystem;
+
+// A whole run on its own thread: the window shows, the folders are made, Abort is heard, and
+// at the end the window is hidden but stays in the tree.
+TEST(HTMLExportThreadTest, ARunPreparesTheGalleryAndHidesItsWindow)
+{
+    WebExportFixture f;
+    auto* root = new RootView;
+    root->retain();
+    root->setFrame({ 0, 0, 1000, 700 });
+    auto* selection = new List;
+    selection->add(f.group("Trip", { f.item(1, 2, "/p/a.jpg") }));
+    std::string destination = f.home / "out";
+    fs::create_directories(destination);
+
+    auto* run = new HTMLExportThread("My Trip", f.model, root, f.library, true, destination.c_str(), selection);
+    run->retain();
+    ASSERT_NE(run->progressWindow, nullptr);
+    EXPECT_EQ(run->progressWindow->rootView(), root);
+
+    ControlMessage report(ControlValueChanged, run->abortButton);
+    run->abortButton->messageHandler->handle(&report);
+    EXPECT_TRUE(run->aborted);
+
+    ASSERT_TRUE(eventually([&] { return run->hasExited(); }));
+    EXPECT_FALSE(run->progressWindow->isVisible());
+    EXPECT_EQ(run->progressWindow->rootView(), root);
+    EXPECT_EQ(run->galleryFolder.asCString(), destination + "/my_trip");
+    for (const char* name : { "previews", "media", "css", "images", "javascript" })
+        EXPECT_TRUE(fs::is_directory(destination + "/my_trip/" + name)) << name;
+    EXPECT_EQ(run->rootNode.children.size(), 1u);
+    run->release();
+    root->release();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "core/List.h"
+#include "platform/TemporaryFolder.h"
+#include "platform/linux/ApplicationNames.h"
+#include "webexport/HTMLExportThread.h"
+#include "webexport/MBHTMLModel.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace orvel {
+
+// A data folder of the test's own, a catalogue and a gallery model for runs made without
+// starting; what a test adds through these helpers is released with the fixture.
+class WebExportFixture {
+public:
+    WebExportFixture()
+    {
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setApplicationNames("Quillframe", "Tessaly");
+        library = new MediaBrowserLibrary;
+        library->retain();
+        model = new MBHTMLModel;
+        model->retain();
+    }
+    ~WebExportFixture()
+    {
+        library->terminate();
+        library->release();
+        model->release();
+    }
+
+    // An item of the catalogue with that URL id, media type and path.
+    MediaBrowserFile* item(int urlID, int mediaType, const std::string& path)
+    {
+        auto* file = new MediaBrowserFile;
+        file->setURL(String(path.c_str()), false);
+        file->setURLID(urlID);
+        file->mediaType = mediaType;
+        file->retain();
+        library->items()[urlID] = file;
+        return file;
+    }
+
+    // A group of `kind` under `parent` (the root when null) holding the given items.
+    MediaBrowserGroup* group(const char* name, std::initializer_list<MediaBrowserFile*> items,
+        MediaBrowserGroup* parent = nullptr, MediaGroupType kind = GROUP)
+    {
+        auto* made = new MediaBrowserGroup(library, parent ? parent : library->rootGroup());
+        made->name = name;
+        made->type = kind;
+        for (MediaBrowserFile* file : items) {
+            file->retain();
+            made->content[file->cachedURLID()] = file;
+        }
+        (parent ? parent : library->rootGroup())->appendSubgroup(made);
+        return made;
+    }
+
+    // A run over the selection, not started; released by the caller.
+    HTMLExportThread* run(std::initializer_list<Object*> selected)
+    {
+        auto* list = new List;
+        for (Object* object : selected)
+            list->add(object);
+        auto* made = new HTMLExportThread(model, library, list);
+        made->retain();
+        return made;
+    }
+
+    TemporaryFolder home;
+    MediaBrowserLibrary* library;
+    MBHTMLModel* model;
+};
+
+} // namespace orvel
