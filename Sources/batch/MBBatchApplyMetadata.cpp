@@ -154,7 +154,7 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         MediaBrowserFile* item = found->second;
         File::dates(path, &item->creationDate, &item->modifDate);
         item->fileSize = File::fileSize(path);
-        item->captionWidth = 0;
+        item->displayTextWidth = 0;
     }
     library->unlock(true);
 }

@@ -18,6 +18,9 @@ class ColumnListView;
 class Dictionary;
 class MBPreviewContentSources;
 class MBPreviewMediaKeeperCache;
+class MBPreviewByTextCell;
+class MBPreviewCell;
+class PopupButton;
 class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibrary;
@@ -109,6 +112,14 @@ public:
     // Retained, or null outside the list.
     virtual MediaBrowserFile* getFileAtIndex(int index);
 
+    // The cell size of the mode shown, from `zoom`; `zoom` is kept as that mode's value.
+    virtual void updateViewZoom();
+    // Releases the lock and rebuilds the display list without keeping the selection.
+    virtual void reset();
+    // Reads and writes the grid's settings, each key behind the browser's prefix.
+    void readPreferences();
+    virtual void writePreferences();
+
     void generateSelectionStripes();
 
     // True when a comes before b.
@@ -150,8 +161,17 @@ public:
     // Down: the inverse order.
     Button* sortOrientationButton { nullptr };
     Button* lockButton { nullptr };
-    // Down: the grid shows the list cells.
+    // Down: the grid shows the list cells. Both mode buttons share one exclusion group.
     Button* textModeButton { nullptr };
+    Button* thumbnailModeButton { nullptr };
+    PopupButton* sortPopup { nullptr };
+    // Retained; the default cell of the list in thumbnail and in list mode.
+    MBPreviewCell* thumbnailCell { nullptr };
+    MBPreviewByTextCell* textCell { nullptr };
+    // The zoom of the mode shown, and the value each mode had when last shown; 0 to 1.
+    double zoom { 1.0 };
+    double thumbnailZoom { 1.0 };
+    double textZoom { 1.0 };
     TextField* quickSearchField { nullptr };
     Slider* zoomSlider { nullptr };
     std::atomic<bool> needsRedraw { false };
@@ -185,6 +205,11 @@ private:
     void sortDisplayFiles();
     String summaryText(const Gathering&) const;
     void setDropFlagsForKeywordsOnly();
+    void handleControl(int tag);
+    void applyDisplayMode();
+    void zoomChanged();
+    void toggleLock();
+    void setListCellSize(int width, int height);
 
     MBPreviewContentSources* m_sources;
 };

@@ -95,12 +95,6 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     items.clear();
 }
 
-void MBPreviewController::handle(Message* message)
-{
-    if (message->id() == UndoAction::undoMessageID || message->id() == UndoAction::redoMessageID)
-        processUndoRedo(message->id() == UndoAction::undoMessageID, static_cast<UndoAction*>(message->sender()));
-}
-
 void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
 {
     if (!action || action->kind != setRateKind)
