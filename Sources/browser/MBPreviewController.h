@@ -4,7 +4,9 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/Listener.h"
+#include "platform/linux/ApplicationPeriodical.h"
 #include "ui/ColumnListSource.h"
+#include "ui/ViewChangeSpy.h"
 
 #include <atomic>
 #include <set>
@@ -12,7 +14,12 @@
 
 namespace orvel {
 
+class BoxView;
 class Button;
+class Caption;
+class CanvasView;
+class ProgressBar;
+class View;
 class Canvas;
 class ColumnListView;
 class Dictionary;
@@ -48,9 +55,15 @@ enum MBPreviewSortMode : int {
 // The preview grid's controller: which items the grid shows and in what order, and the data
 // source of its list view. The panel's views are made by whoever owns the controller and set
 // into the members below; those left null are passed over.
-class MBPreviewController : public ColumnListSource, public Listener {
+class MBPreviewController : public ColumnListSource,
+                            public Listener,
+                            public ApplicationRenderThreadPeriodical,
+                            public ViewChangeSpy {
 public:
     explicit MBPreviewController(MBPreviewContentSources* sources);
+    // Builds the whole panel inside `panelView` (bars, controls, the grid and its cells), reads
+    // the settings, starts the keeper thread and joins the render tick.
+    MBPreviewController(MBPreviewContentSources* sources, View* panelView);
     virtual ~MBPreviewController();
 
     // The list view reads under the read lock of `dataLock`.
@@ -96,7 +109,7 @@ public:
     // Asks for a redraw at the next render tick; several calls give one redraw.
     virtual void refresh();
     // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
-    virtual void renderThreadSpendTime();
+    void renderThreadSpendTime() override;
     // The tick's work at the given time stamp (seconds).
     void renderTick(double now);
 
@@ -119,6 +132,10 @@ public:
     // Reads and writes the grid's settings, each key behind the browser's prefix.
     void readPreferences();
     virtual void writePreferences();
+    // The top bar in one row of 32 pixels or, for a narrow panel, two of 32.
+    virtual void placeTopBarButtons(bool twoRows);
+    // The panel view was resized: the bars follow its height and width.
+    void viewFrameChanged(View*) override;
 
     void generateSelectionStripes();
 
@@ -174,6 +191,16 @@ public:
     double textZoom { 1.0 };
     TextField* quickSearchField { nullptr };
     Slider* zoomSlider { nullptr };
+    Button* fullScreenButton { nullptr };
+    Caption* statusCaption { nullptr };
+    CanvasView* zoomMaxIcon { nullptr };
+    CanvasView* zoomMinIcon { nullptr };
+    ProgressBar* progressBar { nullptr };
+    BoxView* topBar { nullptr };
+    BoxView* bottomBar { nullptr };
+    // Not retained: the views above live in its tree.
+    View* panelView { nullptr };
+    bool twoRowTopBar { false };
     std::atomic<bool> needsRedraw { false };
     // The wait icon's stopwatch.
     double waitIconStart { 0.0 };
@@ -210,6 +237,9 @@ private:
     void zoomChanged();
     void toggleLock();
     void setListCellSize(int width, int height);
+    void buildPanel();
+    void buildTopBarControls();
+    void buildGrid(Rectangle frame);
 
     MBPreviewContentSources* m_sources;
 };

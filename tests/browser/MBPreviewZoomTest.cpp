@@ -116,8 +116,6 @@ protected:
                 button->setMutualExclusionGroup(String());
             control->release();
         }
-        grid.thumbnailCell->release();
-        grid.textCell->release();
         grid.listView = nullptr;
         grid.scrollView = nullptr;
         scroll->release();
