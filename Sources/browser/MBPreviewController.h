@@ -91,6 +91,13 @@ public:
     // Undo and redo of the grid's steps.
     void handle(Message*) override;
     virtual void processUndoRedo(bool undo, UndoAction* action);
+    // Rates the selected items of the view (1 to 5, 0 none, -1 rejected, 65535 clears a
+    // rejection) and records the step, every selected item in it.
+    virtual void applyStarsToSelection(ColumnListView* view, int value);
+    // An orientation command (-215 to -219, -232) on the selected items, recorded as one step.
+    virtual void applyRotateFunction(ColumnListView* view, int command);
+    // The orientation code after a rotate or symmetry command; other codes and commands keep it.
+    static int orientationAfter(int orientation, int command);
     // Takes over one reference to each item: their ratings go on to the metadata store and
     // the media files.
     void rateChangedForFiles(std::vector<MediaBrowserFile*>& items);
@@ -233,6 +240,9 @@ private:
     String summaryText(const Gathering&) const;
     void setDropFlagsForKeywordsOnly();
     void handleControl(int tag);
+    // Under `dataLock`: the selected items of the view in display order, not retained.
+    std::vector<MediaBrowserFile*> selectedItemsNoLock(ColumnListView* view);
+    void undoRedoOrientation(bool undo, Dictionary* record);
     void applyDisplayMode();
     void zoomChanged();
     void toggleLock();

@@ -20,6 +20,7 @@ namespace orvel {
 namespace {
 
 constexpr int setRateKind = 2;
+constexpr int orientationKind = 3;
 // The command value that clears a rejection.
 constexpr int clearRejection = 65535;
 
@@ -97,11 +98,16 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
 
 void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
 {
-    if (!action || action->kind != setRateKind)
+    if (!action || (action->kind != setRateKind && action->kind != orientationKind))
         return;
     auto* record = static_cast<Dictionary*>(action->object());
     if (!record)
         return;
+    if (action->kind == orientationKind) {
+        undoRedoOrientation(undo, record);
+        record->release();
+        return;
+    }
     int recordStars = record->objectAsInt("stars", 0);
     auto* catalogue = static_cast<MediaBrowserLibrary*>(record->object("library"));
     auto* clips = static_cast<List*>(record->object("clips"));

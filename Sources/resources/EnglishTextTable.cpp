@@ -469,7 +469,7 @@ const char* const englishTranslateTable[textTableSlotCount] = {
     /* 461 */ "Groupe Changes",
     /* 462 */ "Import or Drop Files",
     /* 463 */ "Set Rate",
-    /* 464 */ "",
+    /* 464 */ "Orientation",
     /* 465 */ "Clip Order Change",
     /* 466 */ "<APP> Update",
     /* 467 */ "A new version of <APP> is available!",

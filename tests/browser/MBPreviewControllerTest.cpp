@@ -16,6 +16,7 @@
 #include "ui/ControlMessage.h"
 #include "ui/RootView.h"
 #include "ui/Slider.h"
+#include "core/UndoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ public:
     MediaBrowserGroup* currentSelectedLevel() override { return retained(selectedLevel); }
     std::vector<MediaBrowserGroup*> groups() override { return listed; }
     String preferencePrefix() override { return String("Main"); }
+    void publishRatings(const std::vector<MediaBrowserFile*>& items) override { published.push_back(int(items.size())); }
     void showFullScreenBrowser() override { ++fullScreenRequests; }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
@@ -48,6 +50,7 @@ public:
     MediaBrowserGroup* selectedLevel { nullptr };
     std::vector<MediaBrowserGroup*> listed;
     int fullScreenRequests { 0 };
+    std::vector<int> published;
 };
 
 // Counts the rebuilds and their flags.
@@ -334,6 +337,112 @@ TEST_F(GridZoomTest, PreferencesRoundTrip)
     EXPECT_EQ(Preferences::integerValue(String("MainMBNavigatorSortMode"), -1), 9);
     EXPECT_EQ(Preferences::integerValue(String("MainMBNavigatorSortInv"), -1), 1);
     EXPECT_EQ(Preferences::integerValue(String("MainMBNavigatorShowRejectedFiles"), -1), 1);
+}
+
+class GridCommandTest : public GridZoomTest {
+protected:
+    void SetUp() override
+    {
+        GridZoomTest::SetUp();
+        // Rejected items stay listed, so that every case finds the same selection.
+        grid.showRejected = true;
+        grid.thumbnailModeButton->setDown(true, true);
+        ASSERT_EQ(shown(), 3u);
+        grid.listView->setMultiSelection(std::set<int> { 0, 1, 2 });
+        history = UndoManager::currentUndoManager();
+        history->clearGroup("_MediaLibrary_");
+        a = itemOf(catalogue, "/m/a.jpg");
+        b = itemOf(catalogue, "/m/b.jpg");
+        c = itemOf(catalogue, "/m/c.jpg");
+    }
+    void TearDown() override
+    {
+        history->clearGroup("_MediaLibrary_");
+        history->release();
+        GridZoomTest::TearDown();
+    }
+    std::vector<int> rates() { return { a->rate, b->rate, c->rate }; }
+    std::vector<int> orientations() { return { a->orientation, b->orientation, c->orientation }; }
+
+    UndoManager* history { nullptr };
+    MediaBrowserFile* a { nullptr };
+    MediaBrowserFile* b { nullptr };
+    MediaBrowserFile* c { nullptr };
+};
+
+TEST_F(GridCommandTest, RatingsOfTheSelectionWithUndoAndRedo)
+{
+    struct Case {
+        int value;
+        std::vector<int> before, after;
+        int changed;
+    } cases[] = {
+        { 65535, { -1, 3, 0 }, { 0, 3, 0 }, 1 },
+        { 3, { 3, 3, 1 }, { 3, 3, 3 }, 1 },
+        { -1, { 2, 0, 5 }, { -1, -1, -1 }, 3 },
+        { 0, { 0, 0, 0 }, { 0, 0, 0 }, 0 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.value);
+        a->rate = k.before[0];
+        b->rate = k.before[1];
+        c->rate = k.before[2];
+        sources.published.clear();
+        catalogue->clearDirty();
+        grid.applyStarsToSelection(grid.listView, k.value);
+        EXPECT_EQ(rates(), k.after);
+        EXPECT_TRUE(catalogue->isDirty());
+        // Only the changed items are published; the step names all of them.
+        EXPECT_EQ(sources.published, std::vector<int> { k.changed });
+        String name;
+        ASSERT_TRUE(history->canUndo(&name));
+        EXPECT_EQ(name, String("Set Rate"));
+        history->undo();
+        EXPECT_EQ(rates(), k.before);
+        EXPECT_EQ(sources.published.back(), 3);
+        history->redo();
+        EXPECT_EQ(rates(), k.after);
+    }
+}
+
+TEST_F(GridCommandTest, OrientationCommandsComposeAndUndo)
+{
+    EXPECT_EQ(MBPreviewController::orientationAfter(4, -215), 6);
+    EXPECT_EQ(MBPreviewController::orientationAfter(9, -215), 9);
+    EXPECT_EQ(MBPreviewController::orientationAfter(3, -300), 3);
+    for (int start = 0; start < 8; ++start) {
+        int code = start;
+        for (int i = 0; i < 4; ++i)
+            code = MBPreviewController::orientationAfter(code, -215);
+        EXPECT_EQ(code, start);
+        for (int command : { -217, -218, -219 })
+            EXPECT_EQ(MBPreviewController::orientationAfter(MBPreviewController::orientationAfter(start, command), command), start);
+        EXPECT_EQ(MBPreviewController::orientationAfter(MBPreviewController::orientationAfter(start, -215), -216), start);
+    }
+
+    a->orientation = 0;
+    b->orientation = 4;
+    c->orientation = 7;
+    grid.applyRotateFunction(grid.listView, -215);
+    EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
+    String name;
+    ASSERT_TRUE(history->canUndo(&name));
+    EXPECT_EQ(name, String("Orientation"));
+    grid.calls.clear();
+    history->undo();
+    EXPECT_EQ(orientations(), (std::vector<int> { 0, 4, 7 }));
+    EXPECT_EQ(grid.calls, std::vector<std::string> { "ft" });
+    history->redo();
+    EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
+
+    // Without media the default orientation is none; an unknown command still makes a step.
+    grid.applyRotateFunction(grid.listView, -232);
+    EXPECT_EQ(orientations(), (std::vector<int> { 0, 0, 0 }));
+    grid.applyRotateFunction(grid.listView, -1);
+    EXPECT_EQ(orientations(), (std::vector<int> { 0, 0, 0 }));
+    history->undo();
+    history->undo();
+    EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
 }
 
 } // namespace
