@@ -96,6 +96,13 @@ public:
     virtual void applyStarsToSelection(ColumnListView* view, int value);
     // An orientation command (-215 to -219, -232) on the selected items, recorded as one step.
     virtual void applyRotateFunction(ColumnListView* view, int command);
+    // Opens the selected files in their default applications (true) or shows them in the
+    // file manager, one call each; or opens them with the application at the path.
+    virtual void openOrRevealSelection(bool open);
+    virtual void openWithAppAtPath(String application);
+    // Reloads the selected items on mounted volumes (only the outdated ones when asked) and
+    // drops every kept preview.
+    virtual void updateSelectedClips(bool onlyIfOutdated);
     // The orientation code after a rotate or symmetry command; other codes and commands keep it.
     static int orientationAfter(int orientation, int command);
     // Takes over one reference to each item: their ratings go on to the metadata store and
@@ -243,6 +250,7 @@ private:
     // Under `dataLock`: the selected items of the view in display order, not retained.
     std::vector<MediaBrowserFile*> selectedItemsNoLock(ColumnListView* view);
     void undoRedoOrientation(bool undo, Dictionary* record);
+    std::vector<String> selectedURLs();
     void applyDisplayMode();
     void zoomChanged();
     void toggleLock();

@@ -12,6 +12,8 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "ui/ColumnListView.h"
 
@@ -202,6 +204,60 @@ void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
         catalogue->setDirty();
         catalogue->release();
     }
+}
+
+std::vector<String> MBPreviewController::selectedURLs()
+{
+    std::vector<String> urls;
+    dataLock.lock();
+    for (MediaBrowserFile* item : selectedItemsNoLock(listView))
+        urls.push_back(item->url());
+    dataLock.unlock();
+    return urls;
+}
+
+void MBPreviewController::openOrRevealSelection(bool open)
+{
+    for (const String& url : selectedURLs()) {
+        if (open)
+            ApplicationService::openFileInWorkspace(url);
+        else
+            ApplicationService::revealFileWorkspace(url);
+    }
+}
+
+void MBPreviewController::openWithAppAtPath(String application)
+{
+    for (const String& url : selectedURLs())
+        ApplicationService::openFileInWorkspaceWithApp(application, url);
+}
+
+void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)
+{
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    MediaServer* server = MediaServer::server();
+    dataLock.lock();
+    if (catalogue)
+        catalogue->lock(false);
+    for (MediaBrowserFile* item : selectedItemsNoLock(listView)) {
+        String volume;
+        File::extractVolumeName(item->url(), volume);
+        if (server && File::volumeMounted(volume))
+            server->reloadMedia(item->urlID(), onlyIfOutdated, true);
+    }
+    if (catalogue)
+        catalogue->unlock(false);
+    dataLock.unlock();
+
+    // Every shown preview is asked for again.
+    dataLock.writeLock();
+    for (auto& [urlID, keeper] : previewKeepers)
+        keeper.discard();
+    previewKeepers.clear();
+    dataLock.writeUnlock();
+    if (listView)
+        listView->refresh(false);
 }
 
 } // namespace orvel

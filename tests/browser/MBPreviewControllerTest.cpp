@@ -445,4 +445,12 @@ TEST_F(GridCommandTest, OrientationCommandsComposeAndUndo)
     EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
 }
 
+TEST_F(GridCommandTest, ReimportDropsEveryKeptPreview)
+{
+    grid.previewKeepers[a->urlID()];
+    grid.previewKeepers[b->urlID()];
+    grid.updateSelectedClips(false);
+    EXPECT_TRUE(grid.previewKeepers.empty());
+}
+
 } // namespace
