@@ -9,6 +9,7 @@
 #include "ui/ViewChangeSpy.h"
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,7 @@ class MBPreviewMediaKeeperCache;
 class MBPreviewByTextCell;
 class MBPreviewCell;
 class PopupButton;
+class List;
 class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibrary;
@@ -96,6 +98,21 @@ public:
     virtual void applyStarsToSelection(ColumnListView* view, int value);
     // An orientation command (-215 to -219, -232) on the selected items, recorded as one step.
     virtual void applyRotateFunction(ColumnListView* view, int command);
+    // Removes the selected items from the groups shown (or from the last import), recorded in
+    // the given action or in a new "Clear" step.
+    void objectsDeleteSelection(ColumnListView* view, UndoAction** undo) override;
+    // Takes the items out of the whole current catalogue, recording each removal in `removed`.
+    virtual void removeObjectsFromLibrary(List& items, List* removed);
+    // Takes the items of the ids out of the group and its subtree; disk-folder and last-import
+    // groups are skipped, the catalogue root too unless allowed.
+    void objectsHieraRemoveFiles(MediaBrowserGroup* group, std::set<int>& ids, bool acceptLibrary, List* removed);
+    // Puts back (undo) or takes out again the removals recorded in the action's "filesRemoved".
+    virtual void processUndoFileRemoved(bool undo, UndoAction* action);
+    // The grid's new order becomes the manual order of the group shown, as one step.
+    void objectsReplacedBy(ColumnListView* view, const std::vector<Object*>& objects) override;
+    // While set, every removal may take items out of the catalogue root.
+    static bool forceRemoveFilesToAcceptLibrary;
+
     // Opens the selected files in their default applications (true) or shows them in the
     // file manager, one call each; or opens them with the application at the path.
     virtual void openOrRevealSelection(bool open);
@@ -250,7 +267,17 @@ private:
     // Under `dataLock`: the selected items of the view in display order, not retained.
     std::vector<MediaBrowserFile*> selectedItemsNoLock(ColumnListView* view);
     void undoRedoOrientation(bool undo, Dictionary* record);
+    // Walks the record's "clips" under the exclusive lock of its catalogue, handing each entry
+    // and its item (a reference that `apply` takes over) to `apply`; returns the catalogue,
+    // retained, or null.
+    MediaBrowserLibrary* forEachRecordedClip(Dictionary* record,
+        const std::function<void(Dictionary* entry, MediaBrowserFile* item)>& apply);
+    // Rebuilds the list after a replayed step and marks the catalogue, which it releases, modified.
+    void finishReplayedStep(MediaBrowserLibrary* catalogue);
     std::vector<String> selectedURLs();
+    // Retained: the folders panel's selected groups, or its current level without a selection.
+    std::vector<MediaBrowserGroup*> selectedFolderGroups();
+    void undoRedoManualOrder(bool undo, Dictionary* record);
     void applyDisplayMode();
     void zoomChanged();
     void toggleLock();

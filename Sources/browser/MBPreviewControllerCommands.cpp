@@ -179,31 +179,13 @@ void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
 
 void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
 {
-    auto* catalogue = static_cast<MediaBrowserLibrary*>(record->object("library"));
-    auto* clips = static_cast<List*>(record->object("clips"));
     MediaServer* server = MediaServer::server();
-    if (catalogue)
-        catalogue->lock(true);
-    if (clips) {
-        for (Object* object : clips->getVectorAndLock()) {
-            auto* entry = static_cast<Dictionary*>(object);
-            auto* item = static_cast<MediaBrowserFile*>(entry->object("clip"));
-            if (!item)
-                continue;
-            item->orientation = entry->objectAsInt(undo ? "oldO" : "newO", 0);
-            setMediaOrientation(server, item);
-            item->release();
-        }
-        clips->unlock();
-        clips->release();
-    }
-    if (catalogue)
-        catalogue->unlock(true);
-    calibrate(false, true);
-    if (catalogue) {
-        catalogue->setDirty();
-        catalogue->release();
-    }
+    MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
+        item->orientation = entry->objectAsInt(undo ? "oldO" : "newO", 0);
+        setMediaOrientation(server, item);
+        item->release();
+    });
+    finishReplayedStep(catalogue);
 }
 
 std::vector<String> MBPreviewController::selectedURLs()

@@ -453,4 +453,92 @@ TEST_F(GridCommandTest, ReimportDropsEveryKeptPreview)
     EXPECT_TRUE(grid.previewKeepers.empty());
 }
 
+bool holds(MediaBrowserGroup* group, MediaBrowserFile* item) { return group->files().count(item->urlID()) > 0; }
+
+TEST_F(GridCommandTest, RemovingFromTheGroupsShownWithUndoAndRedo)
+{
+    MediaBrowserGroup* sub = addGroup(catalogue, trips, "Sub", { "/m/a.jpg" });
+    MediaBrowserGroup* root = catalogue->rootGroup();
+    grid.listView->setMultiSelection(std::set<int> { 0, 1 });
+    grid.objectsDeleteSelection(grid.listView, nullptr);
+    EXPECT_FALSE(holds(trips, a));
+    EXPECT_FALSE(holds(trips, b));
+    EXPECT_FALSE(holds(sub, a));
+    EXPECT_TRUE(holds(root, a));
+    EXPECT_TRUE(holds(trips, c));
+    expectCatalogueInvariants(catalogue);
+    EXPECT_EQ(shown(), 1u);
+    String name;
+    ASSERT_TRUE(history->canUndo(&name));
+    EXPECT_EQ(name, String("Clear"));
+
+    history->undo();
+    EXPECT_TRUE(holds(trips, a) && holds(trips, b) && holds(sub, a));
+    expectCatalogueInvariants(catalogue);
+    EXPECT_EQ(shown(), 3u);
+    history->redo();
+    EXPECT_FALSE(holds(trips, a) || holds(sub, a));
+    expectCatalogueInvariants(catalogue);
+
+    // Shown from the root, the items leave the whole catalogue and the last import.
+    history->undo();
+    a->retain();
+    catalogue->itsLastImportFiles()[a->urlID()] = catalogue->subscribeFile(a, false);
+    sources.rows.clear();
+    sources.level = root;
+    sources.listed = { };
+    grid.listView->setMultiSelection(std::set<int> { 0 });
+    grid.calls.clear();
+    grid.objectsDeleteSelection(grid.listView, nullptr);
+    EXPECT_FALSE(holds(root, a));
+    EXPECT_FALSE(holds(trips, a) || holds(sub, a));
+    EXPECT_EQ(catalogue->itsLastImportFiles().count(a->urlID()), 0u);
+    history->undo();
+    EXPECT_TRUE(holds(root, a) && holds(trips, a) && holds(sub, a));
+    EXPECT_EQ(catalogue->itsLastImportFiles().count(a->urlID()), 1u);
+    expectCatalogueInvariants(catalogue);
+}
+
+TEST_F(GridCommandTest, RemovalSkipsDiskFoldersAndStillRecordsAStep)
+{
+    trips->type = DISKGROUP;
+    grid.objectsDeleteSelection(grid.listView, nullptr);
+    EXPECT_TRUE(holds(trips, a) && holds(trips, b) && holds(trips, c));
+    String name;
+    EXPECT_TRUE(history->canUndo(&name));
+    trips->type = GROUP;
+}
+
+TEST_F(GridCommandTest, ReorderingStoresTheManualOrderWithUndo)
+{
+    int sorter = trips->gragGroupSorterID();
+    b->manualPositions[sorter] = 7;
+    std::vector<Object*> order { c, a, b };
+    grid.objectsReplacedBy(grid.listView, order);
+    EXPECT_EQ(c->manualPositions[sorter], 0);
+    EXPECT_EQ(a->manualPositions[sorter], 1);
+    EXPECT_EQ(b->manualPositions[sorter], 2);
+    grid.lock();
+    EXPECT_EQ(grid.displayFiles, (std::vector<MediaBrowserFile*> { c, a, b }));
+    grid.unlock();
+    String name;
+    ASSERT_TRUE(history->canUndo(&name));
+    EXPECT_EQ(name, String("Clip Order Change"));
+
+    history->undo();
+    EXPECT_EQ(a->manualPositions.count(sorter), 0u);
+    EXPECT_EQ(c->manualPositions.count(sorter), 0u);
+    EXPECT_EQ(b->manualPositions[sorter], 7);
+    history->redo();
+    EXPECT_EQ(b->manualPositions[sorter], 2);
+
+    // With the lock down the order goes to the locked group's sorter id.
+    grid.lockButton->setDown(true, true);
+    sources.selectedLevel = family;
+    grid.objectsReplacedBy(grid.listView, order);
+    EXPECT_EQ(family->gragGroupSorterID() == sorter, false);
+    EXPECT_EQ(c->manualPositions.count(family->gragGroupSorterID()), 0u);
+    grid.lockButton->setDown(false, true);
+}
+
 } // namespace
