@@ -126,6 +126,7 @@ void MBPreviewController::buildPanel()
     listView->setDropAcceptedTypes({ MBThesaurusEntry::classTypeAsID(), MediaBrowserFile::classTypeAsID() });
     setListCellSize(200, 200);
     listView->calibrate();
+    scrollView->wheelScrollsHorizontally = true;
 
     // Also puts the chosen mode's button down with its message: cell, slider, zoom and a rebuild.
     readPreferences();

@@ -114,6 +114,7 @@ TEST_F(GridPanelTest, BuiltWithoutSettingsShowsTheListOfTheSelectedGroup)
     EXPECT_FALSE(grid->showRejected);
     EXPECT_EQ(shown(), 2u);
     EXPECT_EQ(panel->frameSpy(), grid.get());
+    EXPECT_TRUE(grid->scrollView->wheelScrollsHorizontally);
 
     // One row: the top bar is 32 high and the grid starts below it.
     EXPECT_EQ(grid->topBar->frame(), (Rectangle { 0, 0, 900, 32 }));
