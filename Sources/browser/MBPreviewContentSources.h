@@ -38,6 +38,10 @@ public:
         return true;
     }
 
+    // Browser: what goes in front of every key of the grid's settings.
+    virtual String preferencePrefix() { return String(); }
+    // The full-screen controller switches to its browser mode.
+    virtual void showFullScreenBrowser() { }
     // Browser: the lasting part of the grid's status caption.
     virtual void displayTitleMessage(const String&, int) { }
     // The list was rebuilt: the zoom, the full-screen browser and the catalogues panel follow.

@@ -3,7 +3,11 @@
 #include "browser/MBPreviewMediaKeeperCache.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
+#include "browser/MBPreviewByTextCell.h"
+#include "browser/MBPreviewCell.h"
+#include "platform/linux/ApplicationService.h"
 #include "render/DefaultImage.h"
+#include "ui/ScrollView.h"
 
 namespace orvel {
 
@@ -15,6 +19,12 @@ MBPreviewController::MBPreviewController(MBPreviewContentSources* sources)
 
 MBPreviewController::~MBPreviewController()
 {
+    if (panelView) {
+        panelView->setFrameSpy(nullptr);
+        ApplicationService::unregisterRenderThreadPeriodical(this, true);
+        if (scrollView)
+            scrollView->unlink();
+    }
     if (keeperCache)
         deleteObject(keeperCache);
     keeperCache = nullptr;
@@ -32,6 +42,10 @@ MBPreviewController::~MBPreviewController()
     for (MediaBrowserGroup* group : lockedGroups)
         group->release();
     lockedGroups.clear();
+    if (thumbnailCell)
+        thumbnailCell->release();
+    if (textCell)
+        textCell->release();
 }
 
 void MBPreviewController::generateSelectionStripes()

@@ -4,20 +4,32 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/Listener.h"
+#include "platform/linux/ApplicationPeriodical.h"
 #include "ui/ColumnListSource.h"
+#include "ui/ViewChangeSpy.h"
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <vector>
 
 namespace orvel {
 
+class BoxView;
 class Button;
+class Caption;
+class CanvasView;
+class ProgressBar;
+class View;
 class Canvas;
 class ColumnListView;
 class Dictionary;
 class MBPreviewContentSources;
 class MBPreviewMediaKeeperCache;
+class MBPreviewByTextCell;
+class MBPreviewCell;
+class PopupButton;
+class List;
 class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibrary;
@@ -45,9 +57,15 @@ enum MBPreviewSortMode : int {
 // The preview grid's controller: which items the grid shows and in what order, and the data
 // source of its list view. The panel's views are made by whoever owns the controller and set
 // into the members below; those left null are passed over.
-class MBPreviewController : public ColumnListSource, public Listener {
+class MBPreviewController : public ColumnListSource,
+                            public Listener,
+                            public ApplicationRenderThreadPeriodical,
+                            public ViewChangeSpy {
 public:
     explicit MBPreviewController(MBPreviewContentSources* sources);
+    // Builds the whole panel inside `panelView` (bars, controls, the grid and its cells), reads
+    // the settings, starts the keeper thread and joins the render tick.
+    MBPreviewController(MBPreviewContentSources* sources, View* panelView);
     virtual ~MBPreviewController();
 
     // The list view reads under the read lock of `dataLock`.
@@ -75,6 +93,35 @@ public:
     // Undo and redo of the grid's steps.
     void handle(Message*) override;
     virtual void processUndoRedo(bool undo, UndoAction* action);
+    // Rates the selected items of the view (1 to 5, 0 none, -1 rejected, 65535 clears a
+    // rejection) and records the step, every selected item in it.
+    virtual void applyStarsToSelection(ColumnListView* view, int value);
+    // An orientation command (-215 to -219, -232) on the selected items, recorded as one step.
+    virtual void applyRotateFunction(ColumnListView* view, int command);
+    // Removes the selected items from the groups shown (or from the last import), recorded in
+    // the given action or in a new "Clear" step.
+    void objectsDeleteSelection(ColumnListView* view, UndoAction** undo) override;
+    // Takes the items out of the whole current catalogue, recording each removal in `removed`.
+    virtual void removeObjectsFromLibrary(List& items, List* removed);
+    // Takes the items of the ids out of the group and its subtree; disk-folder and last-import
+    // groups are skipped, the catalogue root too unless allowed.
+    void objectsHieraRemoveFiles(MediaBrowserGroup* group, std::set<int>& ids, bool acceptLibrary, List* removed);
+    // Puts back (undo) or takes out again the removals recorded in the action's "filesRemoved".
+    virtual void processUndoFileRemoved(bool undo, UndoAction* action);
+    // The grid's new order becomes the manual order of the group shown, as one step.
+    void objectsReplacedBy(ColumnListView* view, const std::vector<Object*>& objects) override;
+    // While set, every removal may take items out of the catalogue root.
+    static bool forceRemoveFilesToAcceptLibrary;
+
+    // Opens the selected files in their default applications (true) or shows them in the
+    // file manager, one call each; or opens them with the application at the path.
+    virtual void openOrRevealSelection(bool open);
+    virtual void openWithAppAtPath(String application);
+    // Reloads the selected items on mounted volumes (only the outdated ones when asked) and
+    // drops every kept preview.
+    virtual void updateSelectedClips(bool onlyIfOutdated);
+    // The orientation code after a rotate or symmetry command; other codes and commands keep it.
+    static int orientationAfter(int orientation, int command);
     // Takes over one reference to each item: their ratings go on to the metadata store and
     // the media files.
     void rateChangedForFiles(std::vector<MediaBrowserFile*>& items);
@@ -93,7 +140,7 @@ public:
     // Asks for a redraw at the next render tick; several calls give one redraw.
     virtual void refresh();
     // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
-    virtual void renderThreadSpendTime();
+    void renderThreadSpendTime() override;
     // The tick's work at the given time stamp (seconds).
     void renderTick(double now);
 
@@ -108,6 +155,18 @@ public:
     virtual void updateSortMode();
     // Retained, or null outside the list.
     virtual MediaBrowserFile* getFileAtIndex(int index);
+
+    // The cell size of the mode shown, from `zoom`; `zoom` is kept as that mode's value.
+    virtual void updateViewZoom();
+    // Releases the lock and rebuilds the display list without keeping the selection.
+    virtual void reset();
+    // Reads and writes the grid's settings, each key behind the browser's prefix.
+    void readPreferences();
+    virtual void writePreferences();
+    // The top bar in one row of 32 pixels or, for a narrow panel, two of 32.
+    virtual void placeTopBarButtons(bool twoRows);
+    // The panel view was resized: the bars follow its height and width.
+    void viewFrameChanged(View*) override;
 
     void generateSelectionStripes();
 
@@ -150,10 +209,29 @@ public:
     // Down: the inverse order.
     Button* sortOrientationButton { nullptr };
     Button* lockButton { nullptr };
-    // Down: the grid shows the list cells.
+    // Down: the grid shows the list cells. Both mode buttons share one exclusion group.
     Button* textModeButton { nullptr };
+    Button* thumbnailModeButton { nullptr };
+    PopupButton* sortPopup { nullptr };
+    // Retained; the default cell of the list in thumbnail and in list mode.
+    MBPreviewCell* thumbnailCell { nullptr };
+    MBPreviewByTextCell* textCell { nullptr };
+    // The zoom of the mode shown, and the value each mode had when last shown; 0 to 1.
+    double zoom { 1.0 };
+    double thumbnailZoom { 1.0 };
+    double textZoom { 1.0 };
     TextField* quickSearchField { nullptr };
     Slider* zoomSlider { nullptr };
+    Button* fullScreenButton { nullptr };
+    Caption* statusCaption { nullptr };
+    CanvasView* zoomMaxIcon { nullptr };
+    CanvasView* zoomMinIcon { nullptr };
+    ProgressBar* progressBar { nullptr };
+    BoxView* topBar { nullptr };
+    BoxView* bottomBar { nullptr };
+    // Not retained: the views above live in its tree.
+    View* panelView { nullptr };
+    bool twoRowTopBar { false };
     std::atomic<bool> needsRedraw { false };
     // The wait icon's stopwatch.
     double waitIconStart { 0.0 };
@@ -185,6 +263,28 @@ private:
     void sortDisplayFiles();
     String summaryText(const Gathering&) const;
     void setDropFlagsForKeywordsOnly();
+    void handleControl(int tag);
+    // Under `dataLock`: the selected items of the view in display order, not retained.
+    std::vector<MediaBrowserFile*> selectedItemsNoLock(ColumnListView* view);
+    void undoRedoOrientation(bool undo, Dictionary* record);
+    // Walks the record's "clips" under the exclusive lock of its catalogue, handing each entry
+    // and its item (a reference that `apply` takes over) to `apply`; returns the catalogue,
+    // retained, or null.
+    MediaBrowserLibrary* forEachRecordedClip(Dictionary* record,
+        const std::function<void(Dictionary* entry, MediaBrowserFile* item)>& apply);
+    // Rebuilds the list after a replayed step and marks the catalogue, which it releases, modified.
+    void finishReplayedStep(MediaBrowserLibrary* catalogue);
+    std::vector<String> selectedURLs();
+    // Retained: the folders panel's selected groups, or its current level without a selection.
+    std::vector<MediaBrowserGroup*> selectedFolderGroups();
+    void undoRedoManualOrder(bool undo, Dictionary* record);
+    void applyDisplayMode();
+    void zoomChanged();
+    void toggleLock();
+    void setListCellSize(int width, int height);
+    void buildPanel();
+    void buildTopBarControls();
+    void buildGrid(Rectangle frame);
 
     MBPreviewContentSources* m_sources;
 };

@@ -355,6 +355,7 @@ void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
         setDropFlagsForKeywordsOnly();
     MediaBrowserLibrary::unneedAllPreviews();
     rebuild(gathering, folderRows, changed, keepSelection, currentLevel.group, selectedLevel.group);
+    updateViewZoom();
     m_sources->displayListChanged();
 }
 

@@ -20,6 +20,9 @@ namespace orvel {
 namespace {
 
 constexpr int setRateKind = 2;
+constexpr int orientationKind = 3;
+constexpr int removalKind = 1;
+constexpr int manualOrderKind = 4;
 // The command value that clears a rejection.
 constexpr int clearRejection = 65535;
 
@@ -95,52 +98,73 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     items.clear();
 }
 
-void MBPreviewController::handle(Message* message)
-{
-    if (message->id() == UndoAction::undoMessageID || message->id() == UndoAction::redoMessageID)
-        processUndoRedo(message->id() == UndoAction::undoMessageID, static_cast<UndoAction*>(message->sender()));
-}
-
 void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
 {
-    if (!action || action->kind != setRateKind)
+    if (!action)
+        return;
+    if (action->kind == removalKind) {
+        processUndoFileRemoved(undo, action);
+        calibrate(false, true);
+        return;
+    }
+    if (action->kind != setRateKind && action->kind != orientationKind && action->kind != manualOrderKind)
         return;
     auto* record = static_cast<Dictionary*>(action->object());
     if (!record)
         return;
+    if (action->kind == orientationKind || action->kind == manualOrderKind) {
+        if (action->kind == orientationKind)
+            undoRedoOrientation(undo, record);
+        else
+            undoRedoManualOrder(undo, record);
+        record->release();
+        return;
+    }
     int recordStars = record->objectAsInt("stars", 0);
+    std::vector<MediaBrowserFile*> items;
+    MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
+        int entryStars = entry->objectAsInt("stars", 0);
+        if (undo)
+            item->rate = entryStars;
+        else if (recordStars == clearRejection)
+            item->rate = entryStars < 0 ? 0 : entryStars;
+        else
+            item->rate = recordStars;
+        items.push_back(item);
+    });
+    rateChangedForFiles(items);
+    finishReplayedStep(catalogue);
+    record->release();
+}
+
+MediaBrowserLibrary* MBPreviewController::forEachRecordedClip(Dictionary* record,
+    const std::function<void(Dictionary* entry, MediaBrowserFile* item)>& apply)
+{
     auto* catalogue = static_cast<MediaBrowserLibrary*>(record->object("library"));
     auto* clips = static_cast<List*>(record->object("clips"));
-    std::vector<MediaBrowserFile*> items;
     if (catalogue)
         catalogue->lock(true);
     if (clips) {
         for (Object* object : clips->getVectorAndLock()) {
             auto* entry = static_cast<Dictionary*>(object);
-            auto* item = static_cast<MediaBrowserFile*>(entry->object("clip"));
-            if (!item)
-                continue;
-            int entryStars = entry->objectAsInt("stars", 0);
-            if (undo)
-                item->rate = entryStars;
-            else if (recordStars == clearRejection)
-                item->rate = entryStars < 0 ? 0 : entryStars;
-            else
-                item->rate = recordStars;
-            items.push_back(item);
+            if (auto* item = static_cast<MediaBrowserFile*>(entry->object("clip")))
+                apply(entry, item);
         }
         clips->unlock();
         clips->release();
     }
     if (catalogue)
         catalogue->unlock(true);
-    rateChangedForFiles(items);
+    return catalogue;
+}
+
+void MBPreviewController::finishReplayedStep(MediaBrowserLibrary* catalogue)
+{
     calibrate(false, true);
     if (catalogue) {
         catalogue->setDirty();
         catalogue->release();
     }
-    record->release();
 }
 
 } // namespace orvel

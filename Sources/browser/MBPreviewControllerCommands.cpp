@@ -1,0 +1,245 @@
+#include "browser/MBPreviewController.h"
+
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "core/List.h"
+#include "core/UndoAction.h"
+#include "core/UndoManager.h"
+#include "media/Media.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/File.h"
+#include "platform/linux/Language.h"
+#include "ui/ColumnListView.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int setRateKind = 2;
+constexpr int orientationKind = 3;
+constexpr int clearRejection = 65535;
+
+// New orientation for each current code (rows) under each command, in the order rotate 90
+// clockwise, rotate 90 counterclockwise, rotate 180, horizontal and vertical symmetry.
+constexpr int orientationSteps[8][5] = {
+    { 1, 3, 2, 4, 5 }, { 2, 0, 3, 7, 6 }, { 3, 1, 0, 5, 4 }, { 0, 2, 1, 6, 7 },
+    { 6, 7, 5, 0, 2 }, { 7, 6, 4, 2, 0 }, { 5, 4, 7, 3, 1 }, { 4, 5, 6, 1, 3 },
+};
+
+enum OrientationCommand : int {
+    RotateClockwise = -215,
+    RotateCounterclockwise = -216,
+    Rotate180 = -217,
+    HorizontalSymmetry = -218,
+    VerticalSymmetry = -219,
+    DefaultOrientation = -232,
+};
+
+void setMediaOrientation(MediaServer* server, MediaBrowserFile* item)
+{
+    Media* media = server ? server->getMedia(item->urlID(), 1) : nullptr;
+    if (!media)
+        return;
+    media->orientation = SimpleRenderTransform(item->orientation);
+    media->broadcastChange();
+    media->release();
+}
+
+} // namespace
+
+std::vector<MediaBrowserFile*> MBPreviewController::selectedItemsNoLock(ColumnListView* view)
+{
+    std::set<int> indices;
+    if (view)
+        view->getMultiSelection(indices);
+    std::vector<MediaBrowserFile*> items;
+    for (int index : indices) {
+        if (index >= 0 && index < int(displayFiles.size()))
+            items.push_back(displayFiles[size_t(index)]);
+    }
+    return items;
+}
+
+void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
+{
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    auto* clips = new List;
+    auto* record = new Dictionary;
+    record->retain();
+    if (catalogue)
+        record->setObject("library", catalogue);
+    record->setObject("clips", clips);
+    record->setObject("stars", new Integer(value));
+
+    std::vector<MediaBrowserFile*> changed;
+    dataLock.lock();
+    if (catalogue)
+        catalogue->lock(false);
+    for (MediaBrowserFile* item : selectedItemsNoLock(view)) {
+        auto* entry = new Dictionary;
+        entry->setObject("clip", item);
+        entry->setObject("stars", new Integer(item->rate));
+        clips->add(entry);
+        int rate = value == clearRejection ? (item->rate < 0 ? 0 : item->rate) : value;
+        if (rate != item->rate) {
+            item->rate = rate;
+            item->retain();
+            changed.push_back(item);
+        }
+    }
+    if (catalogue)
+        catalogue->unlock(false);
+    dataLock.unlock();
+
+    rateChangedForFiles(changed);
+    UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, this);
+    record->release();
+    if (catalogue)
+        catalogue->setDirty();
+    if (listView)
+        listView->refresh(false);
+}
+
+int MBPreviewController::orientationAfter(int orientation, int command)
+{
+    int column = -1;
+    switch (command) {
+    case RotateClockwise: column = 0; break;
+    case RotateCounterclockwise: column = 1; break;
+    case Rotate180: column = 2; break;
+    case HorizontalSymmetry: column = 3; break;
+    case VerticalSymmetry: column = 4; break;
+    default: return orientation;
+    }
+    if (orientation < 0 || orientation > 7)
+        return orientation;
+    return orientationSteps[orientation][column];
+}
+
+void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
+{
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    MediaServer* server = MediaServer::server();
+    auto* clips = new List;
+    auto* record = new Dictionary;
+    record->retain();
+    record->setObject("clips", clips);
+    if (catalogue)
+        record->setObject("library", catalogue);
+
+    dataLock.lock();
+    if (catalogue)
+        catalogue->lock(false);
+    for (MediaBrowserFile* item : selectedItemsNoLock(view)) {
+        auto* entry = new Dictionary;
+        entry->setObject("clip", item);
+        entry->setObject("oldO", new Integer(item->orientation));
+        clips->add(entry);
+        if (command == DefaultOrientation) {
+            Media* media = server ? server->getMedia(item->urlID(), 1) : nullptr;
+            if (media) {
+                item->findOrientationFromMetadata();
+                media->release();
+            } else {
+                item->orientation = 0;
+            }
+        } else {
+            item->orientation = orientationAfter(item->orientation, command);
+        }
+        if (MBMetadata* metadata = item->getFileMetadata()) {
+            MBMetadata* copy = metadata->duplicate();
+            copy->orientation = item->orientation;
+            copy->retain();
+            if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+                store->setMetadataForURL(item->urlID(), copy);
+            copy->release();
+        }
+        setMediaOrientation(server, item);
+        entry->setObject("newO", new Integer(item->orientation));
+    }
+    if (catalogue)
+        catalogue->unlock(false);
+    dataLock.unlock();
+
+    UndoManager::addAction("_MediaLibrary_", tableText(464), orientationKind, record, this);
+    record->release();
+    if (catalogue)
+        catalogue->setDirty();
+    if (listView)
+        listView->refresh(false);
+}
+
+void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
+{
+    MediaServer* server = MediaServer::server();
+    MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
+        item->orientation = entry->objectAsInt(undo ? "oldO" : "newO", 0);
+        setMediaOrientation(server, item);
+        item->release();
+    });
+    finishReplayedStep(catalogue);
+}
+
+std::vector<String> MBPreviewController::selectedURLs()
+{
+    std::vector<String> urls;
+    dataLock.lock();
+    for (MediaBrowserFile* item : selectedItemsNoLock(listView))
+        urls.push_back(item->url());
+    dataLock.unlock();
+    return urls;
+}
+
+void MBPreviewController::openOrRevealSelection(bool open)
+{
+    for (const String& url : selectedURLs()) {
+        if (open)
+            ApplicationService::openFileInWorkspace(url);
+        else
+            ApplicationService::revealFileWorkspace(url);
+    }
+}
+
+void MBPreviewController::openWithAppAtPath(String application)
+{
+    for (const String& url : selectedURLs())
+        ApplicationService::openFileInWorkspaceWithApp(application, url);
+}
+
+void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)
+{
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    MediaServer* server = MediaServer::server();
+    dataLock.lock();
+    if (catalogue)
+        catalogue->lock(false);
+    for (MediaBrowserFile* item : selectedItemsNoLock(listView)) {
+        String volume;
+        File::extractVolumeName(item->url(), volume);
+        if (server && File::volumeMounted(volume))
+            server->reloadMedia(item->urlID(), onlyIfOutdated, true);
+    }
+    if (catalogue)
+        catalogue->unlock(false);
+    dataLock.unlock();
+
+    // Every shown preview is asked for again.
+    dataLock.writeLock();
+    for (auto& [urlID, keeper] : previewKeepers)
+        keeper.discard();
+    previewKeepers.clear();
+    dataLock.writeUnlock();
+    if (listView)
+        listView->refresh(false);
+}
+
+} // namespace orvel
