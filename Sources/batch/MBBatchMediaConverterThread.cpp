@@ -1,0 +1,402 @@
+#include "batch/MBBatchMediaConverterThread.h"
+
+#include "batch/BatchPaths.h"
+#include "batch/MBBatchMediaConverter.h"
+#include "batch/MBBatchMediaConverterAction.h"
+#include "catalog/MediaBrowserFile.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "core/List.h"
+#include "media/Media.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "platform/linux/File.h"
+#include "render/Canvas.h"
+#include "ui/Caption.h"
+
+#include <FreeImage.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace {
+
+constexpr int maxOutputSide = 10000;
+const String fileNameToken("<FILENAME>");
+
+// Releases `old` and hands back `replacement`, which the caller made with one reference.
+Canvas* replaceCanvas(Canvas* old, Canvas* replacement)
+{
+    old->release();
+    return replacement;
+}
+
+Canvas* newCanvas(int width, int height)
+{
+    auto* canvas = new Canvas;
+    canvas->retain();
+    canvas->setSize(width, height);
+    if (canvas->width() == width && canvas->height() == height)
+        return canvas;
+    canvas->release();
+    return nullptr;
+}
+
+Canvas* transformed(Canvas* canvas, int function)
+{
+    auto* result = new Canvas;
+    result->retain();
+    result->produceTransformed(SimpleRenderTransform(function), canvas);
+    if (result->isEmpty()) {
+        result->release();
+        return canvas;
+    }
+    return replaceCanvas(canvas, result);
+}
+
+Canvas* cropped(Canvas* canvas, const MBBatchMediaConverterCrop& crop)
+{
+    int width = canvas->width();
+    int height = canvas->height();
+    if (!(crop.y < height && crop.x < width && crop.y + crop.height > 0 && crop.x + crop.width > 0))
+        return canvas;
+    float left = std::max(float(crop.x), 0.f);
+    float top = std::max(float(crop.y), 0.f);
+    float right = std::min(float(crop.x) + float(crop.width), float(width));
+    float bottom = std::min(float(crop.y) + float(crop.height), float(height));
+    if (!(left < right && top < bottom))
+        return canvas;
+    Canvas* part = newCanvas(int(right - left), int(bottom - top));
+    if (!part)
+        return canvas;
+    part->draw(canvas, { left, top, right, bottom }, 0, 0, BlendFunc::One, BlendFunc::Zero, 0xFFFFFFFF);
+    return replaceCanvas(canvas, part);
+}
+
+void scaledSize(const MBBatchMediaConverterScale& scale, int width, int height, int& newWidth, int& newHeight)
+{
+    switch (scale.mode) {
+    case MBBatchMediaConverterScale::Percent:
+        newWidth = int(width * scale.width * 0.01);
+        newHeight = int(height * scale.height * 0.01);
+        if (newWidth == 0)
+            newWidth = newHeight;
+        if (newHeight == 0)
+            newHeight = newWidth;
+        break;
+    case MBBatchMediaConverterScale::Pixels:
+        newWidth = int(scale.width);
+        newHeight = int(scale.height);
+        break;
+    case MBBatchMediaConverterScale::MaximalSize:
+        newWidth = width;
+        newHeight = height;
+        if (scale.width != 0 && scale.width < width) {
+            newWidth = int(scale.width);
+            newHeight = int(scale.width / width * height + 0.5);
+        }
+        if (scale.height != 0 && scale.height < newHeight) {
+            newWidth = int(scale.height / newHeight * newWidth + 0.5);
+            newHeight = int(scale.height);
+        }
+        break;
+    default:
+        newWidth = 1;
+        newHeight = 1;
+    }
+    newWidth = std::clamp(newWidth, 1, maxOutputSide);
+    newHeight = std::clamp(newHeight, 1, maxOutputSide);
+}
+
+FREE_IMAGE_FILTER filterOf(int method)
+{
+    switch (method) {
+    case MBBatchMediaConverterScale::Bilinear: return FILTER_BILINEAR;
+    case MBBatchMediaConverterScale::BSpline: return FILTER_BSPLINE;
+    case MBBatchMediaConverterScale::CatmullRom: return FILTER_CATMULLROM;
+    case MBBatchMediaConverterScale::Lanczos: return FILTER_LANCZOS3;
+    default: return FILTER_BICUBIC;
+    }
+}
+
+// FreeImage stores rows bottom-up: canvas row 0 is its last scan line.
+bool rescaleWithFreeImage(Canvas* source, Canvas* target, FREE_IMAGE_FILTER filter)
+{
+    int width = source->width();
+    int height = source->height();
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
+    if (!bitmap)
+        return false;
+    bool done = false;
+    if (int(FreeImage_GetWidth(bitmap)) == width && int(FreeImage_GetHeight(bitmap)) == height) {
+        const uint32_t* pixels = source->lockPixels(true);
+        for (int row = 0; pixels && row < height; ++row)
+            std::memcpy(FreeImage_GetScanLine(bitmap, height - 1 - row), pixels + size_t(row) * width, size_t(width) * 4);
+        source->unlockPixels();
+        if (FIBITMAP* scaled = FreeImage_Rescale(bitmap, target->width(), target->height(), filter)) {
+            int newWidth = target->width();
+            int newHeight = target->height();
+            if (int(FreeImage_GetWidth(scaled)) == newWidth && int(FreeImage_GetHeight(scaled)) == newHeight
+                && FreeImage_GetBPP(scaled) == 32) {
+                uint32_t* out = target->lockPixels(false);
+                for (int row = 0; out && row < newHeight; ++row)
+                    std::memcpy(out + size_t(row) * newWidth, FreeImage_GetScanLine(scaled, newHeight - 1 - row),
+                        size_t(newWidth) * 4);
+                target->unlockPixels();
+                done = out != nullptr;
+            }
+            FreeImage_Unload(scaled);
+        }
+    }
+    FreeImage_Unload(bitmap);
+    return done;
+}
+
+Canvas* scaled(Canvas* canvas, const MBBatchMediaConverterScale& scale)
+{
+    int newWidth = 0;
+    int newHeight = 0;
+    scaledSize(scale, canvas->width(), canvas->height(), newWidth, newHeight);
+    if (int64_t(newWidth) * newHeight == int64_t(canvas->width()) * canvas->height())
+        return canvas;
+    Canvas* target = newCanvas(newWidth, newHeight);
+    if (!target)
+        return canvas;
+    bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
+    if (!done)
+        done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
+    if (done)
+        canvas = replaceCanvas(canvas, target);
+    else
+        target->release();
+    if (scale.frameWidth > 0 && scale.frameHeight != 0)
+        canvas = MBBatchMediaConverterThread::arrangeCanvasForFrameSize(canvas, scale.frameWidth, scale.frameHeight);
+    return canvas;
+}
+
+Canvas* watermarked(Canvas* canvas, const MBBatchMediaConverterWatermark& mark, bool ownCanvas)
+{
+    Canvas* image = mark.image();
+    if (!image)
+        return canvas;
+    if (!ownCanvas) {
+        Canvas* copy = newCanvas(canvas->width(), canvas->height());
+        if (!copy)
+            return canvas;
+        copy->drawFull(canvas, 0, 0, BlendFunc::One, BlendFunc::Zero, 0xFFFFFFFF);
+        canvas = replaceCanvas(canvas, copy);
+    }
+    int width = canvas->width();
+    int height = canvas->height();
+    int x = int(mark.offsetX);
+    int y = int(mark.offsetY);
+    switch (mark.position) {
+    case MBBatchMediaConverterWatermark::RightTop: x += width - image->width(); break;
+    case MBBatchMediaConverterWatermark::LeftBottom: y += height - image->height(); break;
+    case MBBatchMediaConverterWatermark::RightBottom:
+        x += width - image->width();
+        y += height - image->height();
+        break;
+    case MBBatchMediaConverterWatermark::Centred:
+        x += width / 2 - image->width() / 2;
+        y += height / 2 - image->height() / 2;
+        break;
+    default: break;
+    }
+    canvas->drawFull(image, x, y, BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha, 0xFFFFFFFF);
+    return canvas;
+}
+
+} // namespace
+
+MBBatchMediaConverterThread::MBBatchMediaConverterThread(MBBatchMediaConverter* converter, int index, int count)
+    : ThreadObject(true)
+    , converter(converter)
+    , index(index)
+    , count(count)
+{
+    startThread();
+}
+
+double MBBatchMediaConverterThread::progress() const
+{
+    return phaseStart.load() + itemProgress.load() * phaseWeight.load();
+}
+
+void MBBatchMediaConverterThread::threadEntry()
+{
+    List* actions = converter->actions;
+    MBBatchMediaConverterSaveAction* save = finalSaveAction(actions);
+    if (auto* image = dynamic_cast<MBBatchMediaConverterSaveAsImage*>(save)) {
+        convertToImageList(actions, converter->files, image);
+    } else {
+        // Movie outputs are made elsewhere; until then every item of such a run is reported
+        // as not converted.
+        List* files = converter->files;
+        for (int position = index; position < files->length(); position += count) {
+            if (converter->aborted.load())
+                break;
+            converter->failedFiles.add(files->objectAtPosNoRetain(position));
+            converter->oneMediaDone();
+        }
+    }
+    converter->threadFinished(this);
+}
+
+void MBBatchMediaConverterThread::displayProcessingCaption(String text, bool whole)
+{
+    Caption* caption = converter->caption;
+    if (!caption)
+        return;
+    if (whole) {
+        caption->setCaption(text, orvel_LanguageAny);
+        return;
+    }
+    String name = text.lastPathComponent();
+    if (name.endsWith("/"))
+        name = name.subString(0, name.length() - 1);
+    String shown = name;
+    shown += "  ";
+    shown += text.asCString().c_str();
+    caption->setCaption(shown, orvel_LanguageAny);
+}
+
+void MBBatchMediaConverterThread::convertToImageList(List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
+{
+    (void)actions;
+    for (int position = index; position < files->length(); position += count) {
+        phaseStart = 0;
+        phaseWeight = 1.0;
+        if (converter->aborted.load())
+            return;
+        auto* item = dynamic_cast<MediaBrowserFile*>(files->objectAtPosNoRetain(position));
+        bool failed = true;
+        if (item) {
+            String path = item->url();
+            if (item->mediaType == MediaTypeMovie) {
+                displayProcessingCaption(path, false);
+                // Image lists of movies need the movie players; passed over without
+                // `convertMovies`, listed as not converted with it.
+                failed = save->convertMovies;
+            } else if (item->mediaType == MediaTypeImage) {
+                displayProcessingCaption(path, false);
+                failed = !convertStillImage(item, path, save);
+            }
+        }
+        if (failed && item)
+            converter->failedFiles.add(item);
+        itemProgress = 0;
+        converter->oneMediaDone();
+    }
+}
+
+String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
+{
+    if (converter->hasDestinationNames())
+        return converter->destinationFor(sourcePath);
+    String diskPath = diskPathOf(sourcePath);
+    String baseName = diskPath.lastPathComponent().withoutPathExtension();
+    if (!save->newName.isEmpty()) {
+        String name = save->newName;
+        if (name.replace(fileNameToken, baseName) == 0)
+            return String();
+        name += ".";
+        name += save->format.asCString().c_str();
+        return pathInFolder(folderOfPath(diskPath), name);
+    }
+    if (!save->folder.isEmpty()) {
+        String name = baseName;
+        name += ".";
+        name += save->format.asCString().c_str();
+        return pathInFolder(save->folder, name);
+    }
+    return String();
+}
+
+bool MBBatchMediaConverterThread::convertStillImage(
+    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+{
+    MediaServer* server = MediaServer::server();
+    Canvas* canvas = nullptr;
+    if (Media* media = server->getMedia(path, MediaRequestLookupOnly)) {
+        if (media->loadState.load() == MediaLoaded)
+            canvas = media->grabCanvas();
+        media->release();
+    }
+    if (!canvas)
+        canvas = server->createCanvasFromURL(diskPathOf(path));
+    if (!canvas)
+        return false;
+    if (canvas->isEmpty()) {
+        canvas->release();
+        return false;
+    }
+    canvas = applyCanvasTransform(item, canvas);
+
+    bool succeeded = false;
+    String output = outputPathFor(path, save);
+    if (!output.isEmpty())
+        output = converter->claimFreePath(output);
+    if (!output.isEmpty()) {
+        // The claimed empty file is replaced by the complete one, or removed.
+        if (server->saveCanvas(canvas, output, save->format, float(save->quality))) {
+            succeeded = true;
+            if (Dictionary* info = save->outputInfo()) {
+                auto* entry = new Dictionary;
+                entry->setObject("width", new Integer(canvas->width()));
+                entry->setObject("height", new Integer(canvas->height()));
+                entry->setObject("type", new Integer(MediaTypeImage));
+                info->setObject(output, entry);
+            }
+            converter->results.add(new String(output));
+        } else {
+            ::unlink(output.asCString().c_str());
+        }
+    }
+    canvas->release();
+    return succeeded;
+}
+
+Canvas* MBBatchMediaConverterThread::applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas)
+{
+    Canvas* original = canvas;
+    if (item && item->orientation != 0)
+        canvas = transformed(canvas, item->orientation);
+    for (MBBatchMediaConverterAction* step : pictureSteps(converter->actions)) {
+        if (auto* crop = dynamic_cast<MBBatchMediaConverterCrop*>(step))
+            canvas = cropped(canvas, *crop);
+        else if (auto* transform = dynamic_cast<MBBatchMediaConverterTransform*>(step))
+            canvas = transform->function ? transformed(canvas, transform->function) : canvas;
+        else if (auto* scale = dynamic_cast<MBBatchMediaConverterScale*>(step))
+            canvas = scaled(canvas, *scale);
+        else if (auto* mark = dynamic_cast<MBBatchMediaConverterWatermark*>(step))
+            canvas = watermarked(canvas, *mark, canvas != original);
+    }
+    return canvas;
+}
+
+Canvas* MBBatchMediaConverterThread::arrangeCanvasForFrameSize(Canvas* canvas, int width, int height)
+{
+    if (canvas->width() == width && canvas->height() == height)
+        return canvas;
+    auto* fitted = new Canvas;
+    fitted->retain();
+    fitted->produceAntialiasedPropScaled(canvas, width, height);
+    if (fitted->width() == width && fitted->height() == height)
+        return replaceCanvas(canvas, fitted);
+    Canvas* frame = newCanvas(width, height);
+    if (!frame) {
+        fitted->release();
+        return canvas;
+    }
+    frame->clear(Color { 0, 0, 0, 0 });
+    frame->drawFull(fitted, (width >> 1) - (fitted->width() >> 1), (height >> 1) - (fitted->height() >> 1),
+        BlendFunc::One, BlendFunc::Zero, 0xFFFFFFFF);
+    fitted->release();
+    return replaceCanvas(canvas, frame);
+}
+
+} // namespace orvel
