@@ -5,7 +5,10 @@
 #include "batch/MBBatchMediaConverterChangesHandler.h"
 #include "batch/MBBatchMediaConverterThread.h"
 #include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/Date.h"
+#include "media/MediaServer.h"
 #include "media/MediaAbstractOptions.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -31,6 +35,7 @@ namespace {
 constexpr int abortTextSlot = 35;
 constexpr int failureTitleSlot = 557;
 constexpr int failureMessageSlot = 558;
+constexpr int reimportGroupSlot = 559;
 constexpr float windowWidth = 400;
 constexpr float windowHeight = 110;
 
@@ -53,6 +58,28 @@ bool createExclusive(const String& path)
         return false;
     ::close(fd);
     return true;
+}
+
+String twoDigits(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return String(text);
+}
+
+// "05.03 09:07": day, month, hour and minute, no year.
+String reimportDateText()
+{
+    Date now;
+    now.assignCurrentDate();
+    String text = twoDigits(now.day);
+    text += ".";
+    text += twoDigits(now.month).asCString().c_str();
+    text += " ";
+    text += twoDigits(now.hour).asCString().c_str();
+    text += ":";
+    text += twoDigits(now.minute).asCString().c_str();
+    return text;
 }
 
 } // namespace
@@ -211,6 +238,8 @@ void MBBatchMediaConverter::reportFailures()
 void MBBatchMediaConverter::finish()
 {
     reportFailures();
+    if (reimportResults && library && results.length() > 0)
+        doReimportResult();
     if (library)
         library->decrementWorkingThreads();
     if (window) {
@@ -224,6 +253,43 @@ void MBBatchMediaConverter::finish()
         changesHandler->mediaConverterDone(this);
     if (autoRelease)
         release();
+}
+
+void MBBatchMediaConverter::doReimportResult()
+{
+    MediaServer* server = MediaServer::server();
+    std::vector<Object*> items;
+    library->lock(true);
+    auto* group = new MediaBrowserGroup(library, library->rootGroup());
+    group->name = tableText(reimportGroupSlot);
+    group->name.replace("<DATE>", reimportDateText());
+    library->rootGroup()->appendSubgroup(group);
+    library->rootGroup()->notifyModified();
+    for (int i = 0; i < results.length(); ++i) {
+        String path = results.objectAtPosNoRetain(i)->asString();
+        auto* item = new MediaBrowserFile;
+        item->retain();
+        if (File::isFolder(path)) {
+            String url = path;
+            if (!url.endsWith("/"))
+                url += "/";
+            url += "(* IMAGE SEQUENCE)";
+            item->setURL(url, true);
+        } else if (File::exists(path)) {
+            item->setURL(path, true);
+            File::sync(path);
+            server->reloadMedia(item->urlID(), true, false);
+        } else {
+            item->release();
+            continue;
+        }
+        items.push_back(item);
+    }
+    library->importFiles(items, group, 2, nullptr);
+    for (Object* item : items)
+        item->release();
+    library->unlock(true);
+    library->setDirty();
 }
 
 String MBBatchMediaConverter::destinationFor(const String& sourcePath) const

@@ -76,6 +76,7 @@ private:
     void startConvert();
     void finish();
     void reportFailures();
+    void doReimportResult();
 
     Lock m_runLock;
     std::vector<MBBatchMediaConverterThread*> m_threads;

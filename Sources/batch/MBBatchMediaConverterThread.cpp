@@ -8,6 +8,9 @@
 #include "core/Integer.h"
 #include "core/List.h"
 #include "media/Media.h"
+#include "metadata/MBIPTCManager.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/XMPManager.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "platform/linux/File.h"
@@ -210,6 +213,17 @@ Canvas* watermarked(Canvas* canvas, const MBBatchMediaConverterWatermark& mark, 
     return canvas;
 }
 
+// "jpg" in any case; "jpeg" outputs get no IPTC block.
+bool isJpegFormat(const String& format)
+{
+    std::string text = format.asCString();
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text == "jpg";
+}
+
 } // namespace
 
 MBBatchMediaConverterThread::MBBatchMediaConverterThread(MBBatchMediaConverter* converter, int index, int count)
@@ -344,6 +358,8 @@ bool MBBatchMediaConverterThread::convertStillImage(
         // The claimed empty file is replaced by the complete one, or removed.
         if (server->saveCanvas(canvas, output, save->format, float(save->quality))) {
             succeeded = true;
+            if (save->writeMetadata)
+                writeMetadata(item, output, isJpegFormat(save->format));
             if (Dictionary* info = save->outputInfo()) {
                 auto* entry = new Dictionary;
                 entry->setObject("width", new Integer(canvas->width()));
@@ -358,6 +374,18 @@ bool MBBatchMediaConverterThread::convertStillImage(
     }
     canvas->release();
     return succeeded;
+}
+
+void MBBatchMediaConverterThread::writeMetadata(MediaBrowserFile* item, String path, bool jpeg)
+{
+    MBMetadata* record = item ? item->metadata() : nullptr;
+    if (!record)
+        return;
+    XMPManager::updateWithMetadata(path, record->fields);
+    if (jpeg) {
+        MBIPTCManager iptc(path, record);
+        iptc.writeIPTC(false);
+    }
 }
 
 Canvas* MBBatchMediaConverterThread::applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas)

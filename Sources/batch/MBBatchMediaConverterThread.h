@@ -31,6 +31,10 @@ public:
     // With `whole` the text as it is; otherwise its last component, two blanks and the text.
     void displayProcessingCaption(String text, bool whole);
 
+    // Copies the item's metadata record into the written file: XMP, and IPTC for JPEG.
+    // Failures of the writers leave the output as it was and are not reported.
+    void writeMetadata(MediaBrowserFile* item, String path, bool jpeg);
+
     // This worker's share of the progress bar, in items.
     double progress() const;
 
