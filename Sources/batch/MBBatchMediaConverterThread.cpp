@@ -8,6 +8,9 @@
 #include "core/Integer.h"
 #include "core/List.h"
 #include "media/Media.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaPreview.h"
+#include "core/Thread.h"
 #include "metadata/MBIPTCManager.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/XMPManager.h"
@@ -292,9 +295,7 @@ void MBBatchMediaConverterThread::convertToImageList(List* actions, List* files,
             String path = item->url();
             if (item->mediaType == MediaTypeMovie) {
                 displayProcessingCaption(path, false);
-                // Image lists of movies need the movie players; passed over without
-                // `convertMovies`, listed as not converted with it.
-                failed = save->convertMovies;
+                failed = save->convertMovies && !convertMovieToImages(item, path, save);
             } else if (item->mediaType == MediaTypeImage) {
                 displayProcessingCaption(path, false);
                 failed = !convertStillImage(item, path, save);
@@ -307,27 +308,153 @@ void MBBatchMediaConverterThread::convertToImageList(List* actions, List* files,
     }
 }
 
-String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
+String MBBatchMediaConverterThread::outputBaseFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
 {
-    if (converter->hasDestinationNames())
-        return converter->destinationFor(sourcePath);
     String diskPath = diskPathOf(sourcePath);
-    String baseName = diskPath.lastPathComponent().withoutPathExtension();
+    String baseName = diskPath.lastPathComponent();
+    if (baseName.endsWith("/"))
+        baseName = baseName.subString(0, baseName.length() - 1);
+    baseName = baseName.withoutPathExtension();
     if (!save->newName.isEmpty()) {
         String name = save->newName;
         if (name.replace(fileNameToken, baseName) == 0)
             return String();
-        name += ".";
-        name += save->format.asCString().c_str();
         return pathInFolder(folderOfPath(diskPath), name);
     }
-    if (!save->folder.isEmpty()) {
-        String name = baseName;
-        name += ".";
-        name += save->format.asCString().c_str();
-        return pathInFolder(save->folder, name);
-    }
+    if (!save->folder.isEmpty())
+        return pathInFolder(save->folder, baseName);
     return String();
+}
+
+String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
+{
+    if (converter->hasDestinationNames())
+        return converter->destinationFor(sourcePath);
+    String base = outputBaseFor(sourcePath, save);
+    if (base.isEmpty())
+        return base;
+    base += ".";
+    base += save->format.asCString().c_str();
+    return base;
+}
+
+namespace {
+
+// The frame count from the media's preview record, waiting while the media loads; 0 when it
+// failed or the run was aborted.
+long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& duration)
+{
+    for (;;) {
+        if (MediaPreview* preview = media->grabPreview()) {
+            duration = preview->duration;
+            long long frames = (long long)(preview->duration * preview->fps);
+            preview->release();
+            return frames;
+        }
+        if (media->loadState.load() == MediaLoadFailed || aborted.load())
+            return 0;
+        Thread::sleep(0.002);
+    }
+}
+
+} // namespace
+
+bool MBBatchMediaConverterThread::convertMovieToImages(
+    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+{
+    MediaServer* server = MediaServer::server();
+    Media* media = server->getMedia(path, 0);
+    if (!media)
+        return false;
+    double duration = 0;
+    long long frames = frameCountOf(media, converter->aborted, duration);
+    MediaPlayer* player = media->generatePlayer();
+    bool converted = false;
+    String target;
+    auto* frame = static_cast<Canvas*>(nullptr);
+    void* request = nullptr;
+    if (frames >= 1 && player) {
+        if (save->singleFrame) {
+            player->setTimePosition(duration * save->singleFramePosition);
+            frames = 1;
+        } else {
+            player->setTimePosition(0);
+        }
+        request = player->startCaptureFrame();
+        frame = request ? static_cast<Canvas*>(player->waitCaptureFrame(request)) : nullptr;
+    }
+    for (long long k = 1; frame; ++k) {
+        bool last = k == frames;
+        if (!last) {
+            player->stepForward();
+            request = player->startCaptureFrame();
+        }
+        if (k == 1) {
+            if (converter->hasDestinationNames()) {
+                target = converter->destinationFor(path);
+            } else {
+                String base = outputBaseFor(path, save);
+                if (!base.isEmpty() && save->singleFrame) {
+                    base += ".";
+                    base += save->format.asCString().c_str();
+                    target = converter->claimFreePath(base);
+                } else if (!base.isEmpty()) {
+                    target = converter->claimFreeFolder(base);
+                }
+            }
+            if (target.isEmpty()) {
+                frame->release();
+                if (!last && request)
+                    if (auto* pending = static_cast<Canvas*>(player->waitCaptureFrame(request)))
+                        pending->release();
+                break;
+            }
+        }
+        String framePath = target;
+        if (!save->singleFrame) {
+            String name("Frame ");
+            name += std::to_string(k).c_str();
+            name += ".";
+            name += save->format.asCString().c_str();
+            framePath = pathInFolder(target, name);
+        }
+        Canvas* canvas = applyCanvasTransform(item, frame);
+        displayProcessingCaption(framePath, false);
+        if (server->saveCanvas(canvas, framePath, save->format, float(save->quality))) {
+            converted = true;
+            if (Dictionary* info = save->outputInfo()) {
+                auto* entry = new Dictionary;
+                entry->setObject("width", new Integer(canvas->width()));
+                entry->setObject("height", new Integer(canvas->height()));
+                entry->setObject("type", new Integer(MediaTypeMovie));
+                info->setObject(framePath, entry);
+            }
+        }
+        canvas->release();
+        frame = nullptr;
+        bool stop = converter->aborted.load() || last;
+        if (!last && request) {
+            frame = static_cast<Canvas*>(player->waitCaptureFrame(request));
+            if (stop && frame) {
+                frame->release();
+                frame = nullptr;
+            }
+        }
+        itemProgress = double(k + 1) / double(frames);
+        converter->refreshMediaProgessBar();
+        if (stop)
+            break;
+    }
+    if (converted) {
+        converter->results.add(new String(target));
+    } else if (save->singleFrame && !target.isEmpty() && !converter->hasDestinationNames()) {
+        // The claimed name was never filled.
+        ::unlink(target.asCString().c_str());
+    }
+    if (player)
+        media->releasePlayer(player);
+    media->release();
+    return converted;
 }
 
 bool MBBatchMediaConverterThread::convertStillImage(

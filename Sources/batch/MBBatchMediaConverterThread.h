@@ -48,6 +48,10 @@ public:
 private:
     // False when the item failed.
     bool convertStillImage(MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save);
+    bool convertMovieToImages(MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save);
+    // The output of a source without "." and format: beside it by the name pattern, or in
+    // the chosen folder; empty when neither names it.
+    String outputBaseFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save);
     String outputPathFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save);
 };
 

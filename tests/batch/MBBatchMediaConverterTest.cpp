@@ -8,6 +8,7 @@
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "media/FreeImageService.h"
+#include "media/formats/FolderSequenceService.h"
 #include "media/formats/ImageToolkitService.h"
 #include "media/MediaType.h"
 #include "render/Canvas.h"
@@ -56,6 +57,8 @@ protected:
         // As the application orders them: the system's reader decodes, FreeImage writes.
         MediaServer::server()->launchService(new ImageToolkitService);
         MediaServer::server()->launchService(new FreeImageService);
+        MediaServer::server()->launchService(new FolderSequenceService);
+        MediaServer::server()->initPreviewCache(String((home / "previews").c_str()), "PreviewDatabase.tyc");
         actions = new List;
         actions->retain();
     }
@@ -284,6 +287,38 @@ TEST_F(MBBatchMediaConverterTest, RunsThatWriteNothing)
     EXPECT_TRUE(reported().empty());
     ReadLockHold hold(View::structLock());
     EXPECT_TRUE(root->subViews().empty());
+}
+
+// A movie becomes a new folder of numbered frames beside it, or one image of it.
+TEST_F(MBBatchMediaConverterTest, MovieBecomesImageList)
+{
+    for (int i = 0; i < 5; ++i)
+        image("clips/seq/f0" + std::to_string(i) + ".png", "-size 6x4 xc:gray" + std::to_string(i * 20));
+    std::string sequence = files / "clips/seq/(* IMAGE SEQUENCE)";
+    folder("clips/seq - Conv");
+    auto* save = saveAs("png", "", "<FILENAME> - Conv");
+    save->convertMovies = true;
+    actions->add(save);
+    RunEnd end;
+    run({ imageItem(sequence, MediaTypeMovie) }, end);
+    std::string list = files / "clips/seq - Conv - 2";
+    ASSERT_EQ(end.results, std::vector<std::string> { list });
+    EXPECT_TRUE(end.failed.empty());
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(list))
+        written.push_back(entry.path().filename());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string> { "Frame 1.png", "Frame 2.png", "Frame 3.png", "Frame 4.png",
+                           "Frame 5.png" }));
+
+    save->singleFrame = true;
+    RunEnd single;
+    run({ imageItem(sequence, MediaTypeMovie) }, single);
+    ASSERT_EQ(single.results, std::vector<std::string> { files / "clips/seq - Conv.png" });
+    Canvas* back = readBack(single.results[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width(), 6);
+    back->release();
 }
 
 // The outputs come back as the items of a new last group named after the time.
