@@ -281,9 +281,10 @@ void MBBatchMediaConverterThread::displayProcessingCaption(String text, bool who
     caption->setCaption(shown, orvel_LanguageAny);
 }
 
-void MBBatchMediaConverterThread::convertToImageList(List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
+// The picture steps are read from the run's list by applyCanvasTransform.
+void MBBatchMediaConverterThread::convertToImageList(
+    [[maybe_unused]] List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
 {
-    (void)actions;
     for (int position = index; position < files->length(); position += count) {
         phaseStart = 0;
         phaseWeight = 1.0;

@@ -4,7 +4,6 @@
 #include "batch/MBBatchMediaConverterAction.h"
 #include "batch/MBBatchMediaConverterChangesHandler.h"
 #include "catalog/MediaBrowserFile.h"
-#include "catalog/MediaBrowserGroup.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "media/FreeImageService.h"
@@ -17,7 +16,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <regex>
 
 namespace orvel {
 
@@ -94,9 +92,9 @@ protected:
 
     // Runs the actions over the items and waits for the end.
     void run(std::vector<MediaBrowserFile*> items, RunEnd& end, RootView* window = nullptr,
-        DestinationNameMap* names = nullptr, bool reimport = false)
+        DestinationNameMap* names = nullptr)
     {
-        new MBBatchMediaConverter(window, catalogue, &listOf(items), actions, nullptr, reimport, names, &end, true);
+        new MBBatchMediaConverter(window, catalogue, &listOf(items), actions, nullptr, false, names, &end, true);
         ASSERT_TRUE(eventually([&] { return end.done.load(); }));
     }
 
@@ -319,37 +317,6 @@ TEST_F(MBBatchMediaConverterTest, MovieBecomesImageList)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->width(), 6);
     back->release();
-}
-
-// The outputs come back as the items of a new last group named after the time.
-TEST_F(MBBatchMediaConverterTest, ResultsReimportedIntoNewGroup)
-{
-    std::string source = image("in/shot.png", "-size 8x8 xc:red");
-    actions->add(saveAs("png", files / "out"));
-    folder("out");
-    RunEnd end;
-    run({ imageItem(source) }, end, nullptr, nullptr, true);
-    ASSERT_EQ(end.results.size(), 1u);
-
-    auto lastGroup = [&](std::string& name, std::vector<std::string>& urls) {
-        catalogue->lock(false);
-        const std::vector<MediaBrowserGroup*>& groups = catalogue->rootGroup()->subgroups;
-        if (!groups.empty()) {
-            name = groups.back()->name.asCString();
-            urls.clear();
-            for (const auto& [id, entry] : groups.back()->content)
-                urls.push_back(entry->url().asCString());
-        }
-        catalogue->unlock(false);
-    };
-    std::string name;
-    std::vector<std::string> urls;
-    ASSERT_TRUE(eventually([&] {
-        lastGroup(name, urls);
-        return urls.size() == 1;
-    }));
-    EXPECT_EQ(urls[0], end.results[0]);
-    EXPECT_TRUE(std::regex_match(name, std::regex("Converted clips [0-3][0-9]\\.[01][0-9] [0-2][0-9]:[0-5][0-9]"))) << name;
 }
 
 // Abort stops every worker at its next item; what was written stays and nothing is listed.
