@@ -1,0 +1,558 @@
+#include "batch/MBBatchMediaConverterThread.h"
+
+#include "batch/BatchPaths.h"
+#include "batch/MBBatchMediaConverter.h"
+#include "batch/MBBatchMediaConverterAction.h"
+#include "catalog/MediaBrowserFile.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "core/List.h"
+#include "media/Media.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaPreview.h"
+#include "core/Thread.h"
+#include "metadata/MBIPTCManager.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/XMPManager.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "platform/linux/File.h"
+#include "render/Canvas.h"
+#include "ui/Caption.h"
+
+#include <FreeImage.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace {
+
+constexpr int maxOutputSide = 10000;
+const String fileNameToken("<FILENAME>");
+
+// Releases `old` and hands back `replacement`, which the caller made with one reference.
+Canvas* replaceCanvas(Canvas* old, Canvas* replacement)
+{
+    old->release();
+    return replacement;
+}
+
+Canvas* newCanvas(int width, int height)
+{
+    auto* canvas = new Canvas;
+    canvas->retain();
+    canvas->setSize(width, height);
+    if (canvas->width() == width && canvas->height() == height)
+        return canvas;
+    canvas->release();
+    return nullptr;
+}
+
+Canvas* transformed(Canvas* canvas, int function)
+{
+    auto* result = new Canvas;
+    result->retain();
+    result->produceTransformed(SimpleRenderTransform(function), canvas);
+    if (result->isEmpty()) {
+        result->release();
+        return canvas;
+    }
+    return replaceCanvas(canvas, result);
+}
+
+Canvas* cropped(Canvas* canvas, const MBBatchMediaConverterCrop& crop)
+{
+    int width = canvas->width();
+    int height = canvas->height();
+    if (!(crop.y < height && crop.x < width && crop.y + crop.height > 0 && crop.x + crop.width > 0))
+        return canvas;
+    float left = std::max(float(crop.x), 0.f);
+    float top = std::max(float(crop.y), 0.f);
+    float right = std::min(float(crop.x) + float(crop.width), float(width));
+    float bottom = std::min(float(crop.y) + float(crop.height), float(height));
+    if (!(left < right && top < bottom))
+        return canvas;
+    Canvas* part = newCanvas(int(right - left), int(bottom - top));
+    if (!part)
+        return canvas;
+    part->draw(canvas, { left, top, right, bottom }, 0, 0, BlendFunc::One, BlendFunc::Zero, 0xFFFFFFFF);
+    return replaceCanvas(canvas, part);
+}
+
+void scaledSize(const MBBatchMediaConverterScale& scale, int width, int height, int& newWidth, int& newHeight)
+{
+    switch (scale.mode) {
+    case MBBatchMediaConverterScale::Percent:
+        newWidth = int(width * scale.width * 0.01);
+        newHeight = int(height * scale.height * 0.01);
+        if (newWidth == 0)
+            newWidth = newHeight;
+        if (newHeight == 0)
+            newHeight = newWidth;
+        break;
+    case MBBatchMediaConverterScale::Pixels:
+        newWidth = int(scale.width);
+        newHeight = int(scale.height);
+        break;
+    case MBBatchMediaConverterScale::MaximalSize:
+        newWidth = width;
+        newHeight = height;
+        if (scale.width != 0 && scale.width < width) {
+            newWidth = int(scale.width);
+            newHeight = int(scale.width / width * height + 0.5);
+        }
+        if (scale.height != 0 && scale.height < newHeight) {
+            newWidth = int(scale.height / newHeight * newWidth + 0.5);
+            newHeight = int(scale.height);
+        }
+        break;
+    default:
+        newWidth = 1;
+        newHeight = 1;
+    }
+    newWidth = std::clamp(newWidth, 1, maxOutputSide);
+    newHeight = std::clamp(newHeight, 1, maxOutputSide);
+}
+
+FREE_IMAGE_FILTER filterOf(int method)
+{
+    switch (method) {
+    case MBBatchMediaConverterScale::Bilinear: return FILTER_BILINEAR;
+    case MBBatchMediaConverterScale::BSpline: return FILTER_BSPLINE;
+    case MBBatchMediaConverterScale::CatmullRom: return FILTER_CATMULLROM;
+    case MBBatchMediaConverterScale::Lanczos: return FILTER_LANCZOS3;
+    default: return FILTER_BICUBIC;
+    }
+}
+
+// FreeImage stores rows bottom-up: canvas row 0 is its last scan line.
+bool rescaleWithFreeImage(Canvas* source, Canvas* target, FREE_IMAGE_FILTER filter)
+{
+    int width = source->width();
+    int height = source->height();
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
+    if (!bitmap)
+        return false;
+    bool done = false;
+    if (int(FreeImage_GetWidth(bitmap)) == width && int(FreeImage_GetHeight(bitmap)) == height) {
+        const uint32_t* pixels = source->lockPixels(true);
+        for (int row = 0; pixels && row < height; ++row)
+            std::memcpy(FreeImage_GetScanLine(bitmap, height - 1 - row), pixels + size_t(row) * width, size_t(width) * 4);
+        source->unlockPixels();
+        if (FIBITMAP* scaled = FreeImage_Rescale(bitmap, target->width(), target->height(), filter)) {
+            int newWidth = target->width();
+            int newHeight = target->height();
+            if (int(FreeImage_GetWidth(scaled)) == newWidth && int(FreeImage_GetHeight(scaled)) == newHeight
+                && FreeImage_GetBPP(scaled) == 32) {
+                uint32_t* out = target->lockPixels(false);
+                for (int row = 0; out && row < newHeight; ++row)
+                    std::memcpy(out + size_t(row) * newWidth, FreeImage_GetScanLine(scaled, newHeight - 1 - row),
+                        size_t(newWidth) * 4);
+                target->unlockPixels();
+                done = out != nullptr;
+            }
+            FreeImage_Unload(scaled);
+        }
+    }
+    FreeImage_Unload(bitmap);
+    return done;
+}
+
+Canvas* scaled(Canvas* canvas, const MBBatchMediaConverterScale& scale)
+{
+    int newWidth = 0;
+    int newHeight = 0;
+    scaledSize(scale, canvas->width(), canvas->height(), newWidth, newHeight);
+    if (int64_t(newWidth) * newHeight == int64_t(canvas->width()) * canvas->height())
+        return canvas;
+    Canvas* target = newCanvas(newWidth, newHeight);
+    if (!target)
+        return canvas;
+    bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
+    if (!done)
+        done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
+    if (done)
+        canvas = replaceCanvas(canvas, target);
+    else
+        target->release();
+    if (scale.frameWidth > 0 && scale.frameHeight != 0)
+        canvas = MBBatchMediaConverterThread::arrangeCanvasForFrameSize(canvas, scale.frameWidth, scale.frameHeight);
+    return canvas;
+}
+
+Canvas* watermarked(Canvas* canvas, const MBBatchMediaConverterWatermark& mark, bool ownCanvas)
+{
+    Canvas* image = mark.image();
+    if (!image)
+        return canvas;
+    if (!ownCanvas) {
+        Canvas* copy = newCanvas(canvas->width(), canvas->height());
+        if (!copy)
+            return canvas;
+        copy->drawFull(canvas, 0, 0, BlendFunc::One, BlendFunc::Zero, 0xFFFFFFFF);
+        canvas = replaceCanvas(canvas, copy);
+    }
+    int width = canvas->width();
+    int height = canvas->height();
+    int x = int(mark.offsetX);
+    int y = int(mark.offsetY);
+    switch (mark.position) {
+    case MBBatchMediaConverterWatermark::RightTop: x += width - image->width(); break;
+    case MBBatchMediaConverterWatermark::LeftBottom: y += height - image->height(); break;
+    case MBBatchMediaConverterWatermark::RightBottom:
+        x += width - image->width();
+        y += height - image->height();
+        break;
+    case MBBatchMediaConverterWatermark::Centred:
+        x += width / 2 - image->width() / 2;
+        y += height / 2 - image->height() / 2;
+        break;
+    default: break;
+    }
+    canvas->drawFull(image, x, y, BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha, 0xFFFFFFFF);
+    return canvas;
+}
+
+// "jpg" in any case; "jpeg" outputs get no IPTC block.
+bool isJpegFormat(const String& format)
+{
+    std::string text = format.asCString();
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text == "jpg";
+}
+
+} // namespace
+
+MBBatchMediaConverterThread::MBBatchMediaConverterThread(MBBatchMediaConverter* converter, int index, int count)
+    : ThreadObject(true)
+    , converter(converter)
+    , index(index)
+    , count(count)
+{
+    startThread();
+}
+
+double MBBatchMediaConverterThread::progress() const
+{
+    return phaseStart.load() + itemProgress.load() * phaseWeight.load();
+}
+
+void MBBatchMediaConverterThread::threadEntry()
+{
+    List* actions = converter->actions;
+    MBBatchMediaConverterSaveAction* save = finalSaveAction(actions);
+    if (auto* image = dynamic_cast<MBBatchMediaConverterSaveAsImage*>(save)) {
+        convertToImageList(actions, converter->files, image);
+    } else {
+        // Movie outputs are made elsewhere; until then every item of such a run is reported
+        // as not converted.
+        List* files = converter->files;
+        for (int position = index; position < files->length(); position += count) {
+            if (converter->aborted.load())
+                break;
+            converter->failedFiles.add(files->objectAtPosNoRetain(position));
+            converter->oneMediaDone();
+        }
+    }
+    converter->threadFinished(this);
+}
+
+void MBBatchMediaConverterThread::displayProcessingCaption(String text, bool whole)
+{
+    Caption* caption = converter->caption;
+    if (!caption)
+        return;
+    if (whole) {
+        caption->setCaption(text, orvel_LanguageAny);
+        return;
+    }
+    String name = text.lastPathComponent();
+    if (name.endsWith("/"))
+        name = name.subString(0, name.length() - 1);
+    String shown = name;
+    shown += "  ";
+    shown += text.asCString().c_str();
+    caption->setCaption(shown, orvel_LanguageAny);
+}
+
+// The picture steps are read from the run's list by applyCanvasTransform.
+void MBBatchMediaConverterThread::convertToImageList(
+    [[maybe_unused]] List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
+{
+    for (int position = index; position < files->length(); position += count) {
+        phaseStart = 0;
+        phaseWeight = 1.0;
+        if (converter->aborted.load())
+            return;
+        auto* item = dynamic_cast<MediaBrowserFile*>(files->objectAtPosNoRetain(position));
+        bool failed = true;
+        if (item) {
+            String path = item->url();
+            if (item->mediaType == MediaTypeMovie) {
+                displayProcessingCaption(path, false);
+                failed = save->convertMovies && !convertMovieToImages(item, path, save);
+            } else if (item->mediaType == MediaTypeImage) {
+                displayProcessingCaption(path, false);
+                failed = !convertStillImage(item, path, save);
+            }
+        }
+        if (failed && item)
+            converter->failedFiles.add(item);
+        itemProgress = 0;
+        converter->oneMediaDone();
+    }
+}
+
+String MBBatchMediaConverterThread::outputBaseFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
+{
+    String diskPath = diskPathOf(sourcePath);
+    String baseName = diskPath.lastPathComponent();
+    if (baseName.endsWith("/"))
+        baseName = baseName.subString(0, baseName.length() - 1);
+    baseName = baseName.withoutPathExtension();
+    if (!save->newName.isEmpty()) {
+        String name = save->newName;
+        if (name.replace(fileNameToken, baseName) == 0)
+            return String();
+        return pathInFolder(folderOfPath(diskPath), name);
+    }
+    if (!save->folder.isEmpty())
+        return pathInFolder(save->folder, baseName);
+    return String();
+}
+
+String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
+{
+    if (converter->hasDestinationNames())
+        return converter->destinationFor(sourcePath);
+    String base = outputBaseFor(sourcePath, save);
+    if (base.isEmpty())
+        return base;
+    base += ".";
+    base += save->format.asCString().c_str();
+    return base;
+}
+
+namespace {
+
+// The frame count from the media's preview record, waiting while the media loads; 0 when it
+// failed or the run was aborted.
+long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& duration)
+{
+    for (;;) {
+        if (MediaPreview* preview = media->grabPreview()) {
+            duration = preview->duration;
+            long long frames = (long long)(preview->duration * preview->fps);
+            preview->release();
+            return frames;
+        }
+        if (media->loadState.load() == MediaLoadFailed || aborted.load())
+            return 0;
+        Thread::sleep(0.002);
+    }
+}
+
+} // namespace
+
+bool MBBatchMediaConverterThread::convertMovieToImages(
+    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+{
+    MediaServer* server = MediaServer::server();
+    Media* media = server->getMedia(path, 0);
+    if (!media)
+        return false;
+    double duration = 0;
+    long long frames = frameCountOf(media, converter->aborted, duration);
+    MediaPlayer* player = media->generatePlayer();
+    bool converted = false;
+    String target;
+    auto* frame = static_cast<Canvas*>(nullptr);
+    void* request = nullptr;
+    if (frames >= 1 && player) {
+        if (save->singleFrame) {
+            player->setTimePosition(duration * save->singleFramePosition);
+            frames = 1;
+        } else {
+            player->setTimePosition(0);
+        }
+        request = player->startCaptureFrame();
+        frame = request ? static_cast<Canvas*>(player->waitCaptureFrame(request)) : nullptr;
+    }
+    for (long long k = 1; frame; ++k) {
+        bool last = k == frames;
+        if (!last) {
+            player->stepForward();
+            request = player->startCaptureFrame();
+        }
+        if (k == 1) {
+            if (converter->hasDestinationNames()) {
+                target = converter->destinationFor(path);
+            } else {
+                String base = outputBaseFor(path, save);
+                if (!base.isEmpty() && save->singleFrame) {
+                    base += ".";
+                    base += save->format.asCString().c_str();
+                    target = converter->claimFreePath(base);
+                } else if (!base.isEmpty()) {
+                    target = converter->claimFreeFolder(base);
+                }
+            }
+            if (target.isEmpty()) {
+                frame->release();
+                if (!last && request)
+                    if (auto* pending = static_cast<Canvas*>(player->waitCaptureFrame(request)))
+                        pending->release();
+                break;
+            }
+        }
+        String framePath = target;
+        if (!save->singleFrame) {
+            String name("Frame ");
+            name += std::to_string(k).c_str();
+            name += ".";
+            name += save->format.asCString().c_str();
+            framePath = pathInFolder(target, name);
+        }
+        Canvas* canvas = applyCanvasTransform(item, frame);
+        displayProcessingCaption(framePath, false);
+        if (server->saveCanvas(canvas, framePath, save->format, float(save->quality))) {
+            converted = true;
+            if (Dictionary* info = save->outputInfo()) {
+                auto* entry = new Dictionary;
+                entry->setObject("width", new Integer(canvas->width()));
+                entry->setObject("height", new Integer(canvas->height()));
+                entry->setObject("type", new Integer(MediaTypeMovie));
+                info->setObject(framePath, entry);
+            }
+        }
+        canvas->release();
+        frame = nullptr;
+        bool stop = converter->aborted.load() || last;
+        if (!last && request) {
+            frame = static_cast<Canvas*>(player->waitCaptureFrame(request));
+            if (stop && frame) {
+                frame->release();
+                frame = nullptr;
+            }
+        }
+        itemProgress = double(k + 1) / double(frames);
+        converter->refreshMediaProgessBar();
+        if (stop)
+            break;
+    }
+    if (converted) {
+        converter->results.add(new String(target));
+    } else if (save->singleFrame && !target.isEmpty() && !converter->hasDestinationNames()) {
+        // The claimed name was never filled.
+        ::unlink(target.asCString().c_str());
+    }
+    if (player)
+        media->releasePlayer(player);
+    media->release();
+    return converted;
+}
+
+bool MBBatchMediaConverterThread::convertStillImage(
+    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+{
+    MediaServer* server = MediaServer::server();
+    Canvas* canvas = nullptr;
+    if (Media* media = server->getMedia(path, MediaRequestLookupOnly)) {
+        if (media->loadState.load() == MediaLoaded)
+            canvas = media->grabCanvas();
+        media->release();
+    }
+    if (!canvas)
+        canvas = server->createCanvasFromURL(diskPathOf(path));
+    if (!canvas)
+        return false;
+    if (canvas->isEmpty()) {
+        canvas->release();
+        return false;
+    }
+    canvas = applyCanvasTransform(item, canvas);
+
+    bool succeeded = false;
+    String output = outputPathFor(path, save);
+    if (!output.isEmpty())
+        output = converter->claimFreePath(output);
+    if (!output.isEmpty()) {
+        // The claimed empty file is replaced by the complete one, or removed.
+        if (server->saveCanvas(canvas, output, save->format, float(save->quality))) {
+            succeeded = true;
+            if (save->writeMetadata)
+                writeMetadata(item, output, isJpegFormat(save->format));
+            if (Dictionary* info = save->outputInfo()) {
+                auto* entry = new Dictionary;
+                entry->setObject("width", new Integer(canvas->width()));
+                entry->setObject("height", new Integer(canvas->height()));
+                entry->setObject("type", new Integer(MediaTypeImage));
+                info->setObject(output, entry);
+            }
+            converter->results.add(new String(output));
+        } else {
+            ::unlink(output.asCString().c_str());
+        }
+    }
+    canvas->release();
+    return succeeded;
+}
+
+void MBBatchMediaConverterThread::writeMetadata(MediaBrowserFile* item, String path, bool jpeg)
+{
+    MBMetadata* record = item ? item->metadata() : nullptr;
+    if (!record)
+        return;
+    XMPManager::updateWithMetadata(path, record->fields);
+    if (jpeg) {
+        MBIPTCManager iptc(path, record);
+        iptc.writeIPTC(false);
+    }
+}
+
+Canvas* MBBatchMediaConverterThread::applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas)
+{
+    Canvas* original = canvas;
+    if (item && item->orientation != 0)
+        canvas = transformed(canvas, item->orientation);
+    for (MBBatchMediaConverterAction* step : pictureSteps(converter->actions)) {
+        if (auto* crop = dynamic_cast<MBBatchMediaConverterCrop*>(step))
+            canvas = cropped(canvas, *crop);
+        else if (auto* transform = dynamic_cast<MBBatchMediaConverterTransform*>(step))
+            canvas = transform->function ? transformed(canvas, transform->function) : canvas;
+        else if (auto* scale = dynamic_cast<MBBatchMediaConverterScale*>(step))
+            canvas = scaled(canvas, *scale);
+        else if (auto* mark = dynamic_cast<MBBatchMediaConverterWatermark*>(step))
+            canvas = watermarked(canvas, *mark, canvas != original);
+    }
+    return canvas;
+}
+
+Canvas* MBBatchMediaConverterThread::arrangeCanvasForFrameSize(Canvas* canvas, int width, int height)
+{
+    if (canvas->width() == width && canvas->height() == height)
+        return canvas;
+    auto* fitted = new Canvas;
+    fitted->retain();
+    fitted->produceAntialiasedPropScaled(canvas, width, height);
+    if (fitted->width() == width && fitted->height() == height)
+        return replaceCanvas(canvas, fitted);
+    Canvas* frame = newCanvas(width, height);
+    if (!frame) {
+        fitted->release();
+        return canvas;
+    }
+    frame->clear(Color { 0, 0, 0, 0 });
+    frame->drawFull(fitted, (width >> 1) - (fitted->width() >> 1), (height >> 1) - (fitted->height() >> 1),
+        BlendFunc::One, BlendFunc::Zero, 0xFFFFFFFF);
+    fitted->release();
+    return replaceCanvas(canvas, frame);
+}
+
+} // namespace orvel

@@ -1,0 +1,351 @@
+#include "BatchTestSupport.h"
+
+#include "batch/MBBatchMediaConverter.h"
+#include "batch/MBBatchMediaConverterAction.h"
+#include "batch/MBBatchMediaConverterChangesHandler.h"
+#include "catalog/MediaBrowserFile.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "media/FreeImageService.h"
+#include "media/formats/FolderSequenceService.h"
+#include "media/formats/ImageToolkitService.h"
+#include "media/MediaType.h"
+#include "render/Canvas.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+// Remembers what a run ended with; the run may be gone once the call returns.
+struct RunEnd : MBBatchMediaConverterChangesHandler {
+    void mediaConverterDone(MBBatchMediaConverter* run) override
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        for (int i = 0; i < run->results.length(); ++i)
+            results.push_back(run->results.objectAtPosNoRetain(i)->asString().asCString());
+        for (int i = 0; i < run->failedFiles.length(); ++i)
+            failed.push_back(static_cast<MediaBrowserFile*>(run->failedFiles.objectAtPosNoRetain(i))->url().asCString());
+        aborted = run->aborted.load();
+        done.store(true);
+    }
+    std::mutex mutex;
+    std::vector<std::string> results;
+    std::vector<std::string> failed;
+    bool aborted { false };
+    std::atomic<bool> done { false };
+};
+
+struct Pixel {
+    int x, y;
+    uint32_t rgb;
+};
+
+} // namespace
+
+class MBBatchMediaConverterTest : public BatchTest {
+protected:
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        // As the application orders them: the system's reader decodes, FreeImage writes.
+        MediaServer::server()->launchService(new ImageToolkitService);
+        MediaServer::server()->launchService(new FreeImageService);
+        MediaServer::server()->launchService(new FolderSequenceService);
+        MediaServer::server()->initPreviewCache(String((home / "previews").c_str()), "PreviewDatabase.tyc");
+        actions = new List;
+        actions->retain();
+    }
+    void TearDown() override
+    {
+        actions->release();
+        BatchTest::TearDown();
+    }
+
+    std::string image(const std::string& name, const std::string& drawing)
+    {
+        std::string path = files / name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_EQ(std::system(("convert " + drawing + " '" + path + "'").c_str()), 0);
+        return path;
+    }
+    MediaBrowserFile* imageItem(const std::string& path, int type = MediaTypeImage)
+    {
+        MediaBrowserFile* entry = item(path);
+        entry->mediaType = type;
+        return entry;
+    }
+    MBBatchMediaConverterSaveAsImage* saveAs(const char* format, const std::string& folder = { },
+        const char* newName = "")
+    {
+        auto* save = new MBBatchMediaConverterSaveAsImage;
+        save->format = format;
+        save->folder = folder.c_str();
+        save->newName = newName;
+        save->quality = 0.95;
+        return save;
+    }
+
+    // Runs the actions over the items and waits for the end.
+    void run(std::vector<MediaBrowserFile*> items, RunEnd& end, RootView* window = nullptr,
+        DestinationNameMap* names = nullptr)
+    {
+        new MBBatchMediaConverter(window, catalogue, &listOf(items), actions, nullptr, false, names, &end, true);
+        ASSERT_TRUE(eventually([&] { return end.done.load(); }));
+    }
+
+    static Canvas* readBack(const std::string& path)
+    {
+        return MediaServer::server()->createCanvasFromURL(String(path.c_str()));
+    }
+    static uint32_t rgbAt(Canvas* canvas, int x, int y)
+    {
+        Color c = canvas->readColor(x, y);
+        auto channel = [](float v) { return uint32_t(std::lround(v * 255)); };
+        return channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+    }
+    static bool near(uint32_t a, uint32_t b, int tolerance)
+    {
+        for (int shift : { 0, 8, 16 }) {
+            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > tolerance)
+                return false;
+        }
+        return true;
+    }
+
+    List* actions { nullptr };
+};
+
+// Crop, turn, scale and stamp, then every output format, read back.
+TEST_F(MBBatchMediaConverterTest, StepsAppliedInOrderForEveryFormat)
+{
+    // 80 x 60 red with a blue top-left quarter.
+    std::string source = image("in/quarter.png", "-size 80x60 xc:red -fill blue -draw 'rectangle 0,0 39,29'");
+    auto* crop = new MBBatchMediaConverterCrop;
+    crop->y = -10;
+    crop->width = 60;
+    crop->height = 40;
+    auto* turn = new MBBatchMediaConverterTransform;
+    turn->function = TransformRotate180;
+    auto* scale = new MBBatchMediaConverterScale;
+    scale->mode = MBBatchMediaConverterScale::Pixels;
+    scale->method = MBBatchMediaConverterScale::BSpline;
+    scale->width = 120;
+    scale->height = 60;
+    auto* mark = new MBBatchMediaConverterWatermark;
+    auto* green = new Canvas;
+    green->setSize(10, 10);
+    green->clear(Color { 1, 0, 1, 0 });
+    mark->setImage(green);
+    mark->position = MBBatchMediaConverterWatermark::RightBottom;
+    for (MBBatchMediaConverterAction* step : std::initializer_list<MBBatchMediaConverterAction*> { crop, turn, scale, mark })
+        actions->add(step);
+
+    // After the crop 60 x 30 (blue 40, red 20); turned: red 20, blue 40; doubled; green stamp
+    // in the bottom-right 10 x 10.
+    const std::vector<Pixel> expected { { 5, 30, 0xFF0000 }, { 100, 20, 0x0000FF }, { 115, 55, 0x00FF00 },
+        { 105, 45, 0x0000FF } };
+    for (const char* format : { "jpg", "png", "bmp", "gif", "tif", "tga" }) {
+        SCOPED_TRACE(format);
+        auto* info = new Dictionary;
+        auto* save = saveAs(format, files / "out");
+        save->setOutputInfo(info);
+        folder("out");
+        actions->add(save);
+        RunEnd end;
+        run({ imageItem(source) }, end);
+        actions->remove(actions->length() - 1);
+
+        std::string output = files / (std::string("out/quarter.") + format);
+        ASSERT_EQ(end.results, std::vector<std::string> { output });
+        EXPECT_TRUE(end.failed.empty());
+        Canvas* back = readBack(output);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width(), 120);
+        EXPECT_EQ(back->height(), 60);
+        for (const Pixel& pixel : expected)
+            EXPECT_TRUE(near(rgbAt(back, pixel.x, pixel.y), pixel.rgb, 48))
+                << pixel.x << "," << pixel.y << " " << std::hex << rgbAt(back, pixel.x, pixel.y);
+        back->release();
+        Object* entry = info->object(String(output.c_str()));
+        ASSERT_NE(entry, nullptr);
+        auto* sizes = static_cast<Dictionary*>(entry);
+        Object* width = sizes->object("width");
+        EXPECT_EQ(static_cast<Integer*>(width)->value(), 120);
+        width->release();
+        entry->release();
+    }
+}
+
+// A picture shrunk into a fixed frame lies centred between transparent bands.
+TEST_F(MBBatchMediaConverterTest, ScaledPictureFittedIntoFrame)
+{
+    std::string source = image("wide.png", "-size 800x400 xc:navy");
+    auto* scale = new MBBatchMediaConverterScale;
+    scale->width = 100;
+    scale->height = 100;
+    scale->frameWidth = 100;
+    scale->frameHeight = 100;
+    actions->add(scale);
+    actions->add(saveAs("png", files / "out"));
+    folder("out");
+    RunEnd end;
+    run({ imageItem(source) }, end);
+    ASSERT_EQ(end.results.size(), 1u);
+    Canvas* back = readBack(end.results[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width(), 100);
+    EXPECT_EQ(back->height(), 100);
+    EXPECT_EQ(back->readColor(50, 10).alpha, 0.f);
+    EXPECT_EQ(back->readColor(50, 90).alpha, 0.f);
+    EXPECT_EQ(back->readColor(50, 50).alpha, 1.f);
+    back->release();
+}
+
+// Outputs never replace a file: the pattern beside the source, and two sources of one name
+// going into one folder.
+TEST_F(MBBatchMediaConverterTest, NameClashesFindFreeNames)
+{
+    std::string first = image("a/IMG.png", "-size 8x8 xc:red");
+    std::string second = image("b/IMG.png", "-size 8x8 xc:blue");
+    std::string taken = file("a/IMG - Conv.png", "keep me");
+    actions->add(saveAs("png", "", "<FILENAME> - Conv"));
+    RunEnd beside;
+    run({ imageItem(first) }, beside);
+    EXPECT_EQ(beside.results, std::vector<std::string> { files / "a/IMG - Conv - 2.png" });
+    EXPECT_EQ(contentsOf(taken), "keep me");
+
+    actions->remove(0);
+    actions->add(saveAs("png", files / "out/"));
+    folder("out");
+    RunEnd together;
+    run({ imageItem(first), imageItem(second) }, together);
+    std::sort(together.results.begin(), together.results.end());
+    EXPECT_EQ(together.results, (std::vector<std::string> { files / "out/IMG - 2.png", files / "out/IMG.png" }));
+    EXPECT_TRUE(together.failed.empty());
+}
+
+// Damaged files, items that are no picture and unnameable outputs are listed; the others are
+// converted and nothing half-made is left.
+TEST_F(MBBatchMediaConverterTest, FailuresListedAndSkipped)
+{
+    std::string good = image("good.png", "-size 8x8 xc:red");
+    std::string damaged = file("damaged.png", "\x89PNG\r\n\x1a\n broken");
+    std::string sound = file("song.mp3", "ID3");
+    actions->add(saveAs("jpg", files / "out"));
+    folder("out");
+    RunEnd end;
+    run({ imageItem(damaged), imageItem(good), imageItem(sound, MediaTypeSound) }, end, root);
+    EXPECT_EQ(end.results, std::vector<std::string> { files / "out/good.jpg" });
+    std::sort(end.failed.begin(), end.failed.end());
+    EXPECT_EQ(end.failed, (std::vector<std::string> { damaged, sound }));
+    EXPECT_FALSE(std::filesystem::exists(files / "out/damaged.jpg"));
+    std::vector<std::string> listed = reported();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, end.failed);
+
+    // A name pattern without the name token names nothing; a name map without an entry
+    // neither, whatever the save action says.
+    actions->remove(0);
+    actions->add(saveAs("png", files / "out", "Conv"));
+    RunEnd unnamed;
+    run({ imageItem(good) }, unnamed);
+    EXPECT_EQ(unnamed.failed, std::vector<std::string> { good });
+    DestinationNameMap names { { String("elsewhere.png"), String((files / "out/x.png").c_str()) } };
+    RunEnd unmapped;
+    run({ imageItem(good) }, unmapped, nullptr, &names);
+    EXPECT_EQ(unmapped.failed, std::vector<std::string> { good });
+    EXPECT_FALSE(std::filesystem::exists(files / "out/x.png"));
+}
+
+// Movie outputs are not made by this run: their items are listed, never counted as written.
+// Lists without a save action end at once and write nothing.
+TEST_F(MBBatchMediaConverterTest, RunsThatWriteNothing)
+{
+    std::string source = image("still.png", "-size 8x8 xc:red");
+    auto* movie = new MBBatchMediaConverterSaveAsMovie;
+    movie->folder = (files / "out").c_str();
+    actions->add(movie);
+    RunEnd movies;
+    run({ imageItem(source, MediaTypeMovie) }, movies);
+    EXPECT_TRUE(movies.results.empty());
+    EXPECT_EQ(movies.failed, std::vector<std::string> { source });
+
+    actions->remove(0);
+    actions->add(new MBBatchMediaConverterCrop);
+    RunEnd cropOnly;
+    new MBBatchMediaConverter(root, catalogue, &listOf({ imageItem(source) }), actions, nullptr, false, nullptr,
+        &cropOnly, true);
+    EXPECT_TRUE(cropOnly.done.load());
+    EXPECT_TRUE(cropOnly.failed.empty());
+    EXPECT_TRUE(reported().empty());
+    ReadLockHold hold(View::structLock());
+    EXPECT_TRUE(root->subViews().empty());
+}
+
+// A movie becomes a new folder of numbered frames beside it, or one image of it.
+TEST_F(MBBatchMediaConverterTest, MovieBecomesImageList)
+{
+    for (int i = 0; i < 5; ++i)
+        image("clips/seq/f0" + std::to_string(i) + ".png", "-size 6x4 xc:gray" + std::to_string(i * 20));
+    std::string sequence = files / "clips/seq/(* IMAGE SEQUENCE)";
+    folder("clips/seq - Conv");
+    auto* save = saveAs("png", "", "<FILENAME> - Conv");
+    save->convertMovies = true;
+    actions->add(save);
+    RunEnd end;
+    run({ imageItem(sequence, MediaTypeMovie) }, end);
+    std::string list = files / "clips/seq - Conv - 2";
+    ASSERT_EQ(end.results, std::vector<std::string> { list });
+    EXPECT_TRUE(end.failed.empty());
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(list))
+        written.push_back(entry.path().filename());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string> { "Frame 1.png", "Frame 2.png", "Frame 3.png", "Frame 4.png",
+                           "Frame 5.png" }));
+
+    save->singleFrame = true;
+    RunEnd single;
+    run({ imageItem(sequence, MediaTypeMovie) }, single);
+    ASSERT_EQ(single.results, std::vector<std::string> { files / "clips/seq - Conv.png" });
+    Canvas* back = readBack(single.results[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width(), 6);
+    back->release();
+}
+
+// Abort stops every worker at its next item; what was written stays and nothing is listed.
+TEST_F(MBBatchMediaConverterTest, AbortStopsTheRun)
+{
+    std::string first = image("many/p0.png", "-size 600x600 -seed 1 plasma:fractal");
+    std::vector<MediaBrowserFile*> items { imageItem(first) };
+    for (int i = 1; i < 200; ++i) {
+        std::string copy = files / ("many/p" + std::to_string(i) + ".png");
+        std::filesystem::copy_file(first, copy);
+        items.push_back(imageItem(copy));
+    }
+    actions->add(saveAs("png", files / "out"));
+    folder("out");
+    RunEnd end;
+    auto* converter
+        = new MBBatchMediaConverter(root, catalogue, &listOf(items), actions, nullptr, false, nullptr, &end, false);
+    converter->retain();
+    View* abort = converter->window->findSubViewWithStringID("abort");
+    ASSERT_NE(abort, nullptr);
+    press(dynamic_cast<Control*>(abort));
+    abort->release();
+    ASSERT_TRUE(eventually([&] { return end.done.load(); }));
+    EXPECT_TRUE(end.aborted);
+    EXPECT_LT(end.results.size(), items.size());
+    EXPECT_TRUE(end.failed.empty());
+    for (const std::string& written : end.results)
+        EXPECT_GT(std::filesystem::file_size(written), 0u);
+    converter->release();
+}
+
+} // namespace orvel
