@@ -168,6 +168,15 @@ bool Broadcaster::hasListener(const Listener* listener) const
     return m_listeners.contains(const_cast<Listener*>(listener));
 }
 
+bool Broadcaster::hasAudience() const
+{
+    std::lock_guard setLocker(m_setLock);
+    if (!m_listeners.empty())
+        return true;
+    std::lock_guard operationLocker(m_operationLock);
+    return std::ranges::any_of(m_operations, &Operation::adds);
+}
+
 void Broadcaster::threadEntry()
 {
     // A broadcast made while dispatching leaves the signal set, so the next wait returns at

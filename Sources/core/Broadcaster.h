@@ -39,6 +39,8 @@ public:
 
     // A member of the audience (a pending registration is not yet one).
     bool hasListener(const Listener*) const;
+    // A listener or a registration on its way: someone will hear the next message.
+    bool hasAudience() const;
 
     // Deliver by listener priority, highest first, instead of by address.
     std::atomic<bool> orderByPriority { false };
@@ -69,7 +71,7 @@ private:
     // Lock order: set lock, then operation lock, then a listener's lock. The message lock
     // and the wake-up lock are taken alone.
     mutable Lock m_setLock;
-    Lock m_operationLock;
+    mutable Lock m_operationLock;
     Lock m_wakeLock;
     Lock m_messageLock;
 

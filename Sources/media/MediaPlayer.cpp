@@ -41,6 +41,10 @@ void MediaPlayer::mouseMoved(const Event&, Rectangle&, Matrix&, Matrix&) { }
 
 void MediaPlayer::broadcastChange()
 {
+    // Each message holds a count of the player until it is delivered: queued for no view, it
+    // would keep the player awake, never to sleep or be deleted, wherever no render tick runs.
+    if (!broadcaster.hasAudience())
+        return;
     m_media->m_playersLock.lock();
     // A sleeping player has no views to tell.
     bool awake = m_retainCount.load() > 0;
