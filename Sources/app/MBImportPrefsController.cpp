@@ -82,9 +82,31 @@ MBImportPrefsController::MBImportPrefsController(MediaBrowser* browser, View* pa
         WriteLockHold hold(radio->controlLock());
         radio->messageHandler = this;
     }
+    for (View* view : ownViews())
+        view->retain();
 }
 
-MBImportPrefsController::~MBImportPrefsController() = default;
+// The pane's views may outlive the controller, still drawn, clicked or flipped by a radio of
+// the same group in a later pane: none of them may reach it once it is gone.
+MBImportPrefsController::~MBImportPrefsController()
+{
+    m_extensionList->setColumnListSource(nullptr);
+    for (Control* control : std::initializer_list<Control*> { m_addExtension, m_withoutExtension, m_manual,
+             m_automatic, m_timePosition }) {
+        WriteLockHold hold(control->controlLock());
+        control->messageHandler = nullptr;
+    }
+    m_manual->unlinkMutualExclusionGroup();
+    m_automatic->unlinkMutualExclusionGroup();
+    for (View* view : ownViews())
+        view->release();
+}
+
+std::vector<View*> MBImportPrefsController::ownViews() const
+{
+    return { m_extensionList, m_addExtension, m_withoutExtension, m_manual, m_automatic, m_timePosition,
+        m_timePositionCaption };
+}
 
 void MBImportPrefsController::buildControls(View* pane)
 {

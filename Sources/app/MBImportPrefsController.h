@@ -5,6 +5,8 @@
 #include "core/MessageHandler.h"
 #include "ui/ColumnListSource.h"
 
+#include <vector>
+
 namespace orvel {
 
 class Button;
@@ -54,6 +56,8 @@ public:
 private:
     void buildControls(View* pane);
     void setTimePositionCaption(const char* trailer);
+    // The views held below, each with a count of the controller's own.
+    std::vector<View*> ownViews() const;
 
     MediaBrowser* m_browser;
     ColumnListView* m_extensionList { nullptr };

@@ -157,9 +157,12 @@ TEST_F(BroadcasterTest, OperationsQueuedBeforeADispatchApplyBeforeItsMessages)
 TEST_F(BroadcasterTest, ImmediateRemovalCancelsAPendingRegistration)
 {
     auto& listener = listeners[0];
+    EXPECT_FALSE(broadcaster.hasAudience());
     broadcaster.registerListener(&listener);
+    EXPECT_TRUE(broadcaster.hasAudience()) << "a registration on its way hears the next message";
     broadcaster.unregisterListener(&listener, true);
     EXPECT_FALSE(listener.isRegisteredWith(&broadcaster));
+    EXPECT_FALSE(broadcaster.hasAudience());
 
     broadcaster.broadcast(new Message(1, nullptr));
     broadcaster.dispatch();

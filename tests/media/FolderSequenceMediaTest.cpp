@@ -219,7 +219,10 @@ TEST_F(FolderSequenceMediaTest, AReloadClosesThePlayersAndReopensThemOnTheNewFra
     EXPECT_EQ(media->loadState, MediaLoadFailed);
     EXPECT_TRUE(player->isClosed());
     EXPECT_EQ(media->frameCache()->frameCount(), 0);
+    // Its changes reached no view: nothing else holds it, and released it sleeps.
     player->release();
+    EXPECT_EQ(media->activePlayerCount(), 0);
+    EXPECT_EQ(media->sleepingPlayerCount(), 1);
 }
 
 TEST_F(FolderSequenceMediaTest, ALoadThePreviousRunDidNotFinishIsReportedAtTheNextStart)
