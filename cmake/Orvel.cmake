@@ -12,7 +12,11 @@ endif()
 function(orvel_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${_sources} ${ARG_SOURCES})
+  if(ORVEL_SHARED_LIBRARIES)
+    add_library(${name} SHARED ${_sources} ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${_sources} ${ARG_SOURCES})
+  endif()
   target_compile_options(${name} PRIVATE ${ORVEL_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Sources)
   # Project libraries are not linked to each other: every executable links all of them
@@ -28,12 +32,20 @@ function(orvel_all_libraries out)
   set(${out} ${_libs} PARENT_SCOPE)
 endfunction()
 
-# Static initialisers register the serialisable classes: link every project
-# library whole so that the linker keeps them.
+# Static initialisers register the serialisable classes: every project library is linked
+# whole (a shared library always is; it is kept even when the executable names none of its
+# symbols) so that they run.
 function(orvel_link_whole target)
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    if(ORVEL_SHARED_LIBRARIES)
+      target_link_libraries(${target} PRIVATE ${lib})
+    else()
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endif()
   endforeach()
+  if(ORVEL_SHARED_LIBRARIES)
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+  endif()
 endfunction()
 
 # One test executable per test source file, registered with ctest. It links the LIBS given
