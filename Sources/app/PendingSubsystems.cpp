@@ -40,6 +40,12 @@ MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
 
 MediaBrowser::~MediaBrowser() { delete fullScreenController; }
 
+void MediaBrowser::calibratePreview()
+{
+    if (previewCalibrator)
+        previewCalibrator();
+}
+
 MBMetadataLayoutEditorController::MBMetadataLayoutEditorController(MediaBrowser* browser, View* pane)
     : m_browser(browser)
     , m_pane(pane)

@@ -5,6 +5,7 @@
 #include "media/MediaService.h"
 
 #include <atomic>
+#include <functional>
 
 // The start and stop entries of the subsystems that the application service drives but that
 // do not exist yet, under their final names. Each does nothing until its subsystem gives it
@@ -61,6 +62,11 @@ public:
     View* playerZone { nullptr };
     // Not owned yet: whoever made the pane deletes it.
     MBPlayerController* playerController { nullptr };
+
+    // Rebuilds the preview grid from the current catalogue; any thread. The grid lives in a
+    // higher layer, which installs `previewCalibrator`; until then this does nothing.
+    void calibratePreview();
+    std::function<void()> previewCalibrator;
 
     // True while the user works offline: players then never ask for a missing volume.
     static std::atomic<bool> isOffline;
