@@ -20,6 +20,7 @@ MBPreviewController::MBPreviewController(MBPreviewContentSources* sources)
 MBPreviewController::~MBPreviewController()
 {
     if (panelView) {
+        detachReportingControls();
         panelView->setFrameSpy(nullptr);
         ApplicationService::unregisterRenderThreadPeriodical(this, true);
         if (scrollView)

@@ -19,6 +19,7 @@ class BoxView;
 class Button;
 class Caption;
 class CanvasView;
+class Control;
 class ProgressBar;
 class View;
 class Canvas;
@@ -284,6 +285,9 @@ private:
     void setListCellSize(int width, int height);
     void buildPanel();
     void buildTopBarControls();
+    // The top bar's controls that report to this controller; retained once built.
+    std::vector<Control*> reportingControls() const;
+    void detachReportingControls();
     void buildGrid(Rectangle frame);
 
     MBPreviewContentSources* m_sources;

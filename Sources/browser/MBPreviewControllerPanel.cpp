@@ -185,6 +185,33 @@ void MBPreviewController::buildTopBarControls()
     textModeButton->setMutualExclusionGroup(String("__MB_displayMode"));
     lockButton = newTopButton(panelView, this, 8, true, LockImage, 34);
     fullScreenButton = newTopButton(panelView, this, 7, false, FullScreenIconImage, 320);
+    // Held while the controller lives: it stops being their handler before it goes.
+    for (Control* control : reportingControls())
+        control->retain();
+}
+
+std::vector<Control*> MBPreviewController::reportingControls() const
+{
+    std::vector<Control*> controls { zoomSlider, sortPopup, sortOrientationButton, quickSearchField,
+        thumbnailModeButton, textModeButton, lockButton, fullScreenButton };
+    std::erase(controls, nullptr);
+    return controls;
+}
+
+// The mode buttons' exclusion group is the process's: another panel's press would otherwise
+// reach a controller that is gone.
+void MBPreviewController::detachReportingControls()
+{
+    for (Control* control : reportingControls()) {
+        WriteLockHold hold(control->controlLock());
+        control->messageHandler = nullptr;
+    }
+    if (thumbnailModeButton)
+        thumbnailModeButton->unlinkMutualExclusionGroup();
+    if (textModeButton)
+        textModeButton->unlinkMutualExclusionGroup();
+    for (Control* control : reportingControls())
+        control->release();
 }
 
 void MBPreviewController::buildGrid(Rectangle frame)

@@ -28,6 +28,7 @@ void write(const std::string& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
+// Returned floating: a list that adds it takes it over.
 Dictionary* language(const char* code, bool enabled)
 {
     auto* dictionary = new Dictionary;
@@ -35,6 +36,17 @@ Dictionary* language(const char* code, bool enabled)
     dictionary->setObject("__enabled", new Integer(enabled ? 1 : 0));
     return dictionary;
 }
+
+// A language's dictionary held for one call that only reads it.
+struct HeldLanguage {
+    HeldLanguage(const char* code, bool enabled)
+        : dictionary(language(code, enabled))
+    {
+        dictionary->retain();
+    }
+    ~HeldLanguage() { dictionary->release(); }
+    Dictionary* dictionary;
+};
 
 // Records the pages the page kinds would write.
 class RecordingRun : public HTMLExportThread {
@@ -162,9 +174,9 @@ TEST_F(HTMLExportRunTest, PageSetOfEachLanguage)
         run->galleryFolder = (f.home / "g").c_str();
         run->galleryName = "My <Gallery>";
         ASSERT_FALSE(run->buildHTMLNodes());
-        run->generateHTMLPages(run->galleryFolder, "en", language("en", true));
+        run->generateHTMLPages(run->galleryFolder, "en", HeldLanguage("en", true).dictionary);
         f.model->setObject("useTabsForFirstLevel", new Integer(1));
-        run->generateHTMLPages(run->galleryFolder, "fr", language("fr", true));
+        run->generateHTMLPages(run->galleryFolder, "fr", HeldLanguage("fr", true).dictionary);
         std::string g = f.home / "g";
         EXPECT_EQ(run->pages,
             (std::vector<std::string> { "group " + g + "/en/index.html 1 /My <Gallery>", "group " + g + "/fr/index.html 1 " }));
@@ -176,13 +188,13 @@ TEST_F(HTMLExportRunTest, PageSetOfEachLanguage)
         RecordingRun* run = recordingRun({ clip });
         run->galleryFolder = (f.home / "g").c_str();
         ASSERT_FALSE(run->buildHTMLNodes());
-        run->generateHTMLPages(run->galleryFolder, "en", language("en", true));
+        run->generateHTMLPages(run->galleryFolder, "en", HeldLanguage("en", true).dictionary);
         EXPECT_EQ(run->pages, (std::vector<std::string> { "clip " + (f.home / "g") + "/en/index.html 1 " }));
         EXPECT_FALSE(run->useTabs);
         // The shop pages are missing from the theme: nothing for the language.
         run->pages.clear();
         run->onlineShop = true;
-        run->generateHTMLPages(run->galleryFolder, "en", language("en", true));
+        run->generateHTMLPages(run->galleryFolder, "en", HeldLanguage("en", true).dictionary);
         EXPECT_TRUE(run->pages.empty());
         run->release();
     }
