@@ -347,8 +347,8 @@ void MediaBrowserLibrary::updateLoadingPercent(double percent)
     if (percent != 100.0 && std::floor(percent * 2.56) == std::floor(m_loadingPercent.load() * 2.56))
         return;
     m_loadingPercent.store(percent);
-    if (m_placeholder)
-        m_placeholder->m_loadingPercent.store(percent);
+    if (MediaBrowserLibrary* placeholder = m_placeholder.load())
+        placeholder->m_loadingPercent.store(percent);
     if (MediaBrowserLoadingPercentListener* listener = loadingPercentListener)
         listener->notifyLibraryLoadingPercentChanged();
 }

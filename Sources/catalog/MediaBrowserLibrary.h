@@ -239,7 +239,7 @@ public:
     MediaBrowserLibrary* loadingCopy() const { return m_loadingCopy; }
     void setLoadingCopy(MediaBrowserLibrary* copy);
     // On a loading copy: the catalogue it will replace (not retained); null otherwise.
-    MediaBrowserLibrary* placeholder() const { return m_placeholder; }
+    MediaBrowserLibrary* placeholder() const { return m_placeholder.load(); }
 
     // The preview information of a catalogue file in `stream` (positioned at its magic), read
     // without loading the catalogue. False, with the arguments unchanged, when the file has
@@ -404,7 +404,8 @@ private:
     std::atomic<bool> m_recoveryDirty { false };
     std::atomic<int> m_loadState { LibraryNotLoaded };
     MediaBrowserLibrary* m_loadingCopy { nullptr };
-    MediaBrowserLibrary* m_placeholder { nullptr };
+    // Set by the loader thread, read by the main thread.
+    std::atomic<MediaBrowserLibrary*> m_placeholder { nullptr };
     MediaBrowserGroup* m_rootGroup { nullptr };
     std::map<int, MediaBrowserFile*> m_items;
     std::map<int, MediaBrowserFile*> m_lastImportFiles;

@@ -96,6 +96,8 @@ protected:
     {
         new MBBatchMediaConverter(window, catalogue, &listOf(items), actions, nullptr, false, names, &end, true);
         ASSERT_TRUE(eventually([&] { return end.done.load(); }));
+        // The run's thread may still be leaving the handler's lock.
+        std::lock_guard<std::mutex> settled(end.mutex);
     }
 
     static Canvas* readBack(const std::string& path)
