@@ -6,6 +6,7 @@
 #include "media/MediaChangeListener.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaService.h"
+#include "media/ThreadedMediaService.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
 
@@ -102,6 +103,11 @@ MediaServer::MediaServer()
 MediaServer::~MediaServer()
 {
     stopThread();
+    // Every worker stops before any service goes: one service's worker may ask another (a
+    // sequence's frames are decoded by the image services).
+    for (MediaService* service : m_services)
+        if (auto* threaded = dynamic_cast<ThreadedMediaService*>(service))
+            threaded->deleteAllThreads();
     for (MediaService* service : m_services)
         delete service;
     m_services.clear();

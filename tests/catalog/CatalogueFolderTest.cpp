@@ -372,9 +372,10 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     writeCatalogueFile(inFolder("Kept One.tyd"));
     start(true);
     ASSERT_TRUE(noLoadRunning());
+    // The loaded copy takes the placeholder's place, then gets its recovery thread.
+    ASSERT_TRUE(eventually([] { return MediaBrowserLibrary::itsCurrentLibrary->hasRecoveryThread(); }));
     MediaBrowserLibrary* erased = MediaBrowserLibrary::itsCurrentLibrary;
     ASSERT_EQ(currentName(), "Erased One");
-    ASSERT_TRUE(erased->hasRecoveryThread());
     erased->setDirty();
 
     // Erasing a catalogue that is not current leaves the current one.
