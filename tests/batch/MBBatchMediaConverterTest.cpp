@@ -342,6 +342,7 @@ TEST_F(MBBatchMediaConverterTest, AbortStopsTheRun)
     press(dynamic_cast<Control*>(abort));
     abort->release();
     ASSERT_TRUE(eventually([&] { return end.done.load(); }));
+    std::lock_guard<std::mutex> settled(end.mutex);
     EXPECT_TRUE(end.aborted);
     EXPECT_LT(end.results.size(), items.size());
     EXPECT_TRUE(end.failed.empty());
