@@ -1,6 +1,7 @@
 #include "media/FreeImageMedia.h"
 
 #include "media/AppIntrospect.h"
+#include "media/CanvasSlot.h"
 #include "media/FreeImageErrorHandler.h"
 #include "media/FreeImageMetadataReader.h"
 #include "media/FreeImagePlayer.h"
@@ -55,28 +56,6 @@ String lowerASCII(const String& text)
         if (unit >= 'A' && unit <= 'Z')
             unit = uint16_t(unit - 'A' + 'a');
     return String(units.data(), int(units.size()));
-}
-
-// The canvas of a slot, retained for the caller, or null.
-Canvas* retainedUnder(Lock& lock, Canvas* const& slot)
-{
-    lock.lock();
-    Canvas* held = slot;
-    if (held)
-        held->retain();
-    lock.unlock();
-    return held;
-}
-
-// Puts `canvas` (retained by the caller, or null) into the slot and releases what it held.
-void replaceUnder(Lock& lock, Canvas*& slot, Canvas* canvas)
-{
-    lock.lock();
-    Canvas* previous = slot;
-    slot = canvas;
-    lock.unlock();
-    if (previous)
-        previous->release();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "media/formats/DocumentMedia.h"
 
 #include "media/AppIntrospect.h"
+#include "media/CanvasSlot.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
@@ -30,22 +31,10 @@ int DocumentMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1
 void DocumentMedia::purge()
 {
     setPreview(nullptr);
-    m_canvasLock.lock();
-    Canvas* canvas = std::exchange(m_canvas, nullptr);
-    m_canvasLock.unlock();
-    if (canvas)
-        canvas->release();
+    replaceUnder(m_canvasLock, m_canvas, nullptr);
 }
 
-Canvas* DocumentMedia::grabCanvas()
-{
-    m_canvasLock.lock();
-    Canvas* canvas = m_canvas;
-    if (canvas)
-        canvas->retain();
-    m_canvasLock.unlock();
-    return canvas;
-}
+Canvas* DocumentMedia::grabCanvas() { return retainedUnder(m_canvasLock, m_canvas); }
 
 String DocumentMedia::extToCodec(String extension) const { return DocumentService::nameInTable(m_table, extension); }
 

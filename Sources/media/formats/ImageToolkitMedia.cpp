@@ -2,6 +2,7 @@
 
 #include "media/AppIntrospect.h"
 #include "media/CanvasMemoryRetry.h"
+#include "media/CanvasSlot.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
@@ -86,22 +87,10 @@ int ImageToolkitMedia::approximativeMemUsage() { return loadState == MediaLoaded
 void ImageToolkitMedia::purge()
 {
     setPreview(nullptr);
-    m_canvasLock.lock();
-    Canvas* canvas = std::exchange(m_canvas, nullptr);
-    m_canvasLock.unlock();
-    if (canvas)
-        canvas->release();
+    replaceUnder(m_canvasLock, m_canvas, nullptr);
 }
 
-Canvas* ImageToolkitMedia::grabCanvas()
-{
-    m_canvasLock.lock();
-    Canvas* canvas = m_canvas;
-    if (canvas)
-        canvas->retain();
-    m_canvasLock.unlock();
-    return canvas;
-}
+Canvas* ImageToolkitMedia::grabCanvas() { return retainedUnder(m_canvasLock, m_canvas); }
 
 String ImageToolkitMedia::loadError()
 {

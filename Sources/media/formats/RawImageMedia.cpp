@@ -1,6 +1,7 @@
 #include "media/formats/RawImageMedia.h"
 
 #include "media/AppIntrospect.h"
+#include "media/CanvasSlot.h"
 #include "media/FreeImageMetadataReader.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
@@ -116,22 +117,10 @@ int RawImageMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1
 void RawImageMedia::purge()
 {
     setPreview(nullptr);
-    canvasLock.lock();
-    Canvas* canvas = std::exchange(m_canvas, nullptr);
-    canvasLock.unlock();
-    if (canvas)
-        canvas->release();
+    replaceUnder(canvasLock, m_canvas, nullptr);
 }
 
-Canvas* RawImageMedia::grabCanvas()
-{
-    canvasLock.lock();
-    Canvas* canvas = m_canvas;
-    if (canvas)
-        canvas->retain();
-    canvasLock.unlock();
-    return canvas;
-}
+Canvas* RawImageMedia::grabCanvas() { return retainedUnder(canvasLock, m_canvas); }
 
 String RawImageMedia::loadError()
 {
