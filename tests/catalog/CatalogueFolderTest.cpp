@@ -189,7 +189,7 @@ TEST_F(CatalogueFolderTest, AFolderWithoutCataloguesGivesANewFirstCatalogue)
         ASSERT_TRUE(noLoadRunning());
         MediaBrowserLibrary* first = MediaBrowserLibrary::itsCurrentLibrary;
         EXPECT_EQ(first->loadState(), LibraryLoaded) << test.what;
-        EXPECT_TRUE(first->hasRecoveryThread()) << test.what;
+        EXPECT_TRUE(eventually([&] { return first->hasRecoveryThread(); })) << test.what;
         if (test.expectedLoadState == LibraryNotLoaded) {
             EXPECT_EQ(contentOf(first), contentOf(references.back())) << test.what;
         }
@@ -399,6 +399,6 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary::itsCurrentLibrary);
     EXPECT_EQ(listNames(), (std::vector<std::string> { "Main Catalog" }));
     EXPECT_EQ(currentName(), "Main Catalog");
-    EXPECT_TRUE(MediaBrowserLibrary::itsCurrentLibrary->hasRecoveryThread());
+    EXPECT_TRUE(eventually([] { return MediaBrowserLibrary::itsCurrentLibrary->hasRecoveryThread(); }));
     EXPECT_TRUE(inTrash("Kept One.tyd"));
 }
