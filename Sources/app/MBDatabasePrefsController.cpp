@@ -10,6 +10,7 @@
 #include "platform/linux/Language.h"
 #include "platform/linux/SysDialogBox.h"
 #include "platform/linux/SysDialogBoxMessage.h"
+#include "resources/EmbeddedResources.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/ProgressBar.h"
@@ -68,7 +69,7 @@ MBDatabasePrefsController::MBDatabasePrefsController(MediaBrowser* browser, View
 {
     auto* views = new List;
     views->retain();
-    View::viewsFromXMLString(xmlUI, *views);
+    View::viewsFromXMLString(embeddedResource("templates/DatabasePrefs.xml").data(), *views);
     m_root = views->length() ? dynamic_cast<View*>(views->objectAtPosNoRetain(0)) : nullptr;
     if (m_root) {
         m_root->setMessageHandlerSubViews(this);

@@ -22,9 +22,6 @@ class View;
 // which arrive on its own thread.
 class MBDatabasePrefsController : public Listener, public MediaPreviewCacheOptimizerProgressHandler {
 public:
-    // The interface, compiled into the program (MBDatabasePrefsTemplate.cpp).
-    static const char* const xmlUI;
-
     // The folders used when none was chosen: in the persistent data folder.
     static String defaultCatalogPath();
     static String defaultDatabasePath();

@@ -8,6 +8,7 @@
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "render/ShapeCache.h"
+#include "resources/EmbeddedResources.h"
 #include "ui/BoxView.h"
 #include "ui/Button.h"
 #include "ui/ColorPicker.h"
@@ -143,7 +144,8 @@ ColorPickerView::ColorPickerView(ColorPicker* owner)
 {
     {
         List views;
-        View::viewsFromXMLString(xmlUI, views);
+        // A container whose first view is the content.
+        View::viewsFromXMLString(embeddedResource("templates/ColorPicker.xml").data(), views);
         if (views.length() > 0)
             content = dynamic_cast<View*>(views.objectAtPos(0));
     }

@@ -31,10 +31,6 @@ class ColorPickerView : public View, public MessageHandler {
 public:
     // The preference that keeps the last mode: 0 wheel, 1 spectrum.
     static constexpr const char* currentModeKey = "ColorPicker_CurrentMode";
-    // The panel's interface (ColorPickerTemplate.cpp): a container whose first view is the
-    // content.
-    static const char* const xmlUI;
-
     explicit ColorPickerView(ColorPicker* picker);
     ~ColorPickerView() override;
 

@@ -8,6 +8,7 @@
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/UnreadableFile.h"
+#include "resources/EmbeddedResources.h"
 #include "webexport/HTMLExportThread.h"
 
 #include <cctype>
@@ -95,7 +96,10 @@ List* listInFile(const String& path)
 
 List* builtInList()
 {
-    Data text(MBHTMLModel::xmlDefaultModels, (long long)strlen(MBHTMLModel::xmlDefaultModels), true);
+    // "Black (Outlined)", "White (Outlined)" and "Grey (Solid)", with French as their one
+    // published language, in the framework's XML object form.
+    std::string_view xml = embeddedResource("webexport/DefaultModels.xml");
+    Data text(xml.data(), (long long)xml.size(), true);
     Object* object = text.readObject();
     auto* list = dynamic_cast<List*>(object);
     if (object && !list)

@@ -51,8 +51,6 @@ public:
     static List* models;
     // Set by every change of the list or of a model; cleared when the list is read or written.
     static bool dirty;
-    // The three built-in models, in the framework's XML object form.
-    static const char* const xmlDefaultModels;
 };
 
 } // namespace orvel
