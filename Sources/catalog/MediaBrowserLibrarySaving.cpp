@@ -183,7 +183,13 @@ bool MediaBrowserLibrary::save()
     return true;
 }
 
-bool MediaBrowserLibrary::saveWithName(String name) { return save(filePathForName(name, ".tyd"), true); }
+// Only the file written is clean: a copy under another name leaves the catalogue's own
+// changes unsaved.
+bool MediaBrowserLibrary::saveWithName(String name)
+{
+    String path = filePathForName(name, ".tyd");
+    return save(path, path == filePath(".tyd"));
+}
 
 // --- Loading
 

@@ -236,7 +236,10 @@ TEST_F(CatalogueFileTest, SaveAndLoadGoThroughTheCatalogueFolder)
     EXPECT_FALSE(std::filesystem::exists(pathOf("Idle.tyd")));
     EXPECT_FALSE(idle->markOpenExists());
 
+    // A copy under another name leaves the original's changes unsaved.
+    original->setDirty();
     ASSERT_TRUE(original->saveWithName(String("Duplicate")));
+    EXPECT_TRUE(original->isDirty());
     MediaBrowserLibrary* duplicate = catalogue("Duplicate");
     ASSERT_TRUE(duplicate->load(String(pathOf("Duplicate.tyd").c_str()), String()));
     EXPECT_EQ(contentOf(duplicate), contentOf(original));
