@@ -320,6 +320,8 @@ public:
     // Writes <name>.backup when the catalogue changed since the last recovery save. A copy
     // that could not be written is tried again at the next save.
     virtual void saveRecoveryFile();
+    // Erases <name>.backup, once the catalogue closed after the user's choice.
+    void discardRecoveryFile();
     bool hasRecoveryThread() const { return m_recoveryThread.load() != nullptr; }
 
     // Set while a file of the oldest layouts is read.

@@ -144,8 +144,12 @@ void MediaBrowserLibrary::terminate()
 {
     unregisterFromServices();
     endRecoveryThread();
-    if (loadState() == LibraryLoaded)
+    if (loadState() == LibraryLoaded) {
         unmarkOpen();
+        // The user has chosen what to keep: a copy left behind would bring discarded changes
+        // back after a later crash.
+        discardRecoveryFile();
+    }
 }
 
 void MediaBrowserLibrary::terminateAll()

@@ -254,14 +254,15 @@ void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)
         setCurrentLibrary(next);
         next->release();
     }
-    // Closed before its files go: closing writes a last recovery copy of a changed
-    // catalogue, which would bring the catalogue back at the next start.
-    catalogue->terminate();
+    // Without its recovery thread nothing writes the files again; they go to the trash whole,
+    // before closing would discard the recovery copy.
+    catalogue->endRecoveryThread();
     for (const char* suffix : { ".tyd", ".backup" }) {
         String path = catalogue->filePath(suffix);
         if (File::exists(path))
             File::moveToTrash(path);
     }
+    catalogue->terminate();
     catalogue->release();
     setDelayImportMode(delayedImport);
 }

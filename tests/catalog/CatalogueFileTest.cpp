@@ -353,10 +353,7 @@ TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded
     };
     std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
     for (const Case& test : cases) {
-        if (test.improperEnd)
-            AppIntrospect::begin();
-        else
-            AppIntrospect::finish();
+        startRunAfter(!test.improperEnd);
         writeFile(pathOf("Main.tyd"), test.catalogueFile);
         writeFile(pathOf("Main.backup"), test.recoveryCopy);
         setModified(pathOf("Main.tyd"), 0);

@@ -229,10 +229,7 @@ TEST_F(CatalogueFolderTest, AfterAnImproperEndTheCataloguesThatWereOpenLoad)
         writeText(inFolder("A.openmark"), "1");
         writeText(inFolder("B.openmark"), "1");
         Preferences::setIntegerValue("MEDIABROWSER_CURRENTLIB", 1);
-        if (improperEnd)
-            AppIntrospect::begin();
-        else
-            AppIntrospect::finish();
+        startRunAfter(!improperEnd);
         start();
         ASSERT_TRUE(noLoadRunning());
         EXPECT_EQ(listNames(), (std::vector<std::string> { "A", "B", "C" })) << improperEnd;
@@ -377,6 +374,8 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     MediaBrowserLibrary* erased = MediaBrowserLibrary::itsCurrentLibrary;
     ASSERT_EQ(currentName(), "Erased One");
     erased->setDirty();
+    erased->saveRecoveryFile();
+    erased->setDirty();
 
     // Erasing a catalogue that is not current leaves the current one.
     MediaBrowserLibrary* other = MediaBrowserLibrary::addLibrary();
@@ -387,7 +386,8 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     MediaBrowserLibrary::eraseLibrary(erased);
     EXPECT_EQ(currentName(), "Kept One");
     EXPECT_EQ(listNames(), (std::vector<std::string> { "Kept One" }));
-    // Closing wrote no last recovery copy that would bring the catalogue back at the next start.
+    // Its recovery copy went to the trash with it, and closing wrote no new one that would
+    // bring the catalogue back at the next start.
     for (const char* suffix : { ".tyd", ".backup", ".openmark" })
         EXPECT_FALSE(fs::exists(inFolder(std::string("Erased One") + suffix))) << suffix;
     EXPECT_TRUE(inTrash("Erased One.tyd"));
