@@ -366,8 +366,9 @@ public:
     // Gives the catalogue a name fit for a file name that no other listed catalogue has
     // ("-2", "-3", ... appended); touches no file and leaves the list's order.
     static void setLibraryName(MediaBrowserLibrary* catalogue, String name);
-    // Renames the catalogue and its files; the catalogue counts as changed.
-    virtual void rename(String newName);
+    // Renames the catalogue and its files; the catalogue counts as changed. Refused (false)
+    // while it loads in the background: the loader reads its files under the old name.
+    virtual bool rename(String newName);
     // Unlists and closes the catalogue, then moves its files to the trash. A new first
     // catalogue is made when it was the last one.
     static void eraseLibrary(MediaBrowserLibrary* catalogue);

@@ -81,6 +81,8 @@ void MediaBrowserLibrary::setCurrentLibrary(MediaBrowserLibrary* catalogue)
         catalogue->retain();
         if (catalogue->loadState() == LibraryNotLoaded)
             catalogue->load(true);
+        else if (catalogue->loadState() == LibraryLoaded && recoveryMode.load())
+            catalogue->launchRecoveryMode();
         catalogue->release();
     }
     GetCurrentLibraryAutoRelease::useLibraryLock.writeUnlock();

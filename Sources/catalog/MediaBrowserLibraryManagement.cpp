@@ -208,8 +208,10 @@ void MediaBrowserLibrary::setLibraryName(MediaBrowserLibrary* catalogue, String 
     catalogue->unlock(true);
 }
 
-void MediaBrowserLibrary::rename(String newName)
+bool MediaBrowserLibrary::rename(String newName)
 {
+    if (loadState() == LibraryLoadingInBackground)
+        return false;
     lock(true);
     String oldName = m_name;
     if (newName != oldName) {
@@ -227,6 +229,7 @@ void MediaBrowserLibrary::rename(String newName)
     std::stable_sort(itsLibraries.begin(), itsLibraries.end(), compareLibraries);
     librariesLock.writeUnlock();
     setDirty();
+    return true;
 }
 
 void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)

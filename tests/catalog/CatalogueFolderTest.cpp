@@ -360,6 +360,13 @@ TEST_F(CatalogueFolderTest, CataloguesAreAddedDuplicatedAndRenamedWithTheirFiles
     EXPECT_EQ(duplicate->name(), String("Trips-2024"));
     EXPECT_TRUE(fs::exists(inFolder("Trips-2024.tyd")));
     EXPECT_TRUE(duplicate->isDirty()) << "a rename to the same name still counts as a change";
+
+    // While the loader reads a catalogue's files, they keep their name.
+    duplicate->setLoadState(LibraryLoadingInBackground);
+    EXPECT_FALSE(duplicate->rename(String("Elsewhere")));
+    EXPECT_EQ(duplicate->name(), String("Trips-2024"));
+    EXPECT_TRUE(fs::exists(inFolder("Trips-2024.tyd")));
+    duplicate->setLoadState(LibraryLoaded);
 }
 
 TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)

@@ -133,3 +133,17 @@ TEST_F(CatalogueRecoveryTest, ACatalogueLoadedInTheBackgroundGetsItsThreadInReco
     }
     MediaBrowserLibrary::recoveryMode.store(false);
 }
+
+TEST_F(CatalogueRecoveryTest, ALoadedCatalogueMadeCurrentGetsItsThreadInRecoveryMode)
+{
+    MediaBrowserLibrary::recoveryMode.store(true);
+    MediaBrowserLibrary* loaded = fixture("Loaded");
+    loaded->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::addLibrary(loaded);
+    MediaBrowserLibrary::setCurrentLibrary(loaded);
+    EXPECT_TRUE(loaded->hasRecoveryThread());
+    MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
+    MediaBrowserLibrary::terminateAll();
+    EXPECT_FALSE(loaded->hasRecoveryThread());
+    MediaBrowserLibrary::recoveryMode.store(false);
+}
