@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/QFApp.h"
+#include "app/QFImportErrorController.h"
 #include "browser/SaveDocumentsMessageView.h"
 #include "browser/Workspace.h"
 #include "browser/WorkspaceEditView.h"
@@ -20,7 +21,10 @@
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/ListView.h"
 #include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
 
 #include <filesystem>
 #include <fstream>
@@ -92,13 +96,14 @@ private:
 // A fresh home whose preferences keep the program off the network.
 class AppEnvironment : public HostEnvironment {
 public:
-    AppEnvironment()
+    // More preference entries in the XML form may be given.
+    explicit AppEnvironment(const std::string& entries = "")
     {
         std::filesystem::create_directories(dataFolder());
         std::ofstream(preferencesFile()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvelStruct version=\"1.0\">\n"
                                             "<dictionary>\n<key>UpdateServerAddress</key><string></string>\n"
                                             "<key>CrashServerAddress</key><string></string>\n"
-                                            "</dictionary>\n</OrvelStruct>\n";
+                                         << entries << "</dictionary>\n</OrvelStruct>\n";
     }
     std::string preferencesFile() const { return dataFolder() + "/QuillframePrefs.xml"; }
     std::string catalogueFolder() const { return dataFolder() + "/Catalogs"; }
@@ -421,6 +426,48 @@ TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
             EXPECT_EQ(environment.catalogueFiles(), filesBefore + final.filesWritten) << final.id;
         });
     }
+}
+
+TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
+{
+    inChildProcess([] {
+        TemporaryFolder chosen;
+        std::filesystem::create_directories(chosen / "Catalogs");
+        AppEnvironment environment("<key>MBCatalogPath</key><string>" + std::string(chosen.path()) + "</string>\n"
+            + "<key>MBDatabasePath</key><string>" + std::string(chosen / "missing") + "</string>\n");
+        // What a run that was killed while a file loaded leaves behind.
+        std::ofstream(environment.runningMarker()) << "Running";
+        std::ofstream(environment.dataFolder() + "/QuillframeIntrospectFreeImageImport_0.log") << "/photos/broken.jpg";
+        bool warned = false;
+        std::vector<std::string> failed;
+        bool listHasTheKeys = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick != 1)
+                return;
+            warned = app.recoveryWarning && app.recoveryWarning->rootView() == app.mainWindow->rootView();
+            RootView* root = app.mainWindow->rootView();
+            ReadLockHold hold(View::structLock());
+            for (View* view : root->subViews()) {
+                if (auto* dialog = dynamic_cast<QFImportErrorController*>(view)) {
+                    for (const String& path : dialog->failedFiles)
+                        failed.push_back(path.asCString());
+                    listHasTheKeys = root->firstResponder() == dialog->fileList;
+                }
+            }
+            app.handleMenuMessage(-1);
+        });
+        environment.launchApplication(application);
+
+        EXPECT_TRUE(warned);
+        EXPECT_EQ(failed, (std::vector<std::string> { "/photos/broken.jpg" }));
+        EXPECT_TRUE(listHasTheKeys);
+        // The chosen folder's "Catalogs" holds the catalogues and the metadata store; the
+        // database folder that does not exist gives way to the default one.
+        EXPECT_TRUE(std::filesystem::is_directory(chosen / "Catalogs/Metadata"));
+        EXPECT_FALSE(std::filesystem::exists(environment.catalogueFolder()));
+        EXPECT_FALSE(std::filesystem::exists(chosen / "missing"));
+        EXPECT_TRUE(std::filesystem::is_directory(environment.dataFolder() + "/PreviewDatabase"));
+    });
 }
 
 } // namespace
