@@ -257,6 +257,7 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
     inChildProcess([] {
         AppEnvironment environment;
         std::vector<std::string> barTitles;
+        std::vector<std::string> applicationMenu;
         std::vector<std::string> names;
         size_t standardTabViews = 0;
         size_t metadataTabViews = 0;
@@ -273,6 +274,8 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
                     for (PullDownMenu* menu : app.menuBar->menusNoLock())
                         barTitles.push_back(menu->caption().asCString());
                 }
+                for (const MenuItem& item : ApplicationService::getApplicationService()->topMenus().at(0).items)
+                    applicationMenu.push_back(std::to_string(item.menuID) + (item.key ? std::string(1, char(item.key)) : ""));
                 names = workspaceNames();
                 standardTabViews = app.workspaceView->tabViews().size();
                 app.pushKey(SDLK_2, KMOD_LCTRL);
@@ -289,6 +292,7 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
         EXPECT_TRUE(std::filesystem::is_directory(environment.catalogueFolder() + "/Metadata"));
         EXPECT_EQ(barTitles,
             (std::vector<std::string> { "Quillframe", "File", "Edit", "Group", "Clip", "View", "Window", "Help" }));
+        EXPECT_EQ(applicationMenu, (std::vector<std::string> { "-2", "-3", "-12", "0", "-1q" }));
         EXPECT_EQ(names, (std::vector<std::string> { "Standard", "Metadata", "Player" }));
         EXPECT_EQ(standardTabViews, 4u);
         EXPECT_EQ(metadataTabViews, 3u);
