@@ -26,6 +26,7 @@
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -378,7 +379,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
     });
 }
 
-TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
+TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
 {
     struct Answer {
         int id;
@@ -402,7 +403,12 @@ TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
                 if (tick == 1) {
                     filesBefore = environment.catalogueFiles();
                     MediaBrowserLibrary::itsCurrentLibrary->setDirty();
-                    app.handleMenuMessage(-1);
+                    // The window manager closes the window.
+                    SDL_Event close {};
+                    close.type = SDL_WINDOWEVENT;
+                    close.window.event = SDL_WINDOWEVENT_CLOSE;
+                    close.window.windowID = SDL_GetWindowID(app.mainWindow->nativeWindow()->sdlWindow());
+                    SDL_PushEvent(&close);
                 } else if (tick == 3) {
                     first = app.saveDialog;
                     dialogAfterQuit = first != nullptr;
@@ -413,7 +419,8 @@ TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
                     tickOfCancel = tick;
                 } else if (tick == 8) {
                     cancelled = !app.saveDialog && !app.quitRequested && MediaBrowserLibrary::oneLibraryDirty();
-                    app.handleMenuMessage(-1);
+                    // SIGTERM asks again.
+                    kill(getpid(), SIGTERM);
                 } else if (tick == 10 && app.saveDialog) {
                     auto* chosen = new List;
                     if (final.listed)
