@@ -238,6 +238,24 @@ TEST(QFAppMenuBar, ListsTheWorkspacesWithCtrlDigitsForTheFirstNine)
     setWorkspaces(0);
 }
 
+TEST(QFAppTest, DocumentationLiesBesideTheFolderOfTheProgram)
+{
+    struct Case {
+        const char* program;
+        orvel_Language language;
+        const char* document;
+    } cases[] = {
+        { "/Applications/Quillframe.app", orvel_English, "/Applications/English/Documentation En.pdf" },
+        { "/Applications/Quillframe.app/", orvel_English, "/Applications/English/Documentation En.pdf" },
+        { "/usr/bin/Quillframe", orvel_German, "/usr/bin/Francais/Documentation Fr.pdf" },
+        { "/Quillframe", orvel_English, "English/Documentation En.pdf" },
+        { "Quillframe", orvel_French, "Quillframe/Francais/Documentation Fr.pdf" },
+        { "", orvel_English, "English/Documentation En.pdf" },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(QFApp::documentationPath(test.program, test.language).asCString(), test.document) << test.program;
+}
+
 TEST(QFAppTest, InstallationIdentifierIsRandomAndKeptInThePreferences)
 {
     inChildProcess([] {
