@@ -83,6 +83,11 @@ bool MBFullScreenBrowserController::notifyUpdateMenuItem(ColumnListView*, int, M
 
 void MBFullScreenBrowserController::notifyContextualMenuWillBegin(ColumnListView* list, int index)
 {
+    (list ? list : navigatorList)->setContextualMenuItems(contextualMenuItems(index), PullDownMenuSkinNormal);
+}
+
+std::vector<MenuItem> MBFullScreenBrowserController::contextualMenuItems(int index)
+{
     std::vector<MenuItem> items { menuItem(-103, tableText(257)), menuItem(-104, tableText(50)) };
     if (index >= 0 && listModeButton->isDown()) {
         items.push_back(separator());
@@ -97,7 +102,7 @@ void MBFullScreenBrowserController::notifyContextualMenuWillBegin(ColumnListView
         for (int k = 0; k < 6; ++k)
             items.push_back(menuItem(rotateCommands[k], tableText(titles[k])));
     }
-    (list ? list : navigatorList)->setContextualMenuItems(items, PullDownMenuSkinNormal);
+    return items;
 }
 
 bool MBFullScreenBrowserController::validateCellClick(ColumnListView* list, Object* object, Rectangle r, int x, int y)

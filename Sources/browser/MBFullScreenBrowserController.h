@@ -2,6 +2,7 @@
 
 #include "browser/MBPreviewMediaKeeper.h"
 #include "browser/MediaPlayerViewFullScreenHandler.h"
+#include "platform/linux/MenuItem.h"
 #include "core/MessageHandler.h"
 #include "ui/ColumnListSource.h"
 #include "ui/ViewChangeSpy.h"
@@ -98,6 +99,8 @@ public:
 
     // The players in index order: the main one, then the extra ones.
     std::vector<MediaPlayerView*> players();
+    // The navigator's contextual menu over the cell of the index (-1: no cell).
+    std::vector<MenuItem> contextualMenuItems(int index);
     // The commands of the rating, rejection and orientation entries.
     static bool isSelectionCommand(int commandId);
 
