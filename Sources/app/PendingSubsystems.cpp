@@ -4,6 +4,8 @@
 #include "browser/MBPlayerController.h"
 #include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerView.h"
+#include "browser/WorkspaceSuperView.h"
+#include "platform/linux/Language.h"
 #include "platform/linux/Window.h"
 #include "ui/RootView.h"
 
@@ -16,16 +18,38 @@ std::atomic<bool> MediaBrowser::isOffline { false };
 
 MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
     : workspace(workspace)
+    , autoPlay(Preferences::integerValue("MBAutoPlayClips", 0) != 0)
 {
     // Made once every other member has its value: mirroring may start at once.
     fullScreenController = new MBFullScreenController(this);
+    if (!workspace)
+        return;
+    // The zones every layout names, in the order the panels take them; until the panels
+    // exist they stay blank.
+    const std::pair<int, int> zones[] = { { 5, 132 }, { 4, 67 }, { 0, 147 }, { 3, 0 }, { 2, 69 }, { 1, 138 },
+        { 6, 83 }, { 7, 531 } };
+    for (const auto& [zone, titleSlot] : zones) {
+        auto* view = new View;
+        view->setFrameFlags(24);
+        workspace->subscribeView(zone, tableText(titleSlot), view);
+    }
 }
+
+void MediaBrowser::writePreferences()
+{
+    Preferences::setIntegerValue("MBAutoPlayClips", autoPlay ? 1 : 0);
+    fullScreenController->writePreferences();
+}
+
+void MediaBrowser::handleMenuMessage(int id) { fullScreenController->handleMenuMessage(id); }
+
+void MediaBrowser::updateMenuItem(MenuItem* item) { fullScreenController->updateMenuItem(item); }
 
 MediaBrowser::~MediaBrowser() { delete fullScreenController; }
 
 void MediaBrowser::createSlideShow(std::vector<MediaBrowserFile*>& files)
 {
-    RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
+    RootView* root = window ? window->rootView() : nullptr;
     if (!slideShowSettings) {
         if (!root)
             return;

@@ -15,12 +15,14 @@
 
 namespace orvel {
 
+class List;
 class MBPlayerController;
 class MBPreviewController;
 class MBSlideShowSettings;
 class MediaBrowserFile;
 class Window;
 struct MBSlideShowParameter;
+struct MenuItem;
 class MBPreferencesController;
 class MediaPlayerView;
 class View;
@@ -40,7 +42,20 @@ public:
     MediaBrowser(const MediaBrowser&) = delete;
     MediaBrowser& operator=(const MediaBrowser&) = delete;
 
+    // Hands the paths (Strings) to the folders panel's import; none exists yet.
+    void dropFileList(List&) { }
+    // Writes the browser's own preferences ("MBAutoPlayClips").
+    void writePreferences();
+    // The browser's commands: so far the full-screen modes; the items of the commands no
+    // panel answers yet stay disabled.
+    void handleMenuMessage(int id);
+    void updateMenuItem(MenuItem* item);
+
     WorkspaceSuperView* workspace;
+    // The main window, hidden while full screen; not owned, null without one.
+    Window* window { nullptr };
+    // Whether a file shown in the player starts playing; kept in "MBAutoPlayClips".
+    bool autoPlay { false };
     // Set and cleared by the preferences controller itself; null while there is none.
     MBPreferencesController* preferencesController { nullptr };
     // Owned.
@@ -49,14 +64,10 @@ public:
     View* playerZone { nullptr };
     // Not owned yet: whoever made the pane deletes it.
     MBPlayerController* playerController { nullptr };
-    // The browser's window, hidden while full screen; null without one.
-    Window* mainWindow { nullptr };
     // Not owned: whoever made the grid deletes it.
     MBPreviewController* previewController { nullptr };
     // In front of every preference key of this browser.
     String preferencePrefix;
-    // Selecting an item in the grid plays it.
-    bool autoPlay { false };
     // The slideshow dialog, made on first use in the main window; the tree owns it.
     MBSlideShowSettings* slideShowSettings { nullptr };
 

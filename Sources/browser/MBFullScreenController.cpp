@@ -13,6 +13,7 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaView.h"
 #include "platform/linux/Event.h"
+#include "platform/linux/MenuItem.h"
 #include "platform/linux/SystemInfo.h"
 #include "platform/linux/Window.h"
 #include "render/Cursor.h"
@@ -87,7 +88,7 @@ int MBFullScreenController::fullScreenScreen()
     int screen = Preferences::integerValue(navigatorScreenPreference, 0);
     if (screen != 0)
         return screen;
-    Window* main = browser ? browser->mainWindow : nullptr;
+    Window* main = browser ? browser->window : nullptr;
     int holding = main ? main->screen() : -1;
     return holding > 0 ? holding : 0;
 }
@@ -125,6 +126,41 @@ void MBFullScreenController::init()
     updateMirrorView();
 }
 
+bool MBFullScreenController::handleMenuMessage(int commandId)
+{
+    if (commandId == fullScreenBrowserCommand) {
+        setMode(MBFullScreenBrowser, false);
+        return true;
+    }
+    if (commandId == fullScreenPlayerCommand) {
+        if (browser && browser->playerController && browser->playerController->playerView)
+            enterFullScreenPlayer(browser->playerController->playerView);
+        return true;
+    }
+    return false;
+}
+
+bool MBFullScreenController::updateMenuItem(MenuItem* item)
+{
+    if (!item)
+        return false;
+    if (item->menuID == fullScreenBrowserCommand) {
+        item->enabled = browser && browser->previewController;
+        return true;
+    }
+    if (item->menuID == fullScreenPlayerCommand) {
+        MediaPlayerView* view = browser && browser->playerController ? browser->playerController->playerView : nullptr;
+        bool hasMedia = false;
+        if (view) {
+            ReadLockHold hold(view->mediaLock);
+            hasMedia = view->media != nullptr;
+        }
+        item->enabled = hasMedia;
+        return true;
+    }
+    return false;
+}
+
 void MBFullScreenController::setMode(MBFullScreenMode target, bool tabOnly)
 {
     std::lock_guard hold(m_modeLock);
@@ -135,7 +171,7 @@ void MBFullScreenController::setMode(MBFullScreenMode target, bool tabOnly)
         m_mode = target;
         return;
     }
-    Window* main = browser ? browser->mainWindow : nullptr;
+    Window* main = browser ? browser->window : nullptr;
     if (target == MBFullScreenBrowser || target == MBFullScreenPlayer || target == MBFullScreenSlideshow) {
         if (!fullScreenWindow)
             init();

@@ -15,6 +15,7 @@ class MediaView;
 class TabView;
 class Window;
 struct MBSlideShowParameter;
+struct MenuItem;
 
 // Everything one browser shows full screen: the full-screen window (a desktop-full-screen
 // window on the display chosen in the preferences, or the one that holds the browser's
@@ -52,6 +53,14 @@ public:
     virtual void refreshPlayer();
     virtual void sendPlayerToFullScreenPlayer(MediaPlayerView* view);
     virtual void init();
+
+    // The menu commands of the full-screen modes: -225 the full-screen browser, -226 the
+    // full-screen player with the player pane's media. False for any other command.
+    virtual bool handleMenuMessage(int commandId);
+    // Enables those two commands when there is something to show; false for other items.
+    virtual bool updateMenuItem(MenuItem* item);
+    static constexpr int fullScreenBrowserCommand = -225;
+    static constexpr int fullScreenPlayerCommand = -226;
 
     MBFullScreenMode mode();
     // The index of the mirror screen, -1 while mirror mode is off.

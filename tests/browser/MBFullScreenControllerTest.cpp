@@ -14,6 +14,7 @@
 #include "media/MediaServer.h"
 #include "media/MediaView.h"
 #include "platform/linux/Event.h"
+#include "platform/linux/MenuItem.h"
 #include "platform/linux/Window.h"
 #include "ui/Button.h"
 #include "ui/RootView.h"
@@ -44,7 +45,7 @@ protected:
         zone->link(main->rootView());
         zone->setFrame({ 0, 0, 500, 400 });
         browser = std::make_unique<MediaBrowser>();
-        browser->mainWindow = main;
+        browser->window = main;
         browser->playerZone = zone;
         pane = std::make_unique<MBPlayerController>(browser.get());
         browser->playerController = pane.get();
@@ -152,6 +153,31 @@ TEST_F(FullScreenTest, ThePlayerGoesFullScreenWithItsMediaAndEscapeBringsItBack)
     controller()->setMode(MBFullScreenPlayer, false);
     EXPECT_EQ(floating()->media, shown);
     press("ESCAPE");
+}
+
+TEST_F(FullScreenTest, TheMenuCommandsAreEnabledByWhatThereIsToShow)
+{
+    MenuItem player(MBFullScreenController::fullScreenPlayerCommand, "Fullscreen Player", false, 't', 0,
+        orvel_LanguageAny);
+    MenuItem navigator(MBFullScreenController::fullScreenBrowserCommand, "Fullscreen Navigator", false, 'e', 0,
+        orvel_LanguageAny);
+    MenuItem other(-100, "Copy", false, 'c', 0, orvel_LanguageAny);
+    browser->updateMenuItem(&player);
+    browser->updateMenuItem(&navigator);
+    EXPECT_FALSE(player.enabled);
+    // No grid to navigate in this browser.
+    EXPECT_FALSE(navigator.enabled);
+    EXPECT_FALSE(controller()->updateMenuItem(&other));
+    EXPECT_FALSE(controller()->handleMenuMessage(-100));
+
+    pane->displayFile(files[1], false);
+    browser->updateMenuItem(&player);
+    EXPECT_TRUE(player.enabled);
+    browser->handleMenuMessage(MBFullScreenController::fullScreenPlayerCommand);
+    EXPECT_EQ(controller()->mode(), MBFullScreenPlayer);
+    EXPECT_NE(floating()->media, nullptr);
+    press("ESCAPE");
+    EXPECT_NE(pane->playerView->media, nullptr);
 }
 
 TEST_F(FullScreenTest, TheExitButtonAndAWithdrawnFileLeaveOrEmptyThePlayer)
