@@ -9,6 +9,7 @@
 #include "browser/MBFullScreenSlideshowController.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBSlideShowParameter.h"
+#include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerFloatingView.h"
 #include "catalog/MediaBrowserFile.h"
 #include "media/MediaServer.h"
@@ -199,12 +200,13 @@ TEST_F(FullScreenTest, TheExitButtonAndAWithdrawnFileLeaveOrEmptyThePlayer)
 
 TEST_F(FullScreenTest, TheSlideshowRunsInItsTabAndSpaceAdvancesIt)
 {
-    MBSlideShowParameter show;
-    for (MediaBrowserFile* file : files) {
-        show.urlIDs.push_back(file->urlID());
-        show.transforms.push_back(TransformNone);
-    }
-    browser->startSlideShow(show);
+    // The road of the grid's Slideshow command: the dialog for the items, then Play.
+    browser->createSlideShow(files);
+    ASSERT_NE(browser->slideShowSettings, nullptr);
+    EXPECT_TRUE(browser->slideShowSettings->isVisible());
+    browser->slideShowSettings->loopButton->setDown(false, false);
+    browser->slideShowSettings->playButton->setDown(true, false);
+    browser->slideShowSettings->playButton->setDown(false, true);
     EXPECT_EQ(controller()->mode(), MBFullScreenSlideshow);
     EXPECT_EQ(controller()->tabView->currentTabIndex(), 2);
     EXPECT_TRUE(browser->isFullscreen());
@@ -214,6 +216,11 @@ TEST_F(FullScreenTest, TheSlideshowRunsInItsTabAndSpaceAdvancesIt)
     press(" ");
     slideshow->tick(Timer::timeStamp());
     slideshow->tick(Timer::timeStamp());
+    EXPECT_EQ(slideshow->frontView()->linkedURLID(), files[1]->urlID());
+    // Without loop the show ends on the last item.
+    slideshow->nextStep();
+    slideshow->tick(Timer::timeStamp());
+    EXPECT_EQ(slideshow->state(), MBFullScreenSlideshowController::Stopped);
     EXPECT_EQ(slideshow->frontView()->linkedURLID(), files[1]->urlID());
     // The arrows belong to the player mode only.
     press("RIGHTARROW");
