@@ -1,10 +1,14 @@
 #include "PlayerViewTestSupport.h"
 
 #include "media/MediaTestSupport.h"
+#include "render/GLTestSupport.h"
 #include "platform/TemporaryFolder.h"
 
 #include "app/PendingSubsystems.h"
 #include "browser/MBFullScreenBrowserController.h"
+#include "browser/MBFullScreenController.h"
+#include "browser/MBFullScreenPlayerController.h"
+#include "browser/MediaPlayerFloatingView.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
@@ -14,11 +18,13 @@
 #include "media/MediaView.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
+#include "platform/linux/Window.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/PopupButton.h"
+#include "ui/TabView.h"
 #include "ui/PullDownMenu.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -413,6 +419,54 @@ TEST_F(FullScreenBrowserTest, AWithdrawnFileStopsInTheMainAndTheExtraPlayers)
     EXPECT_EQ(shownID(fs->extraPlayers[1]), item(2)->urlID());
     fs->notifyMBFileShouldNotBeUsed(item(0)->urlID());
     EXPECT_EQ(shownID(fs->mainPlayer), -1);
+}
+
+TEST_F(FullScreenBrowserTest, ThePlayerEnteredFromTheBrowserStepsItsSelectionAndReturnsToIt)
+{
+    ORVEL_REQUIRE_GL();
+    MBFullScreenController* controller = browser.fullScreenController;
+    auto press = [&](const char* name) {
+        Event event;
+        event.type = KeyDown;
+        event.key = name;
+        controller->fullScreenWindow->keyEvent(event);
+    };
+    grid->listView->setMultiSelection({ 1 });
+    browser.handleMenuMessage(MBFullScreenController::fullScreenBrowserCommand);
+    ASSERT_EQ(controller->mode(), MBFullScreenBrowser);
+    MBFullScreenBrowserController* navigator = controller->browserController;
+    EXPECT_EQ(shownID(navigator->mainPlayer), item(1)->urlID());
+    EXPECT_EQ(navigator->navigatorList->rootView()->firstResponder(), navigator->navigatorList);
+
+    // The main player's full-screen button.
+    navigator->mainPlayer->fullScreenButton->setDown(true, false);
+    navigator->mainPlayer->fullScreenButton->setDown(false, true);
+    ASSERT_EQ(controller->mode(), MBFullScreenPlayer);
+    MediaPlayerFloatingView* panel = controller->playerController->floatingView;
+    EXPECT_EQ(panel->media ? panel->media->urlID : -1, item(1)->urlID());
+    press("RIGHTARROW");
+    EXPECT_EQ(panel->media ? panel->media->urlID : -1, item(2)->urlID());
+    press("LEFTARROW");
+    press("LEFTARROW");
+    EXPECT_EQ(panel->media ? panel->media->urlID : -1, item(0)->urlID());
+
+    // Escape goes back to the navigator with the media, a second one leaves full screen and
+    // hands the selection to the grid.
+    press("ESCAPE");
+    EXPECT_EQ(controller->mode(), MBFullScreenBrowser);
+    EXPECT_EQ(controller->tabView->currentTabIndex(), 0);
+    EXPECT_EQ(shownID(navigator->mainPlayer), item(0)->urlID());
+    press("ESCAPE");
+    EXPECT_EQ(controller->mode(), MBFullScreenNone);
+    std::set<int> rows;
+    grid->listView->getMultiSelection(rows);
+    EXPECT_EQ(rows, (std::set<int> { 0 }));
+    EXPECT_EQ(shownID(pane->playerView), item(0)->urlID());
+
+    // The window and its controllers go before the grid they show.
+    delete browser.fullScreenController;
+    browser.fullScreenController = new MBFullScreenController(&browser);
+    Window::mainThreadPeriodical();
 }
 
 } // namespace
