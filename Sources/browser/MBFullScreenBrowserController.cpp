@@ -216,6 +216,11 @@ void MBFullScreenBrowserController::buildNavigator()
     navigatorList = ColumnListView::createColumnListView(navigatorPane, this, 88,
         { 0, 40, pane.right - pane.left, pane.bottom - pane.top }, 0x18, true, true, scroll);
     navigatorScroll = scroll;
+    // The grid's own list options: items are dragged out and moved within.
+    navigatorList->setDragTypes({ MediaBrowserFile::classTypeAsID() });
+    navigatorList->moveOnDrag = true;
+    navigatorList->setDropAcceptedTypes({ MediaBrowserFile::classTypeAsID() });
+    scroll->wheelScrollsHorizontally = true;
     keeperCache = new MBPreviewMediaKeeperCache(navigatorList);
     thumbnailCell = new MBPreviewCell(grid(), &previewKeepers, keeperCache);
     thumbnailCell->retain();
