@@ -57,6 +57,23 @@ public:
     MediaBrowserGroup* level { nullptr };
 };
 
+// Records what the ratings of the listed items were each time its write lock was let go.
+class RecordingCatalogue : public MediaBrowserLibrary {
+public:
+    void unlock(bool write) override
+    {
+        if (write) {
+            std::vector<int> rates;
+            for (MediaBrowserFile* item : watched)
+                rates.push_back(item->rate);
+            ratesAtWriteUnlock.push_back(rates);
+        }
+        MediaBrowserLibrary::unlock(write);
+    }
+    std::vector<MediaBrowserFile*> watched;
+    std::vector<std::vector<int>> ratesAtWriteUnlock;
+};
+
 // A browser window's grid of five pictures and its player pane, and the full-screen browser
 // built in a 1600 x 900 tab.
 class FullScreenBrowserTest : public PlayerPreferencesTest {
@@ -65,7 +82,9 @@ protected:
     {
         PlayerPreferencesTest::SetUp();
         server = std::make_unique<MediaServerFixture>(std::vector<MediaService*> { new FakeMediaService });
-        catalogue = newCatalogue("Fixture");
+        catalogue = new RecordingCatalogue;
+        catalogue->setName("Fixture");
+        catalogue->retain();
         catalogue->setLoadState(LibraryLoaded);
         MediaBrowserLibrary::setCurrentLibrary(catalogue);
         sources.level = catalogue->rootGroup();
@@ -131,7 +150,7 @@ protected:
     bool command(int id) { return fs->notifyHandleMenuMessage(fs->navigatorList, -1, id, false); }
 
     std::unique_ptr<MediaServerFixture> server;
-    MediaBrowserLibrary* catalogue { nullptr };
+    RecordingCatalogue* catalogue { nullptr };
     GroupSources sources;
     RootView* root { nullptr };
     View* panel { nullptr };
@@ -288,9 +307,14 @@ TEST_F(FullScreenBrowserTest, RatingsRejectionAndTheirMenus)
 {
     build();
     select({ 0, 1 });
+    catalogue->watched = { item(0), item(1) };
     key("3");
     EXPECT_EQ(item(0)->rate, 3);
     EXPECT_EQ(item(1)->rate, 3);
+    // Stored under the catalogue's write lock.
+    ASSERT_FALSE(catalogue->ratesAtWriteUnlock.empty());
+    EXPECT_EQ(catalogue->ratesAtWriteUnlock.front(), (std::vector<int> { 3, 3 }));
+    catalogue->watched.clear();
     key("");
     key("0");
     EXPECT_EQ(item(0)->rate, 0);
@@ -363,9 +387,13 @@ TEST_F(FullScreenBrowserTest, StarsOfAListCellRateTheItemWithAnUndoStep)
     const int y = int(70 - h - 6 + 1);
     auto starX = [&](int k) { return int(x0 + float(k) * (w + 2) + 1); };
     MediaBrowserFile* target = item(1);
+    catalogue->watched = { target };
+    catalogue->ratesAtWriteUnlock.clear();
 
     EXPECT_FALSE(fs->validateCellClick(fs->navigatorList, target, cell, starX(2), y));
     EXPECT_EQ(target->rate, 3);
+    EXPECT_EQ(catalogue->ratesAtWriteUnlock, (std::vector<std::vector<int>> { { 3 } }));
+    catalogue->watched.clear();
     EXPECT_FALSE(fs->validateCellClick(fs->navigatorList, target, cell, starX(0), y));
     EXPECT_EQ(target->rate, 1);
     EXPECT_FALSE(fs->validateCellClick(fs->navigatorList, target, cell, starX(0), y));
