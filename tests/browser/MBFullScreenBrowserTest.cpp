@@ -337,7 +337,8 @@ TEST_F(FullScreenBrowserTest, RatingsRejectionAndTheirMenus)
     }
     EXPECT_EQ(rejected.size(), 2u);
     select(rejected);
-    EXPECT_TRUE(command(-236));
+    // As a key equivalent reaches it: through the navigator, its first responder.
+    fs->navigatorList->handleMenuMessage(-236);
     int threeStars = 0;
     for (MediaBrowserFile* file : grid->displayFiles) {
         EXPECT_GE(file->rate, 0);
