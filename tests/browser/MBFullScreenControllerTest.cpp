@@ -16,6 +16,7 @@
 #include "media/MediaView.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
+#include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/Window.h"
 #include "ui/Button.h"
 #include "ui/RootView.h"
@@ -115,6 +116,9 @@ TEST_F(FullScreenTest, ThePlayerGoesFullScreenWithItsMediaAndEscapeBringsItBack)
     SDL_Rect screen {};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
     EXPECT_EQ(full->frame(), (Rectangle { 0, 0, float(screen.w), float(screen.h) }));
+    // Desktop full screen: the display mode stays.
+    SDL_Window* native = full->nativeWindow()->sdlWindow();
+    EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
     EXPECT_EQ(controller()->tabView->currentTabIndex(), 1);
     // The live player moved without stopping; the pane let go of it.
     EXPECT_EQ(floating()->media, shown);
@@ -143,6 +147,7 @@ TEST_F(FullScreenTest, ThePlayerGoesFullScreenWithItsMediaAndEscapeBringsItBack)
     press("ESCAPE");
     EXPECT_EQ(controller()->mode(), MBFullScreenNone);
     EXPECT_FALSE(full->visible());
+    EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN, 0u);
     EXPECT_TRUE(main->visible());
     EXPECT_EQ(pane->playerView->media, shown);
     EXPECT_EQ(pane->playerView->mediaView->mediaPlayer(), live);
@@ -174,8 +179,13 @@ TEST_F(FullScreenTest, TheMenuCommandsAreEnabledByWhatThereIsToShow)
     pane->displayFile(files[1], false);
     browser->updateMenuItem(&player);
     EXPECT_TRUE(player.enabled);
+    // A screen the host does not list: the window opens on screen 0.
+    Preferences::setIntegerValue("MBPREFS_SCREEN_NAV", 7);
     browser->handleMenuMessage(MBFullScreenController::fullScreenPlayerCommand);
     EXPECT_EQ(controller()->mode(), MBFullScreenPlayer);
+    SDL_Rect screen {};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    EXPECT_EQ(controller()->fullScreenWindow->frame(), (Rectangle { 0, 0, float(screen.w), float(screen.h) }));
     EXPECT_NE(floating()->media, nullptr);
     press("ESCAPE");
     EXPECT_NE(pane->playerView->media, nullptr);
