@@ -219,6 +219,7 @@ TEST_F(FullScreenTest, TheSlideshowRunsInItsTabAndSpaceAdvancesIt)
     browser->slideShowSettings->playButton->setDown(false, true);
     EXPECT_EQ(controller()->mode(), MBFullScreenSlideshow);
     EXPECT_EQ(controller()->tabView->currentTabIndex(), 2);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     EXPECT_TRUE(browser->isFullscreen());
     MBFullScreenSlideshowController* slideshow = controller()->slideshowController;
     slideshow->tick(Timer::timeStamp());
@@ -237,6 +238,7 @@ TEST_F(FullScreenTest, TheSlideshowRunsInItsTabAndSpaceAdvancesIt)
     EXPECT_EQ(controller()->mode(), MBFullScreenSlideshow);
     press("ESCAPE");
     EXPECT_FALSE(browser->isFullscreen());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     EXPECT_EQ(slideshow->frontView()->linkedURLID(), -1);
     EXPECT_TRUE(main->visible());
 }
