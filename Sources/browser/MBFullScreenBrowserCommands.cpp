@@ -1,6 +1,5 @@
 #include "browser/MBFullScreenBrowserController.h"
 
-#include "app/PendingSubsystems.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"

@@ -1,6 +1,5 @@
 #include "browser/MediaPlayerFloatingView.h"
 
-#include "app/PendingSubsystems.h"
 #include "browser/MediaPlayerView.h"
 #include "catalog/MediaFileInfoText.h"
 #include "media/Media.h"
