@@ -440,10 +440,13 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
                     // SIGTERM asks again.
                     kill(getpid(), SIGTERM);
                 } else if (tick == 10 && app.saveDialog) {
-                    auto* chosen = new List;
-                    if (final.listed)
-                        MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
-                    app.answer(final.id, final.id == SaveDocumentsMessageView::saveAnswerID ? chosen : nullptr);
+                    List* chosen = nullptr;
+                    if (final.id == SaveDocumentsMessageView::saveAnswerID) {
+                        chosen = new List;
+                        if (final.listed)
+                            MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
+                    }
+                    app.answer(final.id, chosen);
                 }
             });
             environment.launchApplication(application);
