@@ -420,6 +420,7 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
             bool sameDialogAgain = false;
             bool cancelled = false;
             int tickOfCancel = 0;
+            bool answered = false;
             SaveDocumentsMessageView* first = nullptr;
             auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
                 if (tick == 1) {
@@ -443,7 +444,8 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
                     cancelled = !app.saveDialog && !app.quitRequested && MediaBrowserLibrary::oneLibraryDirty();
                     // SIGTERM asks again.
                     kill(getpid(), SIGTERM);
-                } else if (tick == 10 && app.saveDialog) {
+                } else if (tick >= 10 && app.saveDialog && !answered) {
+                    answered = true;
                     List* chosen = nullptr;
                     if (final.id == SaveDocumentsMessageView::saveAnswerID) {
                         chosen = new List;
