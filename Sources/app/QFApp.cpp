@@ -209,6 +209,8 @@ void QFApp::showPreferences()
 
 void QFApp::sendCrashLog()
 {
+    if (CrashReporter::serverAddress().isEmpty())
+        return;
     CrashReporter::sendLastCrashLog(installationID(), CrashReporter::uploadScriptAddress(), buildNumber);
 }
 
