@@ -1,5 +1,4 @@
-#include "browser/MBPreviewContentSources.h"
-#include "browser/MBPreviewController.h"
+#include "browser/PaneTestSupport.h"
 #include "browser/panes/MBInfoController.h"
 #include "browser/panes/MBInfoSummary.h"
 #include "catalog/CatalogTestSupport.h"
@@ -22,24 +21,6 @@
 using namespace orvel;
 
 namespace {
-
-class FolderSources : public MBPreviewContentSources {
-public:
-    void folderSelection(std::set<int>& selected) override { selected = rows; }
-    MediaBrowserGroup* currentLevel() override { return retained(level); }
-    MediaBrowserGroup* currentSelectedLevel() override { return retained(level); }
-    std::vector<MediaBrowserGroup*> groups() override { return level ? level->subgroups : std::vector<MediaBrowserGroup*> { }; }
-
-    static MediaBrowserGroup* retained(MediaBrowserGroup* group)
-    {
-        if (group)
-            group->retain();
-        return group;
-    }
-
-    std::set<int> rows;
-    MediaBrowserGroup* level { nullptr };
-};
 
 struct Properties {
     const char* path;
@@ -113,7 +94,7 @@ protected:
 
     MediaBrowserLibrary* catalogue { nullptr };
     MediaBrowserGroup* root { nullptr };
-    FolderSources sources;
+    PaneFolderSources sources;
     String volume;
 };
 
@@ -214,41 +195,19 @@ protected:
     void SetUp() override
     {
         InfoPaneTest::SetUp();
-        window = new RootView;
-        window->retain();
-        window->setFrame({ 0, 0, 800, 600 });
-        zone = new View;
-        zone->setFrame({ 0, 0, 300, 500 });
-        zone->link(window);
-        search = new TextField;
-        search->retain();
-        orientation = new Button;
-        orientation->retain();
-        grid.quickSearchField = search;
-        grid.sortOrientationButton = orientation;
-        grid.listView = ColumnListView::createColumnListView(window, &grid, 40, { 300, 0, 700, 300 }, 0, false, false, nullptr);
         sources.rows = { 0, 1 };
         grid.calibrate(false, false);
     }
     void TearDown() override
     {
         delete pane;
-        grid.listView = nullptr;
-        grid.quickSearchField = nullptr;
-        grid.sortOrientationButton = nullptr;
-        search->release();
-        orientation->release();
-        window->release();
         InfoPaneTest::TearDown();
     }
 
     // Waits for the pass after `done` passes.
     void waitForPass(int done)
     {
-        double deadline = Timer::timeStamp() + 10;
-        while (pane->passCount.load() <= done && Timer::timeStamp() < deadline)
-            Thread::sleep(0.005);
-        ASSERT_GT(pane->passCount.load(), done);
+        ASSERT_TRUE(eventually([&] { return pane->passCount.load() > done; }));
     }
     std::vector<Button*> boxes()
     {
@@ -273,21 +232,11 @@ protected:
                 return b;
         return nullptr;
     }
-    std::string shown()
-    {
-        std::string names;
-        grid.lock();
-        for (MediaBrowserFile* item : grid.displayFiles)
-            names.append(names.empty() ? "" : " ").append(text(item->displayName()));
-        grid.unlock();
-        return names;
-    }
+    std::string shown() { return panes.shown(); }
 
-    RootView* window { nullptr };
-    View* zone { nullptr };
-    TextField* search { nullptr };
-    Button* orientation { nullptr };
-    MBPreviewController grid { &sources };
+    PaneWindow panes { &sources };
+    View* zone { panes.zone };
+    MBPreviewController& grid { panes.grid };
     MBInfoController* pane { nullptr };
 };
 

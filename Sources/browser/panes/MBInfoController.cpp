@@ -3,6 +3,7 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "browser/panes/MBInfoSummary.h"
+#include "browser/panes/PaneViews.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -34,21 +35,6 @@ constexpr float typeBoxLeft = 129;
 constexpr float codecBoxLeft = 149;
 constexpr float boxWidth = 300;
 
-Caption* newCaption(View* parent, Rectangle frame, const String& text, Color* color, Font* font)
-{
-    auto* caption = new Caption;
-    caption->link(parent);
-    caption->setFrame(frame);
-    caption->setCaption(text, orvel_Language(-1));
-    {
-        WriteLockHold hold(caption->captionLock());
-        caption->colorRef = color;
-        caption->font = font;
-    }
-    caption->refresh(false);
-    return caption;
-}
-
 void newRule(View* parent, float y)
 {
     LineView::createLineView(parent, LineViewLongFadeDots, LineViewHorizontal, { 18, y, 228, y + 4 }, &UILightColor,
@@ -77,16 +63,10 @@ MBInfoController::~MBInfoController() { stopThread(); }
 
 void MBInfoController::buildUI()
 {
-    Rectangle zone;
-    {
-        ReadLockHold hold(m_zone->viewLock());
-        zone = m_zone->frame();
-    }
+    Rectangle zone = paneFrameOf(m_zone);
     float w = zone.right - zone.left;
     float h = zone.bottom - zone.top;
-    BoxView::createBoxView(m_zone, { 0, 0, w, 32 }, FrameRightFollowsWidth, BoxStyleBarLineBottom);
-    BoxView::createBoxView(m_zone, { 0, h - 10, w, h }, FrameTopFollowsHeight | FrameRightFollowsWidth | FrameBottomFollowsHeight,
-        BoxStyleBarLineTop);
+    addPaneBars(m_zone, zone, 10);
     scrollView = new ScrollView;
     scrollView->setFrame({ 0, 32, w, h - 10 });
     scrollView->setFrameFlags(FrameRightFollowsWidth | FrameBottomFollowsHeight);
@@ -194,19 +174,19 @@ void MBInfoController::rebuildViews(MBInfoSummary& summary)
         ReadLockHold wait(scrollView->viewLock());
     }
     contentView->deleteAllSubViews();
-    newCaption(contentView, { 18, 13, 128, 33 }, tableText(fileFormatsSlot), &UIDarkTextOnMiddle, font);
+    newPaneCaption(contentView, { 18, 13, 128, 33 }, tableText(fileFormatsSlot), &UIDarkTextOnMiddle);
     newRule(contentView, 28);
     float y = 43;
     float widest = buildFormatBoxes(summary, y);
-    newCaption(contentView, { 18, y + 23, 128, y + 43 }, tableText(selectionSlot), &UIDarkTextOnMiddle, font);
+    newPaneCaption(contentView, { 18, y + 23, 128, y + 43 }, tableText(selectionSlot), &UIDarkTextOnMiddle);
     newRule(contentView, y + 38);
     int n = int(summary.rows.size());
     for (int i = 0; i < n; ++i) {
         const MBInfoRow& row = summary.rows[i];
         float b = y + 75 + 31 * float(i);
         float w = float(font->stringWidth(row.value));
-        newCaption(contentView, { 18, b - 20, 128, b }, row.label, &UIDarkTextOnMiddle, font);
-        newCaption(contentView, { 129, b - 20, 129 + w, b }, row.value, &UITextFieldTextColor, font);
+        newPaneCaption(contentView, { 18, b - 20, 128, b }, row.label, &UIDarkTextOnMiddle);
+        newPaneCaption(contentView, { 129, b - 20, 129 + w, b }, row.value, &UITextFieldTextColor);
         widest = std::max(widest, 129 + w);
     }
     contentView->setFrame({ 0, 0, widest + 11, y + 64 + 31 * float(n) });
