@@ -33,7 +33,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int groupHeadingSlots[8] = { 156, 6, 235, 321, 28, 297, 433, 496 };
 constexpr int multipleValuesSlot = 76;
 constexpr int markImage = 99;
 const char* const popupPreference = "MBMetadataPopUp";
@@ -118,7 +117,8 @@ void MBApplyMetadataController::buildUI()
     metadataPopup->font = GetDefaultFont(DefaultFontLarge);
     metadataPopup->setTag(metadataPopupTag);
     metadataPopup->setTooltip(tableText(375), -1);
-    m_choice = Preferences::integerValue(String(host->preferencePrefix(), String(popupPreference)), 2);
+    m_metadataChoice.popup = metadataPopup;
+    m_metadataChoice.set(Preferences::integerValue(String(host->preferencePrefix(), String(popupPreference)), 2));
 
     editFieldsButton = newTextButton(zoneView, { 36, 5, 156, 25 }, 227, editFieldsTag, this);
     editFieldsButton->setTooltip(tableText(331), -1);
@@ -149,39 +149,16 @@ void MBApplyMetadataController::buildUI()
     updateFieldsVisibilty();
 }
 
-void MBApplyMetadataController::rebuildMetadataPopup(bool resetChoice)
-{
-    {
-        GetCurrentLibraryAutoRelease current;
-        if (current.library)
-            current.library->lock(false);
-        m_menuItems = MBMetadataMenu::items(MBMetadataMenu::MetadataPane, current.library);
-        if (current.library)
-            current.library->unlock(false);
-    }
-    metadataPopup->setItems(m_menuItems);
-    setChoice(resetChoice ? MBMetadataMenu::metadataUser : m_choice);
-}
+void MBApplyMetadataController::rebuildMetadataPopup(bool resetChoice) { m_metadataChoice.rebuild(resetChoice); }
 
-void MBApplyMetadataController::setChoice(int choice)
-{
-    m_choice = choice;
-    int index = MBMetadataMenu::indexOf(m_menuItems, choice);
-    if (index >= 0)
-        metadataPopup->setDoubleValue(double(index), 0, false);
-}
+void MBApplyMetadataController::setChoice(int choice) { m_metadataChoice.set(choice); }
 
 void MBApplyMetadataController::buildApplyMetadataUI()
 {
     GetCurrentLibraryAutoRelease current;
     std::vector<int> ids;
     std::map<int, String> names;
-    if (MediaBrowserLibrary* catalogue = current.library) {
-        catalogue->lock(false);
-        catalogue->getMetadataFields(ids, true);
-        catalogue->getMetadataMetadataIDtoStringFields(names, true);
-        catalogue->unlock(false);
-    }
+    MBMetadataMenu::currentFields(ids, names);
     Font* font = GetDefaultFont(DefaultFontLarge);
     {
         WriteLockHold frames(View::setFrameLock());
@@ -195,16 +172,7 @@ void MBApplyMetadataController::buildApplyMetadataUI()
         m_cutTexts.clear();
         fieldsView->deleteAllSubViews();
         float w = widthOf(fieldsScrollView);
-        for (int group = 0; group < 8; ++group) {
-            Caption* heading = newPaneCaption(fieldsView, { }, tableText(groupHeadingSlots[group]), &UILightColor);
-            heading->setVisible(false);
-            groupCaptions[group] = heading;
-            LineView* line = LineView::createLineView(
-                fieldsView, LineViewLongFadeDots, LineViewHorizontal, { }, &UILightColor, &UILightColorZeroAlpha);
-            line->setFrameFlags(FrameRightFollowsWidth);
-            line->setVisible(false);
-            groupLines[group] = line;
-        }
+        addGroupHeadings(fieldsView, groupCaptions, groupLines);
         float y = 11;
         for (int id : ids) {
             int group = metadataGroupOf(id);
@@ -212,9 +180,7 @@ void MBApplyMetadataController::buildApplyMetadataUI()
             String name = names.count(id) ? names[id] : String();
             // EXIF names carry their directory before a colon.
             if (group == MetadataGroup_EXIF) {
-                int colon = name.find(String(":"));
-                if (colon >= 0)
-                    name = name.subString(colon + 1);
+                name = MBMetadataMenu::afterFirstColon(name);
             }
             Caption* label = newPaneCaption(fieldsView, { 17, y, 127, y + 15 }, name,
                 edited ? &UISelectColor : &UIDarkTextOnMiddle);
@@ -282,7 +248,7 @@ void MBApplyMetadataController::viewFrameChanged(View* zone)
 
 void MBApplyMetadataController::writePreferences()
 {
-    Preferences::setIntegerValue(String(host->preferencePrefix(), String(popupPreference)), m_choice);
+    Preferences::setIntegerValue(String(host->preferencePrefix(), String(popupPreference)), choice());
 }
 
 void MBApplyMetadataController::handle(Message* message)
@@ -305,7 +271,7 @@ void MBApplyMetadataController::handle(Message* message)
         applyChanges();
         break;
     case metadataPopupTag:
-        m_choice = MBMetadataMenu::choiceAt(m_menuItems, metadataPopup->doubleValue(0));
+        m_metadataChoice.takeFromPopup();
         updateFieldsVisibilty();
         break;
     case valueFieldTag:

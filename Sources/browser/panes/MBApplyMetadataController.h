@@ -3,6 +3,7 @@
 #include "core/MessageHandler.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "browser/panes/MBMetadataMenu.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/ViewChangeSpy.h"
 
@@ -88,7 +89,7 @@ public:
     // The id of the twin field (IPTC-IIM and its XMP counterpart), 0 when none.
     int twinOf(int fieldID) const;
     // The pop-up's current choice: a group item, a layout (1000 + i) or "All".
-    int choice() const { return m_choice; }
+    int choice() const { return m_metadataChoice.choice(); }
     void setChoice(int choice);
 
     // Starts the batch job that writes the detached items' records into their media files;
@@ -140,8 +141,7 @@ private:
     std::vector<MBMetadataField> rowsOfChoice(int choice);
 
     std::map<int, int> m_twinFields;
-    std::vector<MenuItem> m_menuItems;
-    int m_choice { 2 };
+    MBMetadataChoice m_metadataChoice { MBMetadataMenu::MetadataPane };
     // The shown texts that were cut ("A; B; ..."): a field only marked, never typed into, keeps
     // its text here and is not written, as it would replace values never shown.
     std::map<int, String> m_cutTexts;

@@ -1,6 +1,7 @@
 #include "browser/panes/MBApplyMetadataController.h"
 
 #include "browser/panes/MBMetadataMenu.h"
+#include "browser/panes/PaneViews.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "metadata/MetadataFieldID.h"
@@ -17,17 +18,7 @@ std::vector<MBMetadataField> MBApplyMetadataController::rowsOfChoice(int shown)
 {
     if (shown < MBMetadataMenu::layoutChoiceBase)
         return metadataFields;
-    std::vector<int> ids;
-    {
-        GetCurrentLibraryAutoRelease current;
-        if (MediaBrowserLibrary* catalogue = current.library) {
-            catalogue->lock(false);
-            size_t index = size_t(shown - MBMetadataMenu::layoutChoiceBase);
-            if (index < catalogue->customLayouts().size())
-                ids = catalogue->customLayouts()[index].metadata;
-            catalogue->unlock(false);
-        }
-    }
+    std::vector<int> ids = MBMetadataMenu::layoutFieldIDs(shown);
     std::map<int, const MBMetadataField*> byID;
     for (const MBMetadataField& row : metadataFields)
         byID[row.metadataID] = &row;
@@ -40,17 +31,14 @@ std::vector<MBMetadataField> MBApplyMetadataController::rowsOfChoice(int shown)
 
 void MBApplyMetadataController::updateFieldsVisibilty()
 {
-    int v = m_choice;
+    int v = choice();
     float y = 11;
     {
         WriteLockHold frames(View::setFrameLock());
         ReadLockHold hold(fieldViewsLock);
         editFieldsButton->setVisible(v == MBMetadataMenu::metadataUser && !editFieldMode);
         locateButton->setVisible(v == MBMetadataMenu::metadataGPS && !editFieldMode);
-        for (int group = 0; group < 8; ++group) {
-            groupLines[group]->setVisible(false);
-            groupCaptions[group]->setVisible(false);
-        }
+        hideGroupHeadings(groupCaptions, groupLines);
         float w;
         {
             ReadLockHold scroll(fieldsScrollView->viewLock());
@@ -79,10 +67,7 @@ void MBApplyMetadataController::updateFieldsVisibilty()
             if (g != current) {
                 current = g;
                 if (all && g >= 0 && g < 8) {
-                    groupCaptions[g]->setFrame({ 18, y + 8, 108, y + 23 });
-                    groupCaptions[g]->setVisible(true);
-                    groupLines[g]->setFrame({ 0, y + 20, w, y + 22 });
-                    groupLines[g]->setVisible(true);
+                    placeGroupHeading(groupCaptions[g], groupLines[g], y, w);
                     y += 30;
                 }
             }

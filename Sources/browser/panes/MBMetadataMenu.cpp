@@ -1,7 +1,9 @@
 #include "browser/panes/MBMetadataMenu.h"
 
+#include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "platform/linux/Language.h"
+#include "ui/PopupButton.h"
 
 #include <cmath>
 
@@ -79,5 +81,62 @@ int MBMetadataMenu::choiceAt(const std::vector<MenuItem>& items, double value)
         return 0;
     return items[size_t(value)].menuID;
 }
+
+std::vector<int> MBMetadataMenu::layoutFieldIDs(int choice)
+{
+    std::vector<int> ids;
+    if (choice < layoutChoiceBase)
+        return ids;
+    GetCurrentLibraryAutoRelease current;
+    if (MediaBrowserLibrary* catalogue = current.library) {
+        catalogue->lock(false);
+        size_t index = size_t(choice - layoutChoiceBase);
+        if (index < catalogue->customLayouts().size())
+            ids = catalogue->customLayouts()[index].metadata;
+        catalogue->unlock(false);
+    }
+    return ids;
+}
+
+void MBMetadataMenu::currentFields(std::vector<int>& ids, std::map<int, String>& names)
+{
+    GetCurrentLibraryAutoRelease current;
+    if (MediaBrowserLibrary* catalogue = current.library) {
+        catalogue->lock(false);
+        catalogue->getMetadataFields(ids, true);
+        catalogue->getMetadataMetadataIDtoStringFields(names, true);
+        catalogue->unlock(false);
+    }
+}
+
+String MBMetadataMenu::afterFirstColon(const String& name)
+{
+    int colon = name.find(String(":"));
+    return colon >= 0 ? name.subString(colon + 1) : name;
+}
+
+void MBMetadataChoice::rebuild(bool resetChoice)
+{
+    {
+        GetCurrentLibraryAutoRelease current;
+        if (current.library)
+            current.library->lock(false);
+        m_items = MBMetadataMenu::items(m_pane, current.library);
+        if (current.library)
+            current.library->unlock(false);
+    }
+    popup->setItems(m_items);
+    set(resetChoice ? MBMetadataMenu::metadataUser : m_choice);
+}
+
+void MBMetadataChoice::set(int choice)
+{
+    m_choice = choice;
+    int index = MBMetadataMenu::indexOf(m_items, choice);
+    if (index >= 0)
+        popup->setDoubleValue(double(index), 0, false);
+}
+
+void MBMetadataChoice::takeFromPopup() { m_choice = MBMetadataMenu::choiceAt(m_items, popup->doubleValue(0)); }
 
 } // namespace orvel

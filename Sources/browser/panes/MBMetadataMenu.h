@@ -2,6 +2,7 @@
 
 #include "platform/linux/MenuItem.h"
 
+#include <map>
 #include <vector>
 
 namespace orvel {
@@ -40,6 +41,40 @@ public:
     static int indexOf(const std::vector<MenuItem>& items, int choice);
     // The id of the item at a pop-up value; 0 outside the items.
     static int choiceAt(const std::vector<MenuItem>& items, double value);
+
+    // The field ids of the current catalogue's layout at that choice (1000 + i); none when the
+    // choice is no layout or names no layout any more.
+    static std::vector<int> layoutFieldIDs(int choice);
+    // The current catalogue's fields in display order (built-ins first) and their names; none
+    // without a current catalogue.
+    static void currentFields(std::vector<int>& ids, std::map<int, String>& names);
+    // The part of a name after its first colon, the whole name without one.
+    static String afterFirstColon(const String& name);
+};
+
+// A pane's metadata pop-up and its choice, which lives apart from the pop-up's value so that a
+// stored layout choice without its layout survives until the user chooses.
+class MBMetadataChoice {
+public:
+    explicit MBMetadataChoice(MBMetadataMenu::Pane pane)
+        : m_pane(pane)
+    {
+    }
+
+    // Fills the pop-up from the current catalogue; with `resetChoice` "User Metadata" is chosen.
+    void rebuild(bool resetChoice);
+    // Without a message.
+    void set(int choice);
+    // After the pop-up reported a choice of the user.
+    void takeFromPopup();
+    int choice() const { return m_choice; }
+
+    PopupButton* popup { nullptr };
+
+private:
+    MBMetadataMenu::Pane m_pane;
+    std::vector<MenuItem> m_items;
+    int m_choice { 0 };
 };
 
 } // namespace orvel

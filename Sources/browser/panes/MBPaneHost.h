@@ -1,11 +1,15 @@
 #pragma once
 
+#include "catalog/MediaFileFindConditionBlock.h"
 #include "core/String.h"
+
+#include <vector>
 
 namespace orvel {
 
 class List;
 class MBPreviewController;
+class MediaBrowserGroup;
 class MediaBrowserLibrary;
 class View;
 
@@ -24,6 +28,20 @@ public:
     // The fields or layouts of the current catalogue changed: the search pane, the layout page
     // and the gallery model editor's field picker rebuild their lists.
     virtual void metadataFieldsChanged() { }
+
+    // Folders panel. The one selected group, retained for the caller; null unless exactly one
+    // row is selected.
+    virtual MediaBrowserGroup* findUniqueSelectedGroup() { return nullptr; }
+    // Whether any row of its list is selected.
+    virtual bool hasFolderSelection() { return false; }
+    // A new smart group with that name and a copy of the blocks under the list's level, as an
+    // undoable step.
+    virtual void newSmartFolder(const String&, const std::vector<MediaFileFindConditionBlock>&) { }
+    // The catalogue's root group becomes the list's level, with no row selected.
+    virtual void showCatalogueTopLevel() { }
+    virtual void redrawFolders() { }
+    // Marks the tab of the Find zone while a search is active.
+    virtual void setSearchTabMarked(bool) { }
 };
 
 } // namespace orvel

@@ -1,9 +1,12 @@
 #include "browser/panes/PaneViews.h"
 
+#include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
+#include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
 #include "ui/FrameFlags.h"
+#include "ui/LineView.h"
 #include "ui/RWLockGuards.h"
 
 namespace orvel {
@@ -38,6 +41,37 @@ Caption* newPaneCaption(View* parent, Rectangle frame, const String& text, Color
     }
     caption->refresh(false);
     return caption;
+}
+
+void addGroupHeadings(View* fieldsView, std::map<int, Caption*>& captions, std::map<int, LineView*>& lines)
+{
+    static constexpr int headingSlots[8] = { 156, 6, 235, 321, 28, 297, 433, 496 };
+    for (int group = 0; group < 8; ++group) {
+        Caption* heading = newPaneCaption(fieldsView, { }, tableText(headingSlots[group]), &UILightColor);
+        heading->setVisible(false);
+        captions[group] = heading;
+        LineView* line = LineView::createLineView(
+            fieldsView, LineViewLongFadeDots, LineViewHorizontal, { }, &UILightColor, &UILightColorZeroAlpha);
+        line->setFrameFlags(FrameRightFollowsWidth);
+        line->setVisible(false);
+        lines[group] = line;
+    }
+}
+
+void hideGroupHeadings(std::map<int, Caption*>& captions, std::map<int, LineView*>& lines)
+{
+    for (auto& [group, line] : lines)
+        line->setVisible(false);
+    for (auto& [group, caption] : captions)
+        caption->setVisible(false);
+}
+
+void placeGroupHeading(Caption* caption, LineView* line, float y, float right)
+{
+    caption->setFrame({ 18, y + 8, 108, y + 23 });
+    caption->setVisible(true);
+    line->setFrame({ 0, y + 20, right, y + 22 });
+    line->setVisible(true);
 }
 
 } // namespace orvel

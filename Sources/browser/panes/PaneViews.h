@@ -3,9 +3,12 @@
 #include "core/String.h"
 #include "core/Rectangle.h"
 
+#include <map>
+
 namespace orvel {
 
 class BoxView;
+class LineView;
 class Caption;
 class View;
 struct Color;
@@ -18,5 +21,11 @@ Rectangle paneFrameOf(View* zone);
 void addPaneBars(View* zone, Rectangle frame, float bottomHeight, BoxView** bottomBar = nullptr);
 // A fixed caption in the panes' font and the palette colour, linked into parent.
 Caption* newPaneCaption(View* parent, Rectangle frame, const String& text, Color* color);
+
+// The heading caption and line of each metadata group 0 to 7, made hidden into `fieldsView`.
+void addGroupHeadings(View* fieldsView, std::map<int, Caption*>& captions, std::map<int, LineView*>& lines);
+void hideGroupHeadings(std::map<int, Caption*>& captions, std::map<int, LineView*>& lines);
+// Shows group g's heading at the row top y, its line reaching to `right`.
+void placeGroupHeading(Caption* caption, LineView* line, float y, float right);
 
 } // namespace orvel
