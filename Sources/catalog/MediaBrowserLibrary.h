@@ -227,6 +227,9 @@ public:
     std::map<int, String>& userFieldNames() { return m_userFieldNames; }
     int nextUserFieldID() const { return m_nextUserFieldID.load(); }
     void setNextUserFieldID(int id) { m_nextUserFieldID.store(id); }
+    // A user field id in use (read, pasted or removed) is never handed out again: the counter,
+    // which holds the last id handed out, rises to at least its number.
+    void raiseUserFieldCounterTo(int usedID);
     // The next sorter id to hand out; starts at 1 and only grows.
     int groupSorterCounter() const { return m_groupSorterCounter; }
     void setGroupSorterCounter(int counter) { m_groupSorterCounter = counter; }
