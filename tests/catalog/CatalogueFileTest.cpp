@@ -236,7 +236,10 @@ TEST_F(CatalogueFileTest, SaveAndLoadGoThroughTheCatalogueFolder)
     EXPECT_FALSE(std::filesystem::exists(pathOf("Idle.tyd")));
     EXPECT_FALSE(idle->markOpenExists());
 
+    // A copy under another name leaves the original's changes unsaved.
+    original->setDirty();
     ASSERT_TRUE(original->saveWithName(String("Duplicate")));
+    EXPECT_TRUE(original->isDirty());
     MediaBrowserLibrary* duplicate = catalogue("Duplicate");
     ASSERT_TRUE(duplicate->load(String(pathOf("Duplicate.tyd").c_str()), String()));
     EXPECT_EQ(contentOf(duplicate), contentOf(original));
@@ -296,6 +299,22 @@ TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
         // Loading it again keeps no second copy of the same file.
         loaded->load(String(path.c_str()), String());
         EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2")) << test.what;
+
+        // The user is told, and the empty catalogue is not saved over the file.
+        std::vector<String> reports = MediaBrowserLibrary::takeProblemReports();
+        ASSERT_FALSE(reports.empty()) << test.what;
+        EXPECT_NE(reports.back().asCString().find(name), std::string::npos) << test.what;
+        EXPECT_TRUE(loaded->isDamaged()) << test.what;
+        loaded->setLoadState(LibraryLoaded);
+        loaded->setDirty();
+        EXPECT_FALSE(loaded->save()) << test.what;
+        EXPECT_TRUE(loaded->isDirty()) << test.what;
+        EXPECT_EQ(contentsOf(path), test.bytes) << test.what;
+        EXPECT_EQ(MediaBrowserLibrary::takeProblemReports().size(), 1u) << "the failed save is reported: " << test.what;
+        // Once the user chose to replace it, the file is written.
+        loaded->replaceDamagedFile();
+        EXPECT_TRUE(loaded->save()) << test.what;
+        EXPECT_TRUE(checkFileEOFValid(String(path.c_str()))) << test.what;
     }
 
     // A folder in the file's place is not a catalogue, and nothing is copied.
@@ -304,6 +323,26 @@ TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
     EXPECT_FALSE(folderCatalogue->load(String(pathOf("Folder.tyd").c_str()), String()));
     EXPECT_FALSE(folderCatalogue->fileError().isEmpty());
     EXPECT_FALSE(std::filesystem::exists(pathOf("Folder.tyd.damaged")));
+}
+
+TEST_F(CatalogueFileTest, TheRecoveryCopyStandsInForADamagedFile)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string good = binaryOf(original) + "<EOF>";
+    std::string path = pathOf("Rescued.tyd");
+    writeFile(path, good.substr(0, good.size() / 2));
+    writeFile(pathOf("Rescued.backup"), good);
+    MediaBrowserLibrary::takeProblemReports();
+    // After a proper end too: the damaged file has nothing better to offer.
+    startRunAfter(true);
+    MediaBrowserLibrary* rescued = catalogue("Rescued");
+    EXPECT_TRUE(rescued->load(String(path.c_str()), String(pathOf("Rescued.backup").c_str())));
+    AppIntrospect::finish();
+    EXPECT_EQ(contentOf(rescued), contentOf(original));
+    EXPECT_TRUE(rescued->isDirty());
+    EXPECT_FALSE(rescued->isDamaged());
+    EXPECT_EQ(MediaBrowserLibrary::takeProblemReports().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
 }
 
 TEST_F(CatalogueFileTest, AMovingFileLeftByAnInterruptedSaveTakesThePlaceOfAMissingOrCutFile)
@@ -350,10 +389,7 @@ TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded
     };
     std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
     for (const Case& test : cases) {
-        if (test.improperEnd)
-            AppIntrospect::begin();
-        else
-            AppIntrospect::finish();
+        startRunAfter(!test.improperEnd);
         writeFile(pathOf("Main.tyd"), test.catalogueFile);
         writeFile(pathOf("Main.backup"), test.recoveryCopy);
         setModified(pathOf("Main.tyd"), 0);
