@@ -2,6 +2,7 @@
 #include "browser/panes/MBApplyMetadataController.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "browser/panes/MBPaneHost.h"
+#include "browser/panes/MBWebMapLocation.h"
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
 #include "core/Message.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <string>
 
@@ -306,6 +308,80 @@ TEST_F(MetadataPaneTest, WithoutACurrentCatalogueThePaneIsEmpty)
     ControlMessage save(ControlValueChanged, pane->saveButton);
     pane->handle(&save);
     EXPECT_TRUE(written.empty());
+}
+
+} // namespace
+
+namespace {
+
+MBMetadata* gpsRecord(const char* latRef, const char* lat, const char* lonRef, const char* lon)
+{
+    std::map<int, const char*> values;
+    if (latRef)
+        values[MBWebMapLocation::latitudeRefID] = latRef;
+    if (lat)
+        values[MBWebMapLocation::latitudeID] = lat;
+    if (lonRef)
+        values[MBWebMapLocation::longitudeRefID] = lonRef;
+    if (lon)
+        values[MBWebMapLocation::longitudeID] = lon;
+    return recordWith(values);
+}
+
+TEST(WebMapLocation, AddressesOnlyForSoundPositions)
+{
+    // A German desktop must not make the numbers "48,8583".
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.utf8");
+    const std::string fixed = "&spn=0.5,0.05&t=h&om=1&hl=";
+    struct Case {
+        const char *latRef, *lat, *lonRef, *lon;
+        orvel_Language language;
+        std::string address;
+    } cases[] = {
+        { "N", "48.85833", "E", "2.2945", orvel_German, "https://map.test/?q=48.8583N,2.2945E" + fixed + "de" },
+        { nullptr, "48.8583", nullptr, "2.2945", orvel_Spanish, "https://map.test/?q=48.8583,2.2945" + fixed + "en" },
+        { " S ", "-33.5", "W", "-70.25", orvel_French, "https://map.test/?q=-33.5000S,-70.2500W" + fixed + "fr" },
+        // A reference that is not the letter is left out; degrees:minutes read as the degrees.
+        { "N&x=1", "48:51:29.88", "East", "2", orvel_English, "https://map.test/?q=48.0000,2.0000" + fixed + "en" },
+        { "N", "91", "E", "2", orvel_English, "" },
+        { "N", "nan", "E", "2", orvel_English, "" },
+        { "N", "inf", "E", "2", orvel_English, "" },
+        { "N", "48", "E", "180.5", orvel_English, "" },
+        { "N", "48", "E", nullptr, orvel_English, "" },
+        { "N", nullptr, "E", "2", orvel_English, "" },
+    };
+    for (const Case& c : cases) {
+        MBMetadata* record = gpsRecord(c.latRef, c.lat, c.lonRef, c.lon);
+        record->retain();
+        EXPECT_EQ(text(MBWebMapLocation::addressFor(record, c.language, String("https://map.test/?q="))), c.address)
+            << (c.lat ? c.lat : "-");
+        record->release();
+    }
+    MBMetadata* sound = gpsRecord("N", "1", "E", "2");
+    sound->retain();
+    for (const char* service : { "file:///etc/passwd?q=", "javascript:alert(1)//", "ftp://map.test/?q=" })
+        EXPECT_TRUE(MBWebMapLocation::addressFor(sound, orvel_English, String(service)).isEmpty()) << service;
+    EXPECT_FALSE(MBWebMapLocation::addressFor(sound, orvel_English, String("HTTP://map.test/?q=")).isEmpty());
+    sound->release();
+    if (german)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST_F(MetadataPaneTest, LocateOpensTheFirstSelectedPositionOnce)
+{
+    std::vector<std::string> opened;
+    auto desktop = MBApplyMetadataController::webMapOpener;
+    MBApplyMetadataController::webMapOpener = [&](const String& address) { opened.push_back(text(address)); };
+    items[0]->setMetadata(gpsRecord("N", "10", nullptr, nullptr));
+    items[1]->setMetadata(gpsRecord("N", "48.8583", "E", "2.2945"));
+    items[2]->setMetadata(gpsRecord("S", "1", "W", "1"));
+    makePane();
+    panes.grid.listView->setMultiSelection({ 0, 1, 2 });
+    ControlMessage locate(ControlValueChanged, pane->locateButton);
+    pane->handle(&locate);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened.front().find("48.8583N,2.2945E"), std::string::npos);
+    MBApplyMetadataController::webMapOpener = desktop;
 }
 
 } // namespace

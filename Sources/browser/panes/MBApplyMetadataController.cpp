@@ -1,6 +1,5 @@
 #include "browser/panes/MBApplyMetadataController.h"
 
-#include "app/Preferences.h"
 #include "browser/MBPreviewController.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "browser/panes/MBPaneHost.h"
@@ -118,7 +117,7 @@ void MBApplyMetadataController::buildUI()
     metadataPopup->setTag(metadataPopupTag);
     metadataPopup->setTooltip(tableText(375), -1);
     m_metadataChoice.popup = metadataPopup;
-    m_metadataChoice.set(Preferences::integerValue(String(host->preferencePrefix(), String(popupPreference)), 2));
+    m_metadataChoice.set(host->integerPreference(String(popupPreference), 2));
 
     editFieldsButton = newTextButton(zoneView, { 36, 5, 156, 25 }, 227, editFieldsTag, this);
     editFieldsButton->setTooltip(tableText(331), -1);
@@ -248,7 +247,7 @@ void MBApplyMetadataController::viewFrameChanged(View* zone)
 
 void MBApplyMetadataController::writePreferences()
 {
-    Preferences::setIntegerValue(String(host->preferencePrefix(), String(popupPreference)), choice());
+    host->setIntegerPreference(String(popupPreference), choice());
 }
 
 void MBApplyMetadataController::handle(Message* message)
@@ -285,6 +284,9 @@ void MBApplyMetadataController::handle(Message* message)
         break;
     case markAllTag:
         markAll();
+        break;
+    case locateTag:
+        locate();
         break;
     default:
         break;

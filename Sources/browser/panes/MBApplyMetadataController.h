@@ -97,6 +97,11 @@ public:
     // written into the files.
     static std::function<void(View* parent, MediaBrowserLibrary*, List& items)> fileWriter;
 
+    // "Locate": the web map of the first selected file with a GPS position, in the user's browser.
+    void locate();
+    // Opens a web address through the desktop; tests install their own.
+    static std::function<void(const String&)> webMapOpener;
+
     View* zoneView { nullptr };
     MBPaneHost* host { nullptr };
     Button* editFieldsButton { nullptr };

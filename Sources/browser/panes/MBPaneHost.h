@@ -21,8 +21,10 @@ public:
 
     // The preview grid whose selection the panes read; null without one.
     virtual MBPreviewController* previewController() { return nullptr; }
-    // Put in front of every preference key of the panes.
-    virtual String preferencePrefix() { return String(); }
+    // The panes' settings, each key behind the browser's preference prefix; the application's
+    // preference store keeps them.
+    virtual int integerPreference(const String&, int defaultValue) { return defaultValue; }
+    virtual void setIntegerPreference(const String&, int) { }
     // The catalogue's smart groups are to be rebuilt soon.
     virtual void smartFoldersNeedUpdate(bool) { }
     // The fields or layouts of the current catalogue changed: the search pane, the layout page

@@ -1,6 +1,5 @@
 #include "browser/panes/MBSearchController.h"
 
-#include "app/Preferences.h"
 #include "browser/MBPreviewController.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "browser/panes/MBPaneHost.h"
@@ -146,7 +145,7 @@ void MBSearchController::buildUI()
     matchPopup->setTag(matchTag);
     choose(matchPopup, match, matchAny, true);
 
-    m_metadataChoice.set(Preferences::integerValue(String(host->preferencePrefix(), String(popupPreference)), 1));
+    m_metadataChoice.set(host->integerPreference(String(popupPreference), 1));
     fieldsScrollView = new ScrollView;
     fieldsScrollView->setFrame({ 0, 41, w, h - 49 });
     fieldsScrollView->setFrameFlags(FrameRightFollowsWidth | FrameBottomFollowsHeight);
@@ -184,7 +183,7 @@ void MBSearchController::setChoice(int choice) { m_metadataChoice.set(choice); }
 
 void MBSearchController::writePreferences()
 {
-    Preferences::setIntegerValue(String(host->preferencePrefix(), String(popupPreference)), choice());
+    host->setIntegerPreference(String(popupPreference), choice());
 }
 
 void MBSearchController::viewFrameChanged(View* zone)
