@@ -260,9 +260,7 @@ void MBApplyMetadataController::handle(Message* message)
         applyChanges();
         return;
     }
-    if (message->id() != ControlMessage::controlActionID)
-        return;
-    Control* control = static_cast<ControlMessage*>(message)->control;
+    Control* control = reportingControl(message);
     if (!control)
         return;
     switch (control->tag()) {

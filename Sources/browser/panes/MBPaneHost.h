@@ -30,6 +30,10 @@ public:
     // The fields or layouts of the current catalogue changed: the search pane, the layout page
     // and the gallery model editor's field picker rebuild their lists.
     virtual void metadataFieldsChanged() { }
+    // The current catalogue's custom layouts changed: both panes rebuild their metadata menus
+    // (with `resetChoice` back on "User Metadata"), and with `fields` the metadata pane rebuilds
+    // its rows, which also reaches the layout page's lists.
+    virtual void customLayoutsChanged(bool /* resetChoice */, bool /* fields */) { }
 
     // Folders panel. The one selected group, retained for the caller; null unless exactly one
     // row is selected.

@@ -345,9 +345,7 @@ void MBSearchController::handle(Message* message)
         keywordsTreeViewSelectionChanged();
         return;
     }
-    if (message->id() != ControlMessage::controlActionID)
-        return;
-    Control* control = static_cast<ControlMessage*>(message)->control;
+    Control* control = reportingControl(message);
     if (!control)
         return;
     switch (control->tag()) {

@@ -1,15 +1,24 @@
 #include "browser/panes/PaneViews.h"
 
+#include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
+#include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
 #include "ui/RWLockGuards.h"
 
 namespace orvel {
+
+Control* reportingControl(Message* message)
+{
+    if (message->id() != ControlMessage::controlActionID)
+        return nullptr;
+    return static_cast<ControlMessage*>(message)->control;
+}
 
 Rectangle paneFrameOf(View* zone)
 {
@@ -45,9 +54,8 @@ Caption* newPaneCaption(View* parent, Rectangle frame, const String& text, Color
 
 void addGroupHeadings(View* fieldsView, std::map<int, Caption*>& captions, std::map<int, LineView*>& lines)
 {
-    static constexpr int headingSlots[8] = { 156, 6, 235, 321, 28, 297, 433, 496 };
     for (int group = 0; group < 8; ++group) {
-        Caption* heading = newPaneCaption(fieldsView, { }, tableText(headingSlots[group]), &UILightColor);
+        Caption* heading = newPaneCaption(fieldsView, { }, metadataGroupName(group), &UILightColor);
         heading->setVisible(false);
         captions[group] = heading;
         LineView* line = LineView::createLineView(

@@ -8,12 +8,17 @@
 namespace orvel {
 
 class BoxView;
+class Control;
+class Message;
 class LineView;
 class Caption;
 class View;
 struct Color;
 
 // The views every pane builds alike.
+
+// The control that reports, for a control message; null for any other message.
+Control* reportingControl(Message* message);
 
 // The zone's frame, read under its lock.
 Rectangle paneFrameOf(View* zone);
