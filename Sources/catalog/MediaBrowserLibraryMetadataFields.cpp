@@ -65,7 +65,7 @@ bool MediaBrowserLibrary::registerUserMetadataField(String name, bool checkName,
             }
         }
     }
-    int id = (m_nextUserFieldID.fetch_add(1) + 1) & 0xFFFFFF;
+    int id = takeUserFieldID();
     m_userFieldIDs.push_back(id);
     m_userFieldNames[id] = name;
     unlock(true);

@@ -2,6 +2,7 @@
 #include "browser/panes/MBApplyMetadataController.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "browser/panes/MBPaneHost.h"
+#include "browser/panes/MBTempMetadataFieldDesc.h"
 #include "browser/panes/MBWebMapLocation.h"
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
@@ -14,7 +15,9 @@
 #include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
+#include "ui/ColumnListView.h"
 #include "ui/RWLockGuards.h"
+#include "ui/ScrollView.h"
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
 #include "ui/TextField.h"
@@ -382,6 +385,100 @@ TEST_F(MetadataPaneTest, LocateOpensTheFirstSelectedPositionOnce)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened.front().find("48.8583N,2.2945E"), std::string::npos);
     MBApplyMetadataController::webMapOpener = desktop;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> descsOf(MBApplyMetadataController* pane)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < pane->nObjects(pane->fieldListView); ++i) {
+        Object* item = pane->object(pane->fieldListView, i);
+        auto* desc = static_cast<MBTempMetadataFieldDesc*>(item);
+        out.push_back(text(desc->name) + "#" + std::to_string(desc->metadataID));
+        item->release();
+    }
+    return out;
+}
+
+TEST_F(MetadataPaneTest, PersonalFieldsAreAddedRenamedAndApplied)
+{
+    makePane();
+    select({ 0 });
+    ControlMessage edit(ControlValueChanged, pane->editFieldsButton);
+    pane->handle(&edit);
+    EXPECT_TRUE(pane->editFieldMode);
+    EXPECT_TRUE(pane->addFieldButton->isVisible());
+    EXPECT_FALSE(pane->fieldsScrollView->isVisible());
+    EXPECT_EQ(descsOf(pane), std::vector<std::string> { "Mood#" + std::to_string(mood) });
+    // Typed edits wait: no save button in this mode.
+    type(headline, "Later");
+    EXPECT_FALSE(pane->saveButton->isVisible());
+
+    ControlMessage add(ControlValueChanged, pane->addFieldButton);
+    pane->handle(&add);
+    ASSERT_EQ(descsOf(pane).size(), 2u);
+    Object* added = pane->object(pane->fieldListView, 1);
+    int addedID = static_cast<MBTempMetadataFieldDesc*>(added)->metadataID;
+    EXPECT_GT(addedID, mood);
+    pane->renameObject(pane->fieldListView, added, String("Client"));
+    added->release();
+    ControlMessage apply(ControlValueChanged, pane->applyFieldChangesButton);
+    pane->handle(&apply);
+    EXPECT_FALSE(pane->editFieldMode);
+    EXPECT_EQ(catalogue->userFieldIDs(), (std::vector<int> { mood, addedID }));
+    EXPECT_EQ(text(catalogue->userFieldNames().at(addedID)), "Client");
+    EXPECT_EQ(pane->fieldTextFields.count(addedID), 1u);
+    // The edit typed before is still pending.
+    EXPECT_TRUE(pane->saveButton->isVisible());
+}
+
+TEST_F(MetadataPaneTest, PastedFieldsKeepTheirIdsOnlyWhereTheyAreFree)
+{
+    makePane();
+    pane->enterEditFieldMode();
+    pane->fieldListView->setMultiSelection({ 0 });
+    pane->objectsCopySelection(pane->fieldListView);
+    EXPECT_TRUE(pane->canPasteCurrentClipboard(pane->fieldListView));
+    pane->exitEditFieldMode();
+
+    // Another catalogue, whose counter is below the copied id and which once had a field of
+    // another name under the id the copy of its own field will take.
+    MediaBrowserLibrary* other = newCatalogue("Other");
+    other->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::setCurrentLibrary(other);
+    int before = other->nextUserFieldID();
+    ASSERT_LT(before, mood);
+    pane->refreshFieldChange();
+    pane->enterEditFieldMode();
+    pane->objectsPaste(pane->fieldListView);
+    EXPECT_EQ(descsOf(pane), std::vector<std::string> { "Mood#" + std::to_string(mood) });
+    EXPECT_GE(other->nextUserFieldID(), mood);
+    // Pasted again, the field takes a fresh id.
+    pane->objectsPaste(pane->fieldListView);
+    std::vector<std::string> twice = descsOf(pane);
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_NE(twice[1], twice[0]);
+    pane->applyFieldChanges();
+    other->registerUserMetadataField(String("Fresh"), true, false);
+    std::set<int> ids(other->userFieldIDs().begin(), other->userFieldIDs().end());
+    EXPECT_EQ(ids.size(), 3u);
+    pane->exitEditFieldMode();
+
+    // An id the catalogue used for a field of another name, removed since, is not reused.
+    other->userFieldIDs().clear();
+    other->userFieldNames()[mood] = String("Removed");
+    pane->enterEditFieldMode();
+    pane->objectsPaste(pane->fieldListView);
+    std::vector<std::string> fresh = descsOf(pane);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_NE(fresh[0], "Mood#" + std::to_string(mood));
+    pane->exitEditFieldMode();
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    other->terminate();
+    other->release();
 }
 
 } // namespace

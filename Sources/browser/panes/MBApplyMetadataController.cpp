@@ -7,6 +7,7 @@
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
 #include "core/Message.h"
 #include "core/NumberText.h"
 #include "metadata/MetadataFieldID.h"
@@ -18,6 +19,7 @@
 #include "ui/BoxView.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
+#include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
@@ -94,6 +96,11 @@ MBApplyMetadataController::~MBApplyMetadataController()
 {
     if (zoneView->frameSpy() == this)
         zoneView->setFrameSpy(nullptr);
+    // The list may still be drawn after the pane went.
+    if (fieldListView)
+        fieldListView->setColumnListSource(nullptr);
+    if (fieldDescs)
+        fieldDescs->release();
 }
 
 int MBApplyMetadataController::twinOf(int fieldID) const
@@ -144,6 +151,7 @@ void MBApplyMetadataController::buildUI()
     fieldsView->link(fieldsScrollView);
     fieldsView->setFrameFlags(FrameRightFollowsWidth);
     buildApplyMetadataUI();
+    buildFieldListUI(w, h);
     zoneView->setFrameSpy(this);
     updateFieldsVisibilty();
 }
@@ -286,6 +294,19 @@ void MBApplyMetadataController::handle(Message* message)
     case locateTag:
         locate();
         break;
+    case editFieldsTag:
+        enterEditFieldMode();
+        break;
+    case applyFieldChangesTag:
+        applyFieldChanges();
+        break;
+    case cancelFieldChangesTag:
+        exitEditFieldMode();
+        updateApplyButtons();
+        break;
+    case addFieldTag:
+        addField();
+        break;
     default:
         break;
     }
@@ -300,6 +321,7 @@ void MBApplyMetadataController::selectedFiles(std::vector<MediaBrowserFile*>& fi
 void MBApplyMetadataController::refreshFieldChange()
 {
     buildApplyMetadataUI();
+    exitEditFieldMode();
     updateFieldSelectionChanged();
     host->metadataFieldsChanged();
 }

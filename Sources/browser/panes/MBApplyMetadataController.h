@@ -2,6 +2,7 @@
 
 #include "core/MessageHandler.h"
 #include "core/RWLock.h"
+#include "ui/ColumnListSource.h"
 #include "core/String.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "platform/linux/MenuItem.h"
@@ -17,6 +18,7 @@ namespace orvel {
 class BoxView;
 class Button;
 class Caption;
+class ColumnListView;
 class LineView;
 class List;
 class MBPaneHost;
@@ -41,7 +43,7 @@ struct MBMetadataField {
 // into the catalogue items (personal fields) or into new metadata store records, from which the
 // batch writer puts them into the media files. A pop-up chooses the group or custom layout
 // shown. Views belong to the zone's tree; the pane keeps plain pointers.
-class MBApplyMetadataController : public MessageHandler, public ViewChangeSpy {
+class MBApplyMetadataController : public ColumnListSource, public MessageHandler, public ViewChangeSpy {
 public:
     enum Tag : int {
         saveTag = 1000,
@@ -83,6 +85,30 @@ public:
     void viewFrameChanged(View* zone) override;
     virtual void updateApplyButtons();
 
+    // The personal fields of the current catalogue as an editable list, which "Apply Changes"
+    // makes the catalogue's.
+    virtual void enterEditFieldMode();
+    virtual void exitEditFieldMode();
+    virtual void applyFieldChanges();
+    // "Add Field": an "Untitled" field with a fresh id, renamed at once.
+    void addField();
+
+    // The personal-field list's source.
+    void lock() override;
+    void unlock() override;
+    int nObjects(ColumnListView*) override;
+    Object* object(ColumnListView*, int index) override;
+    void objectsReplacedBy(ColumnListView*, const std::vector<Object*>& objects) override;
+    void objectsDeleteSelection(ColumnListView*, UndoAction** undo) override;
+    bool supportEditField(ColumnListView*) override { return true; }
+    void renameObject(ColumnListView*, Object* object, String text) override;
+    bool canPasteCurrentClipboard(ColumnListView*) override;
+    bool supportClipboardCopy(ColumnListView*) override { return true; }
+    void objectsCopySelection(ColumnListView*) override;
+    // Pasted fields keep their ids unless the list holds that id already or the catalogue used
+    // it for a field of another name; a kept id raises the catalogue's counter.
+    void objectsPaste(ColumnListView*) override;
+
     // The one text of a field over several files: "A; B <Multiple Values>", cut with "; ..."
     // past `cutLength` units from the third value on. `cut` tells whether it was.
     static String joinedValues(const std::set<String, StringLess>& values, bool* cut = nullptr);
@@ -114,6 +140,14 @@ public:
     BoxView* bottomBar { nullptr };
     Button* markAllEditedButton { nullptr };
     bool editFieldMode { false };
+    Button* applyFieldChangesButton { nullptr };
+    Button* cancelFieldChangesButton { nullptr };
+    Button* addFieldButton { nullptr };
+    Caption* editFieldsCaption { nullptr };
+    ColumnListView* fieldListView { nullptr };
+    // The descriptors of the list being edited; retained, null outside the mode.
+    List* fieldDescs { nullptr };
+    RWLock fieldListLock;
 
     // Guards the maps below and `metadataFields`, `pendingEdits` and `cutTexts`.
     RWLock fieldViewsLock;
@@ -144,6 +178,10 @@ private:
     void recordPending(int fieldID, const String& text);
     void gatherValues(std::vector<MediaBrowserFile*>& files, std::map<int, std::set<String, StringLess>>& values);
     std::vector<MBMetadataField> rowsOfChoice(int choice);
+    void buildFieldListUI(float w, float h);
+    void showFieldMode(bool editing);
+    // A fresh personal field id of the current catalogue.
+    static int takeUserFieldID();
 
     std::map<int, int> m_twinFields;
     MBMetadataChoice m_metadataChoice { MBMetadataMenu::MetadataPane };

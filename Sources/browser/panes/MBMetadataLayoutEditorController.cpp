@@ -3,6 +3,7 @@
 #include "browser/panes/MBPaneHost.h"
 #include "browser/panes/PaneViews.h"
 #include "browser/panes/MBTempMetadataLayoutDesc.h"
+#include "browser/panes/PaneViews.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/MenuMessage.h"
@@ -307,17 +308,7 @@ void MBMetadataLayoutEditorController::objectsDeleteSelection(ColumnListView* li
     List* fields = fieldsOf(list);
     if (!fields)
         return;
-    std::set<int> rows;
-    list->getMultiSelection(rows);
-    std::vector<Object*> doomed;
-    for (int row : rows)
-        if (Object* item = fields->objectAtPos(row))
-            doomed.push_back(item);
-    for (Object* item : doomed) {
-        fields->remove(item);
-        item->release();
-    }
-    list->deselectAll();
+    removeSelectedRows(*fields, list);
     scheduleWriteBack();
 }
 

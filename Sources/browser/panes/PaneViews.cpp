@@ -1,15 +1,20 @@
 #include "browser/panes/PaneViews.h"
 
+#include "core/List.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
+#include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
 #include "ui/RWLockGuards.h"
+
+#include <set>
+#include <vector>
 
 namespace orvel {
 
@@ -50,6 +55,21 @@ Caption* newPaneCaption(View* parent, Rectangle frame, const String& text, Color
     }
     caption->refresh(false);
     return caption;
+}
+
+void removeSelectedRows(List& items, ColumnListView* list)
+{
+    std::set<int> rows;
+    list->getMultiSelection(rows);
+    std::vector<Object*> doomed;
+    for (int row : rows)
+        if (Object* item = items.objectAtPos(row))
+            doomed.push_back(item);
+    for (Object* item : doomed) {
+        items.remove(item);
+        item->release();
+    }
+    list->deselectAll();
 }
 
 void addGroupHeadings(View* fieldsView, std::map<int, Caption*>& captions, std::map<int, LineView*>& lines)

@@ -8,7 +8,9 @@
 namespace orvel {
 
 class BoxView;
+class ColumnListView;
 class Control;
+class List;
 class Message;
 class LineView;
 class Caption;
@@ -26,6 +28,10 @@ Rectangle paneFrameOf(View* zone);
 void addPaneBars(View* zone, Rectangle frame, float bottomHeight, BoxView** bottomBar = nullptr);
 // A fixed caption in the panes' font and the palette colour, linked into parent.
 Caption* newPaneCaption(View* parent, Rectangle frame, const String& text, Color* color);
+
+// Takes the rows selected in the list view out of the list that feeds it and clears the
+// selection.
+void removeSelectedRows(List& items, ColumnListView* list);
 
 // The heading caption and line of each metadata group 0 to 7, made hidden into `fieldsView`.
 void addGroupHeadings(View* fieldsView, std::map<int, Caption*>& captions, std::map<int, LineView*>& lines);
