@@ -36,6 +36,8 @@ constexpr int headline = StaticMetadata_IPTCHeadline;
 constexpr int psHeadline = StaticMetadata_PSHEADLINE;
 constexpr int exifOrientation = StaticMetadata_EXIFOrientation;
 
+std::string text(const String& s);
+
 class Host : public MBPaneHost {
 public:
     explicit Host(MBPreviewController* grid)
@@ -44,9 +46,16 @@ public:
     }
     MBPreviewController* previewController() override { return grid; }
     void smartFoldersNeedUpdate(bool) override { ++smartRebuilds; }
+    int integerPreference(const String& key, int defaultValue) override
+    {
+        auto found = preferences.find(text(key));
+        return found == preferences.end() ? defaultValue : found->second;
+    }
+    void setIntegerPreference(const String& key, int value) override { preferences[text(key)] = value; }
 
     MBPreviewController* grid;
     int smartRebuilds { 0 };
+    std::map<std::string, int> preferences;
 };
 
 std::string text(const String& s) { return s.asCString(); }
@@ -284,6 +293,20 @@ TEST_F(MetadataPaneTest, ChoiceAndWidthDecideTheRowsShown)
     EXPECT_TRUE(pane->markButtons.at(headline)->isVisible());
     EXPECT_TRUE(pane->bottomBar->isVisible());
     EXPECT_EQ(pane->metadataPopup->frame().left, 273);
+}
+
+TEST_F(MetadataPaneTest, TheChoiceIsKeptInThePreferences)
+{
+    pane = new MBApplyMetadataController(panes.zone, &host);
+    EXPECT_EQ(pane->choice(), MBMetadataMenu::metadataUser);
+    // The seventh item, "Photoshop", has the id 8.
+    pane->metadataPopup->setDoubleValue(6, 0, true);
+    EXPECT_EQ(pane->choice(), 8);
+    pane->writePreferences();
+    EXPECT_EQ(host.preferences.at("MBMetadataPopUp"), 8);
+    delete pane;
+    pane = new MBApplyMetadataController(panes.zone, &host);
+    EXPECT_EQ(pane->choice(), 8);
 }
 
 TEST_F(MetadataPaneTest, MenusOfBothPanes)
