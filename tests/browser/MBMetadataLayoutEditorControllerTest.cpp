@@ -205,3 +205,18 @@ TEST_F(LayoutEditorTest, ACopyToAnotherCatalogueMatchesPersonalFieldsByName)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutEditorTest, WithoutACurrentCatalogueThePageIsEmpty)
+{
+    MediaBrowserLibrary::setCurrentLibrary(nullptr);
+    makeEditor();
+    EXPECT_FALSE(editor->splitView->isVisible());
+    click(MBMetadataLayoutEditorController::addAllTag);
+    editor->mainThreadSpendTime();
+    EXPECT_TRUE(first->customLayouts().empty());
+    EXPECT_TRUE(idsOf(editor->availableFields).empty());
+}
+
+} // namespace
