@@ -378,7 +378,6 @@ void MBMetadataLayoutEditorController::handle(Message* message)
     Control* control = reportingControl(message);
     if (!control)
         return;
-    bool valid;
     switch (control->tag()) {
     case layoutPopupTag:
         dataLock.lock();
@@ -409,8 +408,7 @@ void MBMetadataLayoutEditorController::handle(Message* message)
         {
             std::vector<int> all = control->tag() == addAllTag ? catalogueFields(m_source) : std::vector<int> { };
             dataLock.lock();
-            valid = currentLayout < int(layouts.size());
-            if (valid)
+            if (currentLayout < int(layouts.size()))
                 layouts[size_t(currentLayout)].metadata = all;
             dataLock.unlock();
             storeLayouts(false, true);
