@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "CatalogueBytes.h"
 
+#include "core/FileFaults.h"
 #include "media/AppIntrospect.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
@@ -432,6 +433,29 @@ TEST_F(CatalogueFileTest, AFailedSaveLeavesThePreviousFileAndTheDirtyFlag)
     for (auto& entry : std::filesystem::directory_iterator(folder / "small"))
         left.push_back(entry.path().filename());
     EXPECT_EQ(left.size(), 2u) << "the file and its open mark, no temporary file";
+}
+
+TEST_F(CatalogueFileTest, ASaveFailingAtAnyStepKeepsTheFileAndTheChangesAndIsReported)
+{
+    MediaBrowserLibrary* saved = fixture("Saved");
+    saved->setLoadState(LibraryLoaded);
+    saved->setDirty();
+    ASSERT_TRUE(saved->save());
+    std::string previous = contentsOf(pathOf("Saved.tyd"));
+    addGroup(saved, saved->rootGroup(), "Unsaved", { "/a/new.jpg" });
+    MediaBrowserLibrary::takeProblemReports();
+    for (FileStep step : { FileStep::create, FileStep::write, FileStep::sync, FileStep::rename }) {
+        saved->setDirty();
+        FileFaults::failNext(step, 1, ENOSPC, "Saved.tyd");
+        EXPECT_FALSE(saved->save()) << int(step);
+        EXPECT_TRUE(saved->isDirty()) << int(step);
+        EXPECT_FALSE(saved->fileError().isEmpty()) << int(step);
+        EXPECT_EQ(MediaBrowserLibrary::takeProblemReports().size(), 1u) << int(step);
+        EXPECT_EQ(contentsOf(pathOf("Saved.tyd")), previous) << int(step);
+    }
+    EXPECT_TRUE(saved->save());
+    EXPECT_FALSE(saved->isDirty());
+    EXPECT_NE(contentsOf(pathOf("Saved.tyd")), previous);
 }
 
 TEST_F(CatalogueFileTest, TheEndMarkerTellsACompleteFile)
