@@ -29,19 +29,9 @@ std::string text(const String& s) { return s.asCString(); }
 
 // The folders panel and the browser as the search pane sees them; the grid reads the pane's
 // conditions through it as the browser's sources do.
-class SearchHost : public PaneFolderSources, public MBPaneHost {
+class SearchHost : public SearchingFolderSources, public MBPaneHost {
 public:
     MBPreviewController* previewController() override { return grid; }
-    void gradConditions(std::vector<MediaFileFindConditionBlock>& blocks) override
-    {
-        if (pane)
-            pane->gradConditions(blocks);
-    }
-    bool testAgainstConditionList(
-        MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* scratch) override
-    {
-        return item->testAgainstConditionList(blocks, scratch);
-    }
     MediaBrowserGroup* findUniqueSelectedGroup() override
     {
         if (rows.size() != 1 || !level || size_t(*rows.begin()) >= level->subgroups.size())
@@ -58,7 +48,6 @@ public:
     void setSearchTabMarked(bool marked) override { tabMarked = marked; }
 
     MBPreviewController* grid { nullptr };
-    MBSearchController* pane { nullptr };
     std::string madeName;
     std::vector<MediaFileFindConditionBlock> made;
     bool tabMarked { false };
@@ -111,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        host.pane = nullptr;
+        host.search = nullptr;
         delete pane;
         MediaBrowserLibrary::setCurrentLibrary(nullptr);
         catalogue->terminate();
@@ -121,7 +110,7 @@ protected:
     void makePane()
     {
         pane = new MBSearchController(panes.zone, &host);
-        host.pane = pane;
+        host.search = pane;
     }
     // As typing reports it.
     void type(int id, const char* value) { pane->valueFields.at(id)->setStringValue(String(value), 0, true); }

@@ -2,6 +2,7 @@
 
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
+#include "browser/panes/MBSearchController.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "core/Thread.h"
@@ -37,6 +38,23 @@ public:
 
     std::set<int> rows;
     MediaBrowserGroup* level { nullptr };
+};
+
+// The folders panel whose grid filters by the search pane's conditions, as the browser wires them.
+class SearchingFolderSources : public PaneFolderSources {
+public:
+    void gradConditions(std::vector<MediaFileFindConditionBlock>& blocks) override
+    {
+        if (search)
+            search->gradConditions(blocks);
+    }
+    bool testAgainstConditionList(
+        MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* scratch) override
+    {
+        return item->testAgainstConditionList(blocks, scratch);
+    }
+
+    MBSearchController* search { nullptr };
 };
 
 // A window with a preview grid whose list view selects, beside the panes' zone.
