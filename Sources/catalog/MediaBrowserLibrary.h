@@ -227,6 +227,11 @@ public:
     std::map<int, String>& userFieldNames() { return m_userFieldNames; }
     int nextUserFieldID() const { return m_nextUserFieldID.load(); }
     void setNextUserFieldID(int id) { m_nextUserFieldID.store(id); }
+    // A user field id in use (read, pasted or removed) is never handed out again: the counter,
+    // which holds the last id handed out, rises to at least its number.
+    void raiseUserFieldCounterTo(int usedID);
+    // A personal field id never handed out before (the counter moves on at once).
+    int takeUserFieldID() { return (m_nextUserFieldID.fetch_add(1) + 1) & 0xFFFFFF; }
     // The next sorter id to hand out; starts at 1 and only grows.
     int groupSorterCounter() const { return m_groupSorterCounter; }
     void setGroupSorterCounter(int counter) { m_groupSorterCounter = counter; }
