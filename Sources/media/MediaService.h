@@ -60,6 +60,9 @@ public:
     virtual bool movieExportAddSoundChannel(void* handle, String soundPath, double a, double b, double c);
     virtual bool endMovieExport(void* handle, bool& flag, bool* result);
     virtual bool finishMovieExport(void* handle);
+    // Ends an export whose movie is not wanted (a stopped run): nothing is left of it and a
+    // file it would have replaced stays as it was. The base finishes it.
+    virtual void abandonMovieExport(void* handle);
     // New settings, or null when there are none or the user cancelled.
     virtual MediaAbstractOptions* askMovieExportUserSettings(View* parent, String format, MediaAbstractOptions* current);
     virtual bool hasMovieExportUserSettings(String format);

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -47,8 +48,13 @@ struct StreamReader {
         codec = avcodec_alloc_context3(decoder);
         packet = av_packet_alloc();
         frame = av_frame_alloc();
-        if (!codec || !packet || !frame || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0
-            || avcodec_open2(codec, decoder, nullptr) < 0)
+        if (!codec || !packet || !frame || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0)
+            return "no decoder for the file's streams";
+        // As many decoding threads as FFmpeg finds useful: large movies decode at the speed
+        // the encoders of a conversion take them.
+        if (type == AVMEDIA_TYPE_VIDEO)
+            codec->thread_count = 0;
+        if (avcodec_open2(codec, decoder, nullptr) < 0)
             return "no decoder for the file's streams";
         return {};
     }
@@ -198,6 +204,16 @@ bool MovieFile::open(const std::string& path)
     }
     if (info.hasVideo && (info.width <= 0 || info.height <= 0))
         return fail(path + ": the pictures have no size");
+    m_rotation = 0;
+    if (video.present()) {
+        if (const uint8_t* matrix = av_stream_get_side_data(video.stream(), AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+            double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+            if (std::isfinite(counterClockwise)) {
+                int quarter = int(std::lround(-counterClockwise / 90.0));
+                m_rotation = ((quarter % 4) + 4) % 4 * 90;
+            }
+        }
+    }
     m_streams = std::move(streams);
     m_info = info;
     return true;
@@ -228,6 +244,26 @@ bool MovieFile::nextFrame(MovieFrame& out)
     sws_scale(m_streams->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     av_frame_unref(frame);
     return true;
+}
+
+const AVFrame* MovieFile::nextDecodedPicture(double& seconds)
+{
+    if (!m_streams || !m_streams->video.present()) {
+        fail("no pictures to decode");
+        return nullptr;
+    }
+    StreamReader& video = m_streams->video;
+    av_frame_unref(video.frame);
+    if (!video.next()) {
+        fail("no further picture can be decoded");
+        return nullptr;
+    }
+    if (video.frame->width <= 0 || video.frame->height <= 0) {
+        fail("a picture without size");
+        return nullptr;
+    }
+    seconds = video.seconds(video.frame->best_effort_timestamp);
+    return video.frame;
 }
 
 bool MovieFile::frameAt(double seconds, MovieFrame& out)

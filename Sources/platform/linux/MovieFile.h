@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+struct AVFrame;
+
 namespace orvel {
 
 // What a movie or sound file holds, as its container and streams declare it.
@@ -55,6 +57,12 @@ public:
     bool frameAt(double seconds, MovieFrame& frame);
     // The picture that follows the last one decoded.
     bool nextFrame(MovieFrame& frame);
+    // The same, as FFmpeg decoded it (no conversion), with its time in seconds; valid until
+    // the next call. Null at the end or on damaged data.
+    const AVFrame* nextDecodedPicture(double& seconds);
+    // The rotation the container asks for when the pictures are shown, clockwise degrees:
+    // 0, 90, 180 or 270.
+    int displayRotation() const { return m_rotation; }
 
     // Sound output format of `nextSound`: interleaved signed 16-bit stereo.
     static constexpr int soundRate = 44100;
@@ -70,6 +78,7 @@ private:
     std::unique_ptr<Streams> m_streams;
     MovieInfo m_info;
     std::string m_error;
+    int m_rotation { 0 };
 };
 
 } // namespace orvel
