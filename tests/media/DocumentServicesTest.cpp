@@ -7,6 +7,7 @@
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/PreviewChangeMessage.h"
+#include "media/formats/FolderSequenceService.h"
 #include "media/formats/IWorksMedia.h"
 #include "media/formats/IWorksService.h"
 #include "media/formats/IconCanvas.h"
@@ -16,6 +17,7 @@
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/FileIcon.h"
+#include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
 
 #include <gtest/gtest.h>
@@ -468,9 +470,12 @@ TEST_F(DocumentServicesTest, DamagedInDesignDocumentsNeverCrash)
 
 TEST_F(DocumentServicesTest, UnfinishedLoadsAreReportedOnceAtTheNextStart)
 {
+    // A service with a worker per processor gives its main-thread worker the index after them.
+    std::string mainWorkerAction = "FolderSequenceImport_" + std::to_string(sysNProcessors());
     const std::pair<const char*, std::function<MediaService*()>> services[] = {
         { "IWorksImport_0", [] { return new IWorksService; } },
         { "InDesignImport_0", [] { return new InDesignService; } },
+        { mainWorkerAction.c_str(), [] { return new FolderSequenceService; } },
     };
     for (const auto& [action, make] : services) {
         MediaServer::introspectFailledMedia.clear();
