@@ -122,8 +122,9 @@ TEST_F(QTMovieExportTest, ExportWritesTheFramesWithTheChosenCodecAndTheSoundOfAn
         EXPECT_EQ(probe.frames, 25);
         EXPECT_NEAR(probe.duration, 1.0, frameTime + 0.03);
         EXPECT_EQ(probe.soundStreams, c.withSound ? 1 : 0);
-        if (c.withSound)
+        if (c.withSound) {
             EXPECT_EQ(probe.soundCodec, "aac");
+        }
     }
 }
 
