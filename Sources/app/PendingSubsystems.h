@@ -2,7 +2,6 @@
 
 #include "core/Lock.h"
 #include "core/String.h"
-#include "media/MediaService.h"
 
 #include <atomic>
 #include <functional>
@@ -18,12 +17,6 @@ class MBPreferencesController;
 class MediaPlayerView;
 class View;
 class WorkspaceSuperView;
-
-// The format services, registered with the media server in the service's order.
-class FlashService : public MediaService {
-public:
-    FlashService() : MediaService("FlashService") { }
-};
 
 // Mirroring of the main player on a second screen. Only the choice of the screen exists yet:
 // there is no mirror window to show the player in.
