@@ -223,6 +223,21 @@ TEST_F(QTMovieExportTest, ConversionWritesEveryOfferedFormatBesideTheDestination
     EXPECT_EQ(probeMovie(home / "silent.mp4").soundStreams, 0);
 }
 
+TEST_F(QTMovieExportTest, ATurnedMovieIsConvertedUpright)
+{
+    std::string flat = home / "flat.mp4";
+    std::string turned = home / "turned.mp4";
+    ASSERT_TRUE(makeTestMovie(flat, "80x60", 1.0, 25, false));
+    ASSERT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-i", flat, "-c", "copy", "-metadata:s:v:0",
+        "rotate=90", turned }));
+    MovieConvertOptions options { String("MPEG-4"), String((home / "upright.mp4").c_str()), false };
+    ASSERT_TRUE(service->doMovieConvert(String(turned.c_str()), options, nullptr, nullptr));
+    MovieProbe probe = probeMovie(home / "upright.mp4");
+    EXPECT_EQ(probe.width, 60);
+    EXPECT_EQ(probe.height, 80);
+    EXPECT_EQ(probe.frames, 25);
+}
+
 TEST_F(QTMovieExportTest, AStoppedOrFailedConversionLeavesTheOldFileAndNoTemporaryFile)
 {
     std::string source = home / "clip.mp4";

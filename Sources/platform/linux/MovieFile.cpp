@@ -214,6 +214,8 @@ bool MovieFile::open(const std::string& path)
             }
         }
     }
+    if (m_rotation == 90 || m_rotation == 270)
+        std::swap(info.width, info.height);
     m_streams = std::move(streams);
     m_info = info;
     return true;
@@ -237,13 +239,38 @@ bool MovieFile::nextFrame(MovieFrame& out)
     out.width = frame->width;
     out.height = frame->height;
     out.time = video.seconds(frame->best_effort_timestamp);
-    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    std::vector<uint32_t>& target = m_rotation ? m_unturned : out.pixels;
+    target.assign(size_t(frame->width) * size_t(frame->height), 0);
     // BGRA bytes are the native A, R, G, B word on a little-endian processor.
-    uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr };
-    int strides[4] = { out.width * 4, 0, 0, 0 };
+    uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(target.data()), nullptr, nullptr, nullptr };
+    int strides[4] = { frame->width * 4, 0, 0, 0 };
     sws_scale(m_streams->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     av_frame_unref(frame);
+    if (m_rotation)
+        turn(m_unturned, out);
     return true;
+}
+
+void MovieFile::turn(const std::vector<uint32_t>& source, MovieFrame& out) const
+{
+    int width = out.width;
+    int height = out.height;
+    bool quarter = m_rotation == 90 || m_rotation == 270;
+    out.width = quarter ? height : width;
+    out.height = quarter ? width : height;
+    out.pixels.resize(source.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int toX = x, toY = y;
+            switch (m_rotation) {
+            case 90: toX = height - 1 - y; toY = x; break;
+            case 180: toX = width - 1 - x; toY = height - 1 - y; break;
+            case 270: toX = y; toY = width - 1 - x; break;
+            default: break;
+            }
+            out.pixels[size_t(toY) * size_t(out.width) + size_t(toX)] = source[size_t(y) * size_t(width) + size_t(x)];
+        }
+    }
 }
 
 const AVFrame* MovieFile::nextDecodedPicture(double& seconds)

@@ -51,11 +51,24 @@ bool MovieTranscoder::convert(const std::string& source, const std::string& dest
     double rate = encoder.frameRate();
     int lastPercent = 0;
     double seconds = 0;
-    while (const AVFrame* picture = movie.nextDecodedPicture(seconds)) {
+    // A movie the container turns is written upright: its pictures are taken turned.
+    bool turned = movie.displayRotation() != 0;
+    MovieFrame upright;
+    for (;;) {
+        const AVFrame* picture = nullptr;
+        if (turned) {
+            if (!movie.nextFrame(upright))
+                break;
+            seconds = upright.time;
+        } else if (!(picture = movie.nextDecodedPicture(seconds))) {
+            break;
+        }
         // The frame shown at output frame n is the last one that starts by n / rate.
         int64_t index = std::llround(seconds * rate);
         while (encoder.frameCount() <= index) {
-            if (!encoder.addFrame(picture)) {
+            bool added = turned ? encoder.addFrame(upright.pixels.data(), upright.width, upright.height, upright.width)
+                                : encoder.addFrame(picture);
+            if (!added) {
                 error = encoder.error();
                 return false;
             }
