@@ -1,14 +1,10 @@
 #pragma once
 
-#include "core/String.h"
+#include "platform/linux/Language.h"
 
 namespace orvel {
 
 class View;
-
-// A text of the batch dialogs in English, French and German, by the UI language; Spanish
-// shows the English text.
-String localized(const char* english, const char* french, const char* german);
 
 // Links a hidden dialog into `root` (moving it from another window), centred, in front and
 // visible.

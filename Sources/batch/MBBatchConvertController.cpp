@@ -13,6 +13,7 @@
 #include "media/MediaServer.h"
 #include "media/MediaService.h"
 #include "media/MediaType.h"
+#include "media/MovieSettingsMessage.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/SysDialogBox.h"
@@ -386,6 +387,11 @@ void MBBatchConvertController::handle(Message* message)
     case MBSetCropController::cropAcceptedID:
         acceptCrop();
         return;
+    case MovieSettingsMessage::messageID: {
+        auto* chosen = static_cast<MovieSettingsMessage*>(message);
+        keepCodecOptions(chosen->format, chosen->options);
+        return;
+    }
     case ControlMessage::controlActionID:
         if (Control* control = static_cast<ControlMessage*>(message)->control)
             handleControl(control);
@@ -469,17 +475,28 @@ void MBBatchConvertController::askCodecSettings()
     if (!service)
         return;
     RootView* root = view ? view->rootView() : nullptr;
-    MediaAbstractOptions* made = isConversionFormat(codec) ? service->askMovieConvertUserSettings(root, codec, nullptr)
-                                                           : service->askMovieExportUserSettings(root, codec, nullptr);
-    if (!made)
+    bool conversion = isConversionFormat(codec);
+    auto found = codecOptions.find(codec);
+    MediaAbstractOptions* current = found == codecOptions.end() ? nullptr : found->second;
+    // The answer of a floating settings dialog comes later, as a message.
+    if (service->showMovieSettingsDialog(root, codec, conversion, current, this))
         return;
-    made->retain();
+    MediaAbstractOptions* made = conversion ? service->askMovieConvertUserSettings(root, codec, current)
+                                            : service->askMovieExportUserSettings(root, codec, current);
+    keepCodecOptions(codec, made);
+}
+
+void MBBatchConvertController::keepCodecOptions(const String& codec, MediaAbstractOptions* options)
+{
+    if (!options)
+        return;
+    options->retain();
     auto found = codecOptions.find(codec);
     if (found != codecOptions.end()) {
         found->second->release();
-        found->second = made;
+        found->second = options;
     } else {
-        codecOptions[codec] = made;
+        codecOptions[codec] = options;
     }
 }
 

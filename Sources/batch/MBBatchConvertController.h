@@ -117,6 +117,8 @@ private:
     void showOutputPage(int output);
     void askForDestination();
     void askCodecSettings();
+    // Keeps new settings of a codec (retained), in place of earlier ones.
+    void keepCodecOptions(const String& codec, MediaAbstractOptions* options);
     void acceptCrop();
     void acceptWatermark(const String& path);
 };

@@ -31,6 +31,10 @@ bool MediaService::movieExportAddSoundChannel(void*, String, double, double, dou
 bool MediaService::endMovieExport(void*, bool&, bool*) { return false; }
 bool MediaService::finishMovieExport(void*) { return false; }
 void MediaService::abandonMovieExport(void* handle) { finishMovieExport(handle); }
+bool MediaService::showMovieSettingsDialog(RootView*, String, bool, MediaAbstractOptions*, MessageHandler*)
+{
+    return false;
+}
 MediaAbstractOptions* MediaService::askMovieExportUserSettings(View*, String, MediaAbstractOptions*) { return nullptr; }
 bool MediaService::hasMovieExportUserSettings(String) { return false; }
 

@@ -9,6 +9,8 @@ namespace orvel {
 
 class Canvas;
 class Media;
+class MessageHandler;
+class RootView;
 class MediaAbstractOptions;
 class View;
 struct MovieExportOptions;
@@ -72,6 +74,11 @@ public:
         MovieConvertProgressHandler*);
     virtual MediaAbstractOptions* askMovieConvertUserSettings(View* parent, String format, MediaAbstractOptions* current);
     virtual bool hasMovieConvertUserSettings(String format);
+    // Opens the service's own settings dialog for an export (or, with `conversion`, a
+    // conversion) format in `root` and returns at once: confirmed settings reach `handler` as
+    // a MovieSettingsMessage; a cancelled dialog sends nothing. False when there is none.
+    virtual bool showMovieSettingsDialog(RootView* root, String format, bool conversion, MediaAbstractOptions* current,
+        MessageHandler* handler);
 
 private:
     String m_name;

@@ -8,6 +8,7 @@
 #include "media/MediaAbstractOptions.h"
 #include "media/MediaView.h"
 #include "media/formats/ImageToolkitService.h"
+#include "media/formats/QTMovieExportOptions.h"
 #include "media/formats/QTMovieService.h"
 #include "browser/MediaPlayerView.h"
 #include "ui/Button.h"
@@ -201,6 +202,52 @@ TEST_F(MBBatchConvertControllerTest, MovieOutputsTakeTheCodecAndItsKind)
     EXPECT_FALSE(dialog->mergedMovieImageRate->isVisible());
     save = dynamic_cast<MBBatchMediaConverterSaveAsMergedMovie*>(actionsFor("/out/all.mp4").at(0));
     EXPECT_DOUBLE_EQ(save->imageDuration, 0.0);
+    releaseLists();
+}
+
+// The codec's settings come from a floating dialog; they are kept per codec for the runs.
+TEST_F(MBBatchConvertControllerTest, CodecSettingsArriveFromTheirDialogAndAreKeptPerCodec)
+{
+    dialog->show(root, catalogue, &listOf({}));
+    choose(dialog->outputDest, String("Movies"));
+    choose(dialog->movieCodec, String("Quicktime Movie"));
+    auto settingsDialog = [&](const char* id) {
+        View* found = root->findSubViewWithStringID(id);
+        if (found)
+            found->release();
+        return dynamic_cast<Control*>(found);
+    };
+    press(dialog->movieSettings);
+    auto* codec = dynamic_cast<PopupButton*>(settingsDialog("codec"));
+    ASSERT_NE(codec, nullptr);
+    codec->menuSelected(1);
+    type(dynamic_cast<TextField*>(settingsDialog("width")), "320");
+    type(dynamic_cast<TextField*>(settingsDialog("height")), "240");
+    press(settingsDialog("movieSettingsOk"));
+    EXPECT_EQ(settingsDialog("movieSettingsOk"), nullptr) << "the dialog is gone";
+
+    MediaAbstractOptions* options = nullptr;
+    actionsFor("", &options);
+    auto* chosen = dynamic_cast<QTMovieExportOptions*>(options);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->codecType, QTMovieExportOptions::codecAnimation);
+    EXPECT_EQ(chosen->width, 320);
+    EXPECT_EQ(chosen->height, 240);
+
+    // Another codec has none; back again, they are found, and the dialog opens on them.
+    choose(dialog->movieCodec, String("MPEG-4"));
+    actionsFor("", &options);
+    EXPECT_EQ(options, nullptr);
+    choose(dialog->movieCodec, String("Quicktime Movie"));
+    actionsFor("", &options);
+    EXPECT_EQ(options, chosen);
+    press(dialog->movieSettings);
+    codec = dynamic_cast<PopupButton*>(settingsDialog("codec"));
+    ASSERT_NE(codec, nullptr);
+    EXPECT_EQ(int(codec->doubleValue(0)), 1);
+    press(settingsDialog("movieSettingsCancel"));
+    actionsFor("", &options);
+    EXPECT_EQ(options, chosen) << "a cancelled dialog changes nothing";
     releaseLists();
 }
 

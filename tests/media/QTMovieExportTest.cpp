@@ -259,6 +259,50 @@ TEST_F(QTMovieExportTest, AStoppedOrFailedConversionLeavesTheOldFileAndNoTempora
     EXPECT_EQ(folderEntries(home / "out.d"), std::vector<std::string> { "clip.mp4" });
 }
 
+TEST_F(QTMovieExportTest, ChosenSettingsSetTheCodecSizeAndSound)
+{
+    std::string source = home / "tone.mp4";
+    ASSERT_TRUE(makeTestMovie(source, "160x120", 1.0, 25, true));
+    QTMovieExportOptions settings;
+    settings.session = QTMovieExportOptions::Session();
+    settings.codecType = QTMovieExportOptions::codecPhotoJPEG;
+    settings.frameRate = 10.0;
+    settings.width = 80;
+    settings.height = 60;
+    settings.withSound = false;
+    MovieExportOptions options;
+    options.format = quickTimeMovieFormat;
+    options.width = 160;
+    options.height = 120;
+    std::string path = home / "chosen.mov";
+    void* handle = service->startMovieExport(String(path.c_str()), options, &settings, true, nullptr);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_DOUBLE_EQ(options.resultFrameRate, 10.0);
+    for (int i = 0; i < 10; ++i) {
+        Canvas canvas;
+        canvas.setSize(160, 120);
+        canvas.clear(Color { 0.2f, 0.4f, 0.6f, 1.0f });
+        ASSERT_TRUE(service->movieExportAddFrame(handle, &canvas));
+    }
+    service->movieExportAddSoundChannel(handle, String(source.c_str()), 0.0, -1.0, 0.0);
+    ASSERT_TRUE(service->finishMovieExport(handle));
+    MovieProbe probe = probeMovie(path);
+    EXPECT_EQ(probe.videoCodec, "mjpeg");
+    EXPECT_EQ(probe.width, 80);
+    EXPECT_EQ(probe.height, 60);
+    EXPECT_EQ(probe.soundStreams, 0);
+    EXPECT_NEAR(probe.duration, 1.0, 0.1 + 0.03);
+
+    QTMovieConvertOptions smaller;
+    smaller.maxWidth = 64;
+    smaller.maxHeight = 64;
+    MovieConvertOptions convert { String("MPEG-4"), String((home / "small").c_str()), true };
+    ASSERT_TRUE(service->doMovieConvert(String(source.c_str()), convert, &smaller, nullptr));
+    probe = probeMovie(home / "small.mp4");
+    EXPECT_EQ(probe.width, 64);
+    EXPECT_EQ(probe.height, 48);
+}
+
 TEST_F(QTMovieExportTest, TheExtensionOfTheLastPathComponentAloneIsReplaced)
 {
     const std::pair<const char*, const char*> cases[] = { { "/out/clip.mov", "/out/clip.mp4" },

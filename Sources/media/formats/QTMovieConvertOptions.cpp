@@ -29,6 +29,8 @@ void QTMovieConvertOptions::assignFromDictionary(Dictionary* dictionary)
 {
     copyDataEntry(dictionary, "codecSettings", codecSettings);
     quality = dictionary->objectAsDouble("quality", -1.0);
+    maxWidth = dictionary->objectAsInt("maxWidth", 0);
+    maxHeight = dictionary->objectAsInt("maxHeight", 0);
     if (codecSettings.size() > 0)
         reportForeignMovieSettings("QTMovieConvertOptions");
 }
@@ -40,6 +42,10 @@ Dictionary* QTMovieConvertOptions::asDictionary()
     dictionary->setObject("codecSettings", new Data(codecSettings.bytes(), codecSettings.size(), false));
     if (quality >= 0)
         dictionary->setObject("quality", new Double(quality));
+    if (maxWidth > 0 && maxHeight > 0) {
+        dictionary->setObject("maxWidth", new Integer(maxWidth));
+        dictionary->setObject("maxHeight", new Integer(maxHeight));
+    }
     return dictionary;
 }
 

@@ -20,6 +20,9 @@ public:
     Data codecSettings;
     // 0 to 1; below 0 the format's default.
     double quality { -1.0 };
+    // The largest frame size (0: the format's), for formats that do not fix it.
+    int maxWidth { 0 };
+    int maxHeight { 0 };
 };
 
 } // namespace orvel

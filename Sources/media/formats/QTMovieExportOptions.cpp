@@ -46,6 +46,9 @@ void QTMovieExportOptions::assignFromDictionary(Dictionary* dictionary)
     fresh.quality = optionalProperty(dictionary, "ICMProp_Quality");
     fresh.averageDataRate = optionalProperty(dictionary, "ICMProp_AverageDataRate");
     session = fresh;
+    width = dictionary->objectAsInt("frameWidth", 0);
+    height = dictionary->objectAsInt("frameHeight", 0);
+    withSound = dictionary->objectAsInt("withSound", 1) != 0;
     if (codecSettings.size() > 0)
         reportForeignMovieSettings("QTMovieExportOptions");
 }
@@ -68,6 +71,14 @@ Dictionary* QTMovieExportOptions::asDictionary()
         dictionary->setObject("ICMProp_Quality", new Integer((long long)session->quality.value_or(0)));
         dictionary->setObject("ICMProp_AverageDataRate", new Integer((long long)session->averageDataRate.value_or(0)));
     }
+    // Only what differs from the defaults, so that a dictionary of another system's keys alone
+    // stays as it was.
+    if (width > 0 && height > 0) {
+        dictionary->setObject("frameWidth", new Integer(width));
+        dictionary->setObject("frameHeight", new Integer(height));
+    }
+    if (!withSound)
+        dictionary->setObject("withSound", new Integer(0));
     return dictionary;
 }
 

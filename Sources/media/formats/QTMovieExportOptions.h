@@ -47,6 +47,11 @@ public:
     Data dialogSettings;
     // Absent in an object fresh from the factory.
     std::optional<Session> session;
+    // This system's own choices: a frame size (0 keeps the source's) and whether sound is
+    // written.
+    int width { 0 };
+    int height { 0 };
+    bool withSound { true };
 };
 
 } // namespace orvel

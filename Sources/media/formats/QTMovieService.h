@@ -46,6 +46,8 @@ public:
     bool doMovieConvert(String path, MovieConvertOptions&, MediaAbstractOptions* settings,
         MovieConvertProgressHandler*) override;
     bool hasMovieConvertUserSettings(String format) override;
+    bool showMovieSettingsDialog(RootView* root, String format, bool conversion, MediaAbstractOptions* current,
+        MessageHandler* handler) override;
 
     // The destination with the extension of its last path component replaced by `extension`
     // (added when it has none).

@@ -4,10 +4,12 @@
 #include "media/formats/QTMovieExportOptions.h"
 #include "media/formats/QTMovieFormats.h"
 #include "media/formats/QTMovieService.h"
+#include "media/formats/QTMovieSettingsDialog.h"
 #include "platform/linux/MovieEncoder.h"
 #include "platform/linux/MovieTranscoder.h"
 #include "render/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +55,15 @@ MovieEncoding encodingFor(const MovieExportOptions& options, const QTMovieExport
         encoding.frameRate = 25.0;
     encoding.width = options.width;
     encoding.height = options.height;
+    if (!options.useBuiltInCodec) {
+        // Frames of another size are scaled to the one chosen.
+        if (settings->width > 0 && settings->height > 0) {
+            encoding.width = settings->width;
+            encoding.height = settings->height;
+        }
+        if (!settings->withSound)
+            encoding.audioEncoder.clear();
+    }
     return encoding;
 }
 
@@ -172,15 +183,23 @@ bool QTMovieService::doMovieConvert(
     if (!format)
         return false;
     MovieEncoding encoding = format->encoding;
-    if (auto* chosen = dynamic_cast<QTMovieConvertOptions*>(settings); chosen && chosen->quality >= 0)
-        encoding.quality = chosen->quality;
+    int maxWidth = format->maxWidth;
+    int maxHeight = format->maxHeight;
+    if (auto* chosen = dynamic_cast<QTMovieConvertOptions*>(settings)) {
+        if (chosen->quality >= 0)
+            encoding.quality = chosen->quality;
+        if (chosen->maxWidth > 0 && chosen->maxHeight > 0 && encoding.width <= 0) {
+            maxWidth = maxWidth > 0 ? std::min(maxWidth, chosen->maxWidth) : chosen->maxWidth;
+            maxHeight = maxHeight > 0 ? std::min(maxHeight, chosen->maxHeight) : chosen->maxHeight;
+        }
+    }
     String destination = withExtension(options.destination, String(format->extension.c_str()));
     MovieTranscoder::Progress progress;
     if (handler)
         progress = [handler](double fraction) { return handler->movieConvertProgress(float(fraction)); };
     std::string error;
-    if (!MovieTranscoder::convert(path.asCString(), destination.asCString(), encoding, format->maxWidth,
-            format->maxHeight, options.withSound, progress, error)) {
+    if (!MovieTranscoder::convert(path.asCString(), destination.asCString(), encoding, maxWidth, maxHeight,
+            options.withSound, progress, error)) {
         std::fprintf(stderr, "Quillframe: %s\n", error.c_str());
         return false;
     }
@@ -191,6 +210,13 @@ bool QTMovieService::doMovieConvert(
 bool QTMovieService::hasMovieConvertUserSettings(String format)
 {
     return findMovieConversionFormat(format.asCString()) != nullptr;
+}
+
+bool QTMovieService::showMovieSettingsDialog(
+    RootView* root, String format, bool conversion, MediaAbstractOptions* current, MessageHandler* handler)
+{
+    bool known = conversion ? canConvertMovie(String("mov"), format) : canExportMovie(format);
+    return known && QTMovieSettingsDialog::open(root, format, conversion, current, handler) != nullptr;
 }
 
 } // namespace orvel
