@@ -8,6 +8,7 @@
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/ProgressBar.h"
 #include "ui/RootView.h"
+#include "webexport/GalleryText.h"
 
 namespace orvel {
 
@@ -64,8 +65,10 @@ void HTMLExportThread::handle(Message* message)
     if (!message || message->id() != ControlMessage::controlActionID)
         return;
     auto* report = dynamic_cast<ControlMessage*>(message);
-    if (report && report->control && report->control == static_cast<Control*>(abortButton))
-        aborted = true;
+    if (report && report->control && report->control == static_cast<Control*>(abortButton)) {
+        abort();
+        updateProgress(GalleryText::text(GalleryText::Stopped));
+    }
 }
 
 void HTMLExportThread::updateProgress(String text)
@@ -88,6 +91,27 @@ void HTMLExportThread::hideProgressWindow()
 {
     if (progressWindow)
         progressWindow->setVisible(false);
+}
+
+} // namespace orvel
+
+namespace orvel {
+
+void HTMLExportThread::showReport()
+{
+    std::lock_guard<std::mutex> hold(reportLock);
+    if (report.empty() || !progressWindow)
+        return;
+    RootView* root = progressWindow->rootView();
+    if (!root)
+        return;
+    String text;
+    for (const String& line : report) {
+        if (!text.isEmpty())
+            text += "\n";
+        text = String(text, line);
+    }
+    new FloatingQuickMessageView(GalleryText::text(GalleryText::ReportTitle), text, root);
 }
 
 } // namespace orvel
