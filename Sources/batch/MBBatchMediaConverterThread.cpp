@@ -9,6 +9,7 @@
 #include "core/List.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
+#include "core/Timer.h"
 #include "media/MediaPreview.h"
 #include "core/Thread.h"
 #include "metadata/MBIPTCManager.h"
@@ -166,18 +167,18 @@ Canvas* scaled(Canvas* canvas, const MBBatchMediaConverterScale& scale)
     int newWidth = 0;
     int newHeight = 0;
     scaledSize(scale, canvas->width(), canvas->height(), newWidth, newHeight);
-    if (int64_t(newWidth) * newHeight == int64_t(canvas->width()) * canvas->height())
-        return canvas;
-    Canvas* target = newCanvas(newWidth, newHeight);
-    if (!target)
-        return canvas;
-    bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
-    if (!done)
-        done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
-    if (done)
-        canvas = replaceCanvas(canvas, target);
-    else
-        target->release();
+    // Sizes, not areas: 200 x 100 to 100 x 200 keeps the pixel count but is a new picture.
+    bool resized = newWidth != canvas->width() || newHeight != canvas->height();
+    if (Canvas* target = resized ? newCanvas(newWidth, newHeight) : nullptr) {
+        bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
+        if (!done)
+            done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
+        if (done)
+            canvas = replaceCanvas(canvas, target);
+        else
+            target->release();
+    }
+    // A picture already small enough still goes into its frame.
     if (scale.frameWidth > 0 && scale.frameHeight != 0)
         canvas = MBBatchMediaConverterThread::arrangeCanvasForFrameSize(canvas, scale.frameWidth, scale.frameHeight);
     return canvas;
@@ -341,10 +342,14 @@ String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBa
 
 namespace {
 
+// How long a movie may take to give its preview record before it counts as failed.
+constexpr double previewWaitSeconds = 10.0;
+
 // The frame count from the media's preview record, waiting while the media loads; 0 when it
-// failed or the run was aborted.
+// failed, the run was aborted or no record came in time.
 long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& duration)
 {
+    double deadline = Timer::timeStamp() + previewWaitSeconds;
     for (;;) {
         if (MediaPreview* preview = media->grabPreview()) {
             duration = preview->duration;
@@ -352,7 +357,7 @@ long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& d
             preview->release();
             return frames;
         }
-        if (media->loadState.load() == MediaLoadFailed || aborted.load())
+        if (media->loadState.load() == MediaLoadFailed || aborted.load() || Timer::timeStamp() >= deadline)
             return 0;
         Thread::sleep(0.002);
     }

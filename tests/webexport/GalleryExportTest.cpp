@@ -154,6 +154,14 @@ TEST_P(GalleryExportTest, EveryReferenceResolvesAndEveryPageParses)
     fs::create_directories(destination);
     std::vector<std::string> report = exportGallery();
     ASSERT_TRUE(fs::is_directory(galleryFolder));
+    // scripts/gallery-screenshots keeps the galleries to photograph them.
+    if (const char* keep = getenv("GALLERY_KEEP")) {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::path kept = fs::path(keep) / name.substr(name.rfind('/') + 1);
+        fs::remove_all(kept);
+        fs::create_directories(kept.parent_path());
+        fs::copy(galleryFolder, kept, fs::copy_options::recursive);
+    }
     EXPECT_TRUE(fs::exists(galleryFolder + "/index.html"));
     EXPECT_TRUE(fs::exists(galleryFolder + "/fr/index.html"));
     for (const std::string& reference : brokenReferences(galleryFolder))
