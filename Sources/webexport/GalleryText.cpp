@@ -1,18 +1,12 @@
 #include "webexport/GalleryText.h"
 
-#include "platform/linux/Language.h"
+#include "webexport/TranslatedText.h"
 
 namespace orvel {
 
 namespace {
 
-struct Translated {
-    const char* english;
-    const char* french;
-    const char* german;
-};
-
-const Translated texts[] = {
+const TranslatedText texts[] = {
     { "The export was stopped; the gallery is not complete.", "L'exportation a été arrêtée ; la galerie est incomplète.",
         "Der Export wurde abgebrochen; die Galerie ist unvollständig." },
     { "The folder %1 holds files that no gallery export made: choose an empty folder or an earlier gallery.",
@@ -43,15 +37,7 @@ const Translated texts[] = {
 
 String GalleryText::text(Message message)
 {
-    const Translated& entry = texts[message];
-    switch (defaultLanguage()) {
-    case orvel_French:
-        return String(entry.french);
-    case orvel_German:
-        return String(entry.german);
-    default:
-        return String(entry.english);
-    }
+    return texts[message].current();
 }
 
 String GalleryText::format(Message message, const String& first, const String& second)

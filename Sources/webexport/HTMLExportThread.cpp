@@ -370,8 +370,9 @@ void HTMLExportThread::threadEntry()
     if (languages)
         languages->release();
     languages = nullptr;
-    hideProgressWindow();
     showReport();
+    // The last thing the run does with the window tree: callers wait for the window to hide.
+    hideProgressWindow();
 }
 
 void HTMLExportThread::runStages()

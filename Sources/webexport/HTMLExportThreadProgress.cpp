@@ -8,6 +8,7 @@
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/ProgressBar.h"
 #include "ui/RootView.h"
+#include "webexport/TranslatedText.h"
 #include "webexport/GalleryText.h"
 
 namespace orvel {
@@ -17,19 +18,6 @@ namespace {
 constexpr float windowWidth = 527;
 constexpr float windowHeight = 196;
 constexpr int abortTag = -103;
-
-struct Translated {
-    const char* english;
-    const char* french;
-    const char* german;
-};
-
-template<typename Captioned> void setTranslated(Captioned* view, const Translated& text)
-{
-    view->setCaption(String(text.english), orvel_English);
-    view->setCaption(String(text.french), orvel_French);
-    view->setCaption(String(text.german), orvel_German);
-}
 
 } // namespace
 
@@ -42,17 +30,17 @@ void HTMLExportThread::initializeUI(RootView* rootView)
     float left = float(area.right - area.left) / 2 - windowWidth / 2;
     float top = float(area.bottom - area.top) / 2 - windowHeight / 2;
     window->setFrame({ left, top, left + windowWidth, top + windowHeight });
-    setTranslated(window, { "Exporting HTML...", "Exportation HTML...", "HTML exportieren..." });
+    setTranslatedCaption(window, { "Exporting HTML...", "Exportation HTML...", "HTML exportieren..." });
 
     Caption* heading = window->addCaption(String(), { 0, 35, 478, 48 }, nullptr);
-    setTranslated(heading, { "Exporting HTML Model...", "Exportation du modèle HTML...", "HTML Modell exportieren..." });
+    setTranslatedCaption(heading, { "Exporting HTML Model...", "Exportation du modèle HTML...", "HTML Modell exportieren..." });
     progressMessage = window->addCaption(String(), { 11, 78, 467, 98 }, nullptr);
     progressBar = new ProgressBar;
     progressBar->setDoubleValue(0, 0, false);
     progressBar->setFrame({ 13, 59, 466, 72 });
     progressBar->link(window->contentView);
     abortButton = window->addButton(String("Abort"), { 368, 114, 468, 134 }, this, abortTag, false, nullptr);
-    setTranslated(abortButton, { "Abort", "Annuler", "Abbrechen" });
+    setTranslatedCaption(abortButton, { "Abort", "Annuler", "Abbrechen" });
 
     window->link(rootView);
     rootView->setFirstResponder(window);
