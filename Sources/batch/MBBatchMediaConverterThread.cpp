@@ -5,11 +5,12 @@
 #include "batch/MBBatchMediaConverterAction.h"
 #include "catalog/MediaBrowserFile.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/Timer.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
-#include "core/Timer.h"
 #include "media/MediaPreview.h"
 #include "core/Thread.h"
 #include "metadata/MBIPTCManager.h"
@@ -455,7 +456,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
         converter->results.add(new String(target));
     } else if (save->singleFrame && !target.isEmpty() && !converter->hasDestinationNames()) {
         // The claimed name was never filled.
-        ::unlink(target.asCString().c_str());
+        ::unlink(stringToPOSIX(target).c_str());
     }
     if (player)
         media->releasePlayer(player);
@@ -502,7 +503,7 @@ bool MBBatchMediaConverterThread::convertStillImage(
             }
             converter->results.add(new String(output));
         } else {
-            ::unlink(output.asCString().c_str());
+            ::unlink(stringToPOSIX(output).c_str());
         }
     }
     canvas->release();

@@ -84,8 +84,9 @@ inline std::string htmlDecoded(std::string text)
 }
 
 // Every relative reference of every page and style sheet below `gallery` (href, src and CSS
-// url()) that does not name a file inside the gallery; empty when all resolve.
-inline std::vector<std::string> brokenReferences(const fs::path& gallery)
+// url()) that does not name a file inside the gallery; empty when all resolve. The files that
+// are referenced go into `referenced` when given.
+inline std::vector<std::string> brokenReferences(const fs::path& gallery, std::set<std::string>* referenced = nullptr)
 {
     std::vector<std::string> broken;
     const std::regex attribute(R"re(\s(?:href|src)="([^"]*)")re");
@@ -107,6 +108,8 @@ inline std::vector<std::string> brokenReferences(const fs::path& gallery)
             bool inside = target.string().rfind(root.string() + "/", 0) == 0;
             if (!inside || !fs::is_regular_file(target))
                 broken.push_back(entry.path().string() + " -> " + reference);
+            else if (referenced)
+                referenced->insert(target.string());
         }
     }
     return broken;

@@ -2,6 +2,7 @@
 #include "WebExportTestSupport.h"
 
 #include "core/Double.h"
+#include "core/FileSystemPath.h"
 #include "media/FreeImageTestSupport.h"
 #include "metadata/MetadataFieldID.h"
 #include "webexport/GalleryFolderClaim.h"
@@ -69,6 +70,11 @@ protected:
         for (const char* folder : { "one", "two" })
             ASSERT_TRUE(runTool({ "convert", "-size", "40x60", "plasma:", (media / folder / "same.jpg").string() }));
         ASSERT_TRUE(runTool({ "convert", "-size", "30x20", "xc:orange", (media / "logo.png").string() }));
+        // A name that is not UTF-8 (Latin-1 "café"), and one stored decomposed (NFD "noël").
+        const std::string latin1 = "caf\xe9.jpg";
+        const std::string decomposed = "noe\xcc\x88l.jpg";
+        for (const std::string& name : { latin1, decomposed })
+            ASSERT_TRUE(runTool({ "convert", "-size", "32x32", "xc:teal", (media / "two" / name).string() }));
         ASSERT_TRUE(runTool({ "ffmpeg", "-v", "quiet", "-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10",
             "-pix_fmt", "yuv420p", (media / "clip.mp4").string() }));
 
@@ -86,6 +92,9 @@ protected:
         MediaBrowserFile* sameOne = item(5, 2, media / "one/same.jpg");
         MediaBrowserFile* sameTwo = item(6, 2, media / "two/same.jpg");
         MediaBrowserFile* movie = item(7, 0, media / "clip.mp4");
+        MediaBrowserFile* bytes = item(8, 2, media / "two");
+        bytes->setURL(String(String((media / "two/").c_str()), decodeFileSystemName(latin1)), false);
+        MediaBrowserFile* composed = item(9, 2, media / "two/noël.jpg");
         quote->alternativeImages = { 3 };
         MediaBrowserGroup* day = f.group("Day 1", { quote, markup, movie });
         day->altName = "[en]Sea[fr]Mer";
@@ -93,7 +102,7 @@ protected:
         MediaBrowserGroup* dots = f.group("...", { accent, sameTwo });
         dots->altName = hostileCaption;
         MediaBrowserGroup* nested = f.group("<i>x</i>", {});
-        f.group("inner", { sameOne }, nested);
+        f.group("inner", { sameOne, bytes, composed }, nested);
 
         auto* languages = new List;
         languages->add(language("en", "group", "element"));
@@ -164,8 +173,15 @@ TEST_P(GalleryExportTest, EveryReferenceResolvesAndEveryPageParses)
     }
     EXPECT_TRUE(fs::exists(galleryFolder + "/index.html"));
     EXPECT_TRUE(fs::exists(galleryFolder + "/fr/index.html"));
-    for (const std::string& reference : brokenReferences(galleryFolder))
+    std::set<std::string> referenced;
+    for (const std::string& reference : brokenReferences(galleryFolder, &referenced))
         ADD_FAILURE() << "broken reference " << reference;
+    // Every converted medium and preview is the one a page names: none written under another
+    // name (a name that is not UTF-8 keeps its bytes).
+    for (const char* folder : { "media", "previews", "smallpreviews" }) {
+        for (const auto& entry : fs::directory_iterator(fs::path(galleryFolder) / folder))
+            EXPECT_TRUE(referenced.count(fs::canonical(entry.path()).string())) << entry.path();
+    }
 
     // Group folders: unique case aside, never empty.
     std::string groups = galleryFolder + "/en";
