@@ -301,3 +301,27 @@ TEST(GalleryFolderTest, OnlyMarkedFoldersAreClearedAndOnlyByOneRun)
     GalleryFolderClaim later;
     EXPECT_EQ(later.claim(gallery.c_str()), GalleryFolderClaim::Result::Claimed);
 }
+
+// A page that cannot be written ends the run, and its report names the file.
+TEST(GalleryFolderTest, AFailedWriteEndsTheRunAndIsReported)
+{
+    WebExportFixture f;
+    fs::path gallery = fs::path(f.home / "out") / "trip";
+    fs::create_directories(gallery / "index.html"); // a folder where the entry page goes
+    std::ofstream(gallery / GalleryFolderClaim::markName) << "";
+    auto* list = new List;
+    list->add(f.group("Day", { f.item(1, 2, f.home / "a.jpg") }));
+    auto* run = new HTMLExportThread(f.model, f.library, list);
+    run->retain();
+    run->galleryName = "Trip";
+    run->destinationFolder = (f.home / "out").c_str();
+    run->exportMedia = false;
+    run->threadEntry();
+    EXPECT_TRUE(run->writeFailed);
+    bool named = false;
+    for (const String& line : run->report)
+        named = named || line.asCString().find((gallery / "index.html").string()) != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(fs::exists(gallery / "css" / "standard.css"));
+    run->release();
+}
