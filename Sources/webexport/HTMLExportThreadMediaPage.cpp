@@ -88,10 +88,13 @@ void HTMLExportThread::generateMediaPage(
     auto mediaPath = [&](HTMLNode* node) { return pathInFolder(pathInFolder(galleryFolder, "media"), convertedName(node)); };
     // The size and kind of a medium: converted, else its catalogue record, else its preview.
     auto sizeOf = [&](HTMLNode* node, int& width, int& height, int& type) {
-        if (findMediaWidthHeightWithDict(mediaPath(node), width, height, type))
-            return;
         MediaBrowserFile* file = node->file;
-        if (file && file->width > 0 && file->height > 0) {
+        bool known = file && file->width > 0 && file->height > 0;
+        // A copied medium is the catalogue's file: its record knows its size without a load.
+        bool copied = convertedNames.find(node->exportName) == convertedNames.end();
+        if (!(copied && known) && findMediaWidthHeightWithDict(mediaPath(node), width, height, type))
+            return;
+        if (known) {
             width = file->width;
             height = file->height;
             type = file->mediaType;

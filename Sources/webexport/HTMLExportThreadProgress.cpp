@@ -55,7 +55,9 @@ void HTMLExportThread::handle(Message* message)
     auto* report = dynamic_cast<ControlMessage*>(message);
     if (report && report->control && report->control == static_cast<Control*>(abortButton)) {
         abort();
-        updateProgress(GalleryText::text(GalleryText::Stopped));
+        // Only the text: the bar's stage count belongs to the run's thread.
+        if (progressMessage)
+            progressMessage->setCaption(GalleryText::text(GalleryText::Stopped), orvel_LanguageAny);
     }
 }
 
