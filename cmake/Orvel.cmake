@@ -24,10 +24,6 @@ function(orvel_library name)
   list(FILTER ARG_DEPENDS EXCLUDE REGEX "^orvel_")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   set_property(GLOBAL APPEND PROPERTY ORVEL_LIBRARIES ${name})
-  if(ORVEL_SHARED_LIBRARIES)
-    include(GNUInstallDirs)
-    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillframe)
-  endif()
 endfunction()
 
 # Every project library, in the order the folders were added.
