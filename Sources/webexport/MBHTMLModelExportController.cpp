@@ -18,8 +18,10 @@
 #include "ui/RootView.h"
 #include "webexport/TranslatedText.h"
 #include "ui/TextField.h"
+#include "webexport/DialogWindow.h"
 #include "webexport/GallerySources.h"
 #include "webexport/MBHTMLModel.h"
+#include "webexport/MBHTMLModelEditController.h"
 
 #include <atomic>
 #include <set>
@@ -82,19 +84,14 @@ MBHTMLModelExportController::~MBHTMLModelExportController()
     removeFromAllBroadcasters();
     if (m_list)
         m_list->setColumnListSource(nullptr);
-    if (m_window) {
-        m_window->unlink();
-        m_window->release();
-    }
+    dropDialogWindow(m_window);
 }
 
 void MBHTMLModelExportController::build()
 {
-    auto* window = new FloatingMessageView(true, 20, 36);
-    window->retain();
+    FloatingMessageView* window = makeDialogWindow({ 35, 30, 35 + windowWidth, 30 + windowHeight },
+        { "Export HTML", "Exporter en HTML", "HTML exportieren" });
     m_window = window;
-    window->setFrame({ 35, 30, 35 + windowWidth, 30 + windowHeight });
-    setTranslatedCaption(window, { "Export HTML", "Exporter en HTML", "HTML exportieren" });
     View* content = window->contentView;
     // Radio groups are process-wide by name: each dialog (one per browser window) has its own.
     static std::atomic<int> dialogs { 0 };
@@ -164,16 +161,7 @@ void MBHTMLModelExportController::show(RootView* root)
 {
     if (!m_window || !root)
         return;
-    if (m_window->rootView() != root) {
-        m_window->unlink();
-        m_window->link(root);
-    }
-    Rectangle area = root->frame();
-    float left = (area.right - area.left) / 2 - windowWidth / 2;
-    float top = (area.bottom - area.top) / 2 - windowHeight / 2;
-    m_window->setFrame({ left, top, left + windowWidth, top + windowHeight });
-    m_window->moveToFront();
-    m_window->setVisible(true);
+    showDialogWindow(m_window, root, true);
     root->setFirstResponder(m_list);
     refresh();
 }
@@ -384,15 +372,25 @@ void MBHTMLModelExportController::handle(Message* message)
         return;
     auto* report = static_cast<ControlMessage*>(message);
     Control* control = report->control;
+    RootView* root = m_window ? m_window->rootView() : nullptr;
     if (control == newModelButton) {
         newModel();
+        // The editor refreshes this list after each change, so the row follows the name.
+        if (auto* made = dynamic_cast<MBHTMLModel*>(firstSelectedModel())) {
+            MBHTMLModelEditController::sharedController()->showFor(made, root, this);
+            made->release();
+        }
+    } else if (control == editModelButton) {
+        if (auto* model = dynamic_cast<MBHTMLModel*>(firstSelectedModel())) {
+            MBHTMLModelEditController::sharedController()->showFor(model, root, nullptr);
+            model->release();
+        }
     } else if (control == exportButton) {
         if (!checkCanExportNow())
             return;
         m_window->setVisible(false);
         new SysDialogBox(SysDialogBoxChooseFolder, this, tableText(selectDestinationSlot), tableText(okSlot), String(), {});
     }
-    // The model editor that "Edit Model..." opens is not part of the program yet.
 }
 
 } // namespace orvel

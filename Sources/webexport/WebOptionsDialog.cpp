@@ -8,6 +8,7 @@
 #include "media/MediaView.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/RootView.h"
+#include "webexport/DialogWindow.h"
 #include "webexport/GallerySources.h"
 #include "webexport/TranslatedText.h"
 
@@ -20,11 +21,7 @@ const int WebOptionsDialog::fittedFlags =
 
 WebOptionsDialog::WebOptionsDialog(float width, float height, const char* english, const char* french, const char* german)
 {
-    auto* window = new FloatingMessageView(true, 20, 36);
-    window->retain();
-    m_window = window;
-    window->setFrame({ 119, 125, 119 + width, 125 + height });
-    setTranslatedCaption(window, { english, french, german });
+    m_window = makeDialogWindow({ 119, 125, 119 + width, 125 + height }, { english, french, german });
 }
 
 WebOptionsDialog::~WebOptionsDialog()
@@ -34,10 +31,7 @@ WebOptionsDialog::~WebOptionsDialog()
         if (held)
             held->release();
     }
-    if (m_window) {
-        m_window->unlink();
-        m_window->release();
-    }
+    dropDialogWindow(m_window);
 }
 
 void WebOptionsDialog::showWindow(GallerySources* sources, MediaBrowserLibrary* catalogue, Object* record, RootView* root)
@@ -58,15 +52,8 @@ void WebOptionsDialog::showWindow(GallerySources* sources, MediaBrowserLibrary* 
     }
     if (!root)
         return;
-    if (m_window->rootView() != root) {
-        m_window->unlink();
-        m_window->link(root);
-    }
+    showDialogWindow(m_window, root, false, 60, 80);
     root->setFirstResponder(m_window);
-    Rectangle frame = m_window->frame();
-    m_window->setFrame({ 60, 80, 60 + frame.right - frame.left, 80 + frame.bottom - frame.top });
-    m_window->moveToFront();
-    m_window->setVisible(true);
 }
 
 void WebOptionsDialog::hide()

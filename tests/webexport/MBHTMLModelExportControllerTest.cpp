@@ -11,6 +11,7 @@
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 #include "webexport/GallerySources.h"
+#include "webexport/MBHTMLModelEditController.h"
 #include "webexport/MBHTMLModelExportController.h"
 
 #include <filesystem>
@@ -56,6 +57,9 @@ protected:
     }
     void TearDown() override
     {
+        // New Model opens the shared editor in this root view.
+        MBHTMLModelEditController::sharedController()->hide();
+        MBHTMLModelEditController::sharedController()->window()->unlink();
         dialog.reset();
         root->release();
         MBHTMLModel::dirty = false;

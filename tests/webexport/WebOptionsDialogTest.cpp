@@ -40,8 +40,12 @@ protected:
     }
     void TearDown() override
     {
-        MBHTMLGroupOptions::sharedController()->hide();
-        MBHTMLClipOptions::sharedController()->hide();
+        for (WebOptionsDialog* dialog :
+            { static_cast<WebOptionsDialog*>(MBHTMLGroupOptions::sharedController()),
+                static_cast<WebOptionsDialog*>(MBHTMLClipOptions::sharedController()) }) {
+            dialog->hide();
+            dialog->window()->unlink();
+        }
         root->release();
     }
 
