@@ -1,0 +1,13 @@
+#pragma once
+
+namespace orvel {
+
+// "views": a window's tree of views, each with its type, string ID, frame in the window,
+// visibility, caption (controls) and sub-views. {"id": a string ID} answers that view's
+// sub-tree alone (null when none has it); {"depth": n} stops n levels down.
+class ViewTreeQuery {
+public:
+    static void add();
+};
+
+} // namespace orvel

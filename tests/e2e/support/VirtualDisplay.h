@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace e2e {
+
+// A virtual X server of the test executable's own (Xvfb), so that the program under test
+// has the screen, the keyboard focus and the pointer to itself whatever else runs beside it.
+// Started at the first call, stopped when the executable ends.
+class VirtualDisplay {
+public:
+    static VirtualDisplay& shared();
+
+    // ":N"
+    const std::string& name() const { return m_name; }
+    int width() const { return 1440; }
+    int height() const { return 900; }
+
+    ~VirtualDisplay();
+
+private:
+    VirtualDisplay();
+
+    pid_t m_server { -1 };
+    std::string m_name;
+};
+
+} // namespace e2e
