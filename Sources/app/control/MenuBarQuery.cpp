@@ -5,7 +5,9 @@
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "ui/MenuBar.h"
+#include "render/Font.h"
 #include "ui/PullDownMenu.h"
+#include "ui/PullDownView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
@@ -38,6 +40,13 @@ nlohmann::json itemOf(const PullDownMenu& menu, const MenuItem& item)
         { "modifiers", item.modifiers }, { "enabled", item.enabled }, { "checked", item.checked } };
 }
 
+// Where an open menu shows its row, as PullDownMenu finds the row under the pointer.
+Rectangle rowOf(const Rectangle& list, Font& font, int index)
+{
+    float top = list.top + float(PullDownMenu::listMargin + index * (font.height() + PullDownMenu::rowSpacing));
+    return { list.left, top, list.right, top + float(font.height()) };
+}
+
 nlohmann::json menusOf(MenuBar& bar, bool validate)
 {
     std::vector<PullDownMenu*> menus;
@@ -57,8 +66,14 @@ nlohmann::json menusOf(MenuBar& bar, bool validate)
         nlohmann::json shown = nlohmann::json::array();
         {
             ReadLockHold hold(menu->controlLock());
-            for (const MenuItem& item : items)
-                shown.push_back(itemOf(*menu, item));
+            PullDownView* list = menu->isDown() ? menu->pullDownView() : nullptr;
+            Rectangle listRect = list ? list->absRect() : Rectangle {};
+            for (size_t index = 0; index < items.size(); ++index) {
+                nlohmann::json item = itemOf(*menu, items[index]);
+                if (list && menu->font)
+                    item["frame"] = ControlWindows::rectangle(rowOf(listRect, *menu->font, int(index)));
+                shown.push_back(item);
+            }
         }
         all.push_back({ { "title", menu->caption().asCString() }, { "open", menu->isDown() },
             { "frame", ControlWindows::rectangle(menu->absRect()) }, { "items", shown } });

@@ -7,17 +7,36 @@
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
 namespace orvel {
 
 namespace {
 
+// The C++ class, without the framework's namespace: "MenuBar", "TabView"...
+std::string classOf(const View& view)
+{
+    const char* mangled = typeid(view).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    constexpr std::string_view prefix = "orvel::";
+    return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
+}
+
 // Under the structure lock.
 nlohmann::json treeOf(View& view, int depth)
 {
-    nlohmann::json node { { "type", view.typeAsString().asCString() }, { "id", view.stringID().asCString() },
+    nlohmann::json node { { "class", classOf(view) }, { "type", view.typeAsString().asCString() },
+        { "id", view.stringID().asCString() },
         { "frame", ControlWindows::rectangle(view.absRect()) }, { "visible", view.isVisible() } };
     if (auto* control = dynamic_cast<Control*>(&view))
         node["caption"] = control->caption().asCString();
+    // A root view with nothing left to draw is what the screen shows.
+    if (auto* root = dynamic_cast<RootView*>(&view))
+        node["needsRender"] = root->needsRender();
     if (depth != 0 && !view.subViews().empty()) {
         nlohmann::json children = nlohmann::json::array();
         for (View* sub : view.subViews())

@@ -32,6 +32,8 @@ ProgramHome::ProgramHome()
     m_path = pattern;
     std::filesystem::create_directories(dataFolder());
     std::filesystem::create_directories(configHome());
+    std::filesystem::create_directories(runtimeFolder());
+    std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
     std::ofstream(preferencesFile()) << offlinePreferences;
 }
 

@@ -26,6 +26,8 @@ public:
     // Present while the program runs; gone after a proper end.
     std::filesystem::path runningMarker() const { return dataFolder() / "QuillframeIntrospectRunning.log"; }
     std::filesystem::path controlSocket() const { return m_path / "control.sock"; }
+    // The session's own runtime folder (XDG_RUNTIME_DIR), private to the user.
+    std::filesystem::path runtimeFolder() const { return m_path / "runtime"; }
 
     static std::string readFile(const std::filesystem::path&);
 

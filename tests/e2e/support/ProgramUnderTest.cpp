@@ -30,9 +30,10 @@ std::vector<std::string> environmentOf(const ProgramHome& home)
     std::vector<std::string> variables { "DISPLAY=" + VirtualDisplay::shared().name(),
         "HOME=" + home.path().string(), "XDG_DATA_HOME=" + home.dataHome().string(),
         "XDG_CONFIG_HOME=" + home.configHome().string(), "XDG_CACHE_HOME=" + (home.path() / "cache").string(),
+        "XDG_RUNTIME_DIR=" + home.runtimeFolder().string(),
         "ORVEL_CONTROL_SOCKET=" + home.controlSocket().string(), "LIBGL_ALWAYS_SOFTWARE=1", "LANG=C.UTF-8",
         "NO_AT_BRIDGE=1" };
-    for (const char* kept : { "PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS" }) {
+    for (const char* kept : { "PATH", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS" }) {
         if (const char* value = getenv(kept))
             variables.push_back(std::string(kept) + "=" + value);
     }

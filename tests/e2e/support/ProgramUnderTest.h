@@ -44,7 +44,7 @@ public:
     json answer(const json& request);
     // The command's result; a ProgramFailure when it failed.
     json ask(const json& request);
-    json ask(const std::string& command) { return ask(json { { "command", command } }); }
+    json ask(const char* command) { return ask(json { { "command", command } }); }
 
     // Polls until the condition holds; a ProgramFailure saying `what` at the deadline.
     void waitUntil(const std::function<bool()>& condition, const std::string& what,

@@ -1,10 +1,9 @@
 #include "e2e/support/VirtualDisplay.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -15,13 +14,30 @@ extern char** environ;
 
 namespace e2e {
 
+namespace {
+
+bool currentDisplayUsed = false;
+
+} // namespace
+
 VirtualDisplay& VirtualDisplay::shared()
 {
     static VirtualDisplay display;
     return display;
 }
 
+void VirtualDisplay::useCurrentDisplay() { currentDisplayUsed = true; }
+
 VirtualDisplay::VirtualDisplay()
+{
+    const char* current = getenv("DISPLAY");
+    if (currentDisplayUsed && current && *current)
+        m_name = current;
+    else
+        startServer();
+}
+
+void VirtualDisplay::startServer()
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)

@@ -11,6 +11,9 @@ namespace e2e {
 class VirtualDisplay {
 public:
     static VirtualDisplay& shared();
+    // Before the first shared(): the display of $DISPLAY is used instead, and no server is
+    // started (for tools run under xvfb-run).
+    static void useCurrentDisplay();
 
     // ":N"
     const std::string& name() const { return m_name; }
@@ -21,6 +24,7 @@ public:
 
 private:
     VirtualDisplay();
+    void startServer();
 
     pid_t m_server { -1 };
     std::string m_name;
