@@ -219,7 +219,8 @@ void QFApp::initUI()
 
     if (startupTimer.elapsed() < 1.0)
         Thread::sleep(1.0);
-    if (root)
+    // An empty update server is the setting of a run without network.
+    if (root && !QFCheckVersion::serverAddress().isEmpty())
         new QFCheckVersion(this, root, false);
     mainWindow->setVisible(true);
     if (root)
