@@ -185,15 +185,23 @@ void ProgramUnderTest::waitUntil(
 json ProgramUnderTest::waitForQuery(const json& request, const std::function<bool(const json&)>& accepts,
     const std::string& what, std::chrono::milliseconds timeout)
 {
-    json result;
+    auto deadline = Clock::now() + timeout;
     // Each question takes a main tick of the program: no pause is needed between two.
-    waitUntil(
-        [&] {
-            result = ask(request);
-            return accepts(result);
-        },
-        what + " (last answer: " + result.dump().substr(0, 2000) + ")", timeout);
-    return result;
+    for (;;) {
+        json result = ask(request);
+        if (accepts(result))
+            return result;
+        if (Clock::now() > deadline)
+            fail("timed out waiting for " + what + " (last answer: " + result.dump().substr(0, 2000) + ")");
+    }
+}
+
+void ProgramUnderTest::waitForTicks(int count)
+{
+    uint64_t now = ask("hello")["mainTicks"];
+    waitForQuery({ { "command", "hello" } },
+        [&](const json& hello) { return hello["mainTicks"].get<uint64_t>() >= now + uint64_t(count); },
+        std::to_string(count) + " main ticks");
 }
 
 void ProgramUnderTest::sendSignal(int signal)

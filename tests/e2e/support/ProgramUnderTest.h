@@ -53,6 +53,10 @@ public:
     json waitForQuery(const json& request, const std::function<bool(const json&)>& accepts, const std::string& what,
         std::chrono::milliseconds timeout = defaultTimeout);
 
+    // Until the program has run that many more main ticks: what reached its event queue
+    // before is handled.
+    void waitForTicks(int count);
+
     void sendSignal(int);
     // The exit code, or 128 + the signal that ended it; a ProgramFailure (with the program
     // killed) at the deadline.

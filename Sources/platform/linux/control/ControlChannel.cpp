@@ -6,6 +6,8 @@
 #include "platform/linux/control/ControlPanels.h"
 #include "platform/linux/control/ControlWindows.h"
 
+#include <SDL2/SDL.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +72,12 @@ ControlChannel* ControlChannel::running() { return theChannel; }
 void ControlChannel::addCommands()
 {
     ControlCommands::add("hello", [](const nlohmann::json&) {
-        return nlohmann::json { { "pid", int(getpid()) }, { "mainTicks", theChannel->mainTicks() },
-            { "renderTicks", theChannel->renderTicks() }, { "commands", ControlCommands::names() } };
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return nlohmann::json { { "pointer", { x, y } }, { "pid", int(getpid()) }, { "mainTicks", theChannel->mainTicks() },
+            { "renderTicks", theChannel->renderTicks() }, { "inputPending", ControlInput::pendingSteps() },
+            { "commands", ControlCommands::names() } };
     });
     ControlInput::addCommands();
     ControlPanels::addCommands();

@@ -8,11 +8,51 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+#include <deque>
+#include <functional>
+
 namespace orvel {
 
 namespace {
 
+// One tick's share of a request's input: the events it pushes are handled before the next
+// tick runs the next step, so that what reads the pointer's position between two events (a
+// window moved or resized by a drag) finds it where the events say.
+struct Step {
+    SDL_Keymod modifiers;
+    std::function<void()> run;
+};
+
+std::deque<Step> steps;
 bool modifiersHeld = false;
+
+// The modifiers stay held while the step's events are handled, for the handlers that read
+// the keyboard's state rather than their event's.
+void runFirstStep()
+{
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    SDL_SetModState(step.modifiers);
+    modifiersHeld = true;
+    try {
+        step.run();
+    } catch (const ControlError& error) {
+        fprintf(stderr, "Control channel: %s\n", error.what());
+    }
+}
+
+// After the steps of earlier requests; the first runs at once when none waits.
+void enqueue(std::vector<Step> added)
+{
+    bool idle = steps.empty();
+    for (Step& step : added)
+        steps.push_back(std::move(step));
+    if (idle && !steps.empty())
+        runFirstStep();
+}
+
+void enqueue(SDL_Keymod modifiers, std::function<void()> run) { enqueue({ Step { modifiers, std::move(run) } }); }
 
 SDL_Window& nativeOf(Window& window)
 {
@@ -38,14 +78,6 @@ SDL_Keymod modifiersOf(const nlohmann::json& request)
             throw ControlError("unknown modifier \"" + name + "\"");
     }
     return SDL_Keymod(mods);
-}
-
-// Held until the next tick, for the handlers that read the keyboard's state rather than
-// their event's.
-void holdModifiers(SDL_Keymod mods)
-{
-    SDL_SetModState(mods);
-    modifiersHeld = true;
 }
 
 void push(SDL_Event event)
@@ -95,16 +127,24 @@ nlohmann::json key(const nlohmann::json& request)
     if (code == SDLK_UNKNOWN)
         throw ControlError("unknown key \"" + name + "\"");
     SDL_Keymod mods = modifiersOf(request);
-    holdModifiers(mods);
-    pushKey(SDL_GetWindowID(&nativeOf(window)), code, mods);
+    Uint32 windowID = SDL_GetWindowID(&nativeOf(window));
+    enqueue(mods, [=] { pushKey(windowID, code, mods); });
     return nullptr;
 }
+
+void typeText(Uint32 windowID, const std::string& text);
 
 // {"text": UTF-8}: ASCII as key presses with their text, anything else as text alone.
 nlohmann::json type(const nlohmann::json& request)
 {
     Uint32 windowID = SDL_GetWindowID(&nativeOf(ControlWindows::windowOf(request)));
     std::string text = controlField<std::string>(request, "text");
+    enqueue(KMOD_NONE, [=] { typeText(windowID, text); });
+    return nullptr;
+}
+
+void typeText(Uint32 windowID, const std::string& text)
+{
     for (size_t index = 0; index < text.size();) {
         unsigned char first = static_cast<unsigned char>(text[index]);
         size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
@@ -116,7 +156,6 @@ nlohmann::json type(const nlohmann::json& request)
         }
         index += length;
     }
-    return nullptr;
 }
 
 Uint8 buttonOf(const nlohmann::json& request)
@@ -156,60 +195,67 @@ void pushButton(Uint32 windowID, int x, int y, Uint8 button, bool down, int clic
 }
 
 // The real pointer goes there too: drops and window moves read it.
-void pointTo(SDL_Window& native, int x, int y) { SDL_WarpMouseInWindow(&native, x, y); }
+void pointTo(Uint32 windowID, int x, int y)
+{
+    if (SDL_Window* native = SDL_GetWindowFromID(windowID))
+        SDL_WarpMouseInWindow(native, x, y);
+}
+
+Uint32 windowIDOf(const nlohmann::json& request) { return SDL_GetWindowID(&nativeOf(ControlWindows::windowOf(request))); }
 
 // {"x", "y", "button": "left" | "right" | "middle", "count": clicks, "modifiers": [...]}
 nlohmann::json click(const nlohmann::json& request)
 {
-    SDL_Window& native = nativeOf(ControlWindows::windowOf(request));
-    Uint32 windowID = SDL_GetWindowID(&native);
+    Uint32 windowID = windowIDOf(request);
     int x = controlField<int>(request, "x");
     int y = controlField<int>(request, "y");
     Uint8 button = buttonOf(request);
     int count = controlField<int>(request, "count", 1);
-    holdModifiers(modifiersOf(request));
-    pointTo(native, x, y);
-    pushMotion(windowID, x, y, 0);
-    for (int click = 1; click <= count; ++click) {
-        pushButton(windowID, x, y, button, true, click);
-        pushButton(windowID, x, y, button, false, click);
-    }
+    enqueue(modifiersOf(request), [=] {
+        pointTo(windowID, x, y);
+        pushMotion(windowID, x, y, 0);
+        for (int click = 1; click <= count; ++click) {
+            pushButton(windowID, x, y, button, true, click);
+            pushButton(windowID, x, y, button, false, click);
+        }
+    });
     return nullptr;
 }
 
-// {"from": [x, y], "to": [x, y], "steps": moves between, "warp": the real pointer follows
-// every step, "modifiers": [...]}: a drag with the left button.
+// {"from": [x, y], "to": [x, y], "steps": moves between, "modifiers": [...]}: a drag with the
+// left button, one move per tick, the real pointer along.
 nlohmann::json drag(const nlohmann::json& request)
 {
-    SDL_Window& native = nativeOf(ControlWindows::windowOf(request));
-    Uint32 windowID = SDL_GetWindowID(&native);
+    Uint32 windowID = windowIDOf(request);
     auto from = controlField<std::array<int, 2>>(request, "from");
     auto to = controlField<std::array<int, 2>>(request, "to");
-    int steps = std::max(1, controlField<int>(request, "steps", 8));
-    bool warp = controlField<bool>(request, "warp", false);
-    holdModifiers(modifiersOf(request));
-    pointTo(native, from[0], from[1]);
-    pushMotion(windowID, from[0], from[1], 0);
-    pushButton(windowID, from[0], from[1], SDL_BUTTON_LEFT, true, 1);
-    for (int step = 1; step <= steps; ++step) {
-        int x = from[0] + (to[0] - from[0]) * step / steps;
-        int y = from[1] + (to[1] - from[1]) * step / steps;
-        if (warp)
-            pointTo(native, x, y);
-        pushMotion(windowID, x, y, SDL_BUTTON_LMASK);
+    int count = std::max(1, controlField<int>(request, "steps", 8));
+    SDL_Keymod mods = modifiersOf(request);
+    std::vector<Step> moves;
+    moves.push_back({ mods, [=] {
+                         pointTo(windowID, from[0], from[1]);
+                         pushMotion(windowID, from[0], from[1], 0);
+                         pushButton(windowID, from[0], from[1], SDL_BUTTON_LEFT, true, 1);
+                     } });
+    for (int step = 1; step <= count; ++step) {
+        int x = from[0] + (to[0] - from[0]) * step / count;
+        int y = from[1] + (to[1] - from[1]) * step / count;
+        moves.push_back({ mods, [=] {
+                             pointTo(windowID, x, y);
+                             pushMotion(windowID, x, y, SDL_BUTTON_LMASK);
+                         } });
     }
-    pointTo(native, to[0], to[1]);
-    pushButton(windowID, to[0], to[1], SDL_BUTTON_LEFT, false, 1);
+    moves.push_back({ mods, [=] { pushButton(windowID, to[0], to[1], SDL_BUTTON_LEFT, false, 1); } });
+    enqueue(std::move(moves));
     return nullptr;
 }
 
 // {"x", "y", "dx", "dy"}: wheel steps with the pointer there.
 nlohmann::json scroll(const nlohmann::json& request)
 {
-    SDL_Window& native = nativeOf(ControlWindows::windowOf(request));
     SDL_Event event {};
     event.wheel.type = SDL_MOUSEWHEEL;
-    event.wheel.windowID = SDL_GetWindowID(&native);
+    event.wheel.windowID = windowIDOf(request);
     event.wheel.x = controlField<int>(request, "dx", 0);
     event.wheel.y = controlField<int>(request, "dy", 0);
     event.wheel.preciseX = float(event.wheel.x);
@@ -217,31 +263,36 @@ nlohmann::json scroll(const nlohmann::json& request)
     event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     event.wheel.mouseX = controlField<int>(request, "x");
     event.wheel.mouseY = controlField<int>(request, "y");
-    pointTo(native, event.wheel.mouseX, event.wheel.mouseY);
-    push(event);
+    enqueue(modifiersOf(request), [=] {
+        pointTo(event.wheel.windowID, event.wheel.mouseX, event.wheel.mouseY);
+        push(event);
+    });
     return nullptr;
 }
 
 // {"paths": [...], "x", "y"}: files dropped from another program with the pointer there.
 nlohmann::json drop(const nlohmann::json& request)
 {
-    SDL_Window& native = nativeOf(ControlWindows::windowOf(request));
-    Uint32 windowID = SDL_GetWindowID(&native);
+    Uint32 windowID = windowIDOf(request);
     auto paths = controlField<std::vector<std::string>>(request, "paths");
-    pointTo(native, controlField<int>(request, "x"), controlField<int>(request, "y"));
-    SDL_Event event {};
-    event.drop.windowID = windowID;
-    event.drop.type = SDL_DROPBEGIN;
-    push(event);
-    for (const std::string& path : paths) {
-        event.drop.type = SDL_DROPFILE;
-        // The receiver frees it, as it frees SDL's own.
-        event.drop.file = SDL_strdup(path.c_str());
+    int x = controlField<int>(request, "x");
+    int y = controlField<int>(request, "y");
+    enqueue(KMOD_NONE, [=] {
+        pointTo(windowID, x, y);
+        SDL_Event event {};
+        event.drop.windowID = windowID;
+        event.drop.type = SDL_DROPBEGIN;
         push(event);
-    }
-    event.drop.type = SDL_DROPCOMPLETE;
-    event.drop.file = nullptr;
-    push(event);
+        for (const std::string& path : paths) {
+            event.drop.type = SDL_DROPFILE;
+            // The receiver frees it, as it frees SDL's own.
+            event.drop.file = SDL_strdup(path.c_str());
+            push(event);
+        }
+        event.drop.type = SDL_DROPCOMPLETE;
+        event.drop.file = nullptr;
+        push(event);
+    });
     return nullptr;
 }
 
@@ -249,16 +300,20 @@ nlohmann::json drop(const nlohmann::json& request)
 // request, and so does this.
 nlohmann::json closeWindow(const nlohmann::json& request)
 {
-    SDL_Event event {};
-    event.window.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = SDL_GetWindowID(&nativeOf(ControlWindows::windowOf(request)));
-    push(event);
-    if (ControlWindows::nativeWindowCount() == 1 && SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE)) {
-        SDL_Event quit {};
-        quit.quit.type = SDL_QUIT;
-        push(quit);
-    }
+    Uint32 windowID = windowIDOf(request);
+    bool last = ControlWindows::nativeWindowCount() == 1;
+    enqueue(KMOD_NONE, [=] {
+        SDL_Event event {};
+        event.window.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = windowID;
+        push(event);
+        if (last && SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE)) {
+            SDL_Event quit {};
+            quit.quit.type = SDL_QUIT;
+            push(quit);
+        }
+    });
     return nullptr;
 }
 
@@ -277,10 +332,16 @@ void ControlInput::addCommands()
 
 void ControlInput::tick()
 {
+    if (!steps.empty()) {
+        runFirstStep();
+        return;
+    }
     if (!modifiersHeld)
         return;
     modifiersHeld = false;
     SDL_SetModState(KMOD_NONE);
 }
+
+size_t ControlInput::pendingSteps() { return steps.size(); }
 
 } // namespace orvel
