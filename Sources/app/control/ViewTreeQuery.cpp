@@ -3,6 +3,7 @@
 #include "platform/linux/Window.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
+#include "ui/BoxView.h"
 #include "ui/Control.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -34,6 +35,8 @@ nlohmann::json treeOf(View& view, int depth)
         { "frame", ControlWindows::rectangle(view.absRect()) }, { "visible", view.isVisible() } };
     if (auto* control = dynamic_cast<Control*>(&view))
         node["caption"] = control->caption().asCString();
+    else if (auto* box = dynamic_cast<BoxView*>(&view))
+        node["caption"] = box->caption().asCString();
     // A root view with nothing left to draw is what the screen shows.
     if (auto* root = dynamic_cast<RootView*>(&view))
         node["needsRender"] = root->needsRender();

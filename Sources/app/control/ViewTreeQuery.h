@@ -3,9 +3,9 @@
 namespace orvel {
 
 // "views": a window's tree of views, each with its class, serialised type, string ID, frame
-// in the window, visibility, caption (controls) and sub-views; the root view says whether it
-// still has areas to draw. {"id": a string ID} answers that view's sub-tree alone (null when
-// none has it); {"depth": n} stops n levels down.
+// in the window, visibility, caption (controls and boxes) and sub-views; the root view says
+// whether it still has areas to draw. {"id": a string ID} answers that view's sub-tree alone
+// (null when none has it); {"depth": n} stops n levels down.
 class ViewTreeQuery {
 public:
     static void add();

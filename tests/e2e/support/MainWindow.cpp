@@ -70,6 +70,13 @@ json MainWindow::openMenu(const std::string& title)
     return opened;
 }
 
+void MainWindow::closeMenu(const std::string& title)
+{
+    click(menuNamed(menus(), title)["frame"]);
+    m_program.waitUntil([&] { return !menuNamed(menus(), title)["open"].get<bool>(); },
+        "the menu \"" + title + "\" to close");
+}
+
 void MainWindow::chooseMenuItem(const std::string& menu, const std::string& item)
 {
     json chosen = itemNamed(openMenu(menu), item);

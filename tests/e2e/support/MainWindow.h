@@ -29,6 +29,8 @@ public:
 
     // Opens the menu with the pointer and answers it as the bar shows it (validated).
     json openMenu(const std::string& title);
+    // Closes the open menu with a click on its title.
+    void closeMenu(const std::string& title);
     // Opens the menu and clicks the item; the item must be enabled.
     void chooseMenuItem(const std::string& menu, const std::string& item);
     // Waits until the current workspace has that name.
