@@ -1,5 +1,6 @@
 #include "app/control/AppControl.h"
 
+#include "app/control/CatalogueActions.h"
 #include "app/control/CatalogueQuery.h"
 #include "app/control/MenuBarQuery.h"
 #include "app/control/ViewTreeQuery.h"
@@ -15,6 +16,7 @@ void AppControl::start()
     MenuBarQuery::add();
     ViewTreeQuery::add();
     CatalogueQuery::add();
+    CatalogueActions::add();
     WorkspaceQuery::add();
 }
 

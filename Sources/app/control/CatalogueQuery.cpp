@@ -26,6 +26,7 @@ nlohmann::json describe(MediaBrowserLibrary& catalogue, bool current)
     catalogue.unlock(false);
     return { { "name", catalogue.name().asCString() }, { "path", catalogue.filePath(".tyd").asCString() },
         { "state", loadStateName(catalogue.loadState()) }, { "items", items }, { "dirty", catalogue.isDirty() },
+        { "workingThreads", catalogue.workingThreads() },
         { "current", current } };
 }
 
