@@ -103,6 +103,23 @@ protected:
         window->click(buttons[0]["frame"]);
     }
 
+    // With a modified catalogue, the request shows the save dialog: Cancel keeps the program
+    // running, and Don't Save, the second time, ends it.
+    void quitAskedBy(const std::function<void()>& request)
+    {
+        changeCurrentCatalogue("first.png", 1);
+        request();
+        clickButton(waitForSaveDialog(), "Cancel");
+        waitForSaveDialogToClose();
+        program->waitForTicks(5);
+        EXPECT_TRUE(program->running());
+        EXPECT_TRUE(catalogueNamed(*program, "Main Catalog")["dirty"]);
+
+        request();
+        clickButton(waitForSaveDialog(), "Don't Save");
+        EXPECT_EQ(program->waitForExit(), 0);
+    }
+
     // Ends the run and starts the next one.
     void restart()
     {
@@ -195,4 +212,16 @@ TEST_F(Quit, SaveSelectedSavesOnlyTheCataloguesSelectedInTheList)
     restart();
     EXPECT_EQ(selectCatalogue("Main Catalog")["items"], 1) << "the catalogue not selected was saved";
     EXPECT_EQ(selectCatalogue("Second Catalog")["items"], 2) << "the selected catalogue was not saved";
+}
+
+TEST_F(Quit, ClosingTheWindowAsksAsTheQuitCommandDoes)
+{
+    start();
+    quitAskedBy([this] { program->ask({ { "command", "closeWindow" }, { "window", window->index() } }); });
+}
+
+TEST_F(Quit, SIGTERMAsksAsTheQuitCommandDoes)
+{
+    start();
+    quitAskedBy([this] { program->sendSignal(SIGTERM); });
 }
