@@ -2,7 +2,6 @@
 
 #include "catalog/DirectoryWatcher.h"
 #include "catalog/MBLibraryLoaderThread.h"
-#include "catalog/PreviousRunEnd.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
@@ -407,7 +406,6 @@ void MediaBrowserLibrary::cleanup()
     // A loader that has handed over its copy still lets its placeholder go.
     MBLibraryLoaderThread::waitForActiveLoads();
     stopPreviewBuilder();
-    PreviousRunEnd::forget();
 }
 
 } // namespace orvel

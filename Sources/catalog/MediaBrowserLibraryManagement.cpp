@@ -1,8 +1,8 @@
 #include "catalog/MediaBrowserLibrary.h"
 
 #include "app/Preferences.h"
-#include "catalog/PreviousRunEnd.h"
 #include "core/NumberText.h"
+#include "media/AppIntrospect.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 
@@ -135,7 +135,6 @@ MediaBrowserLibrary* MediaBrowserLibrary::newLoadedLibrary(const String& name)
 
 void MediaBrowserLibrary::initWithLibraryDirectory(String folder, bool recovery, String legacyFolder)
 {
-    PreviousRunEnd::latch();
     recoveryMode.store(recovery);
     librariesLock.writeLock();
     librariesPath = folder;
@@ -169,7 +168,7 @@ void MediaBrowserLibrary::initWithLibraryDirectory(String folder, bool recovery,
         setCurrentLibrary(chosen);
         chosen->release();
     }
-    if (PreviousRunEnd::wasProper())
+    if (AppIntrospect::wasClosedProperly())
         return;
     // The catalogues that were open when the previous run ended.
     librariesLock.writeLock();

@@ -2,11 +2,11 @@
 
 #include "catalog/MBLibraryLoaderThread.h"
 #include "catalog/MediaBrowserRecoveryThread.h"
-#include "catalog/PreviousRunEnd.h"
 #include "core/Data.h"
 #include "core/Date.h"
 #include "core/Dictionary.h"
 #include "core/NumberText.h"
+#include "media/AppIntrospect.h"
 #include "platform/linux/File.h"
 
 #include <cstring>
@@ -262,7 +262,7 @@ void MediaBrowserLibrary::startBackgroundLoad()
 
 bool MediaBrowserLibrary::load(String path, String backupPath)
 {
-    bool improperEnd = !PreviousRunEnd::wasProper();
+    bool improperEnd = !AppIntrospect::wasClosedProperly();
     lock(true);
     if (!backupPath.isEmpty() && improperEnd && recoveryCopyIsNewer(backupPath, path)) {
         if (load(backupPath, String())) {

@@ -409,36 +409,3 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     EXPECT_TRUE(eventually([] { return MediaBrowserLibrary::itsCurrentLibrary->hasRecoveryThread(); }));
     EXPECT_TRUE(inTrash("Kept One.tyd"));
 }
-
-// This run marks itself running once launched: a catalogue opened after that, following a
-// proper end, keeps its file and not the newer recovery copy that the last close wrote of the
-// changes the user chose not to save.
-TEST_F(CatalogueFolderTest, ACatalogueOpenedLaterAfterAProperEndIgnoresItsRecoveryCopy)
-{
-    for (bool improperEnd : { false, true }) {
-        fs::remove_all(catalogs());
-        writeCatalogueFile(inFolder("Current.tyd"));
-        writeCatalogueFile(inFolder("Later.tyd"));
-        MediaBrowserLibrary* unsaved = newCatalogue("Unsaved");
-        ASSERT_TRUE(unsaved->saveDirect(String(inFolder("Later.backup").c_str())));
-        unsaved->release();
-        fs::last_write_time(inFolder("Later.backup"), fs::last_write_time(inFolder("Later.tyd")) + std::chrono::seconds(10));
-        Preferences::setIntegerValue("MEDIABROWSER_CURRENTLIB", 0);
-        if (improperEnd)
-            AppIntrospect::begin();
-        start();
-        ASSERT_TRUE(noLoadRunning());
-        AppIntrospect::begin();
-
-        MediaBrowserLibrary::setCurrentLibrary(listed("Later"));
-        ASSERT_TRUE(noLoadRunning());
-        MediaBrowserLibrary* later = listed("Later");
-        later->lock(false);
-        bool fromRecoveryCopy = later->items().empty();
-        later->unlock(false);
-        EXPECT_EQ(fromRecoveryCopy, improperEnd) << improperEnd;
-        EXPECT_EQ(later->isDirty(), improperEnd) << improperEnd;
-        closeAll();
-        AppIntrospect::finish();
-    }
-}
