@@ -1,10 +1,13 @@
 #include "app/control/ViewTreeQuery.h"
 
+#include "app/control/PullDownMenuRows.h"
+
 #include "platform/linux/Window.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "ui/BoxView.h"
 #include "ui/Control.h"
+#include "ui/PullDownMenu.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
@@ -31,12 +34,16 @@ std::string classOf(const View& view)
 nlohmann::json treeOf(View& view, int depth)
 {
     nlohmann::json node { { "class", classOf(view) }, { "type", view.typeAsString().asCString() },
-        { "id", view.stringID().asCString() },
+        { "id", view.stringID().asCString() }, { "tag", view.tag() },
         { "frame", ControlWindows::rectangle(view.absRect()) }, { "visible", view.isVisible() } };
     if (auto* control = dynamic_cast<Control*>(&view))
         node["caption"] = control->caption().asCString();
     else if (auto* box = dynamic_cast<BoxView*>(&view))
         node["caption"] = box->caption().asCString();
+    if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {
+        node["open"] = menu->isDown();
+        node["items"] = PullDownMenuRows::describe(*menu, menu->items());
+    }
     // A root view with nothing left to draw is what the screen shows.
     if (auto* root = dynamic_cast<RootView*>(&view))
         node["needsRender"] = root->needsRender();

@@ -61,6 +61,11 @@ SDL_Window& nativeOf(Window& window)
     return *window.nativeWindow()->sdlWindow();
 }
 
+Uint32 windowIDOf(const nlohmann::json& request)
+{
+    return SDL_GetWindowID(&nativeOf(ControlWindows::windowOf(request)));
+}
+
 // "modifiers": any of "ctrl", "shift", "alt", "super".
 SDL_Keymod modifiersOf(const nlohmann::json& request)
 {
@@ -121,25 +126,13 @@ void pushKey(Uint32 windowID, SDL_Keycode key, SDL_Keymod mods)
 // {"key": an SDL key name ("q", "2", "Escape", "Return", "F1"...), "modifiers": [...]}
 nlohmann::json key(const nlohmann::json& request)
 {
-    Window& window = ControlWindows::windowOf(request);
+    Uint32 windowID = windowIDOf(request);
     std::string name = controlField<std::string>(request, "key");
     SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
     if (code == SDLK_UNKNOWN)
         throw ControlError("unknown key \"" + name + "\"");
     SDL_Keymod mods = modifiersOf(request);
-    Uint32 windowID = SDL_GetWindowID(&nativeOf(window));
     enqueue(mods, [=] { pushKey(windowID, code, mods); });
-    return nullptr;
-}
-
-void typeText(Uint32 windowID, const std::string& text);
-
-// {"text": UTF-8}: ASCII as key presses with their text, anything else as text alone.
-nlohmann::json type(const nlohmann::json& request)
-{
-    Uint32 windowID = SDL_GetWindowID(&nativeOf(ControlWindows::windowOf(request)));
-    std::string text = controlField<std::string>(request, "text");
-    enqueue(KMOD_NONE, [=] { typeText(windowID, text); });
     return nullptr;
 }
 
@@ -156,6 +149,15 @@ void typeText(Uint32 windowID, const std::string& text)
         }
         index += length;
     }
+}
+
+// {"text": UTF-8}: ASCII as key presses with their text, anything else as text alone.
+nlohmann::json type(const nlohmann::json& request)
+{
+    Uint32 windowID = windowIDOf(request);
+    std::string text = controlField<std::string>(request, "text");
+    enqueue(KMOD_NONE, [=] { typeText(windowID, text); });
+    return nullptr;
 }
 
 Uint8 buttonOf(const nlohmann::json& request)
@@ -194,14 +196,12 @@ void pushButton(Uint32 windowID, int x, int y, Uint8 button, bool down, int clic
     push(event);
 }
 
-// The real pointer goes there too: drops and window moves read it.
+// The real pointer goes there too: a drop lands where it is.
 void pointTo(Uint32 windowID, int x, int y)
 {
     if (SDL_Window* native = SDL_GetWindowFromID(windowID))
         SDL_WarpMouseInWindow(native, x, y);
 }
-
-Uint32 windowIDOf(const nlohmann::json& request) { return SDL_GetWindowID(&nativeOf(ControlWindows::windowOf(request))); }
 
 // {"x", "y", "button": "left" | "right" | "middle", "count": clicks, "modifiers": [...]}
 nlohmann::json click(const nlohmann::json& request)
