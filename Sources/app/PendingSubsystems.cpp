@@ -1,44 +1,27 @@
 #include "app/PendingSubsystems.h"
 
 #include "app/Preferences.h"
+#include "browser/MBPlayerController.h"
+#include "browser/MBSlideShowSettings.h"
+#include "browser/MediaPlayerView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "platform/linux/Language.h"
-#include "platform/linux/SystemInfo.h"
+#include "platform/linux/Window.h"
+#include "ui/RootView.h"
 
 #include <mutex>
 #include <vector>
 
 namespace orvel {
 
-void MBFullScreenController::enterMirrorMode()
-{
-    std::lock_guard<Lock> hold(m_lock);
-    m_mirrorScreen = -1;
-    int screen = Preferences::integerValue("MBPREFS_SCREEN_MIRROR", 0);
-    if (screen == 0)
-        return;
-    std::vector<ScreenInfo> screens;
-    FindScreens(screens);
-    // A screen that was unplugged since it was chosen cannot be mirrored to.
-    if (screens.size() >= 2 && screen > 0 && size_t(screen) < screens.size())
-        m_mirrorScreen = screen;
-}
-
-void MBFullScreenController::mirrorMainPlayer() { }
-
-int MBFullScreenController::mirrorScreen() const
-{
-    std::lock_guard<Lock> hold(m_lock);
-    return m_mirrorScreen;
-}
-
 std::atomic<bool> MediaBrowser::isOffline { false };
 
 MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
     : workspace(workspace)
-    , fullScreenController(new MBFullScreenController)
     , autoPlay(Preferences::integerValue("MBAutoPlayClips", 0) != 0)
 {
+    // Made once every other member has its value: mirroring may start at once.
+    fullScreenController = new MBFullScreenController(this);
     if (!workspace)
         return;
     // The zones every layout names, in the order the panels take them; until the panels
@@ -52,9 +35,51 @@ MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
     }
 }
 
-void MediaBrowser::writePreferences() { Preferences::setIntegerValue("MBAutoPlayClips", autoPlay ? 1 : 0); }
+void MediaBrowser::writePreferences()
+{
+    Preferences::setIntegerValue("MBAutoPlayClips", autoPlay ? 1 : 0);
+    fullScreenController->writePreferences();
+}
+
+void MediaBrowser::handleMenuMessage(int id) { fullScreenController->handleMenuMessage(id); }
+
+void MediaBrowser::updateMenuItem(MenuItem* item) { fullScreenController->updateMenuItem(item); }
 
 MediaBrowser::~MediaBrowser() { delete fullScreenController; }
+
+void MediaBrowser::createSlideShow(std::vector<MediaBrowserFile*>& files)
+{
+    RootView* root = window ? window->rootView() : nullptr;
+    if (!slideShowSettings) {
+        if (!root)
+            return;
+        slideShowSettings = new MBSlideShowSettings(root, this);
+    }
+    slideShowSettings->setFiles(files);
+    if (!slideShowSettings->isVisible())
+        slideShowSettings->setVisible(true);
+    slideShowSettings->moveToFront();
+    if (root)
+        root->setFirstResponder(slideShowSettings);
+}
+
+void MediaBrowser::startSlideShow(MBSlideShowParameter& parameter)
+{
+    if (playerController && playerController->playerView)
+        playerController->playerView->stop();
+    fullScreenController->startSlideShow(parameter);
+}
+
+void MediaBrowser::exitFullScreen() { fullScreenController->setMode(MBFullScreenNone, false); }
+
+bool MediaBrowser::isFullscreen() { return fullScreenController->mode() != MBFullScreenNone; }
+
+void MediaBrowser::notifyMBFileShouldNotBeUsed(int urlID)
+{
+    if (playerController)
+        playerController->notifyMBFileShouldNotBeUsed(urlID);
+    fullScreenController->notifyMBFileShouldNotBeUsed(urlID);
+}
 
 void MediaBrowser::calibratePreview()
 {
