@@ -1,13 +1,14 @@
 #include "e2e/support/ProgramUnderTest.h"
 
+#include "e2e/support/TiedChild.h"
 #include "e2e/support/VirtualDisplay.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -40,15 +41,6 @@ std::vector<std::string> environmentOf(const ProgramHome& home)
     return variables;
 }
 
-std::vector<char*> pointersTo(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& string : strings)
-        pointers.push_back(string.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 } // namespace
 
 ProgramUnderTest::ProgramUnderTest(ProgramHome& home, std::vector<std::string> arguments)
@@ -67,24 +59,15 @@ ProgramUnderTest::~ProgramUnderTest()
 void ProgramUnderTest::start()
 {
     std::filesystem::remove(m_home.controlSocket());
-    std::vector<std::string> arguments { QUILLFRAME_PROGRAM };
-    arguments.insert(arguments.end(), m_arguments.begin(), m_arguments.end());
-    std::vector<std::string> environment = environmentOf(m_home);
-    std::vector<char*> argv = pointersTo(arguments);
-    std::vector<char*> envp = pointersTo(environment);
-    std::string log = programLog(m_home);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, m_home.path().c_str());
-    int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        m_pid = -1;
-        throw ProgramFailure(std::string("cannot start ") + QUILLFRAME_PROGRAM + ": " + strerror(failed));
-    }
+    TiedChild child;
+    child.arguments = { QUILLFRAME_PROGRAM };
+    child.arguments.insert(child.arguments.end(), m_arguments.begin(), m_arguments.end());
+    child.environment = environmentOf(m_home);
+    child.workingFolder = m_home.path().string();
+    child.outputFile = programLog(m_home);
+    m_pid = child.start();
+    if (m_pid < 0)
+        throw ProgramFailure(std::string("cannot start ") + QUILLFRAME_PROGRAM);
     m_exitStatus.reset();
     connectToChannel();
 }

@@ -1,11 +1,11 @@
 #include "e2e/support/VirtualDisplay.h"
 
+#include "e2e/support/TiedChild.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,20 +43,15 @@ void VirtualDisplay::startServer()
     if (pipe(pipeEnds) != 0)
         throw std::runtime_error("pipe");
     // Xvfb picks a free display number and writes it into the pipe once it accepts clients.
-    std::string fd = std::to_string(pipeEnds[1]);
-    std::string screen = "0";
-    std::string geometry = std::to_string(width()) + "x" + std::to_string(height()) + "x24";
-    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", screen.c_str(), geometry.c_str(), "-nolisten",
-        "tcp", "-noreset", nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int failed = posix_spawnp(&m_server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    TiedChild server;
+    server.arguments = { "Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
+        std::to_string(width()) + "x" + std::to_string(height()) + "x24", "-nolisten", "tcp", "-noreset" };
+    for (char** variable = environ; *variable; ++variable)
+        server.environment.emplace_back(*variable);
+    server.inheritedDescriptor = pipeEnds[1];
+    m_server = server.start();
     close(pipeEnds[1]);
-    if (failed) {
+    if (m_server < 0) {
         close(pipeEnds[0]);
         throw std::runtime_error("cannot start Xvfb");
     }
