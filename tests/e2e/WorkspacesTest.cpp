@@ -53,7 +53,8 @@ json childTagged(const json& view, const std::string& className, int tag)
     auto found = MainWindow::findViews(
         view, [&](const json& child) { return child["class"] == className && child["tag"] == tag; });
     if (found.empty())
-        throw ProgramFailure("no " + className + " tagged " + std::to_string(tag) + " in " + view.dump().substr(0, 1000));
+        throw ProgramFailure(
+            "no " + className + " tagged " + std::to_string(tag) + " in " + view.dump().substr(0, 1000));
     return found[0];
 }
 
@@ -136,7 +137,8 @@ TEST(Workspaces, AWorkspaceAddedInManageWorkspacesComesBackAtTheNextStart)
                 }).empty();
             },
             "the workspace editor");
-        editor = MainWindow::findViews(editor, [](const json& view) { return view["class"] == "WorkspaceEditView"; })[0];
+        auto isEditor = [](const json& view) { return view["class"] == "WorkspaceEditView"; };
+        editor = MainWindow::findViews(editor, isEditor)[0];
         window.click(childTagged(editor, "Button", -100)["frame"]);
         program.waitForQuery(
             { { "command", "workspace" } }, [](const json& workspace) { return workspace["names"].size() == 4; },

@@ -36,9 +36,11 @@ nlohmann::json treeOf(View& view, int depth)
     nlohmann::json node { { "class", classOf(view) }, { "type", view.typeAsString().asCString() },
         { "id", view.stringID().asCString() }, { "tag", view.tag() },
         { "frame", ControlWindows::rectangle(view.absRect()) }, { "visible", view.isVisible() } };
-    if (auto* control = dynamic_cast<Control*>(&view))
+    if (auto* control = dynamic_cast<Control*>(&view)) {
         node["caption"] = control->caption().asCString();
-    else if (auto* box = dynamic_cast<BoxView*>(&view))
+        if (control->nStringValues() > 0)
+            node["text"] = control->stringValue(0).asCString();
+    } else if (auto* box = dynamic_cast<BoxView*>(&view))
         node["caption"] = box->caption().asCString();
     if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {
         node["open"] = menu->isDown();

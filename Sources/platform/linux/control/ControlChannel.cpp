@@ -1,12 +1,11 @@
 #include "platform/linux/control/ControlChannel.h"
 
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/PointerState.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlInput.h"
 #include "platform/linux/control/ControlPanels.h"
 #include "platform/linux/control/ControlWindows.h"
-
-#include <SDL2/SDL.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -74,10 +73,10 @@ void ControlChannel::addCommands()
     ControlCommands::add("hello", [](const nlohmann::json&) {
         int x = 0;
         int y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        return nlohmann::json { { "pointer", { x, y } }, { "pid", int(getpid()) }, { "mainTicks", theChannel->mainTicks() },
-            { "renderTicks", theChannel->renderTicks() }, { "inputPending", ControlInput::pendingSteps() },
-            { "commands", ControlCommands::names() } };
+        PointerState::global(x, y);
+        return nlohmann::json { { "pointer", { x, y } }, { "pid", int(getpid()) },
+            { "mainTicks", theChannel->mainTicks() }, { "renderTicks", theChannel->renderTicks() },
+            { "inputPending", ControlInput::pendingSteps() }, { "commands", ControlCommands::names() } };
     });
     ControlInput::addCommands();
     ControlPanels::addCommands();

@@ -32,9 +32,9 @@ nlohmann::json describe(Window& window, int index, Window* front)
 {
     SDL_Window* native = window.nativeWindow() ? window.nativeWindow()->sdlWindow() : nullptr;
     return { { "index", index }, { "id", native ? SDL_GetWindowID(native) : 0 },
-        { "title", native ? SDL_GetWindowTitle(native) : "" },
-        { "frame", ControlWindows::rectangle(window.frame()) },
-        { "visible", window.visible() }, { "front", &window == front }, { "hasRootView", window.rootView() != nullptr } };
+        { "title", native ? SDL_GetWindowTitle(native) : "" }, { "frame", ControlWindows::rectangle(window.frame()) },
+        { "visible", window.visible() }, { "front", &window == front },
+        { "hasRootView", window.rootView() != nullptr } };
 }
 
 } // namespace
