@@ -121,7 +121,7 @@ TEST(Workspaces, AnEditedArrangementComesBackAtTheNextStart)
     EXPECT_EQ(tabsOf(window.views()), edited);
 }
 
-TEST(Workspaces, AWorkspaceAddedInManageWorkspacesComesBackAtTheNextStart)
+TEST(Workspaces, AWorkspaceAddedAndNamedInManageWorkspacesComesBackAtTheNextStart)
 {
     ProgramHome home;
     {
@@ -143,15 +143,27 @@ TEST(Workspaces, AWorkspaceAddedInManageWorkspacesComesBackAtTheNextStart)
         program.waitForQuery(
             { { "command", "workspace" } }, [](const json& workspace) { return workspace["names"].size() == 4; },
             "the added workspace");
+        // The new row's name is open for typing.
+        auto isNameField = [](const json& view) {
+            return view["class"] == "TextField" && view["visible"] && view.value("text", "") == "Untitled";
+        };
+        program.waitUntil([&] { return !MainWindow::findViews(window.views(), isNameField).empty(); },
+            "the new workspace's name field");
+        program.ask({ { "command", "type" }, { "window", window.index() }, { "text", "Review" } });
+        window.key("Return");
+        program.waitForQuery({ { "command", "workspace" } },
+            [](const json& workspace) { return workspace["names"][3] == "Review"; }, "the workspace's new name");
+        // The View menu follows at once.
+        EXPECT_EQ(MainWindow::itemNamed(MainWindow::menuNamed(window.menus(), "View"), "Review")["id"], 2000003);
         window.key("q", { "ctrl" });
         ASSERT_EQ(program.waitForExit(), 0);
     }
     ProgramUnderTest program(home);
     program.start();
     MainWindow window(program);
-    EXPECT_EQ(window.workspace()["names"], json({ "Standard", "Metadata", "Player", "Untitled" }));
+    EXPECT_EQ(window.workspace()["names"], json({ "Standard", "Metadata", "Player", "Review" }));
     // The View menu lists it, with Ctrl+4.
-    json item = MainWindow::itemNamed(MainWindow::menuNamed(window.menus(), "View"), "Untitled");
+    json item = MainWindow::itemNamed(MainWindow::menuNamed(window.menus(), "View"), "Review");
     EXPECT_EQ(item["id"], 2000003);
     EXPECT_EQ(item["key"], "4");
 }
