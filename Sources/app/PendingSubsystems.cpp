@@ -87,14 +87,4 @@ void MediaBrowser::calibratePreview()
         previewCalibrator();
 }
 
-MBMetadataLayoutEditorController::MBMetadataLayoutEditorController(MediaBrowser* browser, View* pane)
-    : m_browser(browser)
-    , m_pane(pane)
-{
-}
-
-MBMetadataLayoutEditorController::~MBMetadataLayoutEditorController() = default;
-
-void MBMetadataLayoutEditorController::refreshMetadataFields() { }
-
 } // namespace orvel

@@ -89,18 +89,4 @@ public:
     static std::atomic<bool> isOffline;
 };
 
-// The editor of the custom metadata palettes, shown in a tab of the preferences window. Empty
-// until the metadata panes exist.
-class MBMetadataLayoutEditorController {
-public:
-    MBMetadataLayoutEditorController(MediaBrowser* browser, View* pane);
-    virtual ~MBMetadataLayoutEditorController();
-    // Rebuilds the editor's lists after the set of metadata fields changed.
-    virtual void refreshMetadataFields();
-
-private:
-    MediaBrowser* m_browser;
-    View* m_pane;
-};
-
 } // namespace orvel
