@@ -181,6 +181,20 @@ TEST_F(Quit, SaveWritesTheCatalogueAndDontSaveLeavesItAsSaved)
     EXPECT_FALSE(catalogue["dirty"]);
 }
 
+TEST_F(Quit, DontSaveOnACatalogueNeverSavedLeavesNothingOfTheChange)
+{
+    start();
+    changeCurrentCatalogue("first.png", 1);
+    window->key("q", { "ctrl" });
+    clickButton(waitForSaveDialog(), "Don't Save");
+    EXPECT_EQ(program->waitForExit(), 0);
+
+    restart();
+    json catalogue = catalogueNamed(*program, "Main Catalog");
+    EXPECT_EQ(catalogue["items"], 0) << "the recovery copy brought the change back";
+    EXPECT_FALSE(catalogue["dirty"]);
+}
+
 TEST_F(Quit, SaveSelectedSavesOnlyTheCataloguesSelectedInTheList)
 {
     // A second catalogue: a copy of the first's file, made while the program is not running.
