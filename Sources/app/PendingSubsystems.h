@@ -3,7 +3,6 @@
 #include "browser/MBFullScreenController.h"
 #include "core/Lock.h"
 #include "core/String.h"
-#include "media/MediaService.h"
 
 #include <atomic>
 #include <functional>
@@ -27,12 +26,6 @@ class MBPreferencesController;
 class MediaPlayerView;
 class View;
 class WorkspaceSuperView;
-
-// The format services, registered with the media server in the service's order.
-class FlashService : public MediaService {
-public:
-    FlashService() : MediaService("FlashService") { }
-};
 
 // The controller of the working area and its panels: what the preferences window needs of it.
 class MediaBrowser {

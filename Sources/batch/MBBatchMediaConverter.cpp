@@ -39,13 +39,15 @@ constexpr int reimportGroupSlot = 559;
 constexpr float windowWidth = 400;
 constexpr float windowHeight = 110;
 
-// Before the last "." of the whole path, " - n", then the text after it.
+// Before the extension of the last path component, " - n", then the extension; a "." in a
+// folder's name is no extension.
 String numberedPath(const String& path, int number)
 {
     std::string text = path.asCString();
     size_t dot = text.rfind('.');
+    size_t slash = text.rfind('/');
     std::string suffix = " - " + std::to_string(number);
-    if (dot == std::string::npos)
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return String((text + suffix).c_str());
     return String((text.substr(0, dot) + suffix + text.substr(dot)).c_str());
 }

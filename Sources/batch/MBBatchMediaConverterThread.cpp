@@ -229,6 +229,17 @@ bool isJpegFormat(const String& format)
 
 } // namespace
 
+MediaPreview* MBBatchMediaConverterThread::awaitPreview(Media* media, const std::atomic<bool>& aborted)
+{
+    for (;;) {
+        if (MediaPreview* preview = media->grabPreview())
+            return preview;
+        if (media->loadState.load() == MediaLoadFailed || aborted.load())
+            return nullptr;
+        Thread::sleep(0.002);
+    }
+}
+
 MBBatchMediaConverterThread::MBBatchMediaConverterThread(MBBatchMediaConverter* converter, int index, int count)
     : ThreadObject(true)
     , converter(converter)
@@ -247,19 +258,12 @@ void MBBatchMediaConverterThread::threadEntry()
 {
     List* actions = converter->actions;
     MBBatchMediaConverterSaveAction* save = finalSaveAction(actions);
-    if (auto* image = dynamic_cast<MBBatchMediaConverterSaveAsImage*>(save)) {
+    if (auto* image = dynamic_cast<MBBatchMediaConverterSaveAsImage*>(save))
         convertToImageList(actions, converter->files, image);
-    } else {
-        // Movie outputs are made elsewhere; until then every item of such a run is reported
-        // as not converted.
-        List* files = converter->files;
-        for (int position = index; position < files->length(); position += count) {
-            if (converter->aborted.load())
-                break;
-            converter->failedFiles.add(files->objectAtPosNoRetain(position));
-            converter->oneMediaDone();
-        }
-    }
+    else if (auto* movie = dynamic_cast<MBBatchMediaConverterSaveAsMovie*>(save))
+        convertToMovieList(actions, converter->files, movie);
+    else if (auto* merged = dynamic_cast<MBBatchMediaConverterSaveAsMergedMovie*>(save))
+        convertToMergedMovie(actions, converter->files, merged);
     converter->threadFinished(this);
 }
 
@@ -281,9 +285,7 @@ void MBBatchMediaConverterThread::displayProcessingCaption(String text, bool who
     caption->setCaption(shown, orvel_LanguageAny);
 }
 
-// The picture steps are read from the run's list by applyCanvasTransform.
-void MBBatchMediaConverterThread::convertToImageList(
-    [[maybe_unused]] List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
+void MBBatchMediaConverterThread::convertShare(List* files, const std::function<bool(MediaBrowserFile*)>& convert)
 {
     for (int position = index; position < files->length(); position += count) {
         phaseStart = 0;
@@ -291,22 +293,29 @@ void MBBatchMediaConverterThread::convertToImageList(
         if (converter->aborted.load())
             return;
         auto* item = dynamic_cast<MediaBrowserFile*>(files->objectAtPosNoRetain(position));
-        bool failed = true;
-        if (item) {
-            String path = item->url();
-            if (item->mediaType == MediaTypeMovie) {
-                displayProcessingCaption(path, false);
-                failed = save->convertMovies && !convertMovieToImages(item, path, save);
-            } else if (item->mediaType == MediaTypeImage) {
-                displayProcessingCaption(path, false);
-                failed = !convertStillImage(item, path, save);
-            }
-        }
-        if (failed && item)
+        if (item && !convert(item))
             converter->failedFiles.add(item);
         itemProgress = 0;
         converter->oneMediaDone();
     }
+}
+
+// The picture steps are read from the run's list by applyCanvasTransform.
+void MBBatchMediaConverterThread::convertToImageList(
+    [[maybe_unused]] List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
+{
+    convertShare(files, [&](MediaBrowserFile* item) {
+        String path = item->url();
+        if (item->mediaType == MediaTypeMovie) {
+            displayProcessingCaption(path, false);
+            return !save->convertMovies || convertMovieToImages(item, path, save);
+        }
+        if (item->mediaType == MediaTypeImage) {
+            displayProcessingCaption(path, false);
+            return convertStillImage(item, path, save);
+        }
+        return false;
+    });
 }
 
 String MBBatchMediaConverterThread::outputBaseFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
@@ -345,17 +354,13 @@ namespace {
 // failed or the run was aborted.
 long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& duration)
 {
-    for (;;) {
-        if (MediaPreview* preview = media->grabPreview()) {
-            duration = preview->duration;
-            long long frames = (long long)(preview->duration * preview->fps);
-            preview->release();
-            return frames;
-        }
-        if (media->loadState.load() == MediaLoadFailed || aborted.load())
-            return 0;
-        Thread::sleep(0.002);
-    }
+    MediaPreview* preview = MBBatchMediaConverterThread::awaitPreview(media, aborted);
+    if (!preview)
+        return 0;
+    duration = preview->duration;
+    auto frames = (long long)(preview->duration * preview->fps);
+    preview->release();
+    return frames;
 }
 
 } // namespace
@@ -458,8 +463,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
     return converted;
 }
 
-bool MBBatchMediaConverterThread::convertStillImage(
-    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+Canvas* MBBatchMediaConverterThread::stillImageOf(const String& path)
 {
     MediaServer* server = MediaServer::server();
     Canvas* canvas = nullptr;
@@ -470,12 +474,20 @@ bool MBBatchMediaConverterThread::convertStillImage(
     }
     if (!canvas)
         canvas = server->createCanvasFromURL(diskPathOf(path));
+    if (canvas && canvas->isEmpty()) {
+        canvas->release();
+        canvas = nullptr;
+    }
+    return canvas;
+}
+
+bool MBBatchMediaConverterThread::convertStillImage(
+    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+{
+    MediaServer* server = MediaServer::server();
+    Canvas* canvas = stillImageOf(path);
     if (!canvas)
         return false;
-    if (canvas->isEmpty()) {
-        canvas->release();
-        return false;
-    }
     canvas = applyCanvasTransform(item, canvas);
 
     bool succeeded = false;
