@@ -1,6 +1,6 @@
 #include "browser/MediaPlayerView.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MediaPlayerViewCopyAsImageThread.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
