@@ -81,7 +81,7 @@ MediaBrowser::MediaBrowser(WorkspaceSuperView* workspaceView)
     MediaBrowserLibrary::librariesLock.unlock();
     if (currentLibrary)
         currentLibrary->registerChangeListener(this);
-    autoPlayClips = Preferences::integerValue(preferenceKey(prefix, "MBAutoPlayClips"), 0) != 0;
+    autoPlay = Preferences::integerValue(preferenceKey(prefix, "MBAutoPlayClips"), 0) != 0;
     makeZones();
     makePanels();
     if (MediaServer* server = MediaServer::server())
@@ -298,7 +298,7 @@ void MediaBrowser::dropFileList(List& files)
 
 void MediaBrowser::writePreferences()
 {
-    Preferences::setIntegerValue(preferenceKey(prefix, "MBAutoPlayClips"), autoPlayClips ? 1 : 0);
+    Preferences::setIntegerValue(preferenceKey(prefix, "MBAutoPlayClips"), autoPlay ? 1 : 0);
     if (foldersController)
         foldersController->writePreferences();
     if (previewController)
@@ -496,7 +496,7 @@ void MediaBrowser::gridSelectionChanged()
 void MediaBrowser::displayFile(MediaBrowserFile* item)
 {
     if (playerController)
-        playerController->displayFile(item, autoPlayClips);
+        playerController->displayFile(item, autoPlay);
 }
 
 void MediaBrowser::togglePlayback()

@@ -158,8 +158,8 @@ public:
     MBImportExportThesaurus* importThesaurusDialog { nullptr };
     MBImportExportThesaurus* exportThesaurusDialog { nullptr };
     // Set by the application right after construction.
-    Window* mainWindow { nullptr };
-    std::atomic<bool> autoPlayClips { false };
+    Window* window { nullptr };
+    std::atomic<bool> autoPlay { false };
 
     // Installed by a test in place of the grid's rebuild.
     std::function<void()> previewCalibrator;

@@ -105,13 +105,13 @@ TEST(QFAppTest, NamesTheApplicationAndStartsUnblocked)
     EXPECT_EQ(application.wantsTerminate(), AbstractApplication::TerminateNow);
 }
 
-TEST(QFAppTest, OnlyTheHostsOwnCommandsAreEnabledByDefault)
+TEST(QFAppTest, WithoutWindowsOnlyQuitAndAboutAreEnabled)
 {
     QFApp application;
     struct Case {
         int menuID;
         bool enabled;
-    } cases[] = { { quitCommand, true }, { -300, false }, { -301, false }, { -2, false }, { 42, false } };
+    } cases[] = { { quitCommand, true }, { -300, false }, { -301, false }, { -2, true }, { 42, false } };
     for (const Case& test : cases) {
         MenuItem item(test.menuID, String("x"), true, 0, 0, orvel_LanguageAny);
         application.updateMenuItem(&item);

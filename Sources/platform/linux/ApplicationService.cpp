@@ -215,7 +215,17 @@ void ApplicationService::installTopMenuBar(String applicationName, String aboutT
     String hideTitle, String hideOthersTitle, String showAllTitle, String quitTitle, String checkForUpdateTitle,
     std::vector<Menu>& menus)
 {
-    m_menus = menus;
+    // The application menu comes first, as on a desktop with a menu bar across the screen;
+    // hiding has no meaning here, so its items go.
+    Menu application { applicationName, {} };
+    application.items.emplace_back(aboutCommand, aboutTitle, false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(preferencesCommand, preferencesTitle, false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(checkForUpdateCommand, checkForUpdateTitle, false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(0, String(), false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(quitCommand, quitTitle, false, 'q', 0, orvel_LanguageAny);
+    m_menus.clear();
+    m_menus.push_back(std::move(application));
+    m_menus.insert(m_menus.end(), menus.begin(), menus.end());
 }
 
 } // namespace orvel

@@ -67,8 +67,15 @@ public:
     // thread calls it holding the render-tick lock.
     static void renderThreadSpendTime();
 
+    // The commands of the application menu's items.
+    static constexpr int quitCommand = -1;
+    static constexpr int aboutCommand = -2;
+    static constexpr int preferencesCommand = -3;
+    static constexpr int checkForUpdateCommand = -12;
+
     // There is no system menu bar here: the menus are kept for the framework's in-window
-    // menu bar and for the key equivalents, with the application menu's texts.
+    // menu bar and for the key equivalents, behind an application menu made of the texts
+    // given (About, Preferences..., Check for Update..., Quit with Ctrl+Q).
     virtual void installTopMenuBar(String applicationName, String aboutTitle, String preferencesTitle,
         String hideTitle, String hideOthersTitle, String showAllTitle, String quitTitle, String checkForUpdateTitle,
         std::vector<Menu>& menus);

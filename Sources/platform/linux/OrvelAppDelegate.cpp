@@ -126,6 +126,10 @@ void OrvelAppDelegate::handleEvent(const SDL_Event& event)
             m_hasFocus = true;
         else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             m_hasFocus = false;
+        // The window manager's close takes the road of the Quit command, which asks about
+        // modified catalogues first.
+        else if (event.window.event == SDL_WINDOWEVENT_CLOSE && m_application)
+            m_application->handleMenuMessage(ApplicationService::quitCommand);
         windowsHandleEvent(event);
         break;
     default:
