@@ -99,6 +99,11 @@ void MBCatalogController::buildUI()
         listView->dropFlags[MediaBrowserGroup::classTypeAsID()] = 3;
     }
     listView->setDropAcceptedTypes({ MediaBrowserFile::classTypeAsID(), MediaBrowserGroup::classTypeAsID() });
+    if (auto* scroll = dynamic_cast<ScrollView*>(listView->superView())) {
+        scroll->setCenterVertically(false);
+        scroll->setCenterHorizontally(true);
+        scroll->calibrate();
+    }
     listView->calibrate();
     listView->setSelection(MediaBrowserLibrary::currentLibraryIndex());
 }
