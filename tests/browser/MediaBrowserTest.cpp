@@ -470,3 +470,36 @@ TEST_F(MediaBrowserTest, CataloguesAreMadeSwitchedAndDeletedWithConfirmation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, FileJobsGetEveryFileOfTheSelectedGroupsOncePerGroup)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, trips, "Day 1", { "/m/a.jpg", "/m/b.jpg" });
+    addGroup(catalogue, trips, "Day 2", { "/m/b.jpg" });
+    addGroup(catalogue, root(), "Work", { "/m/c.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+    std::vector<std::pair<int, int>> started;
+    MBFoldersController::startFileJob = [&](int command, RootView* parent, MediaBrowserLibrary* library, List* items) {
+        EXPECT_EQ(parent, window);
+        EXPECT_EQ(library, catalogue);
+        started.push_back({ command, items->length() });
+    };
+
+    folders->listView->setMultiSelection(std::set<int> { 0, 1 });
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -202, true));
+    folders->listView->setSelection(1);
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 1, -204, true));
+    folders->listView->deselectAll();
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, -1, -231, false));
+    MBFoldersController::startFileJob = nullptr;
+
+    // The shared item counts in both of its groups; no selection starts nothing.
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { -202, 4 }, { -204, 1 } }));
+    EXPECT_FALSE(folders->notifyHandleMenuMessage(folders->listView, -1, -105, false));
+}
+
+} // namespace
