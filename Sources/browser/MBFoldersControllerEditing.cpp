@@ -83,9 +83,8 @@ MediaBrowserGroup* MBFoldersController::addFolder(MediaBrowserGroup* parent, Str
         group->smartRebuild = true;
         group->rebuildSmartFolder();
     } else if (type == DISKGROUP) {
+        // Reads the folder and has the folder watcher watch it.
         group->rebuildDiskFolder();
-        if (DirectoryWatcher* watcher = DirectoryWatcher::mainWatcher())
-            watcher->addPath(group->path);
     }
     int position = int(parent->subgroups.size()) - 1;
     catalogue->unlock(true);

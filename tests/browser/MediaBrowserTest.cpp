@@ -6,6 +6,7 @@
 #include "browser/MBCatalogController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"
+#include "browser/MBSpecialFolderButton.h"
 #include "browser/MediaBrowser.h"
 #include "catalog/CatalogTestSupport.h"
 #include "catalog/MBLibraryLoaderThread.h"
@@ -19,7 +20,9 @@
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/FloatingView.h"
+#include "ui/MBFolderPathSelectorView.h"
 #include "ui/RootView.h"
+#include "ui/TabView.h"
 #include "ui/TreeView.h"
 
 #include <gtest/gtest.h>
@@ -500,6 +503,44 @@ TEST_F(MediaBrowserTest, FileJobsGetEveryFileOfTheSelectedGroupsOncePerGroup)
     // The shared item counts in both of its groups; no selection starts nothing.
     EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { -202, 4 }, { -204, 1 } }));
     EXPECT_FALSE(folders->notifyHandleMenuMessage(folders->listView, -1, -105, false));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, TheModeIconSizeAndLevelAreKeptInThePreferences)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, root(), "Work");
+    MediaBrowserGroup* day = addGroup(catalogue, trips, "Day 1");
+    addGroup(catalogue, trips, "Day 2");
+    catalogue->unlock(true);
+
+    folders->smallIconsButton->setDown(true, true);
+    EXPECT_EQ(folders->listView->rowHeight(), 49);
+    folders->setNewLevel(day, true, false);
+    folders->treeModeButton->setDown(true, true);
+    EXPECT_EQ(folders->tabView->currentTabIndex(), 1);
+    EXPECT_TRUE(folders->libraryButton->isVisible());
+    EXPECT_FALSE(folders->pathBar->isVisible());
+    browser->writePreferences();
+    EXPECT_EQ(Preferences::integerValue(String("MBFolderViewSmallSize"), -1), 1);
+    EXPECT_EQ(Preferences::integerValue(String("MBFolderFlatMode"), -1), 0);
+    EXPECT_EQ(Preferences::stringValue(String("MBFolderIndexedPath"), String()), String("0.0"));
+
+    // A new browser opens where this one was; a path out of range stays at the level reached.
+    Preferences::setStringValue(String("MBFolderIndexedPath"), String("0.7"));
+    browser.reset();
+    browser = std::make_unique<MediaBrowser>(workspace);
+    folders = browser->foldersController;
+    EXPECT_EQ(folders->currentLevel, trips);
+    EXPECT_TRUE(folders->treeModeButton->isDown());
+    EXPECT_EQ(folders->listView->rowHeight(), 49);
+    folders->flatModeButton->setDown(true, true);
+    folders->largeIconsButton->setDown(true, true);
+    browser->writePreferences();
 }
 
 } // namespace
