@@ -140,14 +140,14 @@ MBFoldersController::MBFoldersController(MediaBrowser* owner)
     View* zone = browser ? browser->zoneView(MediaBrowser::GroupsZone) : nullptr;
     if (zone)
         build(zone);
+    // Message 100 waits in the broadcaster until the browser's next main tick dispatches it:
+    // after the click, and on the thread that owns the views and the current level.
     registerListener(this);
-    startThread();
 }
 
 MBFoldersController::~MBFoldersController()
 {
     unregisterListener(this, true);
-    stopThread();
     removeFromAllBroadcasters();
     if (View* zone = browser ? browser->zoneView(MediaBrowser::GroupsZone) : nullptr)
         zone->setFrameSpy(nullptr);

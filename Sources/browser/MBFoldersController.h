@@ -55,7 +55,8 @@ public:
         FilesDropped = 6,
         GroupsFlattened = 7,
     };
-    // The message the panel posts to itself to enter a double-clicked group.
+    // The message the panel posts to itself to enter a double-clicked group; the browser's
+    // main tick delivers it.
     static constexpr int enterGroupMessageID = 100;
     static constexpr const char* undoGroup = "_MediaLibrary_";
 

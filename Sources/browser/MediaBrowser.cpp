@@ -435,6 +435,8 @@ void MediaBrowser::showProgress()
 
 void MediaBrowser::mainThreadSpendTime()
 {
+    if (foldersController)
+        foldersController->dispatch();
     serveSmartFolders();
     expireTemporaryTitle();
     showProgress();

@@ -16,6 +16,7 @@
 #include "core/UndoManager.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
+#include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
@@ -541,6 +542,27 @@ TEST_F(MediaBrowserTest, TheModeIconSizeAndLevelAreKeptInThePreferences)
     folders->flatModeButton->setDown(true, true);
     folders->largeIconsButton->setDown(true, true);
     browser->writePreferences();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, ADoubleClickedGroupIsEnteredAtTheNextTick)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, root(), "Smart", { }, SMARTGROUP);
+    catalogue->unlock(true);
+    folders->calibrate();
+    Event click;
+    folders->cellDoubleClicked(folders->listView, 1, click);
+    browser->mainThreadSpendTime();
+    EXPECT_EQ(folders->currentLevel, root());
+    folders->cellDoubleClicked(folders->listView, 0, click);
+    EXPECT_EQ(folders->currentLevel, root());
+    browser->mainThreadSpendTime();
+    EXPECT_EQ(folders->currentLevel, trips);
 }
 
 } // namespace
