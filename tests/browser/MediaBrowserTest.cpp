@@ -534,6 +534,8 @@ TEST_F(MediaBrowserTest, TheModeIconSizeAndLevelAreKeptInThePreferences)
     // A new browser opens where this one was; a path out of range stays at the level reached.
     Preferences::setStringValue(String("MBFolderIndexedPath"), String("0.7"));
     browser.reset();
+    workspace = new WorkspaceSuperView;
+    workspace->link(window);
     browser = std::make_unique<MediaBrowser>(workspace);
     folders = browser->foldersController;
     EXPECT_EQ(folders->currentLevel, trips);
