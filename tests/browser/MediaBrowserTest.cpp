@@ -568,3 +568,79 @@ TEST_F(MediaBrowserTest, ADoubleClickedGroupIsEnteredAtTheNextTick)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, CopiedGroupsPasteAsNewCopiesEachTime)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips", { "/m/a.jpg" });
+    MediaBrowserGroup* work = addGroup(catalogue, root(), "Work");
+    catalogue->unlock(true);
+    folders->calibrate();
+    folders->listView->setSelection(0);
+    folders->objectsCopySelection(folders->listView);
+    folders->listView->setSelection(1);
+    folders->objectsPaste(folders->listView);
+    folders->objectsPaste(folders->listView);
+
+    ASSERT_EQ(subgroupNames(work), (std::vector<std::string> { "Trips", "Trips" }));
+    EXPECT_NE(work->subgroups[0], trips);
+    EXPECT_NE(work->subgroups[0], work->subgroups[1]);
+    EXPECT_EQ(undoName(), "Groupe Changes");
+    catalogue->lock(false);
+    expectCatalogueInvariants(catalogue);
+    catalogue->unlock(false);
+    undo();
+    undo();
+    EXPECT_TRUE(work->subgroups.empty());
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
+}
+
+TEST_F(MediaBrowserTest, DeletingAGroupWithItsContentIsOneStepThatUndoesBoth)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg" });
+    addGroup(catalogue, root(), "Work", { "/m/c.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+    folders->listView->setSelection(0);
+    browser->previewController->calibrate(false, false);
+
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -237, true));
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Work" }));
+    EXPECT_EQ(catalogue->items().size(), 1u);
+    EXPECT_EQ(undoName(), "Delete Group And Remove Content From Catalog");
+    EXPECT_EQ(folders->pendingFilesRemoved, nullptr);
+
+    undo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
+    EXPECT_EQ(catalogue->items().size(), 3u);
+    EXPECT_EQ(named(root(), "Trips")->content.size(), 2u);
+}
+
+TEST_F(MediaBrowserTest, AFolderDroppedOnTheEmptyCatalogueListBecomesANamedCatalogue)
+{
+    std::string trip = *disk / "Trips/";
+    file("Trips/a.jpg");
+    file("Trips/b.jpg");
+    MBCatalogController* panel = browser->catalogController;
+    auto* folder = newItem(trip.c_str());
+    folder->retain();
+    panel->objectsDropped(panel->listView, -1, { folder }, 0, nullptr);
+    folder->release();
+    panel->notifyDropFinished(panel->listView);
+    panel->mainThreadSpendTime();
+    waitForImports();
+
+    MediaBrowserLibrary* made = MediaBrowserLibrary::itsCurrentLibrary;
+    ASSERT_NE(made, catalogue);
+    EXPECT_EQ(made->name(), String("Trips"));
+    EXPECT_EQ(browser->currentLibrary, made);
+    made->lock(false);
+    EXPECT_EQ(made->items().size(), 2u);
+    made->unlock(false);
+    EXPECT_TRUE(catalogue->items().empty());
+}
+
+} // namespace
