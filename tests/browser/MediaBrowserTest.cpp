@@ -644,3 +644,27 @@ TEST_F(MediaBrowserTest, AFolderDroppedOnTheEmptyCatalogueListBecomesANamedCatal
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, AReorderListingAGroupTwiceKeepsACopyUntilUndone)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* a = addGroup(catalogue, root(), "A", { "/m/a.jpg" });
+    MediaBrowserGroup* b = addGroup(catalogue, root(), "B");
+    catalogue->unlock(true);
+    folders->calibrate();
+
+    folders->objectsReplacedBy(folders->listView, { b, a, a });
+    ASSERT_EQ(subgroupNames(root()), (std::vector<std::string> { "B", "A", "A" }));
+    EXPECT_EQ(root()->subgroups[1], a);
+    EXPECT_NE(root()->subgroups[2], a);
+    EXPECT_EQ(root()->subgroups[2]->superGroup(), root());
+    EXPECT_EQ(undoName(), "Groupe Changes");
+    undo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "A", "B" }));
+    redo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "B", "A", "A" }));
+}
+
+} // namespace
