@@ -5,6 +5,7 @@
 #include "app/MBPreferencesController.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
+#include "app/SubsystemOrder.h"
 #include "browser/Workspace.h"
 #include "browser/WorkspaceManager.h"
 #include "core/List.h"
@@ -57,6 +58,7 @@ constexpr BuiltinWorkspace builtinWorkspaces[] = {
 QFApp::QFApp()
     : AbstractApplication(String("Quillframe"), String("Tessaly"))
 {
+    SubsystemOrder::install();
 }
 
 QFApp::~QFApp()

@@ -5,6 +5,7 @@
 #include "core/Rectangle.h"
 #include "core/Timer.h"
 #include "platform/linux/AbstractApplication.h"
+#include "platform/linux/Language.h"
 #include "platform/linux/Menu.h"
 
 #include <vector>
@@ -80,6 +81,10 @@ public:
     // The seven menus of the menu bar, in the current text table; the View menu lists the
     // workspaces.
     static std::vector<Menu> menuBarMenus();
+
+    // The documentation next to the folder that holds the program: English, or French for
+    // every other language.
+    static String documentationPath(const String& programPath, orvel_Language language);
 
     // Posts the crash reports of the previous runs in the background, with this
     // installation's identifier.

@@ -155,10 +155,9 @@ void QFApp::showWorkspaceEditor()
         root->setFirstResponder(workspaceEditView->list);
 }
 
-void QFApp::openDocumentation()
+String QFApp::documentationPath(const String& programPath, orvel_Language language)
 {
-    String path = applicationPath();
-    std::string text = path.asCString();
+    std::string text = programPath.asCString();
     // The folder that holds the program: a final "/" does not count.
     size_t end = text.size() > 1 ? text.size() - 2 : std::string::npos;
     size_t slash = text.empty() ? std::string::npos : text.rfind('/', end);
@@ -166,8 +165,13 @@ void QFApp::openDocumentation()
         text = text.substr(0, slash);
     String document(text.c_str());
     document.appendPathComponent(
-        String(defaultLanguage() == orvel_English ? "English/Documentation En.pdf" : "Francais/Documentation Fr.pdf"));
-    ApplicationService::openFileInWorkspace(document);
+        String(language == orvel_English ? "English/Documentation En.pdf" : "Francais/Documentation Fr.pdf"));
+    return document;
+}
+
+void QFApp::openDocumentation()
+{
+    ApplicationService::openFileInWorkspace(documentationPath(applicationPath(), defaultLanguage()));
 }
 
 void QFApp::handleMenuMessage(int id)

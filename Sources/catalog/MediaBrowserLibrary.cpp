@@ -104,6 +104,9 @@ void MediaBrowserLibrary::stopWorkingThreads()
     abortWorkingThreadsFor.store(this);
     while (m_workingThreads.load() > 0)
         Thread::sleep(0.1);
+    // Left set, it would stop the threads of a later catalogue made at the same address.
+    MediaBrowserLibrary* stopped = this;
+    abortWorkingThreadsFor.compare_exchange_strong(stopped, nullptr);
 }
 
 void MediaBrowserLibrary::makeRootGroup()

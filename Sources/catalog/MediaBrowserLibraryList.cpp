@@ -81,6 +81,8 @@ void MediaBrowserLibrary::setCurrentLibrary(MediaBrowserLibrary* catalogue)
         catalogue->retain();
         if (catalogue->loadState() == LibraryNotLoaded)
             catalogue->load(true);
+        else if (catalogue->loadState() == LibraryLoaded && recoveryMode.load())
+            catalogue->launchRecoveryMode();
         catalogue->release();
     }
     GetCurrentLibraryAutoRelease::useLibraryLock.writeUnlock();
@@ -144,8 +146,12 @@ void MediaBrowserLibrary::terminate()
 {
     unregisterFromServices();
     endRecoveryThread();
-    if (loadState() == LibraryLoaded)
+    if (loadState() == LibraryLoaded) {
         unmarkOpen();
+        // The user has chosen what to keep: a copy left behind would bring discarded changes
+        // back after a later crash.
+        discardRecoveryFile();
+    }
 }
 
 void MediaBrowserLibrary::terminateAll()

@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/QFApp.h"
+#include "app/QFImportErrorController.h"
 #include "browser/SaveDocumentsMessageView.h"
 #include "browser/Workspace.h"
 #include "browser/WorkspaceEditView.h"
@@ -20,8 +21,12 @@
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/ListView.h"
 #include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -92,13 +97,14 @@ private:
 // A fresh home whose preferences keep the program off the network.
 class AppEnvironment : public HostEnvironment {
 public:
-    AppEnvironment()
+    // More preference entries in the XML form may be given.
+    explicit AppEnvironment(const std::string& entries = "")
     {
         std::filesystem::create_directories(dataFolder());
         std::ofstream(preferencesFile()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvelStruct version=\"1.0\">\n"
                                             "<dictionary>\n<key>UpdateServerAddress</key><string></string>\n"
                                             "<key>CrashServerAddress</key><string></string>\n"
-                                            "</dictionary>\n</OrvelStruct>\n";
+                                         << entries << "</dictionary>\n</OrvelStruct>\n";
     }
     std::string preferencesFile() const { return dataFolder() + "/QuillframePrefs.xml"; }
     std::string catalogueFolder() const { return dataFolder() + "/Catalogs"; }
@@ -232,6 +238,24 @@ TEST(QFAppMenuBar, ListsTheWorkspacesWithCtrlDigitsForTheFirstNine)
     setWorkspaces(0);
 }
 
+TEST(QFAppTest, DocumentationLiesBesideTheFolderOfTheProgram)
+{
+    struct Case {
+        const char* program;
+        orvel_Language language;
+        const char* document;
+    } cases[] = {
+        { "/Applications/Quillframe.app", orvel_English, "/Applications/English/Documentation En.pdf" },
+        { "/Applications/Quillframe.app/", orvel_English, "/Applications/English/Documentation En.pdf" },
+        { "/usr/bin/Quillframe", orvel_German, "/usr/bin/Francais/Documentation Fr.pdf" },
+        { "/Quillframe", orvel_English, "English/Documentation En.pdf" },
+        { "Quillframe", orvel_French, "Quillframe/Francais/Documentation Fr.pdf" },
+        { "", orvel_English, "English/Documentation En.pdf" },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(QFApp::documentationPath(test.program, test.language).asCString(), test.document) << test.program;
+}
+
 TEST(QFAppTest, InstallationIdentifierIsRandomAndKeptInThePreferences)
 {
     inChildProcess([] {
@@ -252,6 +276,7 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
     inChildProcess([] {
         AppEnvironment environment;
         std::vector<std::string> barTitles;
+        std::vector<std::string> applicationMenu;
         std::vector<std::string> names;
         size_t standardTabViews = 0;
         size_t metadataTabViews = 0;
@@ -268,6 +293,8 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
                     for (PullDownMenu* menu : app.menuBar->menusNoLock())
                         barTitles.push_back(menu->caption().asCString());
                 }
+                for (const MenuItem& item : ApplicationService::getApplicationService()->topMenus().at(0).items)
+                    applicationMenu.push_back(std::to_string(item.menuID) + (item.key ? std::string(1, char(item.key)) : ""));
                 names = workspaceNames();
                 standardTabViews = app.workspaceView->tabViews().size();
                 app.pushKey(SDLK_2, KMOD_LCTRL);
@@ -284,6 +311,7 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
         EXPECT_TRUE(std::filesystem::is_directory(environment.catalogueFolder() + "/Metadata"));
         EXPECT_EQ(barTitles,
             (std::vector<std::string> { "Quillframe", "File", "Edit", "Group", "Clip", "View", "Window", "Help" }));
+        EXPECT_EQ(applicationMenu, (std::vector<std::string> { "-2", "-3", "-12", "0", "-1q" }));
         EXPECT_EQ(names, (std::vector<std::string> { "Standard", "Metadata", "Player" }));
         EXPECT_EQ(standardTabViews, 4u);
         EXPECT_EQ(metadataTabViews, 3u);
@@ -369,7 +397,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
     });
 }
 
-TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
+TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
 {
     struct Answer {
         int id;
@@ -393,7 +421,12 @@ TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
                 if (tick == 1) {
                     filesBefore = environment.catalogueFiles();
                     MediaBrowserLibrary::itsCurrentLibrary->setDirty();
-                    app.handleMenuMessage(-1);
+                    // The window manager closes the window.
+                    SDL_Event close {};
+                    close.type = SDL_WINDOWEVENT;
+                    close.window.event = SDL_WINDOWEVENT_CLOSE;
+                    close.window.windowID = SDL_GetWindowID(app.mainWindow->nativeWindow()->sdlWindow());
+                    SDL_PushEvent(&close);
                 } else if (tick == 3) {
                     first = app.saveDialog;
                     dialogAfterQuit = first != nullptr;
@@ -404,7 +437,8 @@ TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
                     tickOfCancel = tick;
                 } else if (tick == 8) {
                     cancelled = !app.saveDialog && !app.quitRequested && MediaBrowserLibrary::oneLibraryDirty();
-                    app.handleMenuMessage(-1);
+                    // SIGTERM asks again.
+                    kill(getpid(), SIGTERM);
                 } else if (tick == 10 && app.saveDialog) {
                     auto* chosen = new List;
                     if (final.listed)
@@ -421,6 +455,48 @@ TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
             EXPECT_EQ(environment.catalogueFiles(), filesBefore + final.filesWritten) << final.id;
         });
     }
+}
+
+TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
+{
+    inChildProcess([] {
+        TemporaryFolder chosen;
+        std::filesystem::create_directories(chosen / "Catalogs");
+        AppEnvironment environment("<key>MBCatalogPath</key><string>" + std::string(chosen.path()) + "</string>\n"
+            + "<key>MBDatabasePath</key><string>" + std::string(chosen / "missing") + "</string>\n");
+        // What a run that was killed while a file loaded leaves behind.
+        std::ofstream(environment.runningMarker()) << "Running";
+        std::ofstream(environment.dataFolder() + "/QuillframeIntrospectFreeImageImport_0.log") << "/photos/broken.jpg";
+        bool warned = false;
+        std::vector<std::string> failed;
+        bool listHasTheKeys = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick != 1)
+                return;
+            warned = app.recoveryWarning && app.recoveryWarning->rootView() == app.mainWindow->rootView();
+            RootView* root = app.mainWindow->rootView();
+            ReadLockHold hold(View::structLock());
+            for (View* view : root->subViews()) {
+                if (auto* dialog = dynamic_cast<QFImportErrorController*>(view)) {
+                    for (const String& path : dialog->failedFiles)
+                        failed.push_back(path.asCString());
+                    listHasTheKeys = root->firstResponder() == dialog->fileList;
+                }
+            }
+            app.handleMenuMessage(-1);
+        });
+        environment.launchApplication(application);
+
+        EXPECT_TRUE(warned);
+        EXPECT_EQ(failed, (std::vector<std::string> { "/photos/broken.jpg" }));
+        EXPECT_TRUE(listHasTheKeys);
+        // The chosen folder's "Catalogs" holds the catalogues and the metadata store; the
+        // database folder that does not exist gives way to the default one.
+        EXPECT_TRUE(std::filesystem::is_directory(chosen / "Catalogs/Metadata"));
+        EXPECT_FALSE(std::filesystem::exists(environment.catalogueFolder()));
+        EXPECT_FALSE(std::filesystem::exists(chosen / "missing"));
+        EXPECT_TRUE(std::filesystem::is_directory(environment.dataFolder() + "/PreviewDatabase"));
+    });
 }
 
 } // namespace

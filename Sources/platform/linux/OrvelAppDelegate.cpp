@@ -3,7 +3,6 @@
 #include "core/List.h"
 #include "core/Thread.h"
 #include "core/Timer.h"
-#include "media/AppIntrospect.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/GtkHost.h"
@@ -155,7 +154,7 @@ void OrvelAppDelegate::applicationDidFinishLaunching()
             m_application->openFiles(*files);
         files->release();
     }
-    AppIntrospect::begin();
+    ApplicationService::launched();
 }
 
 void OrvelAppDelegate::slowTimerEntry()
