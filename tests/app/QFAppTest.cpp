@@ -1,5 +1,6 @@
 #include "platform/HostTestApplication.h"
 
+#include "app/AboutBox.h"
 #include "app/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
@@ -21,7 +22,10 @@
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
+#include "ui/Control.h"
+#include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
+#include "ui/FloatingView.h"
 #include "ui/ListView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -416,6 +420,7 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
             bool sameDialogAgain = false;
             bool cancelled = false;
             int tickOfCancel = 0;
+            bool answered = false;
             SaveDocumentsMessageView* first = nullptr;
             auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
                 if (tick == 1) {
@@ -439,11 +444,15 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
                     cancelled = !app.saveDialog && !app.quitRequested && MediaBrowserLibrary::oneLibraryDirty();
                     // SIGTERM asks again.
                     kill(getpid(), SIGTERM);
-                } else if (tick == 10 && app.saveDialog) {
-                    auto* chosen = new List;
-                    if (final.listed)
-                        MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
-                    app.answer(final.id, final.id == SaveDocumentsMessageView::saveAnswerID ? chosen : nullptr);
+                } else if (tick >= 10 && app.saveDialog && !answered) {
+                    answered = true;
+                    List* chosen = nullptr;
+                    if (final.id == SaveDocumentsMessageView::saveAnswerID) {
+                        chosen = new List;
+                        if (final.listed)
+                            MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
+                    }
+                    app.answer(final.id, chosen);
                 }
             });
             environment.launchApplication(application);
@@ -470,19 +479,39 @@ TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
         bool warned = false;
         std::vector<std::string> failed;
         bool listHasTheKeys = false;
+        bool otherTagIgnored = false;
+        bool sendClosesTheWarning = false;
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick != 1)
                 return;
             warned = app.recoveryWarning && app.recoveryWarning->rootView() == app.mainWindow->rootView();
             RootView* root = app.mainWindow->rootView();
-            ReadLockHold hold(View::structLock());
-            for (View* view : root->subViews()) {
-                if (auto* dialog = dynamic_cast<QFImportErrorController*>(view)) {
-                    for (const String& path : dialog->failedFiles)
-                        failed.push_back(path.asCString());
-                    listHasTheKeys = root->firstResponder() == dialog->fileList;
+            {
+                ReadLockHold hold(View::structLock());
+                for (View* view : root->subViews()) {
+                    if (auto* dialog = dynamic_cast<QFImportErrorController*>(view)) {
+                        for (const String& path : dialog->failedFiles)
+                            failed.push_back(path.asCString());
+                        listHasTheKeys = root->firstResponder() == dialog->fileList;
+                    }
                 }
             }
+            if (!app.recoveryWarning)
+                return;
+            FloatingMessageView* warning = app.recoveryWarning;
+            Control* send = nullptr;
+            for (View* view : warning->contentView->subViews())
+                if (view->tag() == QFApp::SendCrashLogTag)
+                    send = dynamic_cast<Control*>(view);
+            ASSERT_NE(send, nullptr);
+            send->setTag(42);
+            ControlMessage other(ControlValueChanged, send);
+            app.handle(&other);
+            otherTagIgnored = app.recoveryWarning == warning;
+            send->setTag(QFApp::SendCrashLogTag);
+            ControlMessage report(ControlValueChanged, send);
+            app.handle(&report);
+            sendClosesTheWarning = !app.recoveryWarning && !warning->rootView();
             app.handleMenuMessage(-1);
         });
         environment.launchApplication(application);
@@ -490,12 +519,62 @@ TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
         EXPECT_TRUE(warned);
         EXPECT_EQ(failed, (std::vector<std::string> { "/photos/broken.jpg" }));
         EXPECT_TRUE(listHasTheKeys);
+        EXPECT_TRUE(otherTagIgnored);
+        EXPECT_TRUE(sendClosesTheWarning);
         // The chosen folder's "Catalogs" holds the catalogues and the metadata store; the
         // database folder that does not exist gives way to the default one.
         EXPECT_TRUE(std::filesystem::is_directory(chosen / "Catalogs/Metadata"));
         EXPECT_FALSE(std::filesystem::exists(environment.catalogueFolder()));
         EXPECT_FALSE(std::filesystem::exists(chosen / "missing"));
         EXPECT_TRUE(std::filesystem::is_directory(environment.dataFolder() + "/PreviewDatabase"));
+    });
+}
+
+std::string rectangleEntry(const char* key, float left, float top, float right, float bottom)
+{
+    std::string entry = std::string("<key>") + key + "</key><list>";
+    for (float value : { left, top, right, bottom })
+        entry += "<double>" + std::to_string(value) + "</double>";
+    return entry + "</list>\n";
+}
+
+TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
+{
+    inChildProcess([] {
+        AppEnvironment environment(rectangleEntry("windowRect", 40, 50, 540, 350));
+        Rectangle start {};
+        Rectangle afterAbout {};
+        Rectangle afterPreferences {};
+        Rectangle panelFrame {};
+        bool samePanel = false;
+        bool aboutFirstResponder = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick == 1) {
+                start = app.mainWindow->frame();
+                app.handleMenuMessage(-2);
+                aboutFirstResponder = app.mainWindow->rootView()->firstResponder() == currentAbout;
+                app.handleMenuMessage(-2);
+                afterAbout = app.mainWindow->frame();
+                app.handleMenuMessage(-3);
+                FloatingView* first = app.preferencesPanel;
+                MBPreferencesController* controller = app.preferencesController;
+                first->close();
+                app.handleMenuMessage(-3);
+                samePanel = app.preferencesPanel == first && app.preferencesController == controller
+                    && first->isVisible();
+                afterPreferences = app.mainWindow->frame();
+                panelFrame = first->frame();
+                app.handleMenuMessage(-1);
+            }
+        });
+        environment.launchApplication(application);
+
+        EXPECT_EQ(start, (Rectangle { 40, 50, 540, 350 }));
+        EXPECT_TRUE(aboutFirstResponder);
+        EXPECT_EQ(afterAbout, (Rectangle { 40, 50, 680, 350 }));
+        EXPECT_TRUE(samePanel);
+        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 760, 590 }));
+        EXPECT_EQ(panelFrame, (Rectangle { 50, 72, 700, 520 }));
     });
 }
 
