@@ -775,6 +775,14 @@ void MBFoldersController::handleControl(int tag)
     }
 }
 
+String MBFoldersController::imageSequenceURL(String folder)
+{
+    if (!folder.endsWith(String("/")))
+        folder += "/";
+    folder += "(* IMAGE SEQUENCE)";
+    return folder;
+}
+
 void MBFoldersController::handleDialogAnswer(Message* message)
 {
     auto* answer = static_cast<SysDialogBoxMessage*>(message);
@@ -792,11 +800,8 @@ void MBFoldersController::handleDialogAnswer(Message* message)
             bool sequence = tag == String("IMPORTIMAGESEQUENCE");
             std::vector<Object*> items;
             for (String path : answer->paths) {
-                if (sequence) {
-                    if (!path.endsWith(String("/")))
-                        path += "/";
-                    path += "(* IMAGE SEQUENCE)";
-                }
+                if (sequence)
+                    path = imageSequenceURL(path);
                 auto* item = new MediaBrowserFile;
                 item->setURL(path, true);
                 item->retain();

@@ -114,6 +114,8 @@ public:
     // name must stay one component of the parent folder and must not take an existing name.
     static bool renameDiskFolder(MediaBrowserGroup* group, const String& name);
     static bool isValidFolderName(const String& name);
+    // The item URL of the image sequence in a folder: the folder, "/", "(* IMAGE SEQUENCE)".
+    static String imageSequenceURL(String folder);
     // "Content of <NAME>": the group that takes a group's items when it gets subgroups.
     static String contentGroupName(const String& name);
     // The last component of a folder path, a trailing "/" left out.

@@ -360,7 +360,7 @@ TEST_F(MediaBrowserTest, ItemsDroppedOnARowWithSubgroupsLandOnThatRowsGroup)
     action->release();
 }
 
-TEST_F(MediaBrowserTest, DiskFolderRenamesStayInsideTheParentFolder)
+TEST_F(MediaBrowserTest, FolderPathsAndRenamesStayInsideTheParentFolder)
 {
     fs::create_directories(*disk / "Watched/Sub");
     fs::create_directories(*disk / "Watched/Taken");
@@ -378,6 +378,9 @@ TEST_F(MediaBrowserTest, DiskFolderRenamesStayInsideTheParentFolder)
     }
     EXPECT_TRUE(fs::exists(*disk / "Watched/Taken"));
     EXPECT_TRUE(fs::exists(*disk / "Watched/Renamed"));
+    EXPECT_EQ(MBFoldersController::imageSequenceURL(String("/a/b")), String("/a/b/(* IMAGE SEQUENCE)"));
+    EXPECT_EQ(MBFoldersController::imageSequenceURL(String("/a/b/")), String("/a/b/(* IMAGE SEQUENCE)"));
+    EXPECT_EQ(MBFoldersController::folderName(String("/a/Trips/")), String("Trips"));
     const uint16_t withZero[] = { 'a', 0, 'b' };
     EXPECT_FALSE(MBFoldersController::isValidFolderName(String(withZero, 3)));
 }
