@@ -9,9 +9,11 @@
 #include "browser/MediaPlayerView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
@@ -518,6 +520,33 @@ void MediaBrowser::applyStarsToSelection(int value)
 {
     if (previewController)
         previewController->applyStarsToSelection(previewController->listView, value);
+}
+
+void MediaBrowser::publishRatings(const std::vector<MediaBrowserFile*>& items)
+{
+    // The records are taken under the catalogue's lock, and changed outside it: the store may
+    // announce them at once, and the catalogue takes its lock to hear it.
+    std::vector<std::pair<MBMetadata*, MediaBrowserFile*>> records;
+    {
+        GetCurrentLibraryAutoRelease current;
+        if (current.library)
+            current.library->lock(true);
+        for (MediaBrowserFile* item : items) {
+            MBMetadata* record = item->getFileMetadata();
+            record->retain();
+            item->retain();
+            records.push_back({ record, item });
+        }
+        if (current.library)
+            current.library->unlock(true);
+    }
+    for (auto [record, item] : records) {
+        record->rateToMetadata(item->rate, item->urlID())->release();
+        record->release();
+        item->release();
+    }
+    if (ratingWriter && !items.empty())
+        ratingWriter(items);
 }
 
 void MediaBrowser::focusGrid()

@@ -125,6 +125,8 @@ public:
     void openOrRevealSelection(bool open) override;
     void applyStarsToSelection(int value) override;
     void focusGrid() override;
+    // The items' ratings go into their records of the metadata store, then to `ratingWriter`.
+    void publishRatings(const std::vector<MediaBrowserFile*>& items) override;
 
     // Retained; the catalogue the browser listens to.
     MediaBrowserLibrary* currentLibrary { nullptr };
@@ -161,6 +163,9 @@ public:
     Window* window { nullptr };
     std::atomic<bool> autoPlay { false };
 
+    // Writes new ratings into the media files; installed by the layer that has the metadata
+    // writer. Nothing is written into the files while it is empty.
+    std::function<void(const std::vector<MediaBrowserFile*>&)> ratingWriter;
     // Installed by a test in place of the grid's rebuild.
     std::function<void()> previewCalibrator;
 

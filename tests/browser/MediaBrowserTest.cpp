@@ -14,6 +14,8 @@
 #include "core/List.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Event.h"
@@ -668,6 +670,33 @@ TEST_F(MediaBrowserTest, AReorderListingAGroupTwiceKeepsACopyUntilUndone)
     EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "A", "B" }));
     redo();
     EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "B", "A", "A" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, RatingsGoToTheMetadataStoreAndTheWriter)
+{
+    TemporaryFolder storeFolder;
+    MBMetadataDatabase::initWithPath(String(storeFolder.path().c_str()));
+    std::string path = file("rated.jpg");
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Rated", { path.c_str() });
+    catalogue->unlock(true);
+    MediaBrowserFile* item = itemOf(catalogue, path.c_str());
+    item->rate = 3;
+    std::vector<MediaBrowserFile*> written;
+    browser->ratingWriter = [&](const std::vector<MediaBrowserFile*>& items) { written = items; };
+
+    browser->publishRatings({ item });
+
+    EXPECT_EQ(written, (std::vector<MediaBrowserFile*> { item }));
+    MBMetadata* stored = MBMetadataDatabase::mainDatabase()->metadataForURL(item->urlID());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->findRateFromMetadata(), 3);
+    stored->release();
+    MBMetadataDatabase::cleanup();
 }
 
 } // namespace
