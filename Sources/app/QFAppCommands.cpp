@@ -15,8 +15,8 @@
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ListView.h"
+#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

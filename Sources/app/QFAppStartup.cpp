@@ -27,10 +27,10 @@
 #include "ui/Button.h"
 #include "ui/CanvasView.h"
 #include "ui/FloatingMessageView.h"
+#include "ui/ListView.h"
 #include "ui/MenuBar.h"
 #include "ui/RWLockGuards.h"
 #include "ui/ResizeWindowBoxView.h"
-#include "ui/ListView.h"
 #include "ui/RootView.h"
 #include "ui/TitleBarView.h"
 

@@ -57,7 +57,7 @@ constexpr int keyFlagsReturnRenames = 4;
 
 String preferenceKey(MediaBrowser* browser, const char* name)
 {
-    String key = browser ? browser->prefix : String();
+    String key = browser ? browser->preferencePrefix : String();
     key += name;
     return key;
 }

@@ -6,6 +6,7 @@
 #include "browser/MBFullScreenController.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewController.h"
+#include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
@@ -13,10 +14,10 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "media/MediaServer.h"
-#include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
+#include "platform/linux/Window.h"
 #include "thesaurus/MBKeywordsController.h"
 #include "ui/Caption.h"
 #include "ui/ColumnListView.h"
@@ -70,9 +71,11 @@ std::atomic<bool> MediaBrowser::isOffline { false };
 
 MediaBrowser::MediaBrowser(WorkspaceSuperView* workspaceView)
     : workspace(workspaceView)
-    , fullScreenController(new MBFullScreenController)
     , m_ownsPanels(workspaceView != nullptr)
 {
+    autoPlay = Preferences::integerValue(preferenceKey(preferencePrefix, "MBAutoPlayClips"), 0) != 0;
+    // Made once every other member has its value: mirroring may start at once.
+    fullScreenController = new MBFullScreenController(this);
     if (!workspace)
         return;
     workspace->retain();
@@ -83,7 +86,6 @@ MediaBrowser::MediaBrowser(WorkspaceSuperView* workspaceView)
     MediaBrowserLibrary::librariesLock.unlock();
     if (currentLibrary)
         currentLibrary->registerChangeListener(this);
-    autoPlay = Preferences::integerValue(preferenceKey(prefix, "MBAutoPlayClips"), 0) != 0;
     makeZones();
     makePanels();
     if (MediaServer* server = MediaServer::server())
@@ -137,7 +139,7 @@ void MediaBrowser::makeZones()
 void MediaBrowser::makePanels()
 {
     foldersController = new MBFoldersController(this);
-    previewController = new MBPreviewController(this, zoneViews[ClipsZone]);
+    previewController = new MBPreviewController(&contentSources, zoneViews[ClipsZone]);
     playerController = new MBPlayerController(this);
     keywordsController = new MBKeywordsController(this, zoneViews[KeywordsZone]);
     catalogController = new MBCatalogController(this);
@@ -288,9 +290,37 @@ void MediaBrowser::calibratePreview()
         previewController->calibrate(false, true);
 }
 
-void MediaBrowser::exitFullScreen() { }
+void MediaBrowser::exitFullScreen()
+{
+    if (fullScreenController)
+        fullScreenController->setMode(MBFullScreenNone, false);
+}
 
-bool MediaBrowser::isFullscreen() { return fullScreenController && fullScreenController->mode() != 0; }
+bool MediaBrowser::isFullscreen() { return fullScreenController && fullScreenController->mode() != MBFullScreenNone; }
+
+void MediaBrowser::createSlideShow(std::vector<MediaBrowserFile*>& files)
+{
+    RootView* root = window ? window->rootView() : rootView();
+    if (!slideShowSettings) {
+        if (!root)
+            return;
+        slideShowSettings = new MBSlideShowSettings(root, this);
+    }
+    slideShowSettings->setFiles(files);
+    if (!slideShowSettings->isVisible())
+        slideShowSettings->setVisible(true);
+    slideShowSettings->moveToFront();
+    if (root)
+        root->setFirstResponder(slideShowSettings);
+}
+
+void MediaBrowser::startSlideShow(MBSlideShowParameter& parameter)
+{
+    if (playerController && playerController->playerView)
+        playerController->playerView->stop();
+    if (fullScreenController)
+        fullScreenController->startSlideShow(parameter);
+}
 
 void MediaBrowser::dropFileList(List& files)
 {
@@ -300,7 +330,7 @@ void MediaBrowser::dropFileList(List& files)
 
 void MediaBrowser::writePreferences()
 {
-    Preferences::setIntegerValue(preferenceKey(prefix, "MBAutoPlayClips"), autoPlay ? 1 : 0);
+    Preferences::setIntegerValue(preferenceKey(preferencePrefix, "MBAutoPlayClips"), autoPlay ? 1 : 0);
     if (foldersController)
         foldersController->writePreferences();
     if (previewController)
@@ -342,7 +372,7 @@ void MediaBrowser::serveSmartFolders()
     if (!current.library)
         return;
     std::set<int> rows;
-    folderSelection(rows);
+    contentSources.folderSelection(rows);
     bool hit = false;
     current.library->lock(true);
     setSmartFolderUpdate(current.library->rootGroup()->subgroups, hit, rows, true);
@@ -442,118 +472,6 @@ void MediaBrowser::mainThreadSpendTime()
     serveSmartFolders();
     expireTemporaryTitle();
     showProgress();
-}
-
-// --- The preview grid's neighbours.
-
-void MediaBrowser::folderSelection(std::set<int>& rows)
-{
-    rows.clear();
-    if (foldersController && foldersController->listView)
-        foldersController->listView->getMultiSelection(rows);
-}
-
-void MediaBrowser::lockFolders()
-{
-    if (foldersController)
-        foldersController->lock();
-}
-
-void MediaBrowser::unlockFolders()
-{
-    if (foldersController)
-        foldersController->unlock();
-}
-
-MediaBrowserGroup* MediaBrowser::currentLevel()
-{
-    MediaBrowserGroup* level = foldersController ? foldersController->currentLevel : nullptr;
-    if (level)
-        level->retain();
-    return level;
-}
-
-MediaBrowserGroup* MediaBrowser::currentSelectedLevel()
-{
-    MediaBrowserGroup* level = foldersController ? foldersController->currentSelectedLevel() : nullptr;
-    if (level)
-        level->retain();
-    return level;
-}
-
-std::vector<MediaBrowserGroup*> MediaBrowser::groups()
-{
-    if (!foldersController)
-        return { };
-    std::vector<MediaBrowserGroup*>* listed = foldersController->groups();
-    return listed ? *listed : std::vector<MediaBrowserGroup*> { };
-}
-
-void MediaBrowser::displayListChanged() { refreshCatalogList(); }
-
-void MediaBrowser::gridSelectionChanged()
-{
-    if (keywordsController)
-        keywordsController->clipSelectionChanged();
-}
-
-void MediaBrowser::displayFile(MediaBrowserFile* item)
-{
-    if (playerController)
-        playerController->displayFile(item, autoPlay);
-}
-
-void MediaBrowser::togglePlayback()
-{
-    MediaPlayerView* view = playerController ? playerController->playerView : nullptr;
-    if (view)
-        view->setTimeRate(view->timeRate() == 0.0 ? 1.0 : 0.0);
-}
-
-void MediaBrowser::openOrRevealSelection(bool open)
-{
-    if (previewController)
-        previewController->openOrRevealSelection(open);
-}
-
-void MediaBrowser::applyStarsToSelection(int value)
-{
-    if (previewController)
-        previewController->applyStarsToSelection(previewController->listView, value);
-}
-
-void MediaBrowser::publishRatings(const std::vector<MediaBrowserFile*>& items)
-{
-    // The records are taken under the catalogue's lock, and changed outside it: the store may
-    // announce them at once, and the catalogue takes its lock to hear it.
-    std::vector<std::pair<MBMetadata*, MediaBrowserFile*>> records;
-    {
-        GetCurrentLibraryAutoRelease current;
-        if (current.library)
-            current.library->lock(true);
-        for (MediaBrowserFile* item : items) {
-            MBMetadata* record = item->getFileMetadata();
-            record->retain();
-            item->retain();
-            records.push_back({ record, item });
-        }
-        if (current.library)
-            current.library->unlock(true);
-    }
-    for (auto [record, item] : records) {
-        record->rateToMetadata(item->rate, item->urlID())->release();
-        record->release();
-        item->release();
-    }
-    if (ratingWriter && !items.empty())
-        ratingWriter(items);
-}
-
-void MediaBrowser::focusGrid()
-{
-    RootView* root = rootView();
-    if (root && previewController && previewController->listView)
-        root->setFirstResponder(previewController->listView);
 }
 
 } // namespace orvel

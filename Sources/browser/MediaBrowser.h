@@ -24,6 +24,7 @@ class MBKeywordsController;
 class MBPlayerController;
 class MBPreferencesController;
 class MBPreviewController;
+class MBSlideShowSettings;
 class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibrary;
@@ -32,19 +33,20 @@ class RootView;
 class View;
 class Window;
 class WorkspaceSuperView;
+struct MBSlideShowParameter;
 
 // The controller of the main window's working area: it makes the panel zones, builds and owns
 // the panels inside them, relays the current catalogue's and the media server's notifications
 // to them, follows the current catalogue, owns the grid's status caption and serves the
-// browser's menu commands. It also answers the preview grid's questions about its neighbours.
+// browser's menu commands. Its `contentSources` answer the preview grid's questions about its
+// neighbours.
 //
 // Made with no working area (tests of the panes that only need its members), it builds nothing
 // and registers nowhere.
 class MediaBrowser : public MediaBrowserLibraryChangeListener,
                      public MediaChangeListener,
                      public Listener,
-                     public ApplicationMainThreadPeriodical,
-                     public MBPreviewContentSources {
+                     public ApplicationMainThreadPeriodical {
 public:
     // The panel zones of the working area.
     enum Zone : int {
@@ -94,11 +96,15 @@ public:
     // Any thread; the next main tick serves it, at most once every two seconds.
     virtual void smartFoldersNeedUpdate(bool recalibrate);
     // Any thread. Kind 0: the lasting status; any other: a temporary message in front of it.
-    void displayTitleMessage(const String& text, int kind) override;
+    virtual void displayTitleMessage(const String& text, int kind);
     // The preview grid rebuilds its list, keeping its selection.
     virtual void calibratePreview();
     virtual void exitFullScreen();
     virtual bool isFullscreen();
+    // The slideshow dialog for these items, shown in front.
+    virtual void createSlideShow(std::vector<MediaBrowserFile*>& files);
+    // Stops the player pane, then shows the slideshow full screen.
+    virtual void startSlideShow(MBSlideShowParameter& parameter);
     virtual void resetUI();
     // File-panel answers (-8) of the browser's own export and import requests.
     void handle(Message*) override;
@@ -110,23 +116,37 @@ public:
     RootView* rootView() const;
     View* zoneView(Zone zone) const { return zoneViews[zone]; }
 
-    // The preview grid's neighbours.
-    void folderSelection(std::set<int>& rows) override;
-    void lockFolders() override;
-    void unlockFolders() override;
-    MediaBrowserGroup* currentLevel() override;
-    MediaBrowserGroup* currentSelectedLevel() override;
-    std::vector<MediaBrowserGroup*> groups() override;
-    String preferencePrefix() override { return prefix; }
-    void displayListChanged() override;
-    void gridSelectionChanged() override;
-    void displayFile(MediaBrowserFile*) override;
-    void togglePlayback() override;
-    void openOrRevealSelection(bool open) override;
-    void applyStarsToSelection(int value) override;
-    void focusGrid() override;
-    // The items' ratings go into their records of the metadata store, then to `ratingWriter`.
-    void publishRatings(const std::vector<MediaBrowserFile*>& items) override;
+    // The preview grid's neighbours, as the browser knows them.
+    class ContentSources : public MBPreviewContentSources {
+    public:
+        explicit ContentSources(MediaBrowser& browser)
+            : browser(browser)
+        {
+        }
+        void folderSelection(std::set<int>& rows) override;
+        void lockFolders() override;
+        void unlockFolders() override;
+        MediaBrowserGroup* currentLevel() override;
+        MediaBrowserGroup* currentSelectedLevel() override;
+        std::vector<MediaBrowserGroup*> groups() override;
+        String preferencePrefix() override { return browser.preferencePrefix; }
+        void showFullScreenBrowser() override;
+        void displayTitleMessage(const String& text, int kind) override { browser.displayTitleMessage(text, kind); }
+        void displayListChanged() override;
+        void gridSelectionChanged() override;
+        void displayFile(MediaBrowserFile*) override;
+        void togglePlayback() override;
+        void openOrRevealSelection(bool open) override;
+        void applyStarsToSelection(int value) override;
+        void previewDisplayRefreshed() override;
+        // The items' ratings go into their records of the metadata store, then to the
+        // browser's `ratingWriter`.
+        void publishRatings(const std::vector<MediaBrowserFile*>& items) override;
+        void focusGrid() override;
+
+        MediaBrowser& browser;
+    };
+    ContentSources contentSources { *this };
 
     // Retained; the catalogue the browser listens to.
     MediaBrowserLibrary* currentLibrary { nullptr };
@@ -145,7 +165,7 @@ public:
     std::atomic<bool> smartFoldersUpdateRequested { false };
     std::atomic<bool> smartFoldersRecalibrate { false };
     // In front of every preference key of the browser and of the grid; empty here.
-    String prefix;
+    String preferencePrefix;
 
     // Owned when the browser made them; the player may also be given by whoever made it.
     MBFoldersController* foldersController { nullptr };
@@ -156,6 +176,8 @@ public:
     MBPreferencesController* preferencesController { nullptr };
     MBKeywordsController* keywordsController { nullptr };
     MBCatalogController* catalogController { nullptr };
+    // The slideshow dialog, made on first use in the main window; the tree owns it.
+    MBSlideShowSettings* slideShowSettings { nullptr };
     // Made on first use and kept in the view tree they were linked into.
     MBImportExportThesaurus* importThesaurusDialog { nullptr };
     MBImportExportThesaurus* exportThesaurusDialog { nullptr };

@@ -36,7 +36,6 @@ enum Command : int {
     NewCatalog = -115,
     DuplicateCatalog = -117,
     CopyAsImage = -123,
-    FullscreenPlayer = -226,
     ShowRejected = -234,
 };
 
@@ -59,6 +58,8 @@ void showAndBringToFront(View* dialog)
 
 bool MediaBrowser::handleMenuMessage(int commandID)
 {
+    if (fullScreenController && fullScreenController->handleMenuMessage(commandID))
+        return true;
     if (among(gridCommands, commandID)) {
         if (previewController)
             previewController->notifyHandleMenuMessage(nullptr, -1, commandID, false);
@@ -80,10 +81,6 @@ bool MediaBrowser::handleOwnCommand(int commandID)
             previewController->showRejected = !previewController->showRejected;
             previewController->calibrate(false, true);
         }
-        return true;
-    case FullscreenPlayer:
-        if (fullScreenController && playerController)
-            fullScreenController->enterFullScreenPlayer(playerController->playerView);
         return true;
     case CopyAsImage:
         if (playerController)
@@ -123,6 +120,8 @@ void MediaBrowser::showThesaurusDialog(bool import)
 bool MediaBrowser::updateMenuItem(MenuItem* item)
 {
     int id = item->menuID;
+    if (fullScreenController && fullScreenController->updateMenuItem(item))
+        return true;
     GetCurrentLibraryAutoRelease current;
     bool loaded = current.library && current.library->loadState() == LibraryLoaded;
     if (among(gridCommands, id)) {

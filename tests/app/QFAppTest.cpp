@@ -19,14 +19,13 @@
 #include "platform/linux/MenuKeyEquivalents.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/Window.h"
-#include "ui/MenuBar.h"
-#include "ui/PullDownMenu.h"
-#include "ui/PullDownView.h"
-#include "ui/Control.h"
-#include "ui/ControlMessage.h"
+#include "ui/DialogButtons.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingView.h"
 #include "ui/ListView.h"
+#include "ui/MenuBar.h"
+#include "ui/PullDownMenu.h"
+#include "ui/PullDownView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
@@ -499,18 +498,13 @@ TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
             if (!app.recoveryWarning)
                 return;
             FloatingMessageView* warning = app.recoveryWarning;
-            Control* send = nullptr;
-            for (View* view : warning->contentView->subViews())
-                if (view->tag() == QFApp::SendCrashLogTag)
-                    send = dynamic_cast<Control*>(view);
+            Button* send = test::buttonTagged(warning, QFApp::SendCrashLogTag);
             ASSERT_NE(send, nullptr);
             send->setTag(42);
-            ControlMessage other(ControlValueChanged, send);
-            app.handle(&other);
+            test::reportClick(&app, send);
             otherTagIgnored = app.recoveryWarning == warning;
             send->setTag(QFApp::SendCrashLogTag);
-            ControlMessage report(ControlValueChanged, send);
-            app.handle(&report);
+            test::reportClick(&app, send);
             sendClosesTheWarning = !app.recoveryWarning && !warning->rootView();
             app.handleMenuMessage(-1);
         });

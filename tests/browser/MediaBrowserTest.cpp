@@ -689,7 +689,7 @@ TEST_F(MediaBrowserTest, RatingsGoToTheMetadataStoreAndTheWriter)
     std::vector<MediaBrowserFile*> written;
     browser->ratingWriter = [&](const std::vector<MediaBrowserFile*>& items) { written = items; };
 
-    browser->publishRatings({ item });
+    browser->contentSources.publishRatings({ item });
 
     EXPECT_EQ(written, (std::vector<MediaBrowserFile*> { item }));
     MBMetadata* stored = MBMetadataDatabase::mainDatabase()->metadataForURL(item->urlID());

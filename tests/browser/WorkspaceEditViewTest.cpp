@@ -4,7 +4,7 @@
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceManager.h"
 #include "browser/WorkspacesTrackChanges.h"
-#include "ui/ControlMessage.h"
+#include "ui/DialogButtons.h"
 #include "ui/ListView.h"
 #include "ui/RootView.h"
 
@@ -79,13 +79,9 @@ protected:
 
     void pressAdd()
     {
-        Control* add = nullptr;
-        for (View* view : editor->contentView->subViews())
-            if (view->tag() == WorkspaceEditView::addTag)
-                add = dynamic_cast<Control*>(view);
+        Button* add = buttonTagged(editor, WorkspaceEditView::addTag);
         ASSERT_NE(add, nullptr);
-        ControlMessage report(ControlValueChanged, add);
-        editor->handle(&report);
+        reportClick(editor, add);
     }
 
     RootView* root { nullptr };

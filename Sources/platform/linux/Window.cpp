@@ -139,6 +139,9 @@ void Window::handle(Message* message)
     case WindowInternMessage::Zoom:
         zoom();
         break;
+    case WindowInternMessage::DesktopFullScreen:
+        setDesktopFullScreen(operation->flag, operation->screenIndex);
+        break;
     default:
         break;
     }
@@ -295,6 +298,23 @@ void Window::exitFullscreen()
     setFrame(m_fullscreenRestoreFrame, 0);
     changeWindowType(WindowTypeNormal);
 }
+
+void Window::setDesktopFullScreen(bool on, int screenIndex)
+{
+    auto* message = new WindowInternMessage(WindowInternMessage::DesktopFullScreen);
+    message->flag = on;
+    message->screenIndex = screenIndex;
+    if (!runsHere(message))
+        return;
+    if (!m_nsWindow)
+        return;
+    if (on)
+        applyFrame({}, screenIndex);
+    std::lock_guard renderHold(View::getRenderLock());
+    SDL_SetWindowFullscreen(m_nsWindow->sdlWindow(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+int Window::screen() { return m_nsWindow ? m_nsWindow->screen() : -1; }
 
 void Window::changeWindowType(WindowType type)
 {
