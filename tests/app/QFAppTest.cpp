@@ -1,6 +1,7 @@
 #include "platform/HostTestApplication.h"
 
 #include "app/AboutBox.h"
+#include "app/CatalogueProblemReporter.h"
 #include "app/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
@@ -10,6 +11,7 @@
 #include "browser/WorkspaceManager.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/FileFaults.h"
 #include "core/List.h"
 #include "core/Message.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -463,6 +465,43 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
             EXPECT_EQ(environment.catalogueFiles(), filesBefore + final.filesWritten) << final.id;
         });
     }
+}
+
+TEST(QFAppTest, ASaveThatFailsAtQuitKeepsTheProgramRunningAndShowsWhy)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        bool keptRunning = false;
+        bool stillDirty = false;
+        int dialogsShown = 0;
+        std::string backup;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            MediaBrowserLibrary* current = MediaBrowserLibrary::itsCurrentLibrary;
+            if (tick == 1) {
+                current->setDirty();
+                backup = current->filePath(".backup").asCString();
+                FileFaults::failNext(FileStep::rename, 1, ENOSPC, ".tyd");
+                app.handleMenuMessage(-1);
+            } else if (tick == 3) {
+                auto* chosen = new List;
+                MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
+                app.answer(SaveDocumentsMessageView::saveAnswerID, chosen);
+            } else if (tick == 6) {
+                keptRunning = !app.quitRequested && !app.saveDialog;
+                stillDirty = current->isDirty();
+                dialogsShown = app.problemReporter->dialogsShown();
+                // Then the user gives the changes up.
+                app.handleMenuMessage(-1);
+            } else if (tick == 8 && app.saveDialog) {
+                app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
+            }
+        });
+        environment.launchApplication(application);
+        EXPECT_TRUE(keptRunning);
+        EXPECT_TRUE(stillDirty);
+        EXPECT_EQ(dialogsShown, 1);
+        EXPECT_FALSE(std::filesystem::exists(backup)) << "no copy keeps the changes given up";
+    });
 }
 
 TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
