@@ -9,6 +9,8 @@
 #include "browser/MediaBrowser.h"
 #include "browser/MediaPlayerView.h"
 #include "browser/WorkspaceSuperView.h"
+#include "browser/panes/MBInfoController.h"
+#include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -550,8 +552,16 @@ void MBFoldersController::updateRelatedView(bool onlyIfChanged)
         }
         pathBar->refresh(false);
     }
-    if (browser && browser->previewController)
+    if (!browser)
+        return;
+    if (browser->searchController)
+        browser->searchController->folderSelectionChanged();
+    if (browser->previewController)
         browser->previewController->calibrate(onlyIfChanged, true);
+    if (browser->infoController) {
+        browser->infoController->summaryMode = MBInfoController::SummaryGroups;
+        browser->infoController->buildFields();
+    }
 }
 
 void MBFoldersController::calibrate()

@@ -9,6 +9,9 @@
 #include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerView.h"
 #include "browser/WorkspaceSuperView.h"
+#include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBInfoController.h"
+#include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -106,6 +109,13 @@ MediaBrowser::~MediaBrowser()
     delete fullScreenController;
     fullScreenController = nullptr;
     if (m_ownsPanels) {
+        // The info pane's thread reads the grid and the folders panel: it goes first.
+        delete infoController;
+        infoController = nullptr;
+        delete applyMetadataController;
+        applyMetadataController = nullptr;
+        delete searchController;
+        searchController = nullptr;
         deleteObject(foldersController);
         foldersController = nullptr;
         delete previewController;
@@ -141,6 +151,9 @@ void MediaBrowser::makePanels()
     foldersController = new MBFoldersController(this);
     previewController = new MBPreviewController(&contentSources, zoneViews[ClipsZone]);
     playerController = new MBPlayerController(this);
+    applyMetadataController = new MBApplyMetadataController(zoneViews[MetadataZone], &paneHost);
+    searchController = new MBSearchController(zoneViews[FindZone], &paneHost);
+    infoController = new MBInfoController(zoneViews[InfoZone], &contentSources, previewController);
     keywordsController = new MBKeywordsController(this, zoneViews[KeywordsZone]);
     catalogController = new MBCatalogController(this);
 }
@@ -167,9 +180,14 @@ void MediaBrowser::notifyMBGroupRefresh(MediaBrowserGroup*)
     }
 }
 
-void MediaBrowser::notifyMBFileDidChange(String) { smartFoldersNeedUpdate(true); }
+void MediaBrowser::notifyMBFileDidChange(String)
+{
+    smartFoldersNeedUpdate(true);
+    if (infoController)
+        infoController->buildFields();
+}
 
-void MediaBrowser::notifyMBNewPreviewCached(String url, bool)
+void MediaBrowser::notifyMBNewPreviewCached(String url, bool fieldsChanged)
 {
     MediaServer* server = MediaServer::server();
     int urlID = server ? server->urlToID(url, false) : -1;
@@ -179,6 +197,12 @@ void MediaBrowser::notifyMBNewPreviewCached(String url, bool)
     String message = tableText(201);
     message.replace(String("<FILE>"), folderURL.lastPathComponent());
     displayTitleMessage(message, 1);
+    if (applyMetadataController) {
+        if (fieldsChanged)
+            applyMetadataController->refreshFieldChange();
+        else if (selected)
+            applyMetadataController->updateFieldSelectionChanged();
+    }
     if (selected) {
         if (keywordsController)
             keywordsController->notifyKeywordsChanged();
@@ -192,13 +216,31 @@ void MediaBrowser::notifyMBNewPreviewCached(String url, bool)
     refreshCatalogList();
 }
 
-void MediaBrowser::notifyMBMetadataChanged(std::vector<int>&, bool) { }
+void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fieldsChanged)
+{
+    if (!applyMetadataController)
+        return;
+    if (fieldsChanged) {
+        applyMetadataController->refreshFieldChange();
+        return;
+    }
+    if (!previewController)
+        return;
+    for (int urlID : urlIDs) {
+        if (previewController->isURLIDSelected(urlID)) {
+            applyMetadataController->updateFieldSelectionChanged();
+            return;
+        }
+    }
+}
 
 void MediaBrowser::notifyMBFileWasMoved(String, int)
 {
     if (previewController)
         previewController->calibrate(false, true);
     smartFoldersNeedUpdate(true);
+    if (infoController)
+        infoController->buildFields();
 }
 
 void MediaBrowser::notifyMBFileShouldNotBeUsed(int urlID)
@@ -280,6 +322,10 @@ void MediaBrowser::resetUI()
         foldersController->reset();
     if (previewController)
         previewController->reset();
+    if (applyMetadataController)
+        applyMetadataController->refreshFieldChange();
+    if (infoController)
+        infoController->buildFields();
 }
 
 void MediaBrowser::calibratePreview()
@@ -337,6 +383,10 @@ void MediaBrowser::writePreferences()
         previewController->writePreferences();
     if (fullScreenController)
         fullScreenController->writePreferences();
+    if (searchController)
+        searchController->writePreferences();
+    if (applyMetadataController)
+        applyMetadataController->writePreferences();
 }
 
 void MediaBrowser::handle(Message*) { }

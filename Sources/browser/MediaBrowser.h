@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/MBPreviewContentSources.h"
+#include "browser/panes/MBPaneHost.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 #include "core/Listener.h"
 #include "core/Lock.h"
@@ -16,14 +17,17 @@
 
 namespace orvel {
 
+class MBApplyMetadataController;
 class MBCatalogController;
 class MBFoldersController;
 class MBFullScreenController;
 class MBImportExportThesaurus;
+class MBInfoController;
 class MBKeywordsController;
 class MBPlayerController;
 class MBPreferencesController;
 class MBPreviewController;
+class MBSearchController;
 class MBSlideShowSettings;
 class MediaBrowserFile;
 class MediaBrowserGroup;
@@ -132,6 +136,9 @@ public:
         String preferencePrefix() override { return browser.preferencePrefix; }
         void showFullScreenBrowser() override;
         void displayTitleMessage(const String& text, int kind) override { browser.displayTitleMessage(text, kind); }
+        void gradConditions(std::vector<MediaFileFindConditionBlock>& blocks) override;
+        bool testAgainstConditionList(MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>& blocks,
+            Dictionary* scratch) override;
         void displayListChanged() override;
         void gridSelectionChanged() override;
         void displayFile(MediaBrowserFile*) override;
@@ -147,6 +154,28 @@ public:
         MediaBrowser& browser;
     };
     ContentSources contentSources { *this };
+
+    // What the metadata and search panes ask of the browser.
+    class PaneHost : public MBPaneHost {
+    public:
+        explicit PaneHost(MediaBrowser& browser)
+            : browser(browser)
+        {
+        }
+        MBPreviewController* previewController() override { return browser.previewController; }
+        int integerPreference(const String& key, int defaultValue) override;
+        void setIntegerPreference(const String& key, int value) override;
+        void smartFoldersNeedUpdate(bool recalibrate) override { browser.smartFoldersNeedUpdate(recalibrate); }
+        MediaBrowserGroup* findUniqueSelectedGroup() override;
+        bool hasFolderSelection() override;
+        void newSmartFolder(const String& name, const std::vector<MediaFileFindConditionBlock>& blocks) override;
+        void showCatalogueTopLevel() override;
+        void redrawFolders() override;
+        void setSearchTabMarked(bool marked) override;
+
+        MediaBrowser& browser;
+    };
+    PaneHost paneHost { *this };
 
     // Retained; the catalogue the browser listens to.
     MediaBrowserLibrary* currentLibrary { nullptr };
@@ -174,6 +203,9 @@ public:
     MBFullScreenController* fullScreenController { nullptr };
     // Set and cleared by the preferences controller itself; null while there is none.
     MBPreferencesController* preferencesController { nullptr };
+    MBApplyMetadataController* applyMetadataController { nullptr };
+    MBSearchController* searchController { nullptr };
+    MBInfoController* infoController { nullptr };
     MBKeywordsController* keywordsController { nullptr };
     MBCatalogController* catalogController { nullptr };
     // The slideshow dialog, made on first use in the main window; the tree owns it.

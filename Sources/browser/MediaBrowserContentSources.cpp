@@ -6,6 +6,9 @@
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MediaPlayerView.h"
+#include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBInfoController.h"
+#include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -68,6 +71,18 @@ void Sources::showFullScreenBrowser()
         browser.fullScreenController->setMode(MBFullScreenBrowser, false);
 }
 
+void Sources::gradConditions(std::vector<MediaFileFindConditionBlock>& blocks)
+{
+    if (browser.searchController)
+        browser.searchController->gradConditions(blocks);
+}
+
+bool Sources::testAgainstConditionList(MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>& blocks,
+    Dictionary* scratch)
+{
+    return item->testAgainstConditionList(blocks, scratch);
+}
+
 void Sources::displayListChanged()
 {
     if (browser.fullScreenController)
@@ -78,6 +93,12 @@ void Sources::displayListChanged()
 
 void Sources::gridSelectionChanged()
 {
+    if (browser.applyMetadataController)
+        browser.applyMetadataController->updateFieldSelectionChanged();
+    if (browser.infoController) {
+        browser.infoController->summaryMode = MBInfoController::SummaryFiles;
+        browser.infoController->buildFields();
+    }
     if (browser.keywordsController)
         browser.keywordsController->clipSelectionChanged();
 }

@@ -5,6 +5,7 @@
 #include "browser/MBFullScreenController.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewController.h"
+#include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "platform/linux/Language.h"
@@ -37,6 +38,8 @@ enum Command : int {
     DuplicateCatalog = -117,
     CopyAsImage = -123,
     ShowRejected = -234,
+    NewSmartGroup = -247,
+    UpdateSmartGroup = -248,
 };
 
 template <size_t N> bool among(const int (&ids)[N], int id)
@@ -76,6 +79,14 @@ bool MediaBrowser::handleMenuMessage(int commandID)
 bool MediaBrowser::handleOwnCommand(int commandID)
 {
     switch (commandID) {
+    case UpdateSmartGroup:
+        if (searchController && searchController->canUpdateSmartFolder())
+            searchController->createSmartFolder();
+        return true;
+    case NewSmartGroup:
+        if (searchController)
+            searchController->createSmartFolder();
+        return true;
     case ShowRejected:
         if (previewController) {
             previewController->showRejected = !previewController->showRejected;
@@ -144,6 +155,13 @@ bool MediaBrowser::updateMenuItem(MenuItem* item)
         return true;
     }
     switch (id) {
+    case UpdateSmartGroup:
+        item->enabled = searchController && searchController->canUpdateSmartFolder();
+        return true;
+    case NewSmartGroup:
+        item->enabled = searchController && searchController->canCreateSmartFolder()
+            && !searchController->canUpdateSmartFolder();
+        return true;
     case ShowRejected:
         item->enabled = loaded && !isFullscreen() && previewController;
         if (item->enabled)

@@ -441,6 +441,7 @@ TEST_F(MediaBrowserTest, MenuCommandsAreValidatedAndRelayed)
 
 TEST_F(MediaBrowserTest, TemporaryTitlesStandInFrontOfTheStatus)
 {
+    browser->displayTitleMessage(String(), 0);
     browser->displayTitleMessage(String("a.jpg processed"), 1);
     EXPECT_EQ(browser->shownTitle(), String("a.jpg processed / "));
     browser->displayTitleMessage(String("2 Clips"), 0);
