@@ -1,7 +1,9 @@
 #include "app/QFApp.h"
 
 #include "app/CatalogueProblemReporter.h"
+#include "app/BrowserGalleryExport.h"
 #include "app/CrashReporter.h"
+#include "app/FolderPanelJobs.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
 #include "app/QFCheckVersion.h"
@@ -198,6 +200,8 @@ void QFApp::initUI()
         workspaceView->setFrame({ 7, top, width - 7, height - 7 });
         workspaceView->setFrameFlags(stretchesBoth);
         workspaceView->link(root);
+        installFolderPanelJobs();
+        installBrowserGalleryExport();
         mediaBrowser = new MediaBrowser(workspaceView);
         mediaBrowser->window = mainWindow;
 
