@@ -25,7 +25,7 @@ void MBBrowserKeywordsController::selectedFiles(std::vector<MediaBrowserFile*>& 
 void MBBrowserKeywordsController::keywordsStored(MediaBrowserLibrary* catalogue, List& toWrite)
 {
     if (m_neighbours) {
-        m_neighbours->smartFoldersNeedUpdate();
+        m_neighbours->smartFoldersNeedUpdate(false);
         m_neighbours->metadataFieldsChanged();
     }
     if (toWrite.length() == 0 || !m_grid)

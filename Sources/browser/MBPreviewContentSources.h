@@ -76,9 +76,9 @@ public:
     // browser has none.
     virtual RootView* dialogRoot() { return nullptr; }
     // Browser: marks the subgroups of the group, with their subtrees, for a smart-group rebuild.
-    virtual void setSmartFolderUpdate(MediaBrowserGroup*) { }
-    // Browser: a rebuild of the smart groups, without forcing the grid's.
-    virtual void smartFoldersNeedUpdate() { }
+    virtual void markSmartGroupsForUpdate(MediaBrowserGroup*) { }
+    // Browser: a rebuild of the smart groups; `recalibrate` forces the grid's too.
+    virtual void smartFoldersNeedUpdate(bool /* recalibrate */) { }
     // Folders panel: the level it shows, its rows' selection, a redraw of its views, and a new
     // group under its level holding the items (their own undo step and name editing).
     virtual void setFolderLevel(MediaBrowserGroup*) { }

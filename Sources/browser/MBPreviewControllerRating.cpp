@@ -117,7 +117,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         catalogue->unlock(true);
         catalogue->setDirty();
     }
-    m_sources->smartFoldersNeedUpdate();
+    m_sources->smartFoldersNeedUpdate(false);
     m_sources->publishRatings(items);
     if (toWrite->length() > 0) {
         m_sources->metadataFieldsChanged();

@@ -140,7 +140,7 @@ void MBPreviewController::objectsDeleteSelection(ColumnListView* view, UndoActio
             }
             for (MediaBrowserGroup* group : groups) {
                 objectsHieraRemoveFiles(group, ids, true, removed);
-                m_sources->setSmartFolderUpdate(group->superGroup() ? group->superGroup() : group);
+                m_sources->markSmartGroupsForUpdate(group->superGroup() ? group->superGroup() : group);
                 group->release();
             }
         }
@@ -195,7 +195,7 @@ void MBPreviewController::removeObjectsFromLibrary(List& items, List* removed)
     dataLock.writeUnlock();
     catalogue->unlock(true);
     catalogue->setDirty();
-    m_sources->setSmartFolderUpdate(catalogue->rootGroup());
+    m_sources->markSmartGroupsForUpdate(catalogue->rootGroup());
     if (listView)
         listView->deselectAll();
     calibrate(false, false);
