@@ -1,6 +1,8 @@
 #include "app/PendingSubsystems.h"
 
 #include "app/Preferences.h"
+#include "browser/WorkspaceSuperView.h"
+#include "platform/linux/Language.h"
 #include "platform/linux/SystemInfo.h"
 
 #include <mutex>
@@ -35,8 +37,22 @@ std::atomic<bool> MediaBrowser::isOffline { false };
 MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
     : workspace(workspace)
     , fullScreenController(new MBFullScreenController)
+    , autoPlay(Preferences::integerValue("MBAutoPlayClips", 0) != 0)
 {
+    if (!workspace)
+        return;
+    // The zones every layout names, in the order the panels take them; until the panels
+    // exist they stay blank.
+    const std::pair<int, int> zones[] = { { 5, 132 }, { 4, 67 }, { 0, 147 }, { 3, 0 }, { 2, 69 }, { 1, 138 },
+        { 6, 83 }, { 7, 531 } };
+    for (const auto& [zone, titleSlot] : zones) {
+        auto* view = new View;
+        view->setFrameFlags(24);
+        workspace->subscribeView(zone, tableText(titleSlot), view);
+    }
 }
+
+void MediaBrowser::writePreferences() { Preferences::setIntegerValue("MBAutoPlayClips", autoPlay ? 1 : 0); }
 
 MediaBrowser::~MediaBrowser() { delete fullScreenController; }
 

@@ -13,7 +13,10 @@
 
 namespace orvel {
 
+class List;
 class MBPlayerController;
+class Window;
+struct MenuItem;
 class MBPreferencesController;
 class MediaPlayerView;
 class View;
@@ -53,7 +56,19 @@ public:
     MediaBrowser(const MediaBrowser&) = delete;
     MediaBrowser& operator=(const MediaBrowser&) = delete;
 
+    // Hands the paths (Strings) to the folders panel's import; none exists yet.
+    void dropFileList(List&) { }
+    // Writes the browser's own preferences ("MBAutoPlayClips").
+    void writePreferences();
+    // The browser's commands; no panel answers them yet, so their items stay disabled.
+    void handleMenuMessage(int) { }
+    void updateMenuItem(MenuItem*) { }
+
     WorkspaceSuperView* workspace;
+    // The main window; not owned.
+    Window* window { nullptr };
+    // Whether a file shown in the player starts playing; kept in "MBAutoPlayClips".
+    bool autoPlay { false };
     // Set and cleared by the preferences controller itself; null while there is none.
     MBPreferencesController* preferencesController { nullptr };
     // Owned.

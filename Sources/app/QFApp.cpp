@@ -1,36 +1,208 @@
 #include "app/QFApp.h"
 
+#include "app/AboutBox.h"
 #include "app/CrashReporter.h"
+#include "app/MBPreferencesController.h"
+#include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
+#include "app/SubsystemOrder.h"
+#include "browser/Workspace.h"
+#include "browser/WorkspaceManager.h"
+#include "core/List.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
+#include "render/Canvas.h"
+#include "render/DefaultFont.h"
+#include "render/DefaultImage.h"
+#include "render/Palette.h"
+#include "render/UILook.h"
+#include "resources/EmbeddedResources.h"
+#include "ui/Caption.h"
+#include "ui/CanvasView.h"
+#include "ui/FloatingView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+#include "ui/TextField.h"
 
 #include <cstdint>
+#include <mutex>
 #include <random>
 
 namespace orvel {
 
+namespace {
+
+constexpr int preferencesTitleSlot = 21;
+
+// The pink of the version captions.
+Color* versionColor()
+{
+    static Color pink { 1.0f, 238.0f / 255.0f, 35.0f / 255.0f, 117.0f / 255.0f };
+    return &pink;
+}
+
+struct BuiltinWorkspace {
+    int nameSlot;
+    const char* layoutFile;
+};
+
+constexpr BuiltinWorkspace builtinWorkspaces[] = {
+    { 511, "workspaces/Standard.xml" },
+    { 0, "workspaces/Metadata.xml" },
+    { 147, "workspaces/Player.xml" },
+};
+
+} // namespace
+
 QFApp::QFApp()
     : AbstractApplication(String("Quillframe"), String("Tessaly"))
 {
+    SubsystemOrder::install();
 }
 
-QFApp::~QFApp() = default;
-
-void QFApp::didFinishLaunching() { }
-
-void QFApp::willTerminate()
+QFApp::~QFApp()
 {
-    if (!downloadAddress.isEmpty())
-        ShowURL(downloadAddress, false);
+    removeFromAllBroadcasters();
+    delete mediaBrowser;
 }
 
-int QFApp::wantsTerminate() { return TerminateNow; }
+void QFApp::didFinishLaunching() { startApp(); }
 
-void QFApp::openFiles(List&) { }
+void QFApp::startApp()
+{
+    UILoadPreferences();
+    TextField::loadFromPrefsAutofillDictionary();
+    View::isTooltipsEnabled = Preferences::integerValue("TooltipsEnabled", 1) != 0;
+    startupTimer.restart();
+    showSplash();
+    initUI();
+}
 
-void QFApp::handleMenuMessage(int menuID) { AbstractApplication::handleMenuMessage(menuID); }
+void QFApp::showSplash()
+{
+    Canvas* picture = GetDefaultImage(SplashImage);
+    float width = picture ? float(picture->width()) : 548;
+    float height = picture ? float(picture->height()) : 448;
+    splashWindow = new Window;
+    splashWindow->init({ 100, 100, 99 + width, 99 + height }, String("Quillframe"), WindowTypeAboveAll, false,
+        Window::initCentre | 0x04 | Window::initShadow, 0);
+    RootView* root = splashWindow->rootView();
+    if (!root)
+        return;
+    {
+        WriteLockHold hold(root->viewLock());
+        root->setBackgroundColor(UIGetInverse() ? UILightColor : UIMiddleColor);
+    }
+    root->refresh(false);
+    if (picture) {
+        auto* image = new CanvasView;
+        image->setFrame({ 0, 0, width, height });
+        image->setCanvas(picture);
+        image->setBlendFunc(BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha);
+        image->link(root);
+    }
+    Caption* version = Caption::newCaption(root, 375, 430, String(versionText), versionColor());
+    {
+        WriteLockHold hold(version->captionLock());
+        version->alignment = 2;
+    }
+    version->refresh(false);
+    version->setFrame({ 375, 430, 540, 446 });
+    splashWindow->setVisible(true);
+}
 
-void QFApp::updateMenuItem(MenuItem* item) { AbstractApplication::updateMenuItem(item); }
+void QFApp::openFiles(List& paths)
+{
+    if (mediaBrowser)
+        mediaBrowser->dropFileList(paths);
+}
+
+void QFApp::setupDefaultWorkspaces()
+{
+    std::lock_guard<Lock> hold(WorkspaceManager::lock);
+    if (!WorkspaceManager::allWorkspaces.empty())
+        return;
+    for (const BuiltinWorkspace& builtin : builtinWorkspaces) {
+        auto* workspace = new Workspace;
+        workspace->retain();
+        workspace->setName(tableText(builtin.nameSlot));
+        workspace->createDataFromXML(String(embeddedResource(builtin.layoutFile).data()));
+        WorkspaceManager::allWorkspaces.push_back(workspace);
+    }
+}
+
+bool QFApp::growMainWindow(float width, float height)
+{
+    if (!mainWindow)
+        return false;
+    Rectangle frame = mainWindow->frame();
+    bool changed = false;
+    if (frame.right - frame.left < width) {
+        frame.right = frame.left + width;
+        changed = true;
+    }
+    if (frame.bottom - frame.top < height) {
+        frame.bottom = frame.top + height;
+        changed = true;
+    }
+    if (changed)
+        mainWindow->setFrame(frame, 0);
+    return changed;
+}
+
+void QFApp::showAbout()
+{
+    if (!mainWindow || !mainWindow->rootView())
+        return;
+    std::vector<std::pair<String, String>> credits {
+        { tableText(65), String("Adrien Maury") },
+        { tableText(345), String("Lena Ostrowski") },
+        { tableText(294), String("Paul Verrier") },
+        { tableText(411), String("Nadia Bellamy") },
+        { tableText(225), String("Tomas Ilves") },
+        { String(), String() },
+        { tableText(174), String("Claire Dumont, Marco Sello, Ines Garrido, Hugo Lind, ") },
+        { String(), String("Sofia Brandt") },
+        { String(), String() },
+        { tableText(261), String() },
+        { tableText(142), String() },
+    };
+    Color black = Color::black;
+    new AboutBox(mainWindow->rootView(), GetDefaultImage(SplashImage), credits, 72, 306, String(versionText), 404,
+        422, &black, &black, versionColor());
+    growMainWindow(640, 300);
+}
+
+void QFApp::showPreferences()
+{
+    if (!mainWindow || !mainWindow->rootView())
+        return;
+    if (!preferencesPanel) {
+        preferencesPanel = new FloatingView(true, 52, 30, 25);
+        {
+            WriteLockHold hold(preferencesPanel->boxLock());
+            preferencesPanel->resizable = true;
+        }
+        preferencesPanel->refresh(false);
+        preferencesPanel->setFrame({ 50, 72, 740, 577 });
+        preferencesPanel->link(mainWindow->rootView());
+        {
+            WriteLockHold hold(preferencesPanel->boxLock());
+            preferencesPanel->font = GetDefaultFont(DefaultFontLarge);
+            preferencesPanel->minWidth = 690;
+            preferencesPanel->minHeight = 505;
+        }
+        preferencesPanel->setCaption(tableTextWithAppName(preferencesTitleSlot), orvel_LanguageAny);
+        preferencesController = new MBPreferencesController(mediaBrowser, preferencesPanel->contentView);
+    }
+    if (growMainWindow(720, 540))
+        preferencesPanel->setFrame({ 50, 72, 700, 520 });
+    preferencesPanel->moveToFront();
+    if (RootView* root = mainWindow->rootView())
+        root->setFirstResponder(preferencesPanel);
+    preferencesPanel->setVisible(true);
+}
 
 void QFApp::sendCrashLog()
 {

@@ -1,31 +1,85 @@
 #pragma once
 
+#include "browser/WorkspacesTrackChanges.h"
+#include "core/Listener.h"
+#include "core/Rectangle.h"
+#include "core/Timer.h"
 #include "platform/linux/AbstractApplication.h"
+#include "platform/linux/Menu.h"
+
+#include <vector>
 
 namespace orvel {
 
-// The application object: lives from `orvel_main` to the end of the process. Its start
-// (splash, user interface, main window), its quit-time saving and its commands arrive with
-// the application's own windows; until then it answers as the host's defaults do.
-class QFApp : public AbstractApplication {
+class FloatingMessageView;
+class FloatingView;
+class List;
+class MBPreferencesController;
+class MBThesaurusFloatingView;
+class MediaBrowser;
+class MenuBar;
+class ResizeWindowBoxView;
+class RootView;
+class SaveDocumentsMessageView;
+class TitleBarView;
+class Window;
+class WorkspaceEditView;
+class WorkspaceSuperView;
+
+// The application object: lives from `orvel_main` to the end of the process. It starts the
+// user interface (splash, main window, working area), is the last stop of every menu command,
+// asks about modified catalogues before the program quits and saves what the program keeps
+// across runs when it ends. Main thread.
+class QFApp : public AbstractApplication, public Listener, public WorkspacesTrackChanges {
 public:
     // The program's build, compared by the update check and sent with crash reports.
     static constexpr int buildNumber = 16;
+    static constexpr const char* versionText = "VERSION 1.2.1";
+
+    // Tags of the controls that report to the application.
+    enum ControlTag : int {
+        MinimizeTag = 1,
+        ZoomTag = 2,
+        SendCrashLogTag = 6,
+    };
+    // A command id above this one selects the workspace of index id - workspaceCommandBase.
+    static constexpr int workspaceCommandBase = 2000000;
 
     QFApp();
     ~QFApp() override;
 
-    // Starts the application: splash window, user interface, main window.
+    // Starts the application: startApp().
     void didFinishLaunching() override;
-    // Saves what the application keeps across runs and closes the catalogues; opens the
-    // download page when one was chosen.
+    // Saves what the application keeps across runs, deletes its windows, saves the catalogues
+    // the user chose and closes every catalogue; opens the download page when one was chosen.
     void willTerminate() override;
-    // Later, after the save dialog, when catalogues are modified; otherwise now.
+    // Later, once the save dialog is answered, when catalogues are modified; otherwise now.
     int wantsTerminate() override;
-    // Imports the files as a drop on the media browser.
+    // Hands the files to the media browser as a drop.
     void openFiles(List&) override;
     void handleMenuMessage(int menuID) override;
     void updateMenuItem(MenuItem*) override;
+    // The save dialog's answers and the application's own controls.
+    void handle(Message*) override;
+
+    virtual void showAbout();
+    virtual void showPreferences();
+    // Adds the three built-in workspaces when the workspace list is empty.
+    virtual void setupDefaultWorkspaces();
+    // The workspace list or a name changed: the menu bar is built again.
+    void notifyWorkspacesChanged(WorkspaceEditView*) override;
+
+    // The look, the text fields' lists and the tooltips; the splash; initUI().
+    void startApp();
+    void showSplash();
+    // Opens the stores and builds the main window with everything in it.
+    void initUI();
+    // Describes the menus and installs them with the host and in the main window's bar.
+    void buildMenu();
+
+    // The seven menus of the menu bar, in the current text table; the View menu lists the
+    // workspaces.
+    static std::vector<Menu> menuBarMenus();
 
     // Posts the crash reports of the previous runs in the background, with this
     // installation's identifier.
@@ -37,6 +91,44 @@ public:
     // The page that the update window's "Download" chose, opened in the web browser when the
     // program ends. Main thread.
     String downloadAddress;
+
+    // Made by initUI() and deleted by willTerminate(); null outside.
+    Window* mainWindow { nullptr };
+    Window* splashWindow { nullptr };
+    // Owned by the view tree once made.
+    TitleBarView* titleBar { nullptr };
+    MenuBar* menuBar { nullptr };
+    ResizeWindowBoxView* resizeBox { nullptr };
+    WorkspaceSuperView* workspaceView { nullptr };
+    WorkspaceEditView* workspaceEditView { nullptr };
+    MBThesaurusFloatingView* thesaurusWindow { nullptr };
+    // Owned.
+    MediaBrowser* mediaBrowser { nullptr };
+    // Open dialogs, or null.
+    SaveDocumentsMessageView* saveDialog { nullptr };
+    FloatingMessageView* recoveryWarning { nullptr };
+    // Made on first use and kept.
+    FloatingView* preferencesPanel { nullptr };
+    MBPreferencesController* preferencesController { nullptr };
+
+    // The save dialog's answer: whether to save, and which catalogues (retained).
+    bool saveAtQuit { false };
+    List* cataloguesToSave { nullptr };
+
+    Timer startupTimer;
+
+private:
+    void makeMainWindow();
+    void makeTitleBar(float width);
+    void showRecoveryWarning();
+    void showImportErrors();
+    void closeSaveDialog();
+    void saveCurrentCatalogue();
+    bool currentCatalogueDirty();
+    void showWorkspaceEditor();
+    void openDocumentation();
+    // Grows the main window to at least this size; true when it changed.
+    bool growMainWindow(float width, float height);
 };
 
 } // namespace orvel

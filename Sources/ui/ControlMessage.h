@@ -35,6 +35,15 @@ public:
 
     int kind { 0 };
     Control* control { nullptr };
+
+    // The control whose value change the message reports; null for any other message.
+    static Control* valueChangeOf(Message* message)
+    {
+        if (!message || message->id() != controlActionID)
+            return nullptr;
+        auto* report = static_cast<ControlMessage*>(message);
+        return report->kind == ControlValueChanged ? report->control : nullptr;
+    }
 };
 
 } // namespace orvel

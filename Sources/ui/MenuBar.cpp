@@ -103,6 +103,9 @@ void MenuBar::validateItem(MenuItem& item)
     }
     if (!target)
         return;
+    // As the system's menus ask: an item that no handler enables stays disabled.
+    item.enabled = false;
+    item.checked = false;
     target->spBehav_updateMenuItem(&item);
     target->release();
 }

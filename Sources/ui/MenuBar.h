@@ -35,8 +35,8 @@ public:
     virtual void build(std::vector<Menu>& menus);
     // The choices of the bar's own menus; anything else is ignored.
     void handle(Message*) override;
-    // Asks the responder chain for the item's enabled state and mark; a bar outside a window
-    // leaves them as they are.
+    // Asks the responder chain for the item's enabled state and mark, starting from disabled
+    // and unchecked; a bar outside a window leaves them as they are.
     virtual void validateItem(MenuItem& item);
     // Sends the item's command to the first responder, or the root view, and up from there.
     virtual void sendMenuMessage(MenuItem& item);

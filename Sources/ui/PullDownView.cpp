@@ -27,9 +27,14 @@ float wholePart(float value)
     return float(int(value));
 }
 
-String shortcutText(uint16_t key, const char* backspaceName)
+// "CTRL + SHIFT + S": Ctrl stands for Command; the item's Shift and Option (Alt) follow it.
+String shortcutText(uint16_t key, int modifiers, const char* backspaceName)
 {
     String text = "CTRL + ";
+    if (modifiers & MenuItem::shiftModifier)
+        text += "SHIFT + ";
+    if (modifiers & MenuItem::optionModifier)
+        text += "ALT + ";
     if (key == 8)
         return String(text, backspaceName);
     return String(text, String(&key, 1));
@@ -59,9 +64,9 @@ uint16_t shortcutUnit(uint16_t unit)
     return unit;
 }
 
-String shownShortcut(uint16_t key)
+String shownShortcut(uint16_t key, int modifiers)
 {
-    String text = shortcutText(key, "DEL");
+    String text = shortcutText(key, modifiers, "DEL");
     std::vector<uint16_t> units(text.units(), text.units() + text.length());
     for (uint16_t& unit : units)
         unit = shortcutUnit(unit);
@@ -90,6 +95,8 @@ void drawTinted(RenderContext* context, Canvas* image, float x, float y, const C
 
 } // namespace
 
+String PullDownView::shortcutLabel(const MenuItem& item) { return shownShortcut(item.key, item.modifiers); }
+
 PullDownView::PullDownView(PullDownMenu* menu)
     : pullDownMenu(menu)
 {
@@ -116,7 +123,7 @@ void PullDownView::calibrate()
             int width = font->stringWidth(menu->titleOfItemNoLock(item));
             // Measured for every kind, with the longer key name, so the list always fits it.
             if (item.key != 0)
-                width += shortcutGap + font->stringWidth(shortcutText(item.key, "BACKSPACE"));
+                width += shortcutGap + font->stringWidth(shortcutText(item.key, item.modifiers, "BACKSPACE"));
             widest = std::max(widest, width);
         }
         int rowHeight = font->height() + PullDownMenu::rowSpacing;
@@ -235,7 +242,7 @@ void PullDownView::drawContent(RenderContext* context, Rectangle r)
                     TextClipMode::Ellipsis, TextWrap::OneLine);
             }
             if (kind == PullDownMenuKindMenuBarTitle && item.key != 0)
-                context->drawText(shownShortcut(item.key), font, int(w - 36), w - 10, y, 0, content,
+                context->drawText(shownShortcut(item.key, item.modifiers), font, int(w - 36), w - 10, y, 0, content,
                     TextAlignement::Right, TextClipMode::Ellipsis, TextWrap::OneLine);
         }
     }

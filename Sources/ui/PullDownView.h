@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/MenuItem.h"
 #include "ui/View.h"
 
 #include <atomic>
@@ -13,6 +14,9 @@ namespace orvel {
 class PullDownView : public View {
 public:
     explicit PullDownView(PullDownMenu* menu);
+
+    // The key equivalent as a menu-bar list shows it: "CTRL + SHIFT + S".
+    static String shortcutLabel(const MenuItem& item);
 
     // Sets the frame from the menu's items, font and place; leaves it without a menu, a font
     // or a root view.

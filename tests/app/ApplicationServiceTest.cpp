@@ -1,6 +1,7 @@
 #include "platform/HostTestApplication.h"
 
 #include "app/QFApp.h"
+#include "app/SubsystemOrder.h"
 #include "media/MediaServer.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Language.h"
@@ -69,6 +70,7 @@ TEST(ApplicationServiceTest, SubsystemsStartAndStopInTheirOrders)
         int servicesAtLaunch = 0;
         bool markerDuringRun = false;
         ApplicationService::stepObserver = [&](const char* step) { steps.push_back(step); };
+        SubsystemOrder::install();
 
         HostScript script;
         script.onLaunch = [&](AbstractApplication&) {
@@ -83,8 +85,11 @@ TEST(ApplicationServiceTest, SubsystemsStartAndStopInTheirOrders)
         ApplicationService::stepObserver = nullptr;
 
         EXPECT_EQ(stepsBeforeLaunchFinished, startOrder);
-        std::vector<std::string> stopped(steps.begin() + long(startOrder.size()), steps.end());
-        EXPECT_EQ(stopped, stopOrder);
+        // Then the run is marked as running, and at the end everything stops.
+        std::vector<std::string> after(steps.begin() + long(startOrder.size()), steps.end());
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), "AppIntrospect::begin");
+        EXPECT_EQ(std::vector<std::string>(after.begin() + 1, after.end()), stopOrder);
         EXPECT_EQ(servicesAtLaunch, 8);
         EXPECT_EQ(currentTextTable, germanTranslateTable);
         // The run was marked as running, and only the clean end removed the marker.
@@ -105,13 +110,13 @@ TEST(QFAppTest, NamesTheApplicationAndStartsUnblocked)
     EXPECT_EQ(application.wantsTerminate(), AbstractApplication::TerminateNow);
 }
 
-TEST(QFAppTest, OnlyTheHostsOwnCommandsAreEnabledByDefault)
+TEST(QFAppTest, WithoutWindowsOnlyQuitAndAboutAreEnabled)
 {
     QFApp application;
     struct Case {
         int menuID;
         bool enabled;
-    } cases[] = { { quitCommand, true }, { -300, false }, { -301, false }, { -2, false }, { 42, false } };
+    } cases[] = { { quitCommand, true }, { -300, false }, { -301, false }, { -2, true }, { 42, false } };
     for (const Case& test : cases) {
         MenuItem item(test.menuID, String("x"), true, 0, 0, orvel_LanguageAny);
         application.updateMenuItem(&item);

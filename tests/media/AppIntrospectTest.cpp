@@ -1,6 +1,7 @@
 #include "platform/HostTestApplication.h"
 
 #include "app/Preferences.h"
+#include "app/SubsystemOrder.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/ApplicationNames.h"
 
@@ -45,6 +46,8 @@ TEST(AppIntrospectChild, Run)
     // Kept up for the whole process, as inChildProcess does.
     SDL_Init(SDL_INIT_VIDEO);
     auto* application = new HostTestApplication(script);
+    // The program's whole start and stop, whose last step ends the journal.
+    SubsystemOrder::install();
     ApplicationService::launch(application);
     (void)!write(pipe, "E", 1);
 }

@@ -110,7 +110,12 @@ public:
     // the program name.
     int launch(HostScript& script, std::vector<std::string> arguments = {})
     {
-        auto* application = new HostTestApplication(script);
+        return launchApplication(new HostTestApplication(script), std::move(arguments));
+    }
+
+    // Runs the host with this application object, which the service deletes at the end.
+    int launchApplication(orvel::AbstractApplication* application, std::vector<std::string> arguments = {})
+    {
         m_arguments = { "Quillframe" };
         m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
         m_argv.clear();
@@ -130,6 +135,18 @@ private:
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argv;
 };
+
+// A key press for the window, through SDL's queue as the keyboard sends it.
+inline void pushKeyDown(uint32_t sdlWindowID, SDL_Keycode key, Uint16 modifiers)
+{
+    SDL_Event event {};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = sdlWindowID;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
 
 // Runs a test's body in a child process of its own. The program starts its host once per
 // process (the object pool, for one, ends with the run), so each run gets a fresh process.

@@ -25,13 +25,7 @@ public:
 
 void pushKey(Window* window, SDL_Keycode key, Uint16 mod)
 {
-    SDL_Event e {};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(window->nativeWindow()->sdlWindow());
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
+    pushKeyDown(SDL_GetWindowID(window->nativeWindow()->sdlWindow()), key, mod);
 }
 
 } // namespace

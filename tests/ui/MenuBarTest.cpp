@@ -347,3 +347,12 @@ TEST(MenuBarInAWindow, KeyEquivalentsAndClicksSendTheSameCommands)
         EXPECT_EQ(log, (Log { "command -500", "key c", "command -501" }));
     });
 }
+
+TEST_F(MenuBarTest, AnItemNoHandlerAnswersIsShownDisabledAndUnchecked)
+{
+    root->setFirstResponder(nullptr);
+    MenuItem nobody(-999, "Nobody", true, 0, 0, orvel_LanguageAny);
+    bar->validateItem(nobody);
+    EXPECT_FALSE(nobody.enabled);
+    EXPECT_FALSE(nobody.checked);
+}

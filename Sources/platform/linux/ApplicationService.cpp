@@ -1,22 +1,6 @@
 #include "platform/linux/ApplicationService.h"
 
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
-#include "browser/WorkspaceManager.h"
-#include "catalog/DirectoryWatcher.h"
-#include "catalog/MediaBrowserLibrary.h"
 #include "core/Object.h"
-#include "media/AppIntrospect.h"
-#include "media/FreeImageService.h"
-#include "media/MediaServer.h"
-#include "media/formats/FolderSequenceService.h"
-#include "media/formats/ImageTagNames.h"
-#include "media/formats/IWorksService.h"
-#include "media/formats/ImageToolkitService.h"
-#include "media/formats/InDesignService.h"
-#include "media/formats/QTMovieService.h"
-#include "media/formats/RawImageService.h"
-#include "metadata/XMPManager.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/OffscreenContextPool.h"
@@ -27,7 +11,6 @@
 #include "platform/linux/WindowTicks.h"
 #include "render/CaptionCache.h"
 #include "render/ShapeCache.h"
-#include "webexport/MBHTMLModel.h"
 
 #include <atomic>
 #include <thread>
@@ -59,29 +42,31 @@ PeriodicalRegistry<ApplicationRenderThreadPeriodical>& renderThreadPeriodicals()
     return registry;
 }
 
-void runStep(const char* name, void (*step)())
+std::vector<ApplicationService::Step>& registeredStartSteps()
 {
-    if (ApplicationService::stepObserver)
-        ApplicationService::stepObserver(name);
-    step();
+    static std::vector<ApplicationService::Step> steps;
+    return steps;
 }
 
-void launchService(MediaService* service) { MediaServer::server()->launchService(service); }
-
-void launchMediaServices()
+std::vector<ApplicationService::Step>& registeredLaunchedSteps()
 {
-    // The order is the order in which a file is offered to the services: the first that
-    // knows the file takes it.
-    auto* rawImages = new RawImageService;
-    launchService(rawImages);
-    launchService(new IWorksService);
-    rawImages->disableExt("dng");
-    launchService(new FolderSequenceService);
-    launchService(new ImageToolkitService);
-    launchService(new FreeImageService);
-    launchService(new FlashService);
-    launchService(new InDesignService);
-    launchService(new QTMovieService);
+    static std::vector<ApplicationService::Step> steps;
+    return steps;
+}
+
+std::vector<ApplicationService::Step>& registeredStopSteps()
+{
+    static std::vector<ApplicationService::Step> steps;
+    return steps;
+}
+
+void runSteps(const std::vector<ApplicationService::Step>& steps)
+{
+    for (const ApplicationService::Step& step : steps) {
+        if (ApplicationService::stepObserver)
+            ApplicationService::stepObserver(step.name);
+        step.run();
+    }
 }
 
 } // namespace
@@ -109,45 +94,51 @@ int ApplicationService::launch(AbstractApplication* application)
 
 ApplicationService* ApplicationService::getApplicationService() { return appService; }
 
-void ApplicationService::init()
+std::vector<ApplicationService::Step> ApplicationService::hostStartSteps()
 {
     // Each step may rely on every earlier one.
-    runStep("XMPManager::init", [] { XMPManager::init(); });
-    runStep("ImageTagNames::init", ImageTagNames::init);
-    runStep("initSysInfo", initSysInfo);
-    runStep("Object::init", Object::init);
-    runStep("DirectoryWatcher::init", DirectoryWatcher::init);
-    runStep("Preferences::init", Preferences::init);
-    runStep("initLanguage", initLanguage);
-    runStep("SharedContext::initContext", SharedContext::initContext);
-    runStep("OffscreenContextPool::init", OffscreenContextPool::init);
-    runStep("InitCaptionToCanvasCache", InitCaptionToCanvasCache);
-    runStep("InitShapeToCanvasCache", InitShapeToCanvasCache);
-    runStep("MediaServer::init", MediaServer::init);
-    runStep("WorkspaceManager::init", WorkspaceManager::init);
-    runStep("launchMediaServices", launchMediaServices);
-    runStep("MediaBrowserLibrary::init", MediaBrowserLibrary::init);
-    runStep("MBHTMLModel::init", MBHTMLModel::init);
+    return {
+        { "initSysInfo", initSysInfo },
+        { "Object::init", Object::init },
+        { "initLanguage", initLanguage },
+        { "SharedContext::initContext", SharedContext::initContext },
+        { "OffscreenContextPool::init", OffscreenContextPool::init },
+        { "InitCaptionToCanvasCache", InitCaptionToCanvasCache },
+        { "InitShapeToCanvasCache", InitShapeToCanvasCache },
+    };
 }
+
+std::vector<ApplicationService::Step> ApplicationService::hostStopSteps()
+{
+    return {
+        { "Object::flushPool", Object::flushPool },
+        { "Object::cleanup", Object::cleanup },
+        { "CleanupCaptionToCanvasCache", CleanupCaptionToCanvasCache },
+        { "CleanupShapeToCanvasCache", CleanupShapeToCanvasCache },
+        { "OffscreenContextPool::cleanup", OffscreenContextPool::cleanup },
+        { "SharedContext::cleanupContext", SharedContext::cleanupContext },
+    };
+}
+
+void ApplicationService::setSteps(std::vector<Step> start, std::vector<Step> launched, std::vector<Step> stop)
+{
+    registeredStartSteps() = std::move(start);
+    registeredLaunchedSteps() = std::move(launched);
+    registeredStopSteps() = std::move(stop);
+}
+
+void ApplicationService::init()
+{
+    const std::vector<Step>& steps = registeredStartSteps();
+    runSteps(steps.empty() ? hostStartSteps() : steps);
+}
+
+void ApplicationService::launched() { runSteps(registeredLaunchedSteps()); }
 
 void ApplicationService::cleanup()
 {
-    runStep("MBHTMLModel::cleanup", MBHTMLModel::cleanup);
-    runStep("DirectoryWatcher::cleanup", DirectoryWatcher::cleanup);
-    // Writes the workspaces into the preferences, so before those are written.
-    runStep("WorkspaceManager::cleanup", WorkspaceManager::cleanup);
-    runStep("Object::flushPool", Object::flushPool);
-    runStep("Object::cleanup", Object::cleanup);
-    runStep("Preferences::cleanup", Preferences::cleanup);
-    runStep("MediaBrowserLibrary::cleanup", MediaBrowserLibrary::cleanup);
-    runStep("CleanupCaptionToCanvasCache", CleanupCaptionToCanvasCache);
-    runStep("CleanupShapeToCanvasCache", CleanupShapeToCanvasCache);
-    runStep("OffscreenContextPool::cleanup", OffscreenContextPool::cleanup);
-    runStep("MediaServer::cleanup", MediaServer::cleanup);
-    runStep("SharedContext::cleanupContext", SharedContext::cleanupContext);
-    runStep("XMPManager::cleanup", XMPManager::cleanup);
-    // Only from here on does the run count as properly ended.
-    runStep("AppIntrospect::finish", AppIntrospect::finish);
+    const std::vector<Step>& steps = registeredStopSteps();
+    runSteps(steps.empty() ? hostStopSteps() : steps);
 }
 
 bool ApplicationService::isMainThread() { return std::this_thread::get_id() == mainThread.load(); }
@@ -215,7 +206,17 @@ void ApplicationService::installTopMenuBar(String applicationName, String aboutT
     String hideTitle, String hideOthersTitle, String showAllTitle, String quitTitle, String checkForUpdateTitle,
     std::vector<Menu>& menus)
 {
-    m_menus = menus;
+    // The application menu comes first, as on a desktop with a menu bar across the screen;
+    // hiding has no meaning here, so its items go.
+    Menu application { applicationName, {} };
+    application.items.emplace_back(aboutCommand, aboutTitle, false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(preferencesCommand, preferencesTitle, false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(checkForUpdateCommand, checkForUpdateTitle, false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(0, String(), false, 0, 0, orvel_LanguageAny);
+    application.items.emplace_back(quitCommand, quitTitle, false, 'q', 0, orvel_LanguageAny);
+    m_menus.clear();
+    m_menus.push_back(std::move(application));
+    m_menus.insert(m_menus.end(), menus.begin(), menus.end());
 }
 
 } // namespace orvel

@@ -21,8 +21,8 @@ extern char** orvelGlobal_argv;
 // `ApplicationService::launch(application)`.
 int orvel_main();
 
-// The spine of the running program: starts and stops every subsystem in a fixed order and
-// keeps the periodicals that the two clocks call. One exists, from `launch` to the end of
+// The spine of the running program: starts and stops every subsystem in the orders the
+// application gives and keeps the periodicals that the two clocks call. One exists, from `launch` to the end of
 // the main loop; it owns the application object.
 class ApplicationService {
 public:
@@ -34,8 +34,22 @@ public:
     static ApplicationService* getApplicationService();
     AbstractApplication* application() const { return m_application; }
 
+    // One start or stop step of a subsystem.
+    struct Step {
+        const char* name;
+        void (*run)();
+    };
+    // The orders of start and stop, set by the application before it launches, which puts
+    // its subsystems' steps among the host's own. Until it does, only the host's run. The
+    // launched steps run once launching has finished and the files given before have been
+    // handed over.
+    static void setSteps(std::vector<Step> start, std::vector<Step> launched, std::vector<Step> stop);
+    static std::vector<Step> hostStartSteps();
+    static std::vector<Step> hostStopSteps();
+
     // Start and stop every subsystem, in their orders. Called by the delegate.
     static void init();
+    static void launched();
     static void cleanup();
     // Called with the name of each start or stop step just before it runs; for tests.
     static std::function<void(const char* step)> stepObserver;
@@ -67,8 +81,15 @@ public:
     // thread calls it holding the render-tick lock.
     static void renderThreadSpendTime();
 
+    // The commands of the application menu's items.
+    static constexpr int quitCommand = -1;
+    static constexpr int aboutCommand = -2;
+    static constexpr int preferencesCommand = -3;
+    static constexpr int checkForUpdateCommand = -12;
+
     // There is no system menu bar here: the menus are kept for the framework's in-window
-    // menu bar and for the key equivalents, with the application menu's texts.
+    // menu bar and for the key equivalents, behind an application menu made of the texts
+    // given (About, Preferences..., Check for Update..., Quit with Ctrl+Q).
     virtual void installTopMenuBar(String applicationName, String aboutTitle, String preferencesTitle,
         String hideTitle, String hideOthersTitle, String showAllTitle, String quitTitle, String checkForUpdateTitle,
         std::vector<Menu>& menus);

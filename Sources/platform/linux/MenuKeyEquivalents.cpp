@@ -32,10 +32,12 @@ constexpr int significantModifiers = ShiftModifiers | CommandModifiers | Control
 
 } // namespace
 
-const MenuItem* MenuKeyEquivalents::find(const std::vector<Menu>& menus, uint32_t character, int modifiers)
+std::vector<const MenuItem*> MenuKeyEquivalents::findAll(
+    const std::vector<Menu>& menus, uint32_t character, int modifiers)
 {
+    std::vector<const MenuItem*> found;
     if (!(modifiers & 0x02) || !character)
-        return nullptr;
+        return found;
     for (const Menu& menu : menus) {
         for (const MenuItem& item : menu.items) {
             if (item.isSeparator() || !item.key || !item.menuID)
@@ -43,38 +45,56 @@ const MenuItem* MenuKeyEquivalents::find(const std::vector<Menu>& menus, uint32_
             if (lowered(item.key) != lowered(character))
                 continue;
             if (eventModifiersOf(item) == (modifiers & significantModifiers))
-                return &item;
+                found.push_back(&item);
         }
     }
-    return nullptr;
+    return found;
 }
 
-bool MenuKeyEquivalents::validate(Window& window, MenuItem& item)
+const MenuItem* MenuKeyEquivalents::find(const std::vector<Menu>& menus, uint32_t character, int modifiers)
+{
+    std::vector<const MenuItem*> found = findAll(menus, character, modifiers);
+    return found.empty() ? nullptr : found.front();
+}
+
+namespace {
+
+// The window's first responder, or its root view, retained; null without a root view. The
+// locks are held only while it is looked up: the chain answers and runs commands without
+// them, so that a long command never holds up the render thread.
+View* retainedTarget(Window& window)
 {
     WriteLockHold frameHold(View::setFrameLock());
     ReadLockHold structHold(View::structLock());
     RootView* root = window.rootView();
-    if (!root || !item.menuID)
+    if (!root)
+        return nullptr;
+    View* target = root->firstResponder() ? root->firstResponder() : root;
+    target->retain();
+    return target;
+}
+
+} // namespace
+
+bool MenuKeyEquivalents::validate(Window& window, MenuItem& item)
+{
+    if (!item.menuID)
+        return false;
+    View* target = retainedTarget(window);
+    if (!target)
         return false;
     item.enabled = false;
     item.checked = false;
-    View* target = root->firstResponder() ? root->firstResponder() : root;
     target->spBehav_updateMenuItem(&item);
+    target->release();
     return item.enabled;
 }
 
 void MenuKeyEquivalents::dispatch(Window& window, int menuID)
 {
-    View* target = nullptr;
-    {
-        WriteLockHold frameHold(View::setFrameLock());
-        ReadLockHold structHold(View::structLock());
-        RootView* root = window.rootView();
-        if (!root)
-            return;
-        target = root->firstResponder() ? root->firstResponder() : root;
-        target->retain();
-    }
+    View* target = retainedTarget(window);
+    if (!target)
+        return;
     target->spBehav_handleMenuMessage(menuID);
     target->release();
 }
@@ -88,14 +108,17 @@ const std::vector<Menu>& MenuKeyEquivalents::installedMenus()
 
 bool MenuKeyEquivalents::perform(Window& window, const std::vector<Menu>& menus, uint32_t character, int modifiers)
 {
-    const MenuItem* found = find(menus, character, modifiers);
-    if (!found)
-        return false;
-    MenuItem item = *found;
-    if (!validate(window, item))
-        return false;
-    dispatch(window, item.menuID);
-    return true;
+    // Copied first: a command may rebuild the menus.
+    std::vector<MenuItem> candidates;
+    for (const MenuItem* item : findAll(menus, character, modifiers))
+        candidates.push_back(*item);
+    for (MenuItem& item : candidates) {
+        if (validate(window, item)) {
+            dispatch(window, item.menuID);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace orvel

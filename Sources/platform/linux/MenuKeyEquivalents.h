@@ -19,6 +19,8 @@ public:
     // null. Command (Ctrl) must be held; Shift, Control (Super) and Option (Alt) must be
     // exactly those of the item.
     static const MenuItem* find(const std::vector<Menu>& menus, uint32_t character, int modifiers);
+    // Every such item, in menu order.
+    static std::vector<const MenuItem*> findAll(const std::vector<Menu>& menus, uint32_t character, int modifiers);
 
     // Asks the window's responder chain to fill in item's enabled state and check mark;
     // false for a window without a root view or an item without a command.
@@ -26,8 +28,8 @@ public:
     // Sends the command to the window's first responder, or to its root view.
     static void dispatch(Window&, int menuID);
 
-    // Looks the key up in menus and dispatches an enabled item; true when an item took the
-    // key.
+    // Looks the key up in menus and dispatches the first of its items, in menu order, that
+    // the chain enables; true when an item took the key.
     static bool perform(Window&, const std::vector<Menu>& menus, uint32_t character, int modifiers);
     // The menus the application installed; none before the service runs.
     static const std::vector<Menu>& installedMenus();

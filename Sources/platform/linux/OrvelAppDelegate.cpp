@@ -3,7 +3,6 @@
 #include "core/List.h"
 #include "core/Thread.h"
 #include "core/Timer.h"
-#include "media/AppIntrospect.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/GtkHost.h"
@@ -126,6 +125,10 @@ void OrvelAppDelegate::handleEvent(const SDL_Event& event)
             m_hasFocus = true;
         else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             m_hasFocus = false;
+        // The window manager's close takes the road of the Quit command, which asks about
+        // modified catalogues first.
+        else if (event.window.event == SDL_WINDOWEVENT_CLOSE && m_application)
+            m_application->handleMenuMessage(ApplicationService::quitCommand);
         windowsHandleEvent(event);
         break;
     default:
@@ -151,7 +154,7 @@ void OrvelAppDelegate::applicationDidFinishLaunching()
             m_application->openFiles(*files);
         files->release();
     }
-    AppIntrospect::begin();
+    ApplicationService::launched();
 }
 
 void OrvelAppDelegate::slowTimerEntry()

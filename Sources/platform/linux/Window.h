@@ -121,7 +121,9 @@ public:
     RWLock& windowLock() { return m_windowLock; }
     OrvelNSWindow* nativeWindow() const { return m_nsWindow; }
     OrvelOpenGLView* nativeView() const { return m_nsView; }
+    // The frame the zoom toggle goes back to; main thread.
     Rectangle unzoomFrame() const { return m_unzoomFrame; }
+    void setUnzoomFrame(Rectangle frame) { m_unzoomFrame = frame; }
     Rectangle fullscreenRestoreFrame() const { return m_fullscreenRestoreFrame; }
 
     // The main tick's share: dead windows are deleted, the others run their queued messages.

@@ -1,0 +1,317 @@
+#include "app/QFApp.h"
+
+#include "app/PendingSubsystems.h"
+#include "app/Preferences.h"
+#include "app/QFCheckVersion.h"
+#include "browser/WorkspaceEditView.h"
+#include "browser/WorkspaceSuperView.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "core/UndoManager.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/DataFolders.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/MenuItem.h"
+#include "platform/linux/Window.h"
+#include "platform/linux/Workspace.h"
+#include "ui/RWLockGuards.h"
+#include "ui/ListView.h"
+#include "ui/RootView.h"
+
+namespace orvel {
+
+namespace {
+
+enum Command : int {
+    AboutCommand = -2,
+    PreferencesCommand = -3,
+    SaveCatalogCommand = -4,
+    DelayImportCommand = -6,
+    CheckForUpdateCommand = -12,
+    SaveAllCatalogsCommand = -13,
+    UndoCommand = -108,
+    RedoCommand = -109,
+    EditWorkspaceCommand = -242,
+    ManageWorkspacesCommand = -243,
+    AutoplayCommand = -244,
+    ForumCommand = -302,
+    TooltipsCommand = -303,
+    DocumentationCommand = -304,
+    FirstWebPageCommand = -409,
+    LastWebPageCommand = -405,
+    TutorialsCommand = -410,
+};
+
+constexpr int undoTitleSlot = 457;
+constexpr int redoTitleSlot = 458;
+
+// The maker's web site, scheme and host; a setting.
+String makerWebAddress() { return Preferences::stringValue("MakerWebAddress", String("https://www.tessaly.example")); }
+
+void openMakerPage(const char* path) { ShowURL(String(makerWebAddress(), String(path)), false); }
+
+// The commands the media browser answers, both ends included.
+constexpr std::pair<int, int> browserRanges[] = {
+    { -5, -5 }, { -10, -7 }, { -117, -113 }, { -123, -123 }, { -209, -200 }, { -223, -215 }, { -234, -225 },
+    { -241, -236 }, { -251, -246 },
+};
+
+bool isBrowserCommand(int id)
+{
+    for (const auto& [high, low] : browserRanges) {
+        if (id <= high && id >= low)
+            return true;
+    }
+    return false;
+}
+
+bool isOwnCommand(int id)
+{
+    switch (id) {
+    case AboutCommand:
+    case PreferencesCommand:
+    case SaveCatalogCommand:
+    case DelayImportCommand:
+    case CheckForUpdateCommand:
+    case SaveAllCatalogsCommand:
+    case UndoCommand:
+    case RedoCommand:
+    case EditWorkspaceCommand:
+    case ManageWorkspacesCommand:
+    case AutoplayCommand:
+    case ForumCommand:
+    case TooltipsCommand:
+    case DocumentationCommand:
+    case TutorialsCommand:
+        return true;
+    default:
+        return id >= FirstWebPageCommand && id <= LastWebPageCommand;
+    }
+}
+
+// "Undo <DESC>" with the name of what the current history would undo or redo.
+String undoTitle(int slot, const String& action)
+{
+    String title = tableText(slot);
+    title.replace(String("<DESC>"), action);
+    return title;
+}
+
+// The current catalogue, retained, taken without holding the list's lock afterwards.
+MediaBrowserLibrary* retainedCurrentCatalogue()
+{
+    ReadLockHold hold(MediaBrowserLibrary::librariesLock);
+    MediaBrowserLibrary* current = MediaBrowserLibrary::itsCurrentLibrary;
+    if (current)
+        current->retain();
+    return current;
+}
+
+// Every modified catalogue, saved outside the list's lock.
+void saveAllCatalogues()
+{
+    List dirty;
+    MediaBrowserLibrary::addDirtyLibrariesToList(dirty);
+    for (int i = 0; i < dirty.length(); ++i)
+        static_cast<MediaBrowserLibrary*>(dirty.objectAtPosNoRetain(i))->save();
+}
+
+} // namespace
+
+bool QFApp::currentCatalogueDirty()
+{
+    MediaBrowserLibrary* current = retainedCurrentCatalogue();
+    if (!current)
+        return false;
+    bool dirty;
+    {
+        ReadLockHold hold(GetCurrentLibraryAutoRelease::useLibraryLock);
+        dirty = current->isDirty();
+    }
+    current->release();
+    return dirty;
+}
+
+void QFApp::saveCurrentCatalogue()
+{
+    MediaBrowserLibrary* current = retainedCurrentCatalogue();
+    if (!current)
+        return;
+    {
+        ReadLockHold hold(GetCurrentLibraryAutoRelease::useLibraryLock);
+        current->save();
+    }
+    current->release();
+}
+
+void QFApp::showWorkspaceEditor()
+{
+    if (!workspaceEditView)
+        return;
+    workspaceEditView->moveToFront();
+    workspaceEditView->setVisible(true);
+    if (RootView* root = workspaceEditView->rootView())
+        root->setFirstResponder(workspaceEditView->list);
+}
+
+void QFApp::openDocumentation()
+{
+    String path = applicationPath();
+    std::string text = path.asCString();
+    // The folder that holds the program: a final "/" does not count.
+    size_t end = text.size() > 1 ? text.size() - 2 : std::string::npos;
+    size_t slash = text.empty() ? std::string::npos : text.rfind('/', end);
+    if (slash != std::string::npos)
+        text = text.substr(0, slash);
+    String document(text.c_str());
+    document.appendPathComponent(
+        String(defaultLanguage() == orvel_English ? "English/Documentation En.pdf" : "Francais/Documentation Fr.pdf"));
+    ApplicationService::openFileInWorkspace(document);
+}
+
+void QFApp::handleMenuMessage(int id)
+{
+    if (id >= workspaceCommandBase) {
+        if (workspaceEditView)
+            workspaceEditView->setCurrentWorkspace(id - workspaceCommandBase);
+        return;
+    }
+    if (isBrowserCommand(id)) {
+        if (mediaBrowser)
+            mediaBrowser->handleMenuMessage(id);
+        return;
+    }
+    if (!isOwnCommand(id)) {
+        AbstractApplication::handleMenuMessage(id);
+        return;
+    }
+    switch (id) {
+    case AboutCommand:
+        showAbout();
+        break;
+    case PreferencesCommand:
+        showPreferences();
+        break;
+    case SaveCatalogCommand:
+        saveCurrentCatalogue();
+        break;
+    case DelayImportCommand:
+        MediaBrowserLibrary::setDelayImportMode(!MediaBrowserLibrary::isDelayImportMode);
+        break;
+    case CheckForUpdateCommand:
+        if (mainWindow && mainWindow->rootView() && !QFCheckVersion::serverAddress().isEmpty())
+            new QFCheckVersion(this, mainWindow->rootView(), true);
+        break;
+    case SaveAllCatalogsCommand:
+        saveAllCatalogues();
+        break;
+    case UndoCommand:
+    case RedoCommand: {
+        UndoManager* manager = UndoManager::currentUndoManager();
+        if (!manager)
+            break;
+        if (id == UndoCommand)
+            manager->undo();
+        else
+            manager->redo();
+        manager->release();
+        break;
+    }
+    case EditWorkspaceCommand:
+        if (workspaceView)
+            workspaceView->setEditMode(!workspaceView->isEditMode());
+        break;
+    case ManageWorkspacesCommand:
+        showWorkspaceEditor();
+        break;
+    case AutoplayCommand:
+        if (mediaBrowser)
+            mediaBrowser->autoPlay = !mediaBrowser->autoPlay;
+        break;
+    case ForumCommand:
+        openMakerPage("/forum");
+        break;
+    case TooltipsCommand:
+        View::isTooltipsEnabled = !View::isTooltipsEnabled;
+        break;
+    case DocumentationCommand:
+        openDocumentation();
+        break;
+    case TutorialsCommand:
+        openMakerPage(defaultLanguage() == orvel_French ? "/tutorials/quillframegallery/rootfr"
+                                                        : "/tutorials/quillframegallery/rooten");
+        break;
+    default: {
+        // -405 to -409: the pages 5 to 9 of the maker's site.
+        std::string path = "/tessweb/index.php?m=0&i=" + std::to_string(-id - 400);
+        openMakerPage(path.c_str());
+        break;
+    }
+    }
+}
+
+void QFApp::updateMenuItem(MenuItem* item)
+{
+    int id = item->menuID;
+    if (id >= workspaceCommandBase) {
+        item->enabled = true;
+        return;
+    }
+    if (isBrowserCommand(id)) {
+        if (mediaBrowser)
+            mediaBrowser->updateMenuItem(item);
+        return;
+    }
+    if (!isOwnCommand(id)) {
+        AbstractApplication::updateMenuItem(item);
+        return;
+    }
+    switch (id) {
+    case SaveCatalogCommand:
+        item->enabled = currentCatalogueDirty();
+        break;
+    case DelayImportCommand:
+        item->enabled = true;
+        item->checked = MediaBrowserLibrary::isDelayImportMode;
+        break;
+    case SaveAllCatalogsCommand:
+        item->enabled = MediaBrowserLibrary::oneLibraryDirty();
+        break;
+    case UndoCommand:
+    case RedoCommand: {
+        String action;
+        UndoManager* manager = UndoManager::currentUndoManager();
+        if (manager) {
+            item->enabled = id == UndoCommand ? manager->canUndo(&action) : manager->canRedo(&action);
+            manager->release();
+        }
+        item->titles[0] = undoTitle(id == UndoCommand ? undoTitleSlot : redoTitleSlot, action);
+        break;
+    }
+    case EditWorkspaceCommand:
+        if (workspaceView) {
+            item->enabled = true;
+            item->checked = workspaceView->isEditMode();
+        }
+        break;
+    case ManageWorkspacesCommand:
+        item->enabled = workspaceView != nullptr;
+        break;
+    case AutoplayCommand:
+        if (mediaBrowser) {
+            item->enabled = true;
+            item->checked = mediaBrowser->autoPlay;
+        }
+        break;
+    case TooltipsCommand:
+        item->enabled = true;
+        item->checked = View::isTooltipsEnabled;
+        break;
+    default:
+        item->enabled = true;
+        break;
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,142 @@
+#include "app/QFApp.h"
+
+#include "app/MBPreferencesController.h"
+#include "app/PendingSubsystems.h"
+#include "app/Preferences.h"
+#include "browser/SaveDocumentsMessageView.h"
+#include "browser/WorkspaceEditView.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/Window.h"
+#include "platform/linux/Workspace.h"
+#include "thesaurus/MBThesaurus.h"
+#include "ui/Control.h"
+#include "ui/ControlMessage.h"
+#include "ui/RootView.h"
+#include "ui/TextField.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int saveDialogTitleSlot = 395;
+constexpr int minimizeCommand = -300;
+constexpr int zoomCommand = -301;
+
+} // namespace
+
+int QFApp::wantsTerminate()
+{
+    List dirty;
+    MediaBrowserLibrary::addDirtyLibrariesToList(dirty);
+    if (dirty.length() == 0)
+        return TerminateNow;
+    if (saveDialog) {
+        saveDialog->moveToFront();
+        return TerminateLater;
+    }
+    RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
+    if (!root)
+        return TerminateNow;
+    saveDialog = new SaveDocumentsMessageView(root, tableTextWithAppName(saveDialogTitleSlot), dirty, this);
+    return TerminateLater;
+}
+
+void QFApp::closeSaveDialog()
+{
+    if (!saveDialog)
+        return;
+    saveDialog->close();
+    saveDialog = nullptr;
+}
+
+void QFApp::handle(Message* message)
+{
+    switch (message->id()) {
+    case SaveDocumentsMessageView::saveAnswerID: {
+        saveAtQuit = true;
+        auto* chosen = dynamic_cast<List*>(message->sender());
+        if (chosen)
+            chosen->retain();
+        if (cataloguesToSave)
+            cataloguesToSave->release();
+        cataloguesToSave = chosen;
+        confirmTerminate(true);
+        closeSaveDialog();
+        break;
+    }
+    case SaveDocumentsMessageView::dontSaveAnswerID:
+        saveAtQuit = false;
+        confirmTerminate(true);
+        closeSaveDialog();
+        break;
+    case SaveDocumentsMessageView::cancelAnswerID:
+        quitRequested = false;
+        confirmTerminate(false);
+        closeSaveDialog();
+        break;
+    case ControlMessage::controlActionID: {
+        Control* control = ControlMessage::valueChangeOf(message);
+        switch (control ? control->tag() : 0) {
+        case MinimizeTag:
+            AbstractApplication::handleMenuMessage(minimizeCommand);
+            break;
+        case ZoomTag:
+            AbstractApplication::handleMenuMessage(zoomCommand);
+            break;
+        case SendCrashLogTag:
+            sendCrashLog();
+            if (recoveryWarning) {
+                recoveryWarning->close();
+                recoveryWarning = nullptr;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QFApp::willTerminate()
+{
+    MBThesaurus::saveDefault();
+    if (mediaBrowser)
+        mediaBrowser->writePreferences();
+    if (workspaceEditView)
+        workspaceEditView->serializeCurrentSetup();
+    TextField::saveToPrefsAutofillDictionary();
+    Preferences::setIntegerValue("TooltipsEnabled", View::isTooltipsEnabled ? 1 : 0);
+    delete preferencesController;
+    preferencesController = nullptr;
+    // The browser's periodicals go with it, before its window and the catalogues they read.
+    delete mediaBrowser;
+    mediaBrowser = nullptr;
+    if (mainWindow) {
+        Preferences::setRectangleValue("windowRect", mainWindow->frame());
+        Preferences::setRectangleValue("windowZoomRect", mainWindow->unzoomFrame());
+        mainWindow->die();
+        mainWindow = nullptr;
+    }
+    if (splashWindow) {
+        splashWindow->die();
+        splashWindow = nullptr;
+    }
+    if (cataloguesToSave) {
+        if (saveAtQuit) {
+            for (int i = 0; i < cataloguesToSave->length(); ++i)
+                static_cast<MediaBrowserLibrary*>(cataloguesToSave->objectAtPosNoRetain(i))->save();
+        }
+        cataloguesToSave->release();
+        cataloguesToSave = nullptr;
+    }
+    MediaBrowserLibrary::terminateAll();
+    if (!downloadAddress.isEmpty())
+        ShowURL(downloadAddress, false);
+}
+
+} // namespace orvel

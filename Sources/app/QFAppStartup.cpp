@@ -1,0 +1,268 @@
+#include "app/QFApp.h"
+
+#include "app/CrashReporter.h"
+#include "app/PendingSubsystems.h"
+#include "app/Preferences.h"
+#include "app/QFCheckVersion.h"
+#include "app/QFImportErrorController.h"
+#include "browser/WorkspaceEditView.h"
+#include "browser/WorkspaceSuperView.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Thread.h"
+#include "media/AppIntrospect.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/DataFolders.h"
+#include "platform/linux/File.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/SystemInfo.h"
+#include "platform/linux/Window.h"
+#include "render/Canvas.h"
+#include "render/DefaultFont.h"
+#include "render/DefaultImage.h"
+#include "render/Palette.h"
+#include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusFloatingView.h"
+#include "ui/Button.h"
+#include "ui/CanvasView.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/MenuBar.h"
+#include "ui/RWLockGuards.h"
+#include "ui/ResizeWindowBoxView.h"
+#include "ui/ListView.h"
+#include "ui/RootView.h"
+#include "ui/TitleBarView.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr Rectangle defaultWindowFrame { 20, 32, 1044, 762 };
+constexpr int stretchesWidth = 0x08;
+constexpr int followsRight = 0x09;
+constexpr int stretchesBoth = 0x18;
+constexpr int followsBottomRight = 0x1D;
+
+String inFolder(String folder, const char* name)
+{
+    folder.appendPathComponent(String(name));
+    return folder;
+}
+
+// The folder a preference names, its sub-folder of that name when it has one, or the default.
+String previewDatabaseFolder()
+{
+    String fallback = inFolder(appPersistentDataPath(), "PreviewDatabase");
+    String chosen = Preferences::stringValue("MBDatabasePath", fallback);
+    if (!File::dirExists(chosen))
+        return fallback;
+    String inner = inFolder(chosen, "PreviewDatabase");
+    return File::dirExists(inner) ? inner : chosen;
+}
+
+String catalogueFolder()
+{
+    String fallback = inFolder(appPersistentDataPath(), "Catalogs");
+    String chosen = Preferences::stringValue("MBCatalogPath", fallback);
+    String folder = chosen;
+    if (!File::dirExists(chosen))
+        File::makeDir(chosen);
+    else if (File::dirExists(inFolder(chosen, "Catalogs")))
+        folder = inFolder(chosen, "Catalogs");
+    if (!File::dirExists(folder)) {
+        folder = fallback;
+        File::makeDir(folder);
+    }
+    return folder;
+}
+
+CanvasView* logoView(View* parent, DefaultImage image, Color* tint, float width)
+{
+    Canvas* picture = GetDefaultImage(image);
+    if (!picture)
+        return nullptr;
+    float w = float(picture->width());
+    float h = float(picture->height());
+    auto* view = new CanvasView;
+    view->setFrame({ width - w - 10, 6, width - 10, h + 6 });
+    view->setFrameFlags(followsRight);
+    view->setCanvas(picture);
+    view->setBlendFunc(BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha);
+    {
+        std::lock_guard<Lock> hold(view->canvasLock());
+        view->tintColorRef = tint;
+    }
+    view->link(parent);
+    return view;
+}
+
+Button* imageButton(View* parent, DefaultImage image, float left, int tag, MessageHandler* handler)
+{
+    Canvas* picture = GetDefaultImage(image);
+    float width = picture ? float(picture->width()) : 16;
+    Button* button = Button::createButton(parent, { left, 2, left + width, 22 }, String(), nullptr,
+        ButtonStylePushHard, false, true, tag, handler);
+    if (picture) {
+        button->setUpImage(picture);
+        button->setDownImage(picture);
+    }
+    {
+        WriteLockHold hold(button->controlLock());
+        button->skin = ButtonSkinNoBox;
+        button->imageColorRef = &UIMiddleColor;
+        button->pressedImageAlpha = 0.5f;
+    }
+    button->refresh(false);
+    return button;
+}
+
+} // namespace
+
+void QFApp::makeMainWindow()
+{
+    mainWindow = new Window;
+    bool frameStored = Preferences::valueExists("windowRect");
+    Rectangle frame = Preferences::rectangleValue("windowRect", defaultWindowFrame);
+    mainWindow->init(frame, String("Quillframe"), WindowTypeNormal, false, 2, 0);
+    if (RootView* root = mainWindow->rootView()) {
+        {
+            WriteLockHold hold(root->viewLock());
+            root->setBackgroundColorRef(&UIStandardWindowsBackColor);
+            root->setDrawTitleGradient(true);
+            root->setDrawBorder(false);
+        }
+        root->refresh(false);
+    }
+    mainWindow->minWidth = 390;
+    mainWindow->minHeight = 300;
+    mainWindow->setFrame(frame, 0);
+    if (!frameStored)
+        mainWindow->zoom();
+    Rectangle zoomFrame = Preferences::rectangleValue("windowZoomRect", Rectangle {});
+    if (zoomFrame.left < zoomFrame.right && zoomFrame.top < zoomFrame.bottom)
+        mainWindow->setUnzoomFrame(zoomFrame);
+}
+
+void QFApp::makeTitleBar(float width)
+{
+    RootView* root = mainWindow->rootView();
+    titleBar = new TitleBarView;
+    titleBar->setFrame({ 0, 0, width, float(TitleBarView::defaultHeight()) });
+    titleBar->window = mainWindow;
+    titleBar->setFrameFlags(stretchesWidth);
+    titleBar->link(root);
+    logoView(titleBar, SmallLogo1Image, &UITextFieldTextColor, width);
+    logoView(titleBar, SmallLogo2Image, &UISelectColor, width);
+    imageButton(titleBar, MinimizeButtonImage, 11, MinimizeTag, this);
+    imageButton(titleBar, ZoomButtonImage, 29, ZoomTag, this);
+
+    if (!sysHasTopMenuBar()) {
+        float top = float(TitleBarView::defaultHeight());
+        menuBar = new MenuBar;
+        menuBar->setFrame({ 0, top, width, top + float(MenuBar::defaultHeight()) });
+        menuBar->setFrameFlags(stretchesWidth);
+        menuBar->link(root);
+    }
+}
+
+void QFApp::initUI()
+{
+    MediaServer::server()->initPreviewCache(previewDatabaseFolder(), String("PreviewDatabase.tyc"));
+    setupDefaultWorkspaces();
+    MBThesaurus::loadDefault();
+
+    makeMainWindow();
+    RootView* root = mainWindow->rootView();
+    Rectangle frame = mainWindow->frame();
+    float width = frame.right - frame.left;
+    float height = frame.bottom - frame.top;
+    if (root)
+        makeTitleBar(width);
+    buildMenu();
+
+    String catalogues = catalogueFolder();
+    String metadata = inFolder(catalogues, "Metadata");
+    if (!File::dirExists(metadata))
+        File::makeDir(metadata);
+    MBMetadataDatabase::initWithPath(metadata);
+    MediaBrowserLibrary::initWithLibraryDirectory(catalogues, true, appPersistentDataPath());
+
+    if (root) {
+        thesaurusWindow = new MBThesaurusFloatingView(root, MBThesaurus::defaultThesaurus());
+
+        float top = float(TitleBarView::defaultHeight() + 5);
+        if (!sysHasTopMenuBar())
+            top += float(MenuBar::defaultHeight());
+        workspaceView = new WorkspaceSuperView;
+        workspaceView->setFrame({ 7, top, width - 7, height - 7 });
+        workspaceView->setFrameFlags(stretchesBoth);
+        workspaceView->link(root);
+        mediaBrowser = new MediaBrowser(workspaceView);
+        mediaBrowser->window = mainWindow;
+
+        resizeBox = new ResizeWindowBoxView;
+        float gripWidth = float(ResizeWindowBoxView::defaultWidth());
+        float gripHeight = float(ResizeWindowBoxView::defaultHeight());
+        resizeBox->setFrame({ width - gripWidth, height - gripHeight, width, height });
+        resizeBox->window = mainWindow;
+        resizeBox->setFrameFlags(followsBottomRight);
+        resizeBox->link(root);
+
+        workspaceEditView = new WorkspaceEditView(root, workspaceView);
+        workspaceEditView->tracker = this;
+
+        if (!AppIntrospect::wasClosedProperly()) {
+            showRecoveryWarning();
+            showImportErrors();
+        }
+    }
+
+    if (startupTimer.elapsed() < 1.0)
+        Thread::sleep(1.0);
+    // An empty update server is the setting of a run without network.
+    if (root && !QFCheckVersion::serverAddress().isEmpty())
+        new QFCheckVersion(this, root, false);
+    mainWindow->setVisible(true);
+    if (root)
+        root->refresh(false);
+    if (splashWindow)
+        splashWindow->setVisible(false);
+}
+
+void QFApp::showRecoveryWarning()
+{
+    RootView* root = mainWindow->rootView();
+    recoveryWarning = new FloatingMessageView(true, 20, 36);
+    recoveryWarning->setFrame({ 60, 82, 680, 238 });
+    recoveryWarning->link(root);
+    {
+        WriteLockHold hold(recoveryWarning->boxLock());
+        recoveryWarning->font = GetDefaultFont(DefaultFontLarge);
+    }
+    recoveryWarning->setCaption(tableTextWithAppName(66), orvel_LanguageAny);
+    recoveryWarning->addCaption(tableTextWithAppName(300), { 15, 25, 600, 40 }, nullptr);
+    recoveryWarning->addCaption(tableTextWithAppName(58), { 15, 41, 500, 56 }, nullptr);
+    if (CrashReporter::enabled()) {
+        recoveryWarning->addButton(tableText(487), { 300, 75, 560, 95 }, this, SendCrashLogTag, false, nullptr);
+        recoveryWarning->addCloseButton(tableText(126), { 200, 75, 280, 95 }, nullptr);
+    } else {
+        recoveryWarning->addCloseButton(tableText(410), { 500, 75, 560, 95 }, nullptr);
+    }
+}
+
+void QFApp::showImportErrors()
+{
+    size_t failed = 0;
+    {
+        std::lock_guard<Lock> hold(MediaServer::introspectFailledMediaLock);
+        failed = MediaServer::introspectFailledMedia.size();
+    }
+    if (!failed)
+        return;
+    RootView* root = mainWindow->rootView();
+    auto* dialog = new QFImportErrorController(mediaBrowser, { 60, 230, 712, 468 });
+    dialog->link(root);
+    root->setFirstResponder(dialog->fileList);
+}
+
+} // namespace orvel

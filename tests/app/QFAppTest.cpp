@@ -1,0 +1,426 @@
+#include "platform/HostTestApplication.h"
+
+#include "app/Preferences.h"
+#include "app/QFApp.h"
+#include "browser/SaveDocumentsMessageView.h"
+#include "browser/Workspace.h"
+#include "browser/WorkspaceEditView.h"
+#include "browser/WorkspaceManager.h"
+#include "browser/WorkspaceSuperView.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "core/Message.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/ApplicationPeriodical.h"
+#include "platform/linux/Event.h"
+#include "platform/linux/MenuKeyEquivalents.h"
+#include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/Window.h"
+#include "ui/MenuBar.h"
+#include "ui/PullDownMenu.h"
+#include "ui/PullDownView.h"
+#include "ui/RWLockGuards.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The application object itself, run by the real host, with a script called at each main tick.
+class ScriptedApp : public QFApp, public ApplicationMainThreadPeriodical {
+public:
+    // 20 s of ticks: a run that never ends fails instead of hanging.
+    static constexpr int tickLimit = 600;
+
+    explicit ScriptedApp(std::function<void(ScriptedApp&, int)> script)
+        : m_script(std::move(script))
+    {
+    }
+    ~ScriptedApp() override { ApplicationService::unregisterMainThreadPeriodical(this, true); }
+
+    void didFinishLaunching() override
+    {
+        QFApp::didFinishLaunching();
+        ApplicationService::registerMainThreadPeriodical(this);
+    }
+
+    void mainThreadSpendTime() override
+    {
+        int tick = ++m_ticks;
+        if (tick == tickLimit) {
+            ADD_FAILURE() << "the run did not end";
+            if (saveDialog)
+                answer(SaveDocumentsMessageView::dontSaveAnswerID);
+            quitRequested = true;
+        }
+        if (tick < tickLimit && m_script)
+            m_script(*this, tick);
+    }
+
+    // As the save dialog's buttons answer.
+    void answer(int id, Object* catalogues = nullptr)
+    {
+        Message message(id, catalogues);
+        handle(&message);
+    }
+
+    void pushKey(SDL_Keycode key, Uint16 modifiers)
+    {
+        pushKeyDown(SDL_GetWindowID(mainWindow->nativeWindow()->sdlWindow()), key, modifiers);
+    }
+
+private:
+    std::function<void(ScriptedApp&, int)> m_script;
+    int m_ticks { 0 };
+};
+
+// A fresh home whose preferences keep the program off the network.
+class AppEnvironment : public HostEnvironment {
+public:
+    AppEnvironment()
+    {
+        std::filesystem::create_directories(dataFolder());
+        std::ofstream(preferencesFile()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvelStruct version=\"1.0\">\n"
+                                            "<dictionary>\n<key>UpdateServerAddress</key><string></string>\n"
+                                            "<key>CrashServerAddress</key><string></string>\n"
+                                            "</dictionary>\n</OrvelStruct>\n";
+    }
+    std::string preferencesFile() const { return dataFolder() + "/QuillframePrefs.xml"; }
+    std::string catalogueFolder() const { return dataFolder() + "/Catalogs"; }
+
+    // Catalogue files proper; their recovery copies are written in the background.
+    int catalogueFiles() const
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(catalogueFolder()))
+            count += entry.path().extension() == ".tyd" ? 1 : 0;
+        return count;
+    }
+};
+
+std::vector<std::string> titlesOf(const std::vector<Menu>& menus)
+{
+    std::vector<std::string> titles;
+    for (const Menu& menu : menus)
+        titles.push_back(menu.title.asCString());
+    return titles;
+}
+
+std::vector<std::string> workspaceNames()
+{
+    std::lock_guard<Lock> hold(WorkspaceManager::lock);
+    std::vector<std::string> names;
+    for (Workspace* workspace : WorkspaceManager::allWorkspaces)
+        names.push_back(workspace->name().asCString());
+    return names;
+}
+
+void setWorkspaces(int count)
+{
+    for (Workspace* workspace : WorkspaceManager::allWorkspaces)
+        workspace->release();
+    WorkspaceManager::allWorkspaces.clear();
+    for (int i = 0; i < count; ++i) {
+        auto* workspace = new Workspace;
+        workspace->retain();
+        workspace->setName(String(("W" + std::to_string(i)).c_str()));
+        WorkspaceManager::allWorkspaces.push_back(workspace);
+    }
+}
+
+const MenuItem* itemWithID(const std::vector<Menu>& menus, int id)
+{
+    for (const Menu& menu : menus)
+        for (const MenuItem& item : menu.items)
+            if (item.menuID == id)
+                return &item;
+    return nullptr;
+}
+
+TEST(QFAppMenuBar, HoldsEveryCommandWithItsKeyAndMask)
+{
+    setWorkspaces(0);
+    std::vector<Menu> menus = QFApp::menuBarMenus();
+    EXPECT_EQ(titlesOf(menus), (std::vector<std::string> { "File", "Edit", "Group", "Clip", "View", "Window", "Help" }));
+    std::vector<size_t> counts;
+    for (const Menu& menu : menus)
+        counts.push_back(menu.items.size());
+    EXPECT_EQ(counts, (std::vector<size_t> { 23, 14, 11, 31, 6, 2, 6 }));
+
+    struct Row {
+        int id;
+        const char* title;
+        unsigned short key;
+        int mask;
+        const char* label;
+    } rows[] = {
+        { -4, "Save Catalog", 's', 0, "CTRL + S" },
+        { -13, "Save All Catalogs", 's', MenuItem::shiftModifier, "CTRL + SHIFT + S" },
+        { -116, "HTML Export...", 'x', MenuItem::optionModifier, "CTRL + ALT + X" },
+        { -101, "Cut", 'x', 0, "CTRL + X" },
+        { -109, "Redo", 'z', MenuItem::shiftModifier, "CTRL + SHIFT + Z" },
+        { -105, "Delete", 8, 0, "CTRL + DEL" },
+        { -123, "Copy As Image", 'c', MenuItem::optionModifier, "CTRL + ALT + C" },
+        { -236, "Do Not Reject", 'j', MenuItem::shiftModifier, "CTRL + SHIFT + J" },
+        { -217, "Rotate 180", '8', 0, "CTRL + 8" },
+        { -300, "Minimize", 'm', 0, "CTRL + M" },
+        { -250, "Set HTML Export Options...", 0, 0, "" },
+        { -251, "Set HTML Export Options...", 0, 0, "" },
+        { -303, "Tooltips Enabled", 0, 0, "" },
+    };
+    for (const Row& row : rows) {
+        const MenuItem* item = itemWithID(menus, row.id);
+        ASSERT_NE(item, nullptr) << row.id;
+        EXPECT_EQ(item->titles[0].asCString(), row.title) << row.id;
+        EXPECT_EQ(item->key, row.key) << row.id;
+        EXPECT_EQ(item->modifiers, row.mask) << row.id;
+        EXPECT_TRUE(item->enabled && !item->checked) << row.id;
+        if (row.key)
+            EXPECT_EQ(PullDownView::shortcutLabel(*item).asCString(), row.label) << row.id;
+    }
+
+    // Every command once; separators are id 0 with no title.
+    std::set<int> seen;
+    for (const Menu& menu : menus) {
+        for (const MenuItem& item : menu.items) {
+            if (item.menuID == 0) {
+                EXPECT_TRUE(item.isSeparator());
+                continue;
+            }
+            EXPECT_TRUE(seen.insert(item.menuID).second) << item.menuID;
+        }
+    }
+    // No workspace: the View menu's two separators meet.
+    std::vector<int> view;
+    for (const MenuItem& item : menus[4].items)
+        view.push_back(item.menuID);
+    EXPECT_EQ(view, (std::vector<int> { -225, -226, 0, 0, -242, -243 }));
+}
+
+TEST(QFAppMenuBar, ListsTheWorkspacesWithCtrlDigitsForTheFirstNine)
+{
+    setWorkspaces(12);
+    std::vector<Menu> menus = QFApp::menuBarMenus();
+    const std::vector<MenuItem>& view = menus[4].items;
+    ASSERT_EQ(view.size(), 18u);
+    for (int i = 0; i < 12; ++i) {
+        const MenuItem& item = view[size_t(3 + i)];
+        EXPECT_EQ(item.menuID, QFApp::workspaceCommandBase + i);
+        EXPECT_EQ(item.titles[0].asCString(), "W" + std::to_string(i));
+        EXPECT_EQ(item.key, i < 9 ? '1' + i : 0) << i;
+    }
+    // Ctrl+8 names the rotation first and the eighth workspace after it.
+    std::vector<int> found;
+    for (const MenuItem* item : MenuKeyEquivalents::findAll(menus, '8', CommandModifiers))
+        found.push_back(item->menuID);
+    EXPECT_EQ(found, (std::vector<int> { -217, QFApp::workspaceCommandBase + 7 }));
+    setWorkspaces(0);
+}
+
+TEST(QFAppTest, InstallationIdentifierIsRandomAndKeptInThePreferences)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        setApplicationNames("Quillframe", "Tessaly");
+        Preferences::init();
+        String first = QFApp::installationID();
+        EXPECT_EQ(first.length(), 32);
+        EXPECT_EQ(first.asCString().find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(QFApp::installationID(), first);
+        EXPECT_EQ(Preferences::stringValue("InstallationID", String()), first);
+        Preferences::cleanup();
+    });
+}
+
+TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        std::vector<std::string> barTitles;
+        std::vector<std::string> names;
+        size_t standardTabViews = 0;
+        size_t metadataTabViews = 0;
+        bool windowShown = false;
+        bool splashHidden = false;
+        bool storesOpen = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick == 1) {
+                windowShown = app.mainWindow->visible();
+                splashHidden = !app.splashWindow->visible();
+                storesOpen = MBMetadataDatabase::mainDatabase() && !MediaBrowserLibrary::itsLibraries.empty();
+                {
+                    ReadLockHold hold(app.menuBar->menusLock());
+                    for (PullDownMenu* menu : app.menuBar->menusNoLock())
+                        barTitles.push_back(menu->caption().asCString());
+                }
+                names = workspaceNames();
+                standardTabViews = app.workspaceView->tabViews().size();
+                app.pushKey(SDLK_2, KMOD_LCTRL);
+            } else if (tick == 4) {
+                metadataTabViews = app.workspaceView->tabViews().size();
+                app.handleMenuMessage(-1);
+            }
+        });
+        environment.launchApplication(application);
+
+        EXPECT_TRUE(windowShown);
+        EXPECT_TRUE(splashHidden);
+        EXPECT_TRUE(storesOpen);
+        EXPECT_TRUE(std::filesystem::is_directory(environment.catalogueFolder() + "/Metadata"));
+        EXPECT_EQ(barTitles,
+            (std::vector<std::string> { "Quillframe", "File", "Edit", "Group", "Clip", "View", "Window", "Help" }));
+        EXPECT_EQ(names, (std::vector<std::string> { "Standard", "Metadata", "Player" }));
+        EXPECT_EQ(standardTabViews, 4u);
+        EXPECT_EQ(metadataTabViews, 3u);
+        std::string preferences = readText(environment.preferencesFile());
+        EXPECT_NE(preferences.find("<key>windowRect</key>"), std::string::npos);
+        EXPECT_NE(preferences.find("<key>CURRENTWORKSPACE</key>\n\t<integer>1</integer>"), std::string::npos);
+    });
+}
+
+TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisabled)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        int currentAfterCtrl8 = -1;
+        size_t viewItemsShown = 0;
+        struct Case {
+            int id;
+            bool enabled;
+            bool checked;
+        };
+        const std::vector<Case> cases {
+            { -2, true, false }, { -3, true, false }, { -12, true, false }, { -1, true, false },
+            { -4, false, false }, { -13, false, false }, { -6, true, false }, { -242, true, false },
+            { -243, true, false }, { -244, true, false }, { -303, true, true }, { -304, true, false },
+            { -100, false, false }, { -224, false, false }, { -235, false, false }, { -217, false, false },
+            { 1999999, false, false }, { QFApp::workspaceCommandBase, true, false },
+        };
+        std::vector<std::string> wrong;
+        std::string undoTitle;
+        bool editChecked = false;
+        bool tooltipsAfterToggle = true;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick == 1) {
+                for (const Case& test : cases) {
+                    MenuItem item(test.id, String("x"), false, 0, 0, orvel_LanguageAny);
+                    item.enabled = false;
+                    app.updateMenuItem(&item);
+                    if (item.enabled != test.enabled || item.checked != test.checked)
+                        wrong.push_back(std::to_string(test.id));
+                }
+                MenuItem undo(-108, String("Undo"), false, 'z', 0, orvel_LanguageAny);
+                undo.enabled = false;
+                app.updateMenuItem(&undo);
+                undoTitle = undo.titles[0].asCString() + std::string(undo.enabled ? " enabled" : "");
+
+                app.handleMenuMessage(-242);
+                MenuItem edit(-242, String("Edit Workspace"), false, 0, 0, orvel_LanguageAny);
+                app.updateMenuItem(&edit);
+                editChecked = edit.checked;
+                app.handleMenuMessage(-242);
+                app.handleMenuMessage(-303);
+                tooltipsAfterToggle = View::isTooltipsEnabled;
+                app.handleMenuMessage(-303);
+
+                // Eight workspaces: Ctrl+8 passes the disabled rotation by.
+                {
+                    std::lock_guard<Lock> hold(WorkspaceManager::lock);
+                    for (int i = 3; i < 8; ++i) {
+                        auto* workspace = new Workspace;
+                        workspace->retain();
+                        workspace->setName(String("More"));
+                        workspace->setLayout(WorkspaceManager::allWorkspaces[0]->layout());
+                        WorkspaceManager::allWorkspaces.push_back(workspace);
+                    }
+                }
+                app.buildMenu();
+                app.pushKey(SDLK_8, KMOD_LCTRL);
+            } else if (tick == 4) {
+                currentAfterCtrl8 = WorkspaceManager::itsCurrentWorkspace;
+                ReadLockHold hold(app.menuBar->menusLock());
+                viewItemsShown = app.menuBar->menusNoLock().at(5)->items().size();
+                app.handleMenuMessage(-1);
+            }
+        });
+        environment.launchApplication(application);
+
+        EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+        EXPECT_EQ(undoTitle, "Undo ");
+        EXPECT_TRUE(editChecked);
+        EXPECT_FALSE(tooltipsAfterToggle);
+        EXPECT_EQ(currentAfterCtrl8, 7);
+        EXPECT_EQ(viewItemsShown, 6u + 8u);
+    });
+}
+
+TEST(QFAppTest, QuitAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
+{
+    struct Answer {
+        int id;
+        bool listed;
+        int filesWritten;
+    } answers[] = {
+        { SaveDocumentsMessageView::saveAnswerID, true, 1 },
+        { SaveDocumentsMessageView::saveAnswerID, false, 0 },
+        { SaveDocumentsMessageView::dontSaveAnswerID, false, 0 },
+    };
+    for (const Answer& final : answers) {
+        inChildProcess([&] {
+            AppEnvironment environment;
+            int filesBefore = -1;
+            bool dialogAfterQuit = false;
+            bool sameDialogAgain = false;
+            bool cancelled = false;
+            int tickOfCancel = 0;
+            SaveDocumentsMessageView* first = nullptr;
+            auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+                if (tick == 1) {
+                    filesBefore = environment.catalogueFiles();
+                    MediaBrowserLibrary::itsCurrentLibrary->setDirty();
+                    app.handleMenuMessage(-1);
+                } else if (tick == 3) {
+                    first = app.saveDialog;
+                    dialogAfterQuit = first != nullptr;
+                    app.handleMenuMessage(-1);
+                } else if (tick == 5) {
+                    sameDialogAgain = app.saveDialog == first;
+                    app.answer(SaveDocumentsMessageView::cancelAnswerID);
+                    tickOfCancel = tick;
+                } else if (tick == 8) {
+                    cancelled = !app.saveDialog && !app.quitRequested && MediaBrowserLibrary::oneLibraryDirty();
+                    app.handleMenuMessage(-1);
+                } else if (tick == 10 && app.saveDialog) {
+                    auto* chosen = new List;
+                    if (final.listed)
+                        MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
+                    app.answer(final.id, final.id == SaveDocumentsMessageView::saveAnswerID ? chosen : nullptr);
+                }
+            });
+            environment.launchApplication(application);
+
+            EXPECT_TRUE(dialogAfterQuit);
+            EXPECT_TRUE(sameDialogAgain);
+            EXPECT_EQ(tickOfCancel, 5);
+            EXPECT_TRUE(cancelled);
+            EXPECT_EQ(environment.catalogueFiles(), filesBefore + final.filesWritten) << final.id;
+        });
+    }
+}
+
+} // namespace
