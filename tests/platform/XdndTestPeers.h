@@ -17,6 +17,14 @@ namespace orvel::test {
 
 using Clock = std::chrono::steady_clock;
 
+// The X server resets once its last client has gone, and refuses connections meanwhile: one
+// connection stays open for the whole run, so that each test's own ones always get through.
+inline Display* keptConnection()
+{
+    static Display* kept = XOpenDisplay(nullptr);
+    return kept;
+}
+
 // A window of another program that takes XDND drops: it answers every position with its
 // decision and, on the drop, reads the offered "text/uri-list".
 class DropTarget {
@@ -25,6 +33,7 @@ public:
     explicit DropTarget(bool accepts, int x = 300, int y = 200)
         : m_accepts(accepts)
     {
+        keptConnection();
         display = XOpenDisplay(nullptr);
         if (!display)
             return;
@@ -151,7 +160,11 @@ private:
 // The user's hand: the pointer and its first button, through the XTEST extension.
 class Pointer {
 public:
-    Pointer() { display = XOpenDisplay(nullptr); }
+    Pointer()
+    {
+        keptConnection();
+        display = XOpenDisplay(nullptr);
+    }
     ~Pointer()
     {
         if (display) {
