@@ -104,6 +104,9 @@ void MediaBrowserLibrary::stopWorkingThreads()
     abortWorkingThreadsFor.store(this);
     while (m_workingThreads.load() > 0)
         Thread::sleep(0.1);
+    // A catalogue made later at the same address must not see its jobs stopped at once.
+    MediaBrowserLibrary* stopped = this;
+    abortWorkingThreadsFor.compare_exchange_strong(stopped, nullptr);
 }
 
 void MediaBrowserLibrary::makeRootGroup()
