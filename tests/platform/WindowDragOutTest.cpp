@@ -99,6 +99,50 @@ TEST_F(WindowDragOutTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAsFileURI
     EXPECT_EQ(log.back(), "src:finished aborted");
 }
 
+TEST_F(WindowDragOutTest, ItemsDraggedToAnotherWindowOfTheProgramArriveThereAsItems)
+{
+    auto* other = new orvel::Window;
+    other->init({ 600, 100, 1000, 400 }, "other", WindowTypeNormal, true, 0, 0);
+    ASSERT_NE(other->nativeWindow(), nullptr);
+    RootView* otherRoot = other->rootView();
+    otherRoot->setFrame({ 0, 0, 400, 300 });
+    otherRoot->renderThreadSpendTime();
+    auto* target = new DragProbeView("target", { 0, 0, 400, 300 }, log);
+    target->setDropAcceptedTypes({ MediaBrowserFile::classTypeAsID() });
+    target->link(otherRoot);
+    drain();
+
+    Pointer hand;
+    ASSERT_NE(hand.display, nullptr);
+    dragged = { "/photos/a.jpg", "/photos/b.jpg" };
+    hand.moveTo(1200, 800);
+    hand.button(true);
+    button(true, 20, 20);
+    motion(30, 20);
+    motion(-5, 50);
+    ASSERT_FALSE(root->dragInProgress());
+    ASSERT_TRUE(hand.waitUntilTakenOver());
+    hand.moveTo(800, 250);
+    hand.button(false);
+    // The other window takes the drop through SDL's own XDND target, as it would from any
+    // program: its events must flow meanwhile.
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (target->dropped.size() < 2 && Clock::now() < deadline)
+        drain();
+    EXPECT_EQ(XdndDragSource::waitForEnd(), XdndDragSource::Outcome::Dropped);
+    drain();
+    ASSERT_EQ(target->dropped.size(), 2u);
+    std::vector<std::string> paths;
+    for (Object* item : target->dropped) {
+        EXPECT_EQ(item->typeAsID(), MediaBrowserFile::classTypeAsID());
+        paths.push_back(item->asString().asCString());
+    }
+    EXPECT_EQ(paths, (std::vector<std::string> { "/photos/a.jpg", "/photos/b.jpg" }));
+    target->forgetDropped();
+    other->die();
+    orvel::Window::mainThreadPeriodical();
+}
+
 TEST_F(WindowDragOutTest, ADragOfNoFilesStaysInTheWindow)
 {
     root->startDrag(newDragImage({ 0, 0, 10, 10 }, photoType), 0, 0, source);
