@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "browser/MBBatchJobStarter.h"
+#include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBMoveToTrash.h"
 #include "browser/MBMoveToTrashDialog.h"
 #include "browser/MBPreviewContentSources.h"
@@ -17,7 +18,9 @@
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
+#include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusEntry.h"
+#include "thesaurus/ThesaurusTestSupport.h"
 #include "ui/Button.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"
@@ -46,6 +49,7 @@ public:
     MediaBrowserGroup* currentSelectedLevel() override { return retained(level); }
     std::vector<MediaBrowserGroup*> groups() override { return listed; }
     bool isFullscreen() override { return fullScreen; }
+    MBKeywordsController* keywordsPanel() override { return keywords; }
     RootView* dialogRoot() override { return root; }
     void setFolderLevel(MediaBrowserGroup* group) override { calls.push_back("level:" + name(group)); }
     void setFolderSelection(const std::set<int>& selected) override
@@ -74,6 +78,7 @@ public:
     std::vector<MediaBrowserGroup*> listed;
     bool fullScreen { false };
     RootView* root { nullptr };
+    MBKeywordsController* keywords { nullptr };
     std::vector<std::string> calls;
 };
 
@@ -663,6 +668,55 @@ TEST_F(GridCommandsTest, MoveToTrashAsksWithTheCountAndRemovesOnlyWhatWent)
     EXPECT_EQ(openDialog(window), nullptr);
     EXPECT_EQ(std::string(MBMoveToTrashDialog::questionText(2).asCString()),
         "2 files will be moved to the Trash and removed from the catalog.");
+}
+
+} // namespace
+
+namespace {
+
+std::string keywordsOf(MediaBrowserFile* item)
+{
+    std::string text;
+    std::set<String, StringLess> words;
+    for (int key : item->getFileMetadata()->keywords)
+        words.insert(MBThesaurus::keyToString(key));
+    for (const String& word : words)
+        text += (text.empty() ? "" : ",") + word.asCString();
+    return text;
+}
+
+TEST_F(GridCommandsTest, KeywordsDroppedOrPastedOnTheGridGoToTheSelectedFilesAndIntoThem)
+{
+    TextData text("Travel\n\tSea\nMountain\n");
+    MBThesaurus::defaultThesaurus()->tabDeserializeFromStream(text, false);
+    auto* panelView = new View;
+    panelView->setFrame({ 400, 0, 800, 600 });
+    panelView->link(window);
+    MBBrowserKeywordsController keywords(nullptr, panelView, &grid, &sources);
+    sources.keywords = &keywords;
+    for (const char* name : { "a.jpg", "c.jpg" })
+        item(name)->setMetadata(new MBMetadata);
+
+    select({ 0, 2 });
+    MBThesaurusEntry* sea = childNamed(childNamed(MBThesaurus::defaultThesaurus()->root(), "Travel"), "Sea");
+    ASSERT_NE(sea, nullptr);
+    grid.objectsDropped(list, 0, { sea }, 2, nullptr);
+    EXPECT_EQ(keywordsOf(item("a.jpg")), "Sea,Travel");
+    EXPECT_EQ(keywordsOf(item("c.jpg")), "Sea,Travel");
+    ASSERT_EQ(starter.jobs.size(), 1u);
+    EXPECT_EQ(starter.jobs[0].kind, MBBatchJobKind::WriteMetadata);
+    EXPECT_EQ(starter.jobs[0].paths, (std::vector<std::string> { home / "m/a.jpg", home / "m/c.jpg" }));
+
+    auto* clip = new List;
+    clip->add(childNamed(MBThesaurus::defaultThesaurus()->root(), "Mountain"));
+    Clipboard::setClip(clip, ClipboardFromProgram);
+    select({ 2 });
+    ASSERT_TRUE(grid.canPasteCurrentClipboard(list));
+    grid.objectsPaste(list);
+    EXPECT_EQ(keywordsOf(item("c.jpg")), "Mountain,Sea,Travel");
+    EXPECT_EQ(keywordsOf(item("a.jpg")), "Sea,Travel");
+    EXPECT_EQ(starter.jobs.size(), 2u);
+    sources.keywords = nullptr;
 }
 
 } // namespace
