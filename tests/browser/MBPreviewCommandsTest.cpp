@@ -604,8 +604,9 @@ TEST_F(GridCommandsTest, TrashRefusesWhatIsNoFileOrSequenceFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MBMoveToTrash::refusalFor(String(c.url.c_str())), c.refusal) << c.url;
-    if (mounted)
+    if (mounted) {
         EXPECT_EQ(MBMoveToTrash::refusalFor(String((home / "volume/(* IMAGE SEQUENCE)").c_str())), R::ProtectedFolder);
+    }
 }
 
 Button* buttonTagged(FloatingView* dialog, int tag)
