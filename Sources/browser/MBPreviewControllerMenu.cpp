@@ -293,10 +293,12 @@ void MBPreviewController::askToMoveSelectionToTrash()
     dataLock.lock();
     std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
     dataLock.unlock();
-    if (items.empty())
+    RootView* root = dialogRoot();
+    // Nothing moves without the question, which needs somewhere to be shown.
+    if (items.empty() || !root)
         return;
     closeTrashDialog();
-    trashDialog = new MBMoveToTrashDialog(dialogRoot(), this, items);
+    trashDialog = new MBMoveToTrashDialog(root, this, items);
     trashDialog->retain();
 }
 
