@@ -13,6 +13,8 @@
 #include "platform/linux/XdndDragSource.h"
 #include "ui/ColumnListView.h"
 #include "ui/DragProbeView.h"
+#include "ui/PullDownMenu.h"
+#include "platform/linux/MenuItem.h"
 
 #include "platform/XdndTestPeers.h"
 
@@ -45,7 +47,7 @@ public:
 
 // The grid built in the left half of a real window of 800 x 400 at (100, 100), showing the
 // group Trips of two items in list mode; a view on the right takes catalogue items.
-class GridDragTest : public ::testing::Test, protected SDLWindowEvents {
+class GridWindowTest : public ::testing::Test, protected SDLWindowEvents {
 protected:
     void SetUp() override
     {
@@ -131,7 +133,7 @@ protected:
     DragLog log;
 };
 
-TEST_F(GridDragTest, ItemsDroppedOnAnotherViewLeaveTheGroupTheyWereShownFrom)
+TEST_F(GridWindowTest, ItemsDroppedOnAnotherViewLeaveTheGroupTheyWereShownFrom)
 {
     startDraggingBoth();
     motion(600, 200);
@@ -146,7 +148,7 @@ TEST_F(GridDragTest, ItemsDroppedOnAnotherViewLeaveTheGroupTheyWereShownFrom)
     EXPECT_EQ(sources.levelsRestored, 0);
 }
 
-TEST_F(GridDragTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAndStayInTheirGroup)
+TEST_F(GridWindowTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAndStayInTheirGroup)
 {
     DropTarget other(true, 1000, 600);
     Pointer hand;
@@ -178,6 +180,53 @@ TEST_F(GridDragTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAndStayInTheir
     std::set<int> selection;
     grid->listView->getMultiSelection(selection);
     EXPECT_EQ(selection, (std::set<int> { 0, 1 }));
+}
+
+} // namespace
+
+namespace {
+
+PullDownMenu* openMenu(RootView* root)
+{
+    for (View* view : root->subViews()) {
+        if (auto* menu = dynamic_cast<PullDownMenu*>(view))
+            return menu;
+    }
+    return nullptr;
+}
+
+TEST_F(GridWindowTest, ARightPressOpensTheCellsMenuAndItsCommandsRunThroughTheList)
+{
+    grid->listView->setMultiSelection(std::set<int> { 0 });
+    Rectangle cell = grid->listView->indexToCellRect(1);
+    Rectangle list = grid->listView->absRect();
+    int x = int(list.left + cell.left) + 20;
+    int y = int(list.top + cell.top) + 20;
+    // The press selects the cell under it first.
+    SDLWindowEvents::button(true, SDL_BUTTON_RIGHT, x, y);
+    PullDownMenu* menu = openMenu(root);
+    ASSERT_NE(menu, nullptr);
+    std::map<int, bool> enabled;
+    for (const MenuItem& item : menu->items())
+        enabled[item.menuID] = item.enabled;
+    SDLWindowEvents::button(false, SDL_BUTTON_RIGHT, x, y);
+    std::set<int> selection;
+    grid->listView->getMultiSelection(selection);
+    EXPECT_EQ(selection, (std::set<int> { 1 }));
+    for (int id : { -208, -209, -228, -101, -100, -105, -227, -103, -104, -207, -200, -202, -239, -212, -233, -215,
+             -229 })
+        EXPECT_TRUE(enabled[id]) << id;
+    EXPECT_FALSE(enabled[0]) << "separators";
+    EXPECT_EQ(enabled.count(-251), 0u);
+
+    grid->listView->handleContextualMenuMessage(-212);
+    EXPECT_EQ(itemOf(catalogue, "/photos/b.jpg")->rate, 3);
+    grid->listView->handleContextualMenuMessage(-227);
+    EXPECT_EQ(names(trips), "a");
+    UndoManager* undo = UndoManager::currentUndoManager();
+    undo->undo();
+    undo->release();
+    EXPECT_EQ(names(trips), "a b");
 }
 
 } // namespace
