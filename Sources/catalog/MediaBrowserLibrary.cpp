@@ -104,7 +104,7 @@ void MediaBrowserLibrary::stopWorkingThreads()
     abortWorkingThreadsFor.store(this);
     while (m_workingThreads.load() > 0)
         Thread::sleep(0.1);
-    // A catalogue made later at the same address must not see its jobs stopped at once.
+    // Left set, it would stop the threads of a later catalogue made at the same address.
     MediaBrowserLibrary* stopped = this;
     abortWorkingThreadsFor.compare_exchange_strong(stopped, nullptr);
 }
