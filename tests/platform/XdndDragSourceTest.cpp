@@ -19,15 +19,18 @@ TEST(XdndDragSourceTest, AnotherProgramsWindowReceivesTheFilesOrRefusesThem)
 {
     struct Case {
         bool accepts;
+        const char* wanted;
         XdndDragSource::Outcome outcome;
         const char* messages;
-        const char* uris;
+        const char* received;
     } cases[] = {
-        { true, XdndDragSource::Outcome::Dropped, "enter position drop", "file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n" },
-        { false, XdndDragSource::Outcome::Refused, "enter position leave", "" },
+        { true, "text/uri-list", XdndDragSource::Outcome::Dropped, "enter position drop",
+            "file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n" },
+        { true, "UTF8_STRING", XdndDragSource::Outcome::Dropped, "enter position drop", "/tmp/a b.jpg\n/tmp/c.jpg" },
+        { false, "text/uri-list", XdndDragSource::Outcome::Refused, "enter position leave", "" },
     };
     for (const Case& c : cases) {
-        DropTarget target(c.accepts);
+        DropTarget target(c.accepts, 300, 200, c.wanted);
         Pointer hand;
         ASSERT_NE(target.display, nullptr);
         ASSERT_NE(hand.display, nullptr);
@@ -35,7 +38,8 @@ TEST(XdndDragSourceTest, AnotherProgramsWindowReceivesTheFilesOrRefusesThem)
         hand.moveTo(20, 20);
         hand.button(true);
         auto drag = std::async(std::launch::async, [] {
-            return XdndDragSource::run("", { "file:///tmp/a%20b.jpg", "file:///tmp/c.jpg" }, 0, 20.0);
+            return XdndDragSource::run("", { "file:///tmp/a%20b.jpg", "file:///tmp/c.jpg" }, "/tmp/a b.jpg\n/tmp/c.jpg",
+                0, 20.0);
         });
         ASSERT_TRUE(hand.waitUntilTakenOver());
         hand.moveTo(350, 250);
@@ -45,11 +49,13 @@ TEST(XdndDragSourceTest, AnotherProgramsWindowReceivesTheFilesOrRefusesThem)
         while (!target.positionSeen && Clock::now() < deadline)
             served.wait_for(std::chrono::milliseconds(10));
         hand.button(false);
-        EXPECT_TRUE(served.get()) << c.accepts;
-        EXPECT_EQ(drag.get(), c.outcome) << c.accepts;
+        EXPECT_TRUE(served.get()) << c.wanted;
+        EXPECT_EQ(drag.get(), c.outcome) << c.wanted;
         EXPECT_EQ(target.messages, c.messages);
-        EXPECT_EQ(target.offeredType, XInternAtom(target.display, "text/uri-list", False));
-        EXPECT_EQ(target.uris, c.uris);
+        auto atom = [&](const char* name) { return XInternAtom(target.display, name, False); };
+        EXPECT_EQ(target.offeredTypes,
+            (std::vector<Atom> { atom("text/uri-list"), atom("text/plain;charset=utf-8"), atom("UTF8_STRING") }));
+        EXPECT_EQ(target.uris, c.received) << c.wanted;
     }
 }
 
@@ -59,7 +65,7 @@ TEST(XdndDragSourceTest, ReleaseOverNothingThatTakesFilesIsRefused)
     ASSERT_NE(hand.display, nullptr);
     hand.moveTo(5, 5);
     hand.button(true);
-    auto drag = std::async(std::launch::async, [] { return XdndDragSource::run("", { "file:///tmp/a.jpg" }, 0, 20.0); });
+    auto drag = std::async(std::launch::async, [] { return XdndDragSource::run("", { "file:///tmp/a.jpg" }, "/tmp/a.jpg", 0, 20.0); });
     ASSERT_TRUE(hand.waitUntilTakenOver());
     hand.button(false);
     EXPECT_EQ(drag.get(), XdndDragSource::Outcome::Refused);

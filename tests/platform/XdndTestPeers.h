@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orvel::test {
 
@@ -29,8 +30,8 @@ inline Display* keptConnection()
 // decision and, on the drop, reads the offered "text/uri-list".
 class DropTarget {
 public:
-    // A window of 200 x 150 at (x, y) on the screen.
-    explicit DropTarget(bool accepts, int x = 300, int y = 200)
+    // A window of 200 x 150 at (x, y) on the screen, which asks for the drop in `wanted`.
+    explicit DropTarget(bool accepts, int x = 300, int y = 200, const char* wanted = "text/uri-list")
         : m_accepts(accepts)
     {
         keptConnection();
@@ -46,7 +47,7 @@ public:
         drop = atom("XdndDrop");
         finished = atom("XdndFinished");
         selection = atom("XdndSelection");
-        uriList = atom("text/uri-list");
+        uriList = atom(wanted);
         received = atom("RECEIVED_URIS");
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 200, 150, 0, 0, 0);
         unsigned long version = 5;
@@ -80,7 +81,8 @@ public:
             source = ::Window(m.data.l[0]);
             if (m.message_type == enter) {
                 messages += "enter ";
-                offeredType = Atom(m.data.l[2]);
+                for (int i = 2; i < 5; ++i)
+                    offeredTypes.push_back(Atom(m.data.l[i]));
             } else if (m.message_type == position) {
                 if (!positionSeen.exchange(true))
                     messages += "position ";
@@ -100,7 +102,7 @@ public:
     Display* display { nullptr };
     ::Window window { None };
     ::Window source { None };
-    Atom offeredType { None };
+    std::vector<Atom> offeredTypes;
     std::string messages;
     std::string uris;
     std::atomic<bool> positionSeen { false };

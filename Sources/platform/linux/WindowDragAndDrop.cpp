@@ -14,6 +14,7 @@
 #include "platform/linux/PasteboardBridge.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/XdndDragSource.h"
+#include "core/FileSystemPath.h"
 #include "core/List.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -198,9 +199,14 @@ bool Window::convertDragToSystemDrag(int x, int y)
     objects->retain();
     for (Object* object : image->dragObjects())
         objects->add(object);
-    std::vector<std::string> uris = urisOfPaths(FilePathsOfObject(objects));
+    std::vector<String> paths = FilePathsOfObject(objects);
     objects->release();
-    if (uris.empty() || !XdndDragSource::begin(m_nsWindow->sdlWindow(), std::move(uris)))
+    std::vector<std::string> uris = urisOfPaths(paths);
+    // As text, one path a line, as the clipboard gives them.
+    std::string text;
+    for (const String& path : paths)
+        text += (text.empty() ? "" : "\n") + encodeFileSystemPath(path);
+    if (uris.empty() || !XdndDragSource::begin(m_nsWindow->sdlWindow(), std::move(uris), std::move(text)))
         return false;
     root->finishDrag(true, nullptr, nullptr);
     // The press belongs to the drag of the system now: no view of the window follows it.

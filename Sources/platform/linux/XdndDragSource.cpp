@@ -36,9 +36,12 @@ struct Atoms {
         finished = atom("XdndFinished");
         actionCopy = atom("XdndActionCopy");
         uriList = atom("text/uri-list");
+        plainText = atom("text/plain;charset=utf-8");
+        utf8String = atom("UTF8_STRING");
         targets = atom("TARGETS");
     }
-    Atom aware, selection, enter, position, status, leave, drop, finished, actionCopy, uriList, targets;
+    Atom aware, selection, enter, position, status, leave, drop, finished, actionCopy, uriList, plainText, utf8String,
+        targets;
 };
 
 // The XDND version a window speaks, 0 when it takes no drops.
@@ -61,12 +64,13 @@ long awareVersion(Display* display, const Atoms& atoms, Window window)
 
 class Drag {
 public:
-    Drag(Display* display, const std::vector<std::string>& uris, Window origin)
+    Drag(Display* display, const std::vector<std::string>& uris, const std::string& text, Window origin)
         : m_display(display)
         , m_origin(origin)
         , m_atoms(display)
         , m_root(DefaultRootWindow(display))
         , m_list(XdndDragSource::uriList(uris))
+        , m_text(text)
     {
         XSetWindowAttributes attributes {};
         attributes.override_redirect = True;
@@ -205,7 +209,8 @@ private:
             if (m_target) {
                 long version = std::min(protocolVersion, awareVersion(m_display, m_atoms, m_target));
                 m_version = version;
-                send(m_target, m_atoms.enter, version << 24, long(m_atoms.uriList), None, None);
+                send(m_target, m_atoms.enter, version << 24, long(m_atoms.uriList), long(m_atoms.plainText),
+                    long(m_atoms.utf8String));
             }
         }
         if (m_target)
@@ -289,14 +294,17 @@ private:
         reply.xselection.time = request.time;
         reply.xselection.property = None;
         Atom property = request.property == None ? request.target : request.property;
-        if (request.selection == m_atoms.selection && request.target == m_atoms.uriList) {
-            XChangeProperty(m_display, request.requestor, property, m_atoms.uriList, 8, PropModeReplace,
-                reinterpret_cast<const unsigned char*>(m_list.data()), int(m_list.size()));
+        bool ours = request.selection == m_atoms.selection;
+        bool text = request.target == m_atoms.plainText || request.target == m_atoms.utf8String;
+        if (ours && (request.target == m_atoms.uriList || text)) {
+            const std::string& bytes = text ? m_text : m_list;
+            XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
             reply.xselection.property = property;
-        } else if (request.selection == m_atoms.selection && request.target == m_atoms.targets) {
-            Atom offered[] = { m_atoms.targets, m_atoms.uriList };
+        } else if (ours && request.target == m_atoms.targets) {
+            Atom offered[] = { m_atoms.targets, m_atoms.uriList, m_atoms.plainText, m_atoms.utf8String };
             XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                reinterpret_cast<const unsigned char*>(offered), 2);
+                reinterpret_cast<const unsigned char*>(offered), 4);
             reply.xselection.property = property;
         }
         XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
@@ -309,6 +317,7 @@ private:
     Window m_root;
     Window m_source { None };
     std::string m_list;
+    std::string m_text;
     Window m_target { None };
     long m_version { 0 };
     int m_x { 0 };
@@ -350,17 +359,17 @@ std::string XdndDragSource::uriList(const std::vector<std::string>& uris)
 }
 
 XdndDragSource::Outcome XdndDragSource::run(const std::string& displayName, const std::vector<std::string>& uris,
-    unsigned long origin, double timeoutSeconds)
+    const std::string& text, unsigned long origin, double timeoutSeconds)
 {
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!display)
         return Outcome::NotStarted;
-    Outcome outcome = Drag(display, uris, Window(origin)).run(timeoutSeconds);
+    Outcome outcome = Drag(display, uris, text, Window(origin)).run(timeoutSeconds);
     XCloseDisplay(display);
     return outcome;
 }
 
-bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris)
+bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, std::string text)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -377,8 +386,8 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris)
     std::lock_guard hold(state.lock);
     state.outcome = Outcome::NotStarted;
     Uint32 windowID = SDL_GetWindowID(window);
-    state.thread = std::thread([name, uris = std::move(uris), origin, windowID, &state] {
-        Outcome outcome = run(name, uris, origin, dragTimeoutSeconds);
+    state.thread = std::thread([name, uris = std::move(uris), text = std::move(text), origin, windowID, &state] {
+        Outcome outcome = run(name, uris, text, origin, dragTimeoutSeconds);
         // The release went to the drag's connection: the window is told that the button is up.
         SDL_Event up {};
         up.type = SDL_MOUSEBUTTONUP;

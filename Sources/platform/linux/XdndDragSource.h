@@ -8,7 +8,7 @@
 namespace orvel {
 
 // Carries files out of the program to other programs with the XDND protocol, offering them as
-// "text/uri-list". SDL2 has no drag source, so the drag runs on an X connection of its own: it
+// "text/uri-list" and their paths as text. SDL2 has no drag source, so the drag runs on an X connection of its own: it
 // takes over the pointer that the window's pressed button holds, follows it over the other
 // programs' windows, and drops on release where a window accepts the files. It runs on a
 // thread of its own, so that the window goes on drawing meanwhile.
@@ -23,10 +23,10 @@ public:
         Dropped,
     };
 
-    // Starts a drag of the URIs (file://...) from the SDL window, whose held button it takes
-    // over; false when the window is not an X11 one. Main thread. A drag still under way
-    // from an earlier call is waited for first.
-    static bool begin(SDL_Window* window, std::vector<std::string> uris);
+    // Starts a drag of the URIs (file://...), and of `text` for the targets that take text,
+    // from the SDL window, whose held button it takes over; false when the window is not an
+    // X11 one. Main thread. A drag still under way from an earlier call is waited for first.
+    static bool begin(SDL_Window* window, std::vector<std::string> uris, std::string text);
     // Waits for the drag that `begin` started, if any; its outcome, NotStarted without one.
     static Outcome waitForEnd();
 
@@ -34,7 +34,7 @@ public:
     // target's answer. It gives up after `timeoutSeconds` without a release or an answer.
     // The window `origin` (the program's own, or 0) is passed over as a target.
     static Outcome run(const std::string& displayName, const std::vector<std::string>& uris,
-        unsigned long origin, double timeoutSeconds);
+        const std::string& text, unsigned long origin, double timeoutSeconds);
 
     // The "text/uri-list" form of the URIs: each followed by CR LF.
     static std::string uriList(const std::vector<std::string>& uris);
