@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <glib.h>
 #include <list>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,11 +153,24 @@ public:
 //   Family: a.jpg, d.jpg
 class GridCommandsTest : public testing::Test {
 protected:
+    // GLib reads the home and data folders once per process: the trash stays in the first.
+    static TemporaryFolder& userHome()
+    {
+        static TemporaryFolder folder;
+        return folder;
+    }
+    static void SetUpTestSuite()
+    {
+        setenv("HOME", userHome().path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (userHome() / "data").c_str(), 1);
+    }
+    static std::string trashed(const std::string& name) { return std::string(g_get_user_data_dir()) + "/Trash/files/" + name; }
+
     void SetUp() override
     {
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setApplicationNames("Quillframe", "Tessaly");
+        // Each test starts without the settings an earlier one left.
+        std::filesystem::remove(Preferences::filePath().asCString());
         Preferences::init();
         MediaServer::cleanup();
         undoManager = new CapturingUndoManager;
@@ -595,8 +609,8 @@ TEST_F(GridCommandsTest, TrashRefusesWhatIsNoFileOrSequenceFolder)
         { mixed + "/(* IMAGE SEQUENCE)", R::NotASequenceFolder },
         { kinds + "/(* IMAGE SEQUENCE)", R::NotASequenceFolder },
         { home / "m", R::NotASequenceFolder },
-        { home.path() + "/(* IMAGE SEQUENCE)", R::ProtectedFolder },
-        { home.path() + "/", R::ProtectedFolder },
+        { userHome().path() + "/(* IMAGE SEQUENCE)", R::ProtectedFolder },
+        { userHome().path() + "/", R::ProtectedFolder },
         { "/(* IMAGE SEQUENCE)", R::ProtectedFolder },
         { "/proc/(* IMAGE SEQUENCE)", R::ProtectedFolder },
         // The link itself goes, never the folder it names.
@@ -657,7 +671,7 @@ TEST_F(GridCommandsTest, MoveToTrashAsksWithTheCountAndRemovesOnlyWhatWent)
     ASSERT_NE(question, nullptr);
     press(buttonTagged(question, MBMoveToTrashDialog::trashTag));
     EXPECT_FALSE(std::filesystem::exists(home / "m/a.jpg"));
-    EXPECT_TRUE(std::filesystem::exists(std::string(g_get_user_data_dir()) + "/Trash/files/a.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(trashed("a.jpg")));
     EXPECT_TRUE(std::filesystem::exists(home / "m/b.jpg/inner"));
     EXPECT_EQ(names(trips), "b c");
     EXPECT_EQ(names(family), "d");
@@ -669,6 +683,32 @@ TEST_F(GridCommandsTest, MoveToTrashAsksWithTheCountAndRemovesOnlyWhatWent)
     EXPECT_EQ(openDialog(window), nullptr);
     EXPECT_EQ(std::string(MBMoveToTrashDialog::questionText(2).asCString()),
         "2 files will be moved to the Trash and removed from the catalog.");
+}
+
+TEST_F(GridCommandsTest, MoveToTrashOfAnImageSequenceTrashesItsFolder)
+{
+    std::string frames = home / "m/frames";
+    std::filesystem::create_directories(frames);
+    for (const char* name : { "f001.png", "f002.png" })
+        writeText(frames + "/" + name, name);
+    std::string sequence = frames + "/(* IMAGE SEQUENCE)";
+    MediaBrowserGroup* clips = addGroup(catalogue, catalogue->rootGroup(), "Clips", { sequence.c_str() });
+    sources.listed = catalogue->rootGroup()->subgroups;
+    sources.rows = { 2 };
+    grid.calibrate(false, false);
+    list->calibrate();
+    ASSERT_EQ(shown(), "frames");
+    UndoAction* before = lastStep();
+    select({ 0 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -239, false));
+    MBMoveToTrashDialog* question = openDialog(window);
+    ASSERT_NE(question, nullptr);
+    press(buttonTagged(question, MBMoveToTrashDialog::trashTag));
+    EXPECT_FALSE(std::filesystem::exists(frames));
+    EXPECT_TRUE(std::filesystem::exists(trashed("frames/f001.png")));
+    EXPECT_EQ(names(clips), "");
+    EXPECT_EQ(openDialog(window), nullptr) << "nothing failed";
+    EXPECT_EQ(lastStep(), before);
 }
 
 } // namespace
