@@ -1,44 +1,30 @@
 #include "app/PendingSubsystems.h"
 
+#include "app/BrowserGallerySources.h"
 #include "app/Preferences.h"
+#include "browser/MBPlayerController.h"
+#include "browser/MBSlideShowSettings.h"
+#include "browser/MediaPlayerView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "platform/linux/Language.h"
-#include "platform/linux/SystemInfo.h"
+#include "platform/linux/MenuItem.h"
+#include "platform/linux/Window.h"
+#include "ui/RootView.h"
+#include "webexport/MBHTMLModelExportController.h"
 
 #include <mutex>
 #include <vector>
 
 namespace orvel {
 
-void MBFullScreenController::enterMirrorMode()
-{
-    std::lock_guard<Lock> hold(m_lock);
-    m_mirrorScreen = -1;
-    int screen = Preferences::integerValue("MBPREFS_SCREEN_MIRROR", 0);
-    if (screen == 0)
-        return;
-    std::vector<ScreenInfo> screens;
-    FindScreens(screens);
-    // A screen that was unplugged since it was chosen cannot be mirrored to.
-    if (screens.size() >= 2 && screen > 0 && size_t(screen) < screens.size())
-        m_mirrorScreen = screen;
-}
-
-void MBFullScreenController::mirrorMainPlayer() { }
-
-int MBFullScreenController::mirrorScreen() const
-{
-    std::lock_guard<Lock> hold(m_lock);
-    return m_mirrorScreen;
-}
-
 std::atomic<bool> MediaBrowser::isOffline { false };
 
 MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
     : workspace(workspace)
-    , fullScreenController(new MBFullScreenController)
     , autoPlay(Preferences::integerValue("MBAutoPlayClips", 0) != 0)
 {
+    // Made once every other member has its value: mirroring may start at once.
+    fullScreenController = new MBFullScreenController(this);
     if (!workspace)
         return;
     // The zones every layout names, in the order the panels take them; until the panels
@@ -52,24 +38,85 @@ MediaBrowser::MediaBrowser(WorkspaceSuperView* workspace)
     }
 }
 
-void MediaBrowser::writePreferences() { Preferences::setIntegerValue("MBAutoPlayClips", autoPlay ? 1 : 0); }
+void MediaBrowser::writePreferences()
+{
+    Preferences::setIntegerValue("MBAutoPlayClips", autoPlay ? 1 : 0);
+    fullScreenController->writePreferences();
+}
 
-MediaBrowser::~MediaBrowser() { delete fullScreenController; }
+MBHTMLModelExportController* MediaBrowser::exportController()
+{
+    if (!htmlExportController) {
+        gallerySources = new BrowserGallerySources(this);
+        htmlExportController = new MBHTMLModelExportController(gallerySources);
+    }
+    return htmlExportController;
+}
+
+void MediaBrowser::handleMenuMessage(int id)
+{
+    if (MBHTMLModelExportController::answersMenuCommand(id)) {
+        if (RootView* root = window ? window->rootView() : nullptr)
+            exportController()->handleMenuMessage(id, root);
+        return;
+    }
+    fullScreenController->handleMenuMessage(id);
+}
+
+void MediaBrowser::updateMenuItem(MenuItem* item)
+{
+    if (item && MBHTMLModelExportController::answersMenuCommand(item->menuID)) {
+        exportController()->updateMenuItem(item);
+        return;
+    }
+    fullScreenController->updateMenuItem(item);
+}
+
+MediaBrowser::~MediaBrowser()
+{
+    delete htmlExportController;
+    delete gallerySources;
+    delete fullScreenController;
+}
+
+void MediaBrowser::createSlideShow(std::vector<MediaBrowserFile*>& files)
+{
+    RootView* root = window ? window->rootView() : nullptr;
+    if (!slideShowSettings) {
+        if (!root)
+            return;
+        slideShowSettings = new MBSlideShowSettings(root, this);
+    }
+    slideShowSettings->setFiles(files);
+    if (!slideShowSettings->isVisible())
+        slideShowSettings->setVisible(true);
+    slideShowSettings->moveToFront();
+    if (root)
+        root->setFirstResponder(slideShowSettings);
+}
+
+void MediaBrowser::startSlideShow(MBSlideShowParameter& parameter)
+{
+    if (playerController && playerController->playerView)
+        playerController->playerView->stop();
+    fullScreenController->startSlideShow(parameter);
+}
+
+void MediaBrowser::exitFullScreen() { fullScreenController->setMode(MBFullScreenNone, false); }
+
+bool MediaBrowser::isFullscreen() { return fullScreenController->mode() != MBFullScreenNone; }
+
+void MediaBrowser::notifyMBFileShouldNotBeUsed(int urlID)
+{
+    if (playerController)
+        playerController->notifyMBFileShouldNotBeUsed(urlID);
+    fullScreenController->notifyMBFileShouldNotBeUsed(urlID);
+}
 
 void MediaBrowser::calibratePreview()
 {
     if (previewCalibrator)
         previewCalibrator();
 }
-
-MBMetadataLayoutEditorController::MBMetadataLayoutEditorController(MediaBrowser* browser, View* pane)
-    : m_browser(browser)
-    , m_pane(pane)
-{
-}
-
-MBMetadataLayoutEditorController::~MBMetadataLayoutEditorController() = default;
-
-void MBMetadataLayoutEditorController::refreshMetadataFields() { }
 
 } // namespace orvel

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "browser/MBFullScreenController.h"
 #include "core/Lock.h"
 #include "core/String.h"
-#include "media/MediaService.h"
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // The start and stop entries of the subsystems that the application service drives but that
 // do not exist yet, under their final names. Each does nothing until its subsystem gives it
@@ -15,38 +16,18 @@ namespace orvel {
 
 class List;
 class MBPlayerController;
+class BrowserGallerySources;
+class MBHTMLModelExportController;
+class MBPreviewController;
+class MBSlideShowSettings;
+class MediaBrowserFile;
 class Window;
+struct MBSlideShowParameter;
 struct MenuItem;
 class MBPreferencesController;
 class MediaPlayerView;
 class View;
 class WorkspaceSuperView;
-
-// The format services, registered with the media server in the service's order.
-class FlashService : public MediaService {
-public:
-    FlashService() : MediaService("FlashService") { }
-};
-
-// Mirroring of the main player on a second screen. Only the choice of the screen exists yet:
-// there is no mirror window to show the player in.
-class MBFullScreenController {
-public:
-    // Leaves mirror mode when it is on; then enters it on the screen that the preference
-    // "MBPREFS_SCREEN_MIRROR" names, when that is not 0 and such a screen is attached.
-    void enterMirrorMode();
-    // Hands the main player to the mirror view while mirror mode is on.
-    void mirrorMainPlayer();
-    // The index of the mirror screen, -1 while mirror mode is off.
-    int mirrorScreen() const;
-    // Shows the view's media in the full-screen player. No full-screen window exists yet, so
-    // the player stays where it is.
-    void enterFullScreenPlayer(MediaPlayerView*) { }
-
-private:
-    mutable Lock m_lock;
-    int m_mirrorScreen { -1 };
-};
 
 // The controller of the working area and its panels: what the preferences window needs of it.
 class MediaBrowser {
@@ -60,12 +41,13 @@ public:
     void dropFileList(List&) { }
     // Writes the browser's own preferences ("MBAutoPlayClips").
     void writePreferences();
-    // The browser's commands; no panel answers them yet, so their items stay disabled.
-    void handleMenuMessage(int) { }
-    void updateMenuItem(MenuItem*) { }
+    // The browser's commands: so far the full-screen modes; the items of the commands no
+    // panel answers yet stay disabled.
+    void handleMenuMessage(int id);
+    void updateMenuItem(MenuItem* item);
 
     WorkspaceSuperView* workspace;
-    // The main window; not owned.
+    // The main window, hidden while full screen; not owned, null without one.
     Window* window { nullptr };
     // Whether a file shown in the player starts playing; kept in "MBAutoPlayClips".
     bool autoPlay { false };
@@ -77,6 +59,25 @@ public:
     View* playerZone { nullptr };
     // Not owned yet: whoever made the pane deletes it.
     MBPlayerController* playerController { nullptr };
+    // Not owned: whoever made the grid deletes it.
+    MBPreviewController* previewController { nullptr };
+    // The "Export HTML" dialog and what it exports from, made on first use; owned.
+    MBHTMLModelExportController* htmlExportController { nullptr };
+    BrowserGallerySources* gallerySources { nullptr };
+    MBHTMLModelExportController* exportController();
+    // In front of every preference key of this browser.
+    String preferencePrefix;
+    // The slideshow dialog, made on first use in the main window; the tree owns it.
+    MBSlideShowSettings* slideShowSettings { nullptr };
+
+    // The slideshow dialog for these items, shown in front.
+    void createSlideShow(std::vector<MediaBrowserFile*>& files);
+    // Stops the player pane, then shows the slideshow full screen.
+    void startSlideShow(MBSlideShowParameter& parameter);
+    void exitFullScreen();
+    bool isFullscreen();
+    // A file that may no longer be played: the player pane, then the full-screen views.
+    void notifyMBFileShouldNotBeUsed(int urlID);
 
     // Rebuilds the preview grid from the current catalogue; any thread. The grid lives in a
     // higher layer, which installs `previewCalibrator`; until then this does nothing.
@@ -85,20 +86,6 @@ public:
 
     // True while the user works offline: players then never ask for a missing volume.
     static std::atomic<bool> isOffline;
-};
-
-// The editor of the custom metadata palettes, shown in a tab of the preferences window. Empty
-// until the metadata panes exist.
-class MBMetadataLayoutEditorController {
-public:
-    MBMetadataLayoutEditorController(MediaBrowser* browser, View* pane);
-    virtual ~MBMetadataLayoutEditorController();
-    // Rebuilds the editor's lists after the set of metadata fields changed.
-    virtual void refreshMetadataFields();
-
-private:
-    MediaBrowser* m_browser;
-    View* m_pane;
 };
 
 } // namespace orvel

@@ -137,8 +137,11 @@ bool Preferences::write()
             AppIntrospect::beginAction(journalAction, journalInfo);
             written = File::writeWholeFile(path, collector.bytes().data(), (long long)collector.bytes().size(), &error);
             AppIntrospect::finishAction(journalAction);
-            if (!written)
+            if (!written) {
+                // Still to be written: the next write tries again.
+                dirty.store(true);
                 fprintf(stderr, "Preferences: settings not saved: %s\n", error.c_str());
+            }
         }
     }
     storeLock().unlock();

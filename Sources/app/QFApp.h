@@ -5,12 +5,14 @@
 #include "core/Rectangle.h"
 #include "core/Timer.h"
 #include "platform/linux/AbstractApplication.h"
+#include "platform/linux/Language.h"
 #include "platform/linux/Menu.h"
 
 #include <vector>
 
 namespace orvel {
 
+class CatalogueProblemReporter;
 class FloatingMessageView;
 class FloatingView;
 class List;
@@ -81,6 +83,10 @@ public:
     // workspaces.
     static std::vector<Menu> menuBarMenus();
 
+    // The documentation next to the folder that holds the program: English, or French for
+    // every other language.
+    static String documentationPath(const String& programPath, orvel_Language language);
+
     // Posts the crash reports of the previous runs in the background, with this
     // installation's identifier.
     void sendCrashLog();
@@ -104,6 +110,7 @@ public:
     MBThesaurusFloatingView* thesaurusWindow { nullptr };
     // Owned.
     MediaBrowser* mediaBrowser { nullptr };
+    CatalogueProblemReporter* problemReporter { nullptr };
     // Open dialogs, or null.
     SaveDocumentsMessageView* saveDialog { nullptr };
     FloatingMessageView* recoveryWarning { nullptr };
@@ -123,6 +130,11 @@ private:
     void showRecoveryWarning();
     void showImportErrors();
     void closeSaveDialog();
+    // Saves the catalogues chosen in the save dialog while the window can still show what
+    // failed; false when one could not be saved. The modified catalogues not chosen are
+    // discarded.
+    bool saveChosenCatalogues();
+    static void discardUnsavedCatalogues();
     void saveCurrentCatalogue();
     bool currentCatalogueDirty();
     void showWorkspaceEditor();

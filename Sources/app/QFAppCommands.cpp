@@ -15,8 +15,8 @@
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ListView.h"
+#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {
@@ -51,7 +51,7 @@ String makerWebAddress() { return Preferences::stringValue("MakerWebAddress", St
 
 void openMakerPage(const char* path) { ShowURL(String(makerWebAddress(), String(path)), false); }
 
-// The commands the media browser answers, both ends included.
+// The commands the media browser answers, both ends included, the lower first.
 constexpr std::pair<int, int> browserRanges[] = {
     { -5, -5 }, { -10, -7 }, { -117, -113 }, { -123, -123 }, { -209, -200 }, { -223, -215 }, { -234, -225 },
     { -241, -236 }, { -251, -246 },
@@ -59,8 +59,8 @@ constexpr std::pair<int, int> browserRanges[] = {
 
 bool isBrowserCommand(int id)
 {
-    for (const auto& [high, low] : browserRanges) {
-        if (id <= high && id >= low)
+    for (const auto& [low, high] : browserRanges) {
+        if (id >= low && id <= high)
             return true;
     }
     return false;
@@ -155,10 +155,9 @@ void QFApp::showWorkspaceEditor()
         root->setFirstResponder(workspaceEditView->list);
 }
 
-void QFApp::openDocumentation()
+String QFApp::documentationPath(const String& programPath, orvel_Language language)
 {
-    String path = applicationPath();
-    std::string text = path.asCString();
+    std::string text = programPath.asCString();
     // The folder that holds the program: a final "/" does not count.
     size_t end = text.size() > 1 ? text.size() - 2 : std::string::npos;
     size_t slash = text.empty() ? std::string::npos : text.rfind('/', end);
@@ -166,8 +165,13 @@ void QFApp::openDocumentation()
         text = text.substr(0, slash);
     String document(text.c_str());
     document.appendPathComponent(
-        String(defaultLanguage() == orvel_English ? "English/Documentation En.pdf" : "Francais/Documentation Fr.pdf"));
-    ApplicationService::openFileInWorkspace(document);
+        String(language == orvel_English ? "English/Documentation En.pdf" : "Francais/Documentation Fr.pdf"));
+    return document;
+}
+
+void QFApp::openDocumentation()
+{
+    ApplicationService::openFileInWorkspace(documentationPath(applicationPath(), defaultLanguage()));
 }
 
 void QFApp::handleMenuMessage(int id)

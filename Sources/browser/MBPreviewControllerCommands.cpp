@@ -82,8 +82,9 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
 
     std::vector<MediaBrowserFile*> changed;
     dataLock.lock();
+    // The ratings change: the catalogue's write side, inside the item list's read side.
     if (catalogue)
-        catalogue->lock(false);
+        catalogue->lock(true);
     for (MediaBrowserFile* item : selectedItemsNoLock(view)) {
         auto* entry = new Dictionary;
         entry->setObject("clip", item);
@@ -97,7 +98,7 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
         }
     }
     if (catalogue)
-        catalogue->unlock(false);
+        catalogue->unlock(true);
     dataLock.unlock();
 
     rateChangedForFiles(changed);

@@ -27,15 +27,14 @@ int typeRank(int mediaType)
     }
 }
 
-// Field by field from the year down; a field unknown (-1) in either date makes the two equal.
+// Field by field from the year down. An unknown field (-1) sorts before every known value, so
+// the order stays a strict weak order that the sort can rely on.
 bool dateBefore(const Date& a, const Date& b)
 {
     const int32_t Date::*fields[] = { &Date::year, &Date::month, &Date::day, &Date::hour, &Date::minute, &Date::second };
     for (auto field : fields) {
         int32_t x = a.*field;
         int32_t y = b.*field;
-        if (x == -1 || y == -1)
-            return false;
         if (x != y)
             return x < y;
     }

@@ -48,7 +48,8 @@ private:
 } // namespace
 
 MediaPlayerView::MediaPlayerView(MediaPlayerViewSkin skin)
-    : skin(skin)
+    : MediaPlayerTransport(true)
+    , skin(skin)
 {
     Rectangle own = frame();
     float w0 = own.right - own.left;
@@ -102,24 +103,7 @@ MediaPlayerView::~MediaPlayerView()
 
 void MediaPlayerView::willBeDeleted()
 {
-    ApplicationService::unregisterRenderThreadPeriodical(this, true);
-    if (mediaView) {
-        if (MediaPlayer* player = mediaView->mediaPlayer())
-            player->broadcaster.unregisterListener(this, true);
-    }
-    FloatingMessageView* prompt = nullptr;
-    Media* old = nullptr;
-    {
-        WriteLockHold hold(mediaLock);
-        old = std::exchange(media, nullptr);
-        prompt = std::exchange(volumePrompt, nullptr);
-    }
-    if (old)
-        old->release();
-    if (prompt) {
-        prompt->unlink();
-        prompt->release();
-    }
+    releaseMediaBinding(this);
     removeFromAllBroadcasters();
     BoxView::willBeDeleted();
 }
@@ -165,21 +149,10 @@ void MediaPlayerView::buildControls()
     loopButton = makeButton(PlayerLoopTag, PlayLoopIconImage, PlayLoopIconImage, true);
     loopButton->setTooltip(tableText(179), orvel_LanguageAny);
 
-    auto makeSlider = [&](int tag, int style, int mask) {
-        auto* slider = new Slider;
-        slider->setVisible(false);
-        slider->link(barParent);
-        slider->setTag(tag);
-        WriteLockHold hold(slider->controlLock());
-        slider->style = style;
-        slider->messageMask = mask;
-        slider->messageHandler = this;
-        return slider;
-    };
-    timeSlider = makeSlider(PlayerTimeSliderTag, fullScreen ? SliderStyleFullScreen : SliderStyleStandard,
-        ControlValueChanged | ControlTrackingBegan | ControlTrackingEnded);
-    volumeSlider = makeSlider(PlayerVolumeSliderTag, fullScreen ? SliderStyleFullScreenRamp : SliderStyleRamp,
-        ControlValueChanged);
+    timeSlider = newSlider(barParent, PlayerTimeSliderTag, fullScreen ? SliderStyleFullScreen : SliderStyleStandard,
+        ControlValueChanged | ControlTrackingBegan | ControlTrackingEnded, this);
+    volumeSlider = newSlider(barParent, PlayerVolumeSliderTag,
+        fullScreen ? SliderStyleFullScreenRamp : SliderStyleRamp, ControlValueChanged, this);
     volumeSlider->setDoubleValue(1.0, 0, false);
 
     muteButton = makeButton(PlayerMuteTag, SmallSpeakerIconImage, SmallSpeakerIconImage, true);
@@ -221,21 +194,11 @@ void MediaPlayerView::buildControls()
     playButton = makeButton(PlayerPlayTag, PlayIconImage, PlayPauseIconImage, true);
     forwardButton = makeButton(PlayerForwardTag, PlayFastBackwardIconImage, PlayFastBackwardIconImage, false);
     backButton = makeButton(PlayerBackTag, PlayFastBackwardIconImage, PlayFastBackwardIconImage, false);
-    {
-        WriteLockHold endHold(endButton->controlLock());
-        endButton->imageTransform = TransformFlipX;
-        WriteLockHold forwardHold(forwardButton->controlLock());
-        forwardButton->imageTransform = TransformFlipX;
-        forwardButton->sendOnPress = true;
-        WriteLockHold backHold(backButton->controlLock());
-        backButton->sendOnPress = true;
-    }
+    setUpWindButtons();
 
     if (Preferences::integerValue(scalePreference, 0) == 0)
         scaleButton->setDown(true, false);
 }
-
-MediaPlayer* MediaPlayerView::attachedPlayer() const { return mediaView->mediaPlayer(); }
 
 String MediaPlayerView::displayName(const String& path)
 {
@@ -267,37 +230,14 @@ void MediaPlayerView::setMedia(Media* newMedia, MediaPlayer* player)
     String path;
     {
         WriteLockHold hold(mediaLock);
-        timeControlLevel = 0;
-        timeSlider->setDoubleValue(0.0, 0, false);
-        timeCaption->setCaption("00:00:00", orvel_LanguageAny);
+        const bool played = switchMedia(newMedia, player, this);
         infoCaption->setCaption(String(), orvel_LanguageAny);
-        if (media)
-            media->release();
-        media = newMedia;
         if (media) {
-            media->retain();
-            MediaPlayer* taken = player;
-            if (taken)
-                taken->retain();
-            else
-                taken = media->generatePlayer();
-            if (taken) {
-                taken->broadcaster.registerListener(this);
-                mediaView->setMediaPlayer(taken);
-                if (player) {
-                    updateViewWithMediaPlayerState();
-                } else {
-                    taken->setSoundVolume(soundVolume);
-                    taken->setPlayFlags(playFlags);
-                }
-                taken->release();
-            } else {
-                mediaView->setMediaPlayer(nullptr);
-            }
             path = media->url;
             setCaption(displayName(path));
             updateInfoCaptions();
-            timeControlLevel = media->getTimeControlLevel();
+            // A media that yields no player has nothing to control: an empty player.
+            timeControlLevel = played ? media->getTimeControlLevel() : 0;
             Rectangle own = frame();
             float w = own.right - own.left;
             float h = own.bottom - own.top;
@@ -314,164 +254,11 @@ void MediaPlayerView::setMedia(Media* newMedia, MediaPlayer* player)
             } else if (timeControlLevel == 0) {
                 controlBarHeight = 40;
             }
-        } else {
-            mediaView->setMediaPlayer(nullptr);
-            removeVolumePromptLocked();
         }
     }
     updatePlayViewFrame();
-    if (path.length() > 0) {
-        String volume;
-        File::extractVolumeName(path, volume);
-        if (File::volumeMounted(volume)) {
-            WriteLockHold hold(mediaLock);
-            removeVolumePromptLocked();
-        } else {
-            askForVolume();
-        }
-    }
+    checkVolume(path);
     refresh(false);
-}
-
-void MediaPlayerView::removeVolumePromptLocked()
-{
-    if (FloatingMessageView* prompt = std::exchange(volumePrompt, nullptr)) {
-        prompt->unlink();
-        prompt->release();
-    }
-}
-
-void MediaPlayerView::linkedMedia(Media*& outMedia, MediaPlayer*& outPlayer)
-{
-    ReadLockHold hold(mediaLock);
-    outMedia = media;
-    outPlayer = media ? attachedPlayer() : nullptr;
-    if (outMedia)
-        outMedia->retain();
-    if (outPlayer)
-        outPlayer->retain();
-}
-
-void MediaPlayerView::play() { setTimeRate(1.0); }
-void MediaPlayerView::stop() { setTimeRate(0.0); }
-void MediaPlayerView::gotoStart() { setTimePosition(0.0, true, true); }
-
-void MediaPlayerView::setTimeRate(double rate)
-{
-    ViewTreeWriteHold treeHold;
-    ReadLockHold hold(mediaLock);
-    MediaPlayer* player = media ? attachedPlayer() : nullptr;
-    if (!player)
-        return;
-    if (rate == 0.0) {
-        player->setTimeRate(0.0);
-        playButton->setDown(false, false);
-        return;
-    }
-    if (rate > 0.0 && timeControlLevel == 2) {
-        if (MediaPreview* preview = media->grabPreview()) {
-            // Playing again after the end starts from the beginning.
-            if (!(preview->duration > player->timePosition()))
-                player->setTimePosition(0.0);
-            preview->release();
-        }
-    }
-    player->setTimeRate(rate);
-    playButton->setDown(true, false);
-    ApplicationService::registerRenderThreadPeriodical(this);
-}
-
-void MediaPlayerView::setTimePosition(double position, bool moveSlider, bool isFraction)
-{
-    ViewTreeWriteHold treeHold;
-    ReadLockHold hold(mediaLock);
-    MediaPlayer* player = media ? attachedPlayer() : nullptr;
-    if (!player)
-        return;
-    MediaPreview* preview = media->grabPreview();
-    if (!preview)
-        return;
-    double duration = preview->duration;
-    preview->release();
-    if (!(duration > 0.0 || timeControlLevel == 1))
-        return;
-    if (moveSlider) {
-        // Reported like a user's move, which sets the player's position.
-        timeSlider->setDoubleValue(isFraction ? position : (duration > 0 ? position / duration : 0.0), 0, true);
-    }
-    double seconds = isFraction ? position * duration : position;
-    player->setTimePosition(seconds);
-    updateTimeDisplay(seconds);
-}
-
-double MediaPlayerView::timeRate()
-{
-    ReadLockHold hold(mediaLock);
-    MediaPlayer* player = media ? attachedPlayer() : nullptr;
-    return player ? player->timeRate() : 0.0;
-}
-
-double MediaPlayerView::timePosition()
-{
-    ReadLockHold hold(mediaLock);
-    MediaPlayer* player = media ? attachedPlayer() : nullptr;
-    return player ? player->timePosition() : 0.0;
-}
-
-void MediaPlayerView::step(double direction)
-{
-    {
-        ReadLockHold hold(mediaLock);
-        MediaPlayer* player = media ? attachedPlayer() : nullptr;
-        if (!player)
-            return;
-        if (direction < 0)
-            player->stepBackward();
-        else if (direction > 0)
-            player->stepForward();
-    }
-    ApplicationService::registerRenderThreadPeriodical(this);
-}
-
-void MediaPlayerView::setSoundVolume(double volume)
-{
-    soundVolume = volume;
-    ReadLockHold hold(mediaLock);
-    if (MediaPlayer* player = media ? attachedPlayer() : nullptr)
-        player->setSoundVolume(volume);
-}
-
-void MediaPlayerView::setPlayFlags(int flags)
-{
-    playFlags = flags;
-    ReadLockHold hold(mediaLock);
-    if (MediaPlayer* player = media ? attachedPlayer() : nullptr)
-        player->setPlayFlags(flags);
-}
-
-void MediaPlayerView::updateViewWithMediaPlayerState()
-{
-    ViewTreeWriteHold treeHold;
-    ReadLockHold hold(mediaLock);
-    MediaPlayer* player = media ? attachedPlayer() : nullptr;
-    if (!player)
-        return;
-    soundVolume = player->soundVolume();
-    volumeSlider->setDoubleValue(soundVolume, 0, false);
-    muteButton->setDown(volumeSlider->doubleValue(0) == 0.0, false);
-    if (player->timeRate() != 0.0)
-        play();
-    else
-        stop();
-    if (MediaPreview* preview = media->grabPreview()) {
-        double position = player->timePosition();
-        if (preview->duration > 0)
-            timeSlider->setDoubleValue(position / preview->duration, 0, false);
-        updateTimeDisplay(position);
-        preview->release();
-    }
-    loopButton->setDown((player->playFlags & 2) != 0, false);
-    playFlags = player->playFlags;
 }
 
 void MediaPlayerView::handle(Message* message)
@@ -494,6 +281,8 @@ void MediaPlayerView::handle(Message* message)
 
 void MediaPlayerView::handleControl(int tag, int kind, double value)
 {
+    if (handleTransportControl(tag, kind, value))
+        return;
     const bool down = value != 0.0;
     switch (tag) {
     case PlayerScaleTag:
@@ -502,131 +291,17 @@ void MediaPlayerView::handleControl(int tag, int kind, double value)
         refresh(false);
         Preferences::setIntegerValue(scalePreference, down ? 0 : 1);
         break;
-    case PlayerTimeSliderTag:
-        if (kind == ControlTrackingBegan) {
-            sliderTracking = true;
-            rateBeforeTracking = timeRate();
-            stop();
-        } else if (kind == ControlTrackingEnded) {
-            sliderTracking = false;
-            setTimeRate(rateBeforeTracking);
-        } else if (kind == ControlValueChanged) {
-            setTimePosition(value, false, true);
-        }
-        break;
-    case PlayerLoopTag:
-        setPlayFlags(down ? 2 : 0);
-        break;
-    case PlayerStartTag:
-        if (!down)
-            setTimePosition(0.0, true, true);
-        break;
-    case PlayerEndTag:
-        if (!down)
-            setTimePosition(1.0, true, true);
-        break;
-    case PlayerPlayTag:
-        setTimeRate(down ? 1.0 : 0.0);
-        break;
-    case PlayerForwardTag:
-    case PlayerBackTag: {
-        const double sign = tag == PlayerForwardTag ? 1.0 : -1.0;
-        const bool playing = playButton->isDown();
-        if (down) {
-            if (playing)
-                setTimeRate(8.0 * sign);
-            else
-                step(sign);
-        } else {
-            setTimeRate(playing ? 1.0 : 0.0);
-        }
-        break;
-    }
     case PlayerFullScreenTag:
         if (fullScreenHandler)
             fullScreenHandler->enterMediaPlayerFullScreen(this);
         break;
-    case PlayerVolumeSliderTag:
-        setSoundVolume(value);
-        muteButton->setDown(value == 0.0, false);
-        break;
-    case PlayerRetryTag: {
-        Media* held = nullptr;
-        {
-            ReadLockHold hold(mediaLock);
-            held = media;
-            if (held)
-                held->retain();
-        }
-        if (!held)
-            break;
-        String volume;
-        File::extractVolumeName(held->url, volume);
-        if (File::volumeMounted(volume)) {
-            {
-                ViewTreeWriteHold treeHold;
-                ReadLockHold hold(mediaLock);
-                removeVolumePromptLocked();
-            }
-            if (Media* reloaded = MediaServer::server() ? MediaServer::server()->getMedia(held->urlID, 0) : nullptr)
-                reloaded->release();
-        }
-        held->release();
-        break;
-    }
-    case PlayerMuteTag:
-        if (down) {
-            volumeBeforeMute = soundVolume;
-            setSoundVolume(0.0);
-            volumeSlider->setDoubleValue(0.0, 0, false);
-        } else {
-            setSoundVolume(volumeBeforeMute);
-            volumeSlider->setDoubleValue(volumeBeforeMute, 0, false);
-        }
+    case PlayerRetryTag:
+        retryVolume();
         break;
     default:
         break;
     }
 }
-
-void MediaPlayerView::renderThreadSpendTime()
-{
-    if (relayoutOnTick)
-        updatePlayViewFrame();
-    ViewTreeWriteHold treeHold;
-    ReadLockHold hold(mediaLock);
-    MediaPlayer* player = media ? attachedPlayer() : nullptr;
-    MediaPreview* preview = player ? media->grabPreview() : nullptr;
-    if (!preview) {
-        ApplicationService::unregisterRenderThreadPeriodical(this, false);
-        return;
-    }
-    double duration = preview->duration;
-    preview->release();
-    if (sliderTracking)
-        return;
-    double position = player->timePosition();
-    timeSlider->setDoubleValue(duration > 0 ? position / duration : 0.0, 0, false);
-    // Without a known duration there is no end to stop at.
-    if (duration > 0 && position >= duration && player->playFlags == 0 && player->timeRate() > 0
-        && timeControlLevel == 2)
-        stop();
-    updateTimeDisplay(position);
-    if (player->timeRate() == 0.0) {
-        playButton->setDown(false, false);
-        ApplicationService::unregisterRenderThreadPeriodical(this, false);
-    }
-}
-
-String MediaPlayerView::timeText(double seconds)
-{
-    long long s = (long long)seconds;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2lld:%.2lld:%.2lld", s / 3600, (s / 60) % 60, s % 60);
-    return String(text);
-}
-
-void MediaPlayerView::updateTimeDisplay(double seconds) { timeCaption->setCaption(timeText(seconds), orvel_LanguageAny); }
 
 void MediaPlayerView::setCaption(String text)
 {

@@ -1,6 +1,5 @@
 #include "browser/MediaPlayerView.h"
 
-#include "app/PendingSubsystems.h"
 #include "browser/MediaPlayerViewCopyAsImageThread.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
@@ -12,6 +11,7 @@
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "core/Thread.h"
+#include "core/Timer.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/Clipboard.h"
@@ -46,14 +46,6 @@ void enforceMinimum(float& low, float& high, float minimum, float limit)
             low = 0;
             high = std::max(limit, minimum);
         }
-    }
-}
-
-void setVisibleIfChanged(View* view, bool visible)
-{
-    if (view->isVisible() != visible) {
-        view->setVisible(visible);
-        view->refresh(false);
     }
 }
 
@@ -203,21 +195,9 @@ void MediaPlayerView::placeControls(Rectangle r)
 
 void MediaPlayerView::showControls(float w)
 {
-    const int level = timeControlLevel;
-    const bool timed = level == 1 || level == 2;
     setVisibleIfChanged(scaleButton, true);
     setVisibleIfChanged(infoCaption, true);
-    setVisibleIfChanged(loopButton, w >= 296 && level == 2);
-    setVisibleIfChanged(volumeSlider, w >= 297 && level == 2);
-    setVisibleIfChanged(muteButton, w >= 297 && level == 2);
-    setVisibleIfChanged(fullScreenButton, w >= 241 || level == 0);
-    setVisibleIfChanged(startButton, w >= 133 && timed);
-    setVisibleIfChanged(backButton, w >= 133 && level == 2);
-    setVisibleIfChanged(forwardButton, w >= 133 && level == 2);
-    setVisibleIfChanged(endButton, w >= 133 && level == 2);
-    setVisibleIfChanged(timeSlider, w >= 117 && level == 2);
-    setVisibleIfChanged(timeCaption, level == 2);
-    setVisibleIfChanged(playButton, timed);
+    showTransportControls(w, false, fullScreenButton);
 }
 
 void MediaPlayerView::drawContent(RenderContext* context, Rectangle rectangle)
@@ -296,46 +276,10 @@ void MediaPlayerView::updateInfoCaptions()
 
 void MediaPlayerView::askForVolume()
 {
-    if (MediaBrowser::isOffline.load())
-        return;
-    String path;
-    {
-        ReadLockHold hold(mediaLock);
-        if (!media)
-            return;
-        path = media->url;
-    }
-    RootView* root = rootView();
-    if (!root)
-        return;
-    String volume;
-    File::extractVolumeName(path, volume);
-
-    auto* prompt = new FloatingMessageView(true, 20, 36);
-    prompt->retain();
-    prompt->resizable = false;
-    prompt->link(root);
-    prompt->setFrame({ 60, 82, 610, 232 });
-    {
-        WriteLockHold hold(prompt->boxLock());
-        prompt->font = GetDefaultFont(DefaultFontLarge);
-    }
-    prompt->BoxView::setCaption(tableText(199), orvel_LanguageAny);
-    if (skin == MediaPlayerViewSkinFullScreen)
-        prompt->setStyle(BoxStyleFloatingPanelFullScreen);
-    String fileText = tableText(13);
-    fileText.replace("<FILE>", path.lastPathComponent());
-    prompt->addCaption(fileText, { 15, 23, 500, 35 }, nullptr);
-    String volumeText = tableText(246);
-    volumeText.replace("<VOLUME>", volume);
-    prompt->addCaption(volumeText, { 15, 39, 500, 51 }, nullptr);
-    prompt->addButton(tableText(421), { 420, 70, 490, 90 }, this, PlayerRetryTag, true, nullptr);
-    prompt->addCloseButton(tableText(126), { 330, 70, 410, 90 }, nullptr);
-
-    WriteLockHold hold(mediaLock);
-    removeVolumePromptLocked();
-    volumePrompt = prompt;
+    showVolumePrompt(rootView(), skin == MediaPlayerViewSkinFullScreen, this, PlayerRetryTag);
 }
+
+double MediaPlayerView::copyLoadWaitLimit = 10.0;
 
 bool MediaPlayerView::canCopyAsImage()
 {
@@ -359,13 +303,20 @@ void MediaPlayerView::copyAsImage()
 void MediaPlayerView::directCopyAsImage()
 {
     mediaLock.lock();
-    while (media && media->loadState.load() == MediaNotLoaded) {
+    // A media that never loads, fails or gives way to another one ends the wait: nothing
+    // reaches the clipboard then.
+    Media* waitedFor = media;
+    const double deadline = Timer::timeStamp() + copyLoadWaitLimit;
+    while (media && media == waitedFor && media->loadState.load() == MediaNotLoaded
+        && Timer::timeStamp() < deadline) {
         mediaLock.unlock();
         Thread::sleep(0.01);
         mediaLock.lock();
     }
+    const int state = media && media == waitedFor ? media->loadState.load() : MediaLoadFailed;
+    const bool ready = state == MediaLoaded || state == MediaPreviewOnlyLoaded;
     Canvas* canvas = nullptr;
-    MediaPreview* preview = media ? media->grabPreview() : nullptr;
+    MediaPreview* preview = ready ? media->grabPreview() : nullptr;
     if (preview) {
         if (preview->mediaType == MediaTypeImage) {
             canvas = media->grabCanvas();

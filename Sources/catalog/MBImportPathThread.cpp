@@ -24,10 +24,11 @@ constexpr int contentGroupNameSlot = 502;
 // Batches form at folder ends once the list holds this many pairs.
 constexpr size_t flushThreshold = 1000;
 
-enum class EntryKind { gone, link, folder, other };
+enum class EntryKind { gone, link, folder, special, other };
 
 // Classified without following a final link, so that the walk never enters a linked folder
-// and an entry that vanished since the listing is passed over.
+// and an entry that vanished since the listing is passed over. FIFOs, sockets and devices are
+// special: opening one can block a reader for ever.
 EntryKind classifyEntry(const String& path)
 {
     struct stat status;
@@ -37,6 +38,8 @@ EntryKind classifyEntry(const String& path)
         return EntryKind::link;
     if (S_ISDIR(status.st_mode) && File::isFolder(path))
         return EntryKind::folder;
+    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
+        return EntryKind::special;
     return EntryKind::other;
 }
 
@@ -290,6 +293,7 @@ void MBImportPathThread::walkEntry(const String& path, const String& name, FlatL
     switch (classifyEntry(path)) {
     case EntryKind::gone:
     case EntryKind::link:
+    case EntryKind::special:
         return;
     case EntryKind::folder: {
         int sub = 0;

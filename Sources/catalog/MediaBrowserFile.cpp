@@ -111,6 +111,9 @@ void MediaBrowserFile::setURL(String path, bool canonical)
         path.convertToCanonical();
     m_url = path;
     prepareURL();
+    // The file may have moved to another volume: its name is found again when asked.
+    std::lock_guard guard(volumeNameLock());
+    m_volumeName = String();
 }
 
 void MediaBrowserFile::prepareURL()

@@ -30,11 +30,12 @@ public:
 
     // With `canonical` the path is stored in the composed canonical form, as names typed or
     // read from catalogues are, so that the same file compares equal however it arrived. The
-    // cached URL id and volume name stay: the media server moves the id with the file.
+    // cached URL id stays (the media server moves the id with the file); the volume name is
+    // found again.
     virtual void setURL(String path, bool canonical);
     // Recomputes the display and sort names from the URL.
     virtual void prepareURL();
-    // The name of the volume holding the file, found once per item.
+    // The name of the volume holding the file, found once per path.
     virtual void volume(String& name);
     // A copy of every field, except that the copy is in no group (nGroup 0), has no metadata
     // source descriptor and shares the metadata record. Returned floating.

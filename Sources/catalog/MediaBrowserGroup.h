@@ -63,6 +63,9 @@ public:
     // Puts back, in the whole subtree, the items set aside at loading that are no longer
     // ignored; the others leave. The caller holds the data lock for writing.
     virtual void unignoreTempGroupIgnoredFiles();
+    // Adds the items set aside in the whole subtree under their URL ids. Groups read from the
+    // dictionary form hold objects of their own for them, so one id may list several.
+    void collectIgnoredFiles(std::map<int, std::vector<MediaBrowserFile*>>& byURLID) const;
 
     // The catalogue file's group record with the records of the subgroups; items are named by
     // the context's item indexes.
@@ -141,6 +144,8 @@ public:
 
 private:
     void uncountContent();
+    // The dictionary form's "CONTENT": the content, then the items set aside at loading.
+    List* contentList() const;
     // Removes every item and subgroup, keeping the items whose URL is among `keptPaths`;
     // true when anything went.
     bool dropContentExcept(const std::set<String, StringLess>& keptPaths);

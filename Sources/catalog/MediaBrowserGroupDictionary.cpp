@@ -34,6 +34,21 @@ List* listOf(const Range& range, Make make)
 
 } // namespace
 
+// The items set aside at loading follow the content, so that a save keeps them.
+List* MediaBrowserGroup::contentList() const
+{
+    List* list = listOf(content, [](auto& entry) { return entry.second->asDictionary(); });
+    std::map<int, MediaBrowserFile*> setAside;
+    for (MediaBrowserFile* item : ignoredFiles)
+        setAside.emplace(item->urlID(), item);
+    for (auto& [urlID, item] : setAside) {
+        Dictionary* entry = item->asDictionary();
+        list->add(entry);
+        entry->release();
+    }
+    return list;
+}
+
 Dictionary* MediaBrowserGroup::asDictionary()
 {
     auto* dictionary = new Dictionary;
@@ -50,7 +65,7 @@ Dictionary* MediaBrowserGroup::asDictionary()
     if (type == SMARTGROUP)
         dictionary->setObject("CONDITIONS", listOf(conditions, [](const MediaFileFindConditionBlock& block) { return block.asDictionary(); }));
     else if (type != LIBRARY && type != LASTIMPORTS)
-        dictionary->setObject("CONTENT", listOf(content, [](auto& entry) { return entry.second->asDictionary(); }));
+        dictionary->setObject("CONTENT", contentList());
     if (!subgroups.empty())
         dictionary->setObject("SUBGROUPS", listOf(subgroups, [](MediaBrowserGroup* subgroup) { return subgroup->asDictionary(); }));
     return dictionary;

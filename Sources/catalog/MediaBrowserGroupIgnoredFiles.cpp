@@ -30,4 +30,12 @@ void MediaBrowserGroup::unignoreTempGroupIgnoredFiles()
         subgroup->unignoreTempGroupIgnoredFiles();
 }
 
+void MediaBrowserGroup::collectIgnoredFiles(std::map<int, std::vector<MediaBrowserFile*>>& byURLID) const
+{
+    for (MediaBrowserFile* item : ignoredFiles)
+        byURLID[item->urlID()].push_back(item);
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->collectIgnoredFiles(byURLID);
+}
+
 } // namespace orvel

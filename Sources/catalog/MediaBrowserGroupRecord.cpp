@@ -6,6 +6,7 @@
 #include "core/Stream.h"
 #include "media/MediaServer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvel {
@@ -31,7 +32,15 @@ void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContex
     stream << sortID << int(type) << name << path;
     stream << (altImage < 0 ? String() : MediaServer::server()->IDtoUrl(altImage)) << altName;
     if (holdsItemsOfItsOwn(type)) {
-        stream << int(content.size());
+        // The items set aside at loading follow the content, so that a save keeps them.
+        std::vector<int> setAside;
+        for (MediaBrowserFile* item : ignoredFiles) {
+            auto indexed = context.itemIndexes.find(item);
+            if (indexed != context.itemIndexes.end())
+                setAside.push_back(indexed->second);
+        }
+        std::sort(setAside.begin(), setAside.end());
+        stream << int(content.size() + setAside.size());
         for (auto& [urlID, item] : content) {
             auto indexed = context.itemIndexes.find(item);
             if (indexed == context.itemIndexes.end()) {
@@ -41,6 +50,8 @@ void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContex
                 stream << indexed->second;
             }
         }
+        for (int index : setAside)
+            stream << index;
     } else {
         stream << 0;
     }

@@ -227,6 +227,11 @@ public:
     std::map<int, String>& userFieldNames() { return m_userFieldNames; }
     int nextUserFieldID() const { return m_nextUserFieldID.load(); }
     void setNextUserFieldID(int id) { m_nextUserFieldID.store(id); }
+    // A user field id in use (read, pasted or removed) is never handed out again: the counter,
+    // which holds the last id handed out, rises to at least its number.
+    void raiseUserFieldCounterTo(int usedID);
+    // A personal field id never handed out before (the counter moves on at once).
+    int takeUserFieldID() { return (m_nextUserFieldID.fetch_add(1) + 1) & 0xFFFFFF; }
     // The next sorter id to hand out; starts at 1 and only grows.
     int groupSorterCounter() const { return m_groupSorterCounter; }
     void setGroupSorterCounter(int counter) { m_groupSorterCounter = counter; }
@@ -296,13 +301,29 @@ public:
     virtual bool saveWithName(String name);
     // Fills the catalogue from path, or from its recovery copy at backupPath after an improper
     // end when that copy is the newer complete one (backupPath may be empty). A damaged file is
-    // kept beside under a ".damaged" name and nothing of it is loaded.
+    // kept beside under a ".damaged" name and nothing of it is loaded: the complete recovery
+    // copy stands in for it when there is one; otherwise the catalogue opens empty and damaged.
+    // Either is reported (`takeProblemReports`).
     virtual bool load(String path, String backupPath);
     // false: loads the catalogue's own files now and marks it open. true: the background load
     // of a catalogue not loaded yet.
     virtual void load(bool inBackground);
     // Why the last save or load failed; empty after one that worked.
     String fileError() const;
+    // Set when the catalogue file exists but could not be read: the catalogue is not written
+    // over that file until the user chooses to replace it.
+    bool isDamaged() const { return m_damaged.load(); }
+    void replaceDamagedFile() { m_damaged.store(false); }
+
+    // What went wrong with catalogue files that the user must be told (a damaged file, a save
+    // that failed), oldest first; any thread. Taking them empties the list.
+    struct Problem {
+        String text;
+        // The catalogue whose unreadable file is kept (`isDamaged`); empty for other problems.
+        String damagedCatalogue;
+    };
+    static void reportProblem(const String& text, const String& damagedCatalogue = String());
+    static std::vector<Problem> takeProblemReports();
 
     // The open mark: a catalogue in use carries it on disk until it is closed.
     virtual void markOpen();
@@ -320,6 +341,10 @@ public:
     // Writes <name>.backup when the catalogue changed since the last recovery save. A copy
     // that could not be written is tried again at the next save.
     virtual void saveRecoveryFile();
+    // Erases <name>.backup, once the catalogue closed after the user's choice.
+    void discardRecoveryFile();
+    // The user chose not to save the changes: closing keeps no copy of them.
+    void discardUnsavedChanges() { m_changesDiscarded.store(true); }
     bool hasRecoveryThread() const { return m_recoveryThread.load() != nullptr; }
 
     // Set while a file of the oldest layouts is read.
@@ -364,8 +389,9 @@ public:
     // Gives the catalogue a name fit for a file name that no other listed catalogue has
     // ("-2", "-3", ... appended); touches no file and leaves the list's order.
     static void setLibraryName(MediaBrowserLibrary* catalogue, String name);
-    // Renames the catalogue and its files; the catalogue counts as changed.
-    virtual void rename(String newName);
+    // Renames the catalogue and its files; the catalogue counts as changed. Refused (false)
+    // while it loads in the background: the loader reads its files under the old name.
+    virtual bool rename(String newName);
     // Unlists and closes the catalogue, then moves its files to the trash. A new first
     // catalogue is made when it was the last one.
     static void eraseLibrary(MediaBrowserLibrary* catalogue);
@@ -434,7 +460,11 @@ private:
     void endRecoveryThread();
     mutable Lock m_fileErrorLock;
     String m_fileError;
+    std::atomic<bool> m_damaged { false };
+    std::atomic<bool> m_changesDiscarded { false };
     void setFileError(const String& error);
+    bool writesOverDamagedFile(const String& path);
+    bool loadInPlaceOfDamagedFile(const String& backupPath);
     bool readChunks(Stream& stream, MediaBrowserLibrarySerializeContext& context);
     bool placeReadItems(MediaBrowserLibrarySerializeContext& context);
     void readLastImportIndexes(Stream& stream, MediaBrowserLibrarySerializeContext& context);

@@ -42,6 +42,16 @@ Dictionary* MediaBrowserLibrary::asDictionary()
     for (auto& [urlID, item] : m_items)
         if (item->nGroup == 0)
             addReleased(alone, item->asDictionary());
+    // Items set aside at loading stay the user's: those that no group holds are written here,
+    // the others with their groups' content.
+    std::map<int, std::vector<MediaBrowserFile*>> inGroups;
+    m_rootGroup->collectIgnoredFiles(inGroups);
+    std::map<int, MediaBrowserFile*> setAside;
+    for (MediaBrowserFile* item : m_ignoredFiles)
+        if (!inGroups.count(item->urlID()))
+            setAside.emplace(item->urlID(), item);
+    for (auto& [urlID, item] : setAside)
+        addReleased(alone, item->asDictionary());
     dictionary->setObject("LIBRARY_ONLY_FILES", alone);
     Dictionary* root = m_rootGroup->asDictionary();
     dictionary->setObject("ROOT", root);
@@ -125,8 +135,11 @@ void MediaBrowserLibrary::assignFromDictionary(Dictionary* dictionary)
     m_nextUserFieldID = int(uint32_t(uint64_t(dictionary->objectAsLongInt("USERMETADATA_BASEID", 0))));
     forEachElementUnder<Integer>(dictionary, "USERMETADATA_IDS", [this](Integer* value) {
         int id = int(uint32_t(uint64_t(value->value())));
-        if (isReadableField(id))
+        if (isReadableField(id)) {
             m_userFieldIDs.push_back(id);
+            if (isUserField(id))
+                raiseUserFieldCounterTo(id);
+        }
     });
     {
         RetainedValue found(dictionary->object("USERMETADATA_IDTOSTR"));

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace orvel {
 
@@ -137,11 +139,28 @@ void MediaBrowserLibrary::write(Stream& stream)
         stream << int(m_items.size());
     });
     writeChunk(stream, SorterCounterChunk, [&] { stream << m_groupSorterCounter; });
+    // Items set aside at loading are still the user's: they are written like the others, and
+    // the next load sets them aside again while their media is still among the failed ones.
+    std::map<int, std::vector<MediaBrowserFile*>> setAside;
+    for (MediaBrowserFile* item : m_ignoredFiles)
+        setAside[item->urlID()].push_back(item);
+    m_rootGroup->collectIgnoredFiles(setAside);
     writeChunk(stream, ItemsChunk, [&] {
-        stream << int(m_items.size());
+        int count = int(m_items.size());
+        for (auto& [urlID, objects] : setAside)
+            count += m_items.count(urlID) ? 0 : 1;
+        stream << count;
         for (auto& [urlID, item] : m_items) {
             context.itemIndexes.emplace(item, int(context.itemIndexes.size()));
             item->write(stream, context);
+        }
+        for (auto& [urlID, objects] : setAside) {
+            auto inMap = m_items.find(urlID);
+            int index = inMap != m_items.end() ? context.itemIndexes[inMap->second] : int(context.itemIndexes.size());
+            if (inMap == m_items.end())
+                objects.front()->write(stream, context);
+            for (MediaBrowserFile* object : objects)
+                context.itemIndexes.emplace(object, index);
         }
     });
     for (int pool = 0; pool < poolCount; ++pool) {
@@ -367,8 +386,10 @@ void MediaBrowserLibrary::readUserFields(Stream& stream)
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int id = 0;
         stream >> id;
-        if (isUserField(id))
+        if (isUserField(id)) {
             m_userFieldIDs.push_back(id);
+            raiseUserFieldCounterTo(id);
+        }
     }
     int names = MediaBrowserLibrarySerializeContext::readCount(stream, minimumFieldNameBytes);
     for (int index = 0; index < names && !stream.hasFailed(); ++index) {

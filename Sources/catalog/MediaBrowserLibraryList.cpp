@@ -81,6 +81,8 @@ void MediaBrowserLibrary::setCurrentLibrary(MediaBrowserLibrary* catalogue)
         catalogue->retain();
         if (catalogue->loadState() == LibraryNotLoaded)
             catalogue->load(true);
+        else if (catalogue->loadState() == LibraryLoaded && recoveryMode.load())
+            catalogue->launchRecoveryMode();
         catalogue->release();
     }
     GetCurrentLibraryAutoRelease::useLibraryLock.writeUnlock();
@@ -144,8 +146,16 @@ void MediaBrowserLibrary::terminate()
 {
     unregisterFromServices();
     endRecoveryThread();
-    if (loadState() == LibraryLoaded)
+    if (loadState() == LibraryLoaded) {
         unmarkOpen();
+        // Saved, or the user chose to discard the changes: a copy left behind would bring
+        // discarded changes back after a later crash. Changes that could not be saved stay
+        // in the copy.
+        if (!isDirty() || m_changesDiscarded.load())
+            discardRecoveryFile();
+        else
+            saveRecoveryFile();
+    }
 }
 
 void MediaBrowserLibrary::terminateAll()

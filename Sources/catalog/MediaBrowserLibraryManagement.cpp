@@ -208,8 +208,10 @@ void MediaBrowserLibrary::setLibraryName(MediaBrowserLibrary* catalogue, String 
     catalogue->unlock(true);
 }
 
-void MediaBrowserLibrary::rename(String newName)
+bool MediaBrowserLibrary::rename(String newName)
 {
+    if (loadState() == LibraryLoadingInBackground)
+        return false;
     lock(true);
     String oldName = m_name;
     if (newName != oldName) {
@@ -227,6 +229,7 @@ void MediaBrowserLibrary::rename(String newName)
     std::stable_sort(itsLibraries.begin(), itsLibraries.end(), compareLibraries);
     librariesLock.writeUnlock();
     setDirty();
+    return true;
 }
 
 void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)
@@ -254,14 +257,16 @@ void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)
         setCurrentLibrary(next);
         next->release();
     }
-    // Closed before its files go: closing writes a last recovery copy of a changed
-    // catalogue, which would bring the catalogue back at the next start.
-    catalogue->terminate();
+    // Without its recovery thread nothing writes the files again; they go to the trash whole,
+    // before closing would discard the recovery copy.
+    catalogue->endRecoveryThread();
     for (const char* suffix : { ".tyd", ".backup" }) {
         String path = catalogue->filePath(suffix);
         if (File::exists(path))
             File::moveToTrash(path);
     }
+    catalogue->discardUnsavedChanges();
+    catalogue->terminate();
     catalogue->release();
     setDelayImportMode(delayedImport);
 }

@@ -60,7 +60,8 @@ void suggestFileProperties(const String& url, const MediaPreview& preview)
     suggest(StaticMetadata_Width, decimal(preview.width));
     suggest(StaticMetadata_Height, decimal(preview.height));
     suggest(StaticMetadata_FileSize, fileSizeText(preview.fileSize));
-    suggest(StaticMetadata_SurfaceSize, decimal(int32_t(uint32_t(preview.width) * uint32_t(preview.height))));
+    // In 64 bits: two large sides overflow 32.
+    suggest(StaticMetadata_SurfaceSize, decimal((long long)preview.width * preview.height));
     suggest(StaticMetadata_Duration, durationText(preview.duration));
     String volume;
     File::extractVolumeName(url, volume);
@@ -113,6 +114,20 @@ bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
         suggest(field, entry.value);
     }
     return fieldsAdded;
+}
+
+// The file's stored record to merge a new preview's entries into, as a private copy retained
+// for the caller: the fields that the file does not carry (the user's own) stay.
+MBMetadata* recordToMergeInto(int urlID)
+{
+    MBMetadata* stored = nullptr;
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->requireMetadataNow(&stored, urlID);
+    MBMetadata* record = stored ? stored->duplicate() : new MBMetadata;
+    record->retain();
+    if (stored)
+        stored->release();
+    return record;
 }
 
 } // namespace
@@ -170,8 +185,7 @@ void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, st
     if (hasMetadata) {
         int urlID = MediaServer::server()->urlToID(url, false);
         // Private until stored: built without any lock.
-        auto* record = new MBMetadata;
-        record->retain();
+        MBMetadata* record = recordToMergeInto(urlID);
         fieldsAdded = fillRecord(*record, metadata);
         // A camera raw preview is upright already.
         if (!(preview && preview->keywordsFromMetadata))

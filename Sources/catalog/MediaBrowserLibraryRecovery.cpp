@@ -61,6 +61,13 @@ void MediaBrowserLibrary::endRecoveryThread()
         deleteObject(thread);
 }
 
+void MediaBrowserLibrary::discardRecoveryFile()
+{
+    String copy = filePath(".backup");
+    if (!librariesPath.isEmpty() && File::exists(copy))
+        File::erase(copy);
+}
+
 void MediaBrowserLibrary::markOpen()
 {
     if (!librariesPath.isEmpty())

@@ -111,6 +111,42 @@ String MediaBrowserLibrary::fileError() const
     return error;
 }
 
+namespace {
+
+Lock problemReportsLock;
+std::vector<MediaBrowserLibrary::Problem>& problemReports()
+{
+    static auto* reports = new std::vector<MediaBrowserLibrary::Problem>;
+    return *reports;
+}
+
+} // namespace
+
+void MediaBrowserLibrary::reportProblem(const String& text, const String& damagedCatalogue)
+{
+    problemReportsLock.lock();
+    problemReports().push_back({ text, damagedCatalogue });
+    problemReportsLock.unlock();
+}
+
+std::vector<MediaBrowserLibrary::Problem> MediaBrowserLibrary::takeProblemReports()
+{
+    problemReportsLock.lock();
+    std::vector<Problem> taken;
+    taken.swap(problemReports());
+    problemReportsLock.unlock();
+    return taken;
+}
+
+// The file of a damaged catalogue may still hold what a repair could give back.
+bool MediaBrowserLibrary::writesOverDamagedFile(const String& path)
+{
+    if (!m_damaged.load() || path != filePath(".tyd"))
+        return false;
+    setFileError(String("the catalogue file could not be read and is kept as it is"));
+    return true;
+}
+
 // --- Saving
 
 namespace {
@@ -138,6 +174,8 @@ bool writeCatalogueFile(const String& path, Data& content, String& error)
 
 bool MediaBrowserLibrary::saveDirect(String path)
 {
+    if (writesOverDamagedFile(path))
+        return false;
     m_saveLock.lock();
     Data content;
     content.mode = StreamModeBinary;
@@ -151,6 +189,8 @@ bool MediaBrowserLibrary::saveDirect(String path)
 
 bool MediaBrowserLibrary::save(String path, Dictionary* dictionary)
 {
+    if (writesOverDamagedFile(path))
+        return false;
     m_saveLock.lock();
     Data content;
     content.mode = StreamModeBinary;
@@ -177,13 +217,21 @@ bool MediaBrowserLibrary::save()
 {
     if (loadState() != LibraryLoaded || !isDirty())
         return true;
-    if (!save(filePath(".tyd"), true))
+    if (!save(filePath(".tyd"), true)) {
+        reportProblem(String(("The catalog \"" + m_name.asCString() + "\" could not be saved: " + fileError().asCString() + ".").c_str()));
         return false;
+    }
     markOpen();
     return true;
 }
 
-bool MediaBrowserLibrary::saveWithName(String name) { return save(filePathForName(name, ".tyd"), true); }
+// Only the file written is clean: a copy under another name leaves the catalogue's own
+// changes unsaved.
+bool MediaBrowserLibrary::saveWithName(String name)
+{
+    String path = filePathForName(name, ".tyd");
+    return save(path, path == filePath(".tyd"));
+}
 
 // --- Loading
 
@@ -228,9 +276,30 @@ bool MediaBrowserLibrary::load(String path, String backupPath)
     if (loaded) {
         clearDirty();
         setFileError(String());
+    } else if (File::exists(path)) {
+        loaded = loadInPlaceOfDamagedFile(backupPath);
     }
     unlock(true);
     return loaded;
+}
+
+// The catalogue file exists but could not be read (it was kept aside as ".damaged").
+bool MediaBrowserLibrary::loadInPlaceOfDamagedFile(const String& backupPath)
+{
+    String reason = fileError();
+    std::string report = "The catalog \"" + m_name.asCString() + "\" could not be read (" + reason.asCString() + "). ";
+    if (!backupPath.isEmpty() && checkFileEOFValid(backupPath) && loadFrom(backupPath)) {
+        // Both copies need writing: the file is damaged and the copy may be older than it was.
+        setDirty();
+        reportProblem(String((report + "Its recovery copy was opened instead: check it, then save it.").c_str()));
+        return true;
+    }
+    reset();
+    setFileError(reason);
+    m_damaged.store(true);
+    reportProblem(String((report + "It opens empty, and its file is kept as it is, with a copy named \".damaged\" beside it.").c_str()),
+        m_name);
+    return false;
 }
 
 bool MediaBrowserLibrary::loadFrom(String path)

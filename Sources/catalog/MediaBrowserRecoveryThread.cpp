@@ -35,13 +35,15 @@ double MediaBrowserRecoveryThread::interval(double lastDuration)
 
 void MediaBrowserRecoveryThread::threadEntry()
 {
-    // A stop still saves once, also one asked before the thread first waited: a catalogue
-    // closed with changes keeps them in its recovery copy.
+    // A stop writes no recovery copy: the catalogue closes once the user chose to save or
+    // discard its changes, and a copy written now would bring discarded changes back after a
+    // later crash. The thesaurus, which has no such choice, is still saved.
     while (true) {
         if (!stopRequested())
             m_wakeUp.waitSignal();
         double start = Timer::timeStamp();
-        m_catalogue->saveRecoveryFile();
+        if (!stopRequested())
+            m_catalogue->saveRecoveryFile();
         MBThesaurus::saveDefault();
         saveTimeDuration.store(Timer::timeStamp() - start);
         if (stopRequested())

@@ -10,12 +10,12 @@ namespace orvel {
 class MediaBrowserLibrary;
 
 // Writes one catalogue's recovery copy in the background, once per signal. The catalogue owns
-// it and deletes it when it closes; the thread writes the copy one last time on the way out.
+// it and deletes it when it closes; the way out writes no copy.
 class MediaBrowserRecoveryThread : public ThreadObject {
 public:
     // Starts the thread at once.
     explicit MediaBrowserRecoveryThread(MediaBrowserLibrary* catalogue);
-    // Waits for the last save.
+    // Waits for a save under way.
     ~MediaBrowserRecoveryThread() override;
 
     void threadEntry() override;

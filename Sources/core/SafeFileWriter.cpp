@@ -1,5 +1,7 @@
 #include "core/SafeFileWriter.h"
 
+#include "core/FileFaults.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -93,6 +95,9 @@ bool SafeFileWriter::open()
     if (name.size() + decoration > NAME_MAX)
         name.resize(NAME_MAX - decoration);
 
+    int injected = 0;
+    if (FileFaults::shouldFail(FileStep::create, m_target, injected))
+        return fail("cannot create a temporary file in \"" + folder + "\"", injected);
     for (int attempt = 0; attempt < 16; ++attempt) {
         m_temporary = (folder == "/" ? "" : folder) + "/." + name + "." + randomSuffix() + ".tmp";
         m_descriptor = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -120,6 +125,9 @@ bool SafeFileWriter::write(const void* bytes, size_t count)
     if (m_descriptor < 0)
         return fail("cannot write \"" + m_target + "\"", EBADF);
 
+    int injected = 0;
+    if (FileFaults::shouldFail(FileStep::write, m_target, injected))
+        return fail("cannot write \"" + m_target + "\"", injected);
     auto* cursor = static_cast<const char*>(bytes);
     while (count > 0) {
         ssize_t written = ::write(m_descriptor, cursor, count);
@@ -140,6 +148,9 @@ bool SafeFileWriter::commit()
     if (m_descriptor < 0)
         return fail("cannot write \"" + m_target + "\"", EBADF);
 
+    int injected = 0;
+    if (FileFaults::shouldFail(FileStep::sync, m_target, injected))
+        return fail("cannot write \"" + m_target + "\" to disk", injected);
     if (fsync(m_descriptor) != 0)
         return fail("cannot write \"" + m_target + "\" to disk", errno);
     int descriptor = m_descriptor;
@@ -147,6 +158,8 @@ bool SafeFileWriter::commit()
     // A close error can be the first report of a failed delayed write (NFS, quotas).
     if (::close(descriptor) != 0)
         return fail("cannot write \"" + m_target + "\" to disk", errno);
+    if (FileFaults::shouldFail(FileStep::rename, m_target, injected))
+        return fail("cannot move the new \"" + m_target + "\" into place", injected);
     if (rename(m_temporary.c_str(), m_target.c_str()) != 0)
         return fail("cannot move the new \"" + m_target + "\" into place", errno);
     m_temporary.clear();

@@ -4,6 +4,8 @@
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
 
+#include <atomic>
+
 namespace orvel {
 
 namespace {
@@ -30,11 +32,40 @@ String AppIntrospect::actionPath(const String& action)
     return path;
 }
 
-bool AppIntrospect::wasClosedProperly() { return !File::exists(runningMarkerPath()); }
+namespace {
 
-void AppIntrospect::begin() { String("Running").writeToFile(runningMarkerPath()); }
+// How the previous run ended, taken when this run writes its own marker (the live marker says
+// nothing of the previous run). Unknown outside a run.
+enum class PreviousRun { unknown, endedProperly, endedImproperly };
+std::atomic<PreviousRun> previousRun { PreviousRun::unknown };
 
-void AppIntrospect::finish() { File::erase(runningMarkerPath()); }
+} // namespace
+
+bool AppIntrospect::wasClosedProperly()
+{
+    switch (previousRun.load()) {
+    case PreviousRun::endedProperly:
+        return true;
+    case PreviousRun::endedImproperly:
+        return false;
+    case PreviousRun::unknown:
+        break;
+    }
+    return !File::exists(runningMarkerPath());
+}
+
+void AppIntrospect::begin()
+{
+    String marker = runningMarkerPath();
+    previousRun.store(File::exists(marker) ? PreviousRun::endedImproperly : PreviousRun::endedProperly);
+    String("Running").writeToFile(marker);
+}
+
+void AppIntrospect::finish()
+{
+    File::erase(runningMarkerPath());
+    previousRun.store(PreviousRun::unknown);
+}
 
 void AppIntrospect::beginAction(String action, String info) { info.writeToFile(actionPath(action)); }
 

@@ -16,7 +16,8 @@ class AppIntrospect {
 public:
     AppIntrospect() = delete;
 
-    // True when the previous run ended properly (no running marker).
+    // True when the previous run ended properly (it left no running marker). Between `begin`
+    // and `finish` the answer is the one taken at `begin`, before this run wrote its marker.
     static bool wasClosedProperly();
     static void begin();
     static void finish();

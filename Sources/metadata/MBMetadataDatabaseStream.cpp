@@ -183,6 +183,9 @@ bool MBMetadataDatabaseStream::servePendingRequest()
 
 void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
 {
+    // Queued before the requester is released: a record it stores next is announced after
+    // this one, never before.
+    sendMessage(urlID, record);
     dataLock.lock();
     bool requested = requiredOut != nullptr && requiredID == urlID && *requiredOut == nullptr;
     if (requested) {
@@ -195,7 +198,6 @@ void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
         std::lock_guard guard(m_requestMutex);
         m_requestServed.notify_all();
     }
-    sendMessage(urlID, record);
 }
 
 void MBMetadataDatabaseStream::sendMessage(int urlID, MBMetadata* record)

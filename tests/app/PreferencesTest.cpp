@@ -1,6 +1,7 @@
 #include "platform/TemporaryFolder.h"
 
 #include "app/Preferences.h"
+#include "core/FileFaults.h"
 #include "core/List.h"
 #include "platform/linux/ApplicationNames.h"
 
@@ -123,6 +124,24 @@ TEST_F(PreferencesTest, FailedWriteIsReportedAndKeepsTheOldFile)
     Preferences::setStringValue("big", std::string(100000, 'x').c_str());
     EXPECT_FALSE(Preferences::write());
     EXPECT_EQ(contentsOf(file), before);
+}
+
+TEST_F(PreferencesTest, AWriteFailingAtAnyStepKeepsTheOldFileAndTheChange)
+{
+    Preferences::init();
+    Preferences::setStringValue("kept", "old");
+    ASSERT_TRUE(Preferences::write());
+    std::string before = contentsOf(file);
+    Preferences::setStringValue("kept", "new");
+    for (auto step : { orvel::FileStep::create, orvel::FileStep::write, orvel::FileStep::sync, orvel::FileStep::rename }) {
+        orvel::FileFaults::failNext(step, 1, ENOSPC, "QuillframePrefs.xml");
+        EXPECT_FALSE(Preferences::write()) << int(step);
+        EXPECT_EQ(contentsOf(file), before) << int(step);
+    }
+    // Still to be written: the next write takes the change.
+    ASSERT_TRUE(Preferences::write());
+    restart();
+    EXPECT_EQ(Preferences::stringValue("kept", "").asCString(), "new");
 }
 
 TEST_F(PreferencesTest, NumbersWrittenUnderAGermanLocaleReadBackUnderC)

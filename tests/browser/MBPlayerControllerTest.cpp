@@ -20,50 +20,12 @@ using namespace orvel::test;
 
 namespace {
 
-// Serves every ".mov" path as a movie of ten seconds with fake players, and deletes its
-// media with itself.
-class FakeMovieService : public MediaService {
-public:
-    FakeMovieService()
-        : MediaService("FakeMovieService")
-    {
-    }
-    ~FakeMovieService() override
-    {
-        for (Media* media : m_made)
-            delete media;
-    }
-    Media* initMedia(String url, int) override
-    {
-        if (!url.endsWith(".mov"))
-            return nullptr;
-        auto* media = new FakeMedia(MediaTypeMovie, 2, 10.0, url.asCString().c_str());
-        media->ownedByTest = false;
-        std::lock_guard guard(m_lock);
-        m_made.insert(media);
-        return media;
-    }
-    MediaType urlToType(String url) override { return url.endsWith(".mov") ? MediaTypeMovie : MediaTypeUnknown; }
-    void releaseMedia(Media* media) override
-    {
-        {
-            std::lock_guard guard(m_lock);
-            m_made.erase(media);
-        }
-        delete media;
-    }
-
-private:
-    std::mutex m_lock;
-    std::set<Media*> m_made;
-};
-
 class PlayerPaneTest : public PlayerPreferencesTest {
 protected:
     void SetUp() override
     {
         PlayerPreferencesTest::SetUp();
-        server = std::make_unique<MediaServerFixture>(std::vector<MediaService*> { new FakeMovieService });
+        server = std::make_unique<MediaServerFixture>(std::vector<MediaService*> { new FakeMediaService });
         zone = new View;
         zone->retain();
         zone->setFrame({ 0, 0, 500, 400 });

@@ -256,17 +256,26 @@ TEST_F(GridContentTest, TheDisplayFilterHidesKindsAndCodecs)
     EXPECT_EQ(sources.status, "3 Clips / 1 Rejected  (1 Movie, 1 Image, 1 Document)");
 }
 
-TEST_F(GridContentTest, DatesWithUnknownFieldsCompareEqualAndLargeSurfacesOrder)
+TEST_F(GridContentTest, UnknownDateFieldsSortFirstAndLargeSurfacesOrder)
 {
     MediaBrowserFile* a = item("/m/a.jpg");
     MediaBrowserFile* b = item("/m/b.pdf");
+    MediaBrowserFile* c = item("/m/song.mp3");
     a->creationDate = Date { 1, 2, 2020, 0, 0, 10 };
     b->creationDate = Date { 1, 2, 2020, 0, 0, 11 };
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(a, b));
     EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
+    // An unknown year sorts before every known one; equal to nothing else, the order stays
+    // transitive (a date equal to both a and c while a < c would break the sort).
+    c->creationDate = Date { 1, 2, 2020, 0, 0, 11 };
     b->creationDate.year = -1;
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
     EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(a, b));
-    EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, c));
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(a, c));
+    c->creationDate.hour = -1;
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(c, a));
+    EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, c));
     // Surfaces beyond the int range still order: 50000 x 50000 after 1000 x 1000.
     a->width = a->height = 50000;
     b->width = b->height = 1000;

@@ -313,6 +313,23 @@ TEST_F(PlayerViewTest, EmptyViewShowsTheLevelZeroControlsAndNoClipText)
     EXPECT_EQ(text(v->timeCaption->caption()), "00:00:00");
 }
 
+TEST_F(PlayerViewTest, AMovieThatYieldsNoPlayerIsAnEmptyPlayer)
+{
+    struct PlayerlessMovie : FakeMedia {
+        using FakeMedia::FakeMedia;
+        MediaPlayer* generatePlayer() override { return nullptr; }
+    };
+    MediaPlayerView* v = view(MediaPlayerViewSkinFullScreen);
+    media.push_back(std::make_unique<PlayerlessMovie>(MediaTypeMovie, 2, 10.0, "/tmp/clips/broken.mov"));
+    v->setMedia(media.back().get(), nullptr);
+    EXPECT_EQ(v->mediaView->mediaPlayer(), nullptr);
+    EXPECT_EQ(text(v->caption()), "broken");
+    EXPECT_EQ(v->timeControlLevel, 0);
+    EXPECT_EQ(shownControls(v), (std::set<std::string> { "scale", "fullscreen", "info" }));
+    v->play();
+    EXPECT_EQ(v->timeRate(), 0.0);
+}
+
 TEST_F(PlayerViewTest, PaneControlBarHeightFollowsTheMedia)
 {
     MediaPlayerView* v = view(MediaPlayerViewSkinPane);

@@ -7,12 +7,15 @@
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
+#include "media/MediaService.h"
 #include "platform/linux/ApplicationNames.h"
 #include "render/Canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace orvel::test {
 
@@ -28,11 +31,15 @@ public:
     void stepForward() override { ++forwardSteps; }
     void stepBackward() override { ++backwardSteps; }
     void setPlayFlags(int flags) override { playFlags = flags; }
+    bool isReady() override { return ready; }
+    double duration() override { return clipDuration; }
 
     double rate { 0.0 };
     double position { 0.0 };
     int forwardSteps { 0 };
     int backwardSteps { 0 };
+    bool ready { true };
+    double clipDuration { 0.0 };
 };
 
 // A media the test owns: its preview says what kind it is, its players are FakePlayers, and
@@ -93,6 +100,53 @@ public:
 
 private:
     int m_level;
+};
+
+// Serves ".mov" paths as movies of ten seconds, ".jpg" as still images and ".swf" as media
+// with play and pause only, all with fake players; deletes its media with itself.
+class FakeMediaService : public MediaService {
+public:
+    FakeMediaService()
+        : MediaService("FakeMediaService")
+    {
+    }
+    ~FakeMediaService() override
+    {
+        for (Media* media : m_made)
+            delete media;
+    }
+    Media* initMedia(String url, int) override
+    {
+        FakeMedia* media = nullptr;
+        if (url.endsWith(".mov"))
+            media = new FakeMedia(MediaTypeMovie, 2, 10.0, url.asCString().c_str());
+        else if (url.endsWith(".jpg"))
+            media = new FakeMedia(MediaTypeImage, 0, 0.0, url.asCString().c_str(), 4000, 3000);
+        else if (url.endsWith(".swf"))
+            media = new FakeMedia(MediaTypeUnknown, 1, 0.0, url.asCString().c_str());
+        if (!media)
+            return nullptr;
+        media->ownedByTest = false;
+        std::lock_guard guard(m_lock);
+        m_made.insert(media);
+        return media;
+    }
+    MediaType urlToType(String url) override
+    {
+        return url.endsWith(".mov") ? MediaTypeMovie : url.endsWith(".jpg") ? MediaTypeImage : MediaTypeUnknown;
+    }
+    void releaseMedia(Media* media) override
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_made.erase(media);
+        }
+        delete media;
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<Media*> m_made;
 };
 
 // Preferences in a data folder of the test's own.

@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
+#include "media/AppIntrospect.h"
 
 #include <gtest/gtest.h>
 
@@ -133,5 +134,15 @@ protected:
         MediaBrowserLibrary::terminateAll();
     }
 };
+
+// Starts a run as the program does, after a previous run that ended properly or not (then it
+// left its running marker). The run's own marker then exists until `AppIntrospect::finish`.
+inline void startRunAfter(bool previousEndedProperly)
+{
+    AppIntrospect::finish();
+    if (!previousEndedProperly)
+        String("Running").writeToFile(AppIntrospect::runningMarkerPath());
+    AppIntrospect::begin();
+}
 
 } // namespace orvel

@@ -238,11 +238,34 @@ TEST_F(CatalogueDictionaryTest, ItemsThatFailedInThePreviousRunAreSetAside)
     content.mode = StreamModeBinary;
     original->write(content);
     content.setPosition(0, StreamFromStart);
-    MediaServer::introspectFailledMediaID = { failedID };
+    MediaServer::introspectFailledMediaID = { failedID, importedID };
     ASSERT_TRUE(binary->read(content));
     MediaServer::introspectFailledMediaID.clear();
     EXPECT_EQ(itemOf(binary, "/Volumes/Disk/a/c.mov"), nullptr);
-    EXPECT_EQ(binary->ignoredFiles().size(), 1u);
+    EXPECT_EQ(binary->ignoredFiles().size(), 2u);
     EXPECT_EQ(binary->rootGroup()->subgroups[0]->subgroups[0]->ignoredFiles.size(), 1u);
     expectCatalogueInvariants(binary);
+
+    // Saved while set aside, in either form, they come back whole once their media loads again.
+    Dictionary* savedForm = read->asDictionary();
+    MediaBrowserLibrary* fromDictionary = catalogue("FromDictionary");
+    fromDictionary->assignFromDictionary(savedForm);
+    savedForm->release();
+    Data saved;
+    saved.mode = StreamModeBinary;
+    binary->write(saved);
+    saved.setPosition(0, StreamFromStart);
+    MediaBrowserLibrary* fromBinary = catalogue("FromBinary");
+    ASSERT_TRUE(fromBinary->read(saved));
+    for (MediaBrowserLibrary* back : { fromDictionary, fromBinary }) {
+        std::string name = back->name().asCString();
+        EXPECT_TRUE(back->ignoredFiles().empty()) << name;
+        MediaBrowserGroup* group = back->rootGroup()->subgroups[0]->subgroups[0];
+        EXPECT_TRUE(group->ignoredFiles.empty()) << name;
+        EXPECT_EQ(group->content.count(failedID), 1u) << name;
+        // Still the catalogue's; only its place in the last import is not kept.
+        EXPECT_NE(itemOf(back, "/imports/f.jpg"), nullptr) << name;
+        EXPECT_EQ(back->items().size(), original->items().size()) << name;
+        expectCatalogueInvariants(back);
+    }
 }

@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "CatalogueBytes.h"
 
+#include "core/FileFaults.h"
 #include "media/AppIntrospect.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
@@ -236,7 +237,10 @@ TEST_F(CatalogueFileTest, SaveAndLoadGoThroughTheCatalogueFolder)
     EXPECT_FALSE(std::filesystem::exists(pathOf("Idle.tyd")));
     EXPECT_FALSE(idle->markOpenExists());
 
+    // A copy under another name leaves the original's changes unsaved.
+    original->setDirty();
     ASSERT_TRUE(original->saveWithName(String("Duplicate")));
+    EXPECT_TRUE(original->isDirty());
     MediaBrowserLibrary* duplicate = catalogue("Duplicate");
     ASSERT_TRUE(duplicate->load(String(pathOf("Duplicate.tyd").c_str()), String()));
     EXPECT_EQ(contentOf(duplicate), contentOf(original));
@@ -296,6 +300,23 @@ TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
         // Loading it again keeps no second copy of the same file.
         loaded->load(String(path.c_str()), String());
         EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2")) << test.what;
+
+        // The user is told, and the empty catalogue is not saved over the file.
+        auto reports = MediaBrowserLibrary::takeProblemReports();
+        ASSERT_FALSE(reports.empty()) << test.what;
+        EXPECT_NE(reports.back().text.asCString().find(name), std::string::npos) << test.what;
+        EXPECT_EQ(reports.back().damagedCatalogue, String(name.c_str())) << test.what;
+        EXPECT_TRUE(loaded->isDamaged()) << test.what;
+        loaded->setLoadState(LibraryLoaded);
+        loaded->setDirty();
+        EXPECT_FALSE(loaded->save()) << test.what;
+        EXPECT_TRUE(loaded->isDirty()) << test.what;
+        EXPECT_EQ(contentsOf(path), test.bytes) << test.what;
+        EXPECT_EQ(MediaBrowserLibrary::takeProblemReports().size(), 1u) << "the failed save is reported: " << test.what;
+        // Once the user chose to replace it, the file is written.
+        loaded->replaceDamagedFile();
+        EXPECT_TRUE(loaded->save()) << test.what;
+        EXPECT_TRUE(checkFileEOFValid(String(path.c_str()))) << test.what;
     }
 
     // A folder in the file's place is not a catalogue, and nothing is copied.
@@ -304,6 +325,26 @@ TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
     EXPECT_FALSE(folderCatalogue->load(String(pathOf("Folder.tyd").c_str()), String()));
     EXPECT_FALSE(folderCatalogue->fileError().isEmpty());
     EXPECT_FALSE(std::filesystem::exists(pathOf("Folder.tyd.damaged")));
+}
+
+TEST_F(CatalogueFileTest, TheRecoveryCopyStandsInForADamagedFile)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    std::string good = binaryOf(original) + "<EOF>";
+    std::string path = pathOf("Rescued.tyd");
+    writeFile(path, good.substr(0, good.size() / 2));
+    writeFile(pathOf("Rescued.backup"), good);
+    MediaBrowserLibrary::takeProblemReports();
+    // After a proper end too: the damaged file has nothing better to offer.
+    startRunAfter(true);
+    MediaBrowserLibrary* rescued = catalogue("Rescued");
+    EXPECT_TRUE(rescued->load(String(path.c_str()), String(pathOf("Rescued.backup").c_str())));
+    AppIntrospect::finish();
+    EXPECT_EQ(contentOf(rescued), contentOf(original));
+    EXPECT_TRUE(rescued->isDirty());
+    EXPECT_FALSE(rescued->isDamaged());
+    EXPECT_EQ(MediaBrowserLibrary::takeProblemReports().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
 }
 
 TEST_F(CatalogueFileTest, AMovingFileLeftByAnInterruptedSaveTakesThePlaceOfAMissingOrCutFile)
@@ -350,10 +391,7 @@ TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded
     };
     std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
     for (const Case& test : cases) {
-        if (test.improperEnd)
-            AppIntrospect::begin();
-        else
-            AppIntrospect::finish();
+        startRunAfter(!test.improperEnd);
         writeFile(pathOf("Main.tyd"), test.catalogueFile);
         writeFile(pathOf("Main.backup"), test.recoveryCopy);
         setModified(pathOf("Main.tyd"), 0);
@@ -396,6 +434,29 @@ TEST_F(CatalogueFileTest, AFailedSaveLeavesThePreviousFileAndTheDirtyFlag)
     for (auto& entry : std::filesystem::directory_iterator(folder / "small"))
         left.push_back(entry.path().filename());
     EXPECT_EQ(left.size(), 2u) << "the file and its open mark, no temporary file";
+}
+
+TEST_F(CatalogueFileTest, ASaveFailingAtAnyStepKeepsTheFileAndTheChangesAndIsReported)
+{
+    MediaBrowserLibrary* saved = fixture("Saved");
+    saved->setLoadState(LibraryLoaded);
+    saved->setDirty();
+    ASSERT_TRUE(saved->save());
+    std::string previous = contentsOf(pathOf("Saved.tyd"));
+    addGroup(saved, saved->rootGroup(), "Unsaved", { "/a/new.jpg" });
+    MediaBrowserLibrary::takeProblemReports();
+    for (FileStep step : { FileStep::create, FileStep::write, FileStep::sync, FileStep::rename }) {
+        saved->setDirty();
+        FileFaults::failNext(step, 1, ENOSPC, "Saved.tyd");
+        EXPECT_FALSE(saved->save()) << int(step);
+        EXPECT_TRUE(saved->isDirty()) << int(step);
+        EXPECT_FALSE(saved->fileError().isEmpty()) << int(step);
+        EXPECT_EQ(MediaBrowserLibrary::takeProblemReports().size(), 1u) << int(step);
+        EXPECT_EQ(contentsOf(pathOf("Saved.tyd")), previous) << int(step);
+    }
+    EXPECT_TRUE(saved->save());
+    EXPECT_FALSE(saved->isDirty());
+    EXPECT_NE(contentsOf(pathOf("Saved.tyd")), previous);
 }
 
 TEST_F(CatalogueFileTest, TheEndMarkerTellsACompleteFile)

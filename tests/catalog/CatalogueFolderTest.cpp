@@ -229,10 +229,7 @@ TEST_F(CatalogueFolderTest, AfterAnImproperEndTheCataloguesThatWereOpenLoad)
         writeText(inFolder("A.openmark"), "1");
         writeText(inFolder("B.openmark"), "1");
         Preferences::setIntegerValue("MEDIABROWSER_CURRENTLIB", 1);
-        if (improperEnd)
-            AppIntrospect::begin();
-        else
-            AppIntrospect::finish();
+        startRunAfter(!improperEnd);
         start();
         ASSERT_TRUE(noLoadRunning());
         EXPECT_EQ(listNames(), (std::vector<std::string> { "A", "B", "C" })) << improperEnd;
@@ -363,6 +360,13 @@ TEST_F(CatalogueFolderTest, CataloguesAreAddedDuplicatedAndRenamedWithTheirFiles
     EXPECT_EQ(duplicate->name(), String("Trips-2024"));
     EXPECT_TRUE(fs::exists(inFolder("Trips-2024.tyd")));
     EXPECT_TRUE(duplicate->isDirty()) << "a rename to the same name still counts as a change";
+
+    // While the loader reads a catalogue's files, they keep their name.
+    duplicate->setLoadState(LibraryLoadingInBackground);
+    EXPECT_FALSE(duplicate->rename(String("Elsewhere")));
+    EXPECT_EQ(duplicate->name(), String("Trips-2024"));
+    EXPECT_TRUE(fs::exists(inFolder("Trips-2024.tyd")));
+    duplicate->setLoadState(LibraryLoaded);
 }
 
 TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
@@ -377,6 +381,8 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     MediaBrowserLibrary* erased = MediaBrowserLibrary::itsCurrentLibrary;
     ASSERT_EQ(currentName(), "Erased One");
     erased->setDirty();
+    erased->saveRecoveryFile();
+    erased->setDirty();
 
     // Erasing a catalogue that is not current leaves the current one.
     MediaBrowserLibrary* other = MediaBrowserLibrary::addLibrary();
@@ -387,7 +393,8 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     MediaBrowserLibrary::eraseLibrary(erased);
     EXPECT_EQ(currentName(), "Kept One");
     EXPECT_EQ(listNames(), (std::vector<std::string> { "Kept One" }));
-    // Closing wrote no last recovery copy that would bring the catalogue back at the next start.
+    // Its recovery copy went to the trash with it, and closing wrote no new one that would
+    // bring the catalogue back at the next start.
     for (const char* suffix : { ".tyd", ".backup", ".openmark" })
         EXPECT_FALSE(fs::exists(inFolder(std::string("Erased One") + suffix))) << suffix;
     EXPECT_TRUE(inTrash("Erased One.tyd"));

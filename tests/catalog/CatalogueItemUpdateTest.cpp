@@ -276,7 +276,8 @@ TEST_F(ItemUpdateTest, TheEntriesOfANewPreviewBecomeTheFilesStoredRecord)
 
         catalogue->newPreviewCached(String(test.path), preview, entries, true);
 
-        ASSERT_TRUE(waitForAnnouncements(before + 1));
+        // The file's stored record is loaded (and announced, empty) to be merged into first.
+        ASSERT_TRUE(waitForAnnouncements(before + 2));
         int urlID = MetadataStoreFixture::idOf(test.path);
         const MBMetadata& stored = metadataStore.log.lastRecord.at(urlID);
         EXPECT_EQ(textsOf(stored),
@@ -295,15 +296,23 @@ TEST_F(ItemUpdateTest, TheEntriesOfANewPreviewBecomeTheFilesStoredRecord)
     EXPECT_EQ(suggestionsFor(StaticMetadata_DCTITLE), (std::vector<std::string> { "Second", "First" }));
 }
 
-TEST_F(ItemUpdateTest, AnEmptyEntryListStoresAnEmptyRecord)
+TEST_F(ItemUpdateTest, ANewPreviewMergesIntoTheStoredRecordKeepingTheUsersFields)
 {
-    int urlID = MetadataStoreFixture::idOf("/new/empty.jpg");
-    metadataStore.store()->setMetadataForURL(urlID, newRecord({ { StaticMetadata_IPTCCity, "Riga" } }));
+    int urlID = MetadataStoreFixture::idOf("/new/edited.jpg");
+    metadataStore.store()->setMetadataForURL(urlID,
+        newRecord({ { StaticMetadata_IPTCCity, "Riga" }, { StaticMetadata_DCTITLE, "Old title" } }));
     ASSERT_TRUE(waitForAnnouncements(1));
-    std::vector<PreviewMetadata> none;
-    catalogue->newPreviewCached(String("/new/empty.jpg"), nullptr, none, true);
+    // The file changed on disk: its entries replace theirs, the user's city stays.
+    std::vector<PreviewMetadata> entries = { { PreviewMetadata_DublinCore, 0, String("dc:title"), String("New title") } };
+    catalogue->newPreviewCached(String("/new/edited.jpg"), nullptr, entries, true);
     ASSERT_TRUE(waitForAnnouncements(2));
-    EXPECT_TRUE(metadataStore.log.lastRecord.at(urlID).isEmpty());
+    EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)),
+        (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Riga" }, { StaticMetadata_DCTITLE, "New title" } }));
+
+    std::vector<PreviewMetadata> none;
+    catalogue->newPreviewCached(String("/new/edited.jpg"), nullptr, none, true);
+    ASSERT_TRUE(waitForAnnouncements(3));
+    EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).count(StaticMetadata_IPTCCity), 1u);
 }
 
 TEST_F(ItemUpdateTest, AnnouncedRecordsGiveTheItemsTheirOrientationAndRating)

@@ -214,4 +214,6 @@ TEST_F(CurrentCatalogueTest, TerminateAllEmptiesTheListAndKeepsTheCurrentOne)
     EXPECT_TRUE(MediaBrowserLibrary::itsLibraries.empty());
     EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, catalogues[0]);
     EXPECT_EQ(catalogues[0]->retainCount(), 1);
+    // The stop is over: no later catalogue's threads are told to stop.
+    EXPECT_EQ(abortWorkingThreadsFor.load(), nullptr);
 }

@@ -54,17 +54,37 @@ TEST_F(CatalogueRecoveryTest, ASignalWritesTheCopyOnlyWhenTheCatalogueChanged)
     EXPECT_EQ(contentOf(restored), contentOf(used));
 }
 
-TEST_F(CatalogueRecoveryTest, ClosingAChangedCatalogueWritesItsCopyOnceMore)
+TEST_F(CatalogueRecoveryTest, ClosingACatalogueKeepsACopyOnlyOfChangesThatCouldNotBeSaved)
 {
     MediaBrowserLibrary* closing = fixture("Closing");
     closing->setLoadState(LibraryLoaded);
     closing->launchRecoveryMode();
     closing->markOpen();
     closing->setDirty();
+    closing->saveRecoveryFile();
+    ASSERT_TRUE(checkFileEOFValid(String(backupOf("Closing").c_str())));
+    // More changes, then the user quits without saving them.
+    closing->setDirty();
+    closing->discardUnsavedChanges();
     closing->terminate();
     EXPECT_FALSE(closing->hasRecoveryThread());
-    EXPECT_TRUE(checkFileEOFValid(String(backupOf("Closing").c_str())));
+    EXPECT_FALSE(std::filesystem::exists(backupOf("Closing"))) << "a later crash would bring the changes back";
     EXPECT_FALSE(closing->markOpenExists()) << "a loaded catalogue that closes drops its open mark";
+
+    // Changes that could not be saved (and were not discarded) stay in the copy.
+    MediaBrowserLibrary* unsaved = fixture("Unsaved");
+    unsaved->setLoadState(LibraryLoaded);
+    unsaved->setDirty();
+    unsaved->terminate();
+    EXPECT_TRUE(checkFileEOFValid(String(backupOf("Unsaved").c_str())));
+
+    // A catalogue that is not loaded (a placeholder handing over to its loaded copy) leaves the
+    // files it shares with that copy.
+    MediaBrowserLibrary* placeholder = fixture("Placeholder");
+    placeholder->setDirty();
+    placeholder->saveRecoveryFile();
+    placeholder->terminate();
+    EXPECT_TRUE(std::filesystem::exists(backupOf("Placeholder")));
 }
 
 TEST_F(CatalogueRecoveryTest, AFailedCopyIsTriedAgain)
@@ -119,5 +139,19 @@ TEST_F(CatalogueRecoveryTest, ACatalogueLoadedInTheBackgroundGetsItsThreadInReco
         EXPECT_FALSE(copy->hasRecoveryThread());
         copy->release();
     }
+    MediaBrowserLibrary::recoveryMode.store(false);
+}
+
+TEST_F(CatalogueRecoveryTest, ALoadedCatalogueMadeCurrentGetsItsThreadInRecoveryMode)
+{
+    MediaBrowserLibrary::recoveryMode.store(true);
+    MediaBrowserLibrary* loaded = fixture("Loaded");
+    loaded->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::addLibrary(loaded);
+    MediaBrowserLibrary::setCurrentLibrary(loaded);
+    EXPECT_TRUE(loaded->hasRecoveryThread());
+    MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
+    MediaBrowserLibrary::terminateAll();
+    EXPECT_FALSE(loaded->hasRecoveryThread());
     MediaBrowserLibrary::recoveryMode.store(false);
 }

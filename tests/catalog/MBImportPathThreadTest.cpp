@@ -14,8 +14,13 @@
 #include "platform/linux/File.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace orvel;
 namespace fs = std::filesystem;
@@ -230,9 +235,19 @@ TEST_F(ImportTest, AFolderTreeBecomesGroupsAndSkipsWhatIsNoMedia)
     image(disk / "Outside/x.jpg");
     fs::create_directory_symlink(disk / "Outside", trip + "/Link");
     fs::create_symlink(trip + "/a.jpg", trip + "/linked.jpg");
+    // Special files named like pictures: a reader that opened the FIFO would wait for ever.
+    ASSERT_EQ(mkfifo((trip + "/pipe.jpg").c_str(), 0600), 0);
+    int socketFD = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address { };
+    address.sun_family = AF_UNIX;
+    std::string socketPath = trip + "/socket.png";
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(socketFD, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     UndoAction* undo = newUndoAction();
 
     import({ trip }, target, MBImportPathThread::keepFolderHierarchy, undo);
+    close(socketFD);
 
     catalogue->lock(false);
     EXPECT_EQ(subgroupNames(target), (std::vector<std::string> { "Trip" }));

@@ -60,16 +60,16 @@ TEST(MediaBrowserFileIdentity, TheURLIDIsAskedOnceAndFollowsTheMovedFile)
     EXPECT_EQ(item.displayName(), String("b"));
 }
 
-TEST(MediaBrowserFileIdentity, TheVolumeIsFoundOnceForTheItem)
+TEST(MediaBrowserFileIdentity, AMovedFileIsOnTheVolumeOfItsNewPath)
 {
     MediaBrowserFile item;
     item.setURL(String("/Volumes/Disk/a.jpg"), false);
     String volume;
     item.volume(volume);
     EXPECT_EQ(volume, String("Disk"));
-    item.setURL(String("/home/someone/a.jpg"), false);
+    item.setURL(String("/media/someone/Other/a.jpg"), false);
     item.volume(volume);
-    EXPECT_EQ(volume, String("Disk"));
+    EXPECT_EQ(volume, String("Other"));
 }
 
 TEST(MediaBrowserFileIdentity, FactoryMakesEmptyItemsAndNoGroups)

@@ -1,9 +1,12 @@
+#include "core/FileFaults.h"
 #include "core/SafeFileWriter.h"
 #include "platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using orvel::FileFaults;
+using orvel::FileStep;
 using orvel::SafeFileWriter;
 
 namespace {
@@ -85,6 +88,44 @@ TEST(SafeFileWriterTest, FullDiskIsReportedAndTheOldFileSurvives)
 
     EXPECT_EQ(contentsOf(path), "the old catalogue");
     EXPECT_EQ(entryCount(folder / "small"), 1);
+}
+
+TEST(SafeFileWriterTest, AFailureAtAnyStepKeepsTheOldFileAndSaysWhy)
+{
+    struct Case {
+        FileStep step;
+        int error;
+        const char* said;
+    };
+    const Case cases[] {
+        { FileStep::create, EACCES, "cannot create a temporary file" },
+        { FileStep::write, ENOSPC, "No space left" },
+        { FileStep::sync, EIO, "to disk" },
+        { FileStep::rename, EXDEV, "into place" },
+    };
+    TemporaryFolder folder;
+    std::string path = folder / "models.xml";
+    for (const Case& test : cases) {
+        writeText(path, "the old models");
+        FileFaults::failNext(test.step, 1, test.error);
+        std::string error;
+        EXPECT_FALSE(SafeFileWriter::writeFile(path, "the new models", &error));
+        EXPECT_NE(error.find(test.said), std::string::npos) << error;
+        EXPECT_EQ(contentsOf(path), "the old models") << test.said;
+        EXPECT_EQ(entryCount(folder.path()), 1) << "no temporary file is left: " << test.said;
+        // Fired once: the next write goes through.
+        EXPECT_TRUE(SafeFileWriter::writeFile(path, "the new models", &error)) << error;
+        EXPECT_EQ(contentsOf(path), "the new models");
+    }
+
+    // The n-th call fails, the ones before it do not.
+    FileFaults::failNext(FileStep::rename, 2);
+    EXPECT_TRUE(SafeFileWriter::writeFile(path, "first"));
+    EXPECT_FALSE(SafeFileWriter::writeFile(path, "second"));
+    EXPECT_EQ(contentsOf(path), "first");
+    FileFaults::failNext(FileStep::sync, 1);
+    FileFaults::clear();
+    EXPECT_TRUE(SafeFileWriter::writeFile(path, "third"));
 }
 
 } // namespace

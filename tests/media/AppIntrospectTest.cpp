@@ -136,9 +136,21 @@ TEST_F(AppIntrospectTest, ACleanEndRemovesTheMarker)
     EXPECT_TRUE(AppIntrospect::wasClosedProperly());
 }
 
-TEST_F(AppIntrospectTest, WithinARunTheMarkerSaysRunning)
+TEST_F(AppIntrospectTest, WithinARunTheAnswerIsThePreviousRunsNotTheLiveMarker)
 {
+    std::filesystem::create_directories(home / "data/Tessaly");
+    std::string marker = AppIntrospect::runningMarkerPath().asCString();
     EXPECT_TRUE(AppIntrospect::wasClosedProperly());
+    AppIntrospect::begin();
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(AppIntrospect::wasClosedProperly()) << "this run's own marker is no crash of the previous one";
+    AppIntrospect::finish();
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(AppIntrospect::wasClosedProperly());
+
+    // A marker left by a run that died: every answer of the next run says so.
+    String("Running").writeToFile(String(marker.c_str()));
+    EXPECT_FALSE(AppIntrospect::wasClosedProperly());
     AppIntrospect::begin();
     EXPECT_FALSE(AppIntrospect::wasClosedProperly());
     AppIntrospect::finish();

@@ -1,6 +1,7 @@
 #include "platform/TemporaryFolder.h"
 #include "thesaurus/ThesaurusTestSupport.h"
 
+#include "core/FileFaults.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/ApplicationNames.h"
 #include "ui/RWLockGuards.h"
@@ -300,6 +301,28 @@ TEST_F(MBThesaurusDefaultFileTest, AFailedSaveIsReportedAndTriedAgainAtTheNextSa
     EXPECT_EQ(folderNames(), std::vector<std::string>({ "Thesaurus.tyt" }));
 
     fs::remove(file);
+    EXPECT_TRUE(MBThesaurus::saveDefault());
+    MBThesaurus reread;
+    std::string error;
+    ASSERT_TRUE(reread.readFile(file.c_str(), &error)) << error;
+    EXPECT_NE(childNamed(reread.root(), "Unsaved"), nullptr);
+}
+
+TEST_F(MBThesaurusDefaultFileTest, ASaveFailingAtAnyStepKeepsTheFileAndTheEdit)
+{
+    ASSERT_TRUE(MBThesaurus::loadDefault());
+    edit("Saved");
+    ASSERT_TRUE(MBThesaurus::saveDefault());
+    std::string before = contentsOf(file);
+    edit("Unsaved");
+    for (FileStep step : { FileStep::create, FileStep::write, FileStep::sync, FileStep::rename }) {
+        FileFaults::failNext(step, 1, ENOSPC, "Thesaurus.tyt");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(MBThesaurus::saveDefault()) << int(step);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos) << int(step);
+        EXPECT_TRUE(thesaurus().isDirty()) << int(step);
+        EXPECT_EQ(contentsOf(file), before) << int(step);
+    }
     EXPECT_TRUE(MBThesaurus::saveDefault());
     MBThesaurus reread;
     std::string error;

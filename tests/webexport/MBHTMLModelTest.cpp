@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "core/Dictionary.h"
+#include "core/FileFaults.h"
 #include "core/Integer.h"
 #include "core/List.h"
 #include "platform/linux/ApplicationNames.h"
@@ -217,6 +218,23 @@ TEST_F(MBHTMLModelTest, ADamagedFileIsReportedAndKeptAsideWhileTheBuiltInModelsS
         EXPECT_EQ(contentsOf(file + ".unreadable"), test.bytes);
         EXPECT_NE(contentsOf(file).find("Grey (Solid)"), std::string::npos);
         fs::remove(file + ".unreadable");
+    }
+}
+
+TEST_F(MBHTMLModelTest, AWriteFailingAtAnyStepKeepsTheFileAndTheListToBeSaved)
+{
+    MBHTMLModel::init();
+    MBHTMLModel::dirty = true;
+    ASSERT_TRUE(MBHTMLModel::writeModels());
+    std::string before = contentsOf(file);
+    for (FileStep step : { FileStep::create, FileStep::write, FileStep::sync, FileStep::rename }) {
+        MBHTMLModel::dirty = true;
+        FileFaults::failNext(step, 1, ENOSPC, "HTMLModels.xml");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(MBHTMLModel::writeModels()) << int(step);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Gallery models: not saved"), std::string::npos);
+        EXPECT_TRUE(MBHTMLModel::dirty) << int(step);
+        EXPECT_EQ(contentsOf(file), before) << int(step);
     }
 }
 

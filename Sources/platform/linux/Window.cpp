@@ -2,6 +2,7 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/PointerState.h"
 #include "platform/linux/WindowFrameLogic.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -13,6 +14,14 @@
 namespace orvel {
 
 namespace {
+
+// The real button: a press that only an event claims (pushed by a program) moves nothing.
+bool leftButtonDown()
+{
+    int x;
+    int y;
+    return PointerState::global(x, y) & SDL_BUTTON_LMASK;
+}
 
 // Before the application service runs (tests, tools) the thread that made the first window
 // stands for the main thread.
@@ -138,6 +147,9 @@ void Window::handle(Message* message)
         break;
     case WindowInternMessage::Zoom:
         zoom();
+        break;
+    case WindowInternMessage::DesktopFullScreen:
+        setDesktopFullScreen(operation->flag, operation->screenIndex);
         break;
     default:
         break;
@@ -296,6 +308,23 @@ void Window::exitFullscreen()
     changeWindowType(WindowTypeNormal);
 }
 
+void Window::setDesktopFullScreen(bool on, int screenIndex)
+{
+    auto* message = new WindowInternMessage(WindowInternMessage::DesktopFullScreen);
+    message->flag = on;
+    message->screenIndex = screenIndex;
+    if (!runsHere(message))
+        return;
+    if (!m_nsWindow)
+        return;
+    if (on)
+        applyFrame({}, screenIndex);
+    std::lock_guard renderHold(View::getRenderLock());
+    SDL_SetWindowFullscreen(m_nsWindow->sdlWindow(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+int Window::screen() { return m_nsWindow ? m_nsWindow->screen() : -1; }
+
 void Window::changeWindowType(WindowType type)
 {
     if (m_nsWindow)
@@ -400,13 +429,13 @@ bool Window::screenSync()
 
 void Window::startDragging()
 {
-    if (m_nsView && (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+    if (m_nsView && leftButtonDown())
         m_nsView->startDragging(OrvelOpenGLView::pointerLocation());
 }
 
 void Window::startResize()
 {
-    if (m_nsView && (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+    if (m_nsView && leftButtonDown())
         m_nsView->startResize(OrvelOpenGLView::pointerLocation());
 }
 

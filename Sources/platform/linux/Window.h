@@ -54,6 +54,11 @@ public:
     virtual void changeWindowType(WindowType);
     virtual void enterFullscreen();
     virtual void exitFullscreen();
+    // On: covers the whole screen as the desktop's full-screen window (the display mode stays);
+    // off: back to an ordinary window of the same frame.
+    virtual void setDesktopFullScreen(bool on, int screenIndex);
+    // The screen that holds the window's centre, or -1.
+    virtual int screen();
     virtual Rectangle frame();
     virtual void setFrame(Rectangle frame, int screenIndex);
     virtual void size(int& width, int& height);

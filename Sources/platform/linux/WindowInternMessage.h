@@ -23,6 +23,7 @@ public:
         SetVisible = 4,
         Minimize = 5,
         Zoom = 6,
+        DesktopFullScreen = 7,
     };
 
     explicit WindowInternMessage(Kind kind)

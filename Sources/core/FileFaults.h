@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cerrno>
+#include <string>
+
+namespace orvel {
+
+// The steps of a safe whole-file write (SafeFileWriter).
+enum class FileStep { create, write, sync, rename };
+
+// Failures of the safe file writes that a test asks for, so that every writer's failure path
+// is proven without a full disk, a read-only folder or special rights. Nothing fails unless a
+// test arms it; an armed failure fires once.
+class FileFaults {
+public:
+    FileFaults() = delete;
+
+    // The `nth` next call of the step (1: the very next) for a file whose path holds
+    // `pathPart` (any file when empty) fails with `errorNumber`.
+    static void failNext(FileStep step, int nth = 1, int errorNumber = ENOSPC, std::string pathPart = { });
+    // Disarms every failure not fired yet.
+    static void clear();
+    // For the writers: true, with the error to report, when this call of the step for the file
+    // at path is to fail.
+    static bool shouldFail(FileStep step, const std::string& path, int& errorNumber);
+};
+
+} // namespace orvel
