@@ -1,6 +1,7 @@
 #include "media/formats/QTMovieMedia.h"
 
 #include "app/Preferences.h"
+#include "core/FileSystemPath.h"
 #include "core/Thread.h"
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
@@ -47,7 +48,7 @@ MediaPlayer* QTMovieMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new QTMoviePlayer(this);
+    return joined(new QTMoviePlayer(this));
 }
 
 int QTMovieMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }
@@ -136,7 +137,7 @@ int QTMovieMedia::load(bool, bool onMainThread)
         closePlayers();
 
     MovieFile movie;
-    if (!movie.open(url.asCString())) {
+    if (!movie.open(stringToPOSIX(url))) {
         fail(String(movie.error().c_str()));
         reloadRequested = false;
         AppIntrospect::finishAction(action);
