@@ -204,8 +204,8 @@ int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
     std::vector<PreviewMetadata> metadata;
     std::vector<PreviewMetadata>* wanted = hasPreview() ? nullptr : &metadata;
     String error;
-    // Only a preview to make: the image is needed no larger than its high-resolution thumbnail.
-    int side = previewOnly && wanted && MediaServer::server()->previewCache() ? highResSide : -1;
+    // A preview-only load keeps no image: it is needed no larger than its high-resolution thumbnail.
+    int side = previewOnly ? highResSide : -1;
     PixelSize fullSize;
     loadImage(this, url, canvas, false, side, wanted, &error, &fullSize);
 
