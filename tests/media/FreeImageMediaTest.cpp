@@ -86,6 +86,8 @@ TEST_F(FreeImageMediaTest, PreviewsAndPropertiesOfSeveralFormatsAndShapes)
         { "small.png", "100x50", "xc:#ff0000", { "-depth", "8" }, 100, 50, "PNG", false, 0xFFFF0000 },
         { "wide.jpg", "200x100", "xc:#0000ff", {}, 128, 64, "JPEG", false, 0xFF0000FF },
         { "large.tif", "2000x1000", "xc:#00ff00", { "-compress", "lzw" }, 128, 64, "TIFF", true, 0xFF00FF00 },
+        // Decoded at an eighth for its previews, which still record the file's size.
+        { "large.jpg", "2000x1000", "xc:#00ff00", {}, 128, 64, "JPEG", true, 0xFF00FF00 },
         { "square.gif", "1024x1024", "xc:#ffff00", {}, 128, 128, "GIF", false, 0xFFFFFF00 },
         // A codec without a name of its own is shown as the extension.
         { "tall.tga", "64x256", "xc:#ff00ff", {}, 32, 128, "TGA", false, 0xFFFF00FF },
@@ -219,11 +221,19 @@ TEST_F(FreeImageMediaTest, ADamagedOrMissingFileFailsWithAnErrorOfItsOwn)
     ASSERT_NE(frame, std::string::npos);
     huge.replace(frame + 5, 4, "\xFF\xDC\xFF\xDC");
     writeText(f.file("huge.jpg"), huge);
+    // Cut where a preview-only load decodes it at a reduced scale.
+    std::string largeBytes = contentsOf(f.image("large.jpg", "2000x1500", "xc:", { "+noise", "Random" }));
+    writeText(f.file("cut-large.jpg"), largeBytes.substr(0, largeBytes.size() * 6 / 10));
 
-    for (const char* name : { "cut.jpg", "cut.png", "text.tif", "huge.jpg", "gone.png" }) {
+    struct Case {
+        const char* name;
+        int flags;
+    } cases[] = { { "cut.jpg", 0 }, { "cut.png", 0 }, { "text.tif", 0 }, { "huge.jpg", 0 }, { "gone.png", 0 },
+        { "cut-large.jpg", MediaRequestPreviewOnly } };
+    for (auto [name, flags] : cases) {
         SCOPED_TRACE(name);
         std::string path = f.file(name);
-        Media* media = request(path, 0);
+        Media* media = request(path, flags);
         ASSERT_TRUE(FreeImageServerFixture::settles(media, MediaLoadFailed));
         MediaPreview* preview = media->grabPreview();
         ASSERT_NE(preview, nullptr);
