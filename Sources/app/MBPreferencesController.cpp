@@ -4,7 +4,7 @@
 #include "app/MBDatabasePrefsController.h"
 #include "app/MBImportPrefsController.h"
 #include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/panes/MBMetadataLayoutEditorController.h"
 #include "media/MediaServer.h"
 #include "media/ThreadedMediaService.h"

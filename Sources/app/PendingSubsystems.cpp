@@ -1,6 +1,6 @@
 #include "app/PendingSubsystems.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerView.h"

@@ -4,7 +4,7 @@
 #include "app/CrashReporter.h"
 #include "app/MBPreferencesController.h"
 #include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/SubsystemOrder.h"
 #include "browser/Workspace.h"
 #include "browser/WorkspaceManager.h"

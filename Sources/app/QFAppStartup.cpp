@@ -3,7 +3,7 @@
 #include "app/CatalogueProblemReporter.h"
 #include "app/CrashReporter.h"
 #include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/QFCheckVersion.h"
 #include "app/QFImportErrorController.h"
 #include "browser/WorkspaceEditView.h"

@@ -2,7 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CatalogueProblemReporter.h"
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
 #include "browser/SaveDocumentsMessageView.h"

@@ -1,6 +1,6 @@
 #include "media/formats/QTMovieMedia.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Thread.h"
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
