@@ -16,6 +16,8 @@ namespace orvel {
 
 class List;
 class MBPlayerController;
+class BrowserGallerySources;
+class MBHTMLModelExportController;
 class MBPreviewController;
 class MBSlideShowSettings;
 class MediaBrowserFile;
@@ -59,6 +61,10 @@ public:
     MBPlayerController* playerController { nullptr };
     // Not owned: whoever made the grid deletes it.
     MBPreviewController* previewController { nullptr };
+    // The "Export HTML" dialog and what it exports from, made on first use; owned.
+    MBHTMLModelExportController* htmlExportController { nullptr };
+    BrowserGallerySources* gallerySources { nullptr };
+    MBHTMLModelExportController* exportController();
     // In front of every preference key of this browser.
     String preferencePrefix;
     // The slideshow dialog, made on first use in the main window; the tree owns it.

@@ -7,6 +7,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/FileSystemPath.h"
 #include "core/Date.h"
 #include "media/MediaServer.h"
 #include "media/MediaAbstractOptions.h"
@@ -55,7 +56,7 @@ String numberedPath(const String& path, int number)
 // Creates an empty file where nothing is; false when something is there or it cannot be made.
 bool createExclusive(const String& path)
 {
-    int fd = ::open(path.asCString().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(stringToPOSIX(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     ::close(fd);

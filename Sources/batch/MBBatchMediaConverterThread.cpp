@@ -5,8 +5,10 @@
 #include "batch/MBBatchMediaConverterAction.h"
 #include "catalog/MediaBrowserFile.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/Timer.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
@@ -166,18 +168,18 @@ Canvas* scaled(Canvas* canvas, const MBBatchMediaConverterScale& scale)
     int newWidth = 0;
     int newHeight = 0;
     scaledSize(scale, canvas->width(), canvas->height(), newWidth, newHeight);
-    if (int64_t(newWidth) * newHeight == int64_t(canvas->width()) * canvas->height())
-        return canvas;
-    Canvas* target = newCanvas(newWidth, newHeight);
-    if (!target)
-        return canvas;
-    bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
-    if (!done)
-        done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
-    if (done)
-        canvas = replaceCanvas(canvas, target);
-    else
-        target->release();
+    // Sizes, not areas: 200 x 100 to 100 x 200 keeps the pixel count but is a new picture.
+    bool resized = newWidth != canvas->width() || newHeight != canvas->height();
+    if (Canvas* target = resized ? newCanvas(newWidth, newHeight) : nullptr) {
+        bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
+        if (!done)
+            done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
+        if (done)
+            canvas = replaceCanvas(canvas, target);
+        else
+            target->release();
+    }
+    // A picture already small enough still goes into its frame.
     if (scale.frameWidth > 0 && scale.frameHeight != 0)
         canvas = MBBatchMediaConverterThread::arrangeCanvasForFrameSize(canvas, scale.frameWidth, scale.frameHeight);
     return canvas;
@@ -231,10 +233,13 @@ bool isJpegFormat(const String& format)
 
 MediaPreview* MBBatchMediaConverterThread::awaitPreview(Media* media, const std::atomic<bool>& aborted)
 {
+    // How long a media may take to give its preview record before it counts as failed.
+    constexpr double previewWaitSeconds = 10.0;
+    double deadline = Timer::timeStamp() + previewWaitSeconds;
     for (;;) {
         if (MediaPreview* preview = media->grabPreview())
             return preview;
-        if (media->loadState.load() == MediaLoadFailed || aborted.load())
+        if (media->loadState.load() == MediaLoadFailed || aborted.load() || Timer::timeStamp() >= deadline)
             return nullptr;
         Thread::sleep(0.002);
     }
@@ -351,7 +356,7 @@ String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBa
 namespace {
 
 // The frame count from the media's preview record, waiting while the media loads; 0 when it
-// failed or the run was aborted.
+// failed, the run was aborted or no record came in time.
 long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& duration)
 {
     MediaPreview* preview = MBBatchMediaConverterThread::awaitPreview(media, aborted);
@@ -455,7 +460,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
         converter->results.add(new String(target));
     } else if (save->singleFrame && !target.isEmpty() && !converter->hasDestinationNames()) {
         // The claimed name was never filled.
-        ::unlink(target.asCString().c_str());
+        ::unlink(stringToPOSIX(target).c_str());
     }
     if (player)
         media->releasePlayer(player);
@@ -509,7 +514,7 @@ bool MBBatchMediaConverterThread::convertStillImage(
             }
             converter->results.add(new String(output));
         } else {
-            ::unlink(output.asCString().c_str());
+            ::unlink(stringToPOSIX(output).c_str());
         }
     }
     canvas->release();

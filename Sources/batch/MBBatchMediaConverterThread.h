@@ -46,7 +46,7 @@ public:
     Canvas* applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas);
     static Canvas* arrangeCanvasForFrameSize(Canvas* canvas, int width, int height);
     // The media's preview record (one reference for the caller), waiting while the media
-    // loads; null when the load failed or the run was aborted.
+    // loads; null when the load failed, the run was aborted or no record came in 10 s.
     static MediaPreview* awaitPreview(Media* media, const std::atomic<bool>& aborted);
 
     // With `whole` the text as it is; otherwise its last component, two blanks and the text.

@@ -2,7 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CatalogueProblemReporter.h"
-#include "core/Preferences.h"
+#include "app/PendingSubsystems.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
 #include "browser/SaveDocumentsMessageView.h"
@@ -14,6 +14,7 @@
 #include "core/FileFaults.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/Preferences.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/ApplicationPeriodical.h"
@@ -30,6 +31,7 @@
 #include "ui/PullDownView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModelExportController.h"
 
 #include <csignal>
 #include <filesystem>
@@ -343,11 +345,13 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
             { -243, true, false }, { -244, true, false }, { -303, true, true }, { -304, true, false },
             { -100, false, false }, { -224, false, false }, { -235, false, false }, { -217, false, false },
             { 1999999, false, false }, { QFApp::workspaceCommandBase, true, false },
+            { MBHTMLModelExportController::exportMenuID, true, false },
         };
         std::vector<std::string> wrong;
         std::string undoTitle;
         bool editChecked = false;
         bool tooltipsAfterToggle = true;
+        bool exportDialogShown = false;
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick == 1) {
                 for (const Case& test : cases) {
@@ -362,6 +366,10 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
                 app.updateMenuItem(&undo);
                 undoTitle = undo.titles[0].asCString() + std::string(undo.enabled ? " enabled" : "");
 
+                // "Export HTML..." shows the browser window's export dialog.
+                app.handleMenuMessage(MBHTMLModelExportController::exportMenuID);
+                exportDialogShown = app.mediaBrowser && app.mediaBrowser->htmlExportController
+                    && app.mediaBrowser->htmlExportController->window()->isVisible();
                 app.handleMenuMessage(-242);
                 MenuItem edit(-242, String("Edit Workspace"), false, 0, 0, orvel_LanguageAny);
                 app.updateMenuItem(&edit);
@@ -394,6 +402,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
         environment.launchApplication(application);
 
         EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+        EXPECT_TRUE(exportDialogShown);
         EXPECT_EQ(undoTitle, "Undo ");
         EXPECT_TRUE(editChecked);
         EXPECT_FALSE(tooltipsAfterToggle);

@@ -190,6 +190,46 @@ TEST_F(MBBatchMediaConverterTest, ScaledPictureFittedIntoFrame)
     back->release();
 }
 
+// A new size with the same pixel count is still a new picture, and a picture already small
+// enough still goes into its frame.
+TEST_F(MBBatchMediaConverterTest, SizesNotAreasDecideTheScale)
+{
+    struct Case {
+        int mode;
+        double width, height;
+        int frame;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        { MBBatchMediaConverterScale::Pixels, 100, 200, -1, 100, 200 },
+        { MBBatchMediaConverterScale::MaximalSize, 400, 400, 300, 300, 300 },
+    };
+    std::string source = image("flat.png", "-size 200x100 xc:navy");
+    for (const Case& c : cases) {
+        actions->release();
+        actions = new List;
+        actions->retain();
+        auto* scale = new MBBatchMediaConverterScale;
+        scale->mode = c.mode;
+        scale->width = c.width;
+        scale->height = c.height;
+        scale->frameWidth = c.frame;
+        scale->frameHeight = c.frame;
+        actions->add(scale);
+        std::string out = "out" + std::to_string(c.mode);
+        actions->add(saveAs("png", files / out));
+        folder(out);
+        RunEnd end;
+        run({ imageItem(source) }, end);
+        ASSERT_EQ(end.results.size(), 1u);
+        Canvas* back = readBack(end.results[0]);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width(), c.expectedWidth) << c.mode;
+        EXPECT_EQ(back->height(), c.expectedHeight) << c.mode;
+        back->release();
+    }
+}
+
 // Outputs never replace a file: the pattern beside the source, and two sources of one name
 // going into one folder.
 TEST_F(MBBatchMediaConverterTest, NameClashesFindFreeNames)

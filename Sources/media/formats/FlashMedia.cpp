@@ -20,7 +20,7 @@ MediaPlayer* FlashMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new FlashPlayer(this);
+    return joined(new FlashPlayer(this));
 }
 
 bool FlashMedia::drawPoster(Canvas* picture)

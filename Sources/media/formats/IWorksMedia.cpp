@@ -38,7 +38,7 @@ MediaPlayer* IWorksMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new IWorksPlayer(this);
+    return joined(new IWorksPlayer(this));
 }
 
 String IWorksMedia::thumbnailPath(const String& documentPath)

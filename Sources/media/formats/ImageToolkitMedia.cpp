@@ -82,7 +82,7 @@ MediaPlayer* ImageToolkitMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new ImageToolkitPlayer(this);
+    return joined(new ImageToolkitPlayer(this));
 }
 
 int ImageToolkitMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }

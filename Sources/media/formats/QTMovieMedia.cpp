@@ -47,7 +47,7 @@ MediaPlayer* QTMovieMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new QTMoviePlayer(this);
+    return joined(new QTMoviePlayer(this));
 }
 
 int QTMovieMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }
