@@ -1,5 +1,6 @@
 #include "media/formats/QTMovieMedia.h"
 
+#include "core/FileSystemPath.h"
 #include "core/Preferences.h"
 #include "core/Thread.h"
 #include "media/AppIntrospect.h"
@@ -136,7 +137,7 @@ int QTMovieMedia::load(bool, bool onMainThread)
         closePlayers();
 
     MovieFile movie;
-    if (!movie.open(url.asCString())) {
+    if (!movie.open(stringToPOSIX(url))) {
         fail(String(movie.error().c_str()));
         reloadRequested = false;
         AppIntrospect::finishAction(action);
