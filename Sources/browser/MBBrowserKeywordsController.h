@@ -1,6 +1,6 @@
 #pragma once
 
-#include "thesaurus/MBKeywordsController.h"
+#include "browser/MBKeywordsController.h"
 
 namespace orvel {
 

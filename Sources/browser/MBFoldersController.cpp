@@ -1,6 +1,6 @@
 #include "browser/MBFoldersController.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBFolderCell.h"
 #include "browser/MBHieraFolderCell.h"
 #include "browser/MBPlayerController.h"

@@ -10,7 +10,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
-#include "thesaurus/MBKeywordsController.h"
+#include "browser/MBKeywordsController.h"
 #include "thesaurus/MBThesaurusEntry.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"

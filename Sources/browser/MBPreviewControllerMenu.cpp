@@ -1,7 +1,7 @@
 // The grid's command layer: its contextual menu, the enabling of its command ids and their
 // dispatch, with "Remove From Catalog", "Move To Trash", renaming and the batch dialogs.
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBBatchJobStarter.h"
 #include "browser/MBMoveToTrash.h"
 #include "browser/MBMoveToTrashDialog.h"

@@ -1,6 +1,6 @@
 #include "browser/MediaBrowser.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBCatalogController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBFullScreenController.h"
@@ -21,7 +21,7 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Window.h"
-#include "thesaurus/MBKeywordsController.h"
+#include "browser/MBKeywordsController.h"
 #include "ui/Caption.h"
 #include "ui/ColumnListView.h"
 #include "ui/FrameFlags.h"

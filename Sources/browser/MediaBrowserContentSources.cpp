@@ -14,7 +14,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "metadata/MBMetadata.h"
-#include "thesaurus/MBKeywordsController.h"
+#include "browser/MBKeywordsController.h"
 #include "ui/ColumnListView.h"
 #include "ui/RootView.h"
 

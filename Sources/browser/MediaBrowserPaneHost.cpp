@@ -1,6 +1,6 @@
 #include "browser/MediaBrowser.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBFoldersController.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"

@@ -2,7 +2,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Broadcaster.h"
 #include "core/List.h"
 #include "core/Thread.h"

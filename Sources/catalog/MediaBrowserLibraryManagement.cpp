@@ -1,6 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/NumberText.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/File.h"

@@ -1,6 +1,6 @@
 #include "media/ThreadedMediaService.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Broadcaster.h"
 #include "core/Message.h"
 #include "core/Thread.h"

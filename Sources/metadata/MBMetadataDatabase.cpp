@@ -1,9 +1,9 @@
 #include "metadata/MBMetadataDatabase.h"
 
 #include "core/Broadcaster.h"
-#include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
+#include "metadata/MediaLink.h"
 #include "platform/linux/File.h"
 
 #include <algorithm>
@@ -135,7 +135,7 @@ MBMetadataDatabaseStream* MBMetadataDatabase::urlToDB(const String& url)
 
 MBMetadataDatabaseStream* MBMetadataDatabase::shardForID(int urlID, String& path)
 {
-    path = MediaServer::server()->IDtoUrl(urlID);
+    path = mediaLink().pathOfID ? mediaLink().pathOfID(urlID) : String();
     return urlToDB(path);
 }
 

@@ -1,7 +1,7 @@
 // Autofill: the last texts entered in the fields of each key, offered in a menu under the
 // field when editing starts and whenever the field is emptied.
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "platform/linux/Event.h"

@@ -1,6 +1,6 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/FileFaults.h"
 #include "core/List.h"
 #include "platform/linux/ApplicationNames.h"

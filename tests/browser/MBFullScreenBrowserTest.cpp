@@ -4,7 +4,7 @@
 #include "render/GLTestSupport.h"
 #include "platform/TemporaryFolder.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MBFullScreenBrowserController.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBFullScreenPlayerController.h"

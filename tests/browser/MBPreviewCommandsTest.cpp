@@ -1,6 +1,6 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBBatchJobStarter.h"
 #include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBMoveToTrash.h"

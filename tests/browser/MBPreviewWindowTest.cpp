@@ -3,7 +3,7 @@
 #include "platform/SDLWindowEvents.h"
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/CatalogTestSupport.h"

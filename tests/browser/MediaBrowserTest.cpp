@@ -2,7 +2,7 @@
 #include "../media/Eventually.h"
 #include "../media/MediaTestSupport.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBCatalogController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"

@@ -1,6 +1,6 @@
 #include "CatalogueFixture.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "catalog/MBLibraryLoaderThread.h"
 #include "media/AppIntrospect.h"
 #include "media/Eventually.h"

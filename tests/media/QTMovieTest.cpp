@@ -2,8 +2,8 @@
 #include "MediaLoadTestSupport.h"
 #include "MediaTestSupport.h"
 
-#include "app/Preferences.h"
 #include "core/FileSystemPath.h"
+#include "core/Preferences.h"
 #include "media/AppIntrospect.h"
 #include "media/MediaPreview.h"
 #include "media/formats/QTMovieMedia.h"

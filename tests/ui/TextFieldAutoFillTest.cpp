@@ -1,7 +1,7 @@
 #include "TextFieldFixture.h"
 #include "UILanguageScope.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/MenuMessage.h"

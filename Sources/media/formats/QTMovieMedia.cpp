@@ -1,7 +1,7 @@
 #include "media/formats/QTMovieMedia.h"
 
-#include "app/Preferences.h"
 #include "core/FileSystemPath.h"
+#include "core/Preferences.h"
 #include "core/Thread.h"
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
