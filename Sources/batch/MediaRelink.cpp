@@ -10,12 +10,6 @@ namespace orvel {
 RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& catalogPath, const String& newCatalogPath,
     const String& diskSource, const String& diskDestination)
 {
-    // The file already has the name asked for: nothing to move, and nothing failed.
-    if (diskSource == diskDestination && catalogPath == newCatalogPath) {
-        RelinkOutcome unchanged;
-        unchanged.moved = File::exists(diskSource) || File::dirExists(diskSource);
-        return unchanged;
-    }
     MediaServer* server = MediaServer::server();
     int urlID = server->urlToID(catalogPath, false);
     library->mediaShouldNotBeUsedAnymore(urlID);

@@ -215,12 +215,20 @@ bool MBImportExportThesaurus::importFrom(const String& path, std::string& error)
     MBThesaurus* thesaurus = MBThesaurus::defaultThesaurus();
     bool merge = mergeButton && mergeButton->isDown();
     Data text(bytes.data(), (long long)bytes.size(), true);
+    bool complete = true;
+    String stoppedAt;
     if (tabButton->isDown())
-        thesaurus->tabDeserializeFromStream(text, merge);
+        complete = thesaurus->tabDeserializeFromStream(text, merge, &stoppedAt);
     else
         thesaurus->commaDeserializeFromStream(text, merge, !commaRootFirstButton->isDown());
     thesaurus->setDirty();
-    return true;
+    // What was read before the line stays imported; the user learns where the rest went.
+    if (!complete) {
+        std::string what = "was imported only up to the line \"" + stoppedAt.asCString()
+            + "\", which leads above the top level or deeper than the thesaurus keeps.";
+        error = fileError(path, what.c_str());
+    }
+    return complete;
 }
 
 void MBImportExportThesaurus::report(const std::string& error)
