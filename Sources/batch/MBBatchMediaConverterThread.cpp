@@ -4,6 +4,7 @@
 #include "batch/MBBatchMediaConverter.h"
 #include "batch/MBBatchMediaConverterAction.h"
 #include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaFileInfoText.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
@@ -348,7 +349,9 @@ long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& d
     for (;;) {
         if (MediaPreview* preview = media->grabPreview()) {
             duration = preview->duration;
-            long long frames = (long long)(preview->duration * preview->fps);
+            // A NaN or huge duration from a damaged file gives no frames, not an undefined
+            // conversion.
+            long long frames = truncatedToInt64(preview->duration * preview->fps);
             preview->release();
             return frames;
         }
