@@ -1,6 +1,7 @@
 #include "thesaurus/MBImportExportThesaurus.h"
 
 #include "core/Data.h"
+#include "core/UTF8.h"
 #include "core/UndoManager.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
@@ -37,22 +38,7 @@ constexpr long long largestText = 256LL * 1024 * 1024;
 // thesaurus file) would be read as lines of garbage, replacing the tree.
 bool isThesaurusText(const std::string& bytes)
 {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto byte = static_cast<unsigned char>(bytes[i++]);
-        if (byte == 0)
-            return false;
-        if (byte < 0x80)
-            continue;
-        int following = byte >= 0xC2 && byte <= 0xDF ? 1 : (byte & 0xF0) == 0xE0 ? 2 : byte >= 0xF0 && byte <= 0xF4 ? 3 : 0;
-        if (following == 0 || bytes.size() - i < size_t(following))
-            return false;
-        for (; following > 0; --following) {
-            if ((static_cast<unsigned char>(bytes[i++]) & 0xC0) != 0x80)
-                return false;
-        }
-    }
-    return true;
+    return bytes.find('\0') == std::string::npos && isWellFormedUTF8(bytes.data(), bytes.size());
 }
 
 // "<path>" followed by what is wrong with the file.

@@ -178,9 +178,9 @@ TEST_F(FreeImageMediaTest, MetadataEntriesOfTheFileGoWithItsFirstPreview)
         const char* value; // null: any value
     };
     const Expected listed[] = {
-        // A tab and the two bytes of "é" become spaces.
+        // A tab becomes a space; "é" stays.
         { PreviewMetadata_EXIF, 0x010F, "Make", "Test Maker" },
-        { PreviewMetadata_EXIF, 0x0110, "Model", "Caf  " },
+        { PreviewMetadata_EXIF, 0x0110, "Model", "Caf\xC3\xA9" },
         { PreviewMetadata_EXIF, 0x0112, "Orientation", nullptr },
         { PreviewMetadata_EXIF, 0x9003, "DateTimeOriginal", "2024:05:06 07:08:09" },
         { PreviewMetadata_EXIF, 0x0002, "GPSLatitude", nullptr },
