@@ -179,10 +179,10 @@ void MediaPreviewCache::addPreview(String url, MediaPreview* record, std::vector
         shard->addPreview(url, record, metadata, highRes, this);
 }
 
-void MediaPreviewCache::removePreview(String url)
+void MediaPreviewCache::removePreview(String url, bool keepMetadataRecord)
 {
     if (PreviewDB* shard = urlToDB(url))
-        shard->removePreview(url);
+        shard->removePreview(url, keepMetadataRecord);
 }
 
 Canvas* MediaPreviewCache::findHighResThumbail(String url)

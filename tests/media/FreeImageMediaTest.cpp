@@ -7,6 +7,9 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
 #include "media/MediaServiceThread.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "render/Canvas.h"
 #include "render/RenderContext.h"
 
@@ -150,6 +153,28 @@ TEST_F(FreeImageMediaTest, PreviewsAndPropertiesOfSeveralFormatsAndShapes)
     ASSERT_TRUE(eventually([&] { return noLoadUnderWay(); }));
     for (auto [c, media] : requested)
         EXPECT_EQ(freshFor(f.file(c->name)).size(), 1u) << c->name;
+}
+
+TEST_F(FreeImageMediaTest, AReloadOfAChangedFileKeepsTheUsersMetadataRecord)
+{
+    TemporaryFolder records;
+    MBMetadataDatabase::initWithPath(String(records.path().c_str()));
+    std::string path = f.image("edited.png", "40x30", "xc:red");
+    Media* media = request(path, MediaRequestPreviewOnly);
+    ASSERT_TRUE(FreeImageServerFixture::settles(media, MediaPreviewOnlyLoaded));
+    ASSERT_TRUE(eventually([&] { return freshFor(path).size() == 1; }));
+    auto* record = new MBMetadata;
+    record->fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String("Graz"));
+    MBMetadataDatabase::mainDatabase()->setMetadataForURL(media->urlID, record);
+
+    ASSERT_FALSE(f.image("edited.png", "60x30", "xc:blue").empty());
+    f.server()->reloadMedia(media->urlID, true, false);
+    ASSERT_TRUE(eventually([&] { return freshFor(path).size() == 2; }));
+    MBMetadata* kept = nullptr;
+    MBMetadataDatabase::mainDatabase()->requireMetadataNow(&kept, media->urlID);
+    EXPECT_EQ(MBMetadata::keyToString(kept->fields[StaticMetadata_IPTCCity]), String("Graz"));
+    kept->release();
+    media->release();
 }
 
 TEST_F(FreeImageMediaTest, MetadataEntriesOfTheFileGoWithItsFirstPreview)
