@@ -46,10 +46,9 @@ String CrashReporter::reportFolder()
     return String(withFinalSlash(parent), String("Logs/CrashReporter/"));
 }
 
-String CrashReporter::uploadScriptAddress()
-{
-    return String(Preferences::stringValue(serverPreference, String(defaultServer)), String(uploadScriptPath));
-}
+String CrashReporter::serverAddress() { return Preferences::stringValue(serverPreference, String(defaultServer)); }
+
+String CrashReporter::uploadScriptAddress() { return String(serverAddress(), String(uploadScriptPath)); }
 
 bool CrashReporter::collectReports(const String& folder, Dictionary* reports)
 {

@@ -24,6 +24,8 @@ public:
     static String reportFolder();
     // The upload script on the server named by the preference "CrashServerAddress".
     static String uploadScriptAddress();
+    // The crash server's scheme and host; empty in a run kept off the network.
+    static String serverAddress();
 
     // The whole upload on the calling thread. False, sending nothing, when the folder cannot
     // be listed.

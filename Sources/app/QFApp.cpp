@@ -18,8 +18,8 @@
 #include "render/Palette.h"
 #include "render/UILook.h"
 #include "resources/EmbeddedResources.h"
-#include "ui/Caption.h"
 #include "ui/CanvasView.h"
+#include "ui/Caption.h"
 #include "ui/FloatingView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -110,6 +110,9 @@ void QFApp::showSplash()
     version->refresh(false);
     version->setFrame({ 375, 430, 540, 446 });
     splashWindow->setVisible(true);
+    // The render clock starts only once launching has finished: the splash is drawn here,
+    // once, so that it shows while the stores open.
+    splashWindow->render(true);
 }
 
 void QFApp::openFiles(List& paths)
@@ -206,6 +209,8 @@ void QFApp::showPreferences()
 
 void QFApp::sendCrashLog()
 {
+    if (CrashReporter::serverAddress().isEmpty())
+        return;
     CrashReporter::sendLastCrashLog(installationID(), CrashReporter::uploadScriptAddress(), buildNumber);
 }
 

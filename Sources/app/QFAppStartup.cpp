@@ -1,5 +1,6 @@
 #include "app/QFApp.h"
 
+#include "app/CatalogueProblemReporter.h"
 #include "app/CrashReporter.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
@@ -26,10 +27,10 @@
 #include "ui/Button.h"
 #include "ui/CanvasView.h"
 #include "ui/FloatingMessageView.h"
+#include "ui/ListView.h"
 #include "ui/MenuBar.h"
 #include "ui/RWLockGuards.h"
 #include "ui/ResizeWindowBoxView.h"
-#include "ui/ListView.h"
 #include "ui/RootView.h"
 #include "ui/TitleBarView.h"
 
@@ -210,6 +211,7 @@ void QFApp::initUI()
 
         workspaceEditView = new WorkspaceEditView(root, workspaceView);
         workspaceEditView->tracker = this;
+        problemReporter = new CatalogueProblemReporter(root);
 
         if (!AppIntrospect::wasClosedProperly()) {
             showRecoveryWarning();

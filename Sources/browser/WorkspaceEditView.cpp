@@ -220,7 +220,6 @@ void WorkspaceEditView::objectsReplacedBy(ColumnListView*, const std::vector<Obj
     std::lock_guard<Lock> hold(WorkspaceManager::lock);
     auto& all = WorkspaceManager::allWorkspaces;
     Workspace* current = WorkspaceManager::currentWorkspace();
-    int dropped = list->insertionIndex - 1;
     int currentIndex = WorkspaceManager::itsCurrentWorkspace;
     // The list's references move into the new order; a row seen twice is a copy.
     all.clear();
@@ -243,7 +242,8 @@ void WorkspaceEditView::objectsReplacedBy(ColumnListView*, const std::vector<Obj
             copy->setLayout(cloned);
         }
         all.push_back(copy);
-        currentIndex = unsigned(dropped) < order.size() ? dropped : int(order.size()) - 1;
+        // The dropped copy becomes current: the last one when several rows were copied.
+        currentIndex = int(all.size()) - 1;
         current = copy;
     }
     WorkspaceManager::itsCurrentWorkspace = currentIndex;

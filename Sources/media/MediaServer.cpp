@@ -111,9 +111,8 @@ MediaServer::~MediaServer()
     for (MediaService* service : m_services)
         delete service;
     m_services.clear();
-    if (m_previewCache)
-        deleteObject(m_previewCache);
-    m_previewCache = nullptr;
+    if (MediaPreviewCache* cache = m_previewCache.exchange(nullptr))
+        deleteObject(cache);
     MBMetadataDatabase::cleanup();
 }
 
@@ -126,16 +125,18 @@ void MediaServer::wakeForStop()
 bool MediaServer::initPreviewCache(String folder, String baseName)
 {
     lock.writeLock();
-    if (m_previewCache)
-        deleteObject(m_previewCache);
-    m_previewCache = new MediaPreviewCache;
-    m_previewCache->startThread();
-    m_previewCache->initWithPath(folder, baseName);
+    // The old cache closes its files before the new one opens them.
+    if (MediaPreviewCache* previous = m_previewCache.exchange(nullptr))
+        deleteObject(previous);
+    auto* cache = new MediaPreviewCache;
+    cache->startThread();
+    cache->initWithPath(folder, baseName);
+    m_previewCache.store(cache);
     lock.writeUnlock();
     return true;
 }
 
-MediaPreviewCache* MediaServer::previewCache() { return m_previewCache; }
+MediaPreviewCache* MediaServer::previewCache() { return m_previewCache.load(); }
 
 void MediaServer::launchService(MediaService* service)
 {

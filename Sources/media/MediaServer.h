@@ -167,7 +167,8 @@ private:
     std::map<String, int, StringLess> m_urlToID;
     std::map<int, String> m_idToURL;
     std::vector<MediaService*> m_services;
-    MediaPreviewCache* m_previewCache { nullptr };
+    // Read by the catalogues' and workers' threads while the main thread may set it.
+    std::atomic<MediaPreviewCache*> m_previewCache { nullptr };
 
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;

@@ -30,8 +30,8 @@ void MediaServer::endMovingMediaPath(int urlID, String oldPath, String newPath, 
         if (media->loadState == MediaLoadFailed)
             reloadMedia(urlID, false, false);
     }
-    if (m_previewCache)
-        m_previewCache->mediaMoved(oldPath, newPath);
+    if (MediaPreviewCache* cache = m_previewCache.load())
+        cache->mediaMoved(oldPath, newPath);
     if (media)
         media->retain();
     lock.writeUnlock();

@@ -228,6 +228,8 @@ void PullDownMenu::validateItemsWithMenuBar()
     for (size_t i = 0; i < m_items.size(); ++i) {
         m_items[i].enabled = validated[i].enabled;
         m_items[i].checked = validated[i].checked;
+        // Undo and Redo name their action.
+        m_items[i].titles[0] = validated[i].titles[0];
     }
 }
 

@@ -110,7 +110,7 @@ TEST(QFAppTest, NamesTheApplicationAndStartsUnblocked)
     EXPECT_EQ(application.wantsTerminate(), AbstractApplication::TerminateNow);
 }
 
-TEST(QFAppTest, WithoutWindowsOnlyQuitAndAboutAreEnabled)
+TEST(QFAppTest, MinimizeAndZoomNeedAFrontWindowAndQuitCanBeBlocked)
 {
     QFApp application;
     struct Case {

@@ -1,5 +1,8 @@
 #include "platform/HostTestApplication.h"
 
+#include "app/AboutBox.h"
+#include "app/CatalogueProblemReporter.h"
+#include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
@@ -9,6 +12,7 @@
 #include "browser/WorkspaceManager.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/FileFaults.h"
 #include "core/List.h"
 #include "core/Message.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -18,13 +22,16 @@
 #include "platform/linux/MenuKeyEquivalents.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/Window.h"
+#include "ui/DialogButtons.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/FloatingView.h"
+#include "ui/ListView.h"
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
-#include "ui/FloatingMessageView.h"
-#include "ui/ListView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModelExportController.h"
 
 #include <csignal>
 #include <filesystem>
@@ -338,11 +345,13 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
             { -243, true, false }, { -244, true, false }, { -303, true, true }, { -304, true, false },
             { -100, false, false }, { -224, false, false }, { -235, false, false }, { -217, false, false },
             { 1999999, false, false }, { QFApp::workspaceCommandBase, true, false },
+            { MBHTMLModelExportController::exportMenuID, true, false },
         };
         std::vector<std::string> wrong;
         std::string undoTitle;
         bool editChecked = false;
         bool tooltipsAfterToggle = true;
+        bool exportDialogShown = false;
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick == 1) {
                 for (const Case& test : cases) {
@@ -357,6 +366,10 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
                 app.updateMenuItem(&undo);
                 undoTitle = undo.titles[0].asCString() + std::string(undo.enabled ? " enabled" : "");
 
+                // "Export HTML..." shows the browser window's export dialog.
+                app.handleMenuMessage(MBHTMLModelExportController::exportMenuID);
+                exportDialogShown = app.mediaBrowser && app.mediaBrowser->htmlExportController
+                    && app.mediaBrowser->htmlExportController->window()->isVisible();
                 app.handleMenuMessage(-242);
                 MenuItem edit(-242, String("Edit Workspace"), false, 0, 0, orvel_LanguageAny);
                 app.updateMenuItem(&edit);
@@ -389,6 +402,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
         environment.launchApplication(application);
 
         EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+        EXPECT_TRUE(exportDialogShown);
         EXPECT_EQ(undoTitle, "Undo ");
         EXPECT_TRUE(editChecked);
         EXPECT_FALSE(tooltipsAfterToggle);
@@ -416,6 +430,7 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
             bool sameDialogAgain = false;
             bool cancelled = false;
             int tickOfCancel = 0;
+            bool answered = false;
             SaveDocumentsMessageView* first = nullptr;
             auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
                 if (tick == 1) {
@@ -439,11 +454,15 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
                     cancelled = !app.saveDialog && !app.quitRequested && MediaBrowserLibrary::oneLibraryDirty();
                     // SIGTERM asks again.
                     kill(getpid(), SIGTERM);
-                } else if (tick == 10 && app.saveDialog) {
-                    auto* chosen = new List;
-                    if (final.listed)
-                        MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
-                    app.answer(final.id, final.id == SaveDocumentsMessageView::saveAnswerID ? chosen : nullptr);
+                } else if (tick >= 10 && app.saveDialog && !answered) {
+                    answered = true;
+                    List* chosen = nullptr;
+                    if (final.id == SaveDocumentsMessageView::saveAnswerID) {
+                        chosen = new List;
+                        if (final.listed)
+                            MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
+                    }
+                    app.answer(final.id, chosen);
                 }
             });
             environment.launchApplication(application);
@@ -455,6 +474,43 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
             EXPECT_EQ(environment.catalogueFiles(), filesBefore + final.filesWritten) << final.id;
         });
     }
+}
+
+TEST(QFAppTest, ASaveThatFailsAtQuitKeepsTheProgramRunningAndShowsWhy)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        bool keptRunning = false;
+        bool stillDirty = false;
+        int dialogsShown = 0;
+        std::string backup;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            MediaBrowserLibrary* current = MediaBrowserLibrary::itsCurrentLibrary;
+            if (tick == 1) {
+                current->setDirty();
+                backup = current->filePath(".backup").asCString();
+                FileFaults::failNext(FileStep::rename, 1, ENOSPC, ".tyd");
+                app.handleMenuMessage(-1);
+            } else if (tick == 3) {
+                auto* chosen = new List;
+                MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
+                app.answer(SaveDocumentsMessageView::saveAnswerID, chosen);
+            } else if (tick == 6) {
+                keptRunning = !app.quitRequested && !app.saveDialog;
+                stillDirty = current->isDirty();
+                dialogsShown = app.problemReporter->dialogsShown();
+                // Then the user gives the changes up.
+                app.handleMenuMessage(-1);
+            } else if (tick == 8 && app.saveDialog) {
+                app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
+            }
+        });
+        environment.launchApplication(application);
+        EXPECT_TRUE(keptRunning);
+        EXPECT_TRUE(stillDirty);
+        EXPECT_EQ(dialogsShown, 1);
+        EXPECT_FALSE(std::filesystem::exists(backup)) << "no copy keeps the changes given up";
+    });
 }
 
 TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
@@ -470,19 +526,34 @@ TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
         bool warned = false;
         std::vector<std::string> failed;
         bool listHasTheKeys = false;
+        bool otherTagIgnored = false;
+        bool sendClosesTheWarning = false;
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick != 1)
                 return;
             warned = app.recoveryWarning && app.recoveryWarning->rootView() == app.mainWindow->rootView();
             RootView* root = app.mainWindow->rootView();
-            ReadLockHold hold(View::structLock());
-            for (View* view : root->subViews()) {
-                if (auto* dialog = dynamic_cast<QFImportErrorController*>(view)) {
-                    for (const String& path : dialog->failedFiles)
-                        failed.push_back(path.asCString());
-                    listHasTheKeys = root->firstResponder() == dialog->fileList;
+            {
+                ReadLockHold hold(View::structLock());
+                for (View* view : root->subViews()) {
+                    if (auto* dialog = dynamic_cast<QFImportErrorController*>(view)) {
+                        for (const String& path : dialog->failedFiles)
+                            failed.push_back(path.asCString());
+                        listHasTheKeys = root->firstResponder() == dialog->fileList;
+                    }
                 }
             }
+            if (!app.recoveryWarning)
+                return;
+            FloatingMessageView* warning = app.recoveryWarning;
+            Button* send = test::buttonTagged(warning, QFApp::SendCrashLogTag);
+            ASSERT_NE(send, nullptr);
+            send->setTag(42);
+            test::reportClick(&app, send);
+            otherTagIgnored = app.recoveryWarning == warning;
+            send->setTag(QFApp::SendCrashLogTag);
+            test::reportClick(&app, send);
+            sendClosesTheWarning = !app.recoveryWarning && !warning->rootView();
             app.handleMenuMessage(-1);
         });
         environment.launchApplication(application);
@@ -490,12 +561,62 @@ TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
         EXPECT_TRUE(warned);
         EXPECT_EQ(failed, (std::vector<std::string> { "/photos/broken.jpg" }));
         EXPECT_TRUE(listHasTheKeys);
+        EXPECT_TRUE(otherTagIgnored);
+        EXPECT_TRUE(sendClosesTheWarning);
         // The chosen folder's "Catalogs" holds the catalogues and the metadata store; the
         // database folder that does not exist gives way to the default one.
         EXPECT_TRUE(std::filesystem::is_directory(chosen / "Catalogs/Metadata"));
         EXPECT_FALSE(std::filesystem::exists(environment.catalogueFolder()));
         EXPECT_FALSE(std::filesystem::exists(chosen / "missing"));
         EXPECT_TRUE(std::filesystem::is_directory(environment.dataFolder() + "/PreviewDatabase"));
+    });
+}
+
+std::string rectangleEntry(const char* key, float left, float top, float right, float bottom)
+{
+    std::string entry = std::string("<key>") + key + "</key><list>";
+    for (float value : { left, top, right, bottom })
+        entry += "<double>" + std::to_string(value) + "</double>";
+    return entry + "</list>\n";
+}
+
+TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
+{
+    inChildProcess([] {
+        AppEnvironment environment(rectangleEntry("windowRect", 40, 50, 540, 350));
+        Rectangle start {};
+        Rectangle afterAbout {};
+        Rectangle afterPreferences {};
+        Rectangle panelFrame {};
+        bool samePanel = false;
+        bool aboutFirstResponder = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick == 1) {
+                start = app.mainWindow->frame();
+                app.handleMenuMessage(-2);
+                aboutFirstResponder = app.mainWindow->rootView()->firstResponder() == currentAbout;
+                app.handleMenuMessage(-2);
+                afterAbout = app.mainWindow->frame();
+                app.handleMenuMessage(-3);
+                FloatingView* first = app.preferencesPanel;
+                MBPreferencesController* controller = app.preferencesController;
+                first->close();
+                app.handleMenuMessage(-3);
+                samePanel = app.preferencesPanel == first && app.preferencesController == controller
+                    && first->isVisible();
+                afterPreferences = app.mainWindow->frame();
+                panelFrame = first->frame();
+                app.handleMenuMessage(-1);
+            }
+        });
+        environment.launchApplication(application);
+
+        EXPECT_EQ(start, (Rectangle { 40, 50, 540, 350 }));
+        EXPECT_TRUE(aboutFirstResponder);
+        EXPECT_EQ(afterAbout, (Rectangle { 40, 50, 680, 350 }));
+        EXPECT_TRUE(samePanel);
+        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 760, 590 }));
+        EXPECT_EQ(panelFrame, (Rectangle { 50, 72, 700, 520 }));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "browser/SaveDocumentsMessageView.h"
+
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/Listener.h"
@@ -7,6 +8,7 @@
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
+#include "ui/DialogButtons.h"
 #include "ui/ListView.h"
 #include "ui/RootView.h"
 
@@ -36,15 +38,6 @@ public:
     std::vector<Answer> answers;
 };
 
-Button* buttonTagged(FloatingView* dialog, int tag)
-{
-    for (View* view : dialog->contentView->subViews()) {
-        if (view->tag() == tag)
-            return dynamic_cast<Button*>(view);
-    }
-    return nullptr;
-}
-
 class SaveDocumentsMessageViewTest : public testing::Test {
 protected:
     void SetUp() override
@@ -73,10 +66,9 @@ protected:
     }
     void press(SaveDocumentsMessageView* dialog, int tag)
     {
-        Button* button = buttonTagged(dialog, tag);
+        Button* button = test::buttonTagged(dialog, tag);
         ASSERT_NE(button, nullptr) << tag;
-        ControlMessage report(ControlValueChanged, button);
-        dialog->handle(&report);
+        test::reportClick(dialog, button);
     }
     RootView* root { nullptr };
     List* given { nullptr };
@@ -91,8 +83,8 @@ TEST_F(SaveDocumentsMessageViewTest, OneCatalogueIsNamedAndSavedWithoutAList)
     EXPECT_EQ(std::string(caption->caption().asCString()),
         "The file \"Trips\" has been modified. Do you want to save changes ?");
     EXPECT_EQ(dialog->listView, nullptr);
-    EXPECT_EQ(buttonTagged(dialog, SaveDocumentsMessageView::saveSelectedTag), nullptr);
-    EXPECT_EQ(dialog->defaultButton(), buttonTagged(dialog, SaveDocumentsMessageView::saveTag));
+    EXPECT_EQ(test::buttonTagged(dialog, SaveDocumentsMessageView::saveSelectedTag), nullptr);
+    EXPECT_EQ(dialog->defaultButton(), test::buttonTagged(dialog, SaveDocumentsMessageView::saveTag));
     EXPECT_EQ(root->firstResponder(), dialog);
 
     // RETURN presses Save.

@@ -4,7 +4,7 @@
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceManager.h"
 #include "browser/WorkspacesTrackChanges.h"
-#include "ui/ControlMessage.h"
+#include "ui/DialogButtons.h"
 #include "ui/ListView.h"
 #include "ui/RootView.h"
 
@@ -79,13 +79,9 @@ protected:
 
     void pressAdd()
     {
-        Control* add = nullptr;
-        for (View* view : editor->contentView->subViews())
-            if (view->tag() == WorkspaceEditView::addTag)
-                add = dynamic_cast<Control*>(view);
+        Button* add = buttonTagged(editor, WorkspaceEditView::addTag);
         ASSERT_NE(add, nullptr);
-        ControlMessage report(ControlValueChanged, add);
-        editor->handle(&report);
+        reportClick(editor, add);
     }
 
     RootView* root { nullptr };
@@ -162,7 +158,6 @@ TEST_F(WorkspaceEditViewTest, ADropWithARowTwiceCopiesItsWorkspace)
     std::vector<Workspace*>& all = WorkspaceManager::allWorkspaces;
     std::vector<Object*> order { all[0], all[1], all[2], all[1] };
     editor->notifyDragWillStart(editor->list);
-    editor->list->insertionIndex = 4;
     editor->objectsReplacedBy(editor->list, order);
     editor->notifyDragDidEnd(editor->list, true);
     EXPECT_EQ(names(), (std::vector<std::string> { "One", "Two", "Three", "Two" }));
@@ -172,11 +167,17 @@ TEST_F(WorkspaceEditViewTest, ADropWithARowTwiceCopiesItsWorkspace)
     EXPECT_EQ(selectedRow(), 3);
     EXPECT_EQ(tracker.changes, 1);
 
+    // A copy dropped between rows is current at its place.
+    order = { all[0], all[0], all[1], all[2], all[3] };
+    editor->objectsReplacedBy(editor->list, order);
+    EXPECT_EQ(names(), (std::vector<std::string> { "One", "One", "Two", "Three", "Two" }));
+    EXPECT_EQ(WorkspaceManager::itsCurrentWorkspace, 1);
+
     // A move keeps the current workspace current at its new place.
-    order = { all[1], all[0], all[2], all[3] };
+    order = { all[2], all[1], all[0], all[3], all[4] };
     WorkspaceManager::itsCurrentWorkspace = 0;
     editor->objectsReplacedBy(editor->list, order);
-    EXPECT_EQ(WorkspaceManager::itsCurrentWorkspace, 1);
+    EXPECT_EQ(WorkspaceManager::itsCurrentWorkspace, 2);
 }
 
 TEST_F(WorkspaceEditViewTest, RenamingTellsTheTracker)

@@ -39,6 +39,8 @@ public:
     {
         item->enabled = std::find(m_enabled.begin(), m_enabled.end(), item->menuID) != m_enabled.end();
         item->checked = item->menuID == -502;
+        if (item->menuID == -502)
+            item->titles[0] = "Recent (3)";
     }
     void handleMenuMessage(int id) override { m_log.push_back("command " + std::to_string(id)); }
     void keyDown(const Event& e) override { m_log.push_back("key " + e.key.asCString()); }
@@ -168,6 +170,8 @@ TEST_F(MenuBarTest, OpeningAMenuAsksTheResponderChainForItsItems)
     EXPECT_TRUE(shown[1].enabled);
     EXPECT_FALSE(shown[1].checked);
     EXPECT_TRUE(shown[2].checked);
+    EXPECT_EQ(shown[2].titles[0].asCString(), "Recent (3)");
+    EXPECT_EQ(shown[0].titles[0].asCString(), "New");
     // The other menu is asked when it opens, not before.
     EXPECT_TRUE(menu(1)->items()[0].enabled);
 }

@@ -1,0 +1,25 @@
+# cmake -DBUILD_DIR=... -DPREFIX=... -P InstallCheck.cmake: installs the build into a fresh
+# prefix and checks that an XDG desktop finds the program, its entry and its icon there.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+foreach(path bin/Quillframe share/applications/quillframe.desktop share/icons/hicolor/scalable/apps/quillframe.svg)
+  if(NOT EXISTS ${PREFIX}/${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+file(READ ${PREFIX}/share/applications/quillframe.desktop entry)
+foreach(line "Type=Application" "Exec=Quillframe %F" "Icon=quillframe" "MimeType=.*image/jpeg;")
+  if(NOT entry MATCHES "\n${line}")
+    message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+# The installed program finds its libraries wherever the prefix is.
+execute_process(COMMAND ldd ${PREFIX}/bin/Quillframe OUTPUT_VARIABLE libraries)
+if(libraries MATCHES "not found")
+  message(FATAL_ERROR "the installed program misses libraries:\n${libraries}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
