@@ -17,9 +17,9 @@ namespace orvel {
 
 namespace {
 
-// The demuxers of the extensions the movie service claims.
+// The demuxers of the extensions the movie and Flash services claim.
 constexpr const char* claimedDemuxers = "mov,mp4,avi,matroska,webm,flv,ogg,mpegts,dv,asf,flac,mpeg,mpegvideo,aac,aiff,wav,"
-                                        "au,mp3";
+                                        "au,mp3,swf";
 
 // One stream of the file with a reader of its own, so that seeking the pictures never
 // disturbs the sound and the reverse.
