@@ -59,8 +59,9 @@ void ThreadedMediaService::prepareMedia(Media* base, bool& changed)
 
     if (media->reloadRequested) {
         media->setPreview(nullptr);
+        // The file changed but is still the user's: only its preview is made again.
         if (cache)
-            cache->removePreview(media->url);
+            cache->removePreview(media->url, true);
     } else if (media->loadState == MediaLoaded || media->loadState == MediaLoadFailed) {
         return;
     }

@@ -194,6 +194,23 @@ void MBMetadataDatabase::moveMetadata(int fromID, int toID)
     record->release();
 }
 
+void MBMetadataDatabase::moveMetadata(int urlID, const String& oldPath, const String& newPath)
+{
+    MBMetadataDatabaseStream* from = urlToDB(oldPath);
+    MBMetadataDatabaseStream* to = urlToDB(newPath);
+    if (!from || !to || oldPath == newPath)
+        return;
+    MBMetadata* record = from->metadataForURL(urlID, oldPath);
+    if (!record)
+        from->requireMetadataNow(&record, urlID, oldPath);
+    from->forgetPath(urlID, oldPath);
+    if (!record)
+        return;
+    if (!record->isEmpty())
+        to->setMetadataForURL(urlID, newPath, record->duplicate());
+    record->release();
+}
+
 void MBMetadataDatabase::stats(float& loading, float& saving)
 {
     loading = 0.0f;

@@ -102,9 +102,12 @@ void TextField::loadFromPrefsAutofillDictionary()
             auto* list = dynamic_cast<List*>(value);
             if (!list)
                 continue;
+            // Held to what recording keeps: the newest first, no two equal, at most the list size.
             std::vector<String> entries;
             for (Object* entry : list->getVectorAndLock()) {
-                if (auto* text = dynamic_cast<String*>(entry))
+                auto* text = dynamic_cast<String*>(entry);
+                if (text && !text->isEmpty() && entries.size() < size_t(autoFillListSize)
+                    && std::find(entries.begin(), entries.end(), *text) == entries.end())
                     entries.push_back(*text);
             }
             list->unlock();

@@ -7,6 +7,9 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
 #include "media/MediaServiceThread.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "render/Canvas.h"
 #include "render/RenderContext.h"
 
@@ -154,6 +157,28 @@ TEST_F(FreeImageMediaTest, PreviewsAndPropertiesOfSeveralFormatsAndShapes)
         EXPECT_EQ(freshFor(f.file(c->name)).size(), 1u) << c->name;
 }
 
+TEST_F(FreeImageMediaTest, AReloadOfAChangedFileKeepsTheUsersMetadataRecord)
+{
+    TemporaryFolder records;
+    MBMetadataDatabase::initWithPath(String(records.path().c_str()));
+    std::string path = f.image("edited.png", "40x30", "xc:red");
+    Media* media = request(path, MediaRequestPreviewOnly);
+    ASSERT_TRUE(FreeImageServerFixture::settles(media, MediaPreviewOnlyLoaded));
+    ASSERT_TRUE(eventually([&] { return freshFor(path).size() == 1; }));
+    auto* record = new MBMetadata;
+    record->fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String("Graz"));
+    MBMetadataDatabase::mainDatabase()->setMetadataForURL(media->urlID, record);
+
+    ASSERT_FALSE(f.image("edited.png", "60x30", "xc:blue").empty());
+    f.server()->reloadMedia(media->urlID, true, false);
+    ASSERT_TRUE(eventually([&] { return freshFor(path).size() == 2; }));
+    MBMetadata* kept = nullptr;
+    MBMetadataDatabase::mainDatabase()->requireMetadataNow(&kept, media->urlID);
+    EXPECT_EQ(MBMetadata::keyToString(kept->fields[StaticMetadata_IPTCCity]), String("Graz"));
+    kept->release();
+    media->release();
+}
+
 TEST_F(FreeImageMediaTest, MetadataEntriesOfTheFileGoWithItsFirstPreview)
 {
     std::string path = f.image("tagged.jpg", "120x80", "xc:green");
@@ -180,9 +205,9 @@ TEST_F(FreeImageMediaTest, MetadataEntriesOfTheFileGoWithItsFirstPreview)
         const char* value; // null: any value
     };
     const Expected listed[] = {
-        // A tab and the two bytes of "é" become spaces.
+        // A tab becomes a space; "é" stays.
         { PreviewMetadata_EXIF, 0x010F, "Make", "Test Maker" },
-        { PreviewMetadata_EXIF, 0x0110, "Model", "Caf  " },
+        { PreviewMetadata_EXIF, 0x0110, "Model", "Caf\xC3\xA9" },
         { PreviewMetadata_EXIF, 0x0112, "Orientation", nullptr },
         { PreviewMetadata_EXIF, 0x9003, "DateTimeOriginal", "2024:05:06 07:08:09" },
         { PreviewMetadata_EXIF, 0x0002, "GPSLatitude", nullptr },

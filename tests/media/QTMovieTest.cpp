@@ -265,6 +265,15 @@ TEST_F(QTMovieTest, DamagedTruncatedAndMissingFilesFailWithAnError)
             EXPECT_FALSE(media->loadError().isEmpty()) << c.name;
         }
     }
+    // A text that makes FFmpeg read other files or addresses is no movie, even when what it
+    // names is one.
+    for (const auto& [name, text] : { std::pair { "joined.mov", "ffconcat version 1.0\nfile 'whole.mov'\n" },
+             std::pair { "list.mov", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nwhole.mov\n#EXT-X-ENDLIST\n" } }) {
+        std::ofstream(home / name) << text;
+        QTMovieMedia* media = mediaFor(home / name);
+        media->load(false, false);
+        EXPECT_EQ(media->loadState.load(), MediaLoadFailed) << name;
+    }
     QTMovieMedia* missing = mediaFor(home / "gone.mov");
     missing->load(false, false);
     EXPECT_EQ(missing->loadState.load(), MediaLoadFailed);
