@@ -11,6 +11,8 @@
 #include "ui/TextField.h"
 #include "webexport/DialogWindow.h"
 #include "webexport/MBHTMLModel.h"
+#include "webexport/MBHTMLModelEditLanguageController.h"
+#include "webexport/MBHTMLModelEditTranslateTableController.h"
 #include "webexport/MBHTMLModelExportController.h"
 #include "webexport/TranslatedText.h"
 
@@ -24,7 +26,7 @@ namespace orvel {
 namespace {
 
 constexpr float windowWidth = 720;
-constexpr float windowHeight = 470;
+constexpr float windowHeight = 770;
 
 struct FieldRow {
     const char* key;
@@ -60,6 +62,17 @@ const TranslatedText directNote { "In the direct order form the price is part of
 const TranslatedText notSaved { "The gallery models could not be saved.", "Les modèles de galerie n'ont pas pu être enregistrés.",
     "Die Galeriemodelle konnten nicht gesichert werden." };
 
+const TranslatedText languagesHeading { "Select the published language(s). You can also add new languages than the default ones:",
+    "Choisissez la ou les langues publiées. Vous pouvez aussi ajouter d'autres langues que celles par défaut :",
+    "Wählen Sie die veröffentlichten Sprachen. Sie können auch weitere Sprachen hinzufügen:" };
+
+const TranslatedText languagesNote { "Note: To translate metadata contents or group names use the [xx] prefix in the field. "
+                                     "For instance: [en] Hello [fr] Bonjour",
+    "Note : pour traduire le contenu des métadonnées ou les noms de groupes, utilisez le préfixe [xx] dans le champ. "
+    "Par exemple : [en] Hello [fr] Bonjour",
+    "Hinweis: Um Metadaten oder Gruppennamen zu übersetzen, verwenden Sie im Feld das Präfix [xx]. "
+    "Zum Beispiel: [en] Hello [fr] Bonjour" };
+
 } // namespace
 
 MBHTMLModelEditController* MBHTMLModelEditController::sharedController()
@@ -80,6 +93,8 @@ MBHTMLModelEditController::MBHTMLModelEditController()
 MBHTMLModelEditController::~MBHTMLModelEditController()
 {
     removeFromAllBroadcasters();
+    delete m_languages;
+    delete m_translateTable;
     if (m_model)
         m_model->release();
     dropDialogWindow(m_window);
@@ -131,10 +146,31 @@ void MBHTMLModelEditController::build()
     }
     directModeNote = window->addCaption(directNote.current(), { 350, 262, 680, 330 }, nullptr);
     setTranslatedCaption(directModeNote, directNote);
-    testButton = window->addButton(String("Test"), { 17, 380, 117, 400 }, this, 0, false, nullptr);
+    buildLanguagePart(content);
+    testButton = window->addButton(String("Test"), { 17, 700, 117, 720 }, this, 0, false, nullptr);
     setTranslatedCaption(testButton, { "Test", "Tester", "Testen" });
-    closeButton = window->addButton(String("Close"), { 547, 380, 647, 400 }, this, 0, true, nullptr);
+    closeButton = window->addButton(String("Close"), { 547, 700, 647, 720 }, this, 0, true, nullptr);
     setTranslatedCaption(closeButton, { "Close", "Fermer", "Schließen" });
+}
+
+void MBHTMLModelEditController::buildLanguagePart(View* content)
+{
+    setTranslatedCaption(m_window->addCaption(String(), { 0, 340, 680, 353 }, nullptr), languagesHeading);
+    auto* languagesHost = new View;
+    languagesHost->setStringID(String("publishingLanguages"));
+    languagesHost->setFrame({ 0, 360, 180, 610 });
+    languagesHost->link(content);
+    newLanguageButton = m_window->addButton(String("New Language"), { 10, 620, 170, 640 }, this, 0, false, nullptr);
+    setTranslatedCaption(newLanguageButton, { "New Language", "Nouvelle langue", "Neue Sprache" });
+    setTranslatedCaption(m_window->addCaption(String(), { 200, 360, 680, 373 }, nullptr),
+        { "Translation Dictionary", "Dictionnaire de traduction", "Übersetzungswörterbuch" });
+    auto* tableHost = new View;
+    tableHost->setStringID(String("languageMapping"));
+    tableHost->setFrame({ 200, 378, 700, 640 });
+    tableHost->link(content);
+    setTranslatedCaption(m_window->addCaption(String(), { 0, 650, 700, 680 }, nullptr), languagesNote);
+    m_translateTable = new MBHTMLModelEditTranslateTableController(tableHost);
+    m_languages = new MBHTMLModelEditLanguageController(languagesHost, m_translateTable);
 }
 
 TextField* MBHTMLModelEditController::field(const char* key) const
@@ -165,6 +201,8 @@ void MBHTMLModelEditController::showFor(MBHTMLModel* model, RootView* root, MBHT
     m_model = model;
     m_exportDialog = exportDialog;
     loadModel();
+    m_languages->refreshForModel(model);
+    m_translateTable->refreshForModel(model);
     if (!root)
         return;
     showDialogWindow(m_window, root, true);
@@ -222,6 +260,14 @@ void MBHTMLModelEditController::handle(Message* message)
     Control* control = static_cast<ControlMessage*>(message)->control;
     if (control == closeButton) {
         close();
+        return;
+    }
+    if (control == newLanguageButton) {
+        m_languages->addLanguage();
+        m_translateTable->refreshForModel(m_model);
+        MBHTMLModel::dirty = true;
+        if (m_exportDialog)
+            m_exportDialog->refresh();
         return;
     }
     if (control == testButton) {

@@ -11,12 +11,15 @@ class Button;
 class Caption;
 class FloatingMessageView;
 class MBHTMLModel;
+class MBHTMLModelEditLanguageController;
+class MBHTMLModelEditTranslateTableController;
 class MBHTMLModelExportController;
 class RootView;
 class TextField;
+class View;
 
 // The model editor, so far with the settings of the page texts and logo link, the sizes and
-// tabs, and the shop's destination: every change goes into the edited model at once; Close
+// tabs, the shop's destination, and the publishing languages with their translations: every change goes into the edited model at once; Close
 // writes the models file and shows a failure; Test exports the built-in test gallery with the
 // model. One per process.
 class MBHTMLModelEditController : public Listener {
@@ -46,6 +49,9 @@ public:
     Button* testButton { nullptr };
     Button* closeButton { nullptr };
     Caption* directModeNote { nullptr };
+    Button* newLanguageButton { nullptr };
+    MBHTMLModelEditLanguageController* languageEditor() const { return m_languages; }
+    MBHTMLModelEditTranslateTableController* translateTableEditor() const { return m_translateTable; }
 
 private:
     struct FieldEntry {
@@ -59,6 +65,7 @@ private:
         int fallback;
     };
     void build();
+    void buildLanguagePart(View* content);
     void loadModel();
 
     FloatingMessageView* m_window { nullptr };
@@ -66,6 +73,8 @@ private:
     MBHTMLModelExportController* m_exportDialog { nullptr };
     std::vector<FieldEntry> m_fields;
     std::vector<ToggleEntry> m_toggles;
+    MBHTMLModelEditLanguageController* m_languages { nullptr };
+    MBHTMLModelEditTranslateTableController* m_translateTable { nullptr };
     bool m_loading { false };
 };
 
