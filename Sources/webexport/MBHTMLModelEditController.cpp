@@ -8,6 +8,7 @@
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/RootView.h"
+#include "ui/TabView.h"
 #include "ui/TextField.h"
 #include "webexport/DialogWindow.h"
 #include "webexport/MBHTMLModel.h"
@@ -18,23 +19,38 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 
 namespace orvel {
 
-namespace {
-
-constexpr float windowWidth = 720;
-constexpr float windowHeight = 770;
-
-struct FieldRow {
+struct MBHTMLModelEditController::FieldRow {
     const char* key;
     TranslatedText label;
     const char* fallback;
 };
 
-const FieldRow fieldRows[] = {
+namespace {
+
+constexpr float windowWidth = 720;
+constexpr float windowHeight = 480;
+
+using FieldRow = MBHTMLModelEditController::FieldRow;
+
+constexpr float pagesHeight = 400;
+constexpr size_t rowsPerColumn = 6;
+
+const TranslatedText pageTitles[] = {
+    { "Main", "Général", "Allgemein" },
+    { "Format", "Format", "Format" },
+    { "Language", "Langue", "Sprache" },
+};
+constexpr size_t mainPage = 0;
+constexpr size_t formatPage = 1;
+constexpr size_t languagePage = 2;
+
+const FieldRow mainFieldRows[] = {
     { "modelName", { "Name", "Nom", "Name" }, "" },
     { "leftBottomText", { "Left/Bottom", "Gauche/Bas", "Links/Unten" }, "Powered by Quillframe" },
     { "leftBottomURL", { "URL", "URL", "URL" }, "" },
@@ -48,6 +64,66 @@ const FieldRow fieldRows[] = {
     { "shopPaypalID", { "Paypal ID", "Identifiant Paypal", "Paypal-ID" }, "" },
     { "shopCustomURL", { "Shop URL", "URL de la boutique", "Shop-URL" }, "" },
 };
+
+// Images in the left column, movies in the right one.
+const FieldRow formatFieldRows[] = {
+    { "imageScaleWidth", { "Image Width", "Largeur d'image", "Bildbreite" }, "640" },
+    { "imageScaleHeight", { "Image Height", "Hauteur d'image", "Bildhöhe" }, "480" },
+    { "imageQualityField", { "Quality %", "Qualité %", "Qualität %" }, "75" },
+    { "imageWatermarkOffX", { "Watermark Offset X", "Décalage X du filigrane", "Wasserzeichen X" }, "" },
+    { "imageWatermarkOffY", { "Watermark Offset Y", "Décalage Y du filigrane", "Wasserzeichen Y" }, "" },
+    { "imageWatermarkFileName", { "Watermark Image", "Image du filigrane", "Wasserzeichenbild" }, "" },
+    { "movieScaleWidth", { "Movie Width", "Largeur de film", "Filmbreite" }, "640" },
+    { "movieScaleHeight", { "Movie Height", "Hauteur de film", "Filmhöhe" }, "480" },
+    { "movieWatermarkOffX", { "Watermark Offset X", "Décalage X du filigrane", "Wasserzeichen X" }, "" },
+    { "movieWatermarkOffY", { "Watermark Offset Y", "Décalage Y du filigrane", "Wasserzeichen Y" }, "" },
+    { "movieWatermarkFileName", { "Watermark Image", "Image du filigrane", "Wasserzeichenbild" }, "" },
+};
+
+struct ToggleRow {
+    const char* key;
+    TranslatedText caption;
+    size_t page;
+    ButtonStyle style;
+    float left, y;
+    int fallback;
+};
+
+const ToggleRow toggleRows[] = {
+    { "useTabsForFirstLevel", { "Use tabs for the first level", "Onglets pour le premier niveau", "Reiter für die erste Ebene" },
+        mainPage, ButtonStyleCheckBox, 0, 185, 1 },
+    { "exportOnlineShop", { "Publish an online store", "Publier une boutique en ligne", "Einen Online-Shop veröffentlichen" },
+        mainPage, ButtonStyleCheckBox, 350, 185, 0 },
+    { "shopSendToPaypal", { "Use a Paypal account", "Utiliser un compte Paypal", "Ein Paypal-Konto verwenden" }, mainPage,
+        ButtonStyleRadio, 350, 210, 1 },
+    { "shopSendToCustomURL", { "Send all actions to the shop URL", "Envoyer à l'URL de la boutique", "An die Shop-URL senden" },
+        mainPage, ButtonStyleRadio, 350, 235, 0 },
+    { "shopMethodDBPaypalButtonID", { "Register products by hosted button ID", "Produits par bouton hébergé", "Produkte per gehosteter Schaltfläche" },
+        mainPage, ButtonStyleCheckBox, 0, 210, 0 },
+    { "imageScaleOn", { "Scale images", "Redimensionner les images", "Bilder skalieren" }, formatPage, ButtonStyleCheckBox, 0, 185, 1 },
+    { "imageWatermarkOn", { "Watermark images", "Filigrane sur les images", "Wasserzeichen in Bildern" }, formatPage,
+        ButtonStyleCheckBox, 0, 210, 0 },
+    { "imageConvertOn", { "Convert images", "Convertir les images", "Bilder umwandeln" }, formatPage, ButtonStyleCheckBox, 0, 235, 1 },
+    { "movieScaleOn", { "Scale movies", "Redimensionner les films", "Filme skalieren" }, formatPage, ButtonStyleCheckBox, 350, 185, 0 },
+    { "movieWatermarkOn", { "Watermark movies", "Filigrane sur les films", "Wasserzeichen in Filmen" }, formatPage,
+        ButtonStyleCheckBox, 350, 210, 0 },
+    { "movieConvertOn", { "Convert movies", "Convertir les films", "Filme umwandeln" }, formatPage, ButtonStyleCheckBox, 350, 235, 0 },
+    { "movieWriteSoundChannel", { "Write Sound Channels", "Écrire les pistes son", "Tonspuren schreiben" }, formatPage,
+        ButtonStyleCheckBox, 350, 260, 1 },
+    { "showLabelsForClipMetadata", { "Show metadata labels", "Afficher les libellés", "Metadaten-Beschriftungen zeigen" },
+        formatPage, ButtonStyleCheckBox, 0, 285, 1 },
+    { "firstMediaMetadataIsUsedForTitle", { "First metadata is used for title", "Première métadonnée comme titre", "Erstes Metadatum als Titel" },
+        formatPage, ButtonStyleCheckBox, 350, 285, 0 },
+};
+
+// A caption framed on a page, following the UI language.
+Caption* pageCaption(View* page, Rectangle frame, const TranslatedText& text)
+{
+    Caption* caption = Caption::newCaption(page, int(frame.left), int(frame.top), String(text.english));
+    caption->setFrame(frame);
+    setTranslatedCaption(caption, text);
+    return caption;
+}
 
 const TranslatedText directNote { "In the direct order form the price is part of the page: a visitor can change it "
                                   "before paying. Use the hosted button of the payment service, or check every "
@@ -105,70 +181,73 @@ void MBHTMLModelEditController::build()
     FloatingMessageView* window = makeDialogWindow({ 10, 22, 10 + windowWidth, 22 + windowHeight },
         { "HTML Model Editor", "Éditeur de modèle HTML", "HTML-Modelleditor" });
     m_window = window;
-    View* content = window->contentView;
-    float top = 10;
-    for (const FieldRow& row : fieldRows) {
-        bool second = &row - fieldRows >= 6;
-        float left = second ? 350 : 0;
-        float y = top + 28 * float((&row - fieldRows) % 6);
-        setTranslatedCaption(window->addCaption(String(row.label.english), { left, y + 4, left + 140, y + 17 }, nullptr),
-            row.label);
-        TextField* text = TextField::createTextField(content, { left + 145, y, left + 330, y + 20 }, nullptr,
-            TextFieldSkinStandard, 0, this);
-        m_fields.push_back({ row.key, text, row.fallback });
+    auto* tabs = new TabView;
+    tabs->setFrame({ 0, 0, 700, pagesHeight });
+    tabs->link(window->contentView);
+    tabs->setNTabs(int(std::size(pageTitles)));
+    std::vector<View*> pages;
+    for (const TranslatedText& title : pageTitles) {
+        int index = int(pages.size());
+        tabs->setCaption(index, String(title.english), orvel_Language(0));
+        tabs->setCaption(index, String(title.french), orvel_Language(1));
+        tabs->setCaption(index, String(title.german), orvel_Language(2));
+        View* page = tabs->contentView(index);
+        pages.push_back(page);
+        // The tab view's tree keeps the page.
+        page->release();
     }
+    tabs->setCurrentTab(0, true, true);
+    m_pages = tabs;
+
+    addFieldColumns(pages[mainPage], mainFieldRows, std::size(mainFieldRows));
+    addFieldColumns(pages[formatPage], formatFieldRows, std::size(formatFieldRows));
     static std::atomic<int> editors { 0 };
     String shopGroup(("shopModelSentTo" + std::to_string(++editors)).c_str());
-    struct ToggleRow {
-        const char* key;
-        TranslatedText caption;
-        ButtonStyle style;
-        float left, y;
-        int fallback;
-    };
-    const ToggleRow toggleRows[] = {
-        { "useTabsForFirstLevel", { "Use tabs for the first level", "Onglets pour le premier niveau", "Reiter für die erste Ebene" },
-            ButtonStyleCheckBox, 0, 185, 1 },
-        { "exportOnlineShop", { "Publish an online store", "Publier une boutique en ligne", "Einen Online-Shop veröffentlichen" },
-            ButtonStyleCheckBox, 350, 185, 0 },
-        { "shopSendToPaypal", { "Use a Paypal account", "Utiliser un compte Paypal", "Ein Paypal-Konto verwenden" },
-            ButtonStyleRadio, 350, 210, 1 },
-        { "shopSendToCustomURL", { "Send all actions to the shop URL", "Envoyer à l'URL de la boutique", "An die Shop-URL senden" },
-            ButtonStyleRadio, 350, 235, 0 },
-    };
     for (const ToggleRow& row : toggleRows) {
-        Button* button = Button::createButton(content, { row.left, row.y, row.left + 330, row.y + 20 },
+        Button* button = Button::createButton(pages[row.page], { row.left, row.y, row.left + 330, row.y + 20 },
             String(row.caption.english), nullptr, row.style, true, true, 0, this);
         setTranslatedCaption(button, row.caption);
         if (row.style == ButtonStyleRadio)
             button->setMutualExclusionGroup(shopGroup);
         m_toggles.push_back({ row.key, button, row.fallback });
     }
-    directModeNote = window->addCaption(directNote.current(), { 350, 262, 680, 330 }, nullptr);
-    setTranslatedCaption(directModeNote, directNote);
-    buildLanguagePart(content);
-    testButton = window->addButton(String("Test"), { 17, 700, 117, 720 }, this, 0, false, nullptr);
+    directModeNote = pageCaption(pages[mainPage], { 350, 262, 680, 330 }, directNote);
+    buildLanguagePage(pages[languagePage]);
+    testButton = window->addButton(String("Test"), { 17, pagesHeight + 10, 117, pagesHeight + 30 }, this, 0, false, nullptr);
     setTranslatedCaption(testButton, { "Test", "Tester", "Testen" });
-    closeButton = window->addButton(String("Close"), { 547, 700, 647, 720 }, this, 0, true, nullptr);
+    closeButton = window->addButton(String("Close"), { 547, pagesHeight + 10, 647, pagesHeight + 30 }, this, 0, true, nullptr);
     setTranslatedCaption(closeButton, { "Close", "Fermer", "Schließen" });
 }
 
-void MBHTMLModelEditController::buildLanguagePart(View* content)
+void MBHTMLModelEditController::addFieldColumns(View* page, const FieldRow* rows, size_t count)
 {
-    setTranslatedCaption(m_window->addCaption(String(), { 0, 340, 680, 353 }, nullptr), languagesHeading);
+    for (size_t index = 0; index < count; ++index) {
+        const FieldRow& row = rows[index];
+        float left = index >= rowsPerColumn ? 350 : 0;
+        float y = 10 + 28 * float(index % rowsPerColumn);
+        pageCaption(page, { left, y + 4, left + 140, y + 17 }, row.label);
+        TextField* text = TextField::createTextField(page, { left + 145, y, left + 330, y + 20 }, nullptr,
+            TextFieldSkinStandard, 0, this);
+        m_fields.push_back({ row.key, text, row.fallback });
+    }
+}
+
+void MBHTMLModelEditController::buildLanguagePage(View* page)
+{
+    pageCaption(page, { 0, 5, 680, 18 }, languagesHeading);
     auto* languagesHost = new View;
     languagesHost->setStringID(String("publishingLanguages"));
-    languagesHost->setFrame({ 0, 360, 180, 610 });
-    languagesHost->link(content);
-    newLanguageButton = m_window->addButton(String("New Language"), { 10, 620, 170, 640 }, this, 0, false, nullptr);
+    languagesHost->setFrame({ 0, 25, 180, 275 });
+    languagesHost->link(page);
+    newLanguageButton = Button::createButton(page, { 10, 285, 170, 305 }, String("New Language"), nullptr,
+        ButtonStylePush, false, true, 0, this);
     setTranslatedCaption(newLanguageButton, { "New Language", "Nouvelle langue", "Neue Sprache" });
-    setTranslatedCaption(m_window->addCaption(String(), { 200, 360, 680, 373 }, nullptr),
-        { "Translation Dictionary", "Dictionnaire de traduction", "Übersetzungswörterbuch" });
+    pageCaption(page, { 200, 25, 680, 38 }, { "Translation Dictionary", "Dictionnaire de traduction", "Übersetzungswörterbuch" });
     auto* tableHost = new View;
     tableHost->setStringID(String("languageMapping"));
-    tableHost->setFrame({ 200, 378, 700, 640 });
-    tableHost->link(content);
-    setTranslatedCaption(m_window->addCaption(String(), { 0, 650, 700, 680 }, nullptr), languagesNote);
+    tableHost->setFrame({ 200, 43, 700, 305 });
+    tableHost->link(page);
+    pageCaption(page, { 0, 315, 700, 345 }, languagesNote);
     m_translateTable = new MBHTMLModelEditTranslateTableController(tableHost);
     m_languages = new MBHTMLModelEditLanguageController(languagesHost, m_translateTable);
 }

@@ -15,6 +15,7 @@ class MBHTMLModelEditLanguageController;
 class MBHTMLModelEditTranslateTableController;
 class MBHTMLModelExportController;
 class RootView;
+class TabView;
 class TextField;
 class View;
 
@@ -25,6 +26,8 @@ class View;
 class MBHTMLModelEditController : public Listener {
 public:
     static MBHTMLModelEditController* sharedController();
+    // A text field's row: its key, label and the text shown when the model lacks the key.
+    struct FieldRow;
 
     MBHTMLModelEditController();
     ~MBHTMLModelEditController() override;
@@ -50,6 +53,8 @@ public:
     Button* closeButton { nullptr };
     Caption* directModeNote { nullptr };
     Button* newLanguageButton { nullptr };
+    // The pages: Main, Format, Language.
+    TabView* pages() const { return m_pages; }
     MBHTMLModelEditLanguageController* languageEditor() const { return m_languages; }
     MBHTMLModelEditTranslateTableController* translateTableEditor() const { return m_translateTable; }
 
@@ -65,7 +70,8 @@ private:
         int fallback;
     };
     void build();
-    void buildLanguagePart(View* content);
+    void addFieldColumns(View* page, const FieldRow* rows, size_t count);
+    void buildLanguagePage(View* page);
     void loadModel();
 
     FloatingMessageView* m_window { nullptr };
@@ -73,6 +79,7 @@ private:
     MBHTMLModelExportController* m_exportDialog { nullptr };
     std::vector<FieldEntry> m_fields;
     std::vector<ToggleEntry> m_toggles;
+    TabView* m_pages { nullptr };
     MBHTMLModelEditLanguageController* m_languages { nullptr };
     MBHTMLModelEditTranslateTableController* m_translateTable { nullptr };
     bool m_loading { false };

@@ -1,3 +1,4 @@
+#include "GalleryChecks.h"
 #include "WebExportTestSupport.h"
 
 #include "media/FreeImageTestSupport.h"
@@ -8,6 +9,7 @@
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/RootView.h"
+#include "ui/TabView.h"
 #include "ui/TextField.h"
 #include "webexport/GallerySources.h"
 #include "webexport/MBHTMLModelEditController.h"
@@ -22,6 +24,8 @@
 #include <sstream>
 
 using namespace orvel;
+using orvel::gallery::contentOf;
+using orvel::gallery::runCapturing;
 
 namespace fs = std::filesystem;
 
@@ -95,14 +99,6 @@ protected:
     MBHTMLModelEditController* editor { nullptr };
     std::unique_ptr<MBHTMLModelExportController> dialog;
 };
-
-std::string contentOf(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The export run's window, shown over `root` besides the dialogs `besides`, has come and gone.
 bool runEnded(RootView* root, std::initializer_list<View*> besides)
@@ -288,4 +284,41 @@ TEST_F(MBHTMLModelEditControllerTest, DeletingALanguageRemovesItsRowAndColumn)
     EXPECT_EQ(list->length(), 4);
     list->release();
     model->release();
+}
+
+// The format page's sizes and switches go into the model and decide the exported pictures.
+TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
+{
+    ASSERT_NO_FATAL_FAILURE(newModelForATrip());
+    MBHTMLModel* model = editor->editedModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(editor->pages()->numberOfTabs(), 3);
+    EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
+    EXPECT_TRUE(editor->toggle("imageScaleOn")->isDown());
+    EXPECT_FALSE(editor->toggle("movieScaleOn")->isDown());
+
+    const std::pair<const char*, const char*> edits[] = { { "imageScaleWidth", "32" }, { "imageScaleHeight", "32" },
+        { "imageQualityField", "abc" } };
+    for (const auto& [key, text] : edits) {
+        editor->field(key)->setStringValue(String(text), 0, false);
+        press(editor, editor->field(key));
+        EXPECT_EQ(model->objectAsString(key, String()), text) << key;
+    }
+    editor->toggle("movieWriteSoundChannel")->setDown(false, false);
+    press(editor, editor->toggle("movieWriteSoundChannel"));
+    EXPECT_EQ(model->objectAsInt("movieWriteSoundChannel", 1), 0);
+
+    std::string destination = f.home / "out";
+    exportAs("Scaled", destination);
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    std::set<std::string> sizes;
+    for (const auto& entry : fs::recursive_directory_iterator(destination + "/scaled")) {
+        std::string extension = entry.path().extension();
+        if (extension != ".jpg" && extension != ".png")
+            continue;
+        std::string size = f.home / "size.txt";
+        ASSERT_EQ(runCapturing({ "identify", "-format", "%wx%h", entry.path() }, size), 0);
+        sizes.insert(contentOf(size));
+    }
+    EXPECT_TRUE(sizes.count("32x24")) << "no picture scaled into 32 x 32";
 }
