@@ -7,6 +7,7 @@
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingQuickMessageView.h"
+#include "ui/PopupButton.h"
 #include "ui/RootView.h"
 #include "ui/TabView.h"
 #include "ui/TextField.h"
@@ -116,6 +117,25 @@ const ToggleRow toggleRows[] = {
         formatPage, ButtonStyleCheckBox, 350, 285, 0 },
 };
 
+// A choice stored as the pop-up's selection record ("string", "index"), so that the export
+// reads the index whatever language the record was written in.
+struct PopupRow {
+    const char* key;
+    TranslatedText label;
+    std::vector<const char*> items;
+    int fallback;
+    float left, y;
+};
+
+const PopupRow popupRows[] = {
+    { "imageScaleMode", { "Image Scale", "Échelle d'image", "Bildskalierung" },
+        { "Scale Percent", "Scale Pixels", "Maximal Width/Height" }, 2, 0, 310 },
+    { "imageScaleMethod", { "Image Method", "Méthode d'image", "Bildmethode" },
+        { "Bilinear (fast)", "Cubic B-Spline", "Bicubic", "Catmull-Rom", "Lanczos" }, 0, 0, 338 },
+    { "imageWaterMarkPos", { "Watermark Position", "Position du filigrane", "Wasserzeichenposition" },
+        { "Left/Top", "Right/Top", "Left/Bottom", "Right/Bottom", "Centred" }, 0, 350, 310 },
+};
+
 // A caption framed on a page, following the UI language.
 Caption* pageCaption(View* page, Rectangle frame, const TranslatedText& text)
 {
@@ -211,6 +231,18 @@ void MBHTMLModelEditController::build()
             button->setMutualExclusionGroup(shopGroup);
         m_toggles.push_back({ row.key, button, row.fallback });
     }
+    for (const PopupRow& row : popupRows) {
+        pageCaption(pages[formatPage], { row.left, row.y + 4, row.left + 140, row.y + 17 }, row.label);
+        auto* popup = new PopupButton;
+        popup->link(pages[formatPage]);
+        popup->setFrame({ row.left + 145, row.y, row.left + 330, row.y + 20 });
+        std::vector<MenuItem> items;
+        for (const char* item : row.items)
+            items.emplace_back(int(items.size()), String(item), false, 0, 0, orvel_LanguageAny);
+        popup->setItems(items);
+        popup->messageHandler = this;
+        m_popups.push_back({ row.key, popup, row.fallback });
+    }
     directModeNote = pageCaption(pages[mainPage], { 350, 262, 680, 330 }, directNote);
     buildLanguagePage(pages[languagePage]);
     testButton = window->addButton(String("Test"), { 17, pagesHeight + 10, 117, pagesHeight + 30 }, this, 0, false, nullptr);
@@ -261,6 +293,15 @@ TextField* MBHTMLModelEditController::field(const char* key) const
     return nullptr;
 }
 
+PopupButton* MBHTMLModelEditController::popup(const char* key) const
+{
+    for (const PopupEntry& entry : m_popups) {
+        if (std::strcmp(entry.key, key) == 0)
+            return entry.popup;
+    }
+    return nullptr;
+}
+
 Button* MBHTMLModelEditController::toggle(const char* key) const
 {
     for (const ToggleEntry& entry : m_toggles) {
@@ -299,6 +340,15 @@ void MBHTMLModelEditController::loadModel()
         if (down || entry.button->mutualExclusionGroup().isEmpty())
             entry.button->setDown(down, false);
     }
+    for (const PopupEntry& entry : m_popups) {
+        // A record that names no item leaves the default, not the previous model's choice.
+        entry.popup->setDoubleValue(entry.fallback, 0, false);
+        Object* stored = m_model->object(entry.key);
+        if (stored && stored->typeAsID() == Dictionary::classTypeAsID())
+            entry.popup->setSelectionWithDictionary(static_cast<Dictionary*>(stored), false, true);
+        else if (stored)
+            stored->release();
+    }
     m_loading = false;
 }
 
@@ -310,6 +360,8 @@ void MBHTMLModelEditController::modelChanged()
         m_model->setObject(entry.key, new String(entry.field->text()));
     for (const ToggleEntry& entry : m_toggles)
         m_model->setObject(entry.key, new Integer(entry.button->isDown() ? 1 : 0));
+    for (const PopupEntry& entry : m_popups)
+        m_model->setObject(entry.key, entry.popup->selectionAsDictionary());
     MBHTMLModel::dirty = true;
     if (m_exportDialog)
         m_exportDialog->refresh();

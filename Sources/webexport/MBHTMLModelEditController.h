@@ -14,6 +14,7 @@ class MBHTMLModel;
 class MBHTMLModelEditLanguageController;
 class MBHTMLModelEditTranslateTableController;
 class MBHTMLModelExportController;
+class PopupButton;
 class RootView;
 class TabView;
 class TextField;
@@ -49,6 +50,7 @@ public:
     // The text fields by model key, and the check boxes and radio buttons by model key.
     TextField* field(const char* key) const;
     Button* toggle(const char* key) const;
+    PopupButton* popup(const char* key) const;
     Button* testButton { nullptr };
     Button* closeButton { nullptr };
     Caption* directModeNote { nullptr };
@@ -69,6 +71,11 @@ private:
         Button* button;
         int fallback;
     };
+    struct PopupEntry {
+        const char* key;
+        PopupButton* popup;
+        int fallback;
+    };
     void build();
     void addFieldColumns(View* page, const FieldRow* rows, size_t count);
     void buildLanguagePage(View* page);
@@ -79,6 +86,7 @@ private:
     MBHTMLModelExportController* m_exportDialog { nullptr };
     std::vector<FieldEntry> m_fields;
     std::vector<ToggleEntry> m_toggles;
+    std::vector<PopupEntry> m_popups;
     TabView* m_pages { nullptr };
     MBHTMLModelEditLanguageController* m_languages { nullptr };
     MBHTMLModelEditTranslateTableController* m_translateTable { nullptr };

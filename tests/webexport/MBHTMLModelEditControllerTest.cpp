@@ -8,6 +8,7 @@
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingQuickMessageView.h"
+#include "ui/PopupButton.h"
 #include "ui/RootView.h"
 #include "ui/TabView.h"
 #include "ui/TextField.h"
@@ -304,6 +305,16 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
         press(editor, editor->field(key));
         EXPECT_EQ(model->objectAsString(key, String()), text) << key;
     }
+    // Scaled to exactly the pixels given, not within them.
+    PopupButton* mode = editor->popup("imageScaleMode");
+    EXPECT_EQ(mode->selectionAsString(), "Maximal Width/Height");
+    mode->setDoubleValue(1, 0, false);
+    press(editor, mode);
+    Object* record = model->object("imageScaleMode");
+    ASSERT_NE(dynamic_cast<Dictionary*>(record), nullptr);
+    EXPECT_EQ(static_cast<Dictionary*>(record)->objectAsInt("index", -1), 1);
+    EXPECT_EQ(static_cast<Dictionary*>(record)->objectAsString("string", String()), "Scale Pixels");
+    record->release();
     editor->toggle("movieWriteSoundChannel")->setDown(false, false);
     press(editor, editor->toggle("movieWriteSoundChannel"));
     EXPECT_EQ(model->objectAsInt("movieWriteSoundChannel", 1), 0);
@@ -320,5 +331,13 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
         ASSERT_EQ(runCapturing({ "identify", "-format", "%wx%h", entry.path() }, size), 0);
         sizes.insert(contentOf(size));
     }
-    EXPECT_TRUE(sizes.count("32x24")) << "no picture scaled into 32 x 32";
+    EXPECT_TRUE(sizes.count("32x32")) << "no picture scaled to 32 x 32";
+
+    // Another model shows its own choice, and the default where it has none.
+    auto* other = new MBHTMLModel;
+    other->retain();
+    editor->showFor(other, root, nullptr);
+    EXPECT_EQ(mode->selectionAsString(), "Maximal Width/Height");
+    EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
+    other->release();
 }
