@@ -321,6 +321,7 @@ void MBHTMLModelEditController::showFor(MBHTMLModel* model, RootView* root, MBHT
     m_model = model;
     m_exportDialog = exportDialog;
     loadModel();
+    updateUI();
     m_languages->refreshForModel(model);
     m_translateTable->refreshForModel(model);
     if (!root)
@@ -406,7 +407,22 @@ void MBHTMLModelEditController::handle(Message* message)
         m_model->exportHTML(String(), m_window->rootView(), nullptr, true, String(), nullptr);
         return;
     }
+    updateUI();
     modelChanged();
+}
+
+void MBHTMLModelEditController::updateUI()
+{
+    // Scaling or watermarking writes a new file, so the medium is converted in any case.
+    for (const char* part : { "image", "movie" }) {
+        std::string prefix(part);
+        Button* convert = toggle((prefix + "ConvertOn").c_str());
+        bool rewritten = toggle((prefix + "ScaleOn").c_str())->isDown() || toggle((prefix + "WatermarkOn").c_str())->isDown();
+        if (rewritten && !convert->isDown())
+            convert->setDown(true, false);
+        if (convert->enabled.exchange(!rewritten) == rewritten)
+            convert->refresh(false);
+    }
 }
 
 } // namespace orvel

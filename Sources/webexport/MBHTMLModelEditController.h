@@ -39,6 +39,8 @@ public:
     void hide();
     void handle(Message*) override;
 
+    // Convert To is checked and fixed while Scale or Watermark is checked.
+    void updateUI();
     // The controls' values into the edited model; marks the models file changed.
     void modelChanged();
     // Close: hides the editor and writes the models file when it changed; false when that failed

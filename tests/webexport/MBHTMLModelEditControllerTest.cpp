@@ -19,6 +19,7 @@
 #include "webexport/MBHTMLModelExportController.h"
 
 #include <algorithm>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -315,6 +316,21 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
     EXPECT_EQ(static_cast<Dictionary*>(record)->objectAsInt("index", -1), 1);
     EXPECT_EQ(static_cast<Dictionary*>(record)->objectAsString("string", String()), "Scale Pixels");
     record->release();
+    // Convert To follows Scale and Watermark: checked and fixed while either is checked.
+    Button* convert = editor->toggle("imageConvertOn");
+    EXPECT_FALSE(convert->enabled);
+    const std::tuple<const char*, bool, bool, bool> steps[] = { { "imageScaleOn", false, true, true },
+        { "imageConvertOn", false, true, false }, { "imageWatermarkOn", true, false, true },
+        { "imageWatermarkOn", false, true, true } };
+    for (const auto& [key, down, convertEnabled, convertDown] : steps) {
+        editor->toggle(key)->setDown(down, false);
+        press(editor, editor->toggle(key));
+        EXPECT_EQ(convert->enabled, convertEnabled) << key << " " << down;
+        EXPECT_EQ(convert->isDown(), convertDown) << key << " " << down;
+    }
+    EXPECT_EQ(model->objectAsInt("imageConvertOn", 0), 1);
+    editor->toggle("imageScaleOn")->setDown(true, false);
+    press(editor, editor->toggle("imageScaleOn"));
     editor->toggle("movieWriteSoundChannel")->setDown(false, false);
     press(editor, editor->toggle("movieWriteSoundChannel"));
     EXPECT_EQ(model->objectAsInt("movieWriteSoundChannel", 1), 0);
