@@ -5,6 +5,7 @@
 #include "browser/MBFoldersController.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBPlayerController.h"
+#include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerView.h"
@@ -156,7 +157,7 @@ void MediaBrowser::makePanels()
     applyMetadataController = new MBApplyMetadataController(zoneViews[MetadataZone], &paneHost);
     searchController = new MBSearchController(zoneViews[FindZone], &paneHost);
     infoController = new MBInfoController(zoneViews[InfoZone], &contentSources, previewController);
-    keywordsController = new MBKeywordsController(this, zoneViews[KeywordsZone]);
+    keywordsController = new MBBrowserKeywordsController(this, zoneViews[KeywordsZone], previewController, &contentSources);
     catalogController = new MBCatalogController(this);
 }
 

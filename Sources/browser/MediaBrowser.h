@@ -152,6 +152,16 @@ public:
         // browser's `ratingWriter`.
         void publishRatings(const std::vector<MediaBrowserFile*>& items) override;
         void focusGrid() override;
+        bool isFullscreen() override { return browser.isFullscreen(); }
+        RootView* dialogRoot() override { return browser.rootView(); }
+        MBKeywordsController* keywordsPanel() override { return browser.keywordsController; }
+        void smartFoldersNeedUpdate(bool recalibrate) override { browser.smartFoldersNeedUpdate(recalibrate); }
+        void markSmartGroupsForUpdate(MediaBrowserGroup* group) override;
+        void setFolderLevel(MediaBrowserGroup* group) override;
+        void setFolderSelection(const std::set<int>& rows) override;
+        void refreshFolders() override;
+        void newGroupWithItems(const std::vector<Object*>& items) override;
+        void createSlideShow(const std::vector<MediaBrowserFile*>& items) override;
 
         MediaBrowser& browser;
     };

@@ -16,6 +16,7 @@
 #include "metadata/MBMetadata.h"
 #include "browser/MBKeywordsController.h"
 #include "ui/ColumnListView.h"
+#include "ui/TreeView.h"
 #include "ui/RootView.h"
 
 namespace orvel {
@@ -159,6 +160,55 @@ void Sources::publishRatings(const std::vector<MediaBrowserFile*>& items)
     }
     if (browser.ratingWriter && !items.empty())
         browser.ratingWriter(items);
+}
+
+void Sources::markSmartGroupsForUpdate(MediaBrowserGroup* group)
+{
+    if (!group)
+        return;
+    bool hit = false;
+    browser.setSmartFolderUpdate(group->subgroups, hit, {}, false);
+}
+
+void Sources::setFolderLevel(MediaBrowserGroup* group)
+{
+    if (browser.foldersController && group)
+        browser.foldersController->setNewLevel(group, false, true);
+}
+
+void Sources::setFolderSelection(const std::set<int>& rows)
+{
+    if (browser.foldersController && browser.foldersController->listView)
+        browser.foldersController->listView->setMultiSelection(rows);
+}
+
+void Sources::refreshFolders()
+{
+    if (!browser.foldersController)
+        return;
+    for (View* view : { static_cast<View*>(browser.foldersController->listView),
+             static_cast<View*>(browser.foldersController->treeView) }) {
+        if (view)
+            view->refresh(false);
+    }
+}
+
+// The folders panel makes the group under its level, the catalogue's root included.
+void Sources::newGroupWithItems(const std::vector<Object*>& items)
+{
+    if (!browser.foldersController)
+        return;
+    MediaBrowserGroup* level = currentLevel();
+    browser.foldersController->dropObjects(level, -1, items, 0, false, true, false, false, false, nullptr, true, 12,
+        nullptr, nullptr);
+    if (level)
+        level->release();
+}
+
+void Sources::createSlideShow(const std::vector<MediaBrowserFile*>& items)
+{
+    std::vector<MediaBrowserFile*> shown = items;
+    browser.createSlideShow(shown);
 }
 
 void Sources::focusGrid()

@@ -8,6 +8,8 @@
 #include "browser/MBPreviewController.h"
 #include "browser/MBSpecialFolderButton.h"
 #include "browser/MediaBrowser.h"
+#include "browser/MBBrowserKeywordsController.h"
+#include "browser/MBPreviewController.h"
 #include "catalog/CatalogTestSupport.h"
 #include "catalog/MBLibraryLoaderThread.h"
 #include "core/Dictionary.h"
@@ -704,6 +706,31 @@ TEST_F(MediaBrowserTest, RatingsGoToTheMetadataStoreAndTheWriter)
     EXPECT_EQ(stored->findRateFromMetadata(), 3);
     stored->release();
     MBMetadataDatabase::cleanup();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanelFollowsTheGrid)
+{
+    EXPECT_NE(dynamic_cast<MBBrowserKeywordsController*>(browser->keywordsController), nullptr);
+    EXPECT_EQ(browser->contentSources.dialogRoot(), window);
+    EXPECT_EQ(browser->contentSources.keywordsPanel(), browser->keywordsController);
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+    folders->listView->setMultiSelection(std::set<int> { 0 });
+    MBPreviewController* grid = browser->previewController;
+    grid->calibrate(false, false);
+    grid->listView->calibrate();
+    grid->listView->setMultiSelection(std::set<int> { 0, 1 });
+    // "New Group With Selection" from the grid's menu makes a group of the two items.
+    EXPECT_TRUE(grid->notifyHandleMenuMessage(nullptr, -1, -200, false));
+    catalogue->lock(false);
+    EXPECT_EQ(subgroupNames(root()).size(), 2u);
+    catalogue->unlock(false);
 }
 
 } // namespace
