@@ -4,6 +4,7 @@
 #include "core/Double.h"
 #include "core/Integer.h"
 #include "core/Lock.h"
+#include "core/ReadableTypes.h"
 #include "core/Stream.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/ApplicationNames.h"
@@ -25,7 +26,7 @@ std::atomic<bool> dirty { false };
 // replaced, so that nothing the user had is lost. Guarded by storeLock.
 bool fileMustBeKept = false;
 
-// The crash journal's action around reading and writing the file.
+// The crash journal's action around reading the file.
 const char* const journalAction = "Preferences";
 const char* const journalInfo = "preferences";
 
@@ -58,8 +59,11 @@ Dictionary* dictionaryInFile(const String& path)
     File file;
     if (!file.open(path, FileReadOnly, false, false))
         return nullptr;
+    file.setReadableTypes(&ReadableTypes::values());
     Object* object = file.readObject();
     file.close();
+    if (!file.refusedTypeError().isEmpty())
+        fprintf(stderr, "Preferences: \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
     auto* dictionary = dynamic_cast<Dictionary*>(object);
     if (object && !dictionary)
         deleteObject(object);
@@ -134,9 +138,9 @@ bool Preferences::write()
             collector.mode = StreamModeXML;
             collector.writeObject(dictionary);
             std::string error;
-            AppIntrospect::beginAction(journalAction, journalInfo);
+            // Not journalled: the file is replaced whole or not at all, so a death while
+            // writing leaves a sound file that the next start must read, not set aside.
             written = File::writeWholeFile(path, collector.bytes().data(), (long long)collector.bytes().size(), &error);
-            AppIntrospect::finishAction(journalAction);
             if (!written) {
                 // Still to be written: the next write tries again.
                 dirty.store(true);

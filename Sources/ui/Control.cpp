@@ -6,6 +6,7 @@
 #include "ui/RWLockGuards.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 
@@ -288,8 +289,12 @@ void Control::deserializeView(Stream& stream, int version)
         return;
     setNDoubleValues(count);
     // Stored as read: the stored triple is what the control held, clamping included.
-    for (DoubleValue& entry : m_doubleValues)
+    for (DoubleValue& entry : m_doubleValues) {
         stream >> entry.value >> entry.minimum >> entry.maximum;
+        if (stream.hasFailed()
+            || !stream.expectFinite({ entry.value, entry.minimum, entry.maximum }, std::numeric_limits<double>::max()))
+            return;
+    }
 
     stream >> count;
     if (stream.hasFailed() || !expectEntries(stream, count, minimumStringBytes))
