@@ -1,0 +1,256 @@
+#include "platform/TemporaryFolder.h"
+
+#include "app/Preferences.h"
+#include "core/FormattedStream.h"
+#include "core/Object.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/File.h"
+#include "thesaurus/MBThesaurus.h"
+#include "core/Data.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Crash trials: a child process runs one writer in a loop, each turn writing the next version
+// of its file, and is killed with SIGKILL at a random moment. The file must then open as one
+// complete version, never damaged nor gone. CRASH_TRIALS sets the trials per writer
+// (scripts/crash-trials); the default keeps the test suite quick.
+
+extern char** environ;
+
+using namespace orvel;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bytes of a version: its number, then a run whose length and byte depend on it, so that a
+// mix of two versions, a cut and stale bytes all show.
+std::string versionBytes(int version)
+{
+    std::string bytes = std::to_string(version) + ":";
+    bytes.append(size_t(300 + (version * 7919) % 20000), char('a' + version % 26));
+    return bytes;
+}
+
+// The version the bytes hold, or -1 when they hold none whole.
+int versionIn(const std::string& bytes)
+{
+    size_t colon = bytes.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 9)
+        return -1;
+    int version = std::atoi(bytes.substr(0, colon).c_str());
+    return version > 0 && bytes == versionBytes(version) ? version : -1;
+}
+
+struct Writer {
+    // Writes version `version` of the file(s) under `folder`.
+    std::function<void(const std::string& folder, int version)> write;
+    // The version the file(s) under `folder` hold, or -1 when they are damaged or missing.
+    std::function<int(const std::string& folder)> read;
+};
+
+constexpr uint32_t trialChunkType = fourCC("TRIA");
+
+void writeContainer(const std::string& path, const std::string& headerPath, int version)
+{
+    File file;
+    if (!file.open(String(path.c_str()), FileReadWrite, true, false))
+        std::abort();
+    {
+        FormattedStream container(&file, String(headerPath.c_str()));
+        container.openChunk(trialChunkType, 1);
+        std::string bytes = versionBytes(version);
+        container.setSize(0);
+        container.write(bytes.data(), static_cast<long long>(bytes.size()));
+    }
+    file.syncToDisk();
+    file.close();
+}
+
+int readContainer(const std::string& path, const std::string& headerPath)
+{
+    File file;
+    if (!file.open(String(path.c_str()), FileReadWrite, false, false))
+        return -1;
+    FormattedStream container(&file, String(headerPath.c_str()));
+    if (container.refusesWrites())
+        return -1;
+    container.openChunk(trialChunkType, 1);
+    std::string bytes(size_t(container.size()), '\0');
+    container.setPosition(0, StreamFromStart);
+    if (container.read(bytes.data(), static_cast<long long>(bytes.size())) != static_cast<long long>(bytes.size()))
+        return -1;
+    return versionIn(bytes);
+}
+
+// A keyword tree whose first word is the version and whose size depends on it.
+std::string thesaurusText(int version)
+{
+    std::string text = std::to_string(version) + "\n";
+    for (int i = 0; i < 1 + (version * 37) % 400; ++i)
+        text += "\tword" + std::to_string(i) + "\n\t\tnested" + std::to_string(version) + "\n";
+    return text;
+}
+
+void writeThesaurus(const std::string& path, int version)
+{
+    MBThesaurus thesaurus;
+    std::string text = thesaurusText(version);
+    Data tab(text.data(), static_cast<long long>(text.size()), false);
+    tab.setPosition(0, StreamFromStart);
+    thesaurus.tabDeserializeFromStream(tab, false);
+    std::string error;
+    if (!thesaurus.writeFile(String(path.c_str()), &error))
+        std::abort();
+}
+
+int readThesaurus(const std::string& path)
+{
+    MBThesaurus thesaurus;
+    std::string error;
+    if (!thesaurus.readFile(String(path.c_str()), &error))
+        return -1;
+    Data tab;
+    thesaurus.tabSerializeToStream(tab);
+    std::string text(reinterpret_cast<const char*>(tab.bytes()), size_t(tab.size()));
+    int version = std::atoi(text.c_str());
+    return version > 0 && text == thesaurusText(version) ? version : -1;
+}
+
+void usePreferencesIn(const std::string& folder)
+{
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    setApplicationNames("Quillframe", "Tessaly");
+}
+
+const std::map<std::string, Writer>& writers()
+{
+    static const std::map<std::string, Writer> all {
+        { "container",
+            { [](const std::string& folder, int version) { writeContainer(folder + "/Store.db", "", version); },
+                [](const std::string& folder) { return readContainer(folder + "/Store.db", ""); } } },
+        { "container-side-header",
+            { [](const std::string& folder, int version) {
+                 writeContainer(folder + "/Store.db", folder + "/Store.hdr", version);
+             },
+                [](const std::string& folder) { return readContainer(folder + "/Store.db", folder + "/Store.hdr"); } } },
+        { "thesaurus",
+            { [](const std::string& folder, int version) { writeThesaurus(folder + "/Thesaurus.tyt", version); },
+                [](const std::string& folder) { return readThesaurus(folder + "/Thesaurus.tyt"); } } },
+        { "preferences",
+            { [](const std::string& folder, int version) {
+                 usePreferencesIn(folder);
+                 if (version == 1)
+                     Preferences::init();
+                 Preferences::setStringValue("trial", String(versionBytes(version).c_str()));
+                 if (!Preferences::write())
+                     std::abort();
+             },
+                [](const std::string& folder) {
+                    usePreferencesIn(folder);
+                    Preferences::init();
+                    int version = versionIn(Preferences::stringValue("trial", String()).asCString());
+                    Preferences::cleanup();
+                    return version;
+                } } },
+    };
+    return all;
+}
+
+int trialsPerWriter()
+{
+    const char* text = std::getenv("CRASH_TRIALS");
+    int trials = text ? std::atoi(text) : 0;
+    return trials > 0 ? trials : 3;
+}
+
+// Starts this test program again as the writer's child; it writes versions until it is killed.
+pid_t startWriter(const std::string& name, const std::string& folder)
+{
+    std::string filter = "--gtest_filter=CrashTrialChild.DISABLED_WritesUntilKilled";
+    std::string program = fs::read_symlink("/proc/self/exe");
+    char* argv[] = { program.data(), filter.data(), const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr };
+    setenv("CRASH_TRIAL_WRITER", name.c_str(), 1);
+    setenv("CRASH_TRIAL_FOLDER", folder.c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv("CRASH_TRIAL_WRITER");
+    unsetenv("CRASH_TRIAL_FOLDER");
+    return child;
+}
+
+// Waits, with a deadline, until the child has written its first version whole.
+bool waitForFirstVersion(const std::string& folder, pid_t child)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(folder + "/written")) {
+        if (std::chrono::steady_clock::now() > deadline || waitpid(child, nullptr, WNOHANG) == child)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(CrashTrialChild, DISABLED_WritesUntilKilled)
+{
+    const char* name = std::getenv("CRASH_TRIAL_WRITER");
+    const char* folder = std::getenv("CRASH_TRIAL_FOLDER");
+    if (!name || !folder || !writers().contains(name))
+        GTEST_SKIP() << "started by the crash trials only";
+    Object::init();
+    const Writer& writer = writers().at(name);
+    for (int version = 1;; ++version) {
+        writer.write(folder, version);
+        if (version == 1)
+            std::ofstream(std::string(folder) + "/written");
+    }
+}
+
+TEST(CrashTrials, AKilledWriterLeavesACompleteVersion)
+{
+    std::mt19937 random(std::random_device {}());
+    const int trials = trialsPerWriter();
+    for (const auto& [name, writer] : writers()) {
+        int damaged = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            TemporaryFolder folder;
+            pid_t child = startWriter(name, folder.path());
+            ASSERT_GT(child, 0) << name;
+            ASSERT_TRUE(waitForFirstVersion(folder.path(), child)) << name;
+            // A random moment in the next turns: the kill lands anywhere in a write.
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << name << ": the writer stopped by itself";
+            int version = writer.read(folder.path());
+            if (version < 1)
+                ++damaged;
+            EXPECT_GE(version, 1) << name << " trial " << trial;
+        }
+        std::printf("crash trials: %s: %d trials, %d damaged\n", name.c_str(), trials, damaged);
+    }
+}
