@@ -11,6 +11,10 @@
 #include "core/List.h"
 #include "core/Object.h"
 #include "core/String.h"
+#include "media/MediaPreview.h"
+#include "media/MediaType.h"
+#include "media/PreviewChunk.h"
+#include "render/Canvas.h"
 #include "thesaurus/MBThesaurus.h"
 
 #include <cstdlib>
@@ -160,6 +164,31 @@ void thesaurusSeeds(const fs::path& folder, const fs::path& work)
     }
 }
 
+// A preview record with its picture and a high-resolution chunk, each behind the byte that
+// picks its reader.
+void previewSeeds(const fs::path& folder)
+{
+    auto* canvas = new Canvas;
+    canvas->setSize(16, 12);
+    auto* record = new MediaPreview;
+    record->retain();
+    record->mediaType = MediaTypeImage;
+    record->pictureWidth = 16;
+    record->pictureHeight = 12;
+    record->setCanvas(canvas);
+    Data main;
+    main.mode = StreamModeBinary;
+    main.write("\0", 1);
+    PreviewChunk::write(main, *record);
+    writeSeed(folder, "record", main);
+    Data highRes;
+    highRes.mode = StreamModeBinary;
+    highRes.write("\1", 1);
+    PreviewChunk::writeHighRes(highRes, canvas);
+    writeSeed(folder, "high-res", highRes);
+    record->release();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,6 +208,7 @@ int main(int argc, char** argv)
     MediaBrowserLibrary::librariesPath = String(work.c_str());
     catalogueSeeds(out / "CatalogueFuzzer", work);
     thesaurusSeeds(out / "ThesaurusFuzzer", work);
+    previewSeeds(out / "PreviewRecordFuzzer");
     fs::remove_all(work);
     Object::flushPool();
     Object::cleanup();

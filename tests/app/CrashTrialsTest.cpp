@@ -1,12 +1,20 @@
 #include "platform/TemporaryFolder.h"
 
 #include "app/Preferences.h"
+#include "catalog/CatalogTestSupport.h"
+#include "core/List.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/PreviewMetadata.h"
+#include "metadata/XMPManager.h"
+#include "webexport/MBHTMLModel.h"
 #include "core/FormattedStream.h"
 #include "core/Object.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/File.h"
 #include "thesaurus/MBThesaurus.h"
 #include "core/Data.h"
+#include "core/Dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -55,6 +64,16 @@ int versionIn(const std::string& bytes)
         return -1;
     int version = std::atoi(bytes.substr(0, colon).c_str());
     return version > 0 && bytes == versionBytes(version) ? version : -1;
+}
+
+// The version of the first whole version text inside a larger text, or -1.
+int versionInText(const std::string& text)
+{
+    static const std::regex versionText("[0-9]+:[a-z]+");
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), versionText); match != std::sregex_iterator(); ++match)
+        if (int version = versionIn(match->str()); version > 0)
+            return version;
+    return -1;
 }
 
 struct Writer {
@@ -132,6 +151,65 @@ int readThesaurus(const std::string& path)
     return version > 0 && text == thesaurusText(version) ? version : -1;
 }
 
+// A catalogue whose one group is named after the version and holds as many items as it says.
+void writeCatalogue(const std::string& path, int version)
+{
+    MediaBrowserLibrary* catalogue = newCatalogue("Trial");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1 + version % 50; ++i)
+        paths.push_back("/photos/" + std::to_string(version) + "/" + std::to_string(i) + ".jpg");
+    std::vector<const char*> texts;
+    for (const std::string& path : paths)
+        texts.push_back(path.c_str());
+    addGroup(catalogue, catalogue->rootGroup(), std::to_string(version).c_str(), texts);
+    bool saved = catalogue->saveDirect(String(path.c_str()));
+    catalogue->terminate();
+    catalogue->release();
+    if (!saved)
+        std::abort();
+}
+
+int readCatalogue(const std::string& path)
+{
+    MediaBrowserLibrary* catalogue = newCatalogue("Trial");
+    int version = -1;
+    if (catalogue->load(String(path.c_str()), String()) && catalogue->rootGroup()->subgroups.size() == 1) {
+        MediaBrowserGroup* group = catalogue->rootGroup()->subgroups.front();
+        int named = std::atoi(group->name.asCString().c_str());
+        if (named > 0 && group->content.size() == size_t(1 + named % 50))
+            version = named;
+    }
+    catalogue->terminate();
+    catalogue->release();
+    MediaBrowserLibrary::terminateAll();
+    return version;
+}
+
+std::map<int, long long> cityOf(int version)
+{
+    return { { StaticMetadata_PSCITY, MBMetadata::stringToKey(String(versionBytes(version).c_str())) } };
+}
+
+// The photograph the XMP writers update, made once by ImageMagick.
+const std::string& photograph()
+{
+    static const std::string path = [] {
+        std::string made = fs::temp_directory_path() / ("crash-trial-photo-" + std::to_string(getpid()) + ".jpg");
+        std::string command = "convert -size 64x48 gradient:red-blue '" + made + "'";
+        if (std::system(command.c_str()) != 0)
+            made.clear();
+        return made;
+    }();
+    return path;
+}
+
+bool isWholeJPEG(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() > 4 && bytes.compare(0, 2, "\xFF\xD8") == 0 && bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0;
+}
+
 void usePreferencesIn(const std::string& folder)
 {
     setenv("HOME", folder.c_str(), 1);
@@ -153,6 +231,67 @@ const std::map<std::string, Writer>& writers()
         { "thesaurus",
             { [](const std::string& folder, int version) { writeThesaurus(folder + "/Thesaurus.tyt", version); },
                 [](const std::string& folder) { return readThesaurus(folder + "/Thesaurus.tyt"); } } },
+        { "catalogue",
+            { [](const std::string& folder, int version) {
+                 MediaBrowserLibrary::librariesPath = String(folder.c_str());
+                 writeCatalogue(folder + "/Trial.tyd", version);
+             },
+                [](const std::string& folder) {
+                    MediaBrowserLibrary::librariesPath = String(folder.c_str());
+                    int version = readCatalogue(folder + "/Trial.tyd");
+                    MediaBrowserLibrary::librariesPath = String();
+                    return version;
+                } } },
+        { "gallery-models",
+            { [](const std::string& folder, int version) {
+                 usePreferencesIn(folder);
+                 if (version == 1)
+                     MBHTMLModel::init();
+                 auto* model = dynamic_cast<Dictionary*>(MBHTMLModel::models->objectAtPosNoRetain(0));
+                 if (!model)
+                     std::abort();
+                 model->setObject("trial", new String(versionBytes(version).c_str()));
+                 MBHTMLModel::dirty = true;
+                 if (!MBHTMLModel::writeModels())
+                     std::abort();
+             },
+                [](const std::string& folder) {
+                    usePreferencesIn(folder);
+                    MBHTMLModel::init();
+                    auto* model = dynamic_cast<Dictionary*>(MBHTMLModel::models->objectAtPosNoRetain(0));
+                    int version = model ? versionIn(model->objectAsString("trial", String()).asCString()) : -1;
+                    MBHTMLModel::cleanup();
+                    return version;
+                } } },
+        { "xmp-sidecar",
+            { [](const std::string& folder, int version) {
+                 if (version == 1)
+                     XMPManager::init();
+                 if (!XMPManager::updateSidecarMetadata(String((folder + "/shot.dat").c_str()), cityOf(version), false))
+                     std::abort();
+             },
+                [](const std::string& folder) {
+                    std::string packet;
+                    std::vector<PreviewMetadata> entries;
+                    if (!XMPManager::extractXMP(String((folder + "/shot.dat").c_str()), packet)
+                        || !XMPManager::extractToPreviewMetadata(packet.data(), int(packet.size()), entries))
+                        return -1;
+                    return versionInText(packet);
+                } } },
+        { "xmp-in-file",
+            { [](const std::string& folder, int version) {
+                 if (version == 1)
+                     XMPManager::init();
+                 if (!XMPManager::updateWithMetadata(String((folder + "/photo.jpg").c_str()), cityOf(version)))
+                     std::abort();
+             },
+                [](const std::string& folder) {
+                    std::string packet;
+                    if (!isWholeJPEG(folder + "/photo.jpg")
+                        || !XMPManager::extractXMP(String((folder + "/photo.jpg").c_str()), packet))
+                        return -1;
+                    return versionInText(packet);
+                } } },
         { "preferences",
             { [](const std::string& folder, int version) {
                  usePreferencesIn(folder);
@@ -231,12 +370,16 @@ TEST(CrashTrialChild, DISABLED_WritesUntilKilled)
 
 TEST(CrashTrials, AKilledWriterLeavesACompleteVersion)
 {
+    ASSERT_FALSE(photograph().empty()) << "ImageMagick made no photograph";
+    XMPManager::init();
     std::mt19937 random(std::random_device {}());
     const int trials = trialsPerWriter();
     for (const auto& [name, writer] : writers()) {
         int damaged = 0;
         for (int trial = 0; trial < trials; ++trial) {
             TemporaryFolder folder;
+            if (!photograph().empty())
+                fs::copy_file(photograph(), folder / "photo.jpg");
             pid_t child = startWriter(name, folder.path());
             ASSERT_GT(child, 0) << name;
             ASSERT_TRUE(waitForFirstVersion(folder.path(), child)) << name;
@@ -253,4 +396,5 @@ TEST(CrashTrials, AKilledWriterLeavesACompleteVersion)
         }
         std::printf("crash trials: %s: %d trials, %d damaged\n", name.c_str(), trials, damaged);
     }
+    fs::remove(photograph());
 }
