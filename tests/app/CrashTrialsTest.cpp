@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
+#include "metadata/MBIPTCManager.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/PreviewMetadata.h"
@@ -66,13 +67,21 @@ int versionIn(const std::string& bytes)
     return version > 0 && bytes == versionBytes(version) ? version : -1;
 }
 
-// The version of the first whole version text inside a larger text, or -1.
-int versionInText(const std::string& text)
+// A short version text, for fields of limited length.
+std::string shortVersionBytes(int version)
+{
+    return std::to_string(version) + ":" + std::string(size_t(5 + version % 40), char('a' + version % 26));
+}
+
+// The version of the first whole version text (made by `bytesOf`) inside a larger text, or -1.
+int versionInText(const std::string& text, std::string (*bytesOf)(int) = versionBytes)
 {
     static const std::regex versionText("[0-9]+:[a-z]+");
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), versionText); match != std::sregex_iterator(); ++match)
-        if (int version = versionIn(match->str()); version > 0)
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), versionText); match != std::sregex_iterator(); ++match) {
+        int version = std::atoi(match->str().c_str());
+        if (version > 0 && match->str() == bytesOf(version))
             return version;
+    }
     return -1;
 }
 
@@ -203,10 +212,15 @@ const std::string& photograph()
     return path;
 }
 
-bool isWholeJPEG(const std::string& path)
+std::string contentsOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool isWholeJPEG(const std::string& path)
+{
+    std::string bytes = contentsOf(path);
     return bytes.size() > 4 && bytes.compare(0, 2, "\xFF\xD8") == 0 && bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0;
 }
 
@@ -291,6 +305,18 @@ const std::map<std::string, Writer>& writers()
                         || !XMPManager::extractXMP(String((folder + "/photo.jpg").c_str()), packet))
                         return -1;
                     return versionInText(packet);
+                } } },
+        { "iptc-rewrite",
+            { [](const std::string& folder, int version) {
+                 auto* record = new MBMetadata;
+                 record->fields[StaticMetadata_IPTCKeywords] = MBMetadata::stringToKey(String(shortVersionBytes(version).c_str()));
+                 MBIPTCManager manager(String((folder + "/photo.jpg").c_str()), record);
+                 if (!manager.writeIPTC(false))
+                     std::abort();
+             },
+                [](const std::string& folder) {
+                    std::string path = folder + "/photo.jpg";
+                    return isWholeJPEG(path) ? versionInText(contentsOf(path), shortVersionBytes) : -1;
                 } } },
         { "preferences",
             { [](const std::string& folder, int version) {
