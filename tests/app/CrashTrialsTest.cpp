@@ -224,6 +224,38 @@ bool isWholeJPEG(const std::string& path)
     return bytes.size() > 4 && bytes.compare(0, 2, "\xFF\xD8") == 0 && bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0;
 }
 
+// The photograph moves between the trial folder and a folder on another file system (the copy
+// path of a move) and back; every copy that exists must be whole, and one must exist.
+std::string otherFileSystemFolder(const std::string& folder)
+{
+    return "/dev/shm/crash-trial-" + fs::path(folder).filename().string();
+}
+
+void movePhotograph(const std::string& folder, int version)
+{
+    std::string here = folder + "/photo.jpg";
+    std::string there = otherFileSystemFolder(folder) + "/photo.jpg";
+    fs::create_directories(otherFileSystemFolder(folder));
+    bool away = version % 2 == 1;
+    if (!File::moveFile(String((away ? here : there).c_str()), String((away ? there : here).c_str())))
+        std::abort();
+}
+
+int photographCopies(const std::string& folder)
+{
+    std::string original = contentsOf(photograph());
+    int whole = 0;
+    for (const std::string& path : { folder + "/photo.jpg", otherFileSystemFolder(folder) + "/photo.jpg" }) {
+        if (!fs::exists(path))
+            continue;
+        if (contentsOf(path) != original)
+            return -1;
+        ++whole;
+    }
+    fs::remove_all(otherFileSystemFolder(folder));
+    return whole > 0 ? 1 : -1;
+}
+
 void usePreferencesIn(const std::string& folder)
 {
     setenv("HOME", folder.c_str(), 1);
@@ -318,6 +350,7 @@ const std::map<std::string, Writer>& writers()
                     std::string path = folder + "/photo.jpg";
                     return isWholeJPEG(path) ? versionInText(contentsOf(path), shortVersionBytes) : -1;
                 } } },
+        { "batch-move", { movePhotograph, photographCopies } },
         { "preferences",
             { [](const std::string& folder, int version) {
                  usePreferencesIn(folder);
