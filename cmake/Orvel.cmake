@@ -7,11 +7,21 @@ if(ORVEL_SANITIZE)
   add_link_options(-fsanitize=${ORVEL_SANITIZE})
 endif()
 
+# The test-only control channel lives in the "control" sub-folders: never in a library, it is
+# compiled into the program alone, and only with ORVEL_CONTROL_CHANNEL (see Sources/app).
+macro(orvel_set_aside_control_sources list)
+  set(_control ${${list}})
+  list(FILTER _control INCLUDE REGEX "/control/[^/]*\\.cpp$")
+  list(FILTER ${list} EXCLUDE REGEX "/control/[^/]*\\.cpp$")
+  set_property(GLOBAL APPEND PROPERTY ORVEL_CONTROL_SOURCES ${_control})
+endmacro()
+
 # One library per source folder. Its sources are the .cpp files of the folder
 # and of any sub-folders listed with HOST (the platform's half).
 function(orvel_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  orvel_set_aside_control_sources(_sources)
   if(ORVEL_SHARED_LIBRARIES)
     add_library(${name} SHARED ${_sources} ${ARG_SOURCES})
   else()

@@ -5,6 +5,7 @@
 #include "app/MBImportPrefsController.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
+#include "browser/panes/MBMetadataLayoutEditorController.h"
 #include "media/MediaServer.h"
 #include "media/ThreadedMediaService.h"
 #include "platform/linux/Language.h"
@@ -129,7 +130,8 @@ MBPreferencesController::MBPreferencesController(MediaBrowser* browser, View* co
     buildTabView(container);
     initUserInterface();
     initPerformances();
-    m_layoutEditor = new MBMetadataLayoutEditorController(m_browser, m_tabView->contentView(MetadataLayoutTab));
+    // The page tells the panes of its layouts through the browser, once the browser hosts them.
+    m_layoutEditor = new MBMetadataLayoutEditorController(nullptr, m_tabView->contentView(MetadataLayoutTab));
     m_applicationLinks = new MBApplicationLinkController(m_browser, m_tabView->contentView(ApplicationsTab));
     m_importPreferences = new MBImportPrefsController(m_browser, m_tabView->contentView(ImportTab));
     m_databasePreferences = new MBDatabasePrefsController(m_browser, m_tabView->contentView(DatabasesTab));

@@ -1,13 +1,16 @@
 #include "app/PendingSubsystems.h"
 
+#include "app/BrowserGallerySources.h"
 #include "app/Preferences.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "platform/linux/Language.h"
+#include "platform/linux/MenuItem.h"
 #include "platform/linux/Window.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModelExportController.h"
 
 #include <mutex>
 #include <vector>
@@ -41,11 +44,40 @@ void MediaBrowser::writePreferences()
     fullScreenController->writePreferences();
 }
 
-void MediaBrowser::handleMenuMessage(int id) { fullScreenController->handleMenuMessage(id); }
+MBHTMLModelExportController* MediaBrowser::exportController()
+{
+    if (!htmlExportController) {
+        gallerySources = new BrowserGallerySources(this);
+        htmlExportController = new MBHTMLModelExportController(gallerySources);
+    }
+    return htmlExportController;
+}
 
-void MediaBrowser::updateMenuItem(MenuItem* item) { fullScreenController->updateMenuItem(item); }
+void MediaBrowser::handleMenuMessage(int id)
+{
+    if (MBHTMLModelExportController::answersMenuCommand(id)) {
+        if (RootView* root = window ? window->rootView() : nullptr)
+            exportController()->handleMenuMessage(id, root);
+        return;
+    }
+    fullScreenController->handleMenuMessage(id);
+}
 
-MediaBrowser::~MediaBrowser() { delete fullScreenController; }
+void MediaBrowser::updateMenuItem(MenuItem* item)
+{
+    if (item && MBHTMLModelExportController::answersMenuCommand(item->menuID)) {
+        exportController()->updateMenuItem(item);
+        return;
+    }
+    fullScreenController->updateMenuItem(item);
+}
+
+MediaBrowser::~MediaBrowser()
+{
+    delete htmlExportController;
+    delete gallerySources;
+    delete fullScreenController;
+}
 
 void MediaBrowser::createSlideShow(std::vector<MediaBrowserFile*>& files)
 {
@@ -86,15 +118,5 @@ void MediaBrowser::calibratePreview()
     if (previewCalibrator)
         previewCalibrator();
 }
-
-MBMetadataLayoutEditorController::MBMetadataLayoutEditorController(MediaBrowser* browser, View* pane)
-    : m_browser(browser)
-    , m_pane(pane)
-{
-}
-
-MBMetadataLayoutEditorController::~MBMetadataLayoutEditorController() = default;
-
-void MBMetadataLayoutEditorController::refreshMetadataFields() { }
 
 } // namespace orvel

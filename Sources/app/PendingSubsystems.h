@@ -3,7 +3,6 @@
 #include "browser/MBFullScreenController.h"
 #include "core/Lock.h"
 #include "core/String.h"
-#include "media/MediaService.h"
 
 #include <atomic>
 #include <functional>
@@ -17,6 +16,8 @@ namespace orvel {
 
 class List;
 class MBPlayerController;
+class BrowserGallerySources;
+class MBHTMLModelExportController;
 class MBPreviewController;
 class MBSlideShowSettings;
 class MediaBrowserFile;
@@ -27,12 +28,6 @@ class MBPreferencesController;
 class MediaPlayerView;
 class View;
 class WorkspaceSuperView;
-
-// The format services, registered with the media server in the service's order.
-class FlashService : public MediaService {
-public:
-    FlashService() : MediaService("FlashService") { }
-};
 
 // The controller of the working area and its panels: what the preferences window needs of it.
 class MediaBrowser {
@@ -66,6 +61,10 @@ public:
     MBPlayerController* playerController { nullptr };
     // Not owned: whoever made the grid deletes it.
     MBPreviewController* previewController { nullptr };
+    // The "Export HTML" dialog and what it exports from, made on first use; owned.
+    MBHTMLModelExportController* htmlExportController { nullptr };
+    BrowserGallerySources* gallerySources { nullptr };
+    MBHTMLModelExportController* exportController();
     // In front of every preference key of this browser.
     String preferencePrefix;
     // The slideshow dialog, made on first use in the main window; the tree owns it.
@@ -87,20 +86,6 @@ public:
 
     // True while the user works offline: players then never ask for a missing volume.
     static std::atomic<bool> isOffline;
-};
-
-// The editor of the custom metadata palettes, shown in a tab of the preferences window. Empty
-// until the metadata panes exist.
-class MBMetadataLayoutEditorController {
-public:
-    MBMetadataLayoutEditorController(MediaBrowser* browser, View* pane);
-    virtual ~MBMetadataLayoutEditorController();
-    // Rebuilds the editor's lists after the set of metadata fields changed.
-    virtual void refreshMetadataFields();
-
-private:
-    MediaBrowser* m_browser;
-    View* m_pane;
 };
 
 } // namespace orvel

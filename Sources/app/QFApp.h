@@ -12,6 +12,7 @@
 
 namespace orvel {
 
+class CatalogueProblemReporter;
 class FloatingMessageView;
 class FloatingView;
 class List;
@@ -109,6 +110,7 @@ public:
     MBThesaurusFloatingView* thesaurusWindow { nullptr };
     // Owned.
     MediaBrowser* mediaBrowser { nullptr };
+    CatalogueProblemReporter* problemReporter { nullptr };
     // Open dialogs, or null.
     SaveDocumentsMessageView* saveDialog { nullptr };
     FloatingMessageView* recoveryWarning { nullptr };
@@ -128,6 +130,11 @@ private:
     void showRecoveryWarning();
     void showImportErrors();
     void closeSaveDialog();
+    // Saves the catalogues chosen in the save dialog while the window can still show what
+    // failed; false when one could not be saved. The modified catalogues not chosen are
+    // discarded.
+    bool saveChosenCatalogues();
+    static void discardUnsavedCatalogues();
     void saveCurrentCatalogue();
     bool currentCatalogueDirty();
     void showWorkspaceEditor();

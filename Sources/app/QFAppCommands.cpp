@@ -51,7 +51,7 @@ String makerWebAddress() { return Preferences::stringValue("MakerWebAddress", St
 
 void openMakerPage(const char* path) { ShowURL(String(makerWebAddress(), String(path)), false); }
 
-// The commands the media browser answers, both ends included.
+// The commands the media browser answers, both ends included, the lower first.
 constexpr std::pair<int, int> browserRanges[] = {
     { -5, -5 }, { -10, -7 }, { -117, -113 }, { -123, -123 }, { -209, -200 }, { -223, -215 }, { -234, -225 },
     { -241, -236 }, { -251, -246 },
@@ -59,8 +59,8 @@ constexpr std::pair<int, int> browserRanges[] = {
 
 bool isBrowserCommand(int id)
 {
-    for (const auto& [high, low] : browserRanges) {
-        if (id <= high && id >= low)
+    for (const auto& [low, high] : browserRanges) {
+        if (id >= low && id <= high)
             return true;
     }
     return false;

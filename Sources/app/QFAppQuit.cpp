@@ -1,5 +1,6 @@
 #include "app/QFApp.h"
 
+#include "app/CatalogueProblemReporter.h"
 #include "app/MBPreferencesController.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
@@ -43,6 +44,24 @@ int QFApp::wantsTerminate()
     return TerminateLater;
 }
 
+bool QFApp::saveChosenCatalogues()
+{
+    bool allSaved = true;
+    for (int i = 0; cataloguesToSave && i < cataloguesToSave->length(); ++i)
+        allSaved = static_cast<MediaBrowserLibrary*>(cataloguesToSave->objectAtPosNoRetain(i))->save() && allSaved;
+    if (allSaved)
+        discardUnsavedCatalogues();
+    return allSaved;
+}
+
+void QFApp::discardUnsavedCatalogues()
+{
+    List dirty;
+    MediaBrowserLibrary::addDirtyLibrariesToList(dirty);
+    for (int i = 0; i < dirty.length(); ++i)
+        static_cast<MediaBrowserLibrary*>(dirty.objectAtPosNoRetain(i))->discardUnsavedChanges();
+}
+
 void QFApp::closeSaveDialog()
 {
     if (!saveDialog)
@@ -62,12 +81,20 @@ void QFApp::handle(Message* message)
         if (cataloguesToSave)
             cataloguesToSave->release();
         cataloguesToSave = chosen;
-        confirmTerminate(true);
         closeSaveDialog();
+        // A catalogue that could not be saved keeps the program running: its changes would be
+        // lost, and the reporter tells why.
+        if (saveChosenCatalogues()) {
+            confirmTerminate(true);
+        } else {
+            quitRequested = false;
+            confirmTerminate(false);
+        }
         break;
     }
     case SaveDocumentsMessageView::dontSaveAnswerID:
         saveAtQuit = false;
+        discardUnsavedCatalogues();
         confirmTerminate(true);
         closeSaveDialog();
         break;
@@ -116,6 +143,8 @@ void QFApp::willTerminate()
     // The browser's periodicals go with it, before its window and the catalogues they read.
     delete mediaBrowser;
     mediaBrowser = nullptr;
+    delete problemReporter;
+    problemReporter = nullptr;
     if (mainWindow) {
         Preferences::setRectangleValue("windowRect", mainWindow->frame());
         Preferences::setRectangleValue("windowZoomRect", mainWindow->unzoomFrame());

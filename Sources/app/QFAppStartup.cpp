@@ -1,5 +1,6 @@
 #include "app/QFApp.h"
 
+#include "app/CatalogueProblemReporter.h"
 #include "app/CrashReporter.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
@@ -210,6 +211,7 @@ void QFApp::initUI()
 
         workspaceEditView = new WorkspaceEditView(root, workspaceView);
         workspaceEditView->tracker = this;
+        problemReporter = new CatalogueProblemReporter(root);
 
         if (!AppIntrospect::wasClosedProperly()) {
             showRecoveryWarning();

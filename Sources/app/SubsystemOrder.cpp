@@ -9,6 +9,7 @@
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
 #include "media/MediaServer.h"
+#include "media/formats/FlashService.h"
 #include "media/formats/FolderSequenceService.h"
 #include "media/formats/IWorksService.h"
 #include "media/formats/ImageTagNames.h"

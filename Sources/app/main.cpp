@@ -1,4 +1,7 @@
 #include "platform/linux/ApplicationService.h"
+#ifdef ORVEL_CONTROL_CHANNEL
+#include "app/control/AppControl.h"
+#endif
 
 #include <unistd.h>
 
@@ -6,6 +9,9 @@ int main(int argc, char** argv)
 {
     orvel::orvelGlobal_argc = argc;
     orvel::orvelGlobal_argv = argv;
+#ifdef ORVEL_CONTROL_CHANNEL
+    orvel::AppControl::start();
+#endif
     orvel::orvel_main();
     // Every subsystem has stopped; leave without static destructors, which threads that
     // outlive the run (the detached ones) could still reach.

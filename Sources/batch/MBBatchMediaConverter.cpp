@@ -7,6 +7,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/FileSystemPath.h"
 #include "core/Date.h"
 #include "media/MediaServer.h"
 #include "media/MediaAbstractOptions.h"
@@ -39,13 +40,15 @@ constexpr int reimportGroupSlot = 559;
 constexpr float windowWidth = 400;
 constexpr float windowHeight = 110;
 
-// Before the last "." of the whole path, " - n", then the text after it.
+// Before the extension of the last path component, " - n", then the extension; a "." in a
+// folder's name is no extension.
 String numberedPath(const String& path, int number)
 {
     std::string text = path.asCString();
     size_t dot = text.rfind('.');
+    size_t slash = text.rfind('/');
     std::string suffix = " - " + std::to_string(number);
-    if (dot == std::string::npos)
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return String((text + suffix).c_str());
     return String((text.substr(0, dot) + suffix + text.substr(dot)).c_str());
 }
@@ -53,7 +56,7 @@ String numberedPath(const String& path, int number)
 // Creates an empty file where nothing is; false when something is there or it cannot be made.
 bool createExclusive(const String& path)
 {
-    int fd = ::open(path.asCString().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(stringToPOSIX(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     ::close(fd);

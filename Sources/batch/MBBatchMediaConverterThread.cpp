@@ -5,8 +5,10 @@
 #include "batch/MBBatchMediaConverterAction.h"
 #include "catalog/MediaBrowserFile.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/Timer.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
@@ -166,18 +168,18 @@ Canvas* scaled(Canvas* canvas, const MBBatchMediaConverterScale& scale)
     int newWidth = 0;
     int newHeight = 0;
     scaledSize(scale, canvas->width(), canvas->height(), newWidth, newHeight);
-    if (int64_t(newWidth) * newHeight == int64_t(canvas->width()) * canvas->height())
-        return canvas;
-    Canvas* target = newCanvas(newWidth, newHeight);
-    if (!target)
-        return canvas;
-    bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
-    if (!done)
-        done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
-    if (done)
-        canvas = replaceCanvas(canvas, target);
-    else
-        target->release();
+    // Sizes, not areas: 200 x 100 to 100 x 200 keeps the pixel count but is a new picture.
+    bool resized = newWidth != canvas->width() || newHeight != canvas->height();
+    if (Canvas* target = resized ? newCanvas(newWidth, newHeight) : nullptr) {
+        bool done = scale.method == MBBatchMediaConverterScale::Bilinear && target->drawAntiAliasedScaled(canvas);
+        if (!done)
+            done = rescaleWithFreeImage(canvas, target, filterOf(scale.method));
+        if (done)
+            canvas = replaceCanvas(canvas, target);
+        else
+            target->release();
+    }
+    // A picture already small enough still goes into its frame.
     if (scale.frameWidth > 0 && scale.frameHeight != 0)
         canvas = MBBatchMediaConverterThread::arrangeCanvasForFrameSize(canvas, scale.frameWidth, scale.frameHeight);
     return canvas;
@@ -229,6 +231,20 @@ bool isJpegFormat(const String& format)
 
 } // namespace
 
+MediaPreview* MBBatchMediaConverterThread::awaitPreview(Media* media, const std::atomic<bool>& aborted)
+{
+    // How long a media may take to give its preview record before it counts as failed.
+    constexpr double previewWaitSeconds = 10.0;
+    double deadline = Timer::timeStamp() + previewWaitSeconds;
+    for (;;) {
+        if (MediaPreview* preview = media->grabPreview())
+            return preview;
+        if (media->loadState.load() == MediaLoadFailed || aborted.load() || Timer::timeStamp() >= deadline)
+            return nullptr;
+        Thread::sleep(0.002);
+    }
+}
+
 MBBatchMediaConverterThread::MBBatchMediaConverterThread(MBBatchMediaConverter* converter, int index, int count)
     : ThreadObject(true)
     , converter(converter)
@@ -247,19 +263,12 @@ void MBBatchMediaConverterThread::threadEntry()
 {
     List* actions = converter->actions;
     MBBatchMediaConverterSaveAction* save = finalSaveAction(actions);
-    if (auto* image = dynamic_cast<MBBatchMediaConverterSaveAsImage*>(save)) {
+    if (auto* image = dynamic_cast<MBBatchMediaConverterSaveAsImage*>(save))
         convertToImageList(actions, converter->files, image);
-    } else {
-        // Movie outputs are made elsewhere; until then every item of such a run is reported
-        // as not converted.
-        List* files = converter->files;
-        for (int position = index; position < files->length(); position += count) {
-            if (converter->aborted.load())
-                break;
-            converter->failedFiles.add(files->objectAtPosNoRetain(position));
-            converter->oneMediaDone();
-        }
-    }
+    else if (auto* movie = dynamic_cast<MBBatchMediaConverterSaveAsMovie*>(save))
+        convertToMovieList(actions, converter->files, movie);
+    else if (auto* merged = dynamic_cast<MBBatchMediaConverterSaveAsMergedMovie*>(save))
+        convertToMergedMovie(actions, converter->files, merged);
     converter->threadFinished(this);
 }
 
@@ -281,9 +290,7 @@ void MBBatchMediaConverterThread::displayProcessingCaption(String text, bool who
     caption->setCaption(shown, orvel_LanguageAny);
 }
 
-// The picture steps are read from the run's list by applyCanvasTransform.
-void MBBatchMediaConverterThread::convertToImageList(
-    [[maybe_unused]] List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
+void MBBatchMediaConverterThread::convertShare(List* files, const std::function<bool(MediaBrowserFile*)>& convert)
 {
     for (int position = index; position < files->length(); position += count) {
         phaseStart = 0;
@@ -291,22 +298,29 @@ void MBBatchMediaConverterThread::convertToImageList(
         if (converter->aborted.load())
             return;
         auto* item = dynamic_cast<MediaBrowserFile*>(files->objectAtPosNoRetain(position));
-        bool failed = true;
-        if (item) {
-            String path = item->url();
-            if (item->mediaType == MediaTypeMovie) {
-                displayProcessingCaption(path, false);
-                failed = save->convertMovies && !convertMovieToImages(item, path, save);
-            } else if (item->mediaType == MediaTypeImage) {
-                displayProcessingCaption(path, false);
-                failed = !convertStillImage(item, path, save);
-            }
-        }
-        if (failed && item)
+        if (item && !convert(item))
             converter->failedFiles.add(item);
         itemProgress = 0;
         converter->oneMediaDone();
     }
+}
+
+// The picture steps are read from the run's list by applyCanvasTransform.
+void MBBatchMediaConverterThread::convertToImageList(
+    [[maybe_unused]] List* actions, List* files, MBBatchMediaConverterSaveAsImage* save)
+{
+    convertShare(files, [&](MediaBrowserFile* item) {
+        String path = item->url();
+        if (item->mediaType == MediaTypeMovie) {
+            displayProcessingCaption(path, false);
+            return !save->convertMovies || convertMovieToImages(item, path, save);
+        }
+        if (item->mediaType == MediaTypeImage) {
+            displayProcessingCaption(path, false);
+            return convertStillImage(item, path, save);
+        }
+        return false;
+    });
 }
 
 String MBBatchMediaConverterThread::outputBaseFor(const String& sourcePath, MBBatchMediaConverterSaveAsImage* save)
@@ -342,20 +356,16 @@ String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBa
 namespace {
 
 // The frame count from the media's preview record, waiting while the media loads; 0 when it
-// failed or the run was aborted.
+// failed, the run was aborted or no record came in time.
 long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& duration)
 {
-    for (;;) {
-        if (MediaPreview* preview = media->grabPreview()) {
-            duration = preview->duration;
-            long long frames = (long long)(preview->duration * preview->fps);
-            preview->release();
-            return frames;
-        }
-        if (media->loadState.load() == MediaLoadFailed || aborted.load())
-            return 0;
-        Thread::sleep(0.002);
-    }
+    MediaPreview* preview = MBBatchMediaConverterThread::awaitPreview(media, aborted);
+    if (!preview)
+        return 0;
+    duration = preview->duration;
+    auto frames = (long long)(preview->duration * preview->fps);
+    preview->release();
+    return frames;
 }
 
 } // namespace
@@ -450,7 +460,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
         converter->results.add(new String(target));
     } else if (save->singleFrame && !target.isEmpty() && !converter->hasDestinationNames()) {
         // The claimed name was never filled.
-        ::unlink(target.asCString().c_str());
+        ::unlink(stringToPOSIX(target).c_str());
     }
     if (player)
         media->releasePlayer(player);
@@ -458,8 +468,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
     return converted;
 }
 
-bool MBBatchMediaConverterThread::convertStillImage(
-    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+Canvas* MBBatchMediaConverterThread::stillImageOf(const String& path)
 {
     MediaServer* server = MediaServer::server();
     Canvas* canvas = nullptr;
@@ -470,12 +479,20 @@ bool MBBatchMediaConverterThread::convertStillImage(
     }
     if (!canvas)
         canvas = server->createCanvasFromURL(diskPathOf(path));
+    if (canvas && canvas->isEmpty()) {
+        canvas->release();
+        canvas = nullptr;
+    }
+    return canvas;
+}
+
+bool MBBatchMediaConverterThread::convertStillImage(
+    MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
+{
+    MediaServer* server = MediaServer::server();
+    Canvas* canvas = stillImageOf(path);
     if (!canvas)
         return false;
-    if (canvas->isEmpty()) {
-        canvas->release();
-        return false;
-    }
     canvas = applyCanvasTransform(item, canvas);
 
     bool succeeded = false;
@@ -497,7 +514,7 @@ bool MBBatchMediaConverterThread::convertStillImage(
             }
             converter->results.add(new String(output));
         } else {
-            ::unlink(output.asCString().c_str());
+            ::unlink(stringToPOSIX(output).c_str());
         }
     }
     canvas->release();

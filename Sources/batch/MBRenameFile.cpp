@@ -2,6 +2,7 @@
 
 #include "batch/BatchPaths.h"
 #include "batch/FileListMessageController.h"
+#include "batch/BatchDialogSupport.h"
 #include "batch/MediaRelink.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "platform/linux/File.h"
@@ -21,19 +22,6 @@ namespace {
 constexpr int renameErrorTitleSlot = 56;
 constexpr int renameErrorMessageSlot = 81;
 constexpr int cancelTextSlot = 126;
-
-// The dialog's texts in English, French and German; Spanish shows the English text.
-String localized(const char* english, const char* french, const char* german)
-{
-    switch (defaultLanguage()) {
-    case orvel_French:
-        return String(french);
-    case orvel_German:
-        return String(german);
-    default:
-        return String(english);
-    }
-}
 
 } // namespace
 

@@ -204,18 +204,51 @@ bool isEqual(const FieldValue& value, const MediaFileFindConditionBlockField& co
     }
 }
 
+// Whether `folded` (folded already) stands in the text at `at`, the text's units folded as
+// they are compared: no folded copy of the text is made, once per item and condition.
+bool foldedMatchAt(const String& text, const String& folded, int at)
+{
+    for (int index = 0; index < folded.length(); ++index)
+        if (String::foldedUnit(text.unitAt(at + index)) != folded.unitAt(index))
+            return false;
+    return true;
+}
+
+bool foldedContains(const String& text, const String& folded)
+{
+    return text.findCaseInsensitive(folded, 0, -1) != -1;
+}
+
+bool foldedBeginsWith(const String& text, const String& folded)
+{
+    return folded.length() <= text.length() && foldedMatchAt(text, folded, 0);
+}
+
+bool foldedEndsWith(const String& text, const String& folded)
+{
+    return folded.length() <= text.length() && foldedMatchAt(text, folded, text.length() - folded.length());
+}
+
 // The stored Value is folded already; only the item's side is folded here.
 bool testCondition(const MediaFileFindConditionBlockField& condition, const FieldValue& value)
 {
+    // Text values are compared in place; the other kinds are written out when a text test needs them.
+    String written;
+    auto text = [&]() -> const String& {
+        if (value.kind == FieldValue::Text)
+            return value.text;
+        written = asText(value);
+        return written;
+    };
     switch (condition.Condition) {
     case Contains:
-        return searchFolded(asText(value)).find(condition.Value, 0, -1) != -1;
+        return foldedContains(text(), condition.Value);
     case DoesNotContain:
-        return searchFolded(asText(value)).find(condition.Value, 0, -1) == -1;
+        return !foldedContains(text(), condition.Value);
     case BeginsWith:
-        return searchFolded(asText(value)).beginsWith(condition.Value);
+        return foldedBeginsWith(text(), condition.Value);
     case EndsWith:
-        return searchFolded(asText(value)).endsWith(condition.Value);
+        return foldedEndsWith(text(), condition.Value);
     case IsEqualTo:
         return isEqual(value, condition);
     case IsSmallerThan:

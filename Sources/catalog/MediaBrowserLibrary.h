@@ -230,6 +230,11 @@ public:
     std::map<int, String>& userFieldNames() { return m_userFieldNames; }
     int nextUserFieldID() const { return m_nextUserFieldID.load(); }
     void setNextUserFieldID(int id) { m_nextUserFieldID.store(id); }
+    // A user field id in use (read, pasted or removed) is never handed out again: the counter,
+    // which holds the last id handed out, rises to at least its number.
+    void raiseUserFieldCounterTo(int usedID);
+    // A personal field id never handed out before (the counter moves on at once).
+    int takeUserFieldID() { return (m_nextUserFieldID.fetch_add(1) + 1) & 0xFFFFFF; }
     // The next sorter id to hand out; starts at 1 and only grows.
     int groupSorterCounter() const { return m_groupSorterCounter; }
     void setGroupSorterCounter(int counter) { m_groupSorterCounter = counter; }
@@ -315,8 +320,13 @@ public:
 
     // What went wrong with catalogue files that the user must be told (a damaged file, a save
     // that failed), oldest first; any thread. Taking them empties the list.
-    static void reportProblem(const String& text);
-    static std::vector<String> takeProblemReports();
+    struct Problem {
+        String text;
+        // The catalogue whose unreadable file is kept (`isDamaged`); empty for other problems.
+        String damagedCatalogue;
+    };
+    static void reportProblem(const String& text, const String& damagedCatalogue = String());
+    static std::vector<Problem> takeProblemReports();
 
     // The open mark: a catalogue in use carries it on disk until it is closed.
     virtual void markOpen();
@@ -336,6 +346,8 @@ public:
     virtual void saveRecoveryFile();
     // Erases <name>.backup, once the catalogue closed after the user's choice.
     void discardRecoveryFile();
+    // The user chose not to save the changes: closing keeps no copy of them.
+    void discardUnsavedChanges() { m_changesDiscarded.store(true); }
     bool hasRecoveryThread() const { return m_recoveryThread.load() != nullptr; }
 
     // Set while a file of the oldest layouts is read.
@@ -452,6 +464,7 @@ private:
     mutable Lock m_fileErrorLock;
     String m_fileError;
     std::atomic<bool> m_damaged { false };
+    std::atomic<bool> m_changesDiscarded { false };
     void setFileError(const String& error);
     bool writesOverDamagedFile(const String& path);
     bool loadInPlaceOfDamagedFile(const String& backupPath);

@@ -135,8 +135,11 @@ void MediaBrowserLibrary::assignFromDictionary(Dictionary* dictionary)
     m_nextUserFieldID = int(uint32_t(uint64_t(dictionary->objectAsLongInt("USERMETADATA_BASEID", 0))));
     forEachElementUnder<Integer>(dictionary, "USERMETADATA_IDS", [this](Integer* value) {
         int id = int(uint32_t(uint64_t(value->value())));
-        if (isReadableField(id))
+        if (isReadableField(id)) {
             m_userFieldIDs.push_back(id);
+            if (isUserField(id))
+                raiseUserFieldCounterTo(id);
+        }
     });
     {
         RetainedValue found(dictionary->object("USERMETADATA_IDTOSTR"));

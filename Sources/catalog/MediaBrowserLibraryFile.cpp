@@ -386,8 +386,10 @@ void MediaBrowserLibrary::readUserFields(Stream& stream)
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int id = 0;
         stream >> id;
-        if (isUserField(id))
+        if (isUserField(id)) {
             m_userFieldIDs.push_back(id);
+            raiseUserFieldCounterTo(id);
+        }
     }
     int names = MediaBrowserLibrarySerializeContext::readCount(stream, minimumFieldNameBytes);
     for (int index = 0; index < names && !stream.hasFailed(); ++index) {

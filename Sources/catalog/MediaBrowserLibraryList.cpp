@@ -148,9 +148,13 @@ void MediaBrowserLibrary::terminate()
     endRecoveryThread();
     if (loadState() == LibraryLoaded) {
         unmarkOpen();
-        // The user has chosen what to keep: a copy left behind would bring discarded changes
-        // back after a later crash.
-        discardRecoveryFile();
+        // Saved, or the user chose to discard the changes: a copy left behind would bring
+        // discarded changes back after a later crash. Changes that could not be saved stay
+        // in the copy.
+        if (!isDirty() || m_changesDiscarded.load())
+            discardRecoveryFile();
+        else
+            saveRecoveryFile();
     }
 }
 

@@ -265,6 +265,7 @@ void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)
         if (File::exists(path))
             File::moveToTrash(path);
     }
+    catalogue->discardUnsavedChanges();
     catalogue->terminate();
     catalogue->release();
     setDelayImportMode(delayedImport);

@@ -45,6 +45,13 @@ String decimalKey(int id) { return String(formatInteger(id).c_str()); }
 
 } // namespace
 
+void MediaBrowserLibrary::raiseUserFieldCounterTo(int usedID)
+{
+    int number = usedID & 0xFFFFFF;
+    int counter = m_nextUserFieldID.load();
+    while (counter < number && !m_nextUserFieldID.compare_exchange_weak(counter, number)) { }
+}
+
 bool MediaBrowserLibrary::registerUserMetadataField(String name, bool checkName, bool inform)
 {
     lock(true);
@@ -58,7 +65,7 @@ bool MediaBrowserLibrary::registerUserMetadataField(String name, bool checkName,
             }
         }
     }
-    int id = (m_nextUserFieldID.fetch_add(1) + 1) & 0xFFFFFF;
+    int id = takeUserFieldID();
     m_userFieldIDs.push_back(id);
     m_userFieldNames[id] = name;
     unlock(true);

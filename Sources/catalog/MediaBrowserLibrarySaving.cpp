@@ -118,25 +118,25 @@ String MediaBrowserLibrary::fileError() const
 namespace {
 
 Lock problemReportsLock;
-std::vector<String>& problemReports()
+std::vector<MediaBrowserLibrary::Problem>& problemReports()
 {
-    static auto* reports = new std::vector<String>;
+    static auto* reports = new std::vector<MediaBrowserLibrary::Problem>;
     return *reports;
 }
 
 } // namespace
 
-void MediaBrowserLibrary::reportProblem(const String& text)
+void MediaBrowserLibrary::reportProblem(const String& text, const String& damagedCatalogue)
 {
     problemReportsLock.lock();
-    problemReports().push_back(text);
+    problemReports().push_back({ text, damagedCatalogue });
     problemReportsLock.unlock();
 }
 
-std::vector<String> MediaBrowserLibrary::takeProblemReports()
+std::vector<MediaBrowserLibrary::Problem> MediaBrowserLibrary::takeProblemReports()
 {
     problemReportsLock.lock();
-    std::vector<String> taken;
+    std::vector<Problem> taken;
     taken.swap(problemReports());
     problemReportsLock.unlock();
     return taken;
@@ -301,7 +301,8 @@ bool MediaBrowserLibrary::loadInPlaceOfDamagedFile(const String& backupPath)
     reset();
     setFileError(reason);
     m_damaged.store(true);
-    reportProblem(String((report + "It opens empty, and its file is kept as it is, with a copy named \".damaged\" beside it.").c_str()));
+    reportProblem(String((report + "It opens empty, and its file is kept as it is, with a copy named \".damaged\" beside it.").c_str()),
+        m_name);
     return false;
 }
 

@@ -41,6 +41,10 @@ public:
     // writer that was not committed.
     void abandon();
 
+    // The temporary file while the writer is open. A library that must write and seek on its
+    // own may open this path instead of calling `write`; `commit` then syncs and renames it.
+    const std::string& temporaryPath() const { return m_temporary; }
+
     // What went wrong, in words, naming the path; empty while nothing failed.
     const std::string& error() const { return m_error; }
 

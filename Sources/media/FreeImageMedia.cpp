@@ -79,7 +79,7 @@ MediaPlayer* FreeImageMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new FreeImagePlayer(this);
+    return joined(new FreeImagePlayer(this));
 }
 
 MediaType FreeImageMedia::mediaType() { return MediaTypeImage; }

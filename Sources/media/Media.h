@@ -58,6 +58,13 @@ public:
     virtual Canvas* grabCanvas();
     virtual void setHighResThumbnail(Canvas*);
     virtual void subscribeNewPlayer(MediaPlayer*);
+    // Subscribes a player once it is whole (never from its constructor: a worker's broadcast
+    // must not reach it half made) and hands it back.
+    MediaPlayer* joined(MediaPlayer* player)
+    {
+        subscribeNewPlayer(player);
+        return player;
+    }
     // A parked player with a count of 1 for the caller, or null.
     virtual MediaPlayer* grabSleepingPlayer();
     // Deletes the parked players once nothing uses them any more.

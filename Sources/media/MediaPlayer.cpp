@@ -10,7 +10,6 @@ MediaPlayer::MediaPlayer(Media* media)
     : m_media(media)
 {
     m_media->retain();
-    m_media->subscribeNewPlayer(this);
 }
 
 MediaPlayer::~MediaPlayer() { m_media->release(); }

@@ -30,6 +30,11 @@ bool MediaService::movieExportAddFrame(void*, Canvas*) { return false; }
 bool MediaService::movieExportAddSoundChannel(void*, String, double, double, double) { return false; }
 bool MediaService::endMovieExport(void*, bool&, bool*) { return false; }
 bool MediaService::finishMovieExport(void*) { return false; }
+void MediaService::abandonMovieExport(void* handle) { finishMovieExport(handle); }
+bool MediaService::showMovieSettingsDialog(RootView*, String, bool, MediaAbstractOptions*, MessageHandler*)
+{
+    return false;
+}
 MediaAbstractOptions* MediaService::askMovieExportUserSettings(View*, String, MediaAbstractOptions*) { return nullptr; }
 bool MediaService::hasMovieExportUserSettings(String) { return false; }
 

@@ -9,6 +9,8 @@ namespace orvel {
 
 class Canvas;
 class Media;
+class MessageHandler;
+class RootView;
 class MediaAbstractOptions;
 class View;
 struct MovieExportOptions;
@@ -60,6 +62,9 @@ public:
     virtual bool movieExportAddSoundChannel(void* handle, String soundPath, double a, double b, double c);
     virtual bool endMovieExport(void* handle, bool& flag, bool* result);
     virtual bool finishMovieExport(void* handle);
+    // Ends an export whose movie is not wanted (a stopped run): nothing is left of it and a
+    // file it would have replaced stays as it was. The base finishes it.
+    virtual void abandonMovieExport(void* handle);
     // New settings, or null when there are none or the user cancelled.
     virtual MediaAbstractOptions* askMovieExportUserSettings(View* parent, String format, MediaAbstractOptions* current);
     virtual bool hasMovieExportUserSettings(String format);
@@ -69,6 +74,11 @@ public:
         MovieConvertProgressHandler*);
     virtual MediaAbstractOptions* askMovieConvertUserSettings(View* parent, String format, MediaAbstractOptions* current);
     virtual bool hasMovieConvertUserSettings(String format);
+    // Opens the service's own settings dialog for an export (or, with `conversion`, a
+    // conversion) format in `root` and returns at once: confirmed settings reach `handler` as
+    // a MovieSettingsMessage; a cancelled dialog sends nothing. False when there is none.
+    virtual bool showMovieSettingsDialog(RootView* root, String format, bool conversion, MediaAbstractOptions* current,
+        MessageHandler* handler);
 
 private:
     String m_name;

@@ -270,7 +270,8 @@ String ThreadedMediaService::journalAction(const char* prefix, int workerIndex)
 
 void ThreadedMediaService::reportUnfinishedLoads(const char* prefix)
 {
-    for (int index = 0; index < sysNProcessors(); ++index) {
+    // Pooled workers take 0 to processors - 1 at most; the main-thread worker the next index.
+    for (int index = 0; index <= sysNProcessors(); ++index) {
         String action = journalAction(prefix, index);
         String path;
         if (AppIntrospect::actionDidFinish(action, path))

@@ -55,7 +55,8 @@ public:
 
     // "<prefix><index>": the crash-journal action around the loads of one worker.
     static String journalAction(const char* prefix, int workerIndex);
-    // Closes the actions of workers 0 to processors - 1 that the previous run left open and
+    // Closes the actions of workers 0 to processors (the main-thread worker's index is at most
+    // the processor count) that the previous run left open and
     // hands the files they name (loads that never finished) to the import-error list.
     static void reportUnfinishedLoads(const char* prefix);
 

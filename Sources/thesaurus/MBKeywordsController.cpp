@@ -51,16 +51,6 @@ const char* const searchAutoFillKey = "MediaBrowserThesaurusSearch";
 float widthOf(Rectangle r) { return r.right - r.left; }
 float heightOf(Rectangle r) { return r.bottom - r.top; }
 
-BoxView* newBox(View* parent, Rectangle frame, int flags, BoxViewStyle style)
-{
-    auto* box = new BoxView;
-    box->setFrame(frame);
-    box->setFrameFlags(flags);
-    box->setStyle(style);
-    box->link(parent);
-    return box;
-}
-
 void setOwnColor(Caption* caption, Color color)
 {
     {
@@ -98,14 +88,14 @@ void MBKeywordsController::buildUI()
     float w = widthOf(panel);
     float h = heightOf(panel);
 
-    BoxView* title = newBox(panelView, { 0, 0, w, 32 }, panelFlagsRight, BoxViewStyle(11));
+    BoxView* title = BoxView::createBoxView(panelView, { 0, 0, w, 32 }, panelFlagsRight, BoxViewStyle(11));
     Caption* titleCaption = Caption::newCaption(title, 10, 12, tableText(thesaurusSlot));
     setOwnColor(titleCaption, white);
     {
         WriteLockHold hold(titleCaption->captionLock());
         titleCaption->dropShadow = true;
     }
-    newBox(panelView, { 0, h - 10, w, h }, panelFlagsBottomStrip, BoxViewStyle(12));
+    BoxView::createBoxView(panelView, { 0, h - 10, w, h }, panelFlagsBottomStrip, BoxViewStyle(12));
 
     auto* split = new SplitView;
     split->setFrame({ 0, 32, w, h - 10 });
@@ -142,7 +132,7 @@ void MBKeywordsController::buildThesaurusSide(View* pane)
     float y0 = std::trunc(h - 25);
     Font* font = GetDefaultFont(DefaultFontLarge);
 
-    newBox(pane, { 0, h - 32, w, h }, panelFlagsBottomStrip, BoxViewStyle(12));
+    BoxView::createBoxView(pane, { 0, h - 32, w, h }, panelFlagsBottomStrip, BoxViewStyle(12));
 
     addToThesaurusMenu = new PullDownMenu(nullptr);
     addToThesaurusMenu->setCaption(tableText(addToThesaurusSlot), orvel_LanguageAny);
@@ -201,9 +191,9 @@ void MBKeywordsController::buildKeywordsSide(View* pane)
     float panelWidth = widthOf(panel);
     Rectangle f = pane->frame();
 
-    BoxView* header = newBox(pane, { 0, 0, panelWidth, 32 }, panelFlagsRight, BoxViewStyle(11));
+    BoxView* header = BoxView::createBoxView(pane, { 0, 0, panelWidth, 32 }, panelFlagsRight, BoxViewStyle(11));
     Caption::newCaption(header, 10, 13, tableText(keywordsOfSelectionSlot), &UIDarkTextOnMiddle);
-    BoxView* shade = newBox(header, { 0, 0, panelWidth, 10 }, panelFlagsRight, BoxStyleGradient);
+    BoxView* shade = BoxView::createBoxView(header, { 0, 0, panelWidth, 10 }, panelFlagsRight, BoxStyleGradient);
     {
         WriteLockHold hold(shade->boxLock());
         shade->colors[0] = { 0.5f, 0, 0, 0 };

@@ -24,6 +24,16 @@ BoxView::BoxView() = default;
 
 BoxView::~BoxView() = default;
 
+BoxView* BoxView::createBoxView(View* parent, Rectangle frame, int frameFlags, BoxViewStyle style)
+{
+    auto* box = new BoxView;
+    box->setFrame(frame);
+    box->setFrameFlags(frameFlags);
+    box->setStyle(style);
+    box->link(parent);
+    return box;
+}
+
 String BoxView::classTypeAsString()
 {
     return "boxView";

@@ -22,6 +22,10 @@ public:
     BoxView();
     ~BoxView() override;
 
+    // A box of that frame, frame flags and style linked into parent, which holds the only
+    // reference.
+    static BoxView* createBoxView(View* parent, Rectangle frame, int frameFlags, BoxViewStyle style);
+
     virtual void setStyle(BoxViewStyle);
     // Language -1 makes the caption one fixed text; 0..3 sets that language's text and makes
     // the caption follow the UI language. Other languages are ignored.

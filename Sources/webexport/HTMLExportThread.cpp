@@ -6,11 +6,20 @@
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/Thread.h"
+#include "media/MediaServer.h"
+#include "render/Canvas.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Workspace.h"
+
+#include <algorithm>
+#include "resources/EmbeddedResources.h"
 #include "ui/FloatingMessageView.h"
+#include "webexport/GalleryFolderClaim.h"
+#include "webexport/GalleryText.h"
+#include "webexport/GalleryTheme.h"
+#include "webexport/HTMLConvertPass.h"
 #include "webexport/HTMLSourcePage.h"
 #include "webexport/MBHTMLModel.h"
 
@@ -102,7 +111,8 @@ HTMLExportThread::~HTMLExportThread()
     if (progressWindow)
         progressWindow->release();
     for (Object* held : { static_cast<Object*>(model), static_cast<Object*>(library),
-             static_cast<Object*>(selection), static_cast<Object*>(languages), static_cast<Object*>(mediaInfo) }) {
+             static_cast<Object*>(selection), static_cast<Object*>(languages), static_cast<Object*>(mediaInfo),
+             static_cast<Object*>(convertPasses) }) {
         if (held)
             held->release();
     }
@@ -116,11 +126,20 @@ void HTMLExportThread::generateInputForTestMode()
     destinationFolder.appendPathComponent("temp");
     if (!File::dirExists(destinationFolder))
         File::makeDir(destinationFolder);
-    String imagesFolder = applicationPath();
-    imagesFolder = imagesFolder.subString(0, imagesFolder.length() - imagesFolder.lastPathComponent().length());
-    imagesFolder.appendPathComponent("HTML Models");
-    imagesFolder.appendPathComponent("Gallery");
-    imagesFolder.appendPathComponent("images");
+    // The test pictures are drawn by the program, into a folder of the data folder.
+    String imagesFolder = pathInFolder(destinationFolder, "test-images");
+    if (!File::dirExists(imagesFolder))
+        File::makeDir(imagesFolder);
+    MediaServer* server = MediaServer::existingServer();
+    for (int n = 1; n <= 3 && server; ++n) {
+        String name(("imageTest-" + std::to_string(n) + ".png").c_str());
+        if (File::exists(pathInFolder(imagesFolder, name)))
+            continue;
+        if (Canvas* picture = GalleryTheme::drawPicture(name)) {
+            server->saveCanvas(picture, pathInFolder(imagesFolder, name), String("png"), 1.0f);
+            picture->release();
+        }
+    }
     for (const char* letter : { "A", "B", "C" }) {
         auto* group = new MediaBrowserGroup(nullptr, nullptr);
         group->name = String(String(tableText(groupSlot), String(" ")), String(letter));
@@ -217,10 +236,7 @@ void HTMLExportThread::prepareRun()
     }
     languages = static_cast<List*>(list);
 
-    String application = applicationPath();
-    templateFolder = application.subString(0, application.length() - application.lastPathComponent().length());
-    templateFolder.appendPathComponent("HTML Models");
-    templateFolder.appendPathComponent("Gallery");
+    templateFolder = GalleryTheme::installedFolder();
 
     String name = prepareForFileSystem(galleryName.isEmpty() ? String(defaultGalleryName) : galleryName, true);
     // A name that sanitises to nothing would make the chosen folder itself the gallery.
@@ -236,27 +252,33 @@ void HTMLExportThread::prepareRun()
 
 bool HTMLExportThread::prepareFolders(String folder)
 {
+    if (!folderClaim)
+        folderClaim = std::make_unique<GalleryFolderClaim>();
+    switch (folderClaim->claim(folder)) {
+    case GalleryFolderClaim::Result::Claimed:
+        break;
+    case GalleryFolderClaim::Result::NotAGallery:
+        addToReport(GalleryText::format(GalleryText::NotAGallery, folder));
+        return true;
+    case GalleryFolderClaim::Result::InUse:
+        addToReport(GalleryText::format(GalleryText::FolderInUse, folder));
+        return true;
+    case GalleryFolderClaim::Result::Failed:
+        addToReport(GalleryText::format(GalleryText::CannotMakeFolder, folder));
+        return true;
+    }
     bool failed = false;
     auto make = [&](const String& path) {
-        if (!File::makeDir(path))
+        if (!File::dirExists(path) && !File::makeDir(path)) {
+            addToReport(GalleryText::format(GalleryText::CannotMakeFolder, path));
             failed = true;
+        }
     };
     auto remake = [&](const String& path) {
         if (File::exists(path))
             File::eraseDeep(path);
         make(path);
     };
-    if (!File::exists(folder)) {
-        if (!File::makeDir(folder))
-            return true;
-        for (const char* name : { "previews", "smallpreviews", "media", "css", "images", "javascript" })
-            make(pathInFolder(folder, name));
-        forEachLanguage([&](const String& languageFolder, Dictionary*, bool enabled) {
-            if (enabled)
-                make(pathInFolder(folder, languageFolder));
-        });
-        return failed;
-    }
     forEachLanguage([&](const String& languageFolder, Dictionary*, bool enabled) {
         String path = pathInFolder(folder, languageFolder);
         if (File::exists(path))
@@ -264,67 +286,146 @@ bool HTMLExportThread::prepareFolders(String folder)
         if (enabled)
             make(path);
     });
-    if (exportMedia) {
-        for (const char* name : { "previews", "smallpreviews", "media" })
+    for (const char* name : { "previews", "smallpreviews", "media" }) {
+        if (exportMedia)
             remake(pathInFolder(folder, name));
+        else
+            make(pathInFolder(folder, name));
     }
     for (const char* name : { "css", "images", "javascript" })
         remake(pathInFolder(folder, name));
     return failed;
 }
 
+void HTMLExportThread::assignFolderNames(HTMLNode& parent)
+{
+    std::set<String, StringLess> taken;
+    auto folded = [](const String& name) {
+        std::vector<uint16_t> units(name.units(), name.units() + name.length());
+        for (uint16_t& unit : units)
+            unit = String::foldedUnit(unit);
+        return String(units.data(), int(units.size()));
+    };
+    for (HTMLNode& child : parent.children) {
+        if (!child.isGroup)
+            continue;
+        String base = prepareForFileSystem(child.title, true);
+        if (!isSafeFileName(base))
+            base = "group";
+        String name = base;
+        for (int k = 2; taken.count(folded(name)); ++k)
+            name = String(String(base, String("_")), String(std::to_string(k).c_str()));
+        taken.insert(folded(name));
+        child.folderName = name;
+        assignFolderNames(child);
+    }
+}
+
+String HTMLExportThread::templateText(const String& name) const
+{
+    // A theme folder is a whole theme: a template it lacks stays missing.
+    String text;
+    if (!templateFolder.isEmpty() && File::dirExists(templateFolder)) {
+        text.fillWithUTF8File(pathInFolder(templateFolder, name));
+        return text;
+    }
+    std::string_view builtIn = embeddedResource("gallery/" + name.asCString());
+    return String(builtIn.data());
+}
+
+bool HTMLExportThread::writePage(const String& text, const String& path)
+{
+    if (writeFailed)
+        return false;
+    std::string error;
+    if (text.writeToFile(path, &error))
+        return true;
+    writeFailed = true;
+    addToReport(GalleryText::format(GalleryText::CannotWrite, path, String(error.c_str())));
+    return false;
+}
+
+void HTMLExportThread::addToReport(String line)
+{
+    std::lock_guard<std::mutex> hold(reportLock);
+    report.push_back(line);
+}
+
+void HTMLExportThread::abort()
+{
+    aborted = true;
+    std::lock_guard<std::recursive_mutex> hold(converterLock);
+    if (runningConverter)
+        runningConverter->aborted = true;
+}
+
 void HTMLExportThread::threadEntry()
 {
-    prepareRun();
-    updateProgress(tableText(preparingFoldersSlot));
-    bool failed = prepareFolders(galleryFolder);
-    if (failed)
-        showErrorMessage(exportErrorTitleSlot, cannotPrepareFoldersSlot);
-    progressStep += 1;
-    File::copyFile(pathInFolder(templateFolder, "javascript/AC_QuickTime.js"),
-        pathInFolder(galleryFolder, "javascript/AC_QuickTime.js"));
-    if (!failed)
-        updateProgress(tableText(preparingStructureSlot));
-    if (!failed && !buildHTMLNodes()) {
-        progressStep += 1;
-        bool conversionFailed = false;
-        if (exportMedia) {
-            updateProgress(tableText(convertingFilesSlot));
-            conversionFailed = startMediaExport(galleryFolder);
-            while (!conversionFailed && !passesDone.load() && !stopRequested())
-                Thread::sleep(0.05);
-        }
-        progressStep += 1;
-        prepareColors();
-        if (!conversionFailed) {
-            generateMainIndex();
-            if (!generateImages()) {
-                updateProgress(tableText(generatingHTMLSlot));
-                forEachLanguage([&](const String& languageFolder, Dictionary* language, bool enabled) {
-                    if (enabled)
-                        generateHTMLPages(galleryFolder, languageFolder, language);
-                });
-                progressStep += 1;
-            }
-        }
-    }
-    if (openWhenDone)
+    runStages();
+    if (aborted.load())
+        addToReport(GalleryText::text(GalleryText::Stopped));
+    folderClaim.reset();
+    if (openWhenDone && !aborted.load() && !writeFailed)
         ShowURL(pathInFolder(galleryFolder, "index.html"), true);
     if (languages)
         languages->release();
     languages = nullptr;
+    showReport();
+    // The last thing the run does with the window tree: callers wait for the window to hide.
     hideProgressWindow();
 }
 
-bool HTMLExportThread::startMediaExport(String)
+void HTMLExportThread::runStages()
 {
-    // The conversion passes are not part of the run yet: nothing to wait for.
-    passesDone = true;
-    return false;
+    prepareRun();
+    updateProgress(tableText(preparingFoldersSlot));
+    if (prepareFolders(galleryFolder)) {
+        showErrorMessage(exportErrorTitleSlot, cannotPrepareFoldersSlot);
+        return;
+    }
+    progressStep += 1;
+    writePage(templateText("javascript/AC_QuickTime.js"), pathInFolder(galleryFolder, "javascript/AC_QuickTime.js"));
+    updateProgress(tableText(preparingStructureSlot));
+    if (shouldStop() || buildHTMLNodes())
+        return;
+    assignFolderNames(rootNode);
+    progressStep += 1;
+    if (exportMedia) {
+        updateProgress(tableText(convertingFilesSlot));
+        if (startMediaExport(galleryFolder))
+            return;
+        while (!passesDone.load())
+            Thread::sleep(0.05);
+        if (shouldStop())
+            return;
+        fillMissingPreviews();
+    }
+    progressStep += 1;
+    prepareColors();
+    if (shouldStop())
+        return;
+    generateMainIndex();
+    if (shouldStop() || generateImages())
+        return;
+    updateProgress(tableText(generatingHTMLSlot));
+    forEachLanguage([&](const String& languageFolder, Dictionary* language, bool enabled) {
+        if (enabled && !shouldStop())
+            generateHTMLPages(galleryFolder, languageFolder, language);
+    });
+    progressStep += 1;
 }
 
-void HTMLExportThread::generateClipPage(String, HTMLNode&, int) { }
+String HTMLExportThread::upLevels(int count)
+{
+    String up;
+    for (int i = 0; i < count; ++i)
+        up += "../";
+    return up;
+}
 
-void HTMLExportThread::generateGroupPage(String, HTMLNode&, int) { }
+String HTMLExportThread::stemOf(const String& name)
+{
+    return name.withoutPathExtension();
+}
 
 } // namespace orvel

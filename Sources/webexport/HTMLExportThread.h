@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/MBBatchMediaConverterChangesHandler.h"
 #include "core/MessageHandler.h"
 #include "core/ThreadObject.h"
 #include "render/Color.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -23,7 +25,10 @@ class FloatingMessageView;
 class ProgressBar;
 class RootView;
 class Dictionary;
+class GalleryFolderClaim;
+class HTMLConvertPass;
 class HTMLSourcePage;
+class MBBatchMediaConverter;
 class List;
 class MBHTMLModel;
 class MediaBrowserFile;
@@ -35,7 +40,7 @@ class MediaBrowserLibrary;
 // thread never waits. The run retains itself while its thread runs.
 //
 // The stages are public so that a caller may drive a run that was made without starting.
-class HTMLExportThread : public ThreadObject, public MessageHandler {
+class HTMLExportThread : public ThreadObject, public MessageHandler, public MBBatchMediaConverterChangesHandler {
 public:
     // Shows the progress window over `rootView` (none when null) and starts the run at once.
     // A null selection exports the built-in test gallery.
@@ -46,8 +51,11 @@ public:
     ~HTMLExportThread() override;
 
     void threadEntry() override;
-    // The abort button sets `aborted`; main thread.
+    // The abort button sets `aborted` and stops the conversion run that is going on; main
+    // thread.
     void handle(Message*) override;
+    // What the abort button does, for callers without the window.
+    void abort();
     // The stage text and the bar at a quarter of `progressStep`.
     void updateProgress(String text);
 
@@ -56,8 +64,11 @@ public:
 
     // Settings read at the start of the run (gallery folder, languages, template folder).
     void prepareRun();
-    // Creates or refreshes the gallery's folders; true when one could not be made.
+    // Creates or refreshes the gallery's folders; true when one could not be made. A folder
+    // that exists is only cleared when an earlier export marked it as a gallery.
     bool prepareFolders(String folder);
+    // Gives every group node a folder name unique among its siblings, case aside, never empty.
+    static void assignFolderNames(HTMLNode& parent);
 
     // Gallery tree.
     bool buildHTMLNodes();
@@ -76,20 +87,71 @@ public:
         String& sourceFolder, String& targetFolder);
     bool copyImage(String source, String target, String& sourceFolder, String& targetFolder);
 
+    // The template's text: the file of the theme folder when there is one, else the built-in
+    // theme's; empty when neither has it.
+    String templateText(const String& name) const;
+
     // Pages.
     void generateHTMLPages(String folder, String languageFolder, Dictionary* language);
     void generateMainIndex();
     // The language-choosing script of the entry page.
     String redirectScript();
     void generateCSS();
-    // Seams of the page kinds; they write nothing yet.
+    // The page kinds; each writes its page and the pages below it.
     virtual void generateClipPage(String path, HTMLNode& node, int level);
     virtual void generateGroupPage(String path, HTMLNode& node, int level);
-    // Seam of the media conversion passes: true when they could not start.
+    void generateMediaPage(String path, HTMLNode* clip, int level, int index, int count, String previousPage,
+        String nextPage);
+    // Size and kind of a converted file: from `mediaInfo`, else from the medium's preview,
+    // waited for at most `previewWait` seconds.
+    bool findMediaWidthHeightWithDict(String path, int& width, int& height, int& type);
+
+    // Fragments of every page.
+    void generateGeneratePath(HTMLSourcePage* source, String& page, bool mediaPage, String lastName);
+    void generateGenerateTabs(HTMLSourcePage* source, String& page, bool mediaPage);
+    void generateLanguageLinks(HTMLSourcePage* source, String& page, int level, String pageName);
+    void generateGenerateLogo(HTMLSourcePage* source, String& page, bool mediaPage);
+
+    // The current language's part of a user text, escaped for HTML, line breaks as "<br/>".
+    String translateTextValue(String text);
+    // The current language's section of a text, trimmed; the whole text when none matches.
+    String languageSection(String text);
+    // Text as HTML: escaped, line breaks as "<br/>".
+    static String asHTMLText(String text);
+    // The setting's text or field value, as stored.
+    String rawDBValue(HTMLNode* node, const String& key);
+    // The model setting `key` for the node: typed text, or the value of the user metadata
+    // field it names; through translateTextValue.
+    String findDBValue(HTMLNode* node, String key);
+    // The current language's translation of a fixed page term, escaped; the term itself when
+    // the language has none.
+    String translatedTerm(const char* term);
+
+    // Shop.
+    void generateShopBaseValues(String& page, HTMLNode* node, bool longDescription);
+    void generateShopCheckout(String& page);
+    // The payment service's host name; a setting of the export.
+    String paymentHost { "www.paypal.com" };
+
+    // Media conversion passes: true when they could not start.
     virtual bool startMediaExport(String folder);
+    void launchNextConvertPass();
+    // A picture for every clip and alternative image whose preview the passes did not write.
+    void fillMissingPreviews();
+    void mediaConverterDone(MBBatchMediaConverter* converter) override;
+
+    // Writes a page; the first failure is kept, named in the report, and ends the run.
+    bool writePage(const String& text, const String& path);
+    // A line of the run's report, shown when the run ends.
+    void addToReport(String line);
+    bool shouldStop() const { return aborted.load() || writeFailed; }
 
     // `folder` + "/" + `name`, without doubling a "/" the folder already ends with.
     static String pathInFolder(const String& folder, const String& name);
+    // "../" `count` times; empty for 0 or less.
+    static String upLevels(int count);
+    // The export name without its extension: the text before its last ".".
+    static String stemOf(const String& name);
     // The name is safe to join to a folder of the gallery: no separator, not "." nor "..".
     static bool isSafeFileName(const String& name);
 
@@ -112,6 +174,15 @@ public:
     String pageExtension { ".html" };
     String templateFolder;
     HTMLNode* currentFirstLevelNode { nullptr };
+    // Seconds a page waits for a medium's preview before it uses the fallback size.
+    double previewWait { 10.0 };
+
+    // Lines shown to the user at the end of the run: aborts, write failures, fallbacks.
+    std::vector<String> report;
+    std::mutex reportLock;
+    bool writeFailed { false };
+    // Held while the run writes into its gallery folder: refuses a second run there.
+    std::unique_ptr<GalleryFolderClaim> folderClaim;
 
     std::set<String, StringLess> usedNames;
     std::set<String, StringLess> usedAlternativeNames;
@@ -140,6 +211,14 @@ public:
     Dictionary* currentLanguage { nullptr };
     String currentLanguageFolder;
 
+    List* convertPasses { nullptr };
+    std::atomic<int> nextPassIndex { 0 };
+    // The conversion run going on, to stop it on abort; null between runs.
+    MBBatchMediaConverter* runningConverter { nullptr };
+    int finishedConverters { 0 };
+    std::recursive_mutex converterLock;
+    // Export names of movies linked as their original files.
+    std::set<String, StringLess> originalMovies;
     std::atomic<bool> passesDone { false };
     std::atomic<bool> aborted { false };
     // Converted file path -> its size and type; retained.
@@ -156,6 +235,20 @@ private:
     void generateInputForTestMode();
     void initializeUI(RootView* rootView);
     void showErrorMessage(int titleSlot, int textSlot);
+    void showReport();
+    void runStages();
+    String listValueForClip(HTMLNode* clip, int fieldID);
+    String fieldLabel(int fieldID);
+    // The metadata field ids of a model list, in order; none when the model has no list.
+    std::vector<int> metadataFieldList(const char* key);
+    static String folderOfPath(const String& path);
+    void fillClipMetadata(String& copy, HTMLNode* clip, bool labels);
+    String groupCountText(int groups, int clips);
+    void generateGroupChild(HTMLNode& child, const String& folder, int level);
+    HTMLConvertPass* previewPass(std::map<String, HTMLNode*, StringLess>& nodes, const char* folderName,
+        int width, int height, std::map<String, HTMLNode*, StringLess>& all);
+    HTMLConvertPass* mediaPass(int mediaType, const char* prefix, std::map<String, HTMLNode*, StringLess>& all,
+        std::vector<String>& copyFailures);
     void hideProgressWindow();
     // Each language of the list whose code gives a folder name: that name, its dictionary and
     // whether it is enabled, in list order.

@@ -1,6 +1,7 @@
 #include "webexport/HTMLExportThread.h"
 
 #include "core/Dictionary.h"
+#include "webexport/GalleryText.h"
 #include "webexport/HTMLSourcePage.h"
 #include "webexport/MBHTMLModel.h"
 
@@ -19,7 +20,8 @@ String number(int value)
 
 String HTMLExportThread::redirectScript()
 {
-    const String testLine("if (str.indexOf(\"<LANG>\")>=0) this.location.href = \"<LANG>/index.html\";\n");
+    // Folder names come from user codes: each reaches the script as escaped string text, and
+    // its link as an escaped path segment.
     String script;
     String fallback;
     bool first = true;
@@ -28,24 +30,30 @@ String HTMLExportThread::redirectScript()
             return;
         if (first)
             fallback = folder;
-        script = String(script, String(first ? "\t" : "\telse "));
+        script += first ? "\t" : "\telse ";
         first = false;
-        String line(testLine);
-        line.replace(String("<LANG>"), folder);
+        String line("if (str.indexOf(\"<CODE>\")>=0) this.location.href = \"<LINK>/index.html\";\n");
+        line.replace(String("<CODE>"), HTMLSourcePage::escapedForJavaScript(folder));
+        line.replace(String("<LINK>"), HTMLSourcePage::escapedForJavaScript(HTMLSourcePage::escapedForURLPath(folder)));
         script = String(script, line);
     });
-    String fallbackLine("\telse this.location.href = \"<LANG>/index.html\";\n");
-    fallbackLine.replace(String("<LANG>"), fallback);
+    // Without a published language there is no page to send the visitor to.
+    if (first)
+        return String();
+    String fallbackLine("\telse this.location.href = \"<LINK>/index.html\";\n");
+    fallbackLine.replace(
+        String("<LINK>"), HTMLSourcePage::escapedForJavaScript(HTMLSourcePage::escapedForURLPath(fallback)));
     return String(script, fallbackLine);
 }
 
 void HTMLExportThread::generateMainIndex()
 {
-    // Language folder names are sanitised codes: nothing in them needs escaping in the script.
-    String page;
-    page.fillWithUTF8File(pathInFolder(templateFolder, "mainIndex.html"));
-    page.replace(String("<QF_REDIRECT_SCRIPT>"), redirectScript());
-    page.writeToFile(pathInFolder(galleryFolder, indexPageName));
+    String page = templateText("mainIndex.html");
+    String script = redirectScript();
+    if (script.isEmpty())
+        addToReport(GalleryText::text(GalleryText::NoLanguage));
+    page.replace(String("<QF_REDIRECT_SCRIPT>"), script);
+    writePage(page, pathInFolder(galleryFolder, indexPageName));
 }
 
 void HTMLExportThread::generateCSS()
@@ -86,7 +94,7 @@ void HTMLExportThread::generateCSS()
     };
     for (const auto& [token, colour] : colours)
         sheet.replace(String(token), colour->asString(false));
-    sheet.writeToFile(pathInFolder(galleryFolder, "css/standard.css"));
+    writePage(sheet, pathInFolder(galleryFolder, "css/standard.css"));
 }
 
 } // namespace orvel

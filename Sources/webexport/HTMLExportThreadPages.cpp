@@ -26,7 +26,7 @@ void HTMLExportThread::generateHTMLPages(String folder, String languageFolder, D
         { styleSheetPage, "css/standard.css" },
     };
     for (const Template& entry : templates) {
-        entry.page = std::make_unique<HTMLSourcePage>(pathInFolder(templateFolder, entry.file));
+        entry.page = HTMLSourcePage::withText(templateText(entry.file));
         if (entry.page->isEmpty())
             return;
     }

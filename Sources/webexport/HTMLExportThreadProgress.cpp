@@ -8,6 +8,8 @@
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/ProgressBar.h"
 #include "ui/RootView.h"
+#include "webexport/TranslatedText.h"
+#include "webexport/GalleryText.h"
 
 namespace orvel {
 
@@ -16,19 +18,6 @@ namespace {
 constexpr float windowWidth = 527;
 constexpr float windowHeight = 196;
 constexpr int abortTag = -103;
-
-struct Translated {
-    const char* english;
-    const char* french;
-    const char* german;
-};
-
-template<typename Captioned> void setTranslated(Captioned* view, const Translated& text)
-{
-    view->setCaption(String(text.english), orvel_English);
-    view->setCaption(String(text.french), orvel_French);
-    view->setCaption(String(text.german), orvel_German);
-}
 
 } // namespace
 
@@ -41,17 +30,17 @@ void HTMLExportThread::initializeUI(RootView* rootView)
     float left = float(area.right - area.left) / 2 - windowWidth / 2;
     float top = float(area.bottom - area.top) / 2 - windowHeight / 2;
     window->setFrame({ left, top, left + windowWidth, top + windowHeight });
-    setTranslated(window, { "Exporting HTML...", "Exportation HTML...", "HTML exportieren..." });
+    setTranslatedCaption(window, { "Exporting HTML...", "Exportation HTML...", "HTML exportieren..." });
 
     Caption* heading = window->addCaption(String(), { 0, 35, 478, 48 }, nullptr);
-    setTranslated(heading, { "Exporting HTML Model...", "Exportation du modèle HTML...", "HTML Modell exportieren..." });
+    setTranslatedCaption(heading, { "Exporting HTML Model...", "Exportation du modèle HTML...", "HTML Modell exportieren..." });
     progressMessage = window->addCaption(String(), { 11, 78, 467, 98 }, nullptr);
     progressBar = new ProgressBar;
     progressBar->setDoubleValue(0, 0, false);
     progressBar->setFrame({ 13, 59, 466, 72 });
     progressBar->link(window->contentView);
     abortButton = window->addButton(String("Abort"), { 368, 114, 468, 134 }, this, abortTag, false, nullptr);
-    setTranslated(abortButton, { "Abort", "Annuler", "Abbrechen" });
+    setTranslatedCaption(abortButton, { "Abort", "Annuler", "Abbrechen" });
 
     window->link(rootView);
     rootView->setFirstResponder(window);
@@ -64,8 +53,12 @@ void HTMLExportThread::handle(Message* message)
     if (!message || message->id() != ControlMessage::controlActionID)
         return;
     auto* report = dynamic_cast<ControlMessage*>(message);
-    if (report && report->control && report->control == static_cast<Control*>(abortButton))
-        aborted = true;
+    if (report && report->control && report->control == static_cast<Control*>(abortButton)) {
+        abort();
+        // Only the text: the bar's stage count belongs to the run's thread.
+        if (progressMessage)
+            progressMessage->setCaption(GalleryText::text(GalleryText::Stopped), orvel_LanguageAny);
+    }
 }
 
 void HTMLExportThread::updateProgress(String text)
@@ -88,6 +81,27 @@ void HTMLExportThread::hideProgressWindow()
 {
     if (progressWindow)
         progressWindow->setVisible(false);
+}
+
+} // namespace orvel
+
+namespace orvel {
+
+void HTMLExportThread::showReport()
+{
+    std::lock_guard<std::mutex> hold(reportLock);
+    if (report.empty() || !progressWindow)
+        return;
+    RootView* root = progressWindow->rootView();
+    if (!root)
+        return;
+    String text;
+    for (const String& line : report) {
+        if (!text.isEmpty())
+            text += "\n";
+        text = String(text, line);
+    }
+    new FloatingQuickMessageView(GalleryText::text(GalleryText::ReportTitle), text, root);
 }
 
 } // namespace orvel

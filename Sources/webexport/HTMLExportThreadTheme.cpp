@@ -4,6 +4,8 @@
 #include "platform/linux/File.h"
 #include "render/BlendFunc.h"
 #include "render/Canvas.h"
+#include "webexport/GalleryText.h"
+#include "webexport/GalleryTheme.h"
 #include "webexport/MBHTMLModel.h"
 
 namespace orvel {
@@ -51,15 +53,20 @@ Canvas* HTMLExportThread::loadCanvas(const String& path)
 
 void HTMLExportThread::saveCanvas(Canvas* canvas, const String& path)
 {
-    if (MediaServer* server = MediaServer::existingServer())
-        server->saveCanvas(canvas, path, String("png"), 1.0f);
+    MediaServer* server = MediaServer::existingServer();
+    if (writeFailed || !server)
+        return;
+    if (!server->saveCanvas(canvas, path, String("png"), 1.0f)) {
+        writeFailed = true;
+        addToReport(GalleryText::format(GalleryText::CannotWrite, path, String("PNG")));
+    }
 }
 
 bool HTMLExportThread::copyImageModulate(String source, String target, Color color, String& sourceFolder,
     String& targetFolder, Color* firstMarker, bool firstMarkerOnLastRow, SimpleRenderTransform transform,
     Color* secondMarker, bool secondMarkerOnLastRow)
 {
-    Canvas* picture = loadCanvas(pathInFolder(sourceFolder, source));
+    Canvas* picture = GalleryTheme::picture(sourceFolder, source);
     if (!picture)
         return true;
     auto* result = new Canvas;
@@ -86,7 +93,7 @@ bool HTMLExportThread::copyImageModulate(std::vector<std::pair<String, Color>>& 
 {
     Canvas* composed = nullptr;
     for (auto& [source, color] : layers) {
-        Canvas* layer = loadCanvas(pathInFolder(sourceFolder, source));
+        Canvas* layer = GalleryTheme::picture(sourceFolder, source);
         if (!layer)
             continue;
         layer->modulate(color);
@@ -107,12 +114,19 @@ bool HTMLExportThread::copyImageModulate(std::vector<std::pair<String, Color>>& 
 
 bool HTMLExportThread::copyImage(String source, String target, String& sourceFolder, String& targetFolder)
 {
-    return !File::copyFile(pathInFolder(sourceFolder, source), pathInFolder(targetFolder, target));
+    if (File::dirExists(sourceFolder))
+        return !File::copyFile(pathInFolder(sourceFolder, source), pathInFolder(targetFolder, target));
+    Canvas* picture = GalleryTheme::drawPicture(source);
+    if (!picture)
+        return true;
+    saveCanvas(picture, pathInFolder(targetFolder, target));
+    picture->release();
+    return false;
 }
 
 bool HTMLExportThread::generateImages()
 {
-    String from = pathInFolder(templateFolder, "images");
+    String from = templateFolder.isEmpty() ? String() : pathInFolder(templateFolder, "images");
     String to = pathInFolder(galleryFolder, "images");
 
     bool darkText = product(mainTextColor) < product(pageBorderColor);
@@ -179,6 +193,7 @@ bool HTMLExportThread::generateImages()
     tinted("dashedMediaLine.png", "dashedMediaLine.png", text);
     tinted("dashedMediaLineGradient.png", "gradientLineRight.png", pageBackgroundColor);
     bool failed = tinted("dashedMediaLineGradient.png", "gradientLineLeft.png", pageBackgroundColor, TransformFlipX);
+    failed = failed || writeFailed;
 
     logoWidth = 0;
     logoHeight = 0;

@@ -22,6 +22,8 @@ public:
     String title;
     // A group's web name; empty for a clip.
     String alternativeName;
+    // A group's folder: its sanitised title, unique among its siblings; empty for a clip.
+    String folderName;
     bool isGroup { false };
     // A group's custom image, held in the run's group image nodes; null when none.
     HTMLNode* groupImage { nullptr };

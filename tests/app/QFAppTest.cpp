@@ -1,6 +1,8 @@
 #include "platform/HostTestApplication.h"
 
 #include "app/AboutBox.h"
+#include "app/CatalogueProblemReporter.h"
+#include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
@@ -10,6 +12,7 @@
 #include "browser/WorkspaceManager.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/FileFaults.h"
 #include "core/List.h"
 #include "core/Message.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -28,6 +31,7 @@
 #include "ui/PullDownView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModelExportController.h"
 
 #include <csignal>
 #include <filesystem>
@@ -341,11 +345,13 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
             { -243, true, false }, { -244, true, false }, { -303, true, true }, { -304, true, false },
             { -100, false, false }, { -224, false, false }, { -235, false, false }, { -217, false, false },
             { 1999999, false, false }, { QFApp::workspaceCommandBase, true, false },
+            { MBHTMLModelExportController::exportMenuID, true, false },
         };
         std::vector<std::string> wrong;
         std::string undoTitle;
         bool editChecked = false;
         bool tooltipsAfterToggle = true;
+        bool exportDialogShown = false;
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick == 1) {
                 for (const Case& test : cases) {
@@ -360,6 +366,10 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
                 app.updateMenuItem(&undo);
                 undoTitle = undo.titles[0].asCString() + std::string(undo.enabled ? " enabled" : "");
 
+                // "Export HTML..." shows the browser window's export dialog.
+                app.handleMenuMessage(MBHTMLModelExportController::exportMenuID);
+                exportDialogShown = app.mediaBrowser && app.mediaBrowser->htmlExportController
+                    && app.mediaBrowser->htmlExportController->window()->isVisible();
                 app.handleMenuMessage(-242);
                 MenuItem edit(-242, String("Edit Workspace"), false, 0, 0, orvel_LanguageAny);
                 app.updateMenuItem(&edit);
@@ -392,6 +402,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
         environment.launchApplication(application);
 
         EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+        EXPECT_TRUE(exportDialogShown);
         EXPECT_EQ(undoTitle, "Undo ");
         EXPECT_TRUE(editChecked);
         EXPECT_FALSE(tooltipsAfterToggle);
@@ -463,6 +474,43 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
             EXPECT_EQ(environment.catalogueFiles(), filesBefore + final.filesWritten) << final.id;
         });
     }
+}
+
+TEST(QFAppTest, ASaveThatFailsAtQuitKeepsTheProgramRunningAndShowsWhy)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        bool keptRunning = false;
+        bool stillDirty = false;
+        int dialogsShown = 0;
+        std::string backup;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            MediaBrowserLibrary* current = MediaBrowserLibrary::itsCurrentLibrary;
+            if (tick == 1) {
+                current->setDirty();
+                backup = current->filePath(".backup").asCString();
+                FileFaults::failNext(FileStep::rename, 1, ENOSPC, ".tyd");
+                app.handleMenuMessage(-1);
+            } else if (tick == 3) {
+                auto* chosen = new List;
+                MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
+                app.answer(SaveDocumentsMessageView::saveAnswerID, chosen);
+            } else if (tick == 6) {
+                keptRunning = !app.quitRequested && !app.saveDialog;
+                stillDirty = current->isDirty();
+                dialogsShown = app.problemReporter->dialogsShown();
+                // Then the user gives the changes up.
+                app.handleMenuMessage(-1);
+            } else if (tick == 8 && app.saveDialog) {
+                app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
+            }
+        });
+        environment.launchApplication(application);
+        EXPECT_TRUE(keptRunning);
+        EXPECT_TRUE(stillDirty);
+        EXPECT_EQ(dialogsShown, 1);
+        EXPECT_FALSE(std::filesystem::exists(backup)) << "no copy keeps the changes given up";
+    });
 }
 
 TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)

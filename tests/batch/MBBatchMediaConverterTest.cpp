@@ -1,4 +1,5 @@
 #include "BatchTestSupport.h"
+#include "ConverterRunEnd.h"
 
 #include "batch/MBBatchMediaConverter.h"
 #include "batch/MBBatchMediaConverterAction.h"
@@ -20,25 +21,6 @@
 namespace orvel {
 
 namespace {
-
-// Remembers what a run ended with; the run may be gone once the call returns.
-struct RunEnd : MBBatchMediaConverterChangesHandler {
-    void mediaConverterDone(MBBatchMediaConverter* run) override
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        for (int i = 0; i < run->results.length(); ++i)
-            results.push_back(run->results.objectAtPosNoRetain(i)->asString().asCString());
-        for (int i = 0; i < run->failedFiles.length(); ++i)
-            failed.push_back(static_cast<MediaBrowserFile*>(run->failedFiles.objectAtPosNoRetain(i))->url().asCString());
-        aborted = run->aborted.load();
-        done.store(true);
-    }
-    std::mutex mutex;
-    std::vector<std::string> results;
-    std::vector<std::string> failed;
-    bool aborted { false };
-    std::atomic<bool> done { false };
-};
 
 struct Pixel {
     int x, y;
@@ -206,6 +188,46 @@ TEST_F(MBBatchMediaConverterTest, ScaledPictureFittedIntoFrame)
     EXPECT_EQ(back->readColor(50, 90).alpha, 0.f);
     EXPECT_EQ(back->readColor(50, 50).alpha, 1.f);
     back->release();
+}
+
+// A new size with the same pixel count is still a new picture, and a picture already small
+// enough still goes into its frame.
+TEST_F(MBBatchMediaConverterTest, SizesNotAreasDecideTheScale)
+{
+    struct Case {
+        int mode;
+        double width, height;
+        int frame;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        { MBBatchMediaConverterScale::Pixels, 100, 200, -1, 100, 200 },
+        { MBBatchMediaConverterScale::MaximalSize, 400, 400, 300, 300, 300 },
+    };
+    std::string source = image("flat.png", "-size 200x100 xc:navy");
+    for (const Case& c : cases) {
+        actions->release();
+        actions = new List;
+        actions->retain();
+        auto* scale = new MBBatchMediaConverterScale;
+        scale->mode = c.mode;
+        scale->width = c.width;
+        scale->height = c.height;
+        scale->frameWidth = c.frame;
+        scale->frameHeight = c.frame;
+        actions->add(scale);
+        std::string out = "out" + std::to_string(c.mode);
+        actions->add(saveAs("png", files / out));
+        folder(out);
+        RunEnd end;
+        run({ imageItem(source) }, end);
+        ASSERT_EQ(end.results.size(), 1u);
+        Canvas* back = readBack(end.results[0]);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width(), c.expectedWidth) << c.mode;
+        EXPECT_EQ(back->height(), c.expectedHeight) << c.mode;
+        back->release();
+    }
 }
 
 // Outputs never replace a file: the pattern beside the source, and two sources of one name

@@ -327,9 +327,10 @@ TEST_F(CatalogueFileTest, ADamagedFileLoadsNothingAndIsKept)
         EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2")) << test.what;
 
         // The user is told, and the empty catalogue is not saved over the file.
-        std::vector<String> reports = MediaBrowserLibrary::takeProblemReports();
+        auto reports = MediaBrowserLibrary::takeProblemReports();
         ASSERT_FALSE(reports.empty()) << test.what;
-        EXPECT_NE(reports.back().asCString().find(name), std::string::npos) << test.what;
+        EXPECT_NE(reports.back().text.asCString().find(name), std::string::npos) << test.what;
+        EXPECT_EQ(reports.back().damagedCatalogue, String(name.c_str())) << test.what;
         EXPECT_TRUE(loaded->isDamaged()) << test.what;
         loaded->setLoadState(LibraryLoaded);
         loaded->setDirty();

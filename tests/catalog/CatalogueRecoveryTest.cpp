@@ -54,7 +54,7 @@ TEST_F(CatalogueRecoveryTest, ASignalWritesTheCopyOnlyWhenTheCatalogueChanged)
     EXPECT_EQ(contentOf(restored), contentOf(used));
 }
 
-TEST_F(CatalogueRecoveryTest, ClosingACatalogueLeavesNoCopyOfChangesThatWereNotSaved)
+TEST_F(CatalogueRecoveryTest, ClosingACatalogueKeepsACopyOnlyOfChangesThatCouldNotBeSaved)
 {
     MediaBrowserLibrary* closing = fixture("Closing");
     closing->setLoadState(LibraryLoaded);
@@ -65,10 +65,18 @@ TEST_F(CatalogueRecoveryTest, ClosingACatalogueLeavesNoCopyOfChangesThatWereNotS
     ASSERT_TRUE(checkFileEOFValid(String(backupOf("Closing").c_str())));
     // More changes, then the user quits without saving them.
     closing->setDirty();
+    closing->discardUnsavedChanges();
     closing->terminate();
     EXPECT_FALSE(closing->hasRecoveryThread());
     EXPECT_FALSE(std::filesystem::exists(backupOf("Closing"))) << "a later crash would bring the changes back";
     EXPECT_FALSE(closing->markOpenExists()) << "a loaded catalogue that closes drops its open mark";
+
+    // Changes that could not be saved (and were not discarded) stay in the copy.
+    MediaBrowserLibrary* unsaved = fixture("Unsaved");
+    unsaved->setLoadState(LibraryLoaded);
+    unsaved->setDirty();
+    unsaved->terminate();
+    EXPECT_TRUE(checkFileEOFValid(String(backupOf("Unsaved").c_str())));
 
     // A catalogue that is not loaded (a placeholder handing over to its loaded copy) leaves the
     // files it shares with that copy.

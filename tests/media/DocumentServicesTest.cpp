@@ -7,6 +7,7 @@
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/PreviewChangeMessage.h"
+#include "media/formats/FolderSequenceService.h"
 #include "media/formats/IWorksMedia.h"
 #include "media/formats/IWorksService.h"
 #include "media/formats/IconCanvas.h"
@@ -16,9 +17,11 @@
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/FileIcon.h"
+#include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -336,6 +339,56 @@ TEST_F(DocumentServicesTest, DocumentsWithoutPreviewShowTheFileIcon)
     }
 }
 
+// A zip file holding the entries, each made of the bytes given.
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(DocumentServicesTest, DocumentsSavedAsOneZipFileShowTheirPreviewPicture)
+{
+    std::string jpeg = folder / "thumb.jpg";
+    ASSERT_TRUE(run("convert -size 64x48 xc:red " + jpeg));
+    std::string picture = readFile(jpeg);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        int width, height; // 0: the file icon stands in
+    };
+    const Case cases[] = {
+        { "Talk.key", { { "Index/Document.iwa", "x" }, { "QuickLook/Thumbnail.jpg", picture } }, 64, 48 },
+        { "Sheet.numbers", { { "preview.jpg", picture } }, 64, 48 },
+        { "Letter.pages", { { "Index/Document.iwa", "x" } }, 0, 0 },
+        // An entry that claims to be the preview but would fill memory is not taken out.
+        { "Bomb.key", { { "QuickLook/Thumbnail.jpg", std::string(size_t(IWorksMedia::maxZippedThumbnailBytes) + 1, '\0') } },
+            0, 0 },
+    };
+    for (const Case& c : cases) {
+        std::string path = folder / c.name;
+        writeZip(path, c.entries);
+        bool iconExists = fileIcon(String(path.c_str()), 256).has_value();
+        auto* media = mediaFor<IWorksMedia>(iworks, path);
+        media->load(false, true);
+        if (c.width == 0 && !iconExists) {
+            EXPECT_EQ(media->loadState, MediaLoadFailed) << c.name;
+            continue;
+        }
+        ASSERT_EQ(media->loadState, MediaLoaded) << c.name;
+        Canvas* shown = media->grabCanvas();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->width(), c.width ? c.width : 256) << c.name;
+        EXPECT_EQ(shown->height(), c.height ? c.height : 256) << c.name;
+        shown->release();
+    }
+}
+
 TEST_F(DocumentServicesTest, IconBitmapsOfEveryDepth)
 {
     struct Case {
@@ -468,9 +521,12 @@ TEST_F(DocumentServicesTest, DamagedInDesignDocumentsNeverCrash)
 
 TEST_F(DocumentServicesTest, UnfinishedLoadsAreReportedOnceAtTheNextStart)
 {
+    // A service with a worker per processor gives its main-thread worker the index after them.
+    std::string mainWorkerAction = "FolderSequenceImport_" + std::to_string(sysNProcessors());
     const std::pair<const char*, std::function<MediaService*()>> services[] = {
         { "IWorksImport_0", [] { return new IWorksService; } },
         { "InDesignImport_0", [] { return new InDesignService; } },
+        { mainWorkerAction.c_str(), [] { return new FolderSequenceService; } },
     };
     for (const auto& [action, make] : services) {
         MediaServer::introspectFailledMedia.clear();

@@ -22,14 +22,21 @@ extern char** environ;
 
 namespace orvel {
 
-// Runs a Debian tool (convert, exiftool) with its arguments, no shell between; true when it
-// exits with 0. Its own output is dropped.
-inline bool runTool(const std::vector<std::string>& arguments)
+// The argument vector of a tool, ended by a null pointer; it points into `arguments`.
+inline std::vector<char*> toolArgv(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs a Debian tool (convert, exiftool) with its arguments, no shell between; true when it
+// exits with 0. Its own output is dropped.
+inline bool runTool(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv = toolArgv(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

@@ -12,6 +12,7 @@
 #include "media/formats/ImageToolkitMedia.h"
 #include "media/formats/ImageToolkitService.h"
 #include "metadata/XMPManager.h"
+#include "platform/linux/PostScriptRenderer.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
 #include "render/Canvas.h"
@@ -276,7 +277,7 @@ TEST_F(ImageToolkitMediaTest, DamagedFilesFailWithAReasonAndNeverACrash)
         truncated(good, "header-only.jpeg", 200),
         [&] { writeText(folder / "text.jpg", "not a picture at all"); return folder / "text.jpg"; }(),
         [&] { writeText(folder / "empty.png", ""); return folder / "empty.png"; }(),
-        [&] { writeText(folder / "logo.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"); return folder / "logo.eps"; }(),
+        [&] { writeText(folder / "logo.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnot postscript\n"); return folder / "logo.eps"; }(),
         folder / "vanished.tif",
     };
     for (const std::string& path : files) {
@@ -366,6 +367,43 @@ TEST_F(ImageToolkitMediaTest, WorkersLoadTheNewestRequestFirstAndRetryFailuresOn
     blocking->release();
     fresh.removeFromAllBroadcasters();
     ThreadedMediaService::maxMulticoreLev = level;
+}
+
+// Ghostscript draws the page in its safe mode; a page that never ends is given up.
+TEST_F(ImageToolkitMediaTest, PostScriptPagesAreDrawnByGhostscript)
+{
+    std::string eps = folder / "badge.eps";
+    writeText(eps, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n1 0 0 setrgbcolor 0 0 100 50 rectfill\n"
+                   "0 0 1 setrgbcolor 0 0 50 25 rectfill showpage\n");
+    ImageToolkitMedia* media = mediaFor(eps);
+    ASSERT_EQ(media->load(false, true), 0);
+    ASSERT_EQ(media->loadState, MediaLoaded) << media->loadError().asCString();
+    Canvas* page = media->grabCanvas();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width(), 100);
+    EXPECT_EQ(page->height(), 50);
+    Color top = page->readColor(80, 5);
+    Color bottomLeft = page->readColor(10, 45);
+    EXPECT_GT(top.red, 0.9f) << "PostScript's origin is the bottom left";
+    EXPECT_GT(bottomLeft.blue, 0.9f);
+    page->release();
+
+    // The batch converter decodes it the same way.
+    Canvas* converted = MediaServer::server()->createCanvasFromURL(String(eps.c_str()));
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->width(), 100);
+    converted->release();
+
+    // A file that asks for more than its page (reading other files) is refused by the safe mode.
+    std::string prying = folder / "prying.eps";
+    writeText(prying, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(/etc/passwd) (r) file pop showpage\n");
+    std::string error;
+    EXPECT_FALSE(PostScriptRenderer::renderToPNG(prying, folder / "prying.png", 72, error));
+    std::string endless = folder / "endless.eps";
+    writeText(endless, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n{ } loop\n");
+    EXPECT_FALSE(PostScriptRenderer::renderToPNG(endless, folder / "endless.png", 72, error, 1.0));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "endless.png"));
 }
 
 TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)

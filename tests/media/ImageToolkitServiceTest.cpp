@@ -118,9 +118,12 @@ TEST_F(ImageToolkitServiceTest, LoadsLeftOpenByThePreviousRunAreListedAndClosed)
     MediaServer::introspectFailledMediaLock.lock();
     MediaServer::introspectFailledMedia.clear();
     MediaServer::introspectFailledMediaLock.unlock();
-    String beyond = ImageToolkitService::journalActionName(sysNProcessors());
+    // The main-thread worker takes the index after the pooled ones, at most the processor count.
+    String mainWorker = ImageToolkitService::journalActionName(sysNProcessors());
+    String beyond = ImageToolkitService::journalActionName(sysNProcessors() + 1);
     AppIntrospect::beginAction(String("ImageToolkitImport_0"), String("/photos/a.jpg"));
     AppIntrospect::beginAction(String("ImageToolkitImport_1"), String("/photos/Été.png"));
+    AppIntrospect::beginAction(mainWorker, String("/photos/b.jpg"));
     AppIntrospect::beginAction(beyond, String("/photos/c.jpg"));
 
     delete new ImageToolkitService;
@@ -131,12 +134,13 @@ TEST_F(ImageToolkitServiceTest, LoadsLeftOpenByThePreviousRunAreListedAndClosed)
     for (const String& file : files)
         listed.push_back(file.asCString());
     std::sort(listed.begin(), listed.end());
-    std::vector<std::string> expected { "/photos/a.jpg" };
+    std::vector<std::string> expected { "/photos/a.jpg", "/photos/b.jpg" };
     if (sysNProcessors() > 1)
         expected.push_back("/photos/Été.png");
     EXPECT_EQ(listed, expected);
     String info;
     EXPECT_TRUE(AppIntrospect::actionDidFinish(String("ImageToolkitImport_0"), info));
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(mainWorker, info));
     // Beyond the workers examined: left for a run with more processors.
     EXPECT_FALSE(AppIntrospect::actionDidFinish(beyond, info));
     AppIntrospect::finishAction(beyond);

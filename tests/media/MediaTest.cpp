@@ -27,7 +27,7 @@ public:
         : m_type(type)
     {
     }
-    MediaPlayer* generatePlayer() override { return new CountingPlayer(this); }
+    MediaPlayer* generatePlayer() override { return joined(new CountingPlayer(this)); }
     MediaType mediaType() override { return m_type; }
 
 private:

@@ -8,6 +8,7 @@
 #include "media/formats/QTMovieMedia.h"
 #include "media/formats/QTMoviePlayer.h"
 #include "media/formats/QTMovieService.h"
+#include "platform/linux/MovieFile.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -153,7 +154,7 @@ TEST_F(QTMovieTest, AMovieGivesItsPosterSizeDurationAndFrameRate)
         EXPECT_EQ(preview->pictureHeight, c.pictureHeight);
         EXPECT_NEAR(preview->duration, 2.0, 0.05);
         EXPECT_NEAR(preview->fps, 25.0, 0.01);
-        EXPECT_FALSE(preview->videoCodec.isEmpty());
+        EXPECT_EQ(preview->videoCodec, String("H.264")) << "the codec's shown name, not FFmpeg's decoder";
         EXPECT_EQ(preview->flags & 4, 4);
         ASSERT_TRUE(preview->canvas);
         EXPECT_EQ(preview->canvas->width(), 128);
@@ -163,6 +164,39 @@ TEST_F(QTMovieTest, AMovieGivesItsPosterSizeDurationAndFrameRate)
             highRes->release();
         preview->release();
     }
+}
+
+TEST_F(QTMovieTest, ATurnedMovieIsShownUpright)
+{
+    // Red on the left, blue on the right, turned a quarter counter-clockwise by its container.
+    std::string flat = home / "flat.mp4";
+    std::string turned = home / "turned.mp4";
+    ASSERT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        "color=c=red:size=80x60:rate=25:duration=1,drawbox=x=40:y=0:w=40:h=60:c=blue:t=fill", "-c:v", "libx264",
+        "-pix_fmt", "yuv420p", flat }));
+    ASSERT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-i", flat, "-c", "copy", "-metadata:s:v:0",
+        "rotate=90", turned }));
+    MovieFile file;
+    ASSERT_TRUE(file.open(turned));
+    EXPECT_EQ(file.displayRotation(), 270);
+    EXPECT_EQ(file.info().width, 60);
+    EXPECT_EQ(file.info().height, 80);
+    MovieFrame frame;
+    ASSERT_TRUE(file.frameAt(0.0, frame));
+    ASSERT_EQ(frame.width, 60);
+    ASSERT_EQ(frame.height, 80);
+    auto blueOf = [&](int x, int y) { return int(frame.pixels[size_t(y) * 60 + size_t(x)] & 255); };
+    EXPECT_GT(blueOf(30, 5), 200) << "the right half comes on top";
+    EXPECT_LT(blueOf(30, 75), 50);
+
+    QTMovieMedia* media = mediaFor(turned);
+    ASSERT_TRUE(media);
+    media->load(false, false);
+    MediaPreview* preview = media->grabPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->width, 60);
+    EXPECT_EQ(preview->height, 80);
+    preview->release();
 }
 
 TEST_F(QTMovieTest, ASoundGivesItsDurationAndCodecWithoutPicture)
@@ -176,7 +210,7 @@ TEST_F(QTMovieTest, ASoundGivesItsDurationAndCodecWithoutPicture)
     EXPECT_EQ(preview->mediaType, MediaTypeSound);
     EXPECT_NEAR(preview->duration, 3.0, 0.05);
     EXPECT_EQ(preview->width, 0);
-    EXPECT_FALSE(preview->soundCodec.isEmpty());
+    EXPECT_EQ(preview->soundCodec, String("16-bit Little Endian"));
     preview->release();
 
     // It plays through the sound device and draws nothing.

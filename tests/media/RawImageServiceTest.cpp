@@ -108,20 +108,24 @@ TEST_F(RawImageServiceTest, DecodesLeftOpenByThePreviousRunAreListedAndClosed)
     MediaServer::introspectFailledMedia.clear();
     MediaServer::introspectFailledMediaLock.unlock();
     String last = RawImageService::journalAction(sysNProcessors() - 1);
-    String beyond = RawImageService::journalAction(sysNProcessors());
+    // The main-thread worker's index follows the pooled workers'.
+    String mainWorker = RawImageService::journalAction(sysNProcessors());
+    String beyond = RawImageService::journalAction(sysNProcessors() + 1);
     AppIntrospect::beginAction(last, String("/p/x.orf"));
+    AppIntrospect::beginAction(mainWorker, String("/p/w.orf"));
     AppIntrospect::beginAction(beyond, String("/p/y.orf"));
     AppIntrospect::beginAction(String("FreeImageImport_0"), String("/p/z.jpg"));
 
     delete new RawImageService;
-    EXPECT_EQ(listedFailures(), std::vector<std::string> { "/p/x.orf" });
+    EXPECT_EQ(listedFailures(), (std::vector<std::string> { "/p/x.orf", "/p/w.orf" }));
     String info;
     EXPECT_TRUE(AppIntrospect::actionDidFinish(last, info));
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(mainWorker, info));
     EXPECT_FALSE(AppIntrospect::actionDidFinish(beyond, info)) << "beyond the processor count";
     EXPECT_FALSE(AppIntrospect::actionDidFinish(String("FreeImageImport_0"), info)) << "another service's";
 
     delete new RawImageService;
-    EXPECT_EQ(listedFailures().size(), 1u) << "a closed action is not listed again";
+    EXPECT_EQ(listedFailures().size(), 2u) << "a closed action is not listed again";
     AppIntrospect::finishAction(beyond);
     AppIntrospect::finishAction(String("FreeImageImport_0"));
 }

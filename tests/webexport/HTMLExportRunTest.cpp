@@ -240,3 +240,33 @@ TEST_F(HTMLExportRunTest, StyleSheetAndEntryPage)
         "\telse this.location.href = \"en/index.html\";\n</script>");
     run->release();
 }
+
+// Language codes reach the entry page's script as escaped string text; with no published
+// language there is no redirect at all, and the page stays whole.
+TEST_F(HTMLExportRunTest, EntryPageScriptEscapesCodesAndNeedsALanguage)
+{
+    auto* list = new List;
+    list->add(language("x\"</script><b>", true));
+    f.model->setObject("languagesList", list);
+    RecordingRun* run = recordingRun({});
+    std::string script = run->redirectScript().asCString();
+    EXPECT_EQ(script.find('<'), std::string::npos) << script;
+    EXPECT_EQ(script.find("x\""), std::string::npos) << script;
+    EXPECT_NE(script.find("x\\u0022\\u003Cscript\\u003E\\u003Cb\\u003E"), std::string::npos) << script;
+    run->release();
+
+    auto* none = new List;
+    none->add(language("en", false));
+    f.model->setObject("languagesList", none);
+    run = recordingRun({});
+    EXPECT_TRUE(run->redirectScript().isEmpty());
+    run->galleryFolder = (f.home / "g").c_str();
+    fs::create_directories(f.home / "g");
+    run->templateFolder = String();
+    run->generateMainIndex();
+    std::string page = contentOf(f.home / "g/index.html");
+    EXPECT_NE(page.find("</html>"), std::string::npos);
+    EXPECT_EQ(page.find("location.href"), std::string::npos);
+    ASSERT_FALSE(run->report.empty());
+    run->release();
+}

@@ -5,6 +5,7 @@
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/RootView.h"
+#include "webexport/GalleryText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ using namespace orvel;
 
 namespace fs = std::filesystem;
 
-// A whole run on its own thread: the window shows, the folders are made, Abort is heard, and
-// at the end the window is hidden but stays in the tree.
+// A whole run on its own thread: the window shows, the folders are made, Abort stops the run
+// and the report says so, and at the end the window is hidden but stays in the tree.
 TEST(HTMLExportThreadTest, ARunPreparesTheGalleryAndHidesItsWindow)
 {
     WebExportFixture f;
@@ -41,7 +42,9 @@ TEST(HTMLExportThreadTest, ARunPreparesTheGalleryAndHidesItsWindow)
     EXPECT_EQ(run->galleryFolder.asCString(), destination + "/my_trip");
     for (const char* name : { "previews", "media", "css", "images", "javascript" })
         EXPECT_TRUE(fs::is_directory(destination + "/my_trip/" + name)) << name;
-    EXPECT_EQ(run->rootNode.children.size(), 1u);
+    ASSERT_FALSE(run->report.empty());
+    EXPECT_EQ(run->report.back(), GalleryText::text(GalleryText::Stopped));
+    EXPECT_FALSE(fs::exists(destination + "/my_trip/css/standard.css"));
     run->release();
     root->release();
 }

@@ -1,4 +1,5 @@
 #include "platform/TemporaryFolder.h"
+#include "core/FileSystemPath.h"
 #include "webexport/HTMLSourcePage.h"
 
 #include <fstream>
@@ -67,4 +68,39 @@ TEST(HTMLSourcePageTest, ReadsUTF8AndAMissingFileIsEmpty)
     EXPECT_EQ(page.asCString(), "<p>été <QF_TITLE></p>");
     HTMLSourcePage missing(String((folder / "none.html").c_str()));
     EXPECT_TRUE(missing.isEmpty());
+}
+
+// Links, scripts and addresses: each context has its own escape, and none lets a value out.
+TEST(HTMLSourcePageTest, EscapesForLinksScriptsAndAddresses)
+{
+    struct Case {
+        const char* value;
+        const char* path;
+        const char* script;
+        const char* address;
+    };
+    const Case cases[] = {
+        { "day_1.html", "day_1.html", "day_1.html", "day_1.html" },
+        { "x#y?.jpg", "x%23y%3F.jpg", "x\\u0023y\\u003F.jpg", "x#y?.jpg" },
+        { "a\"b c", "a%22b%20c", "a\\u0022b\\u0020c", "a&quot;b c" },
+        { "été", "%C3%A9t%C3%A9", "\\u00E9t\\u00E9", "été" },
+        { "</script>", "%3C%2Fscript%3E", "\\u003C\\u002Fscript\\u003E", "&lt;/script&gt;" },
+        { "javascript:alert(1)", "javascript%3Aalert%281%29", "javascript\\u003Aalert\\u00281\\u0029", "" },
+        { " JavaScript:x", "%20JavaScript%3Ax", "\\u0020JavaScript\\u003Ax", "" },
+        { "data:text/html,x", "data%3Atext%2Fhtml%2Cx", "data\\u003Atext\\u002Fhtml\\u002Cx", "" },
+        { "https://example.com/?a=1&b=2", "https%3A%2F%2Fexample.com%2F%3Fa%3D1%26b%3D2",
+            "https\\u003A\\u002F\\u002Fexample.com\\u002F\\u003Fa\\u003D1\\u0026b\\u003D2",
+            "https://example.com/?a=1&amp;b=2" },
+        { "mailto:me@example.com", "mailto%3Ame%40example.com", "mailto\\u003Ame\\u0040example.com",
+            "mailto:me@example.com" },
+        { "../up/a:b", "..%2Fup%2Fa%3Ab", "..\\u002Fup\\u002Fa\\u003Ab", "../up/a:b" },
+    };
+    for (const Case& c : cases) {
+        String value(c.value);
+        EXPECT_EQ(HTMLSourcePage::escapedForURLPath(value).asCString(), c.path) << c.value;
+        EXPECT_EQ(HTMLSourcePage::escapedForJavaScript(value).asCString(), c.script) << c.value;
+        EXPECT_EQ(HTMLSourcePage::safeLinkAddress(value).asCString(), c.address) << c.value;
+    }
+    // A name that is not UTF-8 keeps its bytes in a link.
+    EXPECT_EQ(HTMLSourcePage::escapedForURLPath(decodeFileSystemName("caf\xe9")).asCString(), "caf%E9");
 }

@@ -69,10 +69,9 @@ void DocumentMedia::addNewCanvas(Canvas* picture, bool previewOnly, std::vector<
         int width = picture->width(), height = picture->height();
         Canvas* highRes = nullptr;
         MediaPreview* record = newStillImagePreview(picture, int64_t(width) * height > maxPixelsWithoutHighRes, highRes);
-        record->mediaType = MediaTypeDocument;
-        record->videoCodec = extToCodec(url.pathExtension());
         record->width = width;
         record->height = height;
+        describePreview(record);
         cache->addPreview(url, record, metadata, highRes);
         if (highRes)
             highRes->release();
@@ -85,6 +84,12 @@ void DocumentMedia::addNewCanvas(Canvas* picture, bool previewOnly, std::vector<
     }
     storePicture(picture);
     loadState = MediaLoaded;
+}
+
+void DocumentMedia::describePreview(MediaPreview* record)
+{
+    record->mediaType = MediaTypeDocument;
+    record->videoCodec = extToCodec(url.pathExtension());
 }
 
 void DocumentMedia::storePicture(Canvas* picture)

@@ -9,6 +9,8 @@
 
 namespace orvel {
 
+class MediaPreview;
+
 // One document of a document service: a load gives one still picture of it, from which the
 // 128 x 128 preview is built (with a 256 x 256 copy above 1024 x 1024 pixels), and which is
 // kept for the player unless only the preview was asked for.
@@ -42,6 +44,10 @@ public:
 
 protected:
     explicit DocumentMedia(const DocumentExtensionTable& table);
+
+    // Fills what the preview of a new picture says of the document: its kind and codec text;
+    // the record holds the picture's size. Subclasses tell more.
+    virtual void describePreview(MediaPreview* record);
 
     // The crash-journal action of this load, opened on the media's path.
     String beginLoad(const char* journalPrefix);

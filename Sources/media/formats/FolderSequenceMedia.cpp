@@ -63,14 +63,8 @@ MediaPlayer* FolderSequenceMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    auto* player = new FolderSequencePlayer(this);
-    Media::subscribeNewPlayer(player);
-    return player;
+    return joined(new FolderSequencePlayer(this));
 }
-
-// The base constructor of a player calls this before the player is whole, and the worker
-// would process it, or a broadcast reach it, half made: it joins from generatePlayer instead.
-void FolderSequenceMedia::subscribeNewPlayer(MediaPlayer*) { }
 
 MediaType FolderSequenceMedia::mediaType() { return MediaTypeMovie; }
 int FolderSequenceMedia::getTimeControlLevel() { return 2; }

@@ -24,8 +24,6 @@ public:
     ~FolderSequenceMedia() override;
 
     MediaPlayer* generatePlayer() override;
-    // Players join the media only once they are whole, from generatePlayer.
-    void subscribeNewPlayer(MediaPlayer*) override;
     MediaType mediaType() override;
     int getTimeControlLevel() override;
     // 2 while loaded, so that memory pressure releases sequences first.

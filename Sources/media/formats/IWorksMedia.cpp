@@ -7,9 +7,12 @@
 #include "media/formats/ImageToolkitMedia.h"
 #include "platform/linux/File.h"
 #include "platform/linux/SystemImageSource.h"
+#include "platform/linux/ZipEntryReader.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -35,7 +38,7 @@ MediaPlayer* IWorksMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new IWorksPlayer(this);
+    return joined(new IWorksPlayer(this));
 }
 
 String IWorksMedia::thumbnailPath(const String& documentPath)
@@ -74,6 +77,29 @@ void IWorksMedia::loadImage(
         canvas->setSize(0, 0);
 }
 
+bool IWorksMedia::loadZippedThumbnail(const String& documentPath, Canvas* canvas)
+{
+    char pattern[] = "/tmp/quillframe-iwork.XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    std::string folder = pattern;
+    std::string copy = folder + "/Thumbnail.jpg";
+    std::string error;
+    bool found = false;
+    for (const char* entry : zippedThumbnailEntries) {
+        if (ZipEntryReader::extract(documentPath.asCString(), entry, copy, maxZippedThumbnailBytes, error)) {
+            found = true;
+            break;
+        }
+    }
+    // A thumbnail that is there but does not decode is an error, as in a package.
+    if (found)
+        loadImage(String(copy.c_str()), canvas, false, -1, nullptr);
+    unlink(copy.c_str());
+    rmdir(folder.c_str());
+    return found;
+}
+
 int IWorksMedia::load(bool previewOnly, bool)
 {
     String action = beginLoad(journalPrefix);
@@ -86,7 +112,7 @@ int IWorksMedia::load(bool previewOnly, bool)
     // Only an absent preview file falls back to the icon; one that does not decode is an error.
     if (File::exists(thumbnail))
         loadImage(thumbnail, picture, false, -1, list);
-    else
+    else if (File::isFolder(url) || !loadZippedThumbnail(url, picture))
         drawFileIcon(url, picture);
     if (acceptPicture(picture))
         addNewCanvas(picture, previewOnly, list);

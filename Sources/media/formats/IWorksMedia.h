@@ -5,7 +5,8 @@
 namespace orvel {
 
 // A Keynote, Numbers or Pages document. Its picture is the preview the document package keeps
-// in "QuickLook/Thumbnail.jpg", else the desktop's icon for the file. No metadata is read.
+// in "QuickLook/Thumbnail.jpg" (or, for a document saved as one zip file, the same entry or
+// "preview.jpg" in it), else the desktop's icon for the file. No metadata is read.
 class IWorksMedia : public DocumentMedia {
 public:
     static constexpr const char* journalPrefix = "IWorksImport_";
@@ -23,6 +24,12 @@ public:
         std::vector<PreviewMetadata>* metadata);
     // The package's own preview picture.
     static String thumbnailPath(const String& documentPath);
+    // A document saved as one zip file keeps its preview picture as one of these entries.
+    static constexpr const char* zippedThumbnailEntries[] = { "QuickLook/Thumbnail.jpg", "preview.jpg" };
+    // Larger entries are not taken out: a preview picture is never that big.
+    static constexpr int64_t maxZippedThumbnailBytes = 32 * 1024 * 1024;
+    // Decodes the preview picture of a zipped document into the canvas; false when it has none.
+    static bool loadZippedThumbnail(const String& documentPath, Canvas* canvas);
 };
 
 } // namespace orvel

@@ -12,11 +12,14 @@
 #include "media/formats/ImageToolkitService.h"
 #include "metadata/QuickJPegExtractInfo.h"
 #include "metadata/XMPManager.h"
+#include "platform/linux/PostScriptRenderer.h"
 #include "platform/linux/SystemImagePropertyReader.h"
 #include "platform/linux/SystemImageSource.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -79,7 +82,7 @@ MediaPlayer* ImageToolkitMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new ImageToolkitPlayer(this);
+    return joined(new ImageToolkitPlayer(this));
 }
 
 int ImageToolkitMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }
@@ -116,6 +119,10 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     int maxPixelSize, std::vector<PreviewMetadata>* metadata, String* error)
 {
     std::string file = path.asCString();
+    if (!embeddedOnly && lowerExtension(path) == "eps") {
+        loadPostScript(media, path, canvas, maxPixelSize, error);
+        return;
+    }
     SystemImageSource source(file);
     bool mainImage = !embeddedOnly && source.hasImage();
     DecodedPixels thumbnail;
@@ -163,6 +170,25 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     }
 }
 
+void ImageToolkitMedia::loadPostScript(
+    ImageToolkitMedia* media, String path, Canvas* canvas, int maxPixelSize, String* error)
+{
+    char pattern[] = "/tmp/quillframe-eps.XXXXXX";
+    if (!mkdtemp(pattern)) {
+        setError(error, "no temporary folder for the PostScript page");
+        return;
+    }
+    std::string folder = pattern;
+    std::string page = folder + "/page.png";
+    std::string problem;
+    if (PostScriptRenderer::renderToPNG(path.asCString(), page, postScriptDPI, problem))
+        loadImage(media, String(page.c_str()), canvas, false, maxPixelSize, nullptr, error);
+    else
+        setError(error, problem);
+    unlink(page.c_str());
+    rmdir(folder.c_str());
+}
+
 int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
 {
     MediaServiceThread* owner = worker.load();
@@ -173,10 +199,7 @@ int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
     std::vector<PreviewMetadata> metadata;
     std::vector<PreviewMetadata>* wanted = hasPreview() ? nullptr : &metadata;
     String error;
-    if (lowerExtension(url) == "eps")
-        error = "PostScript files cannot be converted on this system";
-    else
-        loadImage(this, url, canvas, false, -1, wanted, &error);
+    loadImage(this, url, canvas, false, -1, wanted, &error);
 
     int result = 0;
     bool gotPixels = canvas->width() > 0 && canvas->height() > 0;

@@ -62,6 +62,10 @@ public:
     // with the reason in `error` when one is given.
     static void loadImage(ImageToolkitMedia* media, String path, Canvas* canvas, bool embeddedOnly, int maxPixelSize,
         std::vector<PreviewMetadata>* metadata, String* error = nullptr);
+    // PostScript pages are drawn by Ghostscript at this resolution: one pixel per point.
+    static constexpr int postScriptDPI = 72;
+    // The first page of an EPS file, through a PNG that Ghostscript draws in a private folder.
+    static void loadPostScript(ImageToolkitMedia* media, String path, Canvas* canvas, int maxPixelSize, String* error);
     // Publishes a decoded image: the preview (when the media has none of this size yet), then
     // the full image unless `previewOnly`.
     void addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* metadata);

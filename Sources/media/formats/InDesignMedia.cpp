@@ -17,7 +17,7 @@ MediaPlayer* InDesignMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new InDesignPlayer(this);
+    return joined(new InDesignPlayer(this));
 }
 
 int InDesignMedia::load(bool previewOnly, bool)

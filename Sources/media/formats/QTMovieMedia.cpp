@@ -9,6 +9,7 @@
 #include "media/MediaServer.h"
 #include "media/MediaServiceThread.h"
 #include "media/StillImagePreview.h"
+#include "media/formats/QTMovieFormats.h"
 #include "media/formats/QTMovieService.h"
 #include "media/formats/QTMoviePlayer.h"
 #include "metadata/XMPManager.h"
@@ -46,7 +47,7 @@ MediaPlayer* QTMovieMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new QTMoviePlayer(this);
+    return joined(new QTMoviePlayer(this));
 }
 
 int QTMovieMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }
@@ -166,7 +167,7 @@ int QTMovieMedia::load(bool, bool onMainThread)
             bool large = picture->width() >= highResSide && picture->height() >= highResSide;
             record = newStillImagePreview(picture, large, highRes);
             picture->release();
-            record->videoCodec = String(info.videoCodec.c_str());
+            record->videoCodec = String(movieCodecDisplayName(info.videoCodec).c_str());
             record->fps = info.frameRate;
             record->width = info.width;
             record->height = info.height;
@@ -175,7 +176,7 @@ int QTMovieMedia::load(bool, bool onMainThread)
         record->duration = info.duration;
         record->fileSize = info.fileSize;
         if (info.hasSound)
-            record->soundCodec = String(info.soundCodec.c_str());
+            record->soundCodec = String(movieCodecDisplayName(info.soundCodec).c_str());
         if (!info.hasVideo && record->soundCodec.isEmpty())
             record->soundCodec = FreeImageService::foldExtension(url.pathExtension());
         record->flags |= onMainThread ? MediaPreview::loadOnMainThreadFlag : 4;

@@ -1,6 +1,7 @@
 #include "media/formats/QTMovieService.h"
 
 #include "app/Preferences.h"
+#include "media/formats/QTMovieExportOptions.h"
 #include "media/formats/QTMovieMedia.h"
 #include "platform/linux/MovieFile.h"
 
@@ -33,11 +34,15 @@ QTMovieService::QTMovieService()
     // crowding out the still-image services.
     launchThreads(1, false);
     reportUnfinishedLoads(journalPrefix);
+    m_defaultExportSettings = new QTMovieExportOptions;
+    m_defaultExportSettings->retain();
+    m_defaultExportSettings->session = QTMovieExportOptions::Session();
 }
 
 QTMovieService::~QTMovieService()
 {
     deleteAllThreads();
+    m_defaultExportSettings->release();
     // Media handed to a worker went with it; the others are still parked in the server's map.
     std::set<QTMovieMedia*> remaining;
     m_madeLock.lock();

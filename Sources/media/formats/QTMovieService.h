@@ -9,6 +9,7 @@
 
 namespace orvel {
 
+class QTMovieExportOptions;
 class QTMovieMedia;
 
 // The service of movies and sounds, read through FFmpeg. Registered last, it sees only the
@@ -26,6 +27,34 @@ public:
     void disableExt(String extension) override;
     ThreadedMedia* allocMediaForURL(String url) override;
 
+    // Movie export writes QuickTime movies frame by frame; conversion turns whole files into
+    // the formats FFmpeg can write. Both run on the caller's thread, several at once.
+    void mediaOutputListForType(MediaType, std::set<String, StringLess>& formats) override;
+    void mediaConvertListForType(MediaType, std::set<String, StringLess>& formats) override;
+    String mediaFileExtentionForFormat(String format) override;
+    bool canExportMovie(String format) override;
+    void* startMovieExport(String path, MovieExportOptions&, MediaAbstractOptions* settings, bool allowMultiPass,
+        bool* noSourceFrames) override;
+    bool movieExportAddFrame(void* handle, Canvas* frame) override;
+    bool movieExportAddSoundChannel(void* handle, String soundPath, double sourceStart, double duration,
+        double destinationStart) override;
+    bool endMovieExport(void* handle, bool& anotherPass, bool* noSourceFrames) override;
+    bool finishMovieExport(void* handle) override;
+    void abandonMovieExport(void* handle) override;
+    bool hasMovieExportUserSettings(String format) override;
+    bool canConvertMovie(String from, String to) override;
+    bool doMovieConvert(String path, MovieConvertOptions&, MediaAbstractOptions* settings,
+        MovieConvertProgressHandler*) override;
+    bool hasMovieConvertUserSettings(String format) override;
+    bool showMovieSettingsDialog(RootView* root, String format, bool conversion, MediaAbstractOptions* current,
+        MessageHandler* handler) override;
+
+    // The destination with the extension of its last path component replaced by `extension`
+    // (added when it has none).
+    static String withExtension(const String& destination, const String& extension);
+    // The options an export without settings of its own uses.
+    QTMovieExportOptions* defaultExportSettings() const { return m_defaultExportSettings; }
+
     // "QTMovieImport_" and the worker index: the crash-journal action around a load.
     static String journalAction(int workerIndex);
     // A to Z folded to lower case, other characters kept.
@@ -41,6 +70,7 @@ public:
 
 private:
     std::map<String, MediaType, StringLess> importTypes;
+    QTMovieExportOptions* m_defaultExportSettings { nullptr };
     // The media made and not yet destroyed: the media server leaves the ones it parks to
     // their service at its end.
     Lock m_madeLock;

@@ -109,7 +109,7 @@ MediaPlayer* RawImageMedia::generatePlayer()
 {
     if (MediaPlayer* sleeping = grabSleepingPlayer())
         return sleeping;
-    return new RawImagePlayer(this);
+    return joined(new RawImagePlayer(this));
 }
 
 int RawImageMedia::approximativeMemUsage() { return loadState == MediaLoaded ? 1 : 0; }

@@ -126,4 +126,16 @@ void reconnectTextTableToDefaultLanguage()
         currentTextTable = table;
 }
 
+String localized(const char* english, const char* french, const char* german)
+{
+    switch (defaultLanguage()) {
+    case orvel_French:
+        return String(french);
+    case orvel_German:
+        return String(german);
+    default:
+        return String(english);
+    }
+}
+
 } // namespace orvel

@@ -39,6 +39,10 @@ void setDefaultLanguage(orvel_Language);
 // The stored choice, read at every call: "fr" 1, "de" 2, "sp" 3, anything else 0.
 orvel_Language defaultLanguage();
 
+// A text of the program's own dialogs in English, French and German, by `defaultLanguage()`;
+// Spanish shows the English text.
+String localized(const char* english, const char* french, const char* german);
+
 // Points the table at the one of `defaultLanguage()`; Spanish, which has no table, keeps it.
 void reconnectTextTableToDefaultLanguage();
 

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -47,8 +48,13 @@ struct StreamReader {
         codec = avcodec_alloc_context3(decoder);
         packet = av_packet_alloc();
         frame = av_frame_alloc();
-        if (!codec || !packet || !frame || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0
-            || avcodec_open2(codec, decoder, nullptr) < 0)
+        if (!codec || !packet || !frame || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0)
+            return "no decoder for the file's streams";
+        // As many decoding threads as FFmpeg finds useful: large movies decode at the speed
+        // the encoders of a conversion take them.
+        if (type == AVMEDIA_TYPE_VIDEO)
+            codec->thread_count = 0;
+        if (avcodec_open2(codec, decoder, nullptr) < 0)
             return "no decoder for the file's streams";
         return {};
     }
@@ -198,6 +204,18 @@ bool MovieFile::open(const std::string& path)
     }
     if (info.hasVideo && (info.width <= 0 || info.height <= 0))
         return fail(path + ": the pictures have no size");
+    m_rotation = 0;
+    if (video.present()) {
+        if (const uint8_t* matrix = av_stream_get_side_data(video.stream(), AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+            double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+            if (std::isfinite(counterClockwise)) {
+                int quarter = int(std::lround(-counterClockwise / 90.0));
+                m_rotation = ((quarter % 4) + 4) % 4 * 90;
+            }
+        }
+    }
+    if (m_rotation == 90 || m_rotation == 270)
+        std::swap(info.width, info.height);
     m_streams = std::move(streams);
     m_info = info;
     return true;
@@ -221,13 +239,58 @@ bool MovieFile::nextFrame(MovieFrame& out)
     out.width = frame->width;
     out.height = frame->height;
     out.time = video.seconds(frame->best_effort_timestamp);
-    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    std::vector<uint32_t>& target = m_rotation ? m_unturned : out.pixels;
+    target.assign(size_t(frame->width) * size_t(frame->height), 0);
     // BGRA bytes are the native A, R, G, B word on a little-endian processor.
-    uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr };
-    int strides[4] = { out.width * 4, 0, 0, 0 };
+    uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(target.data()), nullptr, nullptr, nullptr };
+    int strides[4] = { frame->width * 4, 0, 0, 0 };
     sws_scale(m_streams->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     av_frame_unref(frame);
+    if (m_rotation)
+        turn(m_unturned, out);
     return true;
+}
+
+void MovieFile::turn(const std::vector<uint32_t>& source, MovieFrame& out) const
+{
+    int width = out.width;
+    int height = out.height;
+    bool quarter = m_rotation == 90 || m_rotation == 270;
+    out.width = quarter ? height : width;
+    out.height = quarter ? width : height;
+    out.pixels.resize(source.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int toX = x, toY = y;
+            switch (m_rotation) {
+            case 90: toX = height - 1 - y; toY = x; break;
+            case 180: toX = width - 1 - x; toY = height - 1 - y; break;
+            case 270: toX = y; toY = width - 1 - x; break;
+            default: break;
+            }
+            out.pixels[size_t(toY) * size_t(out.width) + size_t(toX)] = source[size_t(y) * size_t(width) + size_t(x)];
+        }
+    }
+}
+
+const AVFrame* MovieFile::nextDecodedPicture(double& seconds)
+{
+    if (!m_streams || !m_streams->video.present()) {
+        fail("no pictures to decode");
+        return nullptr;
+    }
+    StreamReader& video = m_streams->video;
+    av_frame_unref(video.frame);
+    if (!video.next()) {
+        fail("no further picture can be decoded");
+        return nullptr;
+    }
+    if (video.frame->width <= 0 || video.frame->height <= 0) {
+        fail("a picture without size");
+        return nullptr;
+    }
+    seconds = video.seconds(video.frame->best_effort_timestamp);
+    return video.frame;
 }
 
 bool MovieFile::frameAt(double seconds, MovieFrame& out)

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+struct AVFrame;
+
 namespace orvel {
 
 // What a movie or sound file holds, as its container and streams declare it.
@@ -53,8 +55,14 @@ public:
     // The first picture that starts at or after `seconds` (the last one when none does),
     // decoded from the key frame before it.
     bool frameAt(double seconds, MovieFrame& frame);
-    // The picture that follows the last one decoded.
+    // The picture that follows the last one decoded, turned upright as the container asks.
     bool nextFrame(MovieFrame& frame);
+    // The same, as FFmpeg decoded it (no conversion, not turned), with its time in seconds;
+    // valid until the next call. Null at the end or on damaged data.
+    const AVFrame* nextDecodedPicture(double& seconds);
+    // The rotation the container asks for when the pictures are shown, clockwise degrees:
+    // 0, 90, 180 or 270. `info()` gives the size as shown.
+    int displayRotation() const { return m_rotation; }
 
     // Sound output format of `nextSound`: interleaved signed 16-bit stereo.
     static constexpr int soundRate = 44100;
@@ -67,9 +75,13 @@ public:
 private:
     struct Streams;
     bool fail(const std::string& what);
+    void turn(const std::vector<uint32_t>& source, MovieFrame& out) const;
     std::unique_ptr<Streams> m_streams;
     MovieInfo m_info;
     std::string m_error;
+    int m_rotation { 0 };
+    // The decoded picture before it is turned.
+    std::vector<uint32_t> m_unturned;
 };
 
 } // namespace orvel

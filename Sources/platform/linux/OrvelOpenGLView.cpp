@@ -1,5 +1,6 @@
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/PointerState.h"
 #include "platform/linux/SharedContext.h"
 #include "platform/linux/Window.h"
 #include "ui/RootView.h"
@@ -33,7 +34,7 @@ NativePoint OrvelOpenGLView::pointerLocation()
 {
     int x = 0;
     int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    PointerState::global(x, y);
     NativeRect point = OrvelNSWindow::fromSDL(x, y, 0, 0);
     return { point.x, point.y };
 }

@@ -9,6 +9,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/PointerState.h"
 #include "platform/linux/Window.h"
 
 namespace orvel {
@@ -20,7 +21,7 @@ void pointerInWindow(SDL_Window* window, int& x, int& y)
 {
     int globalX = 0;
     int globalY = 0;
-    SDL_GetGlobalMouseState(&globalX, &globalY);
+    PointerState::global(globalX, globalY);
     int originX = 0;
     int originY = 0;
     SDL_GetWindowPosition(window, &originX, &originY);

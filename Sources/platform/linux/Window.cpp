@@ -2,6 +2,7 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/PointerState.h"
 #include "platform/linux/WindowFrameLogic.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -13,6 +14,14 @@
 namespace orvel {
 
 namespace {
+
+// The real button: a press that only an event claims (pushed by a program) moves nothing.
+bool leftButtonDown()
+{
+    int x;
+    int y;
+    return PointerState::global(x, y) & SDL_BUTTON_LMASK;
+}
 
 // Before the application service runs (tests, tools) the thread that made the first window
 // stands for the main thread.
@@ -420,13 +429,13 @@ bool Window::screenSync()
 
 void Window::startDragging()
 {
-    if (m_nsView && (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+    if (m_nsView && leftButtonDown())
         m_nsView->startDragging(OrvelOpenGLView::pointerLocation());
 }
 
 void Window::startResize()
 {
-    if (m_nsView && (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+    if (m_nsView && leftButtonDown())
         m_nsView->startResize(OrvelOpenGLView::pointerLocation());
 }
 

@@ -1,0 +1,81 @@
+#include "app/CatalogueProblemReporter.h"
+
+#include "catalog/MediaBrowserLibrary.h"
+#include "platform/linux/ApplicationService.h"
+#include "render/TextLayout.h"
+#include "ui/Caption.h"
+#include "ui/Control.h"
+#include "ui/ControlMessage.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+// The tag of a dialog's "Replace the Damaged File": this base plus the index of the
+// catalogue's name in the reporter's list.
+constexpr int replaceDamagedFileTagBase = 100;
+
+void replaceDamagedFileOf(const String& name)
+{
+    MediaBrowserLibrary::librariesLock.lock();
+    auto found = std::find_if(MediaBrowserLibrary::itsLibraries.begin(), MediaBrowserLibrary::itsLibraries.end(),
+        [&name](MediaBrowserLibrary* catalogue) { return catalogue->name() == name; });
+    if (found != MediaBrowserLibrary::itsLibraries.end())
+        (*found)->replaceDamagedFile();
+    MediaBrowserLibrary::librariesLock.unlock();
+}
+
+} // namespace
+
+CatalogueProblemReporter::CatalogueProblemReporter(RootView* window)
+    : m_window(window)
+{
+    ApplicationService::registerMainThreadPeriodical(this);
+}
+
+CatalogueProblemReporter::~CatalogueProblemReporter() { ApplicationService::unregisterMainThreadPeriodical(this, true); }
+
+void CatalogueProblemReporter::mainThreadSpendTime()
+{
+    for (const MediaBrowserLibrary::Problem& problem : MediaBrowserLibrary::takeProblemReports()) {
+        auto* dialog = new FloatingMessageView(true, 20, 36);
+        // Each one a little lower, so that several stay readable.
+        float offset = float(20 * (m_dialogsShown % 8));
+        dialog->setFrame({ 80 + offset, 100 + offset, 740 + offset, 280 + offset });
+        dialog->link(m_window);
+        dialog->setCaption(String("Catalogs"), orvel_LanguageAny);
+        Caption* text = dialog->addCaption(problem.text, { 15, 25, 645, 120 }, nullptr);
+        if (text) {
+            WriteLockHold hold(text->captionLock());
+            text->wrap = int(TextWrap::AtWidth);
+        }
+        if (!problem.damagedCatalogue.isEmpty()) {
+            dialog->addButton(String("Replace the Damaged File"), { 330, 140, 560, 160 }, this,
+                replaceDamagedFileTagBase + int(m_damagedCatalogues.size()), false, nullptr);
+            m_damagedCatalogues.push_back(problem.damagedCatalogue);
+        }
+        dialog->addCloseButton(String("OK"), { 580, 140, 645, 160 }, nullptr);
+        ++m_dialogsShown;
+    }
+}
+
+void CatalogueProblemReporter::handle(Message* message)
+{
+    Control* control = ControlMessage::valueChangeOf(message);
+    int index = control ? control->tag() - replaceDamagedFileTagBase : -1;
+    if (index < 0 || index >= int(m_damagedCatalogues.size()))
+        return;
+    replaceDamagedFileOf(m_damagedCatalogues[size_t(index)]);
+    View* dialog = control->superView();
+    while (dialog && !dynamic_cast<FloatingMessageView*>(dialog))
+        dialog = dialog->superView();
+    if (dialog)
+        static_cast<FloatingMessageView*>(dialog)->close();
+}
+
+} // namespace orvel

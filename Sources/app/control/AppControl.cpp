@@ -1,0 +1,23 @@
+#include "app/control/AppControl.h"
+
+#include "app/control/CatalogueActions.h"
+#include "app/control/CatalogueQuery.h"
+#include "app/control/MenuBarQuery.h"
+#include "app/control/ViewTreeQuery.h"
+#include "app/control/WorkspaceQuery.h"
+#include "platform/linux/control/ControlChannel.h"
+
+namespace orvel {
+
+void AppControl::start()
+{
+    if (!ControlChannel::start())
+        return;
+    MenuBarQuery::add();
+    ViewTreeQuery::add();
+    CatalogueQuery::add();
+    CatalogueActions::add();
+    WorkspaceQuery::add();
+}
+
+} // namespace orvel

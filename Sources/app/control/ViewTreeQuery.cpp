@@ -1,0 +1,82 @@
+#include "app/control/ViewTreeQuery.h"
+
+#include "app/control/PullDownMenuRows.h"
+
+#include "platform/linux/Window.h"
+#include "platform/linux/control/ControlCommands.h"
+#include "platform/linux/control/ControlWindows.h"
+#include "ui/BoxView.h"
+#include "ui/Control.h"
+#include "ui/PullDownMenu.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+namespace orvel {
+
+namespace {
+
+// The C++ class, without the framework's namespace: "MenuBar", "TabView"...
+std::string classOf(const View& view)
+{
+    const char* mangled = typeid(view).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    constexpr std::string_view prefix = "orvel::";
+    return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
+}
+
+// Under the structure lock.
+nlohmann::json treeOf(View& view, int depth)
+{
+    nlohmann::json node { { "class", classOf(view) }, { "type", view.typeAsString().asCString() },
+        { "id", view.stringID().asCString() }, { "tag", view.tag() },
+        { "frame", ControlWindows::rectangle(view.absRect()) }, { "visible", view.isVisible() } };
+    if (auto* control = dynamic_cast<Control*>(&view)) {
+        node["caption"] = control->caption().asCString();
+        if (control->nStringValues() > 0)
+            node["text"] = control->stringValue(0).asCString();
+    } else if (auto* box = dynamic_cast<BoxView*>(&view))
+        node["caption"] = box->caption().asCString();
+    if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {
+        node["open"] = menu->isDown();
+        node["items"] = PullDownMenuRows::describe(*menu, menu->items());
+    }
+    // A root view with nothing left to draw is what the screen shows.
+    if (auto* root = dynamic_cast<RootView*>(&view))
+        node["needsRender"] = root->needsRender();
+    if (depth != 0 && !view.subViews().empty()) {
+        nlohmann::json children = nlohmann::json::array();
+        for (View* sub : view.subViews())
+            children.push_back(treeOf(*sub, depth - 1));
+        node["children"] = children;
+    }
+    return node;
+}
+
+} // namespace
+
+void ViewTreeQuery::add()
+{
+    ControlCommands::add("views", [](const nlohmann::json& request) -> nlohmann::json {
+        Window& window = ControlWindows::windowOf(request);
+        int depth = controlField<int>(request, "depth", -1);
+        ReadLockHold hold(View::structLock());
+        RootView* root = window.rootView();
+        if (!root)
+            return nullptr;
+        View* top = root;
+        if (request.contains("id")) {
+            top = root->findSubViewWithStringIDRefNoLock(String(controlField<std::string>(request, "id").c_str()));
+            if (!top)
+                return nullptr;
+        }
+        return treeOf(*top, depth);
+    });
+}
+
+} // namespace orvel

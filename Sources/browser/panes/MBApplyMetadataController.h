@@ -1,0 +1,193 @@
+#pragma once
+
+#include "core/MessageHandler.h"
+#include "core/RWLock.h"
+#include "ui/ColumnListSource.h"
+#include "core/String.h"
+#include "browser/panes/MBMetadataMenu.h"
+#include "platform/linux/MenuItem.h"
+#include "ui/ViewChangeSpy.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace orvel {
+
+class BoxView;
+class Button;
+class Caption;
+class ColumnListView;
+class LineView;
+class List;
+class MBPaneHost;
+class MediaBrowserFile;
+class MediaBrowserLibrary;
+class PopupButton;
+class ScrollView;
+class TextField;
+class View;
+
+// One row of the metadata pane.
+struct MBMetadataField {
+    Caption* caption { nullptr };
+    TextField* valueField { nullptr };
+    // Null in the rows of the read-only groups (file information, EXIF, GPS).
+    Button* markButton { nullptr };
+    int metadataID { 0 };
+};
+
+// The metadata pane of the Metadata zone: a row per metadata field of the current catalogue
+// with the values of the files selected in the preview grid, which the user edits and saves
+// into the catalogue items (personal fields) or into new metadata store records, from which the
+// batch writer puts them into the media files. A pop-up chooses the group or custom layout
+// shown. Views belong to the zone's tree; the pane keeps plain pointers.
+class MBApplyMetadataController : public ColumnListSource, public MessageHandler, public ViewChangeSpy {
+public:
+    enum Tag : int {
+        saveTag = 1000,
+        editFieldsTag = 1001,
+        applyFieldChangesTag = 1002,
+        cancelFieldChangesTag = 1003,
+        addFieldTag = 1004,
+        metadataPopupTag = 1006,
+        valueFieldTag = 1007,
+        cancelTag = 1008,
+        locateTag = 1009,
+        markTag = 1010,
+        markAllTag = 1011,
+    };
+    // Only the first files of a selection give values.
+    static constexpr int filesRead = 21;
+    static constexpr int cutLength = 256;
+
+    MBApplyMetadataController(View* zone, MBPaneHost* host);
+    ~MBApplyMetadataController() override;
+
+    MBApplyMetadataController(const MBApplyMetadataController&) = delete;
+    MBApplyMetadataController& operator=(const MBApplyMetadataController&) = delete;
+
+    virtual void writePreferences();
+    void handle(Message*) override;
+    // The texts of the value fields for the grid's selection: a pending edit first, else the
+    // distinct values of the selected files joined.
+    virtual void updateFieldSelectionChanged();
+    // Writes every pending edit into each selected file.
+    virtual void applyChanges();
+    // After the catalogue's fields changed: the rows are built again, then filled.
+    virtual void refreshFieldChange();
+    virtual void rebuildMetadataPopup(bool resetChoice);
+    virtual void buildUI();
+    virtual void buildApplyMetadataUI();
+    // Shows, hides and places the rows for the pop-up's choice.
+    virtual void updateFieldsVisibilty();
+    void viewFrameChanged(View* zone) override;
+    virtual void updateApplyButtons();
+
+    // The personal fields of the current catalogue as an editable list, which "Apply Changes"
+    // makes the catalogue's.
+    virtual void enterEditFieldMode();
+    virtual void exitEditFieldMode();
+    virtual void applyFieldChanges();
+    // "Add Field": an "Untitled" field with a fresh id, renamed at once.
+    void addField();
+
+    // The personal-field list's source.
+    void lock() override;
+    void unlock() override;
+    int nObjects(ColumnListView*) override;
+    Object* object(ColumnListView*, int index) override;
+    void objectsReplacedBy(ColumnListView*, const std::vector<Object*>& objects) override;
+    void objectsDeleteSelection(ColumnListView*, UndoAction** undo) override;
+    bool supportEditField(ColumnListView*) override { return true; }
+    void renameObject(ColumnListView*, Object* object, String text) override;
+    bool canPasteCurrentClipboard(ColumnListView*) override;
+    bool supportClipboardCopy(ColumnListView*) override { return true; }
+    void objectsCopySelection(ColumnListView*) override;
+    // Pasted fields keep their ids unless the list holds that id already or the catalogue used
+    // it for a field of another name; a kept id raises the catalogue's counter.
+    void objectsPaste(ColumnListView*) override;
+
+    // The one text of a field over several files: "A; B <Multiple Values>", cut with "; ..."
+    // past `cutLength` units from the third value on. `cut` tells whether it was.
+    static String joinedValues(const std::set<String, StringLess>& values, bool* cut = nullptr);
+    // The id of the twin field (IPTC-IIM and its XMP counterpart), 0 when none.
+    int twinOf(int fieldID) const;
+    // The pop-up's current choice: a group item, a layout (1000 + i) or "All".
+    int choice() const { return m_metadataChoice.choice(); }
+    void setChoice(int choice);
+
+    // Starts the batch job that writes the detached items' records into their media files;
+    // installed by the application, as the writer lives in a higher layer. Unset, nothing is
+    // written into the files.
+    static std::function<void(View* parent, MediaBrowserLibrary*, List& items)> fileWriter;
+
+    // "Locate": the web map of the first selected file with a GPS position, in the user's browser.
+    void locate();
+    // Opens a web address through the desktop; tests install their own.
+    static std::function<void(const String&)> webMapOpener;
+
+    View* zoneView { nullptr };
+    MBPaneHost* host { nullptr };
+    Button* editFieldsButton { nullptr };
+    Button* saveButton { nullptr };
+    Button* cancelButton { nullptr };
+    Button* locateButton { nullptr };
+    ScrollView* fieldsScrollView { nullptr };
+    View* fieldsView { nullptr };
+    PopupButton* metadataPopup { nullptr };
+    BoxView* bottomBar { nullptr };
+    Button* markAllEditedButton { nullptr };
+    bool editFieldMode { false };
+    Button* applyFieldChangesButton { nullptr };
+    Button* cancelFieldChangesButton { nullptr };
+    Button* addFieldButton { nullptr };
+    Caption* editFieldsCaption { nullptr };
+    ColumnListView* fieldListView { nullptr };
+    // The descriptors of the list being edited; retained, null outside the mode.
+    List* fieldDescs { nullptr };
+    RWLock fieldListLock;
+
+    // Guards the maps below and `metadataFields`, `pendingEdits` and `cutTexts`.
+    RWLock fieldViewsLock;
+    std::map<int, TextField*> fieldTextFields;
+    std::map<TextField*, int> textFieldIDs;
+    std::map<Button*, int> markButtonIDs;
+    std::map<int, Button*> markButtons;
+    std::map<int, Caption*> fieldCaptions;
+    std::vector<MBMetadataField> metadataFields;
+    // Texts typed or marked and not saved yet; kept over a rebuild of the rows.
+    std::map<int, String> pendingEdits;
+    std::map<int, LineView*> groupLines;
+    std::map<int, Caption*> groupCaptions;
+
+protected:
+    // The selected items of the grid, retained for the caller.
+    virtual void selectedFiles(std::vector<MediaBrowserFile*>& files);
+
+private:
+    void fieldEdited(TextField* field);
+    // The field's text is the cut one it was given, with or without the multiple-values suffix.
+    bool isShownCutText(int fieldID, const String& text) const;
+    void markField(Button* button);
+    void markAll();
+    void cancelEdits();
+    void setEdited(int fieldID, bool edited);
+    void clearEditedLooks();
+    void recordPending(int fieldID, const String& text);
+    void gatherValues(std::vector<MediaBrowserFile*>& files, std::map<int, std::set<String, StringLess>>& values);
+    std::vector<MBMetadataField> rowsOfChoice(int choice);
+    void buildFieldListUI(float w, float h);
+    void showFieldMode(bool editing);
+    // A fresh personal field id of the current catalogue.
+    static int takeUserFieldID();
+
+    std::map<int, int> m_twinFields;
+    MBMetadataChoice m_metadataChoice { MBMetadataMenu::MetadataPane };
+    // The shown texts that were cut ("A; B; ..."): a field only marked, never typed into, keeps
+    // its text here and is not written, as it would replace values never shown.
+    std::map<int, String> m_cutTexts;
+};
+
+} // namespace orvel

@@ -1,0 +1,106 @@
+#include "browser/panes/MBApplyMetadataController.h"
+
+#include "browser/panes/MBInfoSummary.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "platform/linux/Language.h"
+#include "ui/RWLockGuards.h"
+#include "ui/TextField.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int multipleValuesSlot = 76;
+
+constexpr int fileInfoFields[] = {
+    StaticMetadata_Name, StaticMetadata_Type, StaticMetadata_Codec, StaticMetadata_FilePath,
+    StaticMetadata_Width, StaticMetadata_Height, StaticMetadata_CreationDate, StaticMetadata_ModificationDate,
+    StaticMetadata_Rate, StaticMetadata_FileSize, StaticMetadata_SurfaceSize, StaticMetadata_Duration,
+    StaticMetadata_Volume, StaticMetadata_FPS,
+};
+
+} // namespace
+
+String MBApplyMetadataController::joinedValues(const std::set<String, StringLess>& values, bool* cut)
+{
+    String text;
+    int count = 0;
+    if (cut)
+        *cut = false;
+    for (const String& value : values) {
+        if (!text.isEmpty())
+            text += "; ";
+        text = String(text, value);
+        if (++count > 2 && text.length() > cutLength) {
+            text += "; ...";
+            if (cut)
+                *cut = true;
+            break;
+        }
+    }
+    if (count >= 2)
+        text = String(text, String(String(" "), tableText(multipleValuesSlot)));
+    return text;
+}
+
+void MBApplyMetadataController::gatherValues(
+    std::vector<MediaBrowserFile*>& files, std::map<int, std::set<String, StringLess>>& values)
+{
+    for (size_t i = 0; i < files.size() && i < size_t(filesRead); ++i) {
+        MediaBrowserFile* item = files[i];
+        for (auto& [id, key] : item->userMetadata)
+            if (metadataGroupOf(id) != MetadataGroup_FileInfo)
+                values[id].insert(MBMetadata::keyToString(key));
+        if (MBMetadata* record = item->getFileMetadata()) {
+            for (auto& [id, key] : record->fields)
+                if (metadataGroupOf(id) != MetadataGroup_FileInfo)
+                    values[id].insert(MBMetadata::keyToString(key));
+        }
+        for (int id : fileInfoFields)
+            values[id].insert(id == StaticMetadata_Codec ? MBInfoSummary::codecOf(item) : item->metadataIDAsString(id));
+    }
+}
+
+void MBApplyMetadataController::updateFieldSelectionChanged()
+{
+    if (editFieldMode)
+        return;
+    std::map<int, std::set<String, StringLess>> values;
+    {
+        GetCurrentLibraryAutoRelease current;
+        // Without a current catalogue there are no rows to fill.
+        if (!current.library)
+            return;
+        std::vector<MediaBrowserFile*> files;
+        selectedFiles(files);
+        current.library->lock(false);
+        gatherValues(files, values);
+        current.library->unlock(false);
+        for (MediaBrowserFile* item : files)
+            item->release();
+    }
+    {
+        ReadLockHold hold(fieldViewsLock);
+        m_cutTexts.clear();
+        for (auto& [id, field] : fieldTextFields) {
+            auto pending = pendingEdits.find(id);
+            String text;
+            if (pending != pendingEdits.end()) {
+                text = pending->second;
+            } else if (auto found = values.find(id); found != values.end()) {
+                bool cut = false;
+                text = joinedValues(found->second, &cut);
+                if (cut)
+                    m_cutTexts[id] = text;
+            }
+            field->setStringValue(text, 0, false);
+        }
+    }
+    updateFieldsVisibilty();
+}
+
+} // namespace orvel

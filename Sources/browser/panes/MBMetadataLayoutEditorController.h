@@ -1,0 +1,115 @@
+#pragma once
+
+#include "catalog/CustomMetadataLayout.h"
+#include "core/List.h"
+#include "core/Lock.h"
+#include "core/MessageHandler.h"
+#include "platform/linux/ApplicationPeriodical.h"
+#include "ui/ColumnListSource.h"
+#include "ui/PullDownMenuChangeListener.h"
+
+#include <vector>
+
+namespace orvel {
+
+class Button;
+class Caption;
+class ColumnListView;
+class ListView;
+class MBPaneHost;
+class MediaBrowserLibrary;
+class PopupButton;
+class PullDownMenu;
+class SplitView;
+class TextField;
+class View;
+
+// The "Metadata Layout" page of the preferences window: edits the custom layouts of the
+// catalogue that was current when it took them. A pop-up chooses the layout, two lists show the
+// fields available and the layout's own, between which fields are dragged; every change is
+// written back into that catalogue at the next main tick, and the panes rebuild their menus.
+class MBMetadataLayoutEditorController : public ColumnListSource,
+                                         public MessageHandler,
+                                         public ApplicationMainThreadPeriodical,
+                                         public PullDownMenuChangeListener {
+public:
+    enum Tag : int {
+        layoutPopupTag = 1000,
+        addTag = 1001,
+        removeTag = 1002,
+        addAllTag = 1003,
+        removeAllTag = 1004,
+        nameTag = 1005,
+        copyToCatalogTag = 1006,
+    };
+
+    // `host` (may be null) hears of the layout changes.
+    MBMetadataLayoutEditorController(MBPaneHost* host, View* page);
+    ~MBMetadataLayoutEditorController() override;
+
+    MBMetadataLayoutEditorController(const MBMetadataLayoutEditorController&) = delete;
+    MBMetadataLayoutEditorController& operator=(const MBMetadataLayoutEditorController&) = delete;
+
+    // Another catalogue became current: its layouts are taken, a change not yet written back
+    // is dropped (it belonged to the other catalogue).
+    virtual void reset();
+    virtual void updateUI();
+    void handle(Message*) override;
+    virtual void refreshMetadataFields();
+    // The write-back of the list changes.
+    void mainThreadSpendTime() override;
+    virtual void buildLists();
+    virtual void rebuildPopup();
+    void pullDownMenuWillOpen(PullDownMenu*) override;
+    // Appends the layout being edited to the open catalogue at that position, its personal
+    // fields matched by name.
+    void copyCurrentLayoutToCatalog(int catalogIndex);
+    static String metadataTypeToString(int group);
+
+    void lock() override { dataLock.lock(); }
+    void unlock() override { dataLock.unlock(); }
+    int nObjects(ColumnListView*) override;
+    Object* object(ColumnListView*, int index) override;
+    void objectsDropped(ColumnListView*, int index, const std::vector<Object*>&, int flags, UndoAction**) override;
+    void objectsReplacedBy(ColumnListView*, const std::vector<Object*>&) override;
+    void objectsDeleteSelection(ColumnListView*, UndoAction**) override;
+    void notifyDragWillStart(ColumnListView* list) override { dragSourceList = list; }
+
+    // Whether a write-back waits for the next tick.
+    bool writeBackPending() const { return m_pending; }
+    // The catalogue the layouts came from and go back to; retained.
+    MediaBrowserLibrary* sourceCatalogue() const { return m_source; }
+
+    MBPaneHost* host { nullptr };
+    View* pageView { nullptr };
+    Lock dataLock;
+    PopupButton* layoutPopup { nullptr };
+    Button* removeButton { nullptr };
+    Button* addAllButton { nullptr };
+    Button* removeAllButton { nullptr };
+    PullDownMenu* copyToCatalogMenu { nullptr };
+    TextField* layoutNameField { nullptr };
+    SplitView* splitView { nullptr };
+    ListView* availableList { nullptr };
+    ListView* layoutList { nullptr };
+    ColumnListView* dragSourceList { nullptr };
+    Caption* instructionCaption { nullptr };
+    List availableFields;
+    List layoutFields;
+    std::vector<CustomMetadataLayout> layouts;
+    int currentLayout { 0 };
+
+private:
+    List* fieldsOf(ColumnListView* list);
+    void takeLayoutsOfCurrentCatalogue();
+    void scheduleWriteBack();
+    void cancelWriteBack();
+    // Writes `layouts` into the source catalogue and tells the host.
+    void storeLayouts(bool resetChoice, bool fields);
+    void showEditing(bool shown);
+
+    MediaBrowserLibrary* m_source { nullptr };
+    bool m_pending { false };
+};
+
+} // namespace orvel

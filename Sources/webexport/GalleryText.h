@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/String.h"
+
+namespace orvel {
+
+// The export's own messages to the user (its report) in the interface languages. "%1" and
+// "%2" in a text stand for the arguments of `format`.
+class GalleryText {
+public:
+    enum Message {
+        Stopped,
+        NotAGallery,
+        FolderInUse,
+        CannotMakeFolder,
+        CannotWrite,
+        PreviewFallback,
+        MovieAsOriginal,
+        ConversionFailed,
+        CopyFailed,
+        ReportTitle,
+        MovieNote,
+        NoLanguage,
+    };
+
+    static String text(Message message);
+    static String format(Message message, const String& first, const String& second = String());
+};
+
+} // namespace orvel

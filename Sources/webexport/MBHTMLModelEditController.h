@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Listener.h"
+#include "core/String.h"
+
+#include <vector>
+
+namespace orvel {
+
+class Button;
+class Caption;
+class FloatingMessageView;
+class MBHTMLModel;
+class MBHTMLModelExportController;
+class RootView;
+class TextField;
+
+// The model editor, so far with the settings of the page texts and logo link, the sizes and
+// tabs, and the shop's destination: every change goes into the edited model at once; Close
+// writes the models file and shows a failure; Test exports the built-in test gallery with the
+// model. One per process.
+class MBHTMLModelEditController : public Listener {
+public:
+    static MBHTMLModelEditController* sharedController();
+
+    MBHTMLModelEditController();
+    ~MBHTMLModelEditController() override;
+
+    // Shows the editor over `root` for `model`; `exportDialog` (may be null) is refreshed after
+    // every change.
+    void showFor(MBHTMLModel* model, RootView* root, MBHTMLModelExportController* exportDialog);
+    void hide();
+    void handle(Message*) override;
+
+    // The controls' values into the edited model; marks the models file changed.
+    void modelChanged();
+    // Close: hides the editor and writes the models file when it changed; false when that failed
+    // (a message says so).
+    bool close();
+
+    FloatingMessageView* window() const { return m_window; }
+    MBHTMLModel* editedModel() const { return m_model; }
+    // The text fields by model key, and the check boxes and radio buttons by model key.
+    TextField* field(const char* key) const;
+    Button* toggle(const char* key) const;
+    Button* testButton { nullptr };
+    Button* closeButton { nullptr };
+    Caption* directModeNote { nullptr };
+
+private:
+    struct FieldEntry {
+        const char* key;
+        TextField* field;
+        const char* fallback;
+    };
+    struct ToggleEntry {
+        const char* key;
+        Button* button;
+        int fallback;
+    };
+    void build();
+    void loadModel();
+
+    FloatingMessageView* m_window { nullptr };
+    MBHTMLModel* m_model { nullptr };
+    MBHTMLModelExportController* m_exportDialog { nullptr };
+    std::vector<FieldEntry> m_fields;
+    std::vector<ToggleEntry> m_toggles;
+    bool m_loading { false };
+};
+
+} // namespace orvel

@@ -1,0 +1,176 @@
+#include "browser/MBPreviewContentSources.h"
+#include "browser/MBPreviewController.h"
+#include "browser/panes/MBMetadataMenu.h"
+#include "browser/panes/MBPaneHost.h"
+#include "browser/panes/MBSearchController.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Data.h"
+#include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusTreeView.h"
+#include "ui/Button.h"
+#include "ui/PopupButton.h"
+#include "ui/TextField.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+// The browser as the grid and the search pane see it: one group, the pane's conditions.
+class Browser : public MBPreviewContentSources, public MBPaneHost {
+public:
+    void folderSelection(std::set<int>& rows) override { rows = { 0 }; }
+    MediaBrowserGroup* currentLevel() override { return retained(level); }
+    MediaBrowserGroup* currentSelectedLevel() override { return retained(level); }
+    std::vector<MediaBrowserGroup*> groups() override { return level->subgroups; }
+    void gradConditions(std::vector<MediaFileFindConditionBlock>& blocks) override
+    {
+        if (pane)
+            pane->gradConditions(blocks);
+    }
+    bool testAgainstConditionList(
+        MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* scratch) override
+    {
+        return item->testAgainstConditionList(blocks, scratch);
+    }
+    MBPreviewController* previewController() override { return grid; }
+
+    static MediaBrowserGroup* retained(MediaBrowserGroup* group)
+    {
+        group->retain();
+        return group;
+    }
+
+    MediaBrowserGroup* level { nullptr };
+    MBSearchController* pane { nullptr };
+    MBPreviewController* grid { nullptr };
+};
+
+constexpr const char* words[] = { "harbour", "boats", "evening", "storm", "market", "bridge", "garden", "tower" };
+
+// A catalogue of `count` images in one group, each with a name, a headline, a caption and a keyword.
+MediaBrowserLibrary* catalogueOf(int count)
+{
+    auto* catalogue = new MediaBrowserLibrary;
+    catalogue->retain();
+    catalogue->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    auto* group = new MediaBrowserGroup(catalogue, catalogue->rootGroup());
+    group->name = String("All");
+    catalogue->rootGroup()->appendSubgroup(group);
+    for (int i = 0; i < count; ++i) {
+        auto* offered = new MediaBrowserFile;
+        std::string name = std::string("/photos/") + words[i % 8] + "_" + std::to_string(i) + ".jpg";
+        offered->setURL(String(name.c_str()), false);
+        MediaBrowserFile* item = catalogue->subscribeFile(offered, false);
+        item->retain();
+        group->files()[item->urlID()] = item;
+        item->mediaType = MediaTypeImage;
+        item->fileSize = 1000 + i;
+        auto* record = new MBMetadata;
+        record->fields[StaticMetadata_IPTCHeadline] = MBMetadata::stringToKey(String(words[(i / 8) % 8]));
+        record->fields[StaticMetadata_IPTCCaptionAbstract] = MBMetadata::stringToKey(String(words[(i / 64) % 8]));
+        record->keywords.insert(MBThesaurus::stringToKey(String(i % 2 ? "Boats" : "Ships")));
+        item->setMetadata(record);
+    }
+    return catalogue;
+}
+
+void loadThesaurus()
+{
+    const char* tab = "Sea\n\tBoats\n\t\t{Ships}\n";
+    Data data;
+    data.assign(tab, (long long)std::strlen(tab));
+    MBThesaurus::defaultThesaurus()->tabDeserializeFromStream(data, false);
+}
+
+double percentile95(const std::vector<double>& values)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
+}
+
+// One keystroke: the pane rebuilds its condition list and the grid filters the group by it.
+// Arguments: items, text conditions (1 to 5), and 1 for a keyword condition in hierarchy mode.
+void searchKeystroke(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int textConditions = int(state.range(1));
+    const bool keyword = state.range(2) != 0;
+    loadThesaurus();
+    MediaBrowserLibrary* catalogue = catalogueOf(count);
+    Browser browser;
+    browser.level = catalogue->rootGroup();
+    MBPreviewController grid(&browser);
+    auto* quickSearch = new TextField;
+    quickSearch->retain();
+    auto* orientation = new Button;
+    orientation->retain();
+    grid.quickSearchField = quickSearch;
+    grid.sortOrientationButton = orientation;
+    browser.grid = &grid;
+    auto* zone = new View;
+    zone->retain();
+    zone->setFrame({ 0, 0, 400, 700 });
+    // The pane reports to the grid while it is built, before the browser knows it.
+    auto* pane = new MBSearchController(zone, &browser);
+    browser.pane = pane;
+    const int fields[] = { StaticMetadata_Name, StaticMetadata_IPTCHeadline, StaticMetadata_IPTCCaptionAbstract,
+        StaticMetadata_FilePath, StaticMetadata_Type };
+    const char* typed[] = { "a", "o", "e", "photos", "image" };
+    if (keyword) {
+        pane->keywordTree->setPathFromString(String("Sea/Boats"));
+        pane->keywordModePopup->setDoubleValue(3, 0, true);
+    }
+    for (int i = 0; i < textConditions - 1; ++i)
+        if (pane->valueFields.count(fields[i]))
+            pane->valueFields[fields[i]]->setStringValue(String(typed[i]), 0, false);
+    TextField* typing = pane->valueFields.count(fields[textConditions - 1])
+        ? pane->valueFields[fields[textConditions - 1]]
+        : pane->valueFields[StaticMetadata_Name];
+    std::vector<double> times;
+    bool longer = false;
+    for (auto _ : state) {
+        // Alternately one more and one less character, as typing and correcting.
+        String text(typed[textConditions - 1]);
+        if (longer)
+            text += "r";
+        longer = !longer;
+        auto start = std::chrono::steady_clock::now();
+        typing->setStringValue(text, 0, true);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["p95_ms"] = percentile95(times);
+    grid.lock();
+    state.counters["shown"] = double(grid.displayFiles.size());
+    grid.unlock();
+    browser.pane = nullptr;
+    delete pane;
+    zone->release();
+    grid.quickSearchField = nullptr;
+    grid.sortOrientationButton = nullptr;
+    quickSearch->release();
+    orientation->release();
+    MediaBrowserLibrary::setCurrentLibrary(nullptr);
+    catalogue->terminate();
+    catalogue->release();
+}
+BENCHMARK(searchKeystroke)
+    ->ArgsProduct({ { 10000, 100000 }, { 1, 3, 5 }, { 0 } })
+    ->ArgsProduct({ { 10000, 100000 }, { 1 }, { 1 } })
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,507 @@
+#include "browser/PaneTestSupport.h"
+#include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBMetadataMenu.h"
+#include "browser/panes/MBPaneHost.h"
+#include "browser/panes/MBTempMetadataFieldDesc.h"
+#include "browser/panes/MBWebMapLocation.h"
+#include "catalog/CatalogTestSupport.h"
+#include "core/List.h"
+#include "core/Message.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
+#include "render/Palette.h"
+#include "ui/BoxView.h"
+#include "ui/Caption.h"
+#include "ui/ColumnListView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/ScrollView.h"
+#include "ui/ControlMessage.h"
+#include "ui/PopupButton.h"
+#include "ui/TextField.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int headline = StaticMetadata_IPTCHeadline;
+constexpr int psHeadline = StaticMetadata_PSHEADLINE;
+constexpr int exifOrientation = StaticMetadata_EXIFOrientation;
+
+std::string text(const String& s);
+
+class Host : public MBPaneHost {
+public:
+    explicit Host(MBPreviewController* grid)
+        : grid(grid)
+    {
+    }
+    MBPreviewController* previewController() override { return grid; }
+    void smartFoldersNeedUpdate(bool) override { ++smartRebuilds; }
+    int integerPreference(const String& key, int defaultValue) override
+    {
+        auto found = preferences.find(text(key));
+        return found == preferences.end() ? defaultValue : found->second;
+    }
+    void setIntegerPreference(const String& key, int value) override { preferences[text(key)] = value; }
+
+    MBPreviewController* grid;
+    int smartRebuilds { 0 };
+    std::map<std::string, int> preferences;
+};
+
+std::string text(const String& s) { return s.asCString(); }
+
+MBMetadata* recordWith(std::map<int, const char*> values)
+{
+    auto* record = new MBMetadata;
+    for (auto& [id, value] : values)
+        record->fields[id] = MBMetadata::stringToKey(String(value));
+    return record;
+}
+
+// Three images in the root: a (headline Sea), b (headline Dune), c (no headline); the catalogue
+// has one personal field, "Mood".
+class MetadataPaneTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        MediaServer::cleanup();
+        MBMetadataDatabase::initWithPath(String(storeFolder.c_str()));
+        const std::pair<int, const char*> storeFields[]
+            = { { headline, "Headline" }, { psHeadline, "Headline" }, { exifOrientation, "TIFF:Orientation" } };
+        for (auto [id, name] : storeFields)
+            MBMetadataDatabase::mainDatabase()->registerMetadataField(id, String(name));
+        catalogue = newCatalogue("Fixture");
+        catalogue->setLoadState(LibraryLoaded);
+        MediaBrowserLibrary::setCurrentLibrary(catalogue);
+        catalogue->registerUserMetadataField(String("Mood"), true, false);
+        mood = catalogue->userFieldIDs().front();
+        addGroup(catalogue, catalogue->rootGroup(), "All", { "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
+        const char* headlines[] = { "Sea", "Dune", nullptr };
+        int i = 0;
+        for (const char* path : { "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" }) {
+            MediaBrowserFile* item = itemOf(catalogue, path);
+            item->mediaType = MediaTypeImage;
+            std::map<int, const char*> values;
+            if (headlines[i])
+                values[headline] = headlines[i];
+            MBMetadata* record = recordWith(values);
+            item->setMetadata(record);
+            items.push_back(item);
+            ++i;
+        }
+        sources.level = catalogue->rootGroup();
+        sources.rows = { 0 };
+        panes.grid.calibrate(false, false);
+        MBApplyMetadataController::fileWriter = [this](View*, MediaBrowserLibrary*, List& list) {
+            written.push_back(list.length());
+        };
+    }
+    void TearDown() override
+    {
+        delete pane;
+        MBApplyMetadataController::fileWriter = nullptr;
+        MediaBrowserLibrary::setCurrentLibrary(nullptr);
+        catalogue->terminate();
+        catalogue->release();
+        MBMetadataDatabase::cleanup();
+        std::filesystem::remove_all(storeFolder);
+    }
+
+    void makePane()
+    {
+        pane = new MBApplyMetadataController(panes.zone, &host);
+        pane->setChoice(MBMetadataMenu::metadataAll);
+        pane->updateFieldsVisibilty();
+    }
+    void select(std::set<int> rows)
+    {
+        panes.grid.listView->setMultiSelection(rows);
+        pane->updateFieldSelectionChanged();
+    }
+    TextField* field(int id) { return pane->fieldTextFields.at(id); }
+    std::string shownText(int id) { return text(field(id)->text()); }
+    // As a keystroke reports it.
+    void type(int id, const char* typed) { field(id)->setStringValue(String(typed), 0, true); }
+    std::string headlineOf(MediaBrowserFile* item)
+    {
+        auto found = item->metadata()->fields.find(headline);
+        return found == item->metadata()->fields.end() ? "<none>" : text(MBMetadata::keyToString(found->second));
+    }
+
+    std::string storeFolder { testing::TempDir() + "MetadataPaneStore" };
+    MediaBrowserLibrary* catalogue { nullptr };
+    int mood { 0 };
+    std::vector<MediaBrowserFile*> items;
+    PaneFolderSources sources;
+    PaneWindow panes { &sources };
+    Host host { &panes.grid };
+    MBApplyMetadataController* pane { nullptr };
+    std::vector<int> written;
+};
+
+TEST(MetadataPaneValues, JoinedValuesAndTheirCut)
+{
+    String longA(std::string(200, 'a').c_str()), longB(std::string(200, 'b').c_str()), longC(std::string(3, 'c').c_str());
+    using Set = std::set<String, StringLess>;
+    bool cut = true;
+    EXPECT_EQ(text(MBApplyMetadataController::joinedValues(Set { String("Sea") }, &cut)), "Sea");
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(text(MBApplyMetadataController::joinedValues(Set { String("Sea"), String("Dune") })),
+        "Dune; Sea <Multiple Values>");
+    // The empty value comes first and shows as nothing.
+    EXPECT_EQ(text(MBApplyMetadataController::joinedValues(Set { String(), String("H.264") })),
+        "H.264 <Multiple Values>");
+    // Two values are never cut, however long; the third past 256 units is.
+    EXPECT_EQ(MBApplyMetadataController::joinedValues(Set { longA, longB }, &cut).length(), 402 + 18);
+    EXPECT_FALSE(cut);
+    String three = MBApplyMetadataController::joinedValues(Set { longA, longB, longC }, &cut);
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(three.endsWith(String("ccc; ... <Multiple Values>")));
+}
+
+TEST_F(MetadataPaneTest, ValuesOfOneOrManyFilesAndTwinsTypedTogether)
+{
+    makePane();
+    select({ 0 });
+    EXPECT_EQ(shownText(headline), "Sea");
+    EXPECT_EQ(shownText(StaticMetadata_Type), "Image");
+    select({ 0, 1, 2 });
+    // c has no headline and gives no value.
+    EXPECT_EQ(shownText(headline), "Dune; Sea <Multiple Values>");
+    EXPECT_FALSE(pane->saveButton->isVisible());
+
+    type(headline, "Storm");
+    EXPECT_EQ(shownText(psHeadline), "Storm");
+    EXPECT_EQ(pane->pendingEdits.size(), 2u);
+    EXPECT_TRUE(pane->saveButton->isVisible());
+    EXPECT_FALSE(pane->markAllEditedButton->isVisible());
+    {
+        ReadLockHold hold(pane->fieldCaptions.at(psHeadline)->captionLock());
+        EXPECT_EQ(pane->fieldCaptions.at(psHeadline)->colorRef, &UISelectColor);
+    }
+    // A pending edit wins over the files' values.
+    select({ 0 });
+    EXPECT_EQ(shownText(headline), "Storm");
+
+    // Cancel puts the files' values back.
+    ControlMessage cancel(ControlValueChanged, pane->cancelButton);
+    pane->handle(&cancel);
+    EXPECT_TRUE(pane->pendingEdits.empty());
+    EXPECT_EQ(shownText(headline), "Sea");
+}
+
+TEST_F(MetadataPaneTest, SavingWritesRecordsPersonalFieldsAndStartsTheWriter)
+{
+    makePane();
+    select({ 0, 1 });
+    type(headline, "Storm");
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    EXPECT_EQ(headlineOf(items[0]), "Storm");
+    EXPECT_EQ(headlineOf(items[1]), "Storm");
+    EXPECT_EQ(headlineOf(items[2]), "<none>");
+    EXPECT_EQ(written, std::vector<int> { 2 });
+    EXPECT_EQ(host.smartRebuilds, 1);
+    EXPECT_FALSE(pane->saveButton->isVisible());
+    // Every listed editable field gets an entry; the personal field one in the item's map.
+    EXPECT_EQ(items[0]->metadata()->fields.count(psHeadline), 1u);
+    EXPECT_EQ(items[0]->userMetadata.count(mood), 1u);
+    EXPECT_EQ(items[0]->metadata()->fields.at(exifOrientation), 0);
+
+    // Only a personal field: the items change, no file is written. Enter saves.
+    written.clear();
+    select({ 2 });
+    type(mood, "Calm");
+    Message enter(TextField::returnMessageID, nullptr);
+    pane->handle(&enter);
+    EXPECT_EQ(text(MBMetadata::keyToString(items[2]->userMetadata.at(mood))), "Calm");
+    EXPECT_TRUE(written.empty());
+}
+
+TEST_F(MetadataPaneTest, AMarkedFieldWithACutTextIsNotWritten)
+{
+    std::string longText(120, 'x');
+    const char* values[] = { "alpha", "beta", "gamma" };
+    for (int i = 0; i < 3; ++i)
+        items[i]->metadata()->fields[headline] = MBMetadata::stringToKey(String((longText + values[i]).c_str()));
+    makePane();
+    select({ 0, 1, 2 });
+    ASSERT_TRUE(field(headline)->text().endsWith(String("; ... <Multiple Values>")));
+    // Marking keeps the shown, cut text: saving must not put it into the files.
+    Button* mark = pane->markButtons.at(headline);
+    ControlMessage marked(ControlValueChanged, mark);
+    pane->handle(&marked);
+    EXPECT_EQ(pane->pendingEdits.count(headline), 1u);
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    EXPECT_EQ(headlineOf(items[0]), longText + "alpha");
+    EXPECT_EQ(headlineOf(items[2]), longText + "gamma");
+    // Nor does its twin, which was handed the same cut text: nothing goes to the files.
+    EXPECT_EQ(items[0]->metadata()->fields.count(psHeadline), 0u);
+    EXPECT_TRUE(written.empty());
+
+    // Typed into, the field is written.
+    select({ 0, 1, 2 });
+    type(headline, "Short");
+    pane->handle(&save);
+    EXPECT_EQ(headlineOf(items[1]), "Short");
+}
+
+TEST_F(MetadataPaneTest, ChoiceAndWidthDecideTheRowsShown)
+{
+    makePane();
+    select({ 0 });
+    auto visible = [&](int id) { return field(id)->isVisible(); };
+    // "All": every row but the empty EXIF ones.
+    EXPECT_TRUE(visible(headline) && visible(mood) && visible(StaticMetadata_Name));
+    EXPECT_FALSE(visible(exifOrientation));
+    EXPECT_TRUE(pane->groupCaptions.at(MetadataGroup_FileInfo)->isVisible());
+    pane->setChoice(MBMetadataMenu::metadataUser);
+    pane->updateFieldsVisibilty();
+    EXPECT_TRUE(visible(mood));
+    EXPECT_FALSE(visible(headline));
+    EXPECT_TRUE(pane->editFieldsButton->isVisible());
+    EXPECT_EQ(text(pane->markButtons.at(headline)->stringID()), "I");
+    EXPECT_FALSE(pane->groupCaptions.at(MetadataGroup_FileInfo)->isVisible());
+
+    // A layout shows its fields in its order, without headings.
+    catalogue->customLayouts().push_back(CustomMetadataLayout(String("Mine"), { psHeadline, StaticMetadata_Name }));
+    pane->rebuildMetadataPopup(false);
+    pane->setChoice(MBMetadataMenu::layoutChoiceBase);
+    pane->updateFieldsVisibilty();
+    EXPECT_TRUE(visible(psHeadline) && visible(StaticMetadata_Name));
+    EXPECT_FALSE(visible(mood));
+    EXPECT_LT(field(psHeadline)->frame().top, field(StaticMetadata_Name)->frame().top);
+
+    // Narrow panes show no mark buttons; the bottom bar goes below 70 pixels.
+    pane->setChoice(MBMetadataMenu::metadataAll);
+    pane->updateFieldsVisibilty();
+    panes.zone->setFrame({ 0, 0, 150, 60 });
+    EXPECT_FALSE(pane->markButtons.at(headline)->isVisible());
+    EXPECT_FALSE(pane->bottomBar->isVisible());
+    panes.zone->setFrame({ 0, 0, 400, 500 });
+    EXPECT_TRUE(pane->markButtons.at(headline)->isVisible());
+    EXPECT_TRUE(pane->bottomBar->isVisible());
+    EXPECT_EQ(pane->metadataPopup->frame().left, 273);
+}
+
+TEST_F(MetadataPaneTest, TheChoiceIsKeptInThePreferences)
+{
+    pane = new MBApplyMetadataController(panes.zone, &host);
+    EXPECT_EQ(pane->choice(), MBMetadataMenu::metadataUser);
+    // The seventh item, "Photoshop", has the id 8.
+    pane->metadataPopup->setDoubleValue(6, 0, true);
+    EXPECT_EQ(pane->choice(), 8);
+    pane->writePreferences();
+    EXPECT_EQ(host.preferences.at("MBMetadataPopUp"), 8);
+    delete pane;
+    pane = new MBApplyMetadataController(panes.zone, &host);
+    EXPECT_EQ(pane->choice(), 8);
+}
+
+TEST_F(MetadataPaneTest, MenusOfBothPanes)
+{
+    auto titles = [](const std::vector<MenuItem>& menu) {
+        std::string out;
+        for (const MenuItem& item : menu)
+            out += std::to_string(item.menuID) + (item.isSeparator() ? "" : ":" + text(item.titles[0])) + " ";
+        return out;
+    };
+    EXPECT_EQ(titles(MBMetadataMenu::items(MBMetadataMenu::MetadataPane, nullptr)),
+        "2:User Metadata 3:File Info 4:IPTC 5:EXIF 6:DICOM 7:Dublin Core 8:Photoshop 10:GPS 0 9:All ");
+    catalogue->customLayouts() = { CustomMetadataLayout(String("A"), { }), CustomMetadataLayout(String("B"), { }) };
+    EXPECT_EQ(titles(MBMetadataMenu::items(MBMetadataMenu::SearchPane, catalogue)),
+        "2:User Metadata 10:Keywords 1:File Info 3:IPTC 4:EXIF 5:DICOM 6:Dublin Core 7:Photoshop 9:GPS 0 1000:A "
+        "1001:B 0 8:All ");
+}
+
+TEST_F(MetadataPaneTest, WithoutACurrentCatalogueThePaneIsEmpty)
+{
+    MediaBrowserLibrary::setCurrentLibrary(nullptr);
+    makePane();
+    EXPECT_TRUE(pane->metadataFields.empty());
+    select({ 0 });
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    EXPECT_TRUE(written.empty());
+}
+
+} // namespace
+
+namespace {
+
+MBMetadata* gpsRecord(const char* latRef, const char* lat, const char* lonRef, const char* lon)
+{
+    std::map<int, const char*> values;
+    if (latRef)
+        values[MBWebMapLocation::latitudeRefID] = latRef;
+    if (lat)
+        values[MBWebMapLocation::latitudeID] = lat;
+    if (lonRef)
+        values[MBWebMapLocation::longitudeRefID] = lonRef;
+    if (lon)
+        values[MBWebMapLocation::longitudeID] = lon;
+    return recordWith(values);
+}
+
+TEST(WebMapLocation, AddressesOnlyForSoundPositions)
+{
+    // A German desktop must not make the numbers "48,8583".
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.utf8");
+    const std::string fixed = "&spn=0.5,0.05&t=h&om=1&hl=";
+    struct Case {
+        const char *latRef, *lat, *lonRef, *lon;
+        orvel_Language language;
+        std::string address;
+    } cases[] = {
+        { "N", "48.85833", "E", "2.2945", orvel_German, "https://map.test/?q=48.8583N,2.2945E" + fixed + "de" },
+        { nullptr, "48.8583", nullptr, "2.2945", orvel_Spanish, "https://map.test/?q=48.8583,2.2945" + fixed + "en" },
+        { " S ", "-33.5", "W", "-70.25", orvel_French, "https://map.test/?q=-33.5000S,-70.2500W" + fixed + "fr" },
+        // A reference that is not the letter is left out; degrees:minutes read as the degrees.
+        { "N&x=1", "48:51:29.88", "East", "2", orvel_English, "https://map.test/?q=48.0000,2.0000" + fixed + "en" },
+        { "N", "91", "E", "2", orvel_English, "" },
+        { "N", "nan", "E", "2", orvel_English, "" },
+        { "N", "inf", "E", "2", orvel_English, "" },
+        { "N", "48", "E", "180.5", orvel_English, "" },
+        { "N", "48", "E", nullptr, orvel_English, "" },
+        { "N", nullptr, "E", "2", orvel_English, "" },
+    };
+    for (const Case& c : cases) {
+        MBMetadata* record = gpsRecord(c.latRef, c.lat, c.lonRef, c.lon);
+        record->retain();
+        EXPECT_EQ(text(MBWebMapLocation::addressFor(record, c.language, String("https://map.test/?q="))), c.address)
+            << (c.lat ? c.lat : "-");
+        record->release();
+    }
+    MBMetadata* sound = gpsRecord("N", "1", "E", "2");
+    sound->retain();
+    for (const char* service : { "file:///etc/passwd?q=", "javascript:alert(1)//", "ftp://map.test/?q=" })
+        EXPECT_TRUE(MBWebMapLocation::addressFor(sound, orvel_English, String(service)).isEmpty()) << service;
+    EXPECT_FALSE(MBWebMapLocation::addressFor(sound, orvel_English, String("HTTP://map.test/?q=")).isEmpty());
+    sound->release();
+    if (german)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST_F(MetadataPaneTest, LocateOpensTheFirstSelectedPositionOnce)
+{
+    std::vector<std::string> opened;
+    auto desktop = MBApplyMetadataController::webMapOpener;
+    MBApplyMetadataController::webMapOpener = [&](const String& address) { opened.push_back(text(address)); };
+    items[0]->setMetadata(gpsRecord("N", "10", nullptr, nullptr));
+    items[1]->setMetadata(gpsRecord("N", "48.8583", "E", "2.2945"));
+    items[2]->setMetadata(gpsRecord("S", "1", "W", "1"));
+    makePane();
+    panes.grid.listView->setMultiSelection({ 0, 1, 2 });
+    ControlMessage locate(ControlValueChanged, pane->locateButton);
+    pane->handle(&locate);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened.front().find("48.8583N,2.2945E"), std::string::npos);
+    MBApplyMetadataController::webMapOpener = desktop;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> descsOf(MBApplyMetadataController* pane)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < pane->nObjects(pane->fieldListView); ++i) {
+        Object* item = pane->object(pane->fieldListView, i);
+        auto* desc = static_cast<MBTempMetadataFieldDesc*>(item);
+        out.push_back(text(desc->name) + "#" + std::to_string(desc->metadataID));
+        item->release();
+    }
+    return out;
+}
+
+TEST_F(MetadataPaneTest, PersonalFieldsAreAddedRenamedAndApplied)
+{
+    makePane();
+    select({ 0 });
+    ControlMessage edit(ControlValueChanged, pane->editFieldsButton);
+    pane->handle(&edit);
+    EXPECT_TRUE(pane->editFieldMode);
+    EXPECT_TRUE(pane->addFieldButton->isVisible());
+    EXPECT_FALSE(pane->fieldsScrollView->isVisible());
+    EXPECT_EQ(descsOf(pane), std::vector<std::string> { "Mood#" + std::to_string(mood) });
+    // Typed edits wait: no save button in this mode.
+    type(headline, "Later");
+    EXPECT_FALSE(pane->saveButton->isVisible());
+
+    ControlMessage add(ControlValueChanged, pane->addFieldButton);
+    pane->handle(&add);
+    ASSERT_EQ(descsOf(pane).size(), 2u);
+    Object* added = pane->object(pane->fieldListView, 1);
+    int addedID = static_cast<MBTempMetadataFieldDesc*>(added)->metadataID;
+    EXPECT_GT(addedID, mood);
+    pane->renameObject(pane->fieldListView, added, String("Client"));
+    added->release();
+    ControlMessage apply(ControlValueChanged, pane->applyFieldChangesButton);
+    pane->handle(&apply);
+    EXPECT_FALSE(pane->editFieldMode);
+    EXPECT_EQ(catalogue->userFieldIDs(), (std::vector<int> { mood, addedID }));
+    EXPECT_EQ(text(catalogue->userFieldNames().at(addedID)), "Client");
+    EXPECT_EQ(pane->fieldTextFields.count(addedID), 1u);
+    // The edit typed before is still pending.
+    EXPECT_TRUE(pane->saveButton->isVisible());
+}
+
+TEST_F(MetadataPaneTest, PastedFieldsKeepTheirIdsOnlyWhereTheyAreFree)
+{
+    makePane();
+    pane->enterEditFieldMode();
+    pane->fieldListView->setMultiSelection({ 0 });
+    pane->objectsCopySelection(pane->fieldListView);
+    EXPECT_TRUE(pane->canPasteCurrentClipboard(pane->fieldListView));
+    pane->exitEditFieldMode();
+
+    // Another catalogue, whose counter is below the copied id and which once had a field of
+    // another name under the id the copy of its own field will take.
+    MediaBrowserLibrary* other = newCatalogue("Other");
+    other->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::setCurrentLibrary(other);
+    int before = other->nextUserFieldID();
+    ASSERT_LT(before, mood);
+    pane->refreshFieldChange();
+    pane->enterEditFieldMode();
+    pane->objectsPaste(pane->fieldListView);
+    EXPECT_EQ(descsOf(pane), std::vector<std::string> { "Mood#" + std::to_string(mood) });
+    EXPECT_GE(other->nextUserFieldID(), mood);
+    // Pasted again, the field takes a fresh id.
+    pane->objectsPaste(pane->fieldListView);
+    std::vector<std::string> twice = descsOf(pane);
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_NE(twice[1], twice[0]);
+    pane->applyFieldChanges();
+    other->registerUserMetadataField(String("Fresh"), true, false);
+    std::set<int> ids(other->userFieldIDs().begin(), other->userFieldIDs().end());
+    EXPECT_EQ(ids.size(), 3u);
+    pane->exitEditFieldMode();
+
+    // An id the catalogue used for a field of another name, removed since, is not reused.
+    other->userFieldIDs().clear();
+    other->userFieldNames()[mood] = String("Removed");
+    pane->enterEditFieldMode();
+    pane->objectsPaste(pane->fieldListView);
+    std::vector<std::string> fresh = descsOf(pane);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_NE(fresh[0], "Mood#" + std::to_string(mood));
+    pane->exitEditFieldMode();
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    other->terminate();
+    other->release();
+}
+
+} // namespace

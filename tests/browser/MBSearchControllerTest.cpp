@@ -1,0 +1,295 @@
+#include "browser/PaneTestSupport.h"
+#include "browser/panes/MBMetadataMenu.h"
+#include "browser/panes/MBPaneHost.h"
+#include "browser/panes/MBSearchController.h"
+#include "catalog/CatalogTestSupport.h"
+#include "core/Data.h"
+#include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusTreeView.h"
+#include "ui/Caption.h"
+#include "ui/ControlMessage.h"
+#include "ui/PopupButton.h"
+#include "ui/TextField.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+using namespace orvel;
+
+namespace {
+
+std::string text(const String& s) { return s.asCString(); }
+
+// The folders panel and the browser as the search pane sees them; the grid reads the pane's
+// conditions through it as the browser's sources do.
+class SearchHost : public SearchingFolderSources, public MBPaneHost {
+public:
+    MBPreviewController* previewController() override { return grid; }
+    MediaBrowserGroup* findUniqueSelectedGroup() override
+    {
+        if (rows.size() != 1 || !level || size_t(*rows.begin()) >= level->subgroups.size())
+            return nullptr;
+        return retained(level->subgroups[size_t(*rows.begin())]);
+    }
+    bool hasFolderSelection() override { return !rows.empty(); }
+    void newSmartFolder(const String& name, const std::vector<MediaFileFindConditionBlock>& blocks) override
+    {
+        madeName = text(name);
+        made = blocks;
+    }
+    void showCatalogueTopLevel() override { rows.clear(); }
+    void setSearchTabMarked(bool marked) override { tabMarked = marked; }
+
+    MBPreviewController* grid { nullptr };
+    std::string madeName;
+    std::vector<MediaFileFindConditionBlock> made;
+    bool tabMarked { false };
+};
+
+void loadThesaurus(const char* tabText)
+{
+    Data data;
+    data.assign(tabText, (long long)std::strlen(tabText));
+    MBThesaurus::defaultThesaurus()->tabDeserializeFromStream(data, false);
+}
+
+// Under "Trips": boat.jpg (image, 2000 bytes, keyword Boats), ship.mov (movie, 1 500 000 bytes,
+// keyword Ships, a synonym of Boats), song.mp3 (sound); "Smart" is a smart group.
+class SearchPaneTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        MediaServer::cleanup();
+        loadThesaurus("Sea\n\tBoats\n\t\t{Ships}\n");
+        catalogue = newCatalogue("Fixture");
+        catalogue->setLoadState(LibraryLoaded);
+        MediaBrowserLibrary::setCurrentLibrary(catalogue);
+        root = catalogue->rootGroup();
+        addGroup(catalogue, root, "Trips", { "/m/boat.jpg", "/m/ship.mov", "/m/song.mp3" });
+        smart = addGroup(catalogue, root, "Smart", { }, SMARTGROUP);
+        struct Props {
+            const char* path;
+            int type;
+            int64_t size;
+            const char* keyword;
+        } props[] = {
+            { "/m/boat.jpg", MediaTypeImage, 2000, "Boats" },
+            { "/m/ship.mov", MediaTypeMovie, 1500000, "Ships" },
+            { "/m/song.mp3", MediaTypeSound, 297, nullptr },
+        };
+        for (const Props& p : props) {
+            MediaBrowserFile* item = itemOf(catalogue, p.path);
+            item->mediaType = p.type;
+            item->fileSize = p.size;
+            item->width = p.type == MediaTypeSound ? 0 : 640;
+            auto* record = new MBMetadata;
+            if (p.keyword)
+                record->keywords.insert(MBThesaurus::stringToKey(String(p.keyword)));
+            item->setMetadata(record);
+        }
+        host.level = root;
+        host.rows = { 0 };
+        host.grid = &panes.grid;
+    }
+    void TearDown() override
+    {
+        host.search = nullptr;
+        delete pane;
+        MediaBrowserLibrary::setCurrentLibrary(nullptr);
+        catalogue->terminate();
+        catalogue->release();
+    }
+
+    void makePane()
+    {
+        pane = new MBSearchController(panes.zone, &host);
+        host.search = pane;
+    }
+    // As typing reports it.
+    void type(int id, const char* value) { pane->valueFields.at(id)->setStringValue(String(value), 0, true); }
+    void condition(int id, int code) { pane->conditionPopups.at(id)->setDoubleValue(code - 1, 0, true); }
+    void click(Control* control)
+    {
+        ControlMessage message(ControlValueChanged, control);
+        pane->handle(&message);
+    }
+    std::string blocksText()
+    {
+        std::vector<MediaFileFindConditionBlock> blocks;
+        pane->gradConditions(blocks);
+        return text(MediaBrowserFile::conditionListToString(blocks, catalogue));
+    }
+
+    MediaBrowserLibrary* catalogue { nullptr };
+    MediaBrowserGroup* root { nullptr };
+    MediaBrowserGroup* smart { nullptr };
+    SearchHost host;
+    PaneWindow panes { &host, { 0, 0, 500, 600 } };
+    MBSearchController* pane { nullptr };
+};
+
+TEST(SearchPaneSizes, UnitsBecomeBytesRoundedAfterTheRangeCheck)
+{
+    // Numbers are read the same way whatever the desktop's locale.
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    struct Case {
+        const char* typed;
+        const char* bytes;
+    } cases[] = {
+        { "1.5 MB", "1500000" }, { "2KB", "2000" }, { "1 TB", "1000000000000" }, { "2048", "2048" },
+        { "3KB 2MB", "3000" }, { "0.297 KB", "297" }, { "0.0015 KB", "2" }, { "-3KB", "-3" }, { "MB", "0" },
+        { "99999999 TB", "99999999 " },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(MBSearchController::sizeInBytes(String(c.typed))), c.bytes) << c.typed;
+    if (german)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST_F(SearchPaneTest, EachConditionOfTheFormFiltersTheGrid)
+{
+    makePane();
+    struct Case {
+        int field;
+        int condition;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        { StaticMetadata_Name, 1, "o", "boat song" },
+        { StaticMetadata_Name, 2, "o", "ship" },
+        { StaticMetadata_Name, 3, "sh", "ship" },
+        { StaticMetadata_Name, 4, "ng", "song" },
+        { StaticMetadata_Name, 5, "BOAT", "boat" },
+        { StaticMetadata_FileSize, 6, "2 kb", "song" },
+        { StaticMetadata_FileSize, 7, "1.9KB", "boat ship" },
+        { StaticMetadata_FileSize, 5, "0.297 KB", "song" },
+        { StaticMetadata_Width, 7, "100", "boat ship" },
+        { StaticMetadata_Type, 5, "movie", "ship" },
+    };
+    for (const Case& c : cases) {
+        click(pane->clearButton);
+        condition(c.field, c.condition);
+        type(c.field, c.value);
+        EXPECT_EQ(panes.shown(), c.shown) << c.field << " " << c.condition << " " << c.value;
+    }
+    EXPECT_TRUE(host.tabMarked);
+    EXPECT_TRUE(pane->andButton->enabled.load());
+    click(pane->clearButton);
+    EXPECT_EQ(panes.shown(), "boat ship song");
+    EXPECT_FALSE(host.tabMarked);
+    EXPECT_FALSE(pane->andButton->enabled.load());
+    // The form's text is folded: café is stored as CAFE.
+    type(StaticMetadata_Name, "caf\xC3\xA9");
+    EXPECT_NE(blocksText().find("CAFE"), std::string::npos);
+}
+
+TEST_F(SearchPaneTest, AndOrBlocksAndBack)
+{
+    makePane();
+    type(StaticMetadata_Name, "o");
+    click(pane->andButton);
+    EXPECT_EQ(pane->conditionBlocks.size(), 2u);
+    EXPECT_FALSE(pane->conditionBlocks.front().Extend);
+    EXPECT_TRUE(pane->valueFields.at(StaticMetadata_Name)->text().isEmpty());
+    EXPECT_TRUE(pane->backButton->enabled.load());
+    type(StaticMetadata_Type, "image");
+    EXPECT_EQ(panes.shown(), "boat");
+    click(pane->backButton);
+    EXPECT_EQ(pane->conditionBlocks.size(), 1u);
+    EXPECT_EQ(text(pane->valueFields.at(StaticMetadata_Name)->text()), "O");
+    EXPECT_EQ(panes.shown(), "boat song");
+    click(pane->orButton);
+    type(StaticMetadata_Type, "movie");
+    EXPECT_EQ(panes.shown(), "boat ship song");
+    EXPECT_NE(text(pane->conditionsCaption->caption()).find(" OR "), std::string::npos);
+}
+
+TEST_F(SearchPaneTest, KeywordModesWithSynonyms)
+{
+    makePane();
+    pane->setChoice(MBMetadataMenu::searchKeywords);
+    pane->updateFieldsVisibilty();
+    EXPECT_TRUE(pane->keywordModePopup->isVisible());
+    EXPECT_FALSE(pane->valueFields.at(StaticMetadata_Name)->isVisible());
+    pane->keywordTree->setPathFromString(String("Sea/Boats"));
+    struct Case {
+        int modeIndex;
+        int flags;
+        const char* shown;
+    } cases[] = { { 2, 1, "boat ship" }, { 3, 2, "boat" } };
+    for (const Case& c : cases) {
+        pane->keywordModePopup->setDoubleValue(c.modeIndex, 0, true);
+        EXPECT_EQ(pane->conditionBlocks.back().Flags, c.flags);
+        ASSERT_FALSE(pane->conditionBlocks.back().Conditions.empty());
+        EXPECT_EQ(pane->conditionBlocks.back().Conditions.front().Condition, 10);
+        EXPECT_EQ(panes.shown(), c.shown) << c.modeIndex;
+    }
+}
+
+TEST_F(SearchPaneTest, SmartGroupsAreMadeUpdatedAndFillTheForm)
+{
+    makePane();
+    type(StaticMetadata_Name, "o");
+    EXPECT_TRUE(pane->canCreateSmartFolder());
+    EXPECT_FALSE(pane->canUpdateSmartFolder());
+    click(pane->smartFolderButton);
+    EXPECT_EQ(host.madeName, "Untitled");
+    ASSERT_EQ(host.made.size(), 1u);
+    EXPECT_EQ(host.made.front().Conditions.size(), 1u);
+
+    // Selecting the smart group: the update puts the list into it and refills its items.
+    host.rows = { 1 };
+    EXPECT_TRUE(pane->canUpdateSmartFolder());
+    pane->createSmartFolder();
+    EXPECT_EQ(smart->conditions.size(), 1u);
+    EXPECT_EQ(smart->files().size(), 2u);
+
+    // Selected afterwards, a smart group fills the form; another group clears it.
+    click(pane->clearButton);
+    pane->folderSelectionChanged();
+    EXPECT_EQ(text(pane->valueFields.at(StaticMetadata_Name)->text()), "O");
+    EXPECT_TRUE(pane->filledFromGroup);
+    host.rows = { 0 };
+    pane->folderSelectionChanged();
+    EXPECT_TRUE(pane->valueFields.at(StaticMetadata_Name)->text().isEmpty());
+    EXPECT_EQ(pane->conditionBlocks.size(), 1u);
+    EXPECT_TRUE(pane->conditionBlocks.front().Conditions.empty());
+}
+
+TEST_F(SearchPaneTest, FindSimilarFilesFillsTheFileInfoRows)
+{
+    makePane();
+    host.rows = { 0 };
+    pane->findSimilarFiles(MediaTypeMovie, String("h264"), 1500000, 640, 0, 12.5);
+    EXPECT_TRUE(host.rows.empty());
+    EXPECT_EQ(pane->choice(), 1);
+    const MediaFileFindConditionBlock& block = pane->conditionBlocks.back();
+    EXPECT_FALSE(block.AnyField);
+    std::string conditions;
+    for (const MediaFileFindConditionBlockField& c : block.Conditions)
+        conditions += std::to_string(c.Condition) + ":" + text(c.Value) + " ";
+    EXPECT_EQ(conditions, "5:MOVIE 5:H264 5:640 5:0 5:1500000 5:12.500000000000000 ");
+    EXPECT_EQ(panes.shown(), "");
+
+    pane->findSimilarFiles(MediaTypeSound, String(), 297, 0, 0, 0);
+    EXPECT_EQ(pane->conditionBlocks.back().Conditions.size(), 2u);
+    EXPECT_EQ(panes.shown(), "song");
+}
+
+TEST_F(SearchPaneTest, WithoutACurrentCatalogueThePaneIsEmpty)
+{
+    MediaBrowserLibrary::setCurrentLibrary(nullptr);
+    makePane();
+    EXPECT_TRUE(pane->searchFields.empty());
+    click(pane->clearButton);
+    EXPECT_FALSE(pane->canCreateSmartFolder());
+}
+
+} // namespace

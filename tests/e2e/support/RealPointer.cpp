@@ -1,0 +1,51 @@
+#include "e2e/support/RealPointer.h"
+
+#include "e2e/support/VirtualDisplay.h"
+
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace e2e {
+
+void RealPointer::run(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> strings { "xdotool" };
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables { "DISPLAY=" + VirtualDisplay::shared().name() };
+    for (char** variable = environ; *variable; ++variable) {
+        if (strncmp(*variable, "DISPLAY=", 8) != 0)
+            variables.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp.data()) != 0)
+        throw ProgramFailure("cannot run xdotool");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw ProgramFailure("xdotool " + arguments.front() + " failed");
+    m_program.waitForTicks(2);
+}
+
+void RealPointer::drag(int fromX, int fromY, int toX, int toY, int steps)
+{
+    run({ "mousemove", "--sync", std::to_string(fromX), std::to_string(fromY) });
+    run({ "mousedown", "1" });
+    for (int step = 1; step <= steps; ++step) {
+        run({ "mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / steps),
+            std::to_string(fromY + (toY - fromY) * step / steps) });
+    }
+    run({ "mouseup", "1" });
+}
+
+} // namespace e2e
