@@ -22,6 +22,8 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
+#include <zlib.h>
 
 using namespace orvel;
 namespace fs = std::filesystem;
@@ -189,6 +191,42 @@ void previewSeeds(const fs::path& folder)
     record->release();
 }
 
+// A Flash file's header, plain and compressed: a 550 x 400 frame at 12 frames a second, 300 frames.
+void flashSeeds(const fs::path& folder)
+{
+    std::vector<uint8_t> body;
+    // The frame rectangle in twips: 5 bits of field width, then four fields of that width.
+    const int bits = 14;
+    uint64_t packed = uint64_t(bits);
+    int used = 5;
+    for (uint32_t twips : { 0u, 11000u, 0u, 8000u }) {
+        packed = (packed << bits) | twips;
+        used += bits;
+    }
+    int bytes = (used + 7) / 8;
+    packed <<= bytes * 8 - used;
+    for (int i = bytes - 1; i >= 0; --i)
+        body.push_back(uint8_t(packed >> (8 * i)));
+    for (uint8_t byte : { 0, 12, 44, 1 })
+        body.push_back(byte);
+    std::string plain = "FWS";
+    plain += char(10);
+    uint32_t length = uint32_t(8 + body.size());
+    for (int i = 0; i < 4; ++i)
+        plain += char(length >> (8 * i));
+    std::string header = plain;
+    header.append(body.begin(), body.end());
+    writeSeed(folder, "plain.swf", header.data(), header.size());
+
+    uLongf packedSize = compressBound(uLong(body.size()));
+    std::vector<Bytef> deflated(packedSize);
+    if (compress(deflated.data(), &packedSize, body.data(), uLong(body.size())) == Z_OK) {
+        std::string compressed = "CWS" + plain.substr(3);
+        compressed.append(reinterpret_cast<const char*>(deflated.data()), packedSize);
+        writeSeed(folder, "compressed.swf", compressed.data(), compressed.size());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +247,7 @@ int main(int argc, char** argv)
     catalogueSeeds(out / "CatalogueFuzzer", work);
     thesaurusSeeds(out / "ThesaurusFuzzer", work);
     previewSeeds(out / "PreviewRecordFuzzer");
+    flashSeeds(out / "SWFHeaderFuzzer");
     fs::remove_all(work);
     Object::flushPool();
     Object::cleanup();
