@@ -1,6 +1,6 @@
 #include "app/BrowserGallerySources.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/MediaBrowserLibrary.h"
 

@@ -1,6 +1,6 @@
 #include "app/CrashReporter.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
 #include "platform/linux/ApplicationNames.h"

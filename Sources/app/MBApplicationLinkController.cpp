@@ -1,7 +1,7 @@
 #include "app/MBApplicationLinkController.h"
 
 #include "app/AppCell.h"
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/SelectedRowsRemoval.h"
 #include "catalog/MediaBrowserFile.h"
 #include "core/AsciiCase.h"

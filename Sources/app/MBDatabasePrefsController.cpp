@@ -1,6 +1,6 @@
 #include "app/MBDatabasePrefsController.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/List.h"
 #include "media/MediaPreviewCacheOptimizer.h"
 #include "media/MediaServer.h"

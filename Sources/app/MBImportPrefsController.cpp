@@ -1,6 +1,6 @@
 #include "app/MBImportPrefsController.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/SelectedRowsRemoval.h"
 #include "core/AsciiCase.h"
 #include "platform/linux/Language.h"

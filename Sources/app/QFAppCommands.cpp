@@ -1,7 +1,7 @@
 #include "app/QFApp.h"
 
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "browser/MediaBrowser.h"
+#include "core/Preferences.h"
 #include "app/QFCheckVersion.h"
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceSuperView.h"

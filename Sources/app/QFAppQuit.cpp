@@ -2,8 +2,8 @@
 
 #include "app/CatalogueProblemReporter.h"
 #include "app/MBPreferencesController.h"
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "browser/MediaBrowser.h"
+#include "core/Preferences.h"
 #include "browser/SaveDocumentsMessageView.h"
 #include "browser/WorkspaceEditView.h"
 #include "catalog/MediaBrowserLibrary.h"

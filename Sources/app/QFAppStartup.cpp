@@ -1,11 +1,14 @@
 #include "app/QFApp.h"
 
 #include "app/CatalogueProblemReporter.h"
+#include "app/BrowserGalleryExport.h"
 #include "app/CrashReporter.h"
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "app/FolderPanelJobs.h"
+#include "browser/MediaBrowser.h"
+#include "core/Preferences.h"
 #include "app/QFCheckVersion.h"
 #include "app/QFImportErrorController.h"
+#include "batch/MBBatchJobLauncher.h"
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -171,6 +174,8 @@ void QFApp::initUI()
     MediaServer::server()->initPreviewCache(previewDatabaseFolder(), String("PreviewDatabase.tyc"));
     setupDefaultWorkspaces();
     MBThesaurus::loadDefault();
+    // The browser's panels start their batch jobs through it.
+    MBBatchJobLauncher::install();
 
     makeMainWindow();
     RootView* root = mainWindow->rootView();
@@ -198,6 +203,8 @@ void QFApp::initUI()
         workspaceView->setFrame({ 7, top, width - 7, height - 7 });
         workspaceView->setFrameFlags(stretchesBoth);
         workspaceView->link(root);
+        installFolderPanelJobs();
+        installBrowserGalleryExport();
         mediaBrowser = new MediaBrowser(workspaceView);
         mediaBrowser->window = mainWindow;
 

@@ -1,6 +1,6 @@
 #include "app/QFCheckVersion.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFFloatingViewCheckVersion.h"
 #include "core/List.h"

@@ -1,6 +1,6 @@
 #include "app/QFFloatingViewCheckVersion.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFCheckVersion.h"
 #include "platform/linux/Language.h"

@@ -1,6 +1,6 @@
 #include "app/QFImportErrorActionThread.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Thread.h"

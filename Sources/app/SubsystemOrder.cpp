@@ -1,7 +1,7 @@
 #include "app/SubsystemOrder.h"
 
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "browser/MediaBrowser.h"
+#include "core/Preferences.h"
 #include "browser/WorkspaceManager.h"
 #include "catalog/DirectoryWatcher.h"
 #include "catalog/MediaBrowserLibrary.h"

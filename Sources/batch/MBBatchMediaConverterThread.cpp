@@ -4,6 +4,7 @@
 #include "batch/MBBatchMediaConverter.h"
 #include "batch/MBBatchMediaConverterAction.h"
 #include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaFileInfoText.h"
 #include "core/Dictionary.h"
 #include "core/FileSystemPath.h"
 #include "core/Integer.h"
@@ -363,7 +364,8 @@ long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& d
     if (!preview)
         return 0;
     duration = preview->duration;
-    auto frames = (long long)(preview->duration * preview->fps);
+    // A NaN or huge duration from a damaged file gives no frames, not an undefined conversion.
+    long long frames = truncatedToInt64(preview->duration * preview->fps);
     preview->release();
     return frames;
 }

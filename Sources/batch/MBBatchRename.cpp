@@ -202,6 +202,8 @@ void MBBatchRename::runBody(std::vector<String>& failures)
                 return;
             if (entry.newPath.isEmpty()) {
                 failures.push_back(entry.oldPath);
+            } else if (entry.newPath == entry.oldPath) {
+                // The file has that name already: nothing to do, and nothing failed.
             } else {
                 String newCatalogPath = entry.isSequence ? pathInFolder(entry.newPath, entry.catalogPath.lastPathComponent())
                                                          : entry.newPath;

@@ -135,6 +135,9 @@ void MBRenameFile::renameNow()
     String newPath = pathInFolder(folderOfPath(oldPath), newName);
     String finalPath = isSequence ? pathInFolder(newPath, oldName) : newPath;
 
+    // The name the file has already: nothing to move, and nothing failed.
+    if (newPath == oldPath)
+        return;
     RelinkOutcome outcome = moveCataloguedFile(m_library, catalogPath, finalPath, oldPath, newPath);
     File::sync(outcome.moved ? newPath : oldPath);
     if (!outcome.moved)

@@ -1,7 +1,7 @@
 #include "browser/MBFullScreenBrowserController.h"
 
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "browser/MediaBrowser.h"
+#include "core/Preferences.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewByTextCell.h"

@@ -1,7 +1,7 @@
 #include "browser/MBFullScreenController.h"
 
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "browser/MediaBrowser.h"
+#include "core/Preferences.h"
 #include "browser/MBFullScreenBrowserController.h"
 #include "browser/MBFullScreenPlayerController.h"
 #include "browser/MBFullScreenSlideshowController.h"

@@ -1,6 +1,6 @@
 #include "browser/MBFullScreenPlayerController.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MediaPlayerFloatingView.h"
 #include "catalog/MediaBrowserFile.h"

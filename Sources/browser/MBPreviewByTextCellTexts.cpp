@@ -1,6 +1,7 @@
 #include "browser/MBPreviewByTextCell.h"
 
 #include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaFileInfoText.h"
 #include "media/MediaType.h"
 #include "platform/linux/Language.h"
 
@@ -17,14 +18,6 @@ std::string withCodec(int slot, const String& codec)
     std::string text = tableText(slot).asCString();
     if (!codec.isEmpty())
         text += " (" + codec.asCString() + ")";
-    return text;
-}
-
-std::string durationText(double duration)
-{
-    long long t = (long long)duration;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2lld:%.2lld:%.2lld", t / 3600, (t / 60) % 60, t % 60);
     return text;
 }
 
@@ -53,11 +46,11 @@ String MBPreviewByTextCell::formatText(const MediaBrowserFile* item, const Strin
     std::string pixels = std::to_string(item->width) + " x " + std::to_string(item->height);
     switch (item->mediaType) {
     case MediaTypeMovie:
-        return String((pixels + " / " + durationText(item->duration)).c_str());
+        return String((pixels + " / " + durationText(item->duration).asCString()).c_str());
     case MediaTypeImage:
         return String(pixels.c_str());
     case MediaTypeSound:
-        return String(durationText(item->duration).c_str());
+        return durationText(item->duration);
     default:
         return previous;
     }

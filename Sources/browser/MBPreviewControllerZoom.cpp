@@ -2,7 +2,7 @@
 #include "browser/MBPreviewCell.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"

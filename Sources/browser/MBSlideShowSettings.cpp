@@ -1,6 +1,6 @@
 #include "browser/MBSlideShowSettings.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MBSlideShowParameter.h"
 #include "catalog/MediaBrowserFile.h"
 #include "platform/linux/Language.h"

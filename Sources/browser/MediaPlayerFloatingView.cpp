@@ -1,6 +1,6 @@
 #include "browser/MediaPlayerFloatingView.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MediaPlayerFloatingViewHandler.h"
 #include "browser/MediaPlayerView.h"
 #include "media/Media.h"

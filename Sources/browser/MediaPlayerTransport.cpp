@@ -1,6 +1,6 @@
 #include "browser/MediaPlayerTransport.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"

@@ -1,6 +1,6 @@
 #include "browser/MediaPlayerView.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPlayerChangeMessage.h"

@@ -1,6 +1,6 @@
 #include "browser/WorkspaceManager.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/Workspace.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"

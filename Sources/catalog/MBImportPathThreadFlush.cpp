@@ -1,6 +1,6 @@
 #include "catalog/MBImportPathThread.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"

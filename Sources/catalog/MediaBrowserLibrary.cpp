@@ -87,8 +87,7 @@ MediaBrowserLibrary::~MediaBrowserLibrary()
 void MediaBrowserLibrary::willBeDeleted()
 {
     // Leaves every thread that could still call in while the catalogue is whole.
-    if (!m_ended) {
-        m_ended = true;
+    if (!m_ended.exchange(true)) {
         ApplicationService::unregisterMainThreadPeriodical(this, true);
         stopWorkingThreads();
         if (MediaPreviewCache* cache = previewCacheIfAny())

@@ -477,7 +477,8 @@ private:
     void keepDamagedFile(const String& path);
     std::atomic<double> m_loadingPercent { 0.0 };
     // Ran its ending steps (terminate, or the deletion hook).
-    bool m_ended { false };
+    // Set once the catalogue left every service (terminate, or its deletion).
+    std::atomic<bool> m_ended { false };
 };
 
 template<typename Call>

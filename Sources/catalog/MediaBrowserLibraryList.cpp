@@ -2,7 +2,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Broadcaster.h"
 #include "core/List.h"
 #include "core/Thread.h"
@@ -146,6 +146,9 @@ void MediaBrowserLibrary::terminate()
 {
     unregisterFromServices();
     endRecoveryThread();
+    // Its deletion, perhaps later on the deletion thread, has nothing left to leave: it must
+    // not reach a media server that may be ending by then.
+    m_ended.store(true);
     if (loadState() == LibraryLoaded) {
         unmarkOpen();
         // Saved, or the user chose to discard the changes: a copy left behind would bring

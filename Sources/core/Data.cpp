@@ -31,8 +31,6 @@ constexpr int compressionLevel = 6;
 constexpr long long maximumInflateRatio = 1032;
 constexpr long long inflateSlack = 1024;
 
-constexpr char hexDigits[] = "0123456789abcdef";
-
 bool isHex(uint16_t unit)
 {
     return hexDigitValue(unit) >= 0;
@@ -315,7 +313,7 @@ void Data::binhexTo(String& out, int indent, int bytesPerLine, const String* pre
     };
     auto appendHex = [&](uint32_t value, int digits) {
         for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-            text.appendASCII(hexDigits[(value >> shift) & 0xF]);
+            text.appendASCII(hexDigitCharacter(value >> shift));
     };
     appendIndent();
     if (prefix)

@@ -1,5 +1,8 @@
 #pragma once
 
+// The hexadecimal digits that the text escapes and the binary data's text form both read and
+// write.
+
 #include <cstdint>
 
 namespace orvel {
@@ -14,6 +17,12 @@ constexpr int hexDigitValue(uint16_t unit)
     if (unit >= 'A' && unit <= 'F')
         return unit - 'A' + 10;
     return -1;
+}
+
+// The lower-case hexadecimal digit of the low four bits of `value`.
+constexpr char hexDigitCharacter(unsigned value)
+{
+    return "0123456789abcdef"[value & 0xF];
 }
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "core/String.h"
 
+#include "core/HexDigit.h"
 #include "core/UTF8.h"
 
 #include <algorithm>
@@ -27,17 +28,6 @@ bool isDigit(uint16_t unit) { return unsigned(unit - '0') < 10; }
 bool isAsciiAlphanumeric(unsigned char byte)
 {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
-}
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Only ASCII letters and the lower-case Latin-1 letters fold; capitals with accents stay
@@ -308,7 +298,6 @@ std::string String::asCString() const
 
 std::string String::asCStringEscape(bool markupOnly) const
 {
-    static constexpr char hexDigits[] = "0123456789abcdef";
     std::string utf8 = asCString();
     std::string escaped;
     escaped.reserve(utf8.size());
@@ -321,8 +310,8 @@ std::string String::asCStringEscape(bool markupOnly) const
             continue;
         }
         escaped += '%';
-        escaped += hexDigits[byte >> 4];
-        escaped += hexDigits[byte & 0x0F];
+        escaped += hexDigitCharacter(byte >> 4);
+        escaped += hexDigitCharacter(byte);
     }
     return escaped;
 }
@@ -337,7 +326,7 @@ void String::assignCStringUnescape(const std::string& text)
             bytes += text[i++];
             continue;
         }
-        int high = hexDigitValue(text[i + 1]);
+        int high = hexDigitValue(static_cast<unsigned char>(text[i + 1]));
         if (high < 0) {
             // Our writers never produce this: a "%" without a hexadecimal digit after it is a
             // literal "%", as in older texts written without escaping it, so it and the text
@@ -345,7 +334,7 @@ void String::assignCStringUnescape(const std::string& text)
             bytes += text[i++];
             continue;
         }
-        int low = hexDigitValue(text[i + 2]);
+        int low = hexDigitValue(static_cast<unsigned char>(text[i + 2]));
         bytes += char(low < 0 ? high : high * 16 + low);
         i += 3;
     }

@@ -107,4 +107,22 @@ int UTF8FromUCS4(uint32_t c, char* out)
     return length;
 }
 
+bool isWellFormedUTF8(const char* s, size_t size)
+{
+    size_t i = 0;
+    while (i < size) {
+        auto byte = static_cast<unsigned char>(s[i++]);
+        if (byte < 0x80)
+            continue;
+        int following = byte >= 0xC2 && byte <= 0xDF ? 1 : (byte & 0xF0) == 0xE0 ? 2 : byte >= 0xF0 && byte <= 0xF4 ? 3 : 0;
+        if (following == 0 || size - i < size_t(following))
+            return false;
+        for (; following > 0; --following) {
+            if ((static_cast<unsigned char>(s[i++]) & 0xC0) != 0x80)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace orvel

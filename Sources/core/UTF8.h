@@ -27,4 +27,8 @@ uint32_t UTF8ToUCS4(const char* s, size_t n);
 // number of bytes written; 0 for a null `out` or c >= 2^31.
 int UTF8FromUCS4(uint32_t c, char* out);
 
+// Whether the `size` bytes are well-formed UTF-8 as other programs read it: no stray or missing
+// continuation bytes and lead bytes of 2 to 4 byte forms only (no C0, C1 or F5 to FF).
+bool isWellFormedUTF8(const char* s, size_t size);
+
 } // namespace orvel

@@ -16,6 +16,7 @@
 #include "render/Canvas.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace orvel {
 
@@ -26,6 +27,16 @@ constexpr int highResSide = 256;
 // Larger images are scaled in two steps, and the first step is kept as the high-resolution
 // thumbnail.
 constexpr int64_t oneStepPixels = 1024 * 1024;
+
+// A text the JPEG reader leaves among a bitmap's comments; empty when absent.
+std::string metadataText(FIBITMAP* bitmap, const char* key)
+{
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_COMMENTS, bitmap, key, &tag) || !tag || FreeImage_GetTagType(tag) != FIDT_ASCII)
+        return {};
+    const char* value = static_cast<const char*>(FreeImage_GetTagValue(tag));
+    return value ? std::string(value, strnlen(value, FreeImage_GetTagLength(tag))) : std::string();
+}
 
 // libjpeg's warning when the file ends inside the image: it makes up the missing rows.
 constexpr const char* jpegEndOfFile = "Premature end of JPEG file";
@@ -167,7 +178,22 @@ const char* FreeImageMedia::decode(bool previewOnly)
     if (!file.open(url, FileReadOnly, false, false))
         return "cannot be opened";
     const char* problem = nullptr;
-    FIBITMAP* bitmap = readBitmap(format, file, problem);
+    // Only a preview to make of a large JPEG: it is decoded at the DCT scale that covers the
+    // high-resolution thumbnail, which is all its previews are made from.
+    bool scaled = previewOnly && format == FIF_JPEG && !hasPreview() && MediaServer::server()->previewCache();
+    FIBITMAP* bitmap = readBitmap(format, file, problem, scaled ? highResSide : 0);
+    int fullWidth = 0, fullHeight = 0;
+    if (bitmap && scaled) {
+        fullWidth = std::atoi(metadataText(bitmap, "OriginalJPEGWidth").c_str());
+        fullHeight = std::atoi(metadataText(bitmap, "OriginalJPEGHeight").c_str());
+        // A small one takes the one-step path from its full size, as a full load does.
+        if (int64_t(fullWidth) * fullHeight <= oneStepPixels) {
+            FreeImage_Unload(bitmap);
+            file.setPosition(0, StreamFromStart);
+            bitmap = readBitmap(format, file, problem);
+            fullWidth = fullHeight = 0;
+        }
+    }
     file.close();
     if (!bitmap)
         return problem;
@@ -185,11 +211,11 @@ const char* FreeImageMedia::decode(bool previewOnly)
     FreeImage_Unload(bitmap);
     if (!image)
         return "has too many pixels to hold, or none";
-    addNewCanvas(image, previewOnly, walked ? &entries : nullptr);
+    addNewCanvas(image, previewOnly, walked ? &entries : nullptr, fullWidth, fullHeight);
     return nullptr;
 }
 
-FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const char*& problem)
+FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const char*& problem, int coveredSide)
 {
     FreeImage_SetOutputMessage(FreeImageErrorHandler);
     if (!FreeImageBitmap::declaresAcceptableSize(format, file)) {
@@ -199,7 +225,8 @@ FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const
     FreeImageMessageCapture messages;
     FreeImageIO io = FreeImageBitmap::streamIO();
     Stream& stream = file;
-    FIBITMAP* bitmap = FreeImage_LoadFromHandle(format, &io, &stream, 0);
+    // The JPEG reader takes the side its scaled decode must cover in the flags' upper half.
+    FIBITMAP* bitmap = FreeImage_LoadFromHandle(format, &io, &stream, coveredSide << 16);
     if (!bitmap) {
         problem = "is damaged or not an image of its type";
         return nullptr;
@@ -247,10 +274,11 @@ Canvas* FreeImageMedia::canvasOfBitmap(FIBITMAP* bitmap)
     return image;
 }
 
-void FreeImageMedia::addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* entries)
+void FreeImageMedia::addNewCanvas(
+    Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* entries, int fullWidth, int fullHeight)
 {
     if (MediaServer::server()->previewCache() && !hasPreview())
-        storePreview(image, entries);
+        storePreview(image, entries, fullWidth, fullHeight);
     if (previewOnly) {
         deleteObject(image);
         loadState = MediaPreviewOnlyLoaded;
@@ -261,10 +289,10 @@ void FreeImageMedia::addNewCanvas(Canvas* image, bool previewOnly, std::vector<P
     loadState = MediaLoaded;
 }
 
-void FreeImageMedia::storePreview(Canvas* image, std::vector<PreviewMetadata>* entries)
+void FreeImageMedia::storePreview(Canvas* image, std::vector<PreviewMetadata>* entries, int fullWidth, int fullHeight)
 {
-    int32_t width = image->width();
-    int32_t height = image->height();
+    int32_t width = fullWidth > 0 ? fullWidth : image->width();
+    int32_t height = fullHeight > 0 ? fullHeight : image->height();
     bool small = width < previewSide && height < previewSide;
     int32_t boxWidth = small ? width : previewSide;
     int32_t boxHeight = small ? height : previewSide;

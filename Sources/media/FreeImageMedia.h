@@ -41,8 +41,10 @@ public:
     bool loadThumbnail() override;
 
     // Stores the preview when the media has none, then keeps the image (full request) or
-    // deletes it (preview only; it was never retained).
-    void addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* entries);
+    // deletes it (preview only; it was never retained). A preview of an image decoded smaller
+    // records the file's `fullWidth` x `fullHeight` (0: the image's size).
+    void addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* entries, int fullWidth = 0,
+        int fullHeight = 0);
     // The codec text of a file extension, as the catalogue shows it.
     static String extToCodec(String extension);
 
@@ -59,10 +61,12 @@ public:
 private:
     // Null when the load went well, else why it failed.
     const char* decode(bool previewOnly);
-    static FIBITMAP* readBitmap(FREE_IMAGE_FORMAT, File&, const char*& problem);
+    // A JPEG is decoded at the smallest DCT scale still covering `coveredSide` when it is not 0.
+    static FIBITMAP* readBitmap(FREE_IMAGE_FORMAT, File&, const char*& problem, int coveredSide = 0);
     // A new canvas holding the bitmap's pixels, or null when it cannot be sized.
     static Canvas* canvasOfBitmap(FIBITMAP*);
-    void storePreview(Canvas* image, std::vector<PreviewMetadata>* entries);
+    // `fullWidth` x `fullHeight`: the file's size when the image was decoded smaller (0: the image's).
+    void storePreview(Canvas* image, std::vector<PreviewMetadata>* entries, int fullWidth, int fullHeight);
     void setLoadError(const char* problem);
 
     Canvas* canvas { nullptr };

@@ -1,6 +1,7 @@
 #include "media/FreeImageMetadataReader.h"
 
 #include "core/Lock.h"
+#include "core/UTF8.h"
 #include "metadata/XMPManager.h"
 
 #include <algorithm>
@@ -47,16 +48,23 @@ bool isExcluded(int type, unsigned id)
         && std::find(std::begin(excludedEXIFTags), std::end(excludedEXIFTags), id) != std::end(excludedEXIFTags);
 }
 
-// Byte by byte: what is not plain printable ASCII becomes a space.
+// Control characters become spaces; the letters stay. A text that is not UTF-8 is taken as
+// Latin-1, the form of the tags older cameras and programs write.
 String printableText(const char* bytes)
 {
     std::string text(bytes);
     for (char& c : text) {
-        auto code = static_cast<unsigned char>(c);
-        if (code < 20 || code > 127)
+        if (static_cast<unsigned char>(c) < 20)
             c = ' ';
     }
-    return String(text.c_str());
+    if (isWellFormedUTF8(text.data(), text.size()))
+        return String(text.c_str());
+    std::string utf8;
+    for (char c : text) {
+        char encoded[6];
+        utf8.append(encoded, size_t(UTF8FromUCS4(static_cast<unsigned char>(c), encoded)));
+    }
+    return String(utf8.c_str());
 }
 
 void appendModel(FIBITMAP* bitmap, ModelOfType model, std::vector<PreviewMetadata>& entries)

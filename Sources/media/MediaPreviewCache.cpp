@@ -135,9 +135,10 @@ void MediaPreviewCache::moveMetadataRecord(String oldURL, String newURL)
     MediaServer* server = MediaServer::existingServer();
     if (!store || !server)
         return;
-    int fromID = server->urlToIDRef(oldURL, false);
-    int toID = server->urlToIDRef(newURL, false);
-    store->moveMetadata(fromID, toID);
+    // The file kept its id, which names the new path by now: the record is found by the old
+    // path's shard and given to the new one's.
+    int urlID = server->urlToIDRef(newURL, false);
+    store->moveMetadata(urlID, oldURL, newURL);
 }
 
 void MediaPreviewCache::removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files)
@@ -178,10 +179,10 @@ void MediaPreviewCache::addPreview(String url, MediaPreview* record, std::vector
         shard->addPreview(url, record, metadata, highRes, this);
 }
 
-void MediaPreviewCache::removePreview(String url)
+void MediaPreviewCache::removePreview(String url, bool keepMetadataRecord)
 {
     if (PreviewDB* shard = urlToDB(url))
-        shard->removePreview(url);
+        shard->removePreview(url, keepMetadataRecord);
 }
 
 Canvas* MediaPreviewCache::findHighResThumbail(String url)

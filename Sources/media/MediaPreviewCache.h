@@ -42,7 +42,8 @@ public:
     virtual bool previewExists(String url);
     virtual MediaPreview* findPreview(String url);
     virtual void addPreview(String url, MediaPreview*, std::vector<PreviewMetadata>* metadata, Canvas* highRes);
-    virtual void removePreview(String url);
+    // With `keepMetadataRecord` the file's metadata record stays (a reload of a changed file).
+    virtual void removePreview(String url, bool keepMetadataRecord = false);
     virtual Canvas* findHighResThumbail(String url);
     virtual void urlRelaxModifyLock(String url);
     virtual void urlRelaxModifyUnlock(String url, double timeStamp);

@@ -1,6 +1,6 @@
 #include "media/MediaServer.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Timer.h"
 #include "media/Media.h"
 #include "media/MediaChangeListener.h"

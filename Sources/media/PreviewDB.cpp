@@ -326,7 +326,7 @@ bool PreviewDB::isPreviewDirty(MediaPreview* record, String url, MediaPreviewCac
     return dirty;
 }
 
-void PreviewDB::removePreview(String url)
+void PreviewDB::removePreview(String url, bool keepMetadataRecord)
 {
     m_lock.lock();
     deleteChunkNamed(m_main.stream, url);
@@ -335,6 +335,8 @@ void PreviewDB::removePreview(String url)
     m_highResLock.unlock();
     writeHeadersWhenDue();
     m_lock.unlock();
+    if (keepMetadataRecord)
+        return;
     // During the media server's end (the cleaner's last removals) there is no server to ask,
     // and asking would make a new, empty one.
     MBMetadataDatabase* metadata = MBMetadataDatabase::mainDatabase();

@@ -45,8 +45,9 @@ public:
     // metadata entries only go with the announcement.
     virtual void addPreview(String url, MediaPreview*, std::vector<PreviewMetadata>* metadata, Canvas* highRes,
         MediaPreviewCache*);
-    // Both chunks of the path, and the file's metadata record.
-    virtual void removePreview(String url);
+    // Both chunks of the path, and the file's metadata record unless `keepMetadataRecord`
+    // (the file is still there and only its preview is made again).
+    virtual void removePreview(String url, bool keepMetadataRecord = false);
     // Retained for the caller, or null.
     virtual Canvas* findHighResThumbail(String url);
     // True when both compactions finished within their time.

@@ -1,6 +1,6 @@
 #include "media/ThreadedMediaService.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Broadcaster.h"
 #include "core/Message.h"
 #include "core/Thread.h"
@@ -59,8 +59,9 @@ void ThreadedMediaService::prepareMedia(Media* base, bool& changed)
 
     if (media->reloadRequested) {
         media->setPreview(nullptr);
+        // The file changed but is still the user's: only its preview is made again.
         if (cache)
-            cache->removePreview(media->url);
+            cache->removePreview(media->url, true);
     } else if (media->loadState == MediaLoaded || media->loadState == MediaLoadFailed) {
         return;
     }

@@ -9,7 +9,7 @@ namespace orvel::IPTCRecord {
 
 bool appendDataset(Data& record, uint8_t dataset, size_t length, const void* data)
 {
-    size_t n = std::min(length, maxDataLength);
+    size_t n = std::min(length, maxStandardDataLength);
     long long start = record.size();
     long long end = start + static_cast<long long>(headerLength + n);
     record.setSize(end);

@@ -10,13 +10,15 @@ namespace orvel {
 class Data;
 
 // The IPTC-IIM dataset form: marker 0x1C, record, dataset, 16-bit big-endian length, data.
-// Only standard datasets are written; a value longer than `maxDataLength` is cut.
+// Only standard datasets are written: their 16-bit length keeps its top bit clear.
 namespace IPTCRecord {
 
 constexpr uint8_t tagMarker = 0x1C;
 constexpr uint8_t applicationRecord = 2;
 constexpr size_t headerLength = 5;
+// The default limit of a text dataset; datasets such as the caption allow more.
 constexpr size_t maxDataLength = 256;
+constexpr size_t maxStandardDataLength = 0x7FFF;
 
 struct Dataset {
     uint8_t record { 0 };
@@ -27,7 +29,7 @@ struct Dataset {
 };
 
 // Appends one dataset of the application record at the end of `record`. Only the first
-// `maxDataLength` bytes of `data` go in, even where that splits a UTF-8 character. False when
+// `maxStandardDataLength` bytes of `data` go in, even where that splits a UTF-8 character. False when
 // the buffer could not grow; `record` is then unchanged.
 bool appendDataset(Data& record, uint8_t dataset, size_t length, const void* data);
 

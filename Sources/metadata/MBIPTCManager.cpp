@@ -1,7 +1,11 @@
 #include "metadata/MBIPTCManager.h"
 
+#include "core/Date.h"
 #include "metadata/IPTCRecord.h"
 #include "metadata/MBMetadata.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace orvel {
 
@@ -26,17 +30,53 @@ char clampedUrgency(char first)
     return first;
 }
 
-// The longest start of `text` that fits a dataset without splitting a UTF-8 character, so that
-// a cut value is still valid text for the programs that read the file.
-size_t fittingTextLength(const std::string& text, size_t from, size_t to)
+constexpr int dateCreatedCode = 0x237;
+constexpr uint8_t captionDataset = 0x78;
+constexpr size_t captionLength = 2000;
+
+// The record's own limit of a text dataset: the caption holds 2000 bytes, the others are
+// held to the default.
+size_t textLimit(unsigned short dataset)
+{
+    return dataset == captionDataset ? captionLength : IPTCRecord::maxDataLength;
+}
+
+// The longest start of `text` that fits the dataset without splitting a UTF-8 character, so
+// that a cut value is still valid text for the programs that read the file.
+size_t fittingTextLength(unsigned short dataset, const std::string& text, size_t from, size_t to)
 {
     size_t length = to - from;
-    if (length <= IPTCRecord::maxDataLength)
+    size_t limit = textLimit(dataset);
+    if (length <= limit)
         return length;
-    length = IPTCRecord::maxDataLength;
+    length = limit;
     while (length > 0 && (static_cast<unsigned char>(text[from + length]) & 0xC0) == 0x80)
         --length;
     return length;
+}
+
+bool isDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// IIM dates are CCYYMMDD, 00 for a month or day that is not known. False for a text that
+// names no year: such a dataset would be refused by every reader.
+bool iimDate(const std::string& text, std::string& date)
+{
+    if (text.size() == 8 && isDigits(text)) {
+        date = text;
+        return true;
+    }
+    Date parsed;
+    parsed.assign(String(text.c_str()));
+    if (parsed.year <= 0 || parsed.year > 9999)
+        return false;
+    char formatted[16];
+    std::snprintf(formatted, sizeof formatted, "%04d%02d%02d", int(parsed.year), std::clamp(int(parsed.month), 0, 12),
+        std::clamp(int(parsed.day), 0, 31));
+    date = formatted;
+    return true;
 }
 
 } // namespace
@@ -48,7 +88,7 @@ void MBIPTCManager::appendIPTCTag(unsigned short dataset, unsigned int length, c
 
 void MBIPTCManager::appendText(unsigned short dataset, const std::string& text, size_t from, size_t to)
 {
-    appendIPTCTag(dataset, static_cast<unsigned int>(fittingTextLength(text, from, to)), text.data() + from);
+    appendIPTCTag(dataset, static_cast<unsigned int>(fittingTextLength(dataset, text, from, to)), text.data() + from);
 }
 
 void MBIPTCManager::appendListPieces(unsigned short dataset, const std::string& text)
@@ -88,6 +128,12 @@ bool MBIPTCManager::generateIPTC(const MBMetadata* metadata)
         case urgencyCode: {
             char urgency = clampedUrgency(text[0]);
             appendIPTCTag(dataset, 1, &urgency);
+            break;
+        }
+        case dateCreatedCode: {
+            std::string date;
+            if (iimDate(text, date))
+                appendText(dataset, date, 0, date.size());
             break;
         }
         case supplementalCategoryCode:

@@ -1,9 +1,8 @@
 #include "metadata/MBMetadata.h"
 
-#include "media/Media.h"
-#include "media/MediaServer.h"
 #include "metadata/KeywordKeys.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MediaLink.h"
 #include "metadata/MetadataFieldID.h"
 #include "render/SimpleRenderTransform.h"
 
@@ -134,13 +133,7 @@ bool MBMetadata::findOrientationFromMetadata(int urlID)
     orientation = orientationOfText(keyToString(field->second));
     if (orientation == previous)
         return false;
-    Media* media = MediaServer::server()->getMedia(urlID, MediaRequestLookupOnly);
-    if (!media)
-        return false;
-    media->orientation = static_cast<SimpleRenderTransform>(orientation);
-    media->broadcastChange();
-    media->release();
-    return true;
+    return mediaLink().orientLoadedMedia && mediaLink().orientLoadedMedia(urlID, orientation);
 }
 
 int MBMetadata::findRateFromMetadata() const

@@ -1,9 +1,9 @@
 #include "metadata/MBMetadataDatabase.h"
 
 #include "core/Broadcaster.h"
-#include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
+#include "metadata/MediaLink.h"
 #include "platform/linux/File.h"
 
 #include <algorithm>
@@ -135,7 +135,7 @@ MBMetadataDatabaseStream* MBMetadataDatabase::urlToDB(const String& url)
 
 MBMetadataDatabaseStream* MBMetadataDatabase::shardForID(int urlID, String& path)
 {
-    path = MediaServer::server()->IDtoUrl(urlID);
+    path = mediaLink().pathOfID ? mediaLink().pathOfID(urlID) : String();
     return urlToDB(path);
 }
 
@@ -191,6 +191,23 @@ void MBMetadataDatabase::moveMetadata(int fromID, int toID)
     MBMetadata* copy = record->duplicate();
     setMetadataForURL(toID, copy);
     setMetadataForURL(fromID, nullptr);
+    record->release();
+}
+
+void MBMetadataDatabase::moveMetadata(int urlID, const String& oldPath, const String& newPath)
+{
+    MBMetadataDatabaseStream* from = urlToDB(oldPath);
+    MBMetadataDatabaseStream* to = urlToDB(newPath);
+    if (!from || !to || oldPath == newPath)
+        return;
+    MBMetadata* record = from->metadataForURL(urlID, oldPath);
+    if (!record)
+        from->requireMetadataNow(&record, urlID, oldPath);
+    from->forgetPath(urlID, oldPath);
+    if (!record)
+        return;
+    if (!record->isEmpty())
+        to->setMetadataForURL(urlID, newPath, record->duplicate());
     record->release();
 }
 

@@ -53,6 +53,9 @@ public:
     virtual void setMetadataForURL(int urlID, MBMetadata* record);
     // A file moved from the first id's path to the second's.
     virtual void moveMetadata(int fromID, int toID);
+    // A file that keeps its id moved from `oldPath` to `newPath`: its record, unsaved changes
+    // included, goes with it to the new path's shard and the old path's chunk goes.
+    virtual void moveMetadata(int urlID, const String& oldPath, const String& newPath);
     // The fractions of load and save batches not done yet, averaged over the shards.
     virtual void stats(float& loading, float& saving);
     // Wakes every shard thread.

@@ -3,6 +3,7 @@
 #include "metadata/MBMetadataDatabaseStream.h"
 
 #include "core/Broadcaster.h"
+#include "core/FormattedStream.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
@@ -162,6 +163,29 @@ void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, 
         sendMessage(urlID, record);
 }
 
+void MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
+{
+    MBMetadata* forgotten = nullptr;
+    dataLock.lock();
+    leftPaths.push_back(oldPath);
+    auto path = paths.find(urlID);
+    if (path != paths.end() && path->second == oldPath) {
+        paths.erase(path);
+        auto record = records.find(urlID);
+        if (record != records.end()) {
+            forgotten = record->second;
+            records.erase(record);
+        }
+        changedIDs.erase(urlID);
+        requestedIDs.erase(urlID);
+        urgentIDs.erase(urlID);
+    }
+    dataLock.unlock();
+    if (forgotten)
+        forgotten->release();
+    wakeLock.signal();
+}
+
 bool MBMetadataDatabaseStream::hasPendingRequest()
 {
     dataLock.lock();
@@ -229,13 +253,29 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
     dataLock.lock();
     std::vector<int> ids(changedIDs.begin(), changedIDs.end());
     changedIDs.clear();
+    std::vector<String> left;
+    left.swap(leftPaths);
     dataLock.unlock();
-    if (ids.empty())
+    if (ids.empty() && left.empty())
         return;
     openDB();
+    // A shard whose files cannot be opened now keeps its changes for the next pass; a damaged
+    // shard keeps its records in memory only and says so in problem().
+    if (!stream && !m_damaged) {
+        dataLock.lock();
+        changedIDs.insert(ids.begin(), ids.end());
+        leftPaths.insert(leftPaths.begin(), left.begin(), left.end());
+        dataLock.unlock();
+        noteSaveProblem(true);
+        return;
+    }
+    for (const String& path : left)
+        removeChunk(path);
     int counter = 0;
+    std::vector<int> unsaved;
     for (size_t index = 0; index < ids.size(); ++index) {
-        save(ids[index]);
+        if (!save(ids[index]))
+            unsaved.push_back(ids[index]);
         if (counter > savesBeforeReopen) {
             closeDB();
             openDB();
@@ -245,6 +285,16 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
         saveRemaining = float(ids.size() - index - 1) / float(ids.size());
         ++counter;
     }
+    if (!unsaved.empty() && !m_damaged) {
+        dataLock.lock();
+        changedIDs.insert(unsaved.begin(), unsaved.end());
+        dataLock.unlock();
+    }
+    // The header names the chunks just written: it reaches the disk with them, not only when
+    // the files close.
+    if (stream)
+        stream->writeHeader();
+    noteSaveProblem(!unsaved.empty() && !m_damaged);
     if (idleTimer.isStopped())
         idleTimer.start();
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace orvel {
 
@@ -60,6 +61,9 @@ public:
     void requireMetadataNow(const std::map<int, String>& pathsByID);
     // Null removes the record; a stored record is announced, a removal is not.
     void setMetadataForURL(int urlID, const String& path, MBMetadata* record);
+    // The file of the id left `oldPath`: the shard forgets the id when that was its path, and
+    // the chunk named by `oldPath` goes at the next save.
+    void forgetPath(int urlID, const String& oldPath);
 
     void threadEntry() override;
     void wake() { wakeLock.signal(); }
@@ -68,7 +72,8 @@ public:
     void closeDB();
     bool isOpen() const { return stream != nullptr; }
     void load(int urlID);
-    void save(int urlID);
+    // False when the record is still to be written (the shard's files are not open).
+    bool save(int urlID);
     void saveMetadataChanges();
     // Takes a retain of the record for the message.
     void sendMessage(int urlID, MBMetadata* record);
@@ -106,7 +111,9 @@ private:
     void deliver(int urlID, MBMetadata* record);
     bool servePendingRequest();
     bool hasPendingRequest();
-    void writeRecord(const MBMetadata& record, const String& path);
+    // False when the chunk could not be written.
+    bool writeRecord(const MBMetadata& record, const String& path);
+    void noteSaveProblem(bool failed);
     void removeChunk(const String& path);
     bool loadNextBatch();
     bool loadOneRequested();
@@ -124,6 +131,8 @@ private:
     std::set<int> changedIDs;
     bool interruptBatch { false };
     std::map<int, String> paths;
+    // Chunks of paths that files left, removed at the next save.
+    std::vector<String> leftPaths;
 
     Lock messageLock;
     MBMetadataMessage* pendingMessage { nullptr };
@@ -153,6 +162,8 @@ private:
     bool m_damaged { false };
     Lock m_problemLock;
     std::string m_problem;
+    // The last save found the files closed: its changes wait for the next pass.
+    bool m_saveFailed { false };
 
     Lock wakeLock;
     String dbPath;

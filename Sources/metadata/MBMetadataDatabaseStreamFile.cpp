@@ -293,10 +293,10 @@ void MBMetadataDatabaseStream::load(int urlID)
     enterLoadedRecord(urlID, outcome);
 }
 
-void MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const String& path)
+bool MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const String& path)
 {
     if (!openChunkForSaveBegin(metadataChunkType, path))
-        return;
+        return false;
     Stream& out = *stream;
     out << int(record.fields.size());
     for (const auto& [id, key] : record.fields) {
@@ -307,7 +307,9 @@ void MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const Strin
     for (int key : record.keywords)
         out << KeywordKeys::keyToString(key);
     out << record.orientation;
+    bool written = !out.hasFailed();
     openChunkForSaveEnd();
+    return written && !stream->hasFailed();
 }
 
 void MBMetadataDatabaseStream::removeChunk(const String& path)
@@ -320,13 +322,13 @@ void MBMetadataDatabaseStream::removeChunk(const String& path)
         stream->deleteChunk(metadataChunkType, chunk->id);
 }
 
-void MBMetadataDatabaseStream::save(int urlID)
+bool MBMetadataDatabaseStream::save(int urlID)
 {
     dataLock.lock();
     auto found = records.find(urlID);
     if (found == records.end()) {
         dataLock.unlock();
-        return;
+        return true;
     }
     // Records are read-only once stored, so holding one is as good as a private copy.
     MBMetadata* record = found->second;
@@ -334,15 +336,36 @@ void MBMetadataDatabaseStream::save(int urlID)
         record->retain();
     dataLock.unlock();
     String path = pathOf(urlID);
+    bool saved = true;
     // An id the media server never named has no chunk to write or remove.
     if (!path.isEmpty()) {
-        if (!record || record->isEmpty())
+        if (!stream)
+            saved = false;
+        else if (!record || record->isEmpty())
             removeChunk(path);
         else
-            writeRecord(*record, path);
+            saved = writeRecord(*record, path);
     }
     if (record)
         record->release();
+    return saved;
+}
+
+void MBMetadataDatabaseStream::noteSaveProblem(bool failed)
+{
+    // A damaged shard's own problem stays the one reported.
+    if (failed == m_saveFailed || m_damaged)
+        return;
+    m_saveFailed = failed;
+    std::string text = failed ? "the metadata file " + dbPath.asCString() + " cannot be written; its changes are kept and tried again"
+                              : std::string();
+    if (failed) {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    m_problemLock.lock();
+    m_problem = text;
+    m_problemLock.unlock();
 }
 
 void MBMetadataDatabaseStream::loadMetadataFields()

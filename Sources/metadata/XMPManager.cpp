@@ -60,11 +60,17 @@ bool readValue(XMPEntryType entryType, XmpPtr meta, const char* namespaceURI, co
     if (!text)
         return false;
     switch (entryType) {
-    case XMPEntry_Simple:
-        if (!xmp_get_property(meta, namespaceURI, path.c_str(), text.get(), nullptr))
+    case XMPEntry_Simple: {
+        uint32_t options = 0;
+        if (!xmp_get_property(meta, namespaceURI, path.c_str(), text.get(), &options))
             return false;
+        // Packets that follow the schema hold "dc:date" and others as arrays: an array's own
+        // value is empty, its items are the value.
+        if (XMP_IS_PROP_ARRAY(options))
+            return readArrayValue(meta, namespaceURI, path, value);
         value = text.text();
         return true;
+    }
     case XMPEntry_Array:
         return readArrayValue(meta, namespaceURI, path, value);
     case XMPEntry_LangAlt:

@@ -34,10 +34,10 @@ void XMPManager::updateWithMetadata(XmpPtr meta, const std::map<int, long long>&
         reportToolkitError();
         return;
     }
-    // Rebuilt whole every time: contact fields not in the map are gone afterwards.
-    if ((xmp_has_property(meta, XMPNamespace::IPTCCore, contactInfo)
-            && !xmp_delete_property(meta, XMPNamespace::IPTCCore, contactInfo))
-        || !xmp_set_property(meta, XMPNamespace::IPTCCore, contactInfo, "", XMP_PROP_VALUE_IS_STRUCT)) {
+    // The contact structure is made when missing, never rebuilt: the contact fields that the
+    // map does not hold are the user's and stay.
+    if (!xmp_has_property(meta, XMPNamespace::IPTCCore, contactInfo)
+        && !xmp_set_property(meta, XMPNamespace::IPTCCore, contactInfo, "", XMP_PROP_VALUE_IS_STRUCT)) {
         reportToolkitError();
         return;
     }

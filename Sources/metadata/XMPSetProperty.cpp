@@ -3,10 +3,12 @@
 #include "core/Date.h"
 #include "core/List.h"
 #include "metadata/XMPHandles.h"
+#include "metadata/XMPNamespaces.h"
 #include "metadata/XMPReadTable.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace orvel {
@@ -29,6 +31,22 @@ bool isDateField(int fieldId)
         return true;
     default:
         return false;
+    }
+}
+
+// "dc:date" is an ordered array of dates in every packet that follows the schema.
+bool isDateSequence(const char* namespaceURI, const char* path)
+{
+    return std::strcmp(namespaceURI, XMPNamespace::DublinCore) == 0 && std::strcmp(path, "dc:date") == 0;
+}
+
+// The packet as it was, put back whole after a write that failed half-way.
+void restorePacket(XmpPtr meta, XmpPtr before)
+{
+    XMPStringHandle saved;
+    if (saved && xmp_serialize(before, saved.get(), XMP_SERIAL_OMITPACKETWRAPPER, 0)) {
+        std::string text = saved.text();
+        xmp_parse(meta, text.data(), text.size());
     }
 }
 
@@ -62,7 +80,15 @@ bool writeValue(XMPEntryType type, XmpPtr meta, const char* namespaceURI, const 
     case XMPEntry_Date: {
         Date date;
         date.assign(value);
-        return xmp_set_property(meta, namespaceURI, path, date.asStringISO8601().asCString().c_str(), 0);
+        // A text that names no year is no date: writing it would replace a real one by zeros.
+        if (date.year <= 0)
+            return false;
+        std::string text = date.asStringISO8601().asCString();
+        if (!isDateSequence(namespaceURI, path))
+            return xmp_set_property(meta, namespaceURI, path, text.c_str(), 0);
+        return xmp_set_property(meta, namespaceURI, path, "", XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_ARRAY_IS_ORDERED)
+            && xmp_append_array_item(meta, namespaceURI, path, XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_ARRAY_IS_ORDERED,
+                text.c_str(), 0);
     }
     case XMPEntry_Integer: {
         // strtol's reading: leading blanks, one sign, digits; none give 0.
@@ -82,10 +108,26 @@ void SetProperty(XMPEntryType type, XmpPtr meta, const char* namespaceURI, const
 {
     bool written = true;
     try {
-        if (xmp_has_property(meta, namespaceURI, path))
-            written = xmp_delete_property(meta, namespaceURI, path);
-        if (written && !value.isEmpty())
-            written = writeValue(type, meta, namespaceURI, path, value, minimum, maximum);
+        bool exists = xmp_has_property(meta, namespaceURI, path);
+        if (value.isEmpty()) {
+            written = !exists || xmp_delete_property(meta, namespaceURI, path);
+        } else {
+            // The old property goes only once the new value has been written into a packet of
+            // its own; should the real write still fail, the packet is put back as it was.
+            XMPMetaHandle trial;
+            written = trial && writeValue(type, trial.get(), namespaceURI, path, value, minimum, maximum);
+            XmpPtr before = written && exists ? xmp_copy(meta) : nullptr;
+            if (written && exists && !before)
+                written = false;
+            if (written) {
+                written = (!exists || xmp_delete_property(meta, namespaceURI, path))
+                    && writeValue(type, meta, namespaceURI, path, value, minimum, maximum);
+                if (!written && before)
+                    restorePacket(meta, before);
+            }
+            if (before)
+                xmp_free(before);
+        }
     } catch (...) {
         written = false;
     }

@@ -9,7 +9,8 @@ namespace orvel {
 
 // Replaces one property of a packet by `value`: the old property goes whatever its form, and
 // an empty value leaves it gone. `minimum` and `maximum` bound an integer when they differ.
-// A toolkit failure is reported on the standard output and ends the write there.
+// A value that cannot be written (the toolkit refuses it, a date text that names no date) is
+// reported on the standard output and leaves the old property as it was.
 void SetProperty(XMPEntryType type, XmpPtr meta, const char* namespaceURI, const char* path, const String& value,
     int minimum, int maximum);
 

@@ -1,35 +1,34 @@
 #include "render/Cursor.h"
 
-#include "platform/linux/OrvelCursor.h"
-
 namespace orvel {
+
+namespace {
+
+CursorHost cursorHost;
+
+} // namespace
+
+void installCursorHost(const CursorHost& host)
+{
+    cursorHost = host;
+}
 
 void SetCursor(CursorType type)
 {
-    switch (type) {
-    case ArrowCursor:
-        OrvelCursor::set(OrvelCursor::Arrow);
-        break;
-    case IBeamCursor:
-        OrvelCursor::set(OrvelCursor::IBeam);
-        break;
-    case ResizeLeftRightCursor:
-        OrvelCursor::set(OrvelCursor::ResizeLeftRight);
-        break;
-    case ResizeUpDownCursor:
-        OrvelCursor::set(OrvelCursor::ResizeUpDown);
-        break;
-    }
+    if (cursorHost.set)
+        cursorHost.set(type);
 }
 
 void HideCursor()
 {
-    OrvelCursor::hide();
+    if (cursorHost.hide)
+        cursorHost.hide();
 }
 
 void ShowCursor()
 {
-    OrvelCursor::show();
+    if (cursorHost.show)
+        cursorHost.show();
 }
 
 } // namespace orvel

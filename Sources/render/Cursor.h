@@ -14,4 +14,12 @@ void SetCursor(CursorType type);
 void HideCursor();
 void ShowCursor();
 
+// The host's cursors, installed by the platform layer; until then the calls above do nothing.
+struct CursorHost {
+    void (*set)(CursorType type) = nullptr;
+    void (*hide)() = nullptr;
+    void (*show)() = nullptr;
+};
+void installCursorHost(const CursorHost& host);
+
 } // namespace orvel

@@ -1,16 +1,28 @@
 #include "render/UnicharToCanvas.h"
 
-#include "platform/linux/SystemGlyph.h"
 #include "render/Canvas.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace orvel {
 
+namespace {
+
+std::atomic<GlyphRenderer> glyphRenderer { nullptr };
+
+} // namespace
+
+void installGlyphRenderer(GlyphRenderer renderer)
+{
+    glyphRenderer = renderer;
+}
+
 Canvas* UnicharToCanvas(uint16_t character, int32_t size)
 {
-    SystemGlyph glyph;
-    if (!SystemGlyph::render(character, size, glyph))
+    GlyphRenderer renderer = glyphRenderer.load();
+    GlyphCoverage glyph;
+    if (!renderer || !renderer(character, size, glyph))
         return nullptr;
     auto* canvas = new Canvas;
     canvas->retain();

@@ -1,6 +1,7 @@
 #include "thesaurus/MBImportExportThesaurus.h"
 
 #include "core/Data.h"
+#include "core/UTF8.h"
 #include "core/UndoManager.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
@@ -37,22 +38,7 @@ constexpr long long largestText = 256LL * 1024 * 1024;
 // thesaurus file) would be read as lines of garbage, replacing the tree.
 bool isThesaurusText(const std::string& bytes)
 {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto byte = static_cast<unsigned char>(bytes[i++]);
-        if (byte == 0)
-            return false;
-        if (byte < 0x80)
-            continue;
-        int following = byte >= 0xC2 && byte <= 0xDF ? 1 : (byte & 0xF0) == 0xE0 ? 2 : byte >= 0xF0 && byte <= 0xF4 ? 3 : 0;
-        if (following == 0 || bytes.size() - i < size_t(following))
-            return false;
-        for (; following > 0; --following) {
-            if ((static_cast<unsigned char>(bytes[i++]) & 0xC0) != 0x80)
-                return false;
-        }
-    }
-    return true;
+    return bytes.find('\0') == std::string::npos && isWellFormedUTF8(bytes.data(), bytes.size());
 }
 
 // "<path>" followed by what is wrong with the file.
@@ -215,12 +201,20 @@ bool MBImportExportThesaurus::importFrom(const String& path, std::string& error)
     MBThesaurus* thesaurus = MBThesaurus::defaultThesaurus();
     bool merge = mergeButton && mergeButton->isDown();
     Data text(bytes.data(), (long long)bytes.size(), true);
+    bool complete = true;
+    String stoppedAt;
     if (tabButton->isDown())
-        thesaurus->tabDeserializeFromStream(text, merge);
+        complete = thesaurus->tabDeserializeFromStream(text, merge, &stoppedAt);
     else
         thesaurus->commaDeserializeFromStream(text, merge, !commaRootFirstButton->isDown());
     thesaurus->setDirty();
-    return true;
+    // What was read before the line stays imported; the user learns where the rest went.
+    if (!complete) {
+        std::string what = "was imported only up to the line \"" + stoppedAt.asCString()
+            + "\", which leads above the top level or deeper than the thesaurus keeps.";
+        error = fileError(path, what.c_str());
+    }
+    return complete;
 }
 
 void MBImportExportThesaurus::report(const std::string& error)

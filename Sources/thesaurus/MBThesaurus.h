@@ -59,7 +59,9 @@ public:
     // the words of the entry's ancestors joined with ",". Without `merge` the reader empties
     // the tree first. Readers set no dirty flag.
     virtual void tabSerializeToStream(Stream&);
-    virtual void tabDeserializeFromStream(Stream&, bool merge);
+    // False when a line stopped the TAB reading (it leads above the top level or deeper than
+    // the tree keeps): the lines before it stay read, and `stoppedAt` gets that line's text.
+    virtual bool tabDeserializeFromStream(Stream&, bool merge, String* stoppedAt = nullptr);
     virtual void commaSerializeToStream(Stream&, bool rootAtEnd);
     virtual void commaDeserializeFromStream(Stream&, bool merge, bool rootAtEnd);
 

@@ -188,6 +188,29 @@ void MBThesaurusEditor::objectsDeleteSelection(MBThesaurusEntry* parent, const s
     step->release();
 }
 
+namespace {
+
+// How far the subtree of an entry reaches below it: 0 for an entry without children.
+int heightBelow(const MBThesaurusEntry* entry)
+{
+    int height = 0;
+    for (const MBThesaurusEntry* child : entry->children())
+        height = std::max(height, heightBelow(child) + 1);
+    return height;
+}
+
+// Whether a subtree this high fits under the target within the depth the readers accept, so
+// that the saved tree can be read again.
+bool fitsUnder(const MBThesaurusEntry* target, int height)
+{
+    int depth = 0;
+    for (const MBThesaurusEntry* up = target; up->parent(); up = up->parent())
+        ++depth;
+    return depth + 1 + height <= MBThesaurusEntry::maxDepth;
+}
+
+} // namespace
+
 MBThesaurusEntry* MBThesaurusEditor::linkCopy(const MBThesaurusEntry* entry, MBThesaurusEntry* target)
 {
     MBThesaurusEntry* copy = entry->clone();
@@ -206,7 +229,8 @@ void MBThesaurusEditor::objectsDropped(MBThesaurusEntry* target, const std::vect
         WriteLockHold hold(m_thesaurus->treeLock);
         if (copy) {
             for (Object* object : objects) {
-                if (auto* entry = dynamic_cast<MBThesaurusEntry*>(object))
+                auto* entry = dynamic_cast<MBThesaurusEntry*>(object);
+                if (entry && fitsUnder(target, heightBelow(entry)))
                     copies.push_back(linkCopy(entry, target));
             }
         } else {
@@ -218,7 +242,7 @@ void MBThesaurusEditor::objectsDropped(MBThesaurusEntry* target, const std::vect
                 auto* entry = dynamic_cast<MBThesaurusEntry*>(object);
                 // Only entries of the tree move: an unlinked one belongs to whoever holds it.
                 MBThesaurusEntry* from = entry ? entry->parent() : nullptr;
-                if (!from || !entry->linkTo(target))
+                if (!from || !fitsUnder(target, heightBelow(entry)) || !entry->linkTo(target))
                     continue;
                 if (moved->length() == 0)
                     moveStep->setObject("oldSuperWord", from);
@@ -291,7 +315,8 @@ void MBThesaurusEditor::objectsPaste(MBThesaurusEntry* target)
                 added.push_back(addKeyword(target, *itemText));
             } else if (auto* entry = dynamic_cast<MBThesaurusEntry*>(item)) {
                 WriteLockHold hold(m_thesaurus->treeLock);
-                added.push_back(linkCopy(entry, target));
+                if (fitsUnder(target, heightBelow(entry)))
+                    added.push_back(linkCopy(entry, target));
             }
             if (item)
                 item->release();

@@ -194,7 +194,7 @@ void MBThesaurus::commaSerializeToStream(Stream& stream, bool rootAtEnd)
     writeAll(stream, text);
 }
 
-void MBThesaurus::tabDeserializeFromStream(Stream& stream, bool merge)
+bool MBThesaurus::tabDeserializeFromStream(Stream& stream, bool merge, String* stoppedAt)
 {
     WriteLockHold hold(treeLock);
     if (!merge)
@@ -204,12 +204,18 @@ void MBThesaurus::tabDeserializeFromStream(Stream& stream, bool merge)
     int depth = 0;
     std::string line;
     String text;
+    bool complete = true;
     while (readTabLine(source, depth, line)) {
         text.assign(line.c_str());
-        if (!reader.place(depth, text))
+        if (!reader.place(depth, text)) {
+            complete = false;
+            if (stoppedAt)
+                *stoppedAt = text;
             break;
+        }
     }
     reader.closeAll();
+    return complete;
 }
 
 void MBThesaurus::commaDeserializeFromStream(Stream& stream, bool merge, bool rootAtEnd)

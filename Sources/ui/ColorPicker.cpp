@@ -1,6 +1,6 @@
 #include "ui/ColorPicker.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "platform/linux/Event.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"

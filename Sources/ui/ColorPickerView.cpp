@@ -1,6 +1,6 @@
 #include "ui/ColorPickerView.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/List.h"
 #include "core/Lock.h"
 #include "core/NumberText.h"

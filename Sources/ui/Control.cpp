@@ -6,6 +6,7 @@
 #include "ui/RWLockGuards.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace orvel {
@@ -124,7 +125,8 @@ void Control::setDoubleValue(double v, int index, bool send)
     bool stored = false;
     {
         WriteLockHold hold(m_controlLock);
-        if (index >= 0 && size_t(index) < m_doubleValues.size()) {
+        // NaN passes both bounds and would stick in the control: it is refused.
+        if (index >= 0 && size_t(index) < m_doubleValues.size() && !std::isnan(v)) {
             DoubleValue& entry = m_doubleValues[size_t(index)];
             // Not std::clamp: a minimum above the maximum is allowed here and wins.
             entry.value = entry.minimum > v ? entry.minimum : std::min(v, entry.maximum);

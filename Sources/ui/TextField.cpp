@@ -259,7 +259,7 @@ template<typename Change>
 void moveSelection(TextField& field, Change change)
 {
     {
-        ReadLockHold hold(field.controlLock());
+        WriteLockHold hold(field.controlLock());
         String t = field.stringValue(0);
         change(t);
     }
@@ -530,7 +530,9 @@ void TextField::setStringValue(const String& value, int index, bool send)
 void TextField::selectRange(int start, int end)
 {
     {
-        ReadLockHold hold(controlLock());
+        // Written under the write lock: a reader (the render thread) sees both ends of one
+        // selection, never the start of one and the end of another.
+        WriteLockHold hold(controlLock());
         int length = text().length();
         start = std::clamp(start, 0, length);
         end = std::clamp(end, 0, length);
@@ -546,7 +548,7 @@ void TextField::selectRange(int start, int end)
 void TextField::selectAll()
 {
     {
-        ReadLockHold hold(controlLock());
+        WriteLockHold hold(controlLock());
         selStart = 0;
         selEnd = text().length();
     }

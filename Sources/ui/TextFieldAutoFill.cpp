@@ -1,7 +1,7 @@
 // Autofill: the last texts entered in the fields of each key, offered in a menu under the
 // field when editing starts and whenever the field is emptied.
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "platform/linux/Event.h"
@@ -102,9 +102,12 @@ void TextField::loadFromPrefsAutofillDictionary()
             auto* list = dynamic_cast<List*>(value);
             if (!list)
                 continue;
+            // Held to what recording keeps: the newest first, no two equal, at most the list size.
             std::vector<String> entries;
             for (Object* entry : list->getVectorAndLock()) {
-                if (auto* text = dynamic_cast<String*>(entry))
+                auto* text = dynamic_cast<String*>(entry);
+                if (text && !text->isEmpty() && entries.size() < size_t(autoFillListSize)
+                    && std::find(entries.begin(), entries.end(), *text) == entries.end())
                     entries.push_back(*text);
             }
             list->unlock();

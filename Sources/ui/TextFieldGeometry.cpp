@@ -136,7 +136,7 @@ void TextField::leftMouseDown(const Event& event)
     lastMouseX = x;
     autoScrollDirection = x < 0 ? -1.0f : x > fieldWidth() ? 1.0f : 0.0f;
     {
-        ReadLockHold hold(controlLock());
+        WriteLockHold hold(controlLock());
         bool repeat = now - lastClickTime <= repeatClickDelay && std::fabs(x - lastClickX) < repeatClickDistance
             && std::fabs(y - lastClickY) < repeatClickDistance && !text().isEmpty();
         if (repeat && selStart < selEnd) {
@@ -172,7 +172,7 @@ void TextField::mouseDrag(const Event& event)
     lastMouseX = x;
     autoScrollDirection = x < 0 ? -1.0f : x > fieldWidth() ? 1.0f : 0.0f;
     {
-        ReadLockHold hold(controlLock());
+        WriteLockHold hold(controlLock());
         extendSelectionTo(pixToChar(int(x)));
     }
     resetCaret();

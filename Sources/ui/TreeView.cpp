@@ -102,11 +102,22 @@ void TreeView::notifyRootChanged()
     TreeSource* data = source;
     if (!data)
         return;
-    TreeSourceHold dataHold(data);
-    WriteLockHold hold(treeLock);
-    Object* root = data->rootObject(this);
-    retainInto(rootLevel, root);
-    retainInto(currentLevel, root);
+    // The render thread takes treeLock before the source's lock: the root is asked first, and
+    // stored once the source's lock is given back, so that neither lock waits inside the other.
+    Object* root = nullptr;
+    {
+        TreeSourceHold dataHold(data);
+        root = data->rootObject(this);
+        if (root)
+            root->retain();
+    }
+    {
+        WriteLockHold hold(treeLock);
+        retainInto(rootLevel, root);
+        retainInto(currentLevel, root);
+    }
+    if (root)
+        root->release();
 }
 
 void TreeView::setDefaultCell(Cell* cell)

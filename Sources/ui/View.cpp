@@ -1,4 +1,5 @@
 #include "ui/View.h"
+#include "render/RenderLock.h"
 #include "ui/Control.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
@@ -60,8 +61,7 @@ RWLock& View::setFrameLock()
 
 Lock& View::getRenderLock()
 {
-    static Lock& lock = *new Lock;
-    return lock;
+    return orvel::renderLock();
 }
 
 void View::renderLock()

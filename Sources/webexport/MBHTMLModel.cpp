@@ -170,6 +170,25 @@ String MBHTMLModel::asString() const
     return objectAsString("modelName", tableText(untitledSlot));
 }
 
+List* MBHTMLModel::languages()
+{
+    Object* list = object("languagesList");
+    if (list && list->typeAsID() == List::classTypeAsID())
+        return static_cast<List*>(list);
+    if (list)
+        list->release();
+    setupDefaultLanguages();
+    return static_cast<List*>(object("languagesList"));
+}
+
+std::vector<String> MBHTMLModel::pageTermNames()
+{
+    std::vector<String> names;
+    for (const PageTerm& term : pageTerms)
+        names.emplace_back(term.term);
+    return names;
+}
+
 String MBHTMLModel::modelsFilePath()
 {
     String folder = appPersistentDataPath();

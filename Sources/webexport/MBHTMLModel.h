@@ -2,6 +2,8 @@
 
 #include "core/Dictionary.h"
 
+#include <vector>
+
 namespace orvel {
 
 class List;
@@ -28,6 +30,9 @@ public:
     // Replaces "languagesList" by English, French and German with their terms; the one of
     // the UI language is enabled.
     virtual void setupDefaultLanguages();
+    // "languagesList", retained for the caller; the built-in languages are set up first when
+    // the model has no such list.
+    List* languages();
     // Starts one export run of this model; the run shows its window over `rootView`, works on
     // its own thread and goes away when it ends.
     virtual void exportHTML(String galleryName, RootView* rootView, MediaBrowserLibrary* library, bool exportMedia,
@@ -43,6 +48,9 @@ public:
     static bool writeModels();
     // Writes the list when it changed, then drops it.
     static void cleanup();
+
+    // The fixed terms the pages print, in table order.
+    static std::vector<String> pageTermNames();
 
     // "HTMLModels.xml" in the application's data folder.
     static String modelsFilePath();

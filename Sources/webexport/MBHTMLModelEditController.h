@@ -11,17 +11,24 @@ class Button;
 class Caption;
 class FloatingMessageView;
 class MBHTMLModel;
+class MBHTMLModelEditLanguageController;
+class MBHTMLModelEditTranslateTableController;
 class MBHTMLModelExportController;
+class PopupButton;
 class RootView;
+class TabView;
 class TextField;
+class View;
 
 // The model editor, so far with the settings of the page texts and logo link, the sizes and
-// tabs, and the shop's destination: every change goes into the edited model at once; Close
+// tabs, the shop's destination, and the publishing languages with their translations: every change goes into the edited model at once; Close
 // writes the models file and shows a failure; Test exports the built-in test gallery with the
 // model. One per process.
 class MBHTMLModelEditController : public Listener {
 public:
     static MBHTMLModelEditController* sharedController();
+    // A text field's row: its key, label and the text shown when the model lacks the key.
+    struct FieldRow;
 
     MBHTMLModelEditController();
     ~MBHTMLModelEditController() override;
@@ -32,6 +39,8 @@ public:
     void hide();
     void handle(Message*) override;
 
+    // Convert To is checked and fixed while Scale or Watermark is checked.
+    void updateUI();
     // The controls' values into the edited model; marks the models file changed.
     void modelChanged();
     // Close: hides the editor and writes the models file when it changed; false when that failed
@@ -43,9 +52,15 @@ public:
     // The text fields by model key, and the check boxes and radio buttons by model key.
     TextField* field(const char* key) const;
     Button* toggle(const char* key) const;
+    PopupButton* popup(const char* key) const;
     Button* testButton { nullptr };
     Button* closeButton { nullptr };
     Caption* directModeNote { nullptr };
+    Button* newLanguageButton { nullptr };
+    // The pages: Main, Format, Language.
+    TabView* pages() const { return m_pages; }
+    MBHTMLModelEditLanguageController* languageEditor() const { return m_languages; }
+    MBHTMLModelEditTranslateTableController* translateTableEditor() const { return m_translateTable; }
 
 private:
     struct FieldEntry {
@@ -58,7 +73,14 @@ private:
         Button* button;
         int fallback;
     };
+    struct PopupEntry {
+        const char* key;
+        PopupButton* popup;
+        int fallback;
+    };
     void build();
+    void addFieldColumns(View* page, const FieldRow* rows, size_t count);
+    void buildLanguagePage(View* page);
     void loadModel();
 
     FloatingMessageView* m_window { nullptr };
@@ -66,6 +88,10 @@ private:
     MBHTMLModelExportController* m_exportDialog { nullptr };
     std::vector<FieldEntry> m_fields;
     std::vector<ToggleEntry> m_toggles;
+    std::vector<PopupEntry> m_popups;
+    TabView* m_pages { nullptr };
+    MBHTMLModelEditLanguageController* m_languages { nullptr };
+    MBHTMLModelEditTranslateTableController* m_translateTable { nullptr };
     bool m_loading { false };
 };
 

@@ -1,6 +1,6 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
 #include "metadata/MBIPTCManager.h"

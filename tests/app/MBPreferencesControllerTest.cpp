@@ -1,7 +1,8 @@
 #include "PreferencePaneFixture.h"
 
 #include "app/MBPreferencesController.h"
-#include "app/PendingSubsystems.h"
+#include "browser/MBFullScreenController.h"
+#include "browser/MediaBrowser.h"
 #include "media/ThreadedMediaService.h"
 #include "platform/linux/Language.h"
 #include "render/UILook.h"

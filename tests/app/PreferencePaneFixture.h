@@ -2,7 +2,7 @@
 
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/MessageHandler.h"
 #include "core/List.h"
 #include "platform/linux/ApplicationNames.h"

@@ -1,7 +1,7 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
 #include "core/Data.h"
+#include "core/Preferences.h"
 #include "core/FileFaults.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"

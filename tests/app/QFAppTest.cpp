@@ -2,8 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CatalogueProblemReporter.h"
-#include "app/PendingSubsystems.h"
-#include "app/Preferences.h"
+#include "browser/MediaBrowser.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
 #include "browser/SaveDocumentsMessageView.h"
@@ -15,6 +14,7 @@
 #include "core/FileFaults.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/Preferences.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/ApplicationPeriodical.h"

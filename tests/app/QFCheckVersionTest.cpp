@@ -1,7 +1,7 @@
 #include "platform/LocalHTTPServer.h"
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFCheckVersion.h"
 #include "app/QFFloatingViewCheckVersion.h"

@@ -1,4 +1,4 @@
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "app/QFImportErrorActionThread.h"
 #include "catalog/CatalogTestSupport.h"
 #include "core/Thread.h"

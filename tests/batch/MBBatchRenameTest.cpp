@@ -93,6 +93,8 @@ TEST_F(MBBatchRenameTest, ThePatternNamesEveryFileInItsFolder)
         { "A<0>B<000>", "1", "1", { "a.jpg" }, { "A1B<000>.jpg" } },
         // Renamed last first: 2.jpg becomes 3.jpg before 1.jpg takes its name.
         { "<0>", "2", "1", { "1.jpg", "2.jpg", "noext" }, { "2.jpg", "3.jpg", "4" } },
+        // A file that already has its new name is no failure.
+        { "<0>", "1", "1", { "1.jpg", "b.jpg" }, { "1.jpg", "2.jpg" } },
     };
     int caseNumber = 0;
     for (const Case& c : cases) {

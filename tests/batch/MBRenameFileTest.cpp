@@ -84,6 +84,21 @@ TEST_F(MBRenameFileTest, ANameThatIsTakenOrLeavesTheFolderRenamesNothingAndIsRep
     EXPECT_TRUE(std::filesystem::is_empty(files / "sub"));
 }
 
+TEST_F(MBRenameFileTest, TheNameTheFileHasIsNoFailure)
+{
+    std::string photo = file("photo.jpg", "photo");
+    file("photo.xmp", "<xmp/>");
+    MediaBrowserFile* photoItem = item(photo);
+    int photoID = photoItem->urlID();
+    renameTo(dialogFor(photo), "photo");
+
+    EXPECT_EQ(contentsOf(photo), "photo");
+    EXPECT_EQ(contentsOf(files / "photo.xmp"), "<xmp/>");
+    EXPECT_EQ(photoItem->url(), String(photo.c_str()));
+    EXPECT_EQ(MediaServer::server()->urlToID(String(photo.c_str()), false), photoID);
+    EXPECT_TRUE(reported().empty());
+}
+
 TEST_F(MBRenameFileTest, AnImageSequenceFolderIsRenamedAndKeepsItsMarker)
 {
     std::string sequence = folder("shots.v1");

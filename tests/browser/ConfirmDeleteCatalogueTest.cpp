@@ -1,4 +1,4 @@
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/ConfirmDeleteCatalogue.h"
 #include "browser/MBCatalogController.h"
 #include "catalog/MBLibraryLoaderThread.h"

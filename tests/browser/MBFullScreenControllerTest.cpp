@@ -3,7 +3,7 @@
 #include "media/MediaTestSupport.h"
 #include "render/GLTestSupport.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBFullScreenPlayerController.h"
 #include "browser/MBFullScreenSlideshowController.h"

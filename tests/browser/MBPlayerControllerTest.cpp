@@ -2,7 +2,7 @@
 
 #include "media/MediaTestSupport.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MBPlayerController.h"
 #include "catalog/MediaBrowserFile.h"
 #include "media/MediaServer.h"

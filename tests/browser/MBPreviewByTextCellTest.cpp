@@ -98,6 +98,9 @@ TEST_F(ListCellTest, TheTextsNameKindSizeAndDuration)
             "1000.00 " + text(slot(86)) },
         { "sound", MediaTypeSound, "aac", 0, 0, 61, 1000000, sound, "00:01:01", "1.00 " + text(slot(432)) },
         { "large file", MediaTypeImage, "", 1, 1, 0, 4294967296LL, image, "1 x 1", "4.29 " + text(slot(352)) },
+        // A damaged file's duration shows as none.
+        { "sound without a duration", MediaTypeSound, "", 0, 0, std::nan(""), 1, sound, "00:00:00", "1 " + text(slot(299)) },
+        { "movie with a huge duration", MediaTypeMovie, "", 2, 2, 1e300, 1, movie, "2 x 2 / 00:00:00", "1 " + text(slot(299)) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

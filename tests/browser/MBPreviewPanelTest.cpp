@@ -1,6 +1,6 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MBPreviewByTextCell.h"
 #include "browser/MBPreviewCell.h"
 #include "browser/MBPreviewContentSources.h"

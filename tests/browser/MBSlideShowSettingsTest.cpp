@@ -1,6 +1,6 @@
 #include "PlayerViewTestSupport.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MBSlideShowParameter.h"
 #include "browser/MBSlideShowSettings.h"
 #include "catalog/MediaBrowserFile.h"

@@ -1,6 +1,6 @@
 #include "PlayerViewTestSupport.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MediaBrowser.h"
 #include "media/MediaView.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"

@@ -45,7 +45,10 @@ public:
         group->name = name;
         group->type = SMARTGROUP;
         group->conditions = blocks;
+        // As the folders panel does: the summary thread reads the tree under the read lock.
+        level->catalogue()->lock(true);
         level->appendSubgroup(group);
+        level->catalogue()->unlock(true);
         group->rebuildSmartFolder();
     }
 

@@ -2,7 +2,7 @@
 
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MediaPlayerView.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"

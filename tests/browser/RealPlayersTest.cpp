@@ -1,6 +1,6 @@
 #include "media/FolderSequenceTestSupport.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/MediaPlayerFloatingView.h"
 #include "browser/MediaPlayerView.h"
 #include "media/Eventually.h"

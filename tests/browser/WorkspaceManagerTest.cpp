@@ -1,6 +1,6 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "browser/Workspace.h"
 #include "browser/WorkspaceFixture.h"
 #include "browser/WorkspaceManager.h"

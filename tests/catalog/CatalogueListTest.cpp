@@ -1,6 +1,6 @@
 #include "CatalogTestSupport.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "core/List.h"
 #include "platform/TemporaryFolder.h"

@@ -2,7 +2,7 @@
 #include "../media/Eventually.h"
 #include "../media/MediaTestSupport.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "catalog/MBImportPathThread.h"
 #include "core/Dictionary.h"
 #include "core/FileSystemPath.h"

@@ -111,3 +111,20 @@ TEST(UTF8Test, FromUCS4WritesTheShortestForm)
 }
 
 } // namespace
+
+TEST(UTF8Test, WellFormedTextIsToldFromOtherEncodings)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "", true },
+        { "K\xC3\xB6ln \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80", true },
+        { std::string("a\0b", 3), true },
+        { "Caf\xE9", false },         // Latin-1
+        { "\xC3", false },            // cut short
+        { "\xC3\x28", false },        // a lead without its continuation
+        { "\x80", false },            // stray continuation byte
+        { "\xC0\xAF", false },        // overlong lead
+        { "\xF8\x88\x80\x80\x80", false }, // old 5-byte form
+    };
+    for (const auto& [bytes, wellFormed] : cases)
+        EXPECT_EQ(isWellFormedUTF8(bytes.data(), bytes.size()), wellFormed) << bytes;
+}

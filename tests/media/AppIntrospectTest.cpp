@@ -1,6 +1,6 @@
 #include "platform/HostTestApplication.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "app/SubsystemOrder.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/ApplicationNames.h"

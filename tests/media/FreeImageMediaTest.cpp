@@ -7,6 +7,9 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
 #include "media/MediaServiceThread.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "render/Canvas.h"
 #include "render/RenderContext.h"
 
@@ -86,6 +89,8 @@ TEST_F(FreeImageMediaTest, PreviewsAndPropertiesOfSeveralFormatsAndShapes)
         { "small.png", "100x50", "xc:#ff0000", { "-depth", "8" }, 100, 50, "PNG", false, 0xFFFF0000 },
         { "wide.jpg", "200x100", "xc:#0000ff", {}, 128, 64, "JPEG", false, 0xFF0000FF },
         { "large.tif", "2000x1000", "xc:#00ff00", { "-compress", "lzw" }, 128, 64, "TIFF", true, 0xFF00FF00 },
+        // Decoded at an eighth for its previews, which still record the file's size.
+        { "large.jpg", "2000x1000", "xc:#00ff00", {}, 128, 64, "JPEG", true, 0xFF00FF00 },
         { "square.gif", "1024x1024", "xc:#ffff00", {}, 128, 128, "GIF", false, 0xFFFFFF00 },
         // A codec without a name of its own is shown as the extension.
         { "tall.tga", "64x256", "xc:#ff00ff", {}, 32, 128, "TGA", false, 0xFFFF00FF },
@@ -152,6 +157,28 @@ TEST_F(FreeImageMediaTest, PreviewsAndPropertiesOfSeveralFormatsAndShapes)
         EXPECT_EQ(freshFor(f.file(c->name)).size(), 1u) << c->name;
 }
 
+TEST_F(FreeImageMediaTest, AReloadOfAChangedFileKeepsTheUsersMetadataRecord)
+{
+    TemporaryFolder records;
+    MBMetadataDatabase::initWithPath(String(records.path().c_str()));
+    std::string path = f.image("edited.png", "40x30", "xc:red");
+    Media* media = request(path, MediaRequestPreviewOnly);
+    ASSERT_TRUE(FreeImageServerFixture::settles(media, MediaPreviewOnlyLoaded));
+    ASSERT_TRUE(eventually([&] { return freshFor(path).size() == 1; }));
+    auto* record = new MBMetadata;
+    record->fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String("Graz"));
+    MBMetadataDatabase::mainDatabase()->setMetadataForURL(media->urlID, record);
+
+    ASSERT_FALSE(f.image("edited.png", "60x30", "xc:blue").empty());
+    f.server()->reloadMedia(media->urlID, true, false);
+    ASSERT_TRUE(eventually([&] { return freshFor(path).size() == 2; }));
+    MBMetadata* kept = nullptr;
+    MBMetadataDatabase::mainDatabase()->requireMetadataNow(&kept, media->urlID);
+    EXPECT_EQ(MBMetadata::keyToString(kept->fields[StaticMetadata_IPTCCity]), String("Graz"));
+    kept->release();
+    media->release();
+}
+
 TEST_F(FreeImageMediaTest, MetadataEntriesOfTheFileGoWithItsFirstPreview)
 {
     std::string path = f.image("tagged.jpg", "120x80", "xc:green");
@@ -178,9 +205,9 @@ TEST_F(FreeImageMediaTest, MetadataEntriesOfTheFileGoWithItsFirstPreview)
         const char* value; // null: any value
     };
     const Expected listed[] = {
-        // A tab and the two bytes of "é" become spaces.
+        // A tab becomes a space; "é" stays.
         { PreviewMetadata_EXIF, 0x010F, "Make", "Test Maker" },
-        { PreviewMetadata_EXIF, 0x0110, "Model", "Caf  " },
+        { PreviewMetadata_EXIF, 0x0110, "Model", "Caf\xC3\xA9" },
         { PreviewMetadata_EXIF, 0x0112, "Orientation", nullptr },
         { PreviewMetadata_EXIF, 0x9003, "DateTimeOriginal", "2024:05:06 07:08:09" },
         { PreviewMetadata_EXIF, 0x0002, "GPSLatitude", nullptr },
@@ -219,11 +246,19 @@ TEST_F(FreeImageMediaTest, ADamagedOrMissingFileFailsWithAnErrorOfItsOwn)
     ASSERT_NE(frame, std::string::npos);
     huge.replace(frame + 5, 4, "\xFF\xDC\xFF\xDC");
     writeText(f.file("huge.jpg"), huge);
+    // Cut where a preview-only load decodes it at a reduced scale.
+    std::string largeBytes = contentsOf(f.image("large.jpg", "2000x1500", "xc:", { "+noise", "Random" }));
+    writeText(f.file("cut-large.jpg"), largeBytes.substr(0, largeBytes.size() * 6 / 10));
 
-    for (const char* name : { "cut.jpg", "cut.png", "text.tif", "huge.jpg", "gone.png" }) {
+    struct Case {
+        const char* name;
+        int flags;
+    } cases[] = { { "cut.jpg", 0 }, { "cut.png", 0 }, { "text.tif", 0 }, { "huge.jpg", 0 }, { "gone.png", 0 },
+        { "cut-large.jpg", MediaRequestPreviewOnly } };
+    for (auto [name, flags] : cases) {
         SCOPED_TRACE(name);
         std::string path = f.file(name);
-        Media* media = request(path, 0);
+        Media* media = request(path, flags);
         ASSERT_TRUE(FreeImageServerFixture::settles(media, MediaLoadFailed));
         MediaPreview* preview = media->grabPreview();
         ASSERT_NE(preview, nullptr);

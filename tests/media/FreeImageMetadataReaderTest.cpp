@@ -35,8 +35,9 @@ TEST(FreeImageMetadataReaderTest, TagsBecomeEntriesByTheCatalogueRules)
         { PreviewMetadata_EXIF, 0xC7FF, "Tag 0xC7FF", "value", false, nullptr, nullptr },
         { PreviewMetadata_EXIF, 0x0110, nullptr, "value", false, nullptr, nullptr },
         { PreviewMetadata_EXIF, 0x0110, "Model", nullptr, false, nullptr, nullptr },
-        // Bytes outside 20 to 127 become spaces; 0x14 stays.
-        { PreviewMetadata_EXIF, 0x0110, "Mo\tdel", "Caf\xE9\x14!", true, "Mo del", "Caf \x14!" },
+        // Bytes below 20 become spaces; 0x14 stays. Letters stay, from UTF-8 or else Latin-1.
+        { PreviewMetadata_EXIF, 0x0110, "Mo\tdel", "Caf\xE9\x14!", true, "Mo del", "Caf\xC3\xA9\x14!" },
+        { PreviewMetadata_IPTC, 0x005A, "City", "K\xC3\xB6ln \xE6\x9D\xB1\xE4\xBA\xAC", true, "City", "K\xC3\xB6ln \xE6\x9D\xB1\xE4\xBA\xAC" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key ? c.key : "(no key)") + " / " + (c.value ? c.value : "(no value)"));

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -219,6 +221,59 @@ TEST_F(ImageToolkitMediaTest, LargeImagesAlsoGetTheHighResolutionThumbnail)
             EXPECT_EQ(std::max(highRes->width(), highRes->height()), 256) << c.size;
             highRes->release();
         }
+    }
+}
+
+// A preview-only load decodes a large photograph only at its thumbnail's size: the records and
+// pictures must be those of a full load, for every orientation of the frame.
+TEST_F(ImageToolkitMediaTest, PreviewOnlyLoadsOfLargePhotographsMakeTheFullLoadsPreviews)
+{
+    const char* quadrants = "\\( xc:red xc:lime +append \\) \\( xc:blue xc:white +append \\) -append";
+    // The quadrants' size: the pictures are twice as large, the last one below the thumbnail's threshold.
+    for (const char* size : { "600x450", "451x700", "1000x250" }) {
+        SCOPED_TRACE(size);
+        std::string options = std::string("-size ") + size + " " + quadrants + " -quality 92";
+        std::string path = image(std::string("full-") + size + ".jpg", options);
+        std::string copy = folder / (std::string("preview-") + size + ".jpg");
+        std::filesystem::copy_file(path, copy);
+        ImageToolkitMedia* full = mediaFor(path);
+        ImageToolkitMedia* previewOnly = mediaFor(copy);
+        ASSERT_EQ(full->load(false, false), 0);
+        ASSERT_EQ(previewOnly->load(true, false), 0);
+        EXPECT_EQ(previewOnly->grabCanvas(), nullptr);
+
+        MediaPreview* expected = full->grabPreview();
+        MediaPreview* got = previewOnly->grabPreview();
+        ASSERT_TRUE(expected && got);
+        EXPECT_EQ(got->width, expected->width);
+        EXPECT_EQ(got->height, expected->height);
+        EXPECT_EQ(got->pictureWidth, expected->pictureWidth);
+        EXPECT_EQ(got->pictureHeight, expected->pictureHeight);
+        auto expectSamePicture = [](Canvas* a, Canvas* b) {
+            ASSERT_EQ(a->width(), b->width());
+            ASSERT_EQ(a->height(), b->height());
+            const uint32_t* left = a->lockPixels(true);
+            const uint32_t* right = b->lockPixels(true);
+            int64_t difference = 0, count = int64_t(a->width()) * a->height();
+            for (int64_t i = 0; i < count; ++i)
+                for (int shift : { 0, 8, 16, 24 })
+                    difference += std::abs(int(left[i] >> shift & 0xFF) - int(right[i] >> shift & 0xFF));
+            a->unlockPixels();
+            b->unlockPixels();
+            // Resampled along another path: only the edges between quadrants may differ.
+            EXPECT_LT(double(difference) / double(count * 4), 3.0);
+        };
+        expectSamePicture(expected->canvas, got->canvas);
+        Canvas* expectedHighRes = cache()->findHighResThumbail(full->url);
+        Canvas* gotHighRes = cache()->findHighResThumbail(previewOnly->url);
+        EXPECT_EQ(gotHighRes != nullptr, expectedHighRes != nullptr);
+        if (expectedHighRes && gotHighRes)
+            expectSamePicture(expectedHighRes, gotHighRes);
+        for (Canvas* canvas : { expectedHighRes, gotHighRes })
+            if (canvas)
+                canvas->release();
+        expected->release();
+        got->release();
     }
 }
 

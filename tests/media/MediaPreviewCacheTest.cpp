@@ -15,6 +15,7 @@
 #include "render/Canvas.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include <filesystem>
 #include <fstream>
@@ -58,8 +59,13 @@ uint32_t firstPixel(MediaPreview* record)
 class MoveRecordingStore : public MBMetadataDatabase {
 public:
     MoveRecordingStore() { setMainDatabase(this); }
-    void moveMetadata(int fromID, int toID) override { moves.emplace_back(fromID, toID); }
-    std::vector<std::pair<int, int>> moves;
+    using Move = std::tuple<int, std::string, std::string>;
+    void moveMetadata(int fromID, int toID) override { moves.emplace_back(fromID, std::to_string(toID), ""); }
+    void moveMetadata(int urlID, const String& oldPath, const String& newPath) override
+    {
+        moves.emplace_back(urlID, oldPath.asCString(), newPath.asCString());
+    }
+    std::vector<Move> moves;
 };
 
 // Hears the cache's announcements on its thread.
@@ -253,10 +259,10 @@ TEST_F(MediaPreviewCacheTest, AMovedFilesPreviewAndMetadataRecordFollowItWithinA
         EXPECT_EQ(cache->urlToDB(from.c_str()) == cache->urlToDB(to.c_str()), c.sameShard);
         auto* records = new MoveRecordingStore;
         cache->mediaMoved(from.c_str(), to.c_str());
-        String fromPath(from.c_str()), toPath(to.c_str());
-        std::pair<int, int> idsOfBoth { MediaServer::server()->urlToIDRef(fromPath, false),
-            MediaServer::server()->urlToIDRef(toPath, false) };
-        EXPECT_EQ(records->moves, (std::vector<std::pair<int, int>> { idsOfBoth }));
+        // The file keeps its id, which names the new path once the server has moved it.
+        String toPath(to.c_str());
+        int id = MediaServer::server()->urlToIDRef(toPath, false);
+        EXPECT_EQ(records->moves, (std::vector<MoveRecordingStore::Move> { { id, from, to } }));
         MBMetadataDatabase::cleanup();
 
         Data mainAfter, highResAfter;

@@ -2,6 +2,9 @@
 
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +78,37 @@ TEST_F(MediaServerMoveTest, AMovedFileKeepsItsIdAndItsPreview)
     EXPECT_TRUE(server->previewCache()->previewExists(to.c_str()));
     EXPECT_FALSE(server->previewCache()->previewExists(from.c_str()));
     item->release();
+}
+
+TEST_F(MediaServerMoveTest, AMovedFileTakesItsMetadataRecordAlong)
+{
+    TemporaryFolder records;
+    MBMetadataDatabase::initWithPath(String(records.path().c_str()));
+    auto cityOf = [](int id) {
+        MBMetadata* record = nullptr;
+        MBMetadataDatabase::mainDatabase()->requireMetadataNow(&record, id);
+        std::string city = MBMetadata::keyToString(record->fields[StaticMetadata_IPTCCity]).asCString();
+        record->release();
+        return city;
+    };
+    // Another shard and the same shard; the second record is not saved before the move.
+    for (auto [name, newName] : { std::pair { "photo.jpg", "IMG_0001.jpg" }, std::pair { "photo2.jpg", "pato2.jpg" } }) {
+        std::string from = file(name), to = media / newName;
+        Media* item = withStoredPreview(from, MediaLoaded);
+        int id = item->urlID;
+        auto* record = new MBMetadata;
+        record->fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String(newName));
+        MBMetadataDatabase::mainDatabase()->setMetadataForURL(id, record);
+        move(id, from, to);
+        EXPECT_EQ(cityOf(id), newName);
+        item->release();
+    }
+    MBMetadataDatabase::cleanup();
+    MBMetadataDatabase::initWithPath(String(records.path().c_str()));
+    EXPECT_EQ(cityOf(server->urlToID((media / "IMG_0001.jpg").c_str(), false)), "IMG_0001.jpg");
+    EXPECT_EQ(cityOf(server->urlToID((media / "pato2.jpg").c_str(), false)), "pato2.jpg");
+    EXPECT_EQ(cityOf(server->urlToID((media / "photo.jpg").c_str(), false)), "");
+    MBMetadataDatabase::cleanup();
 }
 
 TEST_F(MediaServerMoveTest, AMediaThatHadFailedIsReloadedFromItsNewPath)

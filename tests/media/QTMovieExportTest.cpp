@@ -1,7 +1,7 @@
 #include "media/MovieProbe.h"
 #include "media/MediaTestSupport.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"

@@ -105,7 +105,7 @@ TEST(MBIPTCManagerTest, UrgencyIsHeldToOneDigitFromOneToEight)
     }
 }
 
-TEST(MBIPTCManagerTest, LongValuesAreCutTo256BytesAtACharacterBoundary)
+TEST(MBIPTCManagerTest, LongValuesAreCutToTheirDatasetsLimitAtACharacterBoundary)
 {
     std::string ascii(300, 'h');
     EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCHeadline, ascii.c_str() } })),
@@ -113,13 +113,35 @@ TEST(MBIPTCManagerTest, LongValuesAreCutTo256BytesAtACharacterBoundary)
 
     // Byte 256 would fall inside the two-byte character that starts at byte 255.
     std::string accented = std::string(255, 'h') + "\xC3\xA9" + "tail";
-    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCCaptionAbstract, accented.c_str() } })),
-        concat({ dataset(0x78, std::string(255, 'h')), versionDataset }));
+    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCHeadline, accented.c_str() } })),
+        concat({ dataset(0x69, std::string(255, 'h')), versionDataset }));
+
+    // The caption holds 2000 bytes.
+    std::string caption(2100, 'c');
+    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCCaptionAbstract, ascii.c_str() } })),
+        concat({ dataset(0x78, ascii), versionDataset }));
+    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCCaptionAbstract, caption.c_str() } })),
+        concat({ dataset(0x78, caption.substr(0, 2000)), versionDataset }));
 
     // A keyword piece is cut on its own, not the whole list.
     std::string keywords = ascii + ";k";
     EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCKeywords, keywords.c_str() } })),
         concat({ dataset(0x19, ascii.substr(0, 256)), dataset(0x19, "k"), versionDataset }));
+}
+
+TEST(MBIPTCManagerTest, DateCreatedIsWrittenAsCCYYMMDD)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "2011-12-01T08:09:10", "20111201" },
+        { "3.4.2008 10:20:30", "20080403" },
+        { "4.2008", "20080400" },
+        { "20080403", "20080403" },
+        { "someday", nullptr },
+    };
+    for (auto [text, date] : cases) {
+        Bytes expected = date ? concat({ dataset(0x37, date), versionDataset }) : versionDataset;
+        EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCDateCreated, text } })), expected) << text;
+    }
 }
 
 TEST(MBIPTCManagerTest, StoredVersionAndEmptyValuesAddNoDatasetButCount)

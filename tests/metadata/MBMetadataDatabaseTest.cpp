@@ -1,5 +1,6 @@
 #include "core/Data.h"
 #include "core/FormattedStream.h"
+#include "media/Eventually.h"
 #include "metadata/KeywordKeys.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MetadataFieldID.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <filesystem>
 
 using namespace orvel;
 
@@ -271,6 +273,84 @@ TEST(MBMetadataDatabaseTest, MovingGivesTheRecordToTheNewPath)
     fixture.store()->stats(loading, saving);
     EXPECT_EQ(loading, 0.0f);
     EXPECT_EQ(saving, 0.0f);
+}
+
+TEST(MBMetadataDatabaseTest, AFileThatKeepsItsIdTakesItsRecordAlong)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool saveFirst;
+    };
+    // "photo" and "pato" share a shard, "IMG_0001" is in another one.
+    const Case cases[] = {
+        { "/m/photo.jpg", "/n/IMG_0001.jpg", true },
+        { "/m/photo2.jpg", "/n/IMG_0002.jpg", false },
+        { "/m/photo3.jpg", "/m/pato3.jpg", true },
+        { "/m/photo4.jpg", "/m/pato4.jpg", false },
+    };
+    MetadataStoreFixture fixture;
+    ASSERT_EQ(MBMetadataDatabase::shardNumberOf("/m/photo3.jpg"), MBMetadataDatabase::shardNumberOf("/m/pato3.jpg"));
+    ASSERT_NE(MBMetadataDatabase::shardNumberOf("/m/photo.jpg"), MBMetadataDatabase::shardNumberOf("/n/IMG_0001.jpg"));
+    for (const Case& c : cases) {
+        int id = fixture.idOf(c.from);
+        store(fixture.store(), id, newRecord({ { StaticMetadata_IPTCCity, c.to } }));
+        if (c.saveFirst)
+            fixture.reopen();
+        // As the media server does it: the id names the new path, then the record follows.
+        MediaServer::server()->startMovingMediaPath(id, c.from, c.to);
+        MediaServer::server()->endMovingMediaPath(id, c.from, c.to, true);
+        fixture.store()->moveMetadata(id, String(c.from), String(c.to));
+        EXPECT_EQ(textsOf(fixture.recordOf(id)).at(StaticMetadata_IPTCCity), c.to) << c.from;
+    }
+    fixture.reopen();
+    for (const Case& c : cases) {
+        int id = fixture.idOf(c.to);
+        EXPECT_EQ(textsOf(fixture.recordOf(id)), (std::map<int, std::string> { { StaticMetadata_IPTCCity, c.to } })) << c.to;
+        // A new file at the old path finds no record of its own.
+        EXPECT_TRUE(fixture.recordOf(fixture.idOf(c.from)).isEmpty()) << c.from;
+    }
+}
+
+TEST(MBMetadataDatabaseTest, ChangesOfAShardThatCannotBeOpenedAreKeptAndTriedAgain)
+{
+    MetadataStoreFixture fixture;
+    const std::string path = "/m/photo.jpg";
+    int shard = MBMetadataDatabase::shardNumberOf(String(path.c_str()));
+    fixture.close();
+    std::filesystem::remove(fixture.shardFile(shard, ".mtd"));
+    std::filesystem::remove(fixture.shardFile(shard, ".hmt"));
+    // A folder where the file should be: no open succeeds, whoever runs the test.
+    std::filesystem::create_directory(fixture.shardFile(shard, ".mtd"));
+    fixture.open();
+    int id = fixture.idOf(path);
+    store(fixture.store(), id, newRecord({ { StaticMetadata_IPTCCity, "Lima" } }));
+    ASSERT_TRUE(eventually([&] { return fixture.store()->problems().find("cannot be written") != std::string::npos; }))
+        << fixture.store()->problems();
+
+    std::filesystem::remove(fixture.shardFile(shard, ".mtd"));
+    fixture.store()->periodicalCheck();
+    EXPECT_TRUE(eventually([&] { return fixture.store()->problems().empty(); })) << fixture.store()->problems();
+    fixture.reopen();
+    EXPECT_EQ(textsOf(fixture.recordOf(id)), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Lima" } }));
+}
+
+TEST(MBMetadataDatabaseTest, SavedRecordsAreFoundInTheFilesWhileTheStoreRuns)
+{
+    MetadataStoreFixture fixture;
+    const std::string path = "/m/photo.jpg";
+    int shard = MBMetadataDatabase::shardNumberOf(String(path.c_str()));
+    store(fixture.store(), fixture.idOf(path), newRecord({ { StaticMetadata_IPTCCity, "Oruro" } }));
+    // What a crash would leave: the files as they are now on disk.
+    TemporaryFolder copies;
+    std::string container = copies / "copy.mtd", header = copies / "copy.hmt";
+    auto onDisk = [&] {
+        std::error_code ignored;
+        std::filesystem::copy_file(fixture.shardFile(shard, ".mtd"), container, std::filesystem::copy_options::overwrite_existing, ignored);
+        std::filesystem::copy_file(fixture.shardFile(shard, ".hmt"), header, std::filesystem::copy_options::overwrite_existing, ignored);
+        return chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, path).find("Oruro") != std::string::npos;
+    };
+    EXPECT_TRUE(eventually(onDisk));
 }
 
 TEST(MBMetadataDatabaseTest, UrgentBatchesReplaceOnlyTheirShards)

@@ -99,11 +99,12 @@ TEST_F(XMPWriteTest, FieldsReplaceRemoveOrLeaveTheirProperties)
         fieldsOf({ { StaticMetadata_IPTCXapRating, "3" }, { StaticMetadata_PSCITY, "" },
             { StaticMetadata_DCTITLE, "T" }, { StaticMetadata_IPTCObjectName, "IIM only" } }));
     std::map<int, std::string> back = readBack(written.text());
-    EXPECT_EQ(back, (std::map<int, std::string> { { StaticMetadata_IPTCXapRating, "3" },
+    EXPECT_EQ(back, (std::map<int, std::string> { { StaticMetadata_IPTCXapRating, "3" }, { StaticMetadata_IPTCCoreContactCity, "Graz" },
                         { StaticMetadata_PSCREDIT, "Old" }, { StaticMetadata_DCTITLE, "T" }, { StaticMetadata_DCSUBJECT, "x" } }));
-    // The contact structure is rebuilt from the map alone: empty, and the old city gone.
-    EXPECT_TRUE(xmp_has_property(written.get(), XMPNamespace::IPTCCore, "Iptc4xmpCore:CreatorContactInfo"));
-    EXPECT_FALSE(xmp_has_property(written.get(), XMPNamespace::IPTCCore, "Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:CiAdrCity"));
+    // The contact fields the map does not hold stay as they were.
+    EXPECT_EQ(property(written.get(), XMPNamespace::IPTCCore, "Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:CiAdrCity"), "Graz");
+    WrittenPacket withoutContact(packet("<photoshop:City>Linz</photoshop:City>"), fieldsOf({ { StaticMetadata_IPTCCoreContactCity, "Wels" } }));
+    EXPECT_EQ(property(withoutContact.get(), XMPNamespace::IPTCCore, "Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:CiAdrCity"), "Wels");
     // Nothing else is added.
     EXPECT_EQ(written.text().find("ModifyDate"), std::string::npos);
 }
@@ -129,7 +130,8 @@ TEST_F(XMPWriteTest, EachEntryTypeIsWrittenInItsForm)
         { StaticMetadata_PSURGENCY, "-3", "photoshop:Urgency", XMPNamespace::Photoshop, "1" },
         { StaticMetadata_PSURGENCY, "high", "photoshop:Urgency", XMPNamespace::Photoshop, "1" },
         { StaticMetadata_PSURGENCY, " 12th", "photoshop:Urgency", XMPNamespace::Photoshop, "8" },
-        { StaticMetadata_DCDATE, "3.4.2008 10:20:30", "dc:date", XMPNamespace::DublinCore, "2008-04-03T10:20:30" },
+        { StaticMetadata_DCDATE, "3.4.2008 10:20:30", "dc:date[1]", XMPNamespace::DublinCore, "2008-04-03T10:20:30" },
+        { StaticMetadata_DCDATE, "3.4.2008 10:20:30", "dc:date[2]", XMPNamespace::DublinCore, "<none>" },
         { StaticMetadata_PSDATECREATED, "2011-12-01T08:09:10", "photoshop:DateCreated", XMPNamespace::Photoshop, "2011-12-01T08:09:10" },
         { StaticMetadata_IPTCCoreContactCity, "Graz", "Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:CiAdrCity", XMPNamespace::IPTCCore, "Graz" },
         { StaticMetadata_IPTCXapRating, "7", "xmp:Rating", XMPNamespace::Basic, "7" },
@@ -145,6 +147,25 @@ TEST_F(XMPWriteTest, EachEntryTypeIsWrittenInItsForm)
     ASSERT_TRUE(xmp_get_property(subject.get(), XMPNamespace::DublinCore, "dc:subject", ignored.get(), &options));
     EXPECT_TRUE(XMP_IS_PROP_ARRAY(options));
     EXPECT_FALSE(XMP_IS_ARRAY_ORDERED(options));
+}
+
+TEST_F(XMPWriteTest, ValueThatCannotBeWrittenLeavesTheOldProperty)
+{
+    std::string rdf = packet("<photoshop:DateCreated>2011-12-01T08:09:10</photoshop:DateCreated>"
+        "<dc:date><rdf:Seq><rdf:li>2001-02-03T04:05:06</rdf:li></rdf:Seq></dc:date>");
+    for (const char* text : { "soon", "2011-99-99Tx" }) {
+        WrittenPacket written(rdf, fieldsOf({ { StaticMetadata_PSDATECREATED, text }, { StaticMetadata_DCDATE, text } }));
+        EXPECT_EQ(property(written.get(), XMPNamespace::Photoshop, "photoshop:DateCreated"), "2011-12-01T08:09:10") << text;
+        EXPECT_EQ(property(written.get(), XMPNamespace::DublinCore, "dc:date[1]"), "2001-02-03T04:05:06") << text;
+    }
+}
+
+TEST_F(XMPWriteTest, ArrayPropertiesOfSimpleFieldsReadTheirItems)
+{
+    std::string rdf = packet("<dc:date><rdf:Seq><rdf:li>2001-02-03T04:05:06</rdf:li></rdf:Seq></dc:date>");
+    EXPECT_EQ(readBack(rdf)[StaticMetadata_DCDATE], "2001-02-03T04:05:06");
+    WrittenPacket written(rdf, fieldsOf({ { StaticMetadata_DCDATE, "2009-01-02T03:04:05" } }));
+    EXPECT_EQ(readBack(written.text())[StaticMetadata_DCDATE], "2009-01-02T03:04:05");
 }
 
 TEST_F(XMPWriteTest, SidecarIsCreatedOnlyWhenAskedAndNeverReplacedByGarbage)

@@ -15,8 +15,9 @@
 // the given status and body, or never answers at all.
 class LocalHTTPServer {
 public:
-    LocalHTTPServer(int status, std::string body, bool answers = true)
-        : m_status(status)
+    LocalHTTPServer(int status, std::string body, bool answers = true, std::string headers = "")
+        : m_headers(std::move(headers))
+        , m_status(status)
         , m_body(std::move(body))
         , m_answers(answers)
     {
@@ -81,7 +82,7 @@ private:
         }
         if (m_answers) {
             std::string answer = "HTTP/1.1 " + std::to_string(m_status) + " Status\r\nContent-Length: "
-                + std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+                + std::to_string(m_body.size()) + "\r\nConnection: close\r\n" + m_headers + "\r\n" + m_body;
             (void)!write(connection, answer.data(), answer.size());
         } else {
             while (!m_stop)
@@ -102,6 +103,7 @@ private:
         return request.size() >= headerEnd + 4 + length;
     }
 
+    std::string m_headers;
     int m_status;
     std::string m_body;
     bool m_answers;

@@ -80,4 +80,23 @@ TEST(WebRequestTest, AnAnswerAboveTheCapAndOtherProtocolsAreRefused)
     EXPECT_EQ(text.asCString(), "old");
 }
 
+TEST(WebRequestTest, PlainHTTPIsAskedOnlyOnThisMachineAndNeverReachedByARedirect)
+{
+    String text("old");
+    EXPECT_FALSE(fillWithURL(text, String("http://example.invalid/version.txt")));
+    EXPECT_FALSE(PostStringToURL(String("http://example.invalid/log"), String("log"), String("x")));
+
+    LocalHTTPServer target(200, "followed");
+    for (int status : { 301, 302, 307 }) {
+        LocalHTTPServer redirecting(status, "", true, "Location: " + target.url("/plain") + "\r\n");
+        EXPECT_FALSE(fillWithURL(text, String(redirecting.url().c_str()))) << status;
+        EXPECT_EQ(text.asCString(), "old");
+        EXPECT_EQ(redirecting.request().rfind("GET / HTTP/1.1\r\n", 0), 0u);
+    }
+    // The target never heard of the redirects; a request of its own still reaches it.
+    EXPECT_TRUE(fillWithURL(text, String(target.url("/own").c_str())));
+    EXPECT_EQ(target.request().rfind("GET /own HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(text.asCString(), "followed");
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "platform/linux/ApplicationNames.h"
 #include "render/Palette.h"
 #include "render/UILook.h"

@@ -20,5 +20,7 @@ extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
            // image loaders built on them synchronise unseen.
            "race:libglib-2.0\nrace:libgio-2.0\nrace:libgdk_pixbuf-2.0\n"
            // The C library's time-zone state is guarded by a lock of its own, unseen as well.
-           "race:tzset_internal\n";
+           "race:tzset_internal\n"
+           // FFmpeg's buffer pools count references with atomics of their own build, unseen too.
+           "race:libavutil.so\nrace:libavcodec.so\nrace:libavformat.so\n";
 }

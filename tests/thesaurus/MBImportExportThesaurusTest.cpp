@@ -246,6 +246,16 @@ TEST_F(MBImportExportThesaurusTest, UnreadableOrDamagedFilesAreReportedAndChange
     EXPECT_EQ(messageBoxes(), ++expectedBoxes);
 }
 
+TEST_F(MBImportExportThesaurusTest, ATabImportThatStoppedEarlyKeepsWhatItReadAndIsReported)
+{
+    std::string path = folder / "climbs.txt";
+    // "Lost" climbs two levels from "Deep" and so past the top.
+    writeText(path, "Top\n\t\t\tDeep\n\tLost\nAfter\n");
+    importDialog->start(String(path.c_str()));
+    EXPECT_EQ(tree(), "Top(Deep)");
+    EXPECT_EQ(messageBoxes(), 1);
+}
+
 TEST_F(MBImportExportThesaurusTest, AGoodTextWithAccentsIsTakenAsItStands)
 {
     std::string path = folder / "accents.txt";

@@ -162,6 +162,26 @@ TEST_F(MBThesaurusEditorTest, ADropIntoItsOwnSubtreeIsRefusedAndTheTreeStaysWhol
     EXPECT_EQ(europe->parent(), thesaurus.root());
 }
 
+TEST_F(MBThesaurusEditorTest, DropsThatWouldNestDeeperThanTheReadersAcceptAreRefused)
+{
+    // A chain down to the deepest level an entry may lie at.
+    Entry* deepest = at("Asia/Japan");
+    for (int depth = 2; depth < MBThesaurusEntry::maxDepth; ++depth)
+        deepest = new Entry(String("w"), deepest);
+    Entry* aboveDeepest = deepest->parent();
+    for (bool copy : { false, true }) {
+        editor->objectsDropped(deepest, { at("Europe/Italy/Rome") }, copy);
+        editor->objectsDropped(aboveDeepest, { at("Europe/Italy") }, copy);
+    }
+    EXPECT_TRUE(deepest->children().empty());
+    EXPECT_EQ(aboveDeepest->children().size(), 1u);
+    EXPECT_NE(at("Europe/Italy/Rome"), nullptr);
+    // A leaf still fits one level above the deepest.
+    editor->objectsDropped(aboveDeepest, { at("Europe/Italy/Rome") }, false);
+    EXPECT_EQ(aboveDeepest->children().size(), 2u);
+    EXPECT_EQ(at("Europe/Italy/Rome"), nullptr);
+}
+
 TEST_F(MBThesaurusEditorTest, ACopyingDropCopiesTheSubtreeAndLeavesTheOriginal)
 {
     Entry* france = at("Europe/France");

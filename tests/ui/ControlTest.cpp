@@ -9,6 +9,7 @@
 #include "ui/RWLockGuards.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <cstring>
 #include <functional>
@@ -76,6 +77,9 @@ TEST(ControlValues, NewValuesAreZeroInTheUnitRangeAndClampOnSetting)
     c->setDoubleValue(-2.0, 2, false);
     EXPECT_EQ(c->doubleValue(2), 0.0);
     c->setDoubleValue(0.25, 0, false);
+    EXPECT_EQ(c->doubleValue(0), 0.25);
+    // NaN is no value: the control keeps the one it had.
+    c->setDoubleValue(std::nan(""), 0, false);
     EXPECT_EQ(c->doubleValue(0), 0.25);
 
     // Out of range: getters answer 0, setters change nothing.

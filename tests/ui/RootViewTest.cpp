@@ -1,4 +1,5 @@
 #include "RecordingRenderContext.h"
+#include "platform/linux/ApplicationService.h"
 #include "render/Palette.h"
 #include "ui/RootView.h"
 
@@ -214,11 +215,25 @@ TEST_F(RootViewTest, BackgroundTitleGradientAndBorder)
     root->setBackgroundColorRef(nullptr);
 }
 
-TEST_F(RootViewTest, AMenuCommandWithoutAnApplicationIsDropped)
+TEST_F(RootViewTest, AMenuCommandClimbsToTheRootWhichDropsItWithoutAnApplication)
 {
-    View* view = probe({ 0, 0, 10, 10 }, root);
-    view->handleMenuMessage(-100);
-    SUCCEED();
+    class CommandRoot : public RootView {
+    public:
+        void handleMenuMessage(int id) override
+        {
+            commands.push_back(id);
+            RootView::handleMenuMessage(id);
+        }
+        std::vector<int> commands;
+    };
+    ASSERT_EQ(ApplicationService::getApplicationService(), nullptr);
+    auto* commandRoot = new CommandRoot;
+    commandRoot->retain();
+    ProbeView* panel = probe({ 0, 0, 100, 100 }, commandRoot);
+    probe({ 0, 0, 10, 10 }, panel)->handleMenuMessage(-100);
+    panel->handleMenuMessage(-300);
+    EXPECT_EQ(commandRoot->commands, (std::vector<int> { -100, -300 }));
+    commandRoot->release();
 }
 
 } // namespace

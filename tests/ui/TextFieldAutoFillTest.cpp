@@ -1,7 +1,7 @@
 #include "TextFieldFixture.h"
 #include "UILanguageScope.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/MenuMessage.h"
@@ -175,7 +175,7 @@ TEST_F(TextFieldAutoFillTest, ThePreferenceReadsBackIntoTheSameLists)
     stored->release();
 }
 
-TEST_F(TextFieldAutoFillTest, AStoredValueThatIsNoListIsSkipped)
+TEST_F(TextFieldAutoFillTest, AStoredValueThatIsNoListIsSkippedAndListsKeepTenTextsWithoutRepeats)
 {
     UILanguageScope preferences;
     auto* stored = new Dictionary;
@@ -184,10 +184,17 @@ TEST_F(TextFieldAutoFillTest, AStoredValueThatIsNoListIsSkipped)
     good->add(new String("kept"));
     good->add(new Dictionary);
     stored->setObject("Good", good);
+    // A list longer than the field keeps, with repeats and an empty text.
+    auto* edited = new List;
+    for (const char* text : { "1", "2", "1", "", "3", "4", "5", "6", "7", "8", "9", "10", "11" })
+        edited->add(new String(text));
+    stored->setObject("Edited", edited);
     Preferences::setObject("TextFieldAutoFillDictionary", stored);
     TextField::loadFromPrefsAutofillDictionary();
     EXPECT_TRUE(list("Broken").empty());
     EXPECT_EQ(list("Good"), (std::vector<std::string> { "kept" }));
+    ASSERT_EQ(TextField::autoFillListSize, 10);
+    EXPECT_EQ(list("Edited"), (std::vector<std::string> { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ class LockedTreeSource : public RecordingTreeSource {
 public:
     void lock() override { mutex.lock(); }
     void unlock() override { mutex.unlock(); }
-    std::recursive_mutex mutex;
+    std::recursive_timed_mutex mutex;
 };
 
 // The render thread draws the tree and its columns the way a render pass does while the main
@@ -73,6 +73,40 @@ TEST(TreeViewConcurrencyTest, DrawingWhileTheMainThreadChangesLevels)
     stop = true;
     renderer.join();
     EXPECT_GE(frames, 20);
+    root->release();
+}
+
+// A root change while the render thread holds the tree's lock and waits for the source's.
+TEST(TreeViewConcurrencyTest, RootChangeTakesTheLocksInTheRenderThreadsOrder)
+{
+    class CountingSource : public LockedTreeSource {
+    public:
+        void lock() override
+        {
+            LockedTreeSource::lock();
+            ++locks;
+        }
+        std::atomic<int> locks { 0 };
+    } data;
+    auto* root = new RootView;
+    root->retain();
+    TreeView* tree = TreeView::createTreeView(root, &data, 22, 140, { 0, 0, 1000, 300 }, 0, false, nullptr);
+    ColumnListView* column = tree->columnList().front();
+    data.locks = 0;
+
+    column->localLock();
+    std::thread changer([&] { tree->notifyRootChanged(); });
+    while (data.locks == 0)
+        std::this_thread::yield();
+    // Waits only while the changer asks for the root; a changer that kept the source's lock
+    // while it waits for the tree's would never give it back.
+    bool sourceFree = data.mutex.try_lock_for(std::chrono::seconds(5));
+    if (sourceFree)
+        data.mutex.unlock();
+    column->localUnlock();
+    changer.join();
+    EXPECT_TRUE(sourceFree);
+    EXPECT_EQ(tree->currentLevelObject(), data.root);
     root->release();
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Language.h"
 

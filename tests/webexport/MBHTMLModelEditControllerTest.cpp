@@ -1,3 +1,4 @@
+#include "GalleryChecks.h"
 #include "WebExportTestSupport.h"
 
 #include "media/FreeImageTestSupport.h"
@@ -7,18 +8,26 @@
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingQuickMessageView.h"
+#include "ui/PopupButton.h"
 #include "ui/RootView.h"
+#include "ui/TabView.h"
 #include "ui/TextField.h"
 #include "webexport/GallerySources.h"
 #include "webexport/MBHTMLModelEditController.h"
+#include "webexport/MBHTMLModelEditLanguageController.h"
+#include "webexport/MBHTMLModelEditTranslateTableController.h"
 #include "webexport/MBHTMLModelExportController.h"
 
+#include <algorithm>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
 using namespace orvel;
+using orvel::gallery::contentOf;
+using orvel::gallery::runCapturing;
 
 namespace fs = std::filesystem;
 
@@ -57,6 +66,24 @@ protected:
         root->setFrame({ 0, 0, 1200, 800 });
         editor = MBHTMLModelEditController::sharedController();
     }
+    // A catalogue of one group with one picture, and a new model made in the export dialog.
+    void newModelForATrip()
+    {
+        std::string photo = f.home / "photo.png";
+        ASSERT_TRUE(runTool({ "convert", "-size", "64x48", "gradient:", photo }));
+        f.group("Trip", { f.item(1, 2, photo) });
+        dialog = std::make_unique<MBHTMLModelExportController>(&sources);
+        dialog->show(root);
+        press(dialog.get(), dialog->newModelButton);
+    }
+    // Exports the complete catalogue with the dialog's model as `name` into `folder`.
+    void exportAs(const char* name, const std::string& folder)
+    {
+        dialog->exportCompleteCatalog->setDown(true, false);
+        dialog->galleryName->setStringValue(String(name), 0, false);
+        fs::create_directories(folder);
+        dialog->exportInto(String(folder.c_str()));
+    }
     void TearDown() override
     {
         editor->hide();
@@ -75,12 +102,15 @@ protected:
     std::unique_ptr<MBHTMLModelExportController> dialog;
 };
 
-std::string contentOf(const std::string& path)
+// The export run's window, shown over `root` besides the dialogs `besides`, has come and gone.
+bool runEnded(RootView* root, std::initializer_list<View*> besides)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    for (View* view : root->subViews()) {
+        if (std::find(besides.begin(), besides.end(), view) == besides.end()
+            && dynamic_cast<FloatingMessageView*>(view) && !dynamic_cast<FloatingQuickMessageView*>(view))
+            return !view->isVisible();
+    }
+    return false;
 }
 
 } // namespace
@@ -89,12 +119,7 @@ std::string contentOf(const std::string& path)
 // export with it.
 TEST_F(MBHTMLModelEditControllerTest, ANewModelChangedInTheEditorIsExportedWithTheChange)
 {
-    std::string photo = f.home / "photo.png";
-    ASSERT_TRUE(runTool({ "convert", "-size", "64x48", "gradient:", photo }));
-    f.group("Trip", { f.item(1, 2, photo) });
-    dialog = std::make_unique<MBHTMLModelExportController>(&sources);
-    dialog->show(root);
-    press(dialog.get(), dialog->newModelButton);
+    ASSERT_NO_FATAL_FAILURE(newModelForATrip());
     ASSERT_TRUE(editor->window()->isVisible());
     MBHTMLModel* model = editor->editedModel();
     ASSERT_NE(model, nullptr);
@@ -118,20 +143,9 @@ TEST_F(MBHTMLModelEditControllerTest, ANewModelChangedInTheEditorIsExportedWithT
     EXPECT_FALSE(editor->window()->isVisible());
     EXPECT_NE(contentOf(MBHTMLModel::modelsFilePath().asCString()).find("Holiday model"), std::string::npos);
 
-    dialog->exportCompleteCatalog->setDown(true, false);
-    dialog->galleryName->setStringValue(String("Holiday"), 0, false);
     std::string destination = f.home / "out";
-    fs::create_directories(destination);
-    dialog->exportInto(String(destination.c_str()));
-    auto runWindow = [&]() -> View* {
-        for (View* view : root->subViews()) {
-            if (view != dialog->window() && view != editor->window() && dynamic_cast<FloatingMessageView*>(view)
-                && !dynamic_cast<FloatingQuickMessageView*>(view))
-                return view;
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(eventually([&] { return runWindow() && !runWindow()->isVisible(); }));
+    exportAs("Holiday", destination);
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
     EXPECT_NE(contentOf(destination + "/holiday/css/standard.css").find("--qf-column: 222px"), std::string::npos);
     EXPECT_TRUE(fs::exists(destination + "/holiday/en/index.html"));
 }
@@ -160,4 +174,186 @@ TEST_F(MBHTMLModelEditControllerTest, LoadingChangesNothingAndAFailedSaveIsShown
     EXPECT_TRUE(MBHTMLModel::dirty);
     fs::remove_all(MBHTMLModel::modelsFilePath().asCString());
     model->release();
+}
+
+namespace {
+
+// The captions of the translate table's column headers, left to right.
+std::vector<std::pair<float, std::string>> columnHeaders(MBHTMLModelEditTranslateTableController* table)
+{
+    std::vector<std::pair<float, std::string>> headers;
+    for (View* view : table->contentView()->subViews()) {
+        auto* caption = dynamic_cast<Caption*>(view);
+        if (caption && view->frame().top == 3)
+            headers.emplace_back(view->frame().left, caption->caption().asCString());
+    }
+    return headers;
+}
+
+} // namespace
+
+// The road for languages: a language added, its code changed and a term translated in
+// the editor, then exported: the new language's pages carry the translation, escaped.
+TEST_F(MBHTMLModelEditControllerTest, AnAddedLanguageIsTranslatedAndExported)
+{
+    ASSERT_NO_FATAL_FAILURE(newModelForATrip());
+    MBHTMLModel* model = editor->editedModel();
+    ASSERT_NE(model, nullptr);
+    MBHTMLModelEditLanguageController* languages = editor->languageEditor();
+    MBHTMLModelEditTranslateTableController* table = editor->translateTableEditor();
+
+    // The built-in languages: a check box captioned with the code, nothing to edit or delete.
+    ASSERT_EQ(languages->rows().size(), 3u);
+    for (const auto& row : languages->rows()) {
+        EXPECT_EQ(row.code, nullptr);
+        EXPECT_EQ(row.remove, nullptr);
+    }
+    EXPECT_EQ(languages->rows()[1].enabled->caption(), "fr");
+    using Headers = std::vector<std::pair<float, std::string>>;
+    EXPECT_EQ(columnHeaders(table), (Headers { { 140, "en" }, { 270, "fr" }, { 400, "de" } }));
+    EXPECT_NE(table->cell(12, 2), nullptr);
+    EXPECT_EQ(table->cell(13, 0), nullptr);
+    EXPECT_EQ(table->cell(1, 1)->text(), "groupes");
+
+    MBHTMLModel::dirty = false;
+    press(editor, editor->newLanguageButton);
+    EXPECT_TRUE(MBHTMLModel::dirty);
+    ASSERT_EQ(languages->rows().size(), 4u);
+    const auto& added = languages->rows()[3];
+    ASSERT_NE(added.code, nullptr);
+    EXPECT_EQ(added.code->text(), "xx");
+    EXPECT_TRUE(added.enabled->isDown());
+    EXPECT_EQ(added.enabled->caption(), "");
+    // Every term starts as itself in the new language.
+    EXPECT_EQ(table->cell(10, 3)->text(), "Add to cart");
+
+    // A translation typed into a cell, then the code changed: the rebuilt table keeps it.
+    for (int row : { 2, 3 }) {
+        table->cell(row, 3)->setStringValue(String("pieza<b>s</b>"), 0, false);
+        press(table, table->cell(row, 3));
+    }
+    added.code->setStringValue(String("es"), 0, false);
+    press(languages, added.code);
+    EXPECT_EQ(columnHeaders(table).back(), (std::pair<float, std::string> { 530, "es" }));
+    EXPECT_EQ(table->cell(3, 3)->text(), "pieza<b>s</b>");
+
+    // Published languages follow the check boxes: only the added one here.
+    for (int index : { 0, 1, 2 }) {
+        Button* box = languages->rows()[size_t(index)].enabled;
+        box->setDown(false, false);
+        press(languages, box);
+    }
+    List* list = model->languages();
+    auto* english = static_cast<Dictionary*>(list->objectAtPosNoRetain(0));
+    auto* spanish = static_cast<Dictionary*>(list->objectAtPosNoRetain(3));
+    EXPECT_EQ(english->objectAsInt("__enabled", 1), 0);
+    EXPECT_EQ(spanish->objectAsString("__lang", String()), "es");
+    EXPECT_EQ(spanish->objectAsString("element", String()), "pieza<b>s</b>");
+    list->release();
+
+    std::string destination = f.home / "out";
+    exportAs("Langs", destination);
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    EXPECT_FALSE(fs::exists(destination + "/langs/en"));
+    std::string pages;
+    for (const auto& entry : fs::recursive_directory_iterator(destination + "/langs/es")) {
+        if (entry.path().extension() == ".html")
+            pages += contentOf(entry.path());
+    }
+    EXPECT_NE(pages.find("pieza&lt;b&gt;s&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(pages.find("pieza<b>"), std::string::npos);
+}
+
+// Deleting an added language takes it out of the list, the rows and the table's columns.
+TEST_F(MBHTMLModelEditControllerTest, DeletingALanguageRemovesItsRowAndColumn)
+{
+    auto* model = new MBHTMLModel;
+    model->retain();
+    editor->showFor(model, root, nullptr);
+    MBHTMLModelEditLanguageController* languages = editor->languageEditor();
+    press(editor, editor->newLanguageButton);
+    press(editor, editor->newLanguageButton);
+    ASSERT_EQ(languages->rows().size(), 5u);
+    languages->rows()[4].code->setStringValue(String("pt"), 0, false);
+    press(languages, languages->rows()[4].code);
+
+    press(languages, languages->rows()[3].remove);
+    ASSERT_EQ(languages->rows().size(), 4u);
+    EXPECT_EQ(languages->rows()[3].code->text(), "pt");
+    EXPECT_EQ(columnHeaders(editor->translateTableEditor()).size(), 4u);
+    EXPECT_EQ(columnHeaders(editor->translateTableEditor()).back().second, "pt");
+    List* list = model->languages();
+    EXPECT_EQ(list->length(), 4);
+    list->release();
+    model->release();
+}
+
+// The format page's sizes and switches go into the model and decide the exported pictures.
+TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
+{
+    ASSERT_NO_FATAL_FAILURE(newModelForATrip());
+    MBHTMLModel* model = editor->editedModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(editor->pages()->numberOfTabs(), 3);
+    EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
+    EXPECT_TRUE(editor->toggle("imageScaleOn")->isDown());
+    EXPECT_FALSE(editor->toggle("movieScaleOn")->isDown());
+
+    const std::pair<const char*, const char*> edits[] = { { "imageScaleWidth", "32" }, { "imageScaleHeight", "32" },
+        { "imageQualityField", "abc" } };
+    for (const auto& [key, text] : edits) {
+        editor->field(key)->setStringValue(String(text), 0, false);
+        press(editor, editor->field(key));
+        EXPECT_EQ(model->objectAsString(key, String()), text) << key;
+    }
+    // Scaled to exactly the pixels given, not within them.
+    PopupButton* mode = editor->popup("imageScaleMode");
+    EXPECT_EQ(mode->selectionAsString(), "Maximal Width/Height");
+    mode->setDoubleValue(1, 0, false);
+    press(editor, mode);
+    Object* record = model->object("imageScaleMode");
+    ASSERT_NE(dynamic_cast<Dictionary*>(record), nullptr);
+    EXPECT_EQ(static_cast<Dictionary*>(record)->objectAsInt("index", -1), 1);
+    EXPECT_EQ(static_cast<Dictionary*>(record)->objectAsString("string", String()), "Scale Pixels");
+    record->release();
+    // Convert To follows Scale and Watermark: checked and fixed while either is checked.
+    Button* convert = editor->toggle("imageConvertOn");
+    EXPECT_FALSE(convert->enabled);
+    const std::tuple<const char*, bool, bool, bool> steps[] = { { "imageScaleOn", false, true, true },
+        { "imageConvertOn", false, true, false }, { "imageWatermarkOn", true, false, true },
+        { "imageWatermarkOn", false, true, true } };
+    for (const auto& [key, down, convertEnabled, convertDown] : steps) {
+        editor->toggle(key)->setDown(down, false);
+        press(editor, editor->toggle(key));
+        EXPECT_EQ(convert->enabled, convertEnabled) << key << " " << down;
+        EXPECT_EQ(convert->isDown(), convertDown) << key << " " << down;
+    }
+    EXPECT_EQ(model->objectAsInt("imageConvertOn", 0), 1);
+    editor->toggle("imageScaleOn")->setDown(true, false);
+    press(editor, editor->toggle("imageScaleOn"));
+    editor->toggle("movieWriteSoundChannel")->setDown(false, false);
+    press(editor, editor->toggle("movieWriteSoundChannel"));
+    EXPECT_EQ(model->objectAsInt("movieWriteSoundChannel", 1), 0);
+
+    std::string destination = f.home / "out";
+    exportAs("Scaled", destination);
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    std::set<std::string> sizes;
+    for (const auto& entry : fs::recursive_directory_iterator(destination + "/scaled")) {
+        std::string extension = entry.path().extension();
+        if (extension != ".jpg" && extension != ".png")
+            continue;
+        std::string size = f.home / "size.txt";
+        ASSERT_EQ(runCapturing({ "identify", "-format", "%wx%h", entry.path() }, size), 0);
+        sizes.insert(contentOf(size));
+    }
+    EXPECT_TRUE(sizes.count("32x32")) << "no picture scaled to 32 x 32";
+
+    // Another model shows its own choice, and the default where it has none.
+    auto* other = new MBHTMLModel;
+    other->retain();
+    editor->showFor(other, root, nullptr);
+    EXPECT_EQ(mode->selectionAsString(), "Maximal Width/Height");
+    EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
+    other->release();
 }

@@ -1,6 +1,6 @@
 #include "platform/TemporaryFolder.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "core/Dictionary.h"
 #include "core/FileFaults.h"
 #include "core/Integer.h"

@@ -57,6 +57,9 @@ public:
         made->name = name;
         made->type = kind;
         for (MediaBrowserFile* file : items) {
+            // Counted as the catalogue counts a group's items, so that the group's end uncounts
+            // what was counted.
+            library->subscribeFile(file, false);
             file->retain();
             made->content[file->cachedURLID()] = file;
         }

@@ -116,11 +116,11 @@ void ImageToolkitMedia::cappedSize(int64_t width, int64_t height, int& cappedWid
 String ImageToolkitMedia::extToCodec(String extension) { return ImageToolkitService::codecForExtension(extension); }
 
 void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas* canvas, bool embeddedOnly,
-    int maxPixelSize, std::vector<PreviewMetadata>* metadata, String* error)
+    int maxPixelSize, std::vector<PreviewMetadata>* metadata, String* error, PixelSize* fullSize)
 {
     std::string file = path.asCString();
     if (!embeddedOnly && lowerExtension(path) == "eps") {
-        loadPostScript(media, path, canvas, maxPixelSize, error);
+        loadPostScript(media, path, canvas, maxPixelSize, error, fullSize);
         return;
     }
     SystemImageSource source(file);
@@ -137,9 +137,14 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
         setError(error, embeddedOnly ? "the file embeds no thumbnail" : source.error());
         return;
     }
+    if (fullSize)
+        *fullSize = { int(width), int(height) };
     int drawnWidth, drawnHeight;
     cappedSize(width, height, drawnWidth, drawnHeight);
-    if (!mainImage && maxPixelSize > 0 && std::max(drawnWidth, drawnHeight) > maxPixelSize)
+    // A large main image shrinks only as far as the path of its previews, which starts at the
+    // high-resolution thumbnail: fitting it here makes the same pictures.
+    bool shrinks = mainImage ? width * height > maxPixelsWithoutHighRes : true;
+    if (shrinks && maxPixelSize > 0 && std::max(drawnWidth, drawnHeight) > maxPixelSize)
         Canvas::fitProportionally(drawnWidth, drawnHeight, maxPixelSize, maxPixelSize, drawnWidth, drawnHeight);
     if (!sizeCanvasFreeingMemory(canvas, drawnWidth, drawnHeight)) {
         canvas->setSize(0, 0);
@@ -171,7 +176,7 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
 }
 
 void ImageToolkitMedia::loadPostScript(
-    ImageToolkitMedia* media, String path, Canvas* canvas, int maxPixelSize, String* error)
+    ImageToolkitMedia* media, String path, Canvas* canvas, int maxPixelSize, String* error, PixelSize* fullSize)
 {
     char pattern[] = "/tmp/quillframe-eps.XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -182,7 +187,7 @@ void ImageToolkitMedia::loadPostScript(
     std::string page = folder + "/page.png";
     std::string problem;
     if (PostScriptRenderer::renderToPNG(path.asCString(), page, postScriptDPI, problem))
-        loadImage(media, String(page.c_str()), canvas, false, maxPixelSize, nullptr, error);
+        loadImage(media, String(page.c_str()), canvas, false, maxPixelSize, nullptr, error, fullSize);
     else
         setError(error, problem);
     unlink(page.c_str());
@@ -199,7 +204,10 @@ int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
     std::vector<PreviewMetadata> metadata;
     std::vector<PreviewMetadata>* wanted = hasPreview() ? nullptr : &metadata;
     String error;
-    loadImage(this, url, canvas, false, -1, wanted, &error);
+    // A preview-only load keeps no image: it is needed no larger than its high-resolution thumbnail.
+    int side = previewOnly ? highResSide : -1;
+    PixelSize fullSize;
+    loadImage(this, url, canvas, false, side, wanted, &error, &fullSize);
 
     int result = 0;
     bool gotPixels = canvas->width() > 0 && canvas->height() > 0;
@@ -207,7 +215,7 @@ int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
     m_loadError = gotPixels ? String() : error;
     m_canvasLock.unlock();
     if (gotPixels) {
-        addNewCanvas(canvas, previewOnly, wanted);
+        addNewCanvas(canvas, previewOnly, wanted, fullSize);
     } else if (onMainThreadWorker) {
         setErrorPreview();
         loadState = MediaLoadFailed;
@@ -238,9 +246,11 @@ bool ImageToolkitMedia::loadThumbnail()
     return true;
 }
 
-void ImageToolkitMedia::addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* metadata)
+void ImageToolkitMedia::addNewCanvas(
+    Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* metadata, PixelSize fullSize)
 {
-    int width = image->width(), height = image->height();
+    int width = fullSize.width > 0 ? fullSize.width : image->width();
+    int height = fullSize.height > 0 ? fullSize.height : image->height();
     previewLock.lock();
     if (MediaPreview* current = grabPreview()) {
         bool otherSize = current->width != width || current->height != height;

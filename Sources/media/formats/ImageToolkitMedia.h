@@ -22,6 +22,11 @@ namespace orvel {
 // the thumbnail lock the file thumbnail; no two are held at once.
 class ImageToolkitMedia : public ThreadedMedia {
 public:
+    struct PixelSize {
+        int width { 0 };
+        int height { 0 };
+    };
+
     // Images above this many pixels are drawn smaller, a tenth of each side at a time.
     static constexpr int64_t maxDrawnPixels = 100000000;
     // Above this many pixels an image also gets the 256 x 256 high-resolution thumbnail.
@@ -60,15 +65,19 @@ public:
     // maxPixelSize pixels a side (no limit when <= 0). Metadata is collected only when both
     // `media` and `metadata` are given. A file that gives no pixels leaves the canvas empty,
     // with the reason in `error` when one is given.
+    // A large main image (one that gets the high-resolution thumbnail) is also drawn within
+    // maxPixelSize a side; `fullSize` gets the size of the picture in the file.
     static void loadImage(ImageToolkitMedia* media, String path, Canvas* canvas, bool embeddedOnly, int maxPixelSize,
-        std::vector<PreviewMetadata>* metadata, String* error = nullptr);
+        std::vector<PreviewMetadata>* metadata, String* error = nullptr, PixelSize* fullSize = nullptr);
     // PostScript pages are drawn by Ghostscript at this resolution: one pixel per point.
     static constexpr int postScriptDPI = 72;
     // The first page of an EPS file, through a PNG that Ghostscript draws in a private folder.
-    static void loadPostScript(ImageToolkitMedia* media, String path, Canvas* canvas, int maxPixelSize, String* error);
+    static void loadPostScript(ImageToolkitMedia* media, String path, Canvas* canvas, int maxPixelSize, String* error,
+        PixelSize* fullSize = nullptr);
     // Publishes a decoded image: the preview (when the media has none of this size yet), then
     // the full image unless `previewOnly`.
-    void addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* metadata);
+    // `fullSize` is the file's own size when the image was drawn smaller (zero: the image's).
+    void addNewCanvas(Canvas* image, bool previewOnly, std::vector<PreviewMetadata>* metadata, PixelSize fullSize);
     // The codec name of the extension table, empty when absent.
     static String extToCodec(String extension);
     // The drawn size of an image: above maxDrawnPixels each side loses a tenth (at least 1

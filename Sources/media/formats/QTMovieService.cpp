@@ -1,6 +1,6 @@
 #include "media/formats/QTMovieService.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "media/formats/QTMovieExportOptions.h"
 #include "media/formats/QTMovieMedia.h"
 #include "platform/linux/MovieFile.h"

@@ -141,6 +141,10 @@ int RawImageMedia::load(bool previewOnly, bool)
     std::vector<PreviewMetadata> metadata;
     bool hadPreview = hasPreview();
     bool foundThumbnail = false, smallThumbnail = false;
+    // The decoder may crash on the thumbnail as well as on the picture: both run inside the
+    // journal's action, so that the next start names the file.
+    String action = RawImageService::journalAction(journalIndex());
+    AppIntrospect::beginAction(action, url);
     if (!hadPreview) {
         XMPManager::extractToPreviewMetadata(url, metadata);
         int fullWidth = width, fullHeight = height;
@@ -154,12 +158,11 @@ int RawImageMedia::load(bool previewOnly, bool)
         }
     }
     if (previewOnly && hasPreview()) {
+        AppIntrospect::finishAction(action);
         reloadRequested = false;
         return 0;
     }
 
-    String action = RawImageService::journalAction(journalIndex());
-    AppIntrospect::beginAction(action, url);
     RawSupport decoder;
     if (previewOnly)
         runDecoder(decoder, url, { "-w", "-h" });

@@ -1,6 +1,6 @@
 #include "platform/linux/Language.h"
 
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 #include "platform/linux/ApplicationNames.h"
 #include "resources/TextTables.h"
 

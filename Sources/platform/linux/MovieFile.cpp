@@ -17,6 +17,10 @@ namespace orvel {
 
 namespace {
 
+// The demuxers of the extensions the movie and Flash services claim.
+constexpr const char* claimedDemuxers = "mov,mp4,avi,matroska,webm,flv,ogg,mpegts,dv,asf,flac,mpeg,mpegvideo,aac,aiff,wav,"
+                                        "au,mp3,swf";
+
 // One stream of the file with a reader of its own, so that seeking the pictures never
 // disturbs the sound and the reverse.
 struct StreamReader {
@@ -37,7 +41,14 @@ struct StreamReader {
 
     std::string open(const std::string& path, AVMediaType type)
     {
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        // Only the file itself is read, and only as one of the containers the movie service
+        // claims: playlists and concatenations that name other files or addresses are refused.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        av_dict_set(&options, "format_whitelist", claimedDemuxers, 0);
+        int opened = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0)
             return "not a movie or sound file that can be read";
         if (avformat_find_stream_info(format, nullptr) < 0)
             return "the file's streams cannot be read";

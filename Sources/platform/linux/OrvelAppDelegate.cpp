@@ -5,9 +5,9 @@
 #include "core/Timer.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/ClipboardSync.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/WindowTicks.h"
-#include "ui/Clipboard.h"
 
 #include <cmath>
 #include <cstdio>
@@ -259,15 +259,15 @@ void OrvelAppDelegate::openFilesNotice(const std::vector<String>& paths)
 void OrvelAppDelegate::applicationWillBecomeActive()
 {
     ApplicationService::setApplicationActive(true);
-    if (!ApplicationService::clipboardKeptLocal())
-        Clipboard::getFromSystemClipboard();
+    if (!ApplicationService::clipboardKeptLocal() && clipboardSync().takeFromSystem)
+        clipboardSync().takeFromSystem();
 }
 
 void OrvelAppDelegate::applicationWillResignActive()
 {
     ApplicationService::setApplicationActive(false);
-    if (!ApplicationService::clipboardKeptLocal())
-        Clipboard::sendToSystemClipboard();
+    if (!ApplicationService::clipboardKeptLocal() && clipboardSync().giveToSystem)
+        clipboardSync().giveToSystem();
     // Drags in progress would become system drags here, once those exist.
 }
 

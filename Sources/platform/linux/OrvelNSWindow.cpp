@@ -1,6 +1,8 @@
 #include "platform/linux/OrvelNSWindow.h"
+
+#include "core/Lock.h"
 #include "platform/linux/SharedContext.h"
-#include "ui/View.h"
+#include "render/RenderLock.h"
 
 #include <mutex>
 
@@ -42,7 +44,7 @@ OrvelNSWindow::OrvelNSWindow(const NativeRect& content, Window* owner)
 OrvelNSWindow::~OrvelNSWindow()
 {
     if (m_window) {
-        std::lock_guard renderHold(View::getRenderLock());
+        std::lock_guard renderHold(renderLock());
         SDL_DestroyWindow(m_window);
     }
 }
@@ -63,7 +65,7 @@ void OrvelNSWindow::setFrame(const NativeRect& frame, bool)
         return;
     SDL_Rect r = toSDL(frame);
     {
-        std::lock_guard renderHold(View::getRenderLock());
+        std::lock_guard renderHold(renderLock());
         SDL_SetWindowSize(m_window, std::max(1, r.w), std::max(1, r.h));
         SDL_SetWindowPosition(m_window, r.x, r.y);
     }

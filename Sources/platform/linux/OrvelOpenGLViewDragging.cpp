@@ -6,7 +6,8 @@
 // taken: only file names make a drag.
 
 #include "core/FileSystemPath.h"
-#include "catalog/MediaBrowserFile.h"
+#include "core/Object.h"
+#include "platform/linux/DroppedFiles.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/PointerState.h"
@@ -74,10 +75,8 @@ int OrvelOpenGLView::draggingEntered(const std::vector<String>& paths, int x, in
     m_draggedPaths = paths;
     std::vector<Object*> files;
     for (const String& path : paths) {
-        auto* file = new MediaBrowserFile;
-        file->retain();
-        file->setURL(path, true);
-        files.push_back(file);
+        if (Object* file = objectForDroppedFile(path))
+            files.push_back(file);
     }
     m_frameworkWindow->sysDraggingEntered(files, x, y);
     for (Object* file : files)

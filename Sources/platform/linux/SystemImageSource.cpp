@@ -1,5 +1,7 @@
 #include "platform/linux/SystemImageSource.h"
 
+#include "platform/linux/ScaledJPEGDecoder.h"
+
 #include <FreeImage.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -62,41 +64,6 @@ struct FileCloser {
 };
 using FilePointer = std::unique_ptr<FILE, FileCloser>;
 
-// The JPEG loader fills a picture whose data ends early with grey and reports success, so a
-// truncated file is found here: past the header segments (whose lengths are skipped, so an
-// embedded thumbnail does not count) the end-of-image marker must follow the scans. Inside
-// scan data a 0xFF byte is always followed by 0 or a restart marker, never by 0xD9.
-bool jpegHasEnd(FILE* file)
-{
-    if (fgetc(file) != 0xFF || fgetc(file) != 0xD8)
-        return false;
-    // Header segments up to the first start of scan.
-    while (true) {
-        int c = fgetc(file);
-        while (c == 0xFF)
-            c = fgetc(file);
-        if (c == EOF)
-            return false;
-        if (c == 0xD9)
-            return true;
-        int high = fgetc(file), low = fgetc(file);
-        if (high == EOF || low == EOF)
-            return false;
-        long length = (long(high) << 8 | low) - 2;
-        if (length < 0 || fseek(file, length, SEEK_CUR) != 0)
-            return false;
-        if (c == 0xDA)
-            break;
-    }
-    int previous = 0, c;
-    while ((c = fgetc(file)) != EOF) {
-        if (previous == 0xFF && c == 0xD9)
-            return true;
-        previous = c;
-    }
-    return false;
-}
-
 } // namespace
 
 std::vector<SystemImageType> SystemImageSource::types(bool writableOnly)
@@ -147,16 +114,13 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
     }
     if (m_freeImageFormat >= 0)
         return decodeWithFreeImage(pixels, width, height);
+    if (m_isJPEG)
+        return decodeJPEG(pixels, width, height);
     FilePointer file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return false;
     }
-    if (m_isJPEG && !jpegHasEnd(file.get())) {
-        m_error = "the JPEG data ends early: the file is truncated";
-        return false;
-    }
-    rewind(file.get());
 
     // Fed in pieces, so that the loader decodes at the wanted size and reports a damaged end.
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
@@ -181,6 +145,18 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
     if (error)
         g_error_free(error);
     g_object_unref(loader);
+    return decoded;
+}
+
+// Decoded at the DCT scale that covers the wanted size, a fraction of a full decode's work.
+bool SystemImageSource::decodeJPEG(uint32_t* pixels, int width, int height)
+{
+    ScaledJPEGDecoder decoder(m_path);
+    bool decoded = decoder.decodeInto(pixels, width, height);
+    if (decoded)
+        m_orientation = decoder.orientation();
+    else
+        m_error = decoder.error();
     return decoded;
 }
 

@@ -64,6 +64,7 @@ private:
     static std::vector<SystemImageType> types(bool writableOnly);
     void openWithFreeImage();
     bool decodeWithFreeImage(uint32_t* pixels, int width, int height);
+    bool decodeJPEG(uint32_t* pixels, int width, int height);
 
     std::string m_path;
     int m_width { 0 };

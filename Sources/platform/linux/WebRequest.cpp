@@ -1,6 +1,9 @@
 #include "platform/linux/WebRequest.h"
 
 #include <curl/curl.h>
+#include <cctype>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -47,17 +50,45 @@ std::string boundaryFor(const std::string& text)
     }
 }
 
+constexpr int maximumRedirects = 5;
+
+bool startsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t length = std::strlen(prefix);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Plain http stays on this machine: the addresses the program asks are https ones.
+bool isLoopbackHTTP(const std::string& url)
+{
+    for (const char* host : { "http://127.0.0.1", "http://localhost", "http://[::1]" }) {
+        if (startsWithNoCase(url, host)) {
+            char next = url.size() > std::strlen(host) ? url[std::strlen(host)] : '/';
+            if (next == '/' || next == ':')
+                return true;
+        }
+    }
+    return false;
+}
+
 CURL* newRequest(const std::string& url, const WebRequestLimits& limits)
 {
+    if (!startsWithNoCase(url, "https://") && !isLoopbackHTTP(url))
+        return nullptr;
     initCurlOnce();
     CURL* curl = curl_easy_init();
     if (!curl)
         return nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    // Redirects are followed by hand, and only to https addresses.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // Worker threads: no signals for the resolver's time-outs.
@@ -67,13 +98,25 @@ CURL* newRequest(const std::string& url, const WebRequestLimits& limits)
     return curl;
 }
 
-bool performWithSuccessStatus(CURL* curl)
+// `restart` empties what an answer that turned out to be a redirect left behind; without
+// one, redirects are not followed (a posted form is not sent on to another address).
+bool performWithSuccessStatus(CURL* curl, const std::function<void()>& restart = nullptr)
 {
     bool succeeded = false;
-    if (curl_easy_perform(curl) == CURLE_OK) {
+    for (int hop = 0; hop <= maximumRedirects; ++hop) {
+        if (curl_easy_perform(curl) != CURLE_OK)
+            break;
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         succeeded = status >= 200 && status < 300;
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (succeeded || status < 300 || status >= 400 || !restart || !location
+            || !startsWithNoCase(location, "https://"))
+            break;
+        std::string next = location;
+        curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
+        restart();
     }
     curl_easy_cleanup(curl);
     return succeeded;
@@ -114,7 +157,7 @@ bool fillWithURL(String& text, String url, const WebRequestLimits& limits)
     answer.limit = limits.maximumAnswerBytes;
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectAnswer);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    if (!performWithSuccessStatus(curl))
+    if (!performWithSuccessStatus(curl, [&] { answer.body.clear(); }))
         return false;
     text = String(answer.body.c_str());
     return true;

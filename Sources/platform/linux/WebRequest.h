@@ -5,9 +5,10 @@
 #include <cstddef>
 
 // One-shot HTTP requests, synchronous on the calling thread (a worker: the update check,
-// the crash-log upload). Only http and https addresses are followed, certificates are
-// checked, and every request ends within its time-outs, so that a stalled server cannot hold
-// a worker, and through it, quitting.
+// the crash-log upload). Only https addresses are asked (plain http only on this machine's
+// loopback) and only redirects to https are followed, certificates are checked, and every
+// request ends within its time-outs, so that a stalled server cannot hold a worker, and
+// through it, quitting.
 
 namespace orvel {
 

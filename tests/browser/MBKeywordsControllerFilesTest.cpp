@@ -1,12 +1,12 @@
 #include "thesaurus/ThesaurusTestSupport.h"
 
+#include "browser/MBKeywordsController.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/UndoManager.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
-#include "thesaurus/MBKeywordsController.h"
 #include "ui/Caption.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"

@@ -1,7 +1,7 @@
 #include "thesaurus/ThesaurusTestSupport.h"
 
+#include "browser/MBKeywordsController.h"
 #include "core/UndoManager.h"
-#include "thesaurus/MBKeywordsController.h"
 #include "thesaurus/MBThesaurusTreeView.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"

@@ -1,7 +1,7 @@
 // The keywords panel's list side: the keywords of the files selected in the preview grid, and
 // the steps that attach keywords to those files and remove them.
 
-#include "thesaurus/MBKeywordsController.h"
+#include "browser/MBKeywordsController.h"
 
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"

@@ -1,4 +1,4 @@
-#include "thesaurus/MBKeywordsController.h"
+#include "browser/MBKeywordsController.h"
 
 #include "core/List.h"
 #include "core/MenuMessage.h"

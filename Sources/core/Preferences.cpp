@@ -1,16 +1,10 @@
-#include "app/Preferences.h"
+#include "core/Preferences.h"
 
 #include "core/Dictionary.h"
 #include "core/Double.h"
 #include "core/Integer.h"
 #include "core/Lock.h"
-#include "core/ReadableTypes.h"
 #include "core/Stream.h"
-#include "media/AppIntrospect.h"
-#include "platform/linux/ApplicationNames.h"
-#include "platform/linux/DataFolders.h"
-#include "platform/linux/File.h"
-#include "platform/linux/UnreadableFile.h"
 
 #include <atomic>
 #include <cstdio>
@@ -25,10 +19,29 @@ std::atomic<bool> dirty { false };
 // Set when an unreadable preference file could not be moved aside: it is then never
 // replaced, so that nothing the user had is lost. Guarded by storeLock.
 bool fileMustBeKept = false;
+// Installed once, before the store starts.
+PreferencesHost host;
 
 // The crash journal's action around reading the file.
 const char* const journalAction = "Preferences";
 const char* const journalInfo = "preferences";
+
+bool journalActionDidFinish()
+{
+    return !host.journalActionDidFinish || host.journalActionDidFinish(String(journalAction));
+}
+
+void journalBegin()
+{
+    if (host.journalBeginAction)
+        host.journalBeginAction(String(journalAction), String(journalInfo));
+}
+
+void journalFinish()
+{
+    if (host.journalFinishAction)
+        host.journalFinishAction(String(journalAction));
+}
 
 // Taken by init, write and cleanup only.
 Lock& storeLock()
@@ -53,29 +66,12 @@ private:
     std::string m_bytes;
 };
 
-// Reads the dictionary of the file; null when the file holds no dictionary.
-Dictionary* dictionaryInFile(const String& path)
-{
-    File file;
-    if (!file.open(path, FileReadOnly, false, false))
-        return nullptr;
-    file.setReadableTypes(&ReadableTypes::values());
-    Object* object = file.readObject();
-    file.close();
-    if (!file.refusedTypeError().isEmpty())
-        fprintf(stderr, "Preferences: \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
-    auto* dictionary = dynamic_cast<Dictionary*>(object);
-    if (object && !dictionary)
-        deleteObject(object);
-    return dictionary;
-}
-
 // Keeps an unreadable file for repair, so that the user's settings are never overwritten
 // with defaults.
 void keepUnreadableFile(const String& path)
 {
     String aside;
-    if (moveUnreadableFileAside(path, aside)) {
+    if (host.moveUnreadableFileAside && host.moveUnreadableFileAside(path, aside)) {
         fprintf(stderr, "Preferences: cannot read \"%s\"; kept it as \"%s\" and started with default settings\n",
             path.asCString().c_str(), aside.asCString().c_str());
         return;
@@ -88,12 +84,19 @@ void keepUnreadableFile(const String& path)
 
 } // namespace
 
+void Preferences::installHost(const PreferencesHost& installed)
+{
+    host = installed;
+}
+
 String Preferences::filePath()
 {
-    String folder = appPersistentDataPath();
+    if (!host.dataFolder || !host.applicationName)
+        return String();
+    String folder = host.dataFolder();
     if (!folder.endsWith(String("/")))
         folder += "/";
-    return String(folder, String(applicationName(), String("Prefs.xml")));
+    return String(folder, String(host.applicationName(), String("Prefs.xml")));
 }
 
 void Preferences::init()
@@ -103,18 +106,18 @@ void Preferences::init()
     fileMustBeKept = false;
     String path = filePath();
     Dictionary* loaded = nullptr;
-    if (File::exists(path)) {
+    bool hosted = host.fileExists && host.readDictionary;
+    if (hosted && host.fileExists(path)) {
         // A previous run that died reading or writing this file left the journal's action
         // behind: the file may be what killed it, so it is kept aside rather than read.
-        String unused;
-        if (AppIntrospect::actionDidFinish(journalAction, unused)) {
-            AppIntrospect::beginAction(journalAction, journalInfo);
-            loaded = dictionaryInFile(path);
+        if (journalActionDidFinish()) {
+            journalBegin();
+            loaded = host.readDictionary(path);
         }
         if (!loaded)
             keepUnreadableFile(path);
     }
-    AppIntrospect::finishAction(journalAction);
+    journalFinish();
     Dictionary* previous = store.exchange(loaded ? loaded : new Dictionary);
     if (previous)
         deleteObject(previous);
@@ -130,7 +133,9 @@ bool Preferences::write()
     bool written = true;
     if (dirty.exchange(false)) {
         String path = filePath();
-        if (fileMustBeKept) {
+        if (!host.writeFile) {
+            // Nowhere to keep them: the settings live as long as the process.
+        } else if (fileMustBeKept) {
             written = false;
             fprintf(stderr, "Preferences: settings not saved, \"%s\" is kept as it was\n", path.asCString().c_str());
         } else {
@@ -140,7 +145,7 @@ bool Preferences::write()
             std::string error;
             // Not journalled: the file is replaced whole or not at all, so a death while
             // writing leaves a sound file that the next start must read, not set aside.
-            written = File::writeWholeFile(path, collector.bytes().data(), (long long)collector.bytes().size(), &error);
+            written = host.writeFile(path, collector.bytes(), &error);
             if (!written) {
                 // Still to be written: the next write tries again.
                 dirty.store(true);

@@ -1,0 +1,21 @@
+// Lets the host exchange this clipboard with the system's when the application becomes active
+// or resigns. Installed when the libraries load.
+
+#include "platform/linux/ClipboardSync.h"
+#include "ui/Clipboard.h"
+
+namespace orvel {
+
+namespace {
+
+const bool installed = [] {
+    ClipboardSync sync;
+    sync.takeFromSystem = [] { Clipboard::getFromSystemClipboard(); };
+    sync.giveToSystem = [] { Clipboard::sendToSystemClipboard(); };
+    installClipboardSync(sync);
+    return true;
+}();
+
+} // namespace
+
+} // namespace orvel

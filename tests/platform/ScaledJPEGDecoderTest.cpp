@@ -1,0 +1,163 @@
+#include "platform/TemporaryFolder.h"
+#include "platform/linux/ScaledJPEGDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+struct RGB {
+    int red, green, blue;
+};
+
+RGB colourOf(uint32_t word) { return { int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF) }; }
+
+// 400 x 300: red, green / blue, white quadrants.
+const char* quadrants = "-size 200x150 xc:red xc:lime +append \\( -size 200x150 xc:blue xc:white +append \\) -append";
+
+class ScaledJPEGDecoderTest : public ::testing::Test {
+protected:
+    std::string image(const std::string& name, const std::string& options)
+    {
+        std::string path = folder / name;
+        EXPECT_TRUE(run(std::string("convert ") + quadrants + " " + options + " -quality 95 " + path)) << options;
+        return path;
+    }
+
+    TemporaryFolder folder;
+};
+
+TEST(ScaledJPEGDecoderScale, TheSmallestEighthThatCoversBothSides)
+{
+    struct Case {
+        int width, height, targetWidth, targetHeight, eighths;
+    } cases[] = {
+        { 4000, 3000, 256, 192, 1 }, // 500 x 375 covers it
+        { 4000, 3000, 501, 100, 2 },
+        { 4000, 3000, 100, 376, 2 },
+        { 4000, 3000, 4000, 3000, 8 },
+        { 4000, 3000, 3999, 2999, 8 },
+        { 4000, 3000, 3500, 10, 7 },
+        { 9, 9, 3, 3, 2 }, // an eighth of 9 rounds up to 2, a quarter to 3
+        { 100, 100, 300, 300, 8 }, // never above the full size
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaledJPEGDecoder::coveringEighths(c.width, c.height, c.targetWidth, c.targetHeight), c.eighths)
+            << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight;
+}
+
+// Every kind of file and every size keeps the picture: each quadrant's colour at its centre and
+// in the far corners, so that no row or column is left unwritten.
+TEST_F(ScaledJPEGDecoderTest, KindsAndSizesKeepThePicture)
+{
+    struct Kind {
+        const char* name;
+        const char* options;
+    } kinds[] = {
+        { "baseline.jpg", "" },
+        { "progressive.jpg", "-interlace JPEG" },
+        { "cmyk.jpg", "-colorspace CMYK" },
+        { "unsubsampled.jpg", "-sampling-factor 1x1" },
+    };
+    struct Size {
+        int width, height;
+    } sizes[] = { { 400, 300 }, { 100, 75 }, { 50, 38 }, { 37, 29 }, { 1, 1 }, { 399, 300 } };
+    const RGB red { 255, 0, 0 }, green { 0, 255, 0 }, blue { 0, 0, 255 }, white { 255, 255, 255 };
+    for (const Kind& kind : kinds) {
+        std::string path = image(kind.name, kind.options);
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(size.width) + "x"
+                + std::to_string(size.height));
+            int w = size.width, h = size.height;
+            std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0u);
+            ScaledJPEGDecoder decoder(path);
+            ASSERT_TRUE(decoder.decodeInto(pixels.data(), w, h)) << decoder.error();
+            EXPECT_EQ(decoder.orientation(), 0);
+            auto expectNear = [&](int x, int y, RGB wanted) {
+                uint32_t word = pixels[size_t(y) * size_t(w) + size_t(x)];
+                RGB got = colourOf(word);
+                EXPECT_EQ(word >> 24, 0xFFu) << x << "," << y;
+                EXPECT_NEAR(got.red, wanted.red, 40) << x << "," << y;
+                EXPECT_NEAR(got.green, wanted.green, 40) << x << "," << y;
+                EXPECT_NEAR(got.blue, wanted.blue, 40) << x << "," << y;
+            };
+            if (w < 4) {
+                // One pixel: the mean of all four.
+                expectNear(0, 0, { 128, 128, 128 });
+                continue;
+            }
+            expectNear(w / 4, h / 4, red);
+            expectNear(3 * w / 4, h / 4, green);
+            expectNear(w / 4, 3 * h / 4, blue);
+            expectNear(3 * w / 4, 3 * h / 4, white);
+            expectNear(0, 0, red);
+            expectNear(w - 1, 0, green);
+            expectNear(0, h - 1, blue);
+            expectNear(w - 1, h - 1, white);
+        }
+    }
+}
+
+TEST_F(ScaledJPEGDecoderTest, TheOrientationTagIsReportedAndThePixelsLeftAsStored)
+{
+    if (!run("exiftool -ver"))
+        GTEST_SKIP() << "exiftool is not installed";
+    for (int orientation : { 1, 6, 8 }) {
+        std::string path = image("tagged" + std::to_string(orientation) + ".jpg", "");
+        ASSERT_TRUE(run("exiftool -overwrite_original -n -Orientation=" + std::to_string(orientation) + " " + path));
+        std::vector<uint32_t> pixels(100 * 75);
+        ScaledJPEGDecoder decoder(path);
+        ASSERT_TRUE(decoder.decodeInto(pixels.data(), 100, 75)) << decoder.error();
+        EXPECT_EQ(decoder.orientation(), orientation);
+        EXPECT_GT(colourOf(pixels[10 * 100 + 10]).red, 200);
+    }
+}
+
+// The library pads a cut file with grey and only warns; the decode must fail instead, at every
+// scale and for progressive files too, and damage that is not truncation gives its own reason.
+TEST_F(ScaledJPEGDecoderTest, DamagedFilesFailWithAReason)
+{
+    struct Case {
+        const char* name;
+        const char* options;
+        double keptFraction;
+        int width, height;
+        const char* reason;
+    } cases[] = {
+        { "cut.jpg", "", 0.6, 400, 300, "the JPEG data ends early: the file is truncated" },
+        { "cut-scaled.jpg", "", 0.6, 50, 38, "the JPEG data ends early: the file is truncated" },
+        { "cut-progressive.jpg", "-interlace JPEG", 0.6, 50, 38, "the JPEG data ends early: the file is truncated" },
+        { "no-end.jpg", "", -2, 400, 300, "the JPEG data ends early: the file is truncated" },
+        { "header-only.jpg", "", 0.05, 100, 75, nullptr },
+        { "not-a-jpeg.jpg", "", 0, 100, 75, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = image(c.name, c.options);
+        std::string bytes = contentsOf(path);
+        // A negative fraction drops that many bytes from the end: the end-of-image marker.
+        size_t kept = c.keptFraction < 0 ? bytes.size() - size_t(-c.keptFraction) : size_t(double(bytes.size()) * c.keptFraction);
+        std::string damaged = c.keptFraction == 0 ? std::string("GIF89a not a picture") : bytes.substr(0, kept);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height));
+        ScaledJPEGDecoder decoder(path);
+        EXPECT_FALSE(decoder.decodeInto(pixels.data(), c.width, c.height));
+        if (c.reason)
+            EXPECT_EQ(decoder.error(), c.reason);
+        else
+            EXPECT_FALSE(decoder.error().empty());
+    }
+    ScaledJPEGDecoder missing(folder / "absent.jpg");
+    std::vector<uint32_t> pixels(4);
+    EXPECT_FALSE(missing.decodeInto(pixels.data(), 2, 2));
+    EXPECT_NE(missing.error().find("cannot be opened"), std::string::npos);
+}
+
+} // namespace
