@@ -4,11 +4,14 @@
 
 #include "core/Dictionary.h"
 #include "core/Preferences.h"
+#include "core/ReadableTypes.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
 #include "platform/linux/UnreadableFile.h"
+
+#include <cstdio>
 
 namespace orvel {
 
@@ -19,8 +22,12 @@ Dictionary* dictionaryInFile(const String& path)
     File file;
     if (!file.open(path, FileReadOnly, false, false))
         return nullptr;
+    // The preference file holds values only.
+    file.setReadableTypes(&ReadableTypes::values());
     Object* object = file.readObject();
     file.close();
+    if (!file.refusedTypeError().isEmpty())
+        std::fprintf(stderr, "Preferences: \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
     auto* dictionary = dynamic_cast<Dictionary*>(object);
     if (object && !dictionary)
         deleteObject(object);

@@ -13,6 +13,7 @@
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/File.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -193,10 +194,14 @@ MediaBrowserLibrary* MBCatalogueExchange::importLibraryFrom(const String& path, 
         error = readFailure(path, "The file could not be opened");
         return nullptr;
     }
+    // An imported file builds values and the catalogue's own classes only.
+    file.setReadableTypes(&MediaBrowserLibrary::catalogueReadableTypes());
     Object* object = file.readObject();
     file.close();
     if (object)
         object->retain();
+    if (!file.refusedTypeError().isEmpty())
+        std::fprintf(stderr, "Catalogue import \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
     auto* dictionary = dynamic_cast<Dictionary*>(object);
     bool hasRoot = false;
     if (dictionary) {

@@ -25,6 +25,8 @@ constexpr int lastVersionWithKeywords = 5;
 constexpr long long minimumTextBytes = 4;
 constexpr long long minimumPairBytes = 8;
 constexpr long long minimumPathIDBytes = 8;
+// A year and more, in seconds or frames a second.
+constexpr double maximumStoredSeconds = 1e8;
 
 bool isUserField(int fieldID) { return (fieldID >> 24) == 0; }
 
@@ -139,6 +141,9 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     double reserved = 0.0;
     long long size = 0;
     stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
+    // A duration or rate from the file becomes frame counts and texts: it must be a real number.
+    if (!stream.expectFinite({ duration, fps }, maximumStoredSeconds))
+        return false;
     fileSize = size;
 
     MediaServer* server = MediaServer::server();

@@ -21,6 +21,7 @@
 namespace orvel {
 
 class Dictionary;
+class ReadableTypes;
 class List;
 class MediaBrowserFile;
 class MediaBrowserGroup;
@@ -211,6 +212,8 @@ public:
     String asString() const override;
     ObjectTypeID typeAsID() const override;
     static ObjectTypeID classTypeAsID() { return fourCC("mlib"); }
+    // The classes a catalogue file, or an imported one, may build.
+    static const ReadableTypes& catalogueReadableTypes();
     void willBeDeleted() override;
 
     const String& name() const { return m_name; }

@@ -1,14 +1,18 @@
 #include "catalog/MediaBrowserLibrary.h"
 
 #include "catalog/MBLibraryLoaderThread.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserRecoveryThread.h"
 #include "core/Data.h"
 #include "core/Date.h"
 #include "core/Dictionary.h"
 #include "core/NumberText.h"
+#include "core/ReadableTypes.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/File.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace orvel {
@@ -302,6 +306,14 @@ bool MediaBrowserLibrary::loadInPlaceOfDamagedFile(const String& backupPath)
     return false;
 }
 
+// A catalogue file holds values and the catalogue's own items and groups.
+const ReadableTypes& MediaBrowserLibrary::catalogueReadableTypes()
+{
+    static const ReadableTypes types { ReadableTypes::values(),
+        { MediaBrowserGroup::classTypeAsID(), MediaBrowserFile::classTypeAsID() } };
+    return types;
+}
+
 bool MediaBrowserLibrary::loadFrom(String path)
 {
     if (!File::exists(path)) {
@@ -328,6 +340,7 @@ bool MediaBrowserLibrary::loadFrom(String path)
         return false;
     }
     file.setPosition(0, StreamFromStart);
+    file.setReadableTypes(&catalogueReadableTypes());
     uint32_t magic = 0;
     file >> magic;
     file.setPosition(0, StreamFromStart);
@@ -341,6 +354,7 @@ bool MediaBrowserLibrary::loadFrom(String path)
             whole.setSize(size);
         if (size <= largestFileReadWhole && whole.size() == size && file.read(whole.bytes(), size) == size) {
             whole.mode = StreamModeBinary;
+            whole.setReadableTypes(&catalogueReadableTypes());
             whole.setPosition(0, StreamFromStart);
             loaded = read(whole);
         } else {
@@ -353,8 +367,13 @@ bool MediaBrowserLibrary::loadFrom(String path)
     } else {
         Object* object = file.readObject();
         if (auto* dictionary = dynamic_cast<Dictionary*>(object)) {
+            // What the file may not hold was passed over; the rest is the catalogue.
+            if (!file.refusedTypeError().isEmpty())
+                std::fprintf(stderr, "Catalogue \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
             assignFromDictionary(dictionary);
             loaded = true;
+        } else if (!file.refusedTypeError().isEmpty()) {
+            setFileError(file.refusedTypeError());
         } else {
             setFileError(String("the catalogue file holds no catalogue"));
         }

@@ -292,7 +292,7 @@ void Dictionary::readBinary(Stream& stream)
         if (stream.hasFailed())
             return;
         // Without a class the payload's length is unknown: nothing after it can be trusted.
-        Object* value = Object::newByType(typeCode);
+        Object* value = stream.newReadableObject(typeCode);
         if (!value) {
             stream.markFailed();
             return;
@@ -334,7 +334,7 @@ void Dictionary::readXML(Stream& stream)
         // A key without a value element is dropped; the next key is read on the next turn.
         if (valueTag == "key")
             continue;
-        if (Object* value = Object::newByType(valueTag)) {
+        if (Object* value = stream.newReadableObject(valueTag)) {
             value->deserialize(stream);
             storeRead(std::move(key), value);
         }

@@ -219,7 +219,7 @@ void List::readBinary(Stream& stream)
         unsigned int typeCode = 0;
         stream >> typeCode;
         // Without a class the payload's length is unknown: nothing after it can be trusted.
-        Object* element = Object::newByType(typeCode);
+        Object* element = stream.newReadableObject(typeCode);
         if (!element) {
             stream.markFailed();
             return;
@@ -241,7 +241,7 @@ void List::readXML(Stream& stream)
             stream.findNextXMLBlockType(true);
             return;
         }
-        if (Object* element = Object::newByType(tag)) {
+        if (Object* element = stream.newReadableObject(tag)) {
             element->deserialize(stream);
             m_elements.push_back(element->retain());
         }

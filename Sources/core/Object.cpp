@@ -121,6 +121,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_byName.insert_or_assign(elementName, &factory);
+        m_codeByName.insert_or_assign(elementName, typeCode);
         m_byCode.insert_or_assign(typeCode, &factory);
     }
 
@@ -129,6 +130,14 @@ public:
         std::lock_guard guard(m_lock);
         std::erase_if(m_byName, [&](const auto& entry) { return entry.second == &factory; });
         std::erase_if(m_byCode, [&](const auto& entry) { return entry.second == &factory; });
+        std::erase_if(m_codeByName, [&](const auto& entry) { return !m_byName.contains(entry.first); });
+    }
+
+    ObjectTypeID typeCode(const String& elementName)
+    {
+        std::lock_guard guard(m_lock);
+        auto found = m_codeByName.find(elementName);
+        return found == m_codeByName.end() ? 0 : found->second;
     }
 
     // The factory runs under the registry's lock; the lock is recursive, so a constructor
@@ -148,6 +157,7 @@ private:
     Lock m_lock;
     std::map<String, ObjectTypeFactory*, StringLess> m_byName;
     std::map<ObjectTypeID, ObjectTypeFactory*> m_byCode;
+    std::map<String, ObjectTypeID, StringLess> m_codeByName;
 };
 
 class ObjectFactory final : public ObjectTypeFactory {
@@ -172,6 +182,11 @@ Object* Object::newByType(const String& elementName)
 Object* Object::newByType(ObjectTypeID typeCode)
 {
     return TypeRegistry::shared().newObject(typeCode);
+}
+
+ObjectTypeID Object::typeIDForElementName(const String& elementName)
+{
+    return TypeRegistry::shared().typeCode(elementName);
 }
 
 ObjectTypeFactory::ObjectTypeFactory(const String& elementName, ObjectTypeID typeCode)

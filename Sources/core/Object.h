@@ -59,6 +59,8 @@ public:
 
     static Object* newByType(const String& elementName);
     static Object* newByType(ObjectTypeID typeCode);
+    // The type code registered under the XML element name; 0 when none is.
+    static ObjectTypeID typeIDForElementName(const String& elementName);
 
     static void init();
     static void flushPool();

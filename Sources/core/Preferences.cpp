@@ -22,7 +22,7 @@ bool fileMustBeKept = false;
 // Installed once, before the store starts.
 PreferencesHost host;
 
-// The crash journal's action around reading and writing the file.
+// The crash journal's action around reading the file.
 const char* const journalAction = "Preferences";
 const char* const journalInfo = "preferences";
 
@@ -143,9 +143,9 @@ bool Preferences::write()
             collector.mode = StreamModeXML;
             collector.writeObject(dictionary);
             std::string error;
-            journalBegin();
+            // Not journalled: the file is replaced whole or not at all, so a death while
+            // writing leaves a sound file that the next start must read, not set aside.
             written = host.writeFile(path, collector.bytes(), &error);
-            journalFinish();
             if (!written) {
                 // Still to be written: the next write tries again.
                 dirty.store(true);

@@ -3,9 +3,11 @@
 #include "core/Date.h"
 #include "core/NumberText.h"
 #include "core/Object.h"
+#include "core/ReadableTypes.h"
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -20,6 +22,19 @@ const char* const rootElementName = "OrvelStruct";
 
 // Whether `text` ends with `suffix`, compared from the end: the XML reader tests this after
 // every ">", and comparing backwards keeps a damaged text full of ">" from costing quadratic time.
+// The type code's four characters, or its number when they are not all printable.
+String typeCodeText(ObjectTypeID typeCode)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = char((typeCode >> shift) & 0xff);
+        if (c < 0x20 || c > 0x7e)
+            return String(std::to_string(typeCode).c_str());
+        text += c;
+    }
+    return String(text.c_str());
+}
+
 bool endsWith(const std::string& text, const std::string& suffix)
 {
     if (text.size() < suffix.size())
@@ -89,6 +104,17 @@ bool Stream::syncToDisk()
 long long Stream::bytesLeft() const
 {
     return std::max(0LL, size() - position());
+}
+
+bool Stream::expectFinite(std::initializer_list<double> numbers, double limit)
+{
+    for (double number : numbers) {
+        if (!(std::fabs(number) <= limit)) {
+            markFailed();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Stream::expectBytes(long long count)
@@ -453,6 +479,7 @@ void Stream::writeObject(const Object* object)
 Object* Stream::readObject()
 {
     clearFailure();
+    m_refusedTypeError = String();
     long long start = position();
     mode = StreamModeBinary;
 
@@ -461,7 +488,7 @@ Object* Stream::readObject()
         unsigned int typeCode = 0;
         if (!readBinary(typeCode))
             return nullptr;
-        Object* object = Object::newByType(typeCode);
+        Object* object = newReadableObject(typeCode);
         if (!object)
             return nullptr;
         object->deserialize(*this);
@@ -472,6 +499,39 @@ Object* Stream::readObject()
     setPosition(start, StreamFromStart);
     mode = StreamModeXML;
     return readXMLObject();
+}
+
+Object* Stream::newReadableObject(ObjectTypeID typeCode)
+{
+    if (m_readableTypes && !m_readableTypes->allows(typeCode)) {
+        refuseType(typeCodeText(typeCode));
+        return nullptr;
+    }
+    return Object::newByType(typeCode);
+}
+
+Object* Stream::newReadableObject(const String& elementName)
+{
+    if (m_readableTypes) {
+        ObjectTypeID typeCode = Object::typeIDForElementName(elementName);
+        if (typeCode == 0)
+            return nullptr;
+        if (!m_readableTypes->allows(typeCode)) {
+            refuseType(elementName);
+            return nullptr;
+        }
+    }
+    return Object::newByType(elementName);
+}
+
+void Stream::refuseType(const String& name)
+{
+    std::string quoted = "\"" + name.asCString() + "\"";
+    std::string error = m_refusedTypeError.asCString();
+    if (error.find(quoted) != std::string::npos)
+        return;
+    error += error.empty() ? "the file holds objects of a kind it may not hold: " : ", ";
+    m_refusedTypeError = String((error + quoted).c_str());
 }
 
 Object* Stream::takeIfSound(Object* object)
@@ -505,7 +565,7 @@ Object* Stream::readXMLObject()
         // The closing root tag: the root is empty.
         if (tag.find(rootElementName) >= 0)
             return nullptr;
-        if (Object* object = Object::newByType(tag)) {
+        if (Object* object = newReadableObject(tag)) {
             object->deserialize(*this);
             return takeIfSound(object);
         }

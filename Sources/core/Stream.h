@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/Object.h"
 #include "core/String.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace orvel {
 
 class Object;
+class ReadableTypes;
 struct Date;
 
 enum StreamMode : int {
@@ -122,11 +125,26 @@ public:
     void markFailed() { m_failed = true; }
     void clearFailure() { m_failed = false; }
 
+    // Limits the classes readObject() and the containers build to `types`; null lets every
+    // registered class be built. The set must outlive the reading.
+    void setReadableTypes(const ReadableTypes* types) { m_readableTypes = types; }
+    // A new object of the class registered under the type code or the XML element name, or
+    // null when none is or the readable types leave it out. A class left out is recorded in
+    // refusedTypeError(): in the XML form it is passed over, in the binary form it fails the read.
+    Object* newReadableObject(ObjectTypeID typeCode);
+    Object* newReadableObject(const String& elementName);
+    // Names the classes the last readObject() refused; empty when it refused none.
+    const String& refusedTypeError() const { return m_refusedTypeError; }
+
     // Bytes between the position and the end; 0 beyond the end.
     long long bytesLeft() const;
     // Whether `count` more bytes can be read; marks the stream failed when they cannot. Readers
     // call it before trusting a count from the input (a string length, a data size).
     bool expectBytes(long long count);
+    // Whether every number read from the input is finite and within -limit..limit; marks the
+    // stream failed when one is not. Readers call it before a number becomes a position, a size
+    // or an integer.
+    bool expectFinite(std::initializer_list<double> numbers, double limit);
 
     // Counts the nesting of container readers for as long as it lives. It is false, and the
     // stream is marked failed, when the input nests deeper than maxReadNesting; the reader then
@@ -168,8 +186,12 @@ private:
     Object* takeIfSound(Object* object);
     bool skipToRootElement();
 
+    void refuseType(const String& name);
+
     bool m_failed { false };
     int m_readNesting { 0 };
+    const ReadableTypes* m_readableTypes { nullptr };
+    String m_refusedTypeError;
 };
 
 } // namespace orvel

@@ -23,6 +23,14 @@ void swapWords(uint32_t* words, size_t count)
         words[i] = __builtin_bswap32(words[i]);
 }
 
+// The pixels of a stored size, or -1 when a side is negative or beyond the largest stored one.
+int64_t storedPixelCount(int64_t width, int64_t height)
+{
+    if (width < 0 || height < 0 || width > Canvas::maxStoredSide || height > Canvas::maxStoredSide)
+        return -1;
+    return width * height;
+}
+
 void writeText(Stream& stream, const char* text) { stream.write(text, static_cast<long long>(std::strlen(text))); }
 
 } // namespace
@@ -110,23 +118,25 @@ void Canvas::deserializeBinary(Stream& stream)
         return;
     repHint = storedHint;
 
+    // The block is read before the canvas is sized: a size is trusted only when the stored
+    // pixels are really there, so a few crafted bytes cannot make it allocate what they declare.
+    Data block;
+    block.deserialize(stream);
+    if (stream.hasFailed())
+        return;
+    int64_t count = storedPixelCount(storedWidth, storedHeight);
+    bool whole = count >= 0 && block.size() == count * int64_t(sizeof(uint32_t));
     // Resized before the pixel lock is taken (see setSize).
-    if (!setStoredSize(storedWidth, storedHeight)) {
-        // The block is still read, so that what follows it in the stream stays in step.
-        Data refused;
-        refused.deserialize(stream);
+    if (!whole || !setStoredSize(storedWidth, storedHeight)) {
+        setSize(0, 0);
         return;
     }
-
+    if (count == 0)
+        return;
     uint32_t* pixels = lockPixels(false);
-    size_t count = size_t(width()) * size_t(height());
-    // A wrapped buffer keeps its size: the pixels are filled only by a block of exactly this size.
-    Data target(pixels, (long long)(count * sizeof(uint32_t)), true);
-    target.deserialize(stream);
-    if (stream.hasFailed() && count > 0)
-        std::fill_n(pixels, count, 0u);
-    else if (!hostIsLittleEndian)
-        swapWords(pixels, count);
+    std::memcpy(pixels, block.bytes(), size_t(count) * sizeof(uint32_t));
+    if (!hostIsLittleEndian)
+        swapWords(pixels, size_t(count));
     unlockPixels();
 }
 
@@ -155,24 +165,20 @@ void Canvas::deserializeXML(Stream& stream)
     int64_t storedWidth = payload.objectAsLongInt("width", 0);
     int64_t storedHeight = payload.objectAsLongInt("height", 0);
     repHint = int32_t(std::clamp<int64_t>(payload.objectAsLongInt("repHint", 0), INT32_MIN, INT32_MAX));
-    if (!setStoredSize(storedWidth, storedHeight))
-        return;
-
+    // Sized only when the block holds exactly the declared pixels, as in the binary form.
     Object* stored = payload.object("data");
     auto* data = dynamic_cast<Data*>(stored);
-    size_t count = size_t(width()) * size_t(height());
-    uint32_t* pixels = lockPixels(false);
-    // Copied only when the block holds exactly these pixels; otherwise they are cleared rather
-    // than left as whatever the allocator gave.
-    if (data && data->size() == (long long)(count * sizeof(uint32_t))) {
-        if (count > 0)
-            std::memcpy(pixels, data->bytes(), count * sizeof(uint32_t));
-        if (!hostIsLittleEndian)
-            swapWords(pixels, count);
+    int64_t count = storedPixelCount(storedWidth, storedHeight);
+    bool whole = data && count >= 0 && data->size() == count * int64_t(sizeof(uint32_t));
+    if (!whole || !setStoredSize(storedWidth, storedHeight)) {
+        setSize(0, 0);
     } else if (count > 0) {
-        std::fill_n(pixels, count, 0u);
+        uint32_t* pixels = lockPixels(false);
+        std::memcpy(pixels, data->bytes(), size_t(count) * sizeof(uint32_t));
+        if (!hostIsLittleEndian)
+            swapWords(pixels, size_t(count));
+        unlockPixels();
     }
-    unlockPixels();
     if (stored)
         stored->release();
 }

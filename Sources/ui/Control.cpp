@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvel {
 
@@ -290,8 +291,12 @@ void Control::deserializeView(Stream& stream, int version)
         return;
     setNDoubleValues(count);
     // Stored as read: the stored triple is what the control held, clamping included.
-    for (DoubleValue& entry : m_doubleValues)
+    for (DoubleValue& entry : m_doubleValues) {
         stream >> entry.value >> entry.minimum >> entry.maximum;
+        if (stream.hasFailed()
+            || !stream.expectFinite({ entry.value, entry.minimum, entry.maximum }, std::numeric_limits<double>::max()))
+            return;
+    }
 
     stream >> count;
     if (stream.hasFailed() || !expectEntries(stream, count, minimumStringBytes))

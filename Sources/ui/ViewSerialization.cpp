@@ -4,6 +4,7 @@
 #include "core/XMLMarkup.h"
 #include "ui/RWLockGuards.h"
 #include "ui/View.h"
+#include "ui/ViewTemplateTypes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@ constexpr int currentVersion = 1;
 // promises more sub-views than the input can hold is damage, not a reason to allocate.
 constexpr long long minimumSubViewBytes = 4 + 4 * 4 + 4 + 4;
 constexpr long long minimumTypeCodeBytes = 4;
+// Far beyond any screen, and small enough that sizes and centres stay exact in a float.
+constexpr double maximumStoredCoordinate = 1 << 24;
 
 std::string elementLine(const String& name, bool closing)
 {
@@ -42,9 +45,13 @@ View* readTemplateRoot(const char* xml)
         return nullptr;
     Data data(xml, static_cast<long long>(std::strlen(xml)), false);
     data.setPosition(0, StreamFromStart);
+    data.setReadableTypes(&viewTemplateTypes());
     Object* object = data.readObject();
-    if (!object)
+    if (!object) {
+        if (!data.refusedTypeError().isEmpty())
+            fprintf(stderr, "View template: %s\n", data.refusedTypeError().asCString().c_str());
         return nullptr;
+    }
     auto* root = dynamic_cast<View*>(object);
     if (!root)
         deleteObject(object);
@@ -121,6 +128,8 @@ void View::deserializeViewPosition(Stream& stream, int)
 {
     Rectangle r;
     stream >> r.left >> r.top >> r.right >> r.bottom;
+    if (stream.hasFailed() || !stream.expectFinite({ r.left, r.top, r.right, r.bottom }, maximumStoredCoordinate))
+        return;
     setFrame(r);
     // Stored as they are: a centred view is centred at its superview's next resize.
     int flags = 0;
@@ -210,7 +219,7 @@ void View::readSubView(Stream& stream, int version)
     stream >> type;
     if (stream.hasFailed())
         return;
-    Object* object = Object::newByType(ObjectTypeID(type));
+    Object* object = stream.newReadableObject(ObjectTypeID(type));
     auto* sub = dynamic_cast<View*>(object);
     if (!sub) {
         deleteObject(object);

@@ -1,8 +1,13 @@
 #include "platform/TemporaryFolder.h"
 
+#include "core/Data.h"
 #include "core/Preferences.h"
 #include "core/FileFaults.h"
+#include "core/Dictionary.h"
+#include "core/Integer.h"
 #include "core/List.h"
+#include "core/Stream.h"
+#include "ui/View.h"
 #include "platform/linux/ApplicationNames.h"
 
 #include <clocale>
@@ -110,6 +115,22 @@ TEST_F(PreferencesTest, UnreadableFileIsMovedAsideNotOverwritten)
     EXPECT_EQ(contentsOf(file + ".unreadable"), "<half a preference file");
     restart();
     EXPECT_EQ(Preferences::integerValue("new", 0), 2);
+}
+
+// The preference file holds values: a view named in it is never built.
+TEST_F(PreferencesTest, OnlyValuesAreReadFromTheFile)
+{
+    fs::create_directories(home / "data/Tessaly");
+    orvel::Dictionary stored;
+    stored.setObject("kept", new orvel::Integer(5));
+    stored.setObject("intruder", new orvel::View);
+    orvel::Data xml;
+    xml.mode = orvel::StreamModeXML;
+    xml.writeObject(&stored);
+    writeText(file, std::string(reinterpret_cast<const char*>(xml.bytes()), size_t(xml.size())));
+    Preferences::init();
+    EXPECT_EQ(Preferences::integerValue("kept", 0), 5);
+    EXPECT_FALSE(Preferences::valueExists("intruder"));
 }
 
 TEST_F(PreferencesTest, FailedWriteIsReportedAndKeepsTheOldFile)

@@ -265,6 +265,31 @@ TEST_F(CatalogueFileTest, TheDictionaryFormIsReadFromAFileWithoutTheMagic)
     EXPECT_EQ(contentOf(imported), contentOf(original));
 }
 
+// A catalogue file builds values and the catalogue's own classes only: a view or a canvas
+// named in it is refused (passed over in the XML form, failing the binary one) and named.
+TEST_F(CatalogueFileTest, ClassesNoCatalogueHoldsAreRefused)
+{
+    MediaBrowserLibrary* original = fixture("Original");
+    for (bool xml : { true, false }) {
+        Dictionary* form = original->asDictionary();
+        form->setObject("intruder", new Object);
+        std::string name = xml ? "IntruderXML" : "IntruderBinary";
+        std::string path = pathOf((name + ".tyd").c_str());
+        if (xml)
+            writeFile(path, xmlOf(form) + "<EOF>");
+        else
+            ASSERT_TRUE(original->save(String(path.c_str()), form));
+        form->release();
+        MediaBrowserLibrary* loaded = catalogue(name.c_str());
+        EXPECT_EQ(loaded->load(String(path.c_str()), String()), xml);
+        if (xml)
+            EXPECT_EQ(contentOf(loaded), contentOf(original));
+        else
+            EXPECT_NE(loaded->fileError().asCString().find("\"NULL\""), std::string::npos)
+                << loaded->fileError().asCString();
+    }
+}
+
 TEST_F(CatalogueFileTest, ANameNeverLeadsOutOfTheCatalogueFolder)
 {
     MediaBrowserLibrary* named = catalogue("../../escape");

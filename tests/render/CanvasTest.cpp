@@ -293,10 +293,31 @@ TEST(CanvasSerialization, XMLCopiesOnlyAnExactPixelBlock)
     std::string text = textOf(stream);
     replaceFirst(text, "<integer>8</integer>", "<integer>9</integer>");
 
+    // A size the block does not fill is not allocated.
     std::unique_ptr<Canvas> read(readXMLText(text));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->height(), 9);
-    EXPECT_EQ(pixelsOf(*read), std::vector<uint32_t>(36, 0));
+    EXPECT_TRUE(read->isEmpty());
+}
+
+// A few bytes declaring a large canvas: the size is trusted only once its pixels are read.
+TEST(CanvasSerialization, ADeclaredSizeWithoutItsPixelsIsNotAllocated)
+{
+    std::string zeros(4 * 1000, '\0');
+    struct Case {
+        int32_t width, height;
+        bool compressed;
+    };
+    for (Case c : { Case { 16000, 16000, true }, Case { 16000, 16000, false }, Case { 1000, 1, true } }) {
+        auto stream = binaryStream();
+        stream->write("OBHE", 4);
+        *stream << uint32_t(Canvas::classTypeAsID()) << int32_t(0) << c.width << c.height << int32_t(0);
+        Data block(zeros.data(), static_cast<long long>(zeros.size()) - 4, false);
+        block.compressOnSerialize = c.compressed;
+        *stream << block;
+        std::unique_ptr<Canvas> read(readBack(*stream));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->isEmpty()) << c.width << "x" << c.height;
+    }
 }
 
 TEST(CanvasSerialization, AbsurdStoredSizesGiveAnEmptyCanvas)

@@ -1,5 +1,7 @@
 #include "core/Data.h"
+#include "core/Dictionary.h"
 #include "core/List.h"
+#include "render/Canvas.h"
 #include "ui/View.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +369,32 @@ TEST(ViewTemplates, TemplatesRoundTripThroughTheXMLForm)
     written.writeObject(root);
     EXPECT_EQ(asText(written), std::string(threeViewTemplate));
     root->release();
+}
+
+// A template builds views only, and a frame from it must be a real, bounded number.
+TEST(ViewTemplates, ATemplateOfAnotherClassOrWithAnUnsoundFrameGivesNothing)
+{
+    auto xmlOf = [](const Object& object) {
+        Data data;
+        data.mode = StreamModeXML;
+        data.writeObject(&object);
+        return asText(data);
+    };
+    Canvas canvas;
+    canvas.setSize(2, 2);
+    Dictionary dictionary;
+    std::string cases[] { xmlOf(canvas), xmlOf(dictionary), threeViewTemplate, threeViewTemplate, threeViewTemplate };
+    const char* frames[] { "nan", "inf", "1e30" };
+    for (int i = 0; i < 3; ++i) {
+        std::string& text = cases[2 + i];
+        size_t at = text.find("<double>") + std::strlen("<double>");
+        text.replace(at, text.find("</double>", at) - at, frames[i]);
+    }
+    for (const std::string& text : cases) {
+        List out;
+        View::viewsFromXMLString(text.c_str(), out);
+        EXPECT_EQ(out.length(), 0) << text.substr(0, 200);
+    }
 }
 
 TEST(ViewTemplates, ViewsFromXMLStringCollectsTheViewsUnlinked)

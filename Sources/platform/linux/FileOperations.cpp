@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 
 namespace orvel {
@@ -377,12 +378,16 @@ bool File::moveFile(String source, String destination)
     const char* to = destinationName.c_str();
     int error = renameWithoutReplacing(folders.source, from, folders.destination, to);
     if (error == EXDEV) {
-        // Across file systems the source goes only once its copy is known to be whole.
+        // Across file systems the copy is made under a temporary name and renamed into place
+        // once whole, and the source goes only then: a death meanwhile leaves no damaged file
+        // under the destination's name.
+        std::string temporary = "." + destinationName + ".moving-" + std::to_string(getpid());
         bool created = false;
-        bool copied = copyAt(folders.source, from, folders.destination, to, true, &created)
-            && sameTreeAt(folders.source, from, folders.destination, to);
+        bool copied = copyAt(folders.source, from, folders.destination, temporary.c_str(), true, &created)
+            && sameTreeAt(folders.source, from, folders.destination, temporary.c_str())
+            && renameWithoutReplacing(folders.destination, temporary.c_str(), folders.destination, to) == 0;
         if (!copied && created)
-            eraseAt(folders.destination, to);
+            eraseAt(folders.destination, temporary.c_str());
         // A source that cannot be erased entirely is reported: the move is not complete.
         error = copied && eraseAt(folders.source, from) ? 0 : EIO;
     }

@@ -1,0 +1,54 @@
+// Catalogue files of every version, their dictionary form and the XML text of an imported
+// catalogue, loaded from a file as the program opens a catalogue.
+#include "FuzzInputFile.h"
+
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Object.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace orvel;
+
+namespace {
+
+const FuzzInputFile& input()
+{
+    static const FuzzInputFile file("Fuzz.tyd");
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string folder = std::filesystem::path(input().path()).parent_path();
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    MediaBrowserLibrary::librariesPath = String(folder.c_str());
+    Object::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    if (!input().hold(bytes, size))
+        return 0;
+    auto* catalogue = new MediaBrowserLibrary;
+    catalogue->setName(String("Fuzz"));
+    catalogue->retain();
+    catalogue->load(String(input().path().c_str()), String());
+    // A damaged file is kept beside as a copy; the next input must not find it.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(input().path()).parent_path(), ignored))
+        if (entry.path().filename() != "Fuzz.tyd" && entry.is_regular_file())
+            std::filesystem::remove(entry.path(), ignored);
+    catalogue->terminate();
+    catalogue->release();
+    MediaBrowserLibrary::terminateAll();
+    Object::flushPool();
+    return 0;
+}
