@@ -64,6 +64,8 @@ QFApp::QFApp()
 QFApp::~QFApp()
 {
     removeFromAllBroadcasters();
+    delete htmlExportController;
+    delete gallerySources;
     delete mediaBrowser;
 }
 

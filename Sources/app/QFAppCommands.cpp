@@ -1,5 +1,6 @@
 #include "app/QFApp.h"
 
+#include "app/BrowserGallerySources.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
 #include "app/QFCheckVersion.h"
@@ -18,6 +19,7 @@
 #include "ui/ListView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModelExportController.h"
 
 namespace orvel {
 
@@ -181,6 +183,12 @@ void QFApp::handleMenuMessage(int id)
             workspaceEditView->setCurrentWorkspace(id - workspaceCommandBase);
         return;
     }
+    if (MBHTMLModelExportController::answersMenuCommand(id)) {
+        RootView* root = mediaBrowser && mediaBrowser->window ? mediaBrowser->window->rootView() : nullptr;
+        if (root)
+            exportController()->handleMenuMessage(id, root);
+        return;
+    }
     if (isBrowserCommand(id)) {
         if (mediaBrowser)
             mediaBrowser->handleMenuMessage(id);
@@ -262,6 +270,11 @@ void QFApp::updateMenuItem(MenuItem* item)
         item->enabled = true;
         return;
     }
+    if (MBHTMLModelExportController::answersMenuCommand(id)) {
+        if (mediaBrowser)
+            exportController()->updateMenuItem(item);
+        return;
+    }
     if (isBrowserCommand(id)) {
         if (mediaBrowser)
             mediaBrowser->updateMenuItem(item);
@@ -316,6 +329,15 @@ void QFApp::updateMenuItem(MenuItem* item)
         item->enabled = true;
         break;
     }
+}
+
+MBHTMLModelExportController* QFApp::exportController()
+{
+    if (!htmlExportController) {
+        gallerySources = new BrowserGallerySources(mediaBrowser);
+        htmlExportController = new MBHTMLModelExportController(gallerySources);
+    }
+    return htmlExportController;
 }
 
 } // namespace orvel

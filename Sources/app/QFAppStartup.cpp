@@ -2,6 +2,7 @@
 
 #include "app/CatalogueProblemReporter.h"
 #include "app/CrashReporter.h"
+#include "app/FolderPanelJobs.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
 #include "app/QFCheckVersion.h"
@@ -198,6 +199,7 @@ void QFApp::initUI()
         workspaceView->setFrame({ 7, top, width - 7, height - 7 });
         workspaceView->setFrameFlags(stretchesBoth);
         workspaceView->link(root);
+        installFolderPanelJobs();
         mediaBrowser = new MediaBrowser(workspaceView);
         mediaBrowser->window = mainWindow;
 

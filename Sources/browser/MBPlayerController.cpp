@@ -1,6 +1,7 @@
 #include "browser/MBPlayerController.h"
 
-#include "app/PendingSubsystems.h"
+#include "browser/MBFullScreenController.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MediaPlayerView.h"
 #include "catalog/MediaBrowserFile.h"
 #include "media/Media.h"

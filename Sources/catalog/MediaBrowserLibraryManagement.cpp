@@ -7,6 +7,8 @@
 #include "platform/linux/Language.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <vector>
 
 namespace orvel {
 
@@ -43,19 +45,54 @@ bool isExtension(const String& extension, const char* wanted)
     return wanted[length] == '\0';
 }
 
-// What may stand in a file name of the catalogue folder.
+// Room for the file suffixes and a uniqueness number in one file name of 255 bytes.
+constexpr size_t maxNameBytes = 200;
+
+// A name that stays one file name inside the catalogue folder: no separator, zero byte or
+// other control character, no leading "." (neither hidden nor "." or ".."), never empty, and
+// short enough for its file names.
 String cleanedName(String name)
 {
     name.replace(String("*"), String());
     name.replace(String("/"), String("-"));
     name.replace(String("\\"), String("-"));
-    return name;
+    std::vector<uint16_t> units;
+    for (int index = 0; index < name.length(); ++index) {
+        uint16_t unit = name.unitAt(index);
+        if (unit < 0x20 || unit == 0x7F || (units.empty() && (unit == '.' || unit == ' ')))
+            continue;
+        units.push_back(unit);
+    }
+    String cleaned(units.data(), int(units.size()));
+    while (cleaned.asCString().size() > maxNameBytes) {
+        int cut = cleaned.length() - 1;
+        // A surrogate pair goes whole.
+        if (cut > 0 && cleaned.unitAt(cut) >= 0xDC00 && cleaned.unitAt(cut) <= 0xDFFF)
+            --cut;
+        cleaned = cleaned.subString(0, cut);
+    }
+    if (cleaned.isEmpty())
+        cleaned = tableText(newCatalogueNameSlot);
+    return cleaned;
+}
+
+uint16_t lowerUnit(uint16_t unit) { return uint16_t(std::towlower(wint_t(unit))); }
+
+// Two names that differ only in case name the same files on a case-insensitive volume.
+bool sameName(const String& a, const String& b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (int index = 0; index < a.length(); ++index)
+        if (lowerUnit(a.unitAt(index)) != lowerUnit(b.unitAt(index)))
+            return false;
+    return true;
 }
 
 bool nameIsTaken(const String& name, MediaBrowserLibrary* except)
 {
     auto& list = MediaBrowserLibrary::itsLibraries;
-    return std::any_of(list.begin(), list.end(), [&](MediaBrowserLibrary* other) { return other != except && other->name() == name; });
+    return std::any_of(list.begin(), list.end(), [&](MediaBrowserLibrary* other) { return other != except && sameName(other->name(), name); });
 }
 
 // The cleaned name, numbered from it when another listed catalogue has it: Photos, Photos-2,

@@ -303,13 +303,17 @@ TEST_F(CatalogueFolderTest, NamesFitFileNamesAndAreUnique)
     };
     const Case cases[] {
         { "a/b\\c", "a-b-c" }, { "a/b*c", "a-bc" }, { "Photos", "Photos-3" }, { "Untitled", "Untitled-2" },
-        { "photos", "photos" }, { "../x", "..-x" }, { "**", "" },
+        // Names never leave the catalogue folder, and case does not tell two names apart.
+        { "photos", "photos-3" }, { "../x", "-x" }, { "**", "Untitled-2" }, { ".", "Untitled-2" },
+        { "..", "Untitled-2" }, { ".hidden", "hidden" }, { "a\x01" "b\tc\x7f", "abc" },
     };
     MediaBrowserLibrary* named = newCatalogue("New");
     for (const Case& test : cases) {
         MediaBrowserLibrary::setLibraryName(named, String(test.given));
         EXPECT_EQ(named->name(), String(test.expected)) << test.given;
     }
+    MediaBrowserLibrary::setLibraryName(named, String(std::string(300, 'x').c_str()));
+    EXPECT_EQ(named->name(), String(std::string(200, 'x').c_str()));
     // A listed catalogue keeps a name that only it has.
     MediaBrowserLibrary* second = listed("Photos-2");
     MediaBrowserLibrary::setLibraryName(second, String("Photos-2"));

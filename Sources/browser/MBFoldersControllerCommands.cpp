@@ -1,0 +1,332 @@
+#include "browser/MBFoldersController.h"
+
+#include "browser/MBPreviewController.h"
+#include "browser/MediaBrowser.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/Dictionary.h"
+#include "core/List.h"
+#include "core/UndoManager.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/MenuItem.h"
+#include "platform/linux/SysDialogBox.h"
+#include "ui/Button.h"
+#include "ui/ColumnListView.h"
+#include "ui/TreeView.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace orvel {
+
+std::function<void(int, RootView*, MediaBrowserLibrary*, List*)> MBFoldersController::startFileJob;
+
+namespace {
+
+enum Command : int {
+    NewGroup = -200,
+    Import = -201,
+    CopyFiles = -202,
+    CopyHierarchy = -203,
+    RenameFiles = -204,
+    ImportHierarchy = -205,
+    Flatten = -206,
+    UpdateClips = -207,
+    Slideshow = -229,
+    SearchMissing = -231,
+    DeleteWithContent = -237,
+    ImportSequence = -241,
+    NewDirectoryGroup = -246,
+    ConvertFiles = -249,
+    HTMLOptions = -250,
+};
+
+constexpr int listCommands[] = { -250, -249, -246, -241, -237, -231, -229, -207, -206, -205, -204, -203, -202, -201,
+    -200 };
+// Enabled whenever the catalogue is loaded and the browser is windowed.
+constexpr int plainCommands[] = { -249, -246, -241, -231, -229, -207, -205, -204, -203, -202, -201, -200 };
+
+template <size_t N> bool among(const int (&ids)[N], int id)
+{
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+MenuItem menuItem(int id, int slot) { return MenuItem(id, id == 0 ? String() : tableText(slot), false, 0, 0, orvel_LanguageAny); }
+
+void releaseAll(std::vector<MediaBrowserGroup*>& groups)
+{
+    for (MediaBrowserGroup* group : groups)
+        group->release();
+    groups.clear();
+}
+
+} // namespace
+
+// --- Contextual menu.
+
+void MBFoldersController::prepareContextualMenu(ColumnListView* list, int row, View* target)
+{
+    std::vector<MenuItem> items;
+    auto add = [&](int id, int slot) { items.push_back(menuItem(id, slot)); };
+    if (row < 0) {
+        add(-200, 374);
+        add(0, 0);
+        add(-102, 25);
+        add(0, 0);
+        add(-103, 257);
+        add(-104, 50);
+        add(0, 0);
+        add(-201, 145);
+        add(-205, 180);
+    } else {
+        int n = list ? list->nSelected() : 0;
+        if (n == 1) {
+            add(-200, 389);
+            add(-206, 295);
+            add(0, 0);
+        }
+        add(-101, 315);
+        add(-100, 237);
+        add(-102, 25);
+        add(-105, 335);
+        if (n > 0)
+            add(-237, 456);
+        add(0, 0);
+        add(-103, 257);
+        add(-104, 50);
+        add(0, 0);
+        add(-207, 158);
+        if (n == 1) {
+            add(0, 0);
+            add(-106, 73);
+            add(0, 0);
+            add(-201, 145);
+            add(-205, 180);
+            add(0, 0);
+            add(-202, 367);
+            add(-203, 220);
+            add(-249, 553);
+            add(-204, 20);
+            add(-231, 444);
+        } else {
+            add(0, 0);
+            add(-202, 367);
+            add(-203, 220);
+            add(-231, 444);
+        }
+        add(0, 0);
+        add(-229, 31);
+    }
+    if (target)
+        target->setContextualMenuItems(items, PullDownMenuSkin(0));
+}
+
+// --- Enabling.
+
+bool MBFoldersController::canTargetSubGroupFromMenu(bool exactlyOne)
+{
+    if (isTreeMode()) {
+        lock();
+        bool atRoot = currentLevel && currentLevel->type == LIBRARY;
+        unlock();
+        if (!atRoot)
+            return true;
+        int n = treeView->nSelectedForCurrentLevel();
+        return exactlyOne ? n == 1 : n >= 1;
+    }
+    return listView && listView->nSelected() > 0;
+}
+
+bool MBFoldersController::commandEnabled(int id, bool contextual, bool fromTree)
+{
+    bool loaded = false;
+    {
+        GetCurrentLibraryAutoRelease current;
+        loaded = current.library && current.library->loadState() == LibraryLoaded;
+    }
+    bool windowed = !(browser && browser->isFullscreen());
+    if (id == HTMLOptions || id == DeleteWithContent || id == Flatten) {
+        bool targets = contextual || canTargetSubGroupFromMenu(id != DeleteWithContent);
+        return loaded && (fromTree || windowed) && targets;
+    }
+    return loaded && windowed;
+}
+
+bool MBFoldersController::notifyUpdateMenuItem(ColumnListView*, int, MenuItem* item, bool contextual)
+{
+    if (!among(listCommands, item->menuID))
+        return false;
+    item->enabled = commandEnabled(item->menuID, contextual, false);
+    return true;
+}
+
+bool MBFoldersController::notifyUpdateMenuItem(TreeView*, Object*, MenuItem* item, bool contextual)
+{
+    int id = item->menuID;
+    if (id == HTMLOptions || !among(listCommands, id))
+        return false;
+    item->enabled = commandEnabled(id, contextual, true);
+    return true;
+}
+
+// --- Commands.
+
+bool MBFoldersController::notifyHandleMenuMessage(ColumnListView*, int row, int id, bool)
+{
+    if (!among(listCommands, id))
+        return false;
+    if (id == NewGroup) {
+        lock();
+        MediaBrowserGroup* target = currentLevel;
+        if (currentLevel && row >= 0 && size_t(row) < currentLevel->subgroups.size()) {
+            target = currentLevel->subgroups[size_t(row)];
+            setNewLevel(target, true, false);
+        }
+        if (target)
+            target->retain();
+        unlock();
+        newFolder(target, tableText(407), GROUP, nullptr, nullptr);
+        if (target)
+            target->release();
+        return true;
+    }
+    lock();
+    MediaBrowserGroup* target = rowGroup(row);
+    if (target)
+        target->retain();
+    unlock();
+    bool handled = handleCommand(target, id, listView, false);
+    if (target)
+        target->release();
+    return handled;
+}
+
+bool MBFoldersController::notifyHandleMenuMessage(TreeView*, Object* object, int id, bool contextual,
+    ColumnListView* list)
+{
+    if (!among(listCommands, id))
+        return false;
+    auto* target = contextual ? dynamic_cast<MediaBrowserGroup*>(object) : currentLevel;
+    if (id == UpdateClips)
+        target = dynamic_cast<MediaBrowserGroup*>(object);
+    if (!target)
+        return true;
+    target->retain();
+    if (id == NewGroup) {
+        setNewLevel(target, true, false);
+        newFolder(target, tableText(407), GROUP, nullptr, nullptr);
+    } else {
+        handleCommand(target, id, list, true);
+    }
+    target->release();
+    return true;
+}
+
+bool MBFoldersController::handleCommand(MediaBrowserGroup* target, int id, ColumnListView* list, bool fromTree)
+{
+    switch (id) {
+    case Import:
+    case ImportHierarchy:
+    case ImportSequence:
+        startImportDialog(target, id);
+        return true;
+    case NewDirectoryGroup:
+        new SysDialogBox(SysDialogBoxChooseFolder, this, tableText(501), tableText(410), String("NEWDIRECTORYGROUP"), { });
+        return true;
+    case Flatten:
+        flattenWithUndo(fromTree || !listView || listView->nSelected() == 0 ? target : currentSelectedLevel());
+        return true;
+    case DeleteWithContent:
+        removeShownContentThenDelete(list, fromTree);
+        return true;
+    case Slideshow:
+    case HTMLOptions:
+        // The slideshow settings and the gallery options are not built yet.
+        return true;
+    default:
+        break;
+    }
+    // The jobs on the media files of the selected groups.
+    std::vector<MediaBrowserGroup*> selected;
+    if (fromTree) {
+        if (target && target->superGroup() && treeView) {
+            std::vector<Object*> objects;
+            treeView->selectedObjectsForSuperObject(target->superGroup(), objects);
+            for (Object* object : objects)
+                selected.push_back(static_cast<MediaBrowserGroup*>(object));
+        }
+    } else if (listView) {
+        std::set<Object*> objects;
+        listView->getSelectedObjects(objects);
+        for (Object* object : objects)
+            selected.push_back(static_cast<MediaBrowserGroup*>(object));
+    }
+    if (id == UpdateClips) {
+        for (MediaBrowserGroup* group : selected)
+            updateClips(group);
+        releaseAll(selected);
+        return true;
+    }
+    auto* items = new List;
+    items->retain();
+    lock();
+    for (MediaBrowserGroup* group : selected) {
+        if (id == CopyHierarchy)
+            items->add(group->duplicate(false, nullptr));
+        else
+            grabFiles(group, *items);
+    }
+    unlock();
+    releaseAll(selected);
+    if (items->length() > 0 && startFileJob) {
+        GetCurrentLibraryAutoRelease current;
+        startFileJob(id, dialogParent(), current.library, items);
+    }
+    items->release();
+    return true;
+}
+
+void MBFoldersController::flattenWithUndo(MediaBrowserGroup* target)
+{
+    GetCurrentLibraryAutoRelease current;
+    if (!current.library || !target)
+        return;
+    target->retain();
+    auto* record = new Dictionary;
+    auto* entries = new List;
+    record->setObject(String("groups"), entries);
+    record->setObject(String("library"), current.library);
+    auto* entry = new Dictionary;
+    entries->add(entry);
+    flattenSubGroups(target, entry, nullptr);
+    updateRelatedView(false);
+    target->release();
+    UndoManager::addAction(String(undoGroup), tableText(295), GroupsFlattened, record, this);
+}
+
+void MBFoldersController::removeShownContentThenDelete(ColumnListView* list, bool fromTree)
+{
+    MBPreviewController* grid = browser ? browser->previewController : nullptr;
+    if (grid) {
+        std::vector<MediaBrowserFile*> shown;
+        grid->getFiles(shown, false);
+        List items;
+        for (MediaBrowserFile* item : shown) {
+            items.add(item);
+            item->release();
+        }
+        if (pendingFilesRemoved)
+            pendingFilesRemoved->release();
+        pendingFilesRemoved = new List;
+        pendingFilesRemoved->retain();
+        grid->removeObjectsFromLibrary(items, pendingFilesRemoved);
+    }
+    if (!fromTree && listView)
+        listView->handleContextualMenuMessage(-105);
+    else if (list)
+        list->handleMenuMessage(-105);
+}
+
+} // namespace orvel

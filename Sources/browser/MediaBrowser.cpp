@@ -1,0 +1,527 @@
+#include "browser/MediaBrowser.h"
+
+#include "app/Preferences.h"
+#include "browser/MBCatalogController.h"
+#include "browser/MBFoldersController.h"
+#include "browser/MBFullScreenController.h"
+#include "browser/MBPlayerController.h"
+#include "browser/MBPreviewController.h"
+#include "browser/MBSlideShowSettings.h"
+#include "browser/MediaPlayerView.h"
+#include "browser/WorkspaceSuperView.h"
+#include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBInfoController.h"
+#include "browser/panes/MBSearchController.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationService.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/Window.h"
+#include "thesaurus/MBKeywordsController.h"
+#include "ui/Caption.h"
+#include "ui/ColumnListView.h"
+#include "ui/FrameFlags.h"
+#include "ui/ProgressBar.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+#include "ui/TreeView.h"
+
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* imageSequenceComponent = "/(* IMAGE SEQUENCE)";
+
+struct ZoneSpec {
+    MediaBrowser::Zone zone;
+    int titleSlot;
+};
+
+// The order in which the zones are made and subscribed.
+constexpr ZoneSpec zoneSpecs[] = {
+    { MediaBrowser::GroupsZone, 132 },
+    { MediaBrowser::ClipsZone, 67 },
+    { MediaBrowser::PlayerZone, 147 },
+    { MediaBrowser::MetadataZone, 0 },
+    { MediaBrowser::FindZone, 69 },
+    { MediaBrowser::InfoZone, 138 },
+    { MediaBrowser::KeywordsZone, 83 },
+    { MediaBrowser::CatalogsZone, 531 },
+};
+
+String preferenceKey(const String& prefix, const char* name)
+{
+    String key = prefix;
+    key += name;
+    return key;
+}
+
+void refreshView(View* view)
+{
+    if (view)
+        view->refresh(false);
+}
+
+} // namespace
+
+std::atomic<bool> MediaBrowser::isOffline { false };
+
+MediaBrowser::MediaBrowser(WorkspaceSuperView* workspaceView)
+    : workspace(workspaceView)
+    , m_ownsPanels(workspaceView != nullptr)
+{
+    autoPlay = Preferences::integerValue(preferenceKey(preferencePrefix, "MBAutoPlayClips"), 0) != 0;
+    // Made once every other member has its value: mirroring may start at once.
+    fullScreenController = new MBFullScreenController(this);
+    if (!workspace)
+        return;
+    workspace->retain();
+    MediaBrowserLibrary::librariesLock.lock();
+    currentLibrary = MediaBrowserLibrary::itsCurrentLibrary;
+    if (currentLibrary)
+        currentLibrary->retain();
+    MediaBrowserLibrary::librariesLock.unlock();
+    if (currentLibrary)
+        currentLibrary->registerChangeListener(this);
+    makeZones();
+    makePanels();
+    if (MediaServer* server = MediaServer::server())
+        server->registerChangeListener(this);
+    ApplicationService::registerMainThreadPeriodical(this);
+}
+
+MediaBrowser::~MediaBrowser()
+{
+    if (m_ownsPanels) {
+        ApplicationService::unregisterMainThreadPeriodical(this, true);
+        if (MediaServer* server = MediaServer::server())
+            server->unregisterChangeListener(this);
+        if (currentLibrary)
+            currentLibrary->unregisterChangeListener(this);
+    }
+    removeFromAllBroadcasters();
+    delete fullScreenController;
+    fullScreenController = nullptr;
+    if (m_ownsPanels) {
+        // The info pane's thread reads the grid and the folders panel: it goes first.
+        delete infoController;
+        infoController = nullptr;
+        delete applyMetadataController;
+        applyMetadataController = nullptr;
+        delete searchController;
+        searchController = nullptr;
+        deleteObject(foldersController);
+        foldersController = nullptr;
+        delete previewController;
+        previewController = nullptr;
+        delete playerController;
+        playerController = nullptr;
+        delete keywordsController;
+        keywordsController = nullptr;
+        delete catalogController;
+        catalogController = nullptr;
+    }
+    if (currentLibrary)
+        currentLibrary->release();
+    currentLibrary = nullptr;
+    if (workspace)
+        workspace->release();
+    workspace = nullptr;
+}
+
+void MediaBrowser::makeZones()
+{
+    for (const ZoneSpec& spec : zoneSpecs) {
+        auto* view = new View;
+        zoneViews[spec.zone] = view;
+        workspace->subscribeView(spec.zone, tableText(spec.titleSlot), view);
+        view->setFrameFlags(FrameRightFollowsWidth | FrameBottomFollowsHeight);
+    }
+    playerZone = zoneViews[PlayerZone];
+}
+
+void MediaBrowser::makePanels()
+{
+    foldersController = new MBFoldersController(this);
+    previewController = new MBPreviewController(&contentSources, zoneViews[ClipsZone]);
+    playerController = new MBPlayerController(this);
+    applyMetadataController = new MBApplyMetadataController(zoneViews[MetadataZone], &paneHost);
+    searchController = new MBSearchController(zoneViews[FindZone], &paneHost);
+    infoController = new MBInfoController(zoneViews[InfoZone], &contentSources, previewController);
+    keywordsController = new MBKeywordsController(this, zoneViews[KeywordsZone]);
+    catalogController = new MBCatalogController(this);
+}
+
+RootView* MediaBrowser::rootView() const { return workspace ? workspace->rootView() : nullptr; }
+
+// --- Notifications.
+
+void MediaBrowser::notifyMBGroupModified(MediaBrowserGroup*)
+{
+    smartFoldersNeedUpdate(true);
+    if (foldersController)
+        foldersController->calibrateGroupStruct();
+    refreshCatalogList();
+}
+
+void MediaBrowser::notifyMBGroupRefresh(MediaBrowserGroup*)
+{
+    if (previewController)
+        previewController->refresh();
+    if (foldersController) {
+        refreshView(foldersController->listView);
+        refreshView(foldersController->treeView);
+    }
+}
+
+void MediaBrowser::notifyMBFileDidChange(String)
+{
+    smartFoldersNeedUpdate(true);
+    if (infoController)
+        infoController->buildFields();
+}
+
+void MediaBrowser::notifyMBNewPreviewCached(String url, bool fieldsChanged)
+{
+    MediaServer* server = MediaServer::server();
+    int urlID = server ? server->urlToID(url, false) : -1;
+    String folderURL = url;
+    folderURL.replace(String(imageSequenceComponent), String());
+    bool selected = previewController && previewController->isURLIDSelected(urlID);
+    String message = tableText(201);
+    message.replace(String("<FILE>"), folderURL.lastPathComponent());
+    displayTitleMessage(message, 1);
+    if (applyMetadataController) {
+        if (fieldsChanged)
+            applyMetadataController->refreshFieldChange();
+        else if (selected)
+            applyMetadataController->updateFieldSelectionChanged();
+    }
+    if (selected) {
+        if (keywordsController)
+            keywordsController->notifyKeywordsChanged();
+        if (playerController)
+            refreshView(playerController->playerView);
+    }
+    if (previewController)
+        previewController->notifyPreviewArrived(urlID);
+    if (selected && fullScreenController)
+        fullScreenController->refreshPlayer();
+    refreshCatalogList();
+}
+
+void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fieldsChanged)
+{
+    if (!applyMetadataController)
+        return;
+    if (fieldsChanged) {
+        applyMetadataController->refreshFieldChange();
+        return;
+    }
+    if (!previewController)
+        return;
+    for (int urlID : urlIDs) {
+        if (previewController->isURLIDSelected(urlID)) {
+            applyMetadataController->updateFieldSelectionChanged();
+            return;
+        }
+    }
+}
+
+void MediaBrowser::notifyMBFileWasMoved(String, int)
+{
+    if (previewController)
+        previewController->calibrate(false, true);
+    smartFoldersNeedUpdate(true);
+    if (infoController)
+        infoController->buildFields();
+}
+
+void MediaBrowser::notifyMBFileShouldNotBeUsed(int urlID)
+{
+    if (playerController)
+        playerController->notifyMBFileShouldNotBeUsed(urlID);
+    if (fullScreenController)
+        fullScreenController->notifyMBFileShouldNotBeUsed(urlID);
+}
+
+void MediaBrowser::notifyMBLastImportCleared()
+{
+    if (previewController && previewController->displayLastImportMode)
+        previewController->calibrate(false, false);
+}
+
+void MediaBrowser::notifyMBSelectAndEditGroup(MediaBrowserGroup* group)
+{
+    if (foldersController)
+        foldersController->selectGroup(group, true);
+}
+
+void MediaBrowser::notifyMBNewLibraryLoaded() { notifyLibraryChanged(); }
+
+void MediaBrowser::notifyMetadataGroupChanged()
+{
+    if (previewController)
+        previewController->calibrate(false, true);
+}
+
+void MediaBrowser::mediaChanged(Media*)
+{
+    if (previewController)
+        previewController->refresh();
+}
+
+void MediaBrowser::refreshCatalogList()
+{
+    if (catalogController)
+        refreshView(catalogController->listView);
+}
+
+// --- Following the current catalogue.
+
+void MediaBrowser::notifyLibraryChanged()
+{
+    static Lock libChangedLock;
+    MediaBrowserLibrary::librariesLock.lock();
+    MediaBrowserLibrary* current = MediaBrowserLibrary::itsCurrentLibrary;
+    if (current)
+        current->retain();
+    MediaBrowserLibrary::librariesLock.unlock();
+    if (!current)
+        return;
+    bool changed = false;
+    current->writelockChangeListener();
+    libChangedLock.lock();
+    if (current == currentLibrary) {
+        current->release();
+    } else {
+        if (currentLibrary) {
+            currentLibrary->unregisterChangeListener(this);
+            currentLibrary->release();
+        }
+        currentLibrary = current;
+        currentLibrary->registerChangeListener(this);
+        changed = true;
+    }
+    libChangedLock.unlock();
+    current->writeunlockChangeListener();
+    if (changed)
+        resetUI();
+}
+
+void MediaBrowser::resetUI()
+{
+    refreshView(zoneViews[CatalogsZone]);
+    if (foldersController)
+        foldersController->reset();
+    if (previewController)
+        previewController->reset();
+    if (applyMetadataController)
+        applyMetadataController->refreshFieldChange();
+    if (infoController)
+        infoController->buildFields();
+}
+
+void MediaBrowser::calibratePreview()
+{
+    if (previewCalibrator)
+        previewCalibrator();
+    else if (previewController)
+        previewController->calibrate(false, true);
+}
+
+void MediaBrowser::exitFullScreen()
+{
+    if (fullScreenController)
+        fullScreenController->setMode(MBFullScreenNone, false);
+}
+
+bool MediaBrowser::isFullscreen() { return fullScreenController && fullScreenController->mode() != MBFullScreenNone; }
+
+void MediaBrowser::createSlideShow(std::vector<MediaBrowserFile*>& files)
+{
+    RootView* root = window ? window->rootView() : rootView();
+    if (!slideShowSettings) {
+        if (!root)
+            return;
+        slideShowSettings = new MBSlideShowSettings(root, this);
+    }
+    slideShowSettings->setFiles(files);
+    if (!slideShowSettings->isVisible())
+        slideShowSettings->setVisible(true);
+    slideShowSettings->moveToFront();
+    if (root)
+        root->setFirstResponder(slideShowSettings);
+}
+
+void MediaBrowser::startSlideShow(MBSlideShowParameter& parameter)
+{
+    if (playerController && playerController->playerView)
+        playerController->playerView->stop();
+    if (fullScreenController)
+        fullScreenController->startSlideShow(parameter);
+}
+
+void MediaBrowser::dropFileList(List& files)
+{
+    if (foldersController)
+        foldersController->dropFileList(files);
+}
+
+void MediaBrowser::writePreferences()
+{
+    Preferences::setIntegerValue(preferenceKey(preferencePrefix, "MBAutoPlayClips"), autoPlay ? 1 : 0);
+    if (foldersController)
+        foldersController->writePreferences();
+    if (previewController)
+        previewController->writePreferences();
+    if (fullScreenController)
+        fullScreenController->writePreferences();
+    if (searchController)
+        searchController->writePreferences();
+    if (applyMetadataController)
+        applyMetadataController->writePreferences();
+}
+
+void MediaBrowser::handle(Message*) { }
+
+// --- Smart groups, titles and progress.
+
+void MediaBrowser::smartFoldersNeedUpdate(bool recalibrate)
+{
+    smartFoldersUpdateRequested = true;
+    smartFoldersRecalibrate = recalibrate;
+}
+
+void MediaBrowser::setSmartFolderUpdate(std::vector<MediaBrowserGroup*>& list, bool& hit,
+    const std::set<int>& selectedRows, bool topLevel)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        MediaBrowserGroup* group = list[i];
+        group->smartRebuild = true;
+        if (!hit && group->type == SMARTGROUP)
+            hit = !topLevel || selectedRows.count(int(i)) != 0;
+        setSmartFolderUpdate(group->subgroups, hit, selectedRows, false);
+    }
+}
+
+void MediaBrowser::serveSmartFolders()
+{
+    if (!smartFoldersUpdateRequested)
+        return;
+    if (!smartFolderStopwatch.isStopped() && smartFolderStopwatch.elapsed() <= smartFolderInterval)
+        return;
+    smartFoldersUpdateRequested = false;
+    GetCurrentLibraryAutoRelease current;
+    if (!current.library)
+        return;
+    std::set<int> rows;
+    contentSources.folderSelection(rows);
+    bool hit = false;
+    current.library->lock(true);
+    setSmartFolderUpdate(current.library->rootGroup()->subgroups, hit, rows, true);
+    current.library->unlock(true);
+    if (hit || smartFoldersRecalibrate) {
+        smartFoldersRecalibrate = false;
+        if (previewController)
+            previewController->calibrate(false, true);
+    }
+    smartFolderStopwatch.restart();
+}
+
+String MediaBrowser::shownTitle()
+{
+    std::lock_guard<Lock> hold(titleLock);
+    if (temporaryTitle.isEmpty())
+        return lastingTitle;
+    String shown = temporaryTitle;
+    shown += " / ";
+    shown.insert(lastingTitle, shown.length());
+    return shown;
+}
+
+void MediaBrowser::displayTitleMessage(const String& text, int kind)
+{
+    if (!previewController)
+        return;
+    {
+        std::lock_guard<Lock> hold(titleLock);
+        if (kind == 0) {
+            lastingTitle = text;
+        } else {
+            temporaryTitle = text;
+            titleStopwatch.restart();
+        }
+    }
+    if (previewController->statusCaption)
+        previewController->statusCaption->setCaption(shownTitle(), orvel_LanguageAny);
+}
+
+void MediaBrowser::expireTemporaryTitle()
+{
+    bool expired = false;
+    {
+        std::lock_guard<Lock> hold(titleLock);
+        expired = !temporaryTitle.isEmpty() && titleStopwatch.elapsed() >= temporaryTitleDuration;
+    }
+    if (expired)
+        displayTitleMessage(String(), 1);
+}
+
+void MediaBrowser::showProgress()
+{
+    ProgressBar* bar = previewController ? previewController->progressBar : nullptr;
+    if (!bar)
+        return;
+    float loadingLeft = 0;
+    float savingLeft = 0;
+    if (MBMetadataDatabase* database = MBMetadataDatabase::mainDatabase())
+        database->stats(loadingLeft, savingLeft);
+    GetCurrentLibraryAutoRelease current;
+    double value = -1;
+    if (MediaBrowserLibrary* catalogue = current.library) {
+        MediaBrowserLibrary* loading = catalogue->loadingCopy();
+        if (loading && loading->isConverting()) {
+            displayTitleMessage(tableText(589), 1);
+            value = catalogue->loadingPercent() * 0.01;
+        } else if (catalogue->loadState() == LibraryLoadingInBackground) {
+            value = catalogue->loadingPercent() * 0.01;
+        }
+    }
+    if (value < 0 && savingLeft != 0) {
+        displayTitleMessage(tableText(591), 1);
+        value = 1.0 - savingLeft;
+    } else if (value < 0 && loadingLeft != 0) {
+        displayTitleMessage(tableText(590), 1);
+        value = 1.0 - loadingLeft;
+    }
+    if (value >= 0) {
+        if (!bar->isVisible()) {
+            WriteLockHold hold(View::structLock());
+            bar->setVisible(true);
+            bar->refresh(true);
+        }
+        bar->setDoubleValue(value, 0, true);
+    } else if (bar->isVisible()) {
+        WriteLockHold hold(View::structLock());
+        bar->refresh(true);
+        bar->setVisible(false);
+    }
+}
+
+void MediaBrowser::mainThreadSpendTime()
+{
+    if (foldersController)
+        foldersController->dispatch();
+    serveSmartFolders();
+    expireTemporaryTitle();
+    showProgress();
+}
+
+} // namespace orvel

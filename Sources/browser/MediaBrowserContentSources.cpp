@@ -1,0 +1,171 @@
+#include "browser/MediaBrowser.h"
+
+#include "browser/MBCatalogController.h"
+#include "browser/MBFoldersController.h"
+#include "browser/MBFullScreenController.h"
+#include "browser/MBPlayerController.h"
+#include "browser/MBPreviewController.h"
+#include "browser/MediaPlayerView.h"
+#include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBInfoController.h"
+#include "browser/panes/MBSearchController.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "metadata/MBMetadata.h"
+#include "thesaurus/MBKeywordsController.h"
+#include "ui/ColumnListView.h"
+#include "ui/RootView.h"
+
+namespace orvel {
+
+using Sources = MediaBrowser::ContentSources;
+
+void Sources::folderSelection(std::set<int>& rows)
+{
+    rows.clear();
+    if (browser.foldersController && browser.foldersController->listView)
+        browser.foldersController->listView->getMultiSelection(rows);
+}
+
+void Sources::lockFolders()
+{
+    if (browser.foldersController)
+        browser.foldersController->lock();
+}
+
+void Sources::unlockFolders()
+{
+    if (browser.foldersController)
+        browser.foldersController->unlock();
+}
+
+MediaBrowserGroup* Sources::currentLevel()
+{
+    MediaBrowserGroup* level = browser.foldersController ? browser.foldersController->currentLevel : nullptr;
+    if (level)
+        level->retain();
+    return level;
+}
+
+MediaBrowserGroup* Sources::currentSelectedLevel()
+{
+    MediaBrowserGroup* level = browser.foldersController ? browser.foldersController->currentSelectedLevel() : nullptr;
+    if (level)
+        level->retain();
+    return level;
+}
+
+std::vector<MediaBrowserGroup*> Sources::groups()
+{
+    if (!browser.foldersController)
+        return { };
+    std::vector<MediaBrowserGroup*>* listed = browser.foldersController->groups();
+    return listed ? *listed : std::vector<MediaBrowserGroup*> { };
+}
+
+void Sources::showFullScreenBrowser()
+{
+    if (browser.fullScreenController)
+        browser.fullScreenController->setMode(MBFullScreenBrowser, false);
+}
+
+void Sources::gradConditions(std::vector<MediaFileFindConditionBlock>& blocks)
+{
+    if (browser.searchController)
+        browser.searchController->gradConditions(blocks);
+}
+
+bool Sources::testAgainstConditionList(MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>& blocks,
+    Dictionary* scratch)
+{
+    return item->testAgainstConditionList(blocks, scratch);
+}
+
+void Sources::displayListChanged()
+{
+    if (browser.fullScreenController)
+        browser.fullScreenController->notifyPreviewDisplayChanged();
+    if (browser.catalogController && browser.catalogController->listView)
+        browser.catalogController->listView->refresh(false);
+}
+
+void Sources::gridSelectionChanged()
+{
+    if (browser.applyMetadataController)
+        browser.applyMetadataController->updateFieldSelectionChanged();
+    if (browser.infoController) {
+        browser.infoController->summaryMode = MBInfoController::SummaryFiles;
+        browser.infoController->buildFields();
+    }
+    if (browser.keywordsController)
+        browser.keywordsController->clipSelectionChanged();
+}
+
+void Sources::displayFile(MediaBrowserFile* item)
+{
+    if (browser.playerController)
+        browser.playerController->displayFile(item, browser.autoPlay);
+}
+
+void Sources::togglePlayback()
+{
+    MediaPlayerView* view = browser.playerController ? browser.playerController->playerView : nullptr;
+    if (view)
+        view->setTimeRate(view->timeRate() == 0.0 ? 1.0 : 0.0);
+}
+
+void Sources::openOrRevealSelection(bool open)
+{
+    if (browser.previewController)
+        browser.previewController->openOrRevealSelection(open);
+}
+
+void Sources::applyStarsToSelection(int value)
+{
+    if (browser.previewController)
+        browser.previewController->applyStarsToSelection(browser.previewController->listView, value);
+}
+
+void Sources::previewDisplayRefreshed()
+{
+    if (browser.fullScreenController)
+        browser.fullScreenController->notifyPreviewDisplayRefreshed();
+}
+
+void Sources::publishRatings(const std::vector<MediaBrowserFile*>& items)
+{
+    // The records are taken under the catalogue's lock, and changed outside it: the store may
+    // announce them at once, and the catalogue takes its lock to hear it.
+    std::vector<std::pair<MBMetadata*, MediaBrowserFile*>> records;
+    {
+        GetCurrentLibraryAutoRelease current;
+        if (current.library)
+            current.library->lock(true);
+        for (MediaBrowserFile* item : items) {
+            MBMetadata* record = item->getFileMetadata();
+            record->retain();
+            item->retain();
+            records.push_back({ record, item });
+        }
+        if (current.library)
+            current.library->unlock(true);
+    }
+    for (auto [record, item] : records) {
+        record->rateToMetadata(item->rate, item->urlID())->release();
+        record->release();
+        item->release();
+    }
+    if (browser.ratingWriter && !items.empty())
+        browser.ratingWriter(items);
+}
+
+void Sources::focusGrid()
+{
+    RootView* root = browser.rootView();
+    if (root && browser.previewController && browser.previewController->listView)
+        root->setFirstResponder(browser.previewController->listView);
+}
+
+} // namespace orvel

@@ -1,0 +1,703 @@
+#include "WorkspaceFixture.h"
+#include "../media/Eventually.h"
+#include "../media/MediaTestSupport.h"
+
+#include "app/Preferences.h"
+#include "browser/MBCatalogController.h"
+#include "browser/MBFoldersController.h"
+#include "browser/MBPreviewController.h"
+#include "browser/MBSpecialFolderButton.h"
+#include "browser/MediaBrowser.h"
+#include "catalog/CatalogTestSupport.h"
+#include "catalog/MBLibraryLoaderThread.h"
+#include "core/Dictionary.h"
+#include "core/List.h"
+#include "core/UndoAction.h"
+#include "core/UndoManager.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/TemporaryFolder.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/Event.h"
+#include "platform/linux/MenuItem.h"
+#include "ui/Button.h"
+#include "ui/ColumnListView.h"
+#include "ui/FloatingView.h"
+#include "ui/MBFolderPathSelectorView.h"
+#include "ui/RootView.h"
+#include "ui/TabView.h"
+#include "ui/TreeView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace orvel;
+using namespace orvel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> subgroupNames(MediaBrowserGroup* group)
+{
+    std::vector<std::string> names;
+    for (MediaBrowserGroup* subgroup : group->subgroups)
+        names.push_back(subgroup->name.asCString());
+    return names;
+}
+
+std::string undoName()
+{
+    UndoManager* manager = UndoManager::currentUndoManager();
+    String name;
+    manager->canUndo(&name);
+    manager->release();
+    return name.asCString();
+}
+
+void undo()
+{
+    UndoManager* manager = UndoManager::currentUndoManager();
+    manager->undo();
+    manager->release();
+}
+
+void redo()
+{
+    UndoManager* manager = UndoManager::currentUndoManager();
+    manager->redo();
+    manager->release();
+}
+
+int undoCount()
+{
+    UndoManager* manager = UndoManager::currentUndoManager();
+    int count = manager->cursor();
+    manager->release();
+    return count;
+}
+
+// Keeps the items a contextual menu was given.
+struct MenuTarget : View {
+    void setContextualMenuItems(const std::vector<MenuItem>& given, PullDownMenuSkin) override { items = given; }
+    std::vector<MenuItem> items;
+};
+
+// The working area of a main window with a browser over a catalogue folder made by the test:
+// a loaded current catalogue, the Groups zone beside the Clips and Catalogs zones.
+class MediaBrowserTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home = std::make_unique<TemporaryFolder>();
+        setenv("HOME", home->path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (*home / "data").c_str(), 1);
+        setApplicationNames("Quillframe", "Tessaly");
+        Preferences::init();
+    }
+    static void TearDownTestSuite()
+    {
+        Preferences::cleanup();
+        home.reset();
+    }
+    void SetUp() override
+    {
+        catalogs = std::make_unique<TemporaryFolder>();
+        disk = std::make_unique<TemporaryFolder>();
+        MediaBrowserLibrary::initWithLibraryDirectory(String((*catalogs / "Catalogs").c_str()), false,
+            String((*catalogs / "legacy").c_str()));
+        catalogue = MediaBrowserLibrary::itsCurrentLibrary;
+        ASSERT_NE(catalogue, nullptr);
+        ASSERT_EQ(catalogue->loadState(), LibraryLoaded);
+        UndoManager::setCurrentUndoManager(new UndoManager);
+
+        window = new RootView;
+        window->retain();
+        window->setFrame({ 0, 0, 1200, 800 });
+        workspace = new WorkspaceSuperView;
+        workspace->link(window);
+        workspace->setFrame({ 0, 0, 1200, 800 });
+        browser = std::make_unique<MediaBrowser>(workspace);
+        Dictionary* layout = layoutOf({ splitNode(1, 0.5, { tabNode({ 5 }, 0), tabNode({ 4, 7 }, 0) }) });
+        layout->retain();
+        workspace->deserializeFromDict(layout);
+        layout->release();
+        folders = browser->foldersController;
+    }
+    void TearDown() override
+    {
+        waitForImports();
+        window->setFirstResponder(nullptr);
+        browser.reset();
+        window->release();
+        UndoManager::setCurrentUndoManager(nullptr);
+        MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
+        MediaBrowserLibrary::terminateAll();
+        MBLibraryLoaderThread::waitForActiveLoads();
+        MediaBrowserLibrary::librariesPath = String();
+    }
+
+    void waitForImports()
+    {
+        for (MediaBrowserLibrary* each : MediaBrowserLibrary::itsLibraries)
+            ASSERT_TRUE(eventually([&] { return each->workingThreads() == 0; }));
+    }
+    std::string file(const std::string& relative)
+    {
+        std::string path = *disk / relative;
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "picture\n";
+        return path;
+    }
+    MediaBrowserGroup* root() const { return catalogue->rootGroup(); }
+    MediaBrowserGroup* named(MediaBrowserGroup* group, const char* name)
+    {
+        for (MediaBrowserGroup* subgroup : group->subgroups)
+            if (subgroup->name == String(name))
+                return subgroup;
+        return nullptr;
+    }
+    void dropPaths(std::vector<std::string> paths)
+    {
+        List list;
+        for (const std::string& path : paths)
+            list.add(new String(path.c_str()));
+        browser->dropFileList(list);
+        waitForImports();
+    }
+    std::vector<MenuItem> contextualMenu(int row)
+    {
+        MenuTarget target;
+        folders->prepareContextualMenu(folders->listView, row, &target);
+        return target.items;
+    }
+
+    static std::unique_ptr<TemporaryFolder> home;
+    std::unique_ptr<TemporaryFolder> catalogs;
+    std::unique_ptr<TemporaryFolder> disk;
+    MediaServerFixture server { { new ExtensionService("JPEG", ".jpg", MediaTypeImage) } };
+    MediaBrowserLibrary* catalogue { nullptr };
+    RootView* window { nullptr };
+    WorkspaceSuperView* workspace { nullptr };
+    std::unique_ptr<MediaBrowser> browser;
+    MBFoldersController* folders { nullptr };
+};
+
+std::unique_ptr<TemporaryFolder> MediaBrowserTest::home;
+
+TEST_F(MediaBrowserTest, TheZonesAreSubscribedAndThePanelsBuiltInsideThem)
+{
+    for (const ZoneEntry& entry : browserZones) {
+        EXPECT_EQ(workspace->zoneTitle(entry.zone), String(entry.title));
+        EXPECT_EQ(workspace->panelView(entry.zone), browser->zoneView(MediaBrowser::Zone(entry.zone)));
+    }
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(browser->previewController, nullptr);
+    ASSERT_NE(browser->catalogController, nullptr);
+    EXPECT_EQ(folders->currentLevel, root());
+    EXPECT_TRUE(folders->flatModeButton->isDown());
+    EXPECT_EQ(folders->listView->rowHeight(), 98);
+    EXPECT_EQ(browser->currentLibrary, catalogue);
+    // The grid and the panels follow their zones' sizes.
+    Rectangle zone = browser->zoneView(MediaBrowser::GroupsZone)->frame();
+    EXPECT_GT(zone.right - zone.left, 100);
+    EXPECT_EQ(folders->topBar->frame().right, zone.right - zone.left);
+}
+
+TEST_F(MediaBrowserTest, ADroppedFolderBecomesAGroupWithItsSubfolderAndOneUndoStep)
+{
+    std::string trip = *disk / "Trip";
+    file("Trip/a.jpg");
+    file("Trip/b.jpg");
+    file("Trip/Day/c.jpg");
+    file("Trip/notes.txt");
+    catalogue->clearDirty();
+
+    dropPaths({ trip });
+
+    catalogue->lock(false);
+    ASSERT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trip" }));
+    MediaBrowserGroup* group = named(root(), "Trip");
+    EXPECT_NE(named(group, "Day"), nullptr);
+    EXPECT_EQ(catalogue->items().size(), 3u);
+    catalogue->unlock(false);
+    EXPECT_TRUE(catalogue->isDirty());
+    EXPECT_EQ(undoName(), "Import or Drop Files");
+
+    undo();
+    catalogue->lock(false);
+    EXPECT_TRUE(root()->subgroups.empty());
+    EXPECT_TRUE(catalogue->items().empty());
+    catalogue->unlock(false);
+}
+
+TEST_F(MediaBrowserTest, NewGroupOnAGroupWithItemsSplitsItsContentAsOneStep)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+    int before = undoCount();
+
+    folders->newFolder(trips, String("Untitled"), GROUP, nullptr, nullptr);
+
+    EXPECT_EQ(subgroupNames(trips), (std::vector<std::string> { "Content of Trips", "Untitled" }));
+    EXPECT_TRUE(trips->content.empty());
+    EXPECT_EQ(named(trips, "Content of Trips")->content.size(), 2u);
+    EXPECT_EQ(named(trips, "Untitled")->path, String("0"));
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_EQ(undoName(), "New Group");
+
+    undo();
+    EXPECT_TRUE(trips->subgroups.empty());
+    EXPECT_EQ(trips->content.size(), 2u);
+    redo();
+    EXPECT_EQ(subgroupNames(trips), (std::vector<std::string> { "Content of Trips", "Untitled" }));
+    EXPECT_TRUE(trips->content.empty());
+    catalogue->lock(false);
+    expectCatalogueInvariants(catalogue);
+    catalogue->unlock(false);
+}
+
+TEST_F(MediaBrowserTest, RenameFlattenAndDeleteAreEachOneUndoStep)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, trips, "Day 1", { "/m/a.jpg", "/m/b.jpg" });
+    addGroup(catalogue, trips, "Day 2", { "/m/b.jpg", "/m/c.jpg" });
+    addGroup(catalogue, root(), "Work", { "/m/d.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+
+    // Rename: the same name records nothing; the empty name means "Untitled".
+    int before = undoCount();
+    folders->renameObject(folders->listView, trips, String("Trips"));
+    EXPECT_EQ(undoCount(), before);
+    folders->renameObject(folders->listView, trips, String(""));
+    EXPECT_EQ(trips->name, String("Untitled"));
+    EXPECT_EQ(undoName(), "Rename");
+    undo();
+    EXPECT_EQ(trips->name, String("Trips"));
+
+    // Flatten: the shared item is held once; undo gives the subgroups back and empties the group.
+    folders->listView->setSelection(0);
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -206, true));
+    EXPECT_TRUE(trips->subgroups.empty());
+    EXPECT_EQ(trips->content.size(), 3u);
+    EXPECT_EQ(undoName(), "Flatten Sub-Groups");
+    undo();
+    EXPECT_EQ(subgroupNames(trips), (std::vector<std::string> { "Day 1", "Day 2" }));
+    EXPECT_TRUE(trips->content.empty());
+
+    // Delete the second row: the items stay in the catalogue; undo puts the group back there.
+    folders->listView->setSelection(1);
+    folders->objectsDeleteSelection(folders->listView, nullptr);
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips" }));
+    EXPECT_EQ(undoName(), "Delete Remove");
+    EXPECT_EQ(catalogue->items().size(), 4u);
+    undo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
+    catalogue->lock(false);
+    expectCatalogueInvariants(catalogue);
+    catalogue->unlock(false);
+}
+
+TEST_F(MediaBrowserTest, AGroupIsNeverDroppedIntoItsOwnSubtree)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    MediaBrowserGroup* day = addGroup(catalogue, trips, "Day");
+    MediaBrowserGroup* work = addGroup(catalogue, root(), "Work");
+    catalogue->unlock(true);
+
+    folders->dropObjects(day, -1, { trips }, 0, false, true, false, false, true, nullptr, false, 0, nullptr, nullptr);
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
+    EXPECT_EQ(trips->superGroup(), root());
+
+    // Onto a sibling it moves, and one undo puts it back at its index.
+    folders->dropObjects(work, -1, { trips }, 0, false, true, false, false, true, nullptr, false, 0, nullptr, nullptr);
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Work" }));
+    EXPECT_EQ(subgroupNames(work), (std::vector<std::string> { "Trips" }));
+    EXPECT_EQ(undoName(), "Groupe Changes");
+    undo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
+    EXPECT_EQ(trips->superGroup(), root());
+}
+
+TEST_F(MediaBrowserTest, ItemsDroppedOnARowWithSubgroupsLandOnThatRowsGroup)
+{
+    std::string dropped = file("new.jpg");
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "A");
+    MediaBrowserGroup* b = addGroup(catalogue, root(), "B", { "/m/old.jpg" });
+    addGroup(catalogue, b, "B1", { "/m/inner.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+
+    auto* item = newItem(dropped.c_str());
+    item->retain();
+    UndoAction* action = nullptr;
+    folders->objectsDropped(folders->listView, 1, { item }, 0, &action);
+    item->release();
+    ASSERT_NE(action, nullptr);
+    waitForImports();
+
+    // The level followed the row; the row's items moved aside, and the drop was not counted
+    // against the old level's rows.
+    EXPECT_EQ(folders->currentLevel, b);
+    catalogue->lock(false);
+    MediaBrowserGroup* aside = named(b, "Content of B");
+    ASSERT_NE(aside, nullptr);
+    ASSERT_EQ(aside->content.size(), 1u);
+    EXPECT_EQ(aside->content.begin()->second->url(), String("/m/old.jpg"));
+    EXPECT_EQ(named(b, "B1")->content.size(), 1u);
+    bool found = false;
+    for (MediaBrowserGroup* group : b->subgroups)
+        for (auto& [urlID, held] : group->content)
+            found = found || held->url() == String(dropped.c_str());
+    EXPECT_TRUE(found);
+    catalogue->unlock(false);
+    action->release();
+}
+
+TEST_F(MediaBrowserTest, FolderPathsAndRenamesStayInsideTheParentFolder)
+{
+    fs::create_directories(*disk / "Watched/Sub");
+    fs::create_directories(*disk / "Watched/Taken");
+    struct Case {
+        const char* name;
+        bool renamed;
+    };
+    for (Case c : { Case { "a/b", false }, Case { ".", false }, Case { "..", false }, Case { "", false },
+             Case { "Taken", false }, Case { "Renamed", true } }) {
+        auto* group = new MediaBrowserGroup(catalogue, nullptr);
+        group->path = String((*disk / "Watched/Sub").c_str());
+        EXPECT_EQ(MBFoldersController::renameDiskFolder(group, String(c.name)), c.renamed) << c.name;
+        EXPECT_EQ(fs::exists(*disk / "Watched/Sub"), !c.renamed) << c.name;
+        deleteObject(group);
+    }
+    EXPECT_TRUE(fs::exists(*disk / "Watched/Taken"));
+    EXPECT_TRUE(fs::exists(*disk / "Watched/Renamed"));
+    EXPECT_EQ(MBFoldersController::imageSequenceURL(String("/a/b")), String("/a/b/(* IMAGE SEQUENCE)"));
+    EXPECT_EQ(MBFoldersController::imageSequenceURL(String("/a/b/")), String("/a/b/(* IMAGE SEQUENCE)"));
+    EXPECT_EQ(MBFoldersController::folderName(String("/a/Trips/")), String("Trips"));
+    const uint16_t withZero[] = { 'a', 0, 'b' };
+    EXPECT_FALSE(MBFoldersController::isValidFolderName(String(withZero, 3)));
+}
+
+TEST_F(MediaBrowserTest, ContextualMenusFollowTheClickAndTheSelection)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "A");
+    addGroup(catalogue, root(), "B");
+    catalogue->unlock(true);
+    folders->calibrate();
+
+    std::vector<MenuItem> below = contextualMenu(-1);
+    ASSERT_EQ(below.size(), 9u);
+    EXPECT_EQ(below.back().menuID, -205);
+    folders->listView->setSelection(0);
+    std::vector<MenuItem> one = contextualMenu(0);
+    ASSERT_EQ(one.size(), 26u);
+    EXPECT_EQ(one.front().titles[0], String("New Sub-Group"));
+    folders->listView->setMultiSelection(std::set<int> { 0, 1 });
+    EXPECT_EQ(contextualMenu(0).size(), 16u);
+    folders->listView->deselectAll();
+    std::vector<MenuItem> none = contextualMenu(0);
+    EXPECT_EQ(none.size(), 15u);
+    EXPECT_EQ(none.back().menuID, -229);
+    for (const MenuItem& item : one)
+        EXPECT_EQ(item.key, 0);
+}
+
+TEST_F(MediaBrowserTest, MenuCommandsAreValidatedAndRelayed)
+{
+    MenuItem newGroup(-200, String("New Group"), false, 'n', 0, orvel_LanguageAny);
+    EXPECT_TRUE(browser->updateMenuItem(&newGroup));
+    EXPECT_TRUE(newGroup.enabled);
+    MenuItem rejected(-234, String("Show Rejected"), false, 0, 0, orvel_LanguageAny);
+    EXPECT_TRUE(browser->updateMenuItem(&rejected));
+    EXPECT_EQ(rejected.titles[0], String("Show Rejected"));
+    EXPECT_TRUE(browser->handleMenuMessage(-234));
+    browser->updateMenuItem(&rejected);
+    EXPECT_EQ(rejected.titles[0], String("Hide Rejected"));
+    EXPECT_TRUE(browser->handleMenuMessage(-234));
+    EXPECT_FALSE(browser->previewController->showRejected);
+    MenuItem unknown(-9999, String("?"), false, 0, 0, orvel_LanguageAny);
+    EXPECT_FALSE(browser->updateMenuItem(&unknown));
+
+    // "New Group" from the menu bar makes "Untitled" in the current level.
+    EXPECT_TRUE(browser->handleMenuMessage(-200));
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Untitled" }));
+
+    // While the catalogue loads, the group commands are disabled.
+    catalogue->setLoadState(LibraryLoadingInBackground);
+    browser->updateMenuItem(&newGroup);
+    EXPECT_FALSE(newGroup.enabled);
+    catalogue->setLoadState(LibraryLoaded);
+}
+
+TEST_F(MediaBrowserTest, TemporaryTitlesStandInFrontOfTheStatus)
+{
+    browser->displayTitleMessage(String(), 0);
+    browser->displayTitleMessage(String("a.jpg processed"), 1);
+    EXPECT_EQ(browser->shownTitle(), String("a.jpg processed / "));
+    browser->displayTitleMessage(String("2 Clips"), 0);
+    EXPECT_EQ(browser->shownTitle(), String("a.jpg processed / 2 Clips"));
+}
+
+TEST_F(MediaBrowserTest, CataloguesAreMadeSwitchedAndDeletedWithConfirmation)
+{
+    MBCatalogController* panel = browser->catalogController;
+    ASSERT_NE(panel->listView, nullptr);
+    MediaBrowserLibrary* first = catalogue;
+
+    EXPECT_TRUE(browser->handleMenuMessage(-115));
+    MediaBrowserLibrary* made = MediaBrowserLibrary::itsCurrentLibrary;
+    EXPECT_NE(made, first);
+    EXPECT_EQ(made->name(), String("Untitled"));
+    EXPECT_EQ(panel->listView->nObjects(), 2);
+    browser->notifyLibraryChanged();
+    EXPECT_EQ(browser->currentLibrary, made);
+    EXPECT_EQ(folders->currentLevel, made->rootGroup());
+
+    // A click selects; the next tick makes the catalogue current and the browser follows it.
+    int firstRow = int(std::find(MediaBrowserLibrary::itsLibraries.begin(), MediaBrowserLibrary::itsLibraries.end(), first)
+        - MediaBrowserLibrary::itsLibraries.begin());
+    panel->listView->setSelection(firstRow);
+    EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, made);
+    panel->mainThreadSpendTime();
+    EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, first);
+    EXPECT_EQ(browser->currentLibrary, first);
+
+    // Delete asks first, in the working area's root view.
+    size_t before = window->subViews().size();
+    panel->objectsDeleteSelection(panel->listView, nullptr);
+    EXPECT_EQ(window->subViews().size(), before + 1);
+    EXPECT_EQ(MediaBrowserLibrary::itsLibraries.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, FileJobsGetEveryFileOfTheSelectedGroupsOncePerGroup)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, trips, "Day 1", { "/m/a.jpg", "/m/b.jpg" });
+    addGroup(catalogue, trips, "Day 2", { "/m/b.jpg" });
+    addGroup(catalogue, root(), "Work", { "/m/c.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+    std::vector<std::pair<int, int>> started;
+    MBFoldersController::startFileJob = [&](int command, RootView* parent, MediaBrowserLibrary* library, List* items) {
+        EXPECT_EQ(parent, window);
+        EXPECT_EQ(library, catalogue);
+        started.push_back({ command, items->length() });
+    };
+
+    folders->listView->setMultiSelection(std::set<int> { 0, 1 });
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -202, true));
+    folders->listView->setSelection(1);
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 1, -204, true));
+    folders->listView->deselectAll();
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, -1, -231, false));
+    MBFoldersController::startFileJob = nullptr;
+
+    // The shared item counts in both of its groups; no selection starts nothing.
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { -202, 4 }, { -204, 1 } }));
+    EXPECT_FALSE(folders->notifyHandleMenuMessage(folders->listView, -1, -105, false));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, TheModeIconSizeAndLevelAreKeptInThePreferences)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, root(), "Work");
+    MediaBrowserGroup* day = addGroup(catalogue, trips, "Day 1");
+    addGroup(catalogue, trips, "Day 2");
+    catalogue->unlock(true);
+
+    folders->smallIconsButton->setDown(true, true);
+    EXPECT_EQ(folders->listView->rowHeight(), 49);
+    folders->setNewLevel(day, true, false);
+    folders->treeModeButton->setDown(true, true);
+    EXPECT_EQ(folders->tabView->currentTabIndex(), 1);
+    EXPECT_TRUE(folders->libraryButton->isVisible());
+    EXPECT_FALSE(folders->pathBar->isVisible());
+    browser->writePreferences();
+    EXPECT_EQ(Preferences::integerValue(String("MBFolderViewSmallSize"), -1), 1);
+    EXPECT_EQ(Preferences::integerValue(String("MBFolderFlatMode"), -1), 0);
+    EXPECT_EQ(Preferences::stringValue(String("MBFolderIndexedPath"), String()), String("0.0"));
+
+    // A new browser opens where this one was; a path out of range stays at the level reached.
+    Preferences::setStringValue(String("MBFolderIndexedPath"), String("0.7"));
+    browser.reset();
+    workspace = new WorkspaceSuperView;
+    workspace->link(window);
+    browser = std::make_unique<MediaBrowser>(workspace);
+    folders = browser->foldersController;
+    EXPECT_EQ(folders->currentLevel, trips);
+    EXPECT_TRUE(folders->treeModeButton->isDown());
+    EXPECT_EQ(folders->listView->rowHeight(), 49);
+    folders->flatModeButton->setDown(true, true);
+    folders->largeIconsButton->setDown(true, true);
+    browser->writePreferences();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, ADoubleClickedGroupIsEnteredAtTheNextTick)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, root(), "Smart", { }, SMARTGROUP);
+    catalogue->unlock(true);
+    folders->calibrate();
+    Event click;
+    folders->cellDoubleClicked(folders->listView, 1, click);
+    browser->mainThreadSpendTime();
+    EXPECT_EQ(folders->currentLevel, root());
+    folders->cellDoubleClicked(folders->listView, 0, click);
+    EXPECT_EQ(folders->currentLevel, root());
+    browser->mainThreadSpendTime();
+    EXPECT_EQ(folders->currentLevel, trips);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, CopiedGroupsPasteAsNewCopiesEachTime)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips", { "/m/a.jpg" });
+    MediaBrowserGroup* work = addGroup(catalogue, root(), "Work");
+    catalogue->unlock(true);
+    folders->calibrate();
+    folders->listView->setSelection(0);
+    folders->objectsCopySelection(folders->listView);
+    folders->listView->setSelection(1);
+    folders->objectsPaste(folders->listView);
+    folders->objectsPaste(folders->listView);
+
+    ASSERT_EQ(subgroupNames(work), (std::vector<std::string> { "Trips", "Trips" }));
+    EXPECT_NE(work->subgroups[0], trips);
+    EXPECT_NE(work->subgroups[0], work->subgroups[1]);
+    EXPECT_EQ(undoName(), "Groupe Changes");
+    catalogue->lock(false);
+    expectCatalogueInvariants(catalogue);
+    catalogue->unlock(false);
+    undo();
+    undo();
+    EXPECT_TRUE(work->subgroups.empty());
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
+}
+
+TEST_F(MediaBrowserTest, DeletingAGroupWithItsContentIsOneStepThatUndoesBoth)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg" });
+    addGroup(catalogue, root(), "Work", { "/m/c.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+    folders->listView->setSelection(0);
+    browser->previewController->calibrate(false, false);
+
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -237, true));
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Work" }));
+    EXPECT_EQ(catalogue->items().size(), 1u);
+    EXPECT_EQ(undoName(), "Delete Group And Remove Content From Catalog");
+    EXPECT_EQ(folders->pendingFilesRemoved, nullptr);
+
+    undo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
+    EXPECT_EQ(catalogue->items().size(), 3u);
+    EXPECT_EQ(named(root(), "Trips")->content.size(), 2u);
+}
+
+TEST_F(MediaBrowserTest, AFolderDroppedOnTheEmptyCatalogueListBecomesANamedCatalogue)
+{
+    std::string trip = *disk / "Trips/";
+    file("Trips/a.jpg");
+    file("Trips/b.jpg");
+    MBCatalogController* panel = browser->catalogController;
+    auto* folder = newItem(trip.c_str());
+    folder->retain();
+    panel->objectsDropped(panel->listView, -1, { folder }, 0, nullptr);
+    folder->release();
+    panel->notifyDropFinished(panel->listView);
+    panel->mainThreadSpendTime();
+    waitForImports();
+
+    MediaBrowserLibrary* made = MediaBrowserLibrary::itsCurrentLibrary;
+    ASSERT_NE(made, catalogue);
+    EXPECT_EQ(made->name(), String("Trips"));
+    EXPECT_EQ(browser->currentLibrary, made);
+    made->lock(false);
+    EXPECT_EQ(made->items().size(), 2u);
+    made->unlock(false);
+    EXPECT_TRUE(catalogue->items().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, AReorderListingAGroupTwiceKeepsACopyUntilUndone)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* a = addGroup(catalogue, root(), "A", { "/m/a.jpg" });
+    MediaBrowserGroup* b = addGroup(catalogue, root(), "B");
+    catalogue->unlock(true);
+    folders->calibrate();
+
+    folders->objectsReplacedBy(folders->listView, { b, a, a });
+    ASSERT_EQ(subgroupNames(root()), (std::vector<std::string> { "B", "A", "A" }));
+    EXPECT_EQ(root()->subgroups[1], a);
+    EXPECT_NE(root()->subgroups[2], a);
+    EXPECT_EQ(root()->subgroups[2]->superGroup(), root());
+    EXPECT_EQ(undoName(), "Groupe Changes");
+    undo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "A", "B" }));
+    redo();
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "B", "A", "A" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaBrowserTest, RatingsGoToTheMetadataStoreAndTheWriter)
+{
+    TemporaryFolder storeFolder;
+    MBMetadataDatabase::initWithPath(String(storeFolder.path().c_str()));
+    std::string path = file("rated.jpg");
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Rated", { path.c_str() });
+    catalogue->unlock(true);
+    MediaBrowserFile* item = itemOf(catalogue, path.c_str());
+    item->rate = 3;
+    std::vector<MediaBrowserFile*> written;
+    browser->ratingWriter = [&](const std::vector<MediaBrowserFile*>& items) { written = items; };
+
+    browser->contentSources.publishRatings({ item });
+
+    EXPECT_EQ(written, (std::vector<MediaBrowserFile*> { item }));
+    MBMetadata* stored = MBMetadataDatabase::mainDatabase()->metadataForURL(item->urlID());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->findRateFromMetadata(), 3);
+    stored->release();
+    MBMetadataDatabase::cleanup();
+}
+
+} // namespace
