@@ -7,6 +7,7 @@
 #include "app/Preferences.h"
 #include "app/QFCheckVersion.h"
 #include "app/QFImportErrorController.h"
+#include "batch/MBBatchJobLauncher.h"
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -172,6 +173,8 @@ void QFApp::initUI()
     MediaServer::server()->initPreviewCache(previewDatabaseFolder(), String("PreviewDatabase.tyc"));
     setupDefaultWorkspaces();
     MBThesaurus::loadDefault();
+    // The browser's panels start their batch jobs through it.
+    MBBatchJobLauncher::install();
 
     makeMainWindow();
     RootView* root = mainWindow->rootView();

@@ -4,7 +4,6 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
-#include "core/Lock.h"
 #include "core/Timer.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
@@ -12,17 +11,46 @@
 #include "metadata/XMPManager.h"
 #include "platform/linux/File.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 namespace orvel {
 
 namespace {
 
-// Metadata write jobs run one after another.
-Lock& globalLock()
+// Metadata write jobs run one after another, in the order they were made: two ratings of one
+// file in a row leave it with the second, however the workers' threads get going.
+class WriteTurns {
+public:
+    uint64_t take()
+    {
+        std::lock_guard hold(m_lock);
+        return m_next++;
+    }
+    void wait(uint64_t turn)
+    {
+        std::unique_lock hold(m_lock);
+        m_turnChanged.wait(hold, [&] { return m_serving == turn; });
+    }
+    void done()
+    {
+        std::lock_guard hold(m_lock);
+        ++m_serving;
+        m_turnChanged.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_turnChanged;
+    uint64_t m_next { 0 };
+    uint64_t m_serving { 0 };
+};
+
+WriteTurns& writeTurns()
 {
-    static Lock* lock = new Lock;
-    return *lock;
+    static WriteTurns* turns = new WriteTurns;
+    return *turns;
 }
 
 bool opensForWriting(const String& path)
@@ -48,6 +76,7 @@ const BatchJobLook MBBatchApplyMetadata::look { 450, 227, 302, 39, { 100, 44, 37
 
 MBBatchApplyMetadata::MBBatchApplyMetadata(View* parent, MediaBrowserLibrary* catalogue, List& items)
     : MBBatchJob(parent, catalogue, items, look)
+    , m_turn(writeTurns().take())
 {
     startUpdate();
 }
@@ -61,9 +90,9 @@ void MBBatchApplyMetadata::threadEntry()
     m_startTime = Timer::timeStamp();
     std::vector<String> failures;
     // Waiting for another job counts towards the silent time.
-    globalLock().lock();
+    writeTurns().wait(m_turn);
     runBody(failures);
-    globalLock().unlock();
+    writeTurns().done();
     commonEnd(failures);
 }
 

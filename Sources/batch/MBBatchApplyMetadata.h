@@ -43,6 +43,8 @@ private:
     void refreshCatalogueItem(const String& path);
     void showWindowAfterSilence();
 
+    // Jobs write in the order they were made.
+    uint64_t m_turn { 0 };
     MBIPTCManager m_iptc;
     double m_startTime { 0 };
     bool m_shown { false };

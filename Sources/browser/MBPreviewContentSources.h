@@ -3,14 +3,19 @@
 #include "catalog/MediaFileFindConditionBlock.h"
 #include "core/String.h"
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
 namespace orvel {
 
 class Dictionary;
+class MBKeywordsController;
 class MediaBrowserFile;
 class MediaBrowserGroup;
+class MediaBrowserLibrary;
+class Object;
+class RootView;
 
 // What the preview grid reads of its neighbours when it rebuilds its list: the folders
 // panel's level and selection, the search pane's conditions, and the browser's status line.
@@ -59,10 +64,42 @@ public:
     virtual void applyStarsToSelection(int) { }
     // The grid was redrawn: the full-screen browser follows.
     virtual void previewDisplayRefreshed() { }
-    // New ratings of these items, to be written to the metadata store and the media files.
+    // New ratings of these items went to the metadata store; their files are being written.
     virtual void publishRatings(const std::vector<MediaBrowserFile*>&) { }
     // Makes the grid the keyboard focus of its window.
     virtual void focusGrid() { }
+
+    // What the grid's commands, drags and clipboard reach.
+    // Browser: in full screen every command of the grid is disabled.
+    virtual bool isFullscreen() { return false; }
+    // The working area's root view, which every dialog of the grid goes into; null while the
+    // browser has none.
+    virtual RootView* dialogRoot() { return nullptr; }
+    // Browser: marks the subgroups of the group, with their subtrees, for a smart-group rebuild.
+    virtual void markSmartGroupsForUpdate(MediaBrowserGroup*) { }
+    // Browser: a rebuild of the smart groups; `recalibrate` forces the grid's too.
+    virtual void smartFoldersNeedUpdate(bool /* recalibrate */) { }
+    // Folders panel: the level it shows, its rows' selection, a redraw of its views, and a new
+    // group under its level holding the items (their own undo step and name editing).
+    virtual void setFolderLevel(MediaBrowserGroup*) { }
+    virtual void setFolderSelection(const std::set<int>&) { }
+    virtual void refreshFolders() { }
+    virtual void newGroupWithItems(const std::vector<Object*>&) { }
+    // Search pane: shows the catalogue's root group filtered on equal values.
+    virtual void findSimilarFiles(int /* mediaType */, const String& /* codec */, int64_t /* fileSize */,
+        int /* width */, int /* height */, double /* duration */)
+    {
+    }
+    // Browser: the slideshow dialog for these items, in this order.
+    virtual void createSlideShow(const std::vector<MediaBrowserFile*>&) { }
+    // Web export: the options dialog of one item.
+    virtual void setClipWebExportOptions(MediaBrowserLibrary*, MediaBrowserFile*) { }
+    // The keywords panel, which takes keyword entries dropped or pasted on the grid; null
+    // without one.
+    virtual MBKeywordsController* keywordsPanel() { return nullptr; }
+    // Metadata pane: the selected files' fields changed, or must all be read again.
+    virtual void metadataFieldsChanged() { }
+    virtual void metadataFieldsRefresh() { }
 };
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "browser/MBPreviewController.h"
 
+#include "browser/MBMoveToTrashDialog.h"
 #include "browser/MBPreviewMediaKeeperCache.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -19,6 +20,7 @@ MBPreviewController::MBPreviewController(MBPreviewContentSources* sources)
 
 MBPreviewController::~MBPreviewController()
 {
+    closeTrashDialog();
     if (panelView) {
         detachReportingControls();
         panelView->setFrameSpy(nullptr);
@@ -39,6 +41,12 @@ MBPreviewController::~MBPreviewController()
     for (MediaBrowserFile* item : dragSavedItems)
         item->release();
     dragSavedItems.clear();
+    for (MediaBrowserGroup* group : dragSourceGroups)
+        group->release();
+    dragSourceGroups.clear();
+    if (dragSavedLevel)
+        dragSavedLevel->release();
+    dragSavedLevel = nullptr;
     dataLock.writeUnlock();
     for (MediaBrowserGroup* group : lockedGroups)
         group->release();

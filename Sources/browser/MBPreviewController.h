@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/MBBatchJobStarter.h"
 #include "browser/MBPreviewMediaKeeper.h"
 #include "core/RWLock.h"
 #include "core/String.h"
@@ -25,7 +26,9 @@ class View;
 class Canvas;
 class ColumnListView;
 class Dictionary;
+class MBMoveToTrashDialog;
 class MBPreviewContentSources;
+class RootView;
 class MBPreviewMediaKeeperCache;
 class MBPreviewByTextCell;
 class MBPreviewCell;
@@ -126,6 +129,39 @@ public:
     // Takes over one reference to each item: their ratings go on to the metadata store and
     // the media files.
     void rateChangedForFiles(std::vector<MediaBrowserFile*>& items);
+
+    // The contextual menu, the enabling and the dispatch of the grid's command ids
+    // (MBPreviewControllerMenu.cpp). The two command operations always act on the grid's own
+    // list view; the browser's relay calls them with no view and index -1.
+    void notifyContextualMenuWillBegin(ColumnListView* view, int index) override;
+    bool notifyUpdateMenuItem(ColumnListView*, int index, MenuItem* item, bool contextual) override;
+    bool notifyHandleMenuMessage(ColumnListView*, int index, int id, bool contextual) override;
+    // After the user confirmed: trashes the items' files and takes out of the catalogue only
+    // those that went; the others are listed in a dialog in `parent`.
+    virtual void moveItemsToTrash(const std::vector<MediaBrowserFile*>& items, View* parent);
+    // The root view every dialog of the grid goes into: the working area's.
+    RootView* dialogRoot();
+
+    // Drags, drops and the clipboard (MBPreviewControllerDrag.cpp).
+    void notifyDragWillStart(ColumnListView*) override;
+    void notifyDragDidEnd(ColumnListView*, bool aborted) override;
+    // Keyword entries dropped on an item go to the keywords panel, for the selected items.
+    void objectsDropped(ColumnListView*, int index, const std::vector<Object*>& objects, int dropFlags,
+        UndoAction** undo) override;
+    // Copies of the selected items, carrying the catalogue's field names, become the clip.
+    void objectsCopySelection(ColumnListView*) override;
+    // Only keyword entries are pasted, onto the selected items.
+    bool canPasteCurrentClipboard(ColumnListView*) override;
+    bool supportClipboardCopy(ColumnListView*) override { return true; }
+    void objectsPaste(ColumnListView*) override;
+    virtual void dragObjectTypes(std::vector<ObjectTypeID>& types);
+
+    // The first selected item's properties go to the search pane.
+    virtual void findSimilarFiles();
+    // A new group under the folders panel's level holds the selected items.
+    virtual void newGroupWithSelection();
+    virtual void createSlideShow();
+    virtual void setClipWebExportOptions();
 
     // Any thread.
     virtual bool isURLIDSelected(int urlID);
@@ -240,6 +276,16 @@ public:
     int sortMode { SortByName };
     bool showRejected { false };
     bool dragInProgress { false };
+    // The drag snapshot, from the drag's start to its end; under `dataLock`. Retained.
+    MediaBrowserGroup* dragSavedLevel { nullptr };
+    std::set<int> dragSavedFolderSelection;
+    std::vector<MediaBrowserGroup*> dragSourceGroups;
+    std::set<int> dragSavedGridSelection;
+    std::set<int> dragSelectedURLIDs;
+    float dragScrollX { 0 };
+    float dragScrollY { 0 };
+    // The open question of "Move To Trash", retained; null when none.
+    MBMoveToTrashDialog* trashDialog { nullptr };
 
     RWLock dataLock;
     RWLock nextSelectionLock;
@@ -279,6 +325,14 @@ private:
     // Retained: the folders panel's selected groups, or its current level without a selection.
     std::vector<MediaBrowserGroup*> selectedFolderGroups();
     void undoRedoManualOrder(bool undo, Dictionary* record);
+    // Retained for the caller: the selected items in display order.
+    List* selectedItemList();
+    void startBatchJob(MBBatchJobKind kind);
+    void renameSelection();
+    void removeSelectionFromCatalog();
+    void askToMoveSelectionToTrash();
+    void closeTrashDialog();
+    void openWithApplication(int position);
     void applyDisplayMode();
     void zoomChanged();
     void toggleLock();

@@ -1,3 +1,4 @@
+#include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 
 #include "catalog/GetCurrentLibraryAutoRelease.h"
@@ -10,6 +11,7 @@
 #include "core/UndoManager.h"
 #include "media/Media.h"
 #include "media/MediaServer.h"
+#include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
@@ -241,6 +243,78 @@ void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)
     dataLock.writeUnlock();
     if (listView)
         listView->refresh(false);
+    m_sources->metadataFieldsRefresh();
+}
+
+void MBPreviewController::findSimilarFiles()
+{
+    GetCurrentLibraryAutoRelease current;
+    dataLock.lock();
+    if (current.library)
+        current.library->lock(false);
+    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
+    bool found = !items.empty();
+    int type = 0;
+    String codec;
+    int64_t size = 0;
+    int width = 0;
+    int height = 0;
+    double duration = 0;
+    if (found) {
+        MediaBrowserFile* first = items.front();
+        type = first->mediaType;
+        codec = type == MediaTypeSound ? first->soundCodec : first->videoCodec;
+        size = first->fileSize;
+        width = first->width;
+        height = first->height;
+        duration = first->duration;
+    }
+    if (current.library)
+        current.library->unlock(false);
+    dataLock.unlock();
+    if (found)
+        m_sources->findSimilarFiles(type, codec, size, width, height, duration);
+}
+
+void MBPreviewController::newGroupWithSelection()
+{
+    GetCurrentLibraryAutoRelease current;
+    std::vector<Object*> items;
+    dataLock.lock();
+    if (current.library)
+        current.library->lock(false);
+    for (MediaBrowserFile* item : selectedItemsNoLock(listView))
+        items.push_back(item->retain());
+    if (current.library)
+        current.library->unlock(false);
+    dataLock.unlock();
+    if (!items.empty())
+        m_sources->newGroupWithItems(items);
+    for (Object* item : items)
+        item->release();
+}
+
+void MBPreviewController::createSlideShow()
+{
+    std::vector<MediaBrowserFile*> items;
+    getFiles(items, true);
+    m_sources->createSlideShow(items);
+    for (MediaBrowserFile* item : items)
+        item->release();
+}
+
+void MBPreviewController::setClipWebExportOptions()
+{
+    GetCurrentLibraryAutoRelease current;
+    if (!current.library)
+        return;
+    dataLock.lock();
+    current.library->lock(false);
+    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
+    if (!items.empty())
+        m_sources->setClipWebExportOptions(current.library, items.front());
+    current.library->unlock(false);
+    dataLock.unlock();
 }
 
 } // namespace orvel

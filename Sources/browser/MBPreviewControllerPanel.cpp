@@ -120,6 +120,7 @@ void MBPreviewController::buildPanel()
 
     listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
     listView->setDragTypes({ MediaBrowserFile::classTypeAsID() });
+    listView->dragEnabled = true;
     listView->moveOnDrag = true;
     listView->behaviourFlags = ListReturnDoubleClicks;
     listView->setDragAndDropLocalExceptionTypes({ MBThesaurusEntry::classTypeAsID() });

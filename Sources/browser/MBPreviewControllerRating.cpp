@@ -9,11 +9,13 @@
 #include "core/Message.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "metadata/MBMetadata.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
+#include "ui/RootView.h"
 
 namespace orvel {
 
@@ -92,7 +94,39 @@ bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rec
 
 void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& items)
 {
+    GetCurrentLibraryAutoRelease current;
+    MediaBrowserLibrary* catalogue = current.library;
+    // Detached items carrying the new records: what the writer puts into the files.
+    auto* toWrite = new List;
+    toWrite->retain();
+    if (catalogue)
+        catalogue->lock(true);
+    for (MediaBrowserFile* item : items) {
+        MBMetadata* stored = item->getFileMetadata()->rateToMetadata(item->rate, item->urlID());
+        if (stored) {
+            item->setMetadata(stored);
+            auto* detached = new MediaBrowserFile;
+            detached->setURL(item->url(), false);
+            detached->setMetadata(stored);
+            detached->fileSize = item->fileSize;
+            toWrite->add(detached);
+            stored->release();
+        }
+    }
+    if (catalogue) {
+        catalogue->unlock(true);
+        catalogue->setDirty();
+    }
+    m_sources->smartFoldersNeedUpdate(false);
     m_sources->publishRatings(items);
+    if (toWrite->length() > 0) {
+        m_sources->metadataFieldsChanged();
+        // Each write is a job of its own; they run one after another in the order made, so
+        // that the last rating is the one the file keeps.
+        if (MBBatchJobStarter* starter = MBBatchJobStarter::installed(); starter && catalogue)
+            starter->start(MBBatchJobKind::WriteMetadata, dialogRoot(), catalogue, *toWrite);
+    }
+    toWrite->release();
     for (MediaBrowserFile* item : items)
         item->release();
     items.clear();

@@ -107,7 +107,21 @@ void MBPreviewController::objectsDeleteSelection(ColumnListView* view, UndoActio
             record->setObject("library", catalogue);
         record->setObject("filesRemoved", removed);
     }
-    if (catalogue && !dragInProgress) {
+    if (catalogue && dragInProgress) {
+        // The move half of a drag: the groups and items of the drag's start, whatever the
+        // grid shows by now; the end of the drag rebuilds the grid.
+        catalogue->lock(true);
+        dataLock.writeLock();
+        if (displayLastImportMode) {
+            removeFromLastImports(catalogue, dragSelectedURLIDs, removed);
+        } else {
+            for (MediaBrowserGroup* group : dragSourceGroups)
+                objectsHieraRemoveFiles(group, dragSelectedURLIDs, false, removed);
+        }
+        dataLock.writeUnlock();
+        catalogue->unlock(true);
+        catalogue->setDirty();
+    } else if (catalogue) {
         catalogue->lock(true);
         dataLock.writeLock();
         std::set<int> ids;
@@ -126,6 +140,7 @@ void MBPreviewController::objectsDeleteSelection(ColumnListView* view, UndoActio
             }
             for (MediaBrowserGroup* group : groups) {
                 objectsHieraRemoveFiles(group, ids, true, removed);
+                m_sources->markSmartGroupsForUpdate(group->superGroup() ? group->superGroup() : group);
                 group->release();
             }
         }
@@ -135,6 +150,7 @@ void MBPreviewController::objectsDeleteSelection(ColumnListView* view, UndoActio
         if (view)
             view->deselectAll();
         calibrate(false, false);
+        m_sources->refreshFolders();
     }
     if (record)
         record->release();
@@ -179,9 +195,11 @@ void MBPreviewController::removeObjectsFromLibrary(List& items, List* removed)
     dataLock.writeUnlock();
     catalogue->unlock(true);
     catalogue->setDirty();
+    m_sources->markSmartGroupsForUpdate(catalogue->rootGroup());
     if (listView)
         listView->deselectAll();
     calibrate(false, false);
+    m_sources->refreshFolders();
 }
 
 void MBPreviewController::processUndoFileRemoved(bool undo, UndoAction* action)

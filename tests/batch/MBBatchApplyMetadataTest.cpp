@@ -163,3 +163,23 @@ TEST_F(MBBatchApplyMetadataTest, AJobThatRunsLongerThanItsSilentTimeShowsItsWind
     EXPECT_TRUE(job->isVisible());
     EXPECT_EQ(xmpOf(photo)[StaticMetadata_IPTCXapRating], "1");
 }
+
+TEST_F(MBBatchApplyMetadataTest, WritesStartedWhileOneRunsFollowInTheOrderMade)
+{
+    std::string photo = jpeg("rated.jpg");
+    // The first job waits for the catalogue while the next ones are made behind it: however
+    // their threads get going, the file keeps the last rating.
+    catalogue->lock(true);
+    std::vector<MBBatchApplyMetadata*> jobs;
+    for (const char* rating : { "1", "2", "3", "4", "5" }) {
+        auto* job = new MBBatchApplyMetadata(root, catalogue, listOf({ handed(photo, { { StaticMetadata_IPTCXapRating, rating } }) }));
+        job->retain();
+        held.push_back(job);
+        jobs.push_back(job);
+    }
+    catalogue->unlock(true);
+    for (MBBatchApplyMetadata* job : jobs)
+        EXPECT_TRUE(eventually([&] { return !inTree(job) && !job->workerRunning(); }));
+    EXPECT_TRUE(reported().empty());
+    EXPECT_EQ(xmpOf(photo)[StaticMetadata_IPTCXapRating], "5");
+}

@@ -96,8 +96,12 @@ public:
     const std::vector<Menu>& topMenus() const { return m_menus; }
 
     // In other programs, through the desktop (GIO); on the main thread only, otherwise
-    // nothing happens. An image-sequence path stands for its folder.
+    // nothing happens. An image-sequence path stands for its folder. A program file is not
+    // handed to its default handler, which would run it: the user is asked which program
+    // opens it instead.
     static void openFileInWorkspace(String path);
+    // Who asks; the desktop's application chooser unless replaced. Null restores it.
+    static void setOpenQuestion(void (*ask)(const String& path));
     static void revealFileWorkspace(String path);
     // `application` is a program's desktop entry (".desktop") or the program file itself.
     static void openFileInWorkspaceWithApp(String application, String path);

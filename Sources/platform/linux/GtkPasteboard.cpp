@@ -26,19 +26,6 @@ struct FileNamesOffer {
 
 GtkClipboard* desktopClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
-std::vector<std::string> urisOfPaths(const std::vector<String>& paths)
-{
-    std::vector<std::string> uris;
-    for (const String& path : paths) {
-        // Only absolute paths have a URI; the others cannot be named to another program.
-        if (gchar* uri = g_filename_to_uri(encodeFileSystemPath(path).c_str(), nullptr, nullptr)) {
-            uris.emplace_back(uri);
-            g_free(uri);
-        }
-    }
-    return uris;
-}
-
 void serveFileNames(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data)
 {
     const auto& offer = *static_cast<const FileNamesOffer*>(data);
@@ -95,6 +82,19 @@ void writeImage(const PasteboardImage& image)
 bool sdlClipboardAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 } // namespace
+
+std::vector<std::string> urisOfPaths(const std::vector<String>& paths)
+{
+    std::vector<std::string> uris;
+    for (const String& path : paths) {
+        // Only absolute paths have a URI; the others cannot be named to another program.
+        if (gchar* uri = g_filename_to_uri(encodeFileSystemPath(path).c_str(), nullptr, nullptr)) {
+            uris.emplace_back(uri);
+            g_free(uri);
+        }
+    }
+    return uris;
+}
 
 void GtkPasteboard::write(const PasteboardContent& content)
 {

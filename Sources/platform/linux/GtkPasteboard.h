@@ -2,7 +2,13 @@
 
 #include "platform/linux/Pasteboard.h"
 
+#include <string>
+#include <vector>
+
 namespace orvel {
+
+// The "file://" URIs of the paths, for other programs; paths that are not absolute have none.
+std::vector<std::string> urisOfPaths(const std::vector<String>& paths);
 
 // The desktop's clipboard (the X "CLIPBOARD" selection) through GTK: file names as
 // "text/uri-list" (and as the file managers' copied-files list), images in every format GTK

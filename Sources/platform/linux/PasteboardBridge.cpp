@@ -115,6 +115,14 @@ void CopyObjectToPasteboard(Object* object, Pasteboard& pasteboard, ClipboardSou
         pasteboard.write(content);
 }
 
+std::vector<String> FilePathsOfObject(Object* object)
+{
+    if (!object)
+        return {};
+    PasteboardContent content = contentOfObject(*object, ClipboardFromProgram);
+    return content.fileNames ? *content.fileNames : std::vector<String> {};
+}
+
 Object* ObjectFromPasteboard(Pasteboard& pasteboard, ClipboardSourceInfo& info)
 {
     if (std::optional<std::vector<String>> paths = pasteboard.readFileNames()) {

@@ -100,6 +100,10 @@ public:
     virtual bool sysDraggingUpdate(int x, int y);
     virtual bool sysDraggingPerform(int x, int y);
     virtual void sysDraggingExited();
+    // A drag of this window's own items that leaves the window goes on as a drag of the
+    // system towards other programs, and ends here as aborted; false, changing nothing, when
+    // it carries no files. Under the window's lock and the root view's drag lock.
+    virtual bool convertDragToSystemDrag(int x, int y);
     // A spy is subscribed at most once.
     virtual void subscribeKeyEventSpy(WindowKeyEventSpy*);
     virtual void unsubscribeKeyEventSpy(WindowKeyEventSpy*);

@@ -2,14 +2,20 @@
 // that takes it, and is dropped or aborted on release; files dragged in from other programs
 // arrive as an in-window drag without a source.
 //
-// SDL2 offers no drag source towards other programs (that would take an XDND source of our
-// own on the X11 window), so a drag that leaves the window is never turned into a system drag:
-// it goes on as an in-window drag, and comes back or is aborted on release.
+// SDL2 offers no drag source towards other programs: a drag of files that leaves the window is
+// handed to an XDND source of our own on the X11 window, and ends inside as aborted. A drag of
+// anything else goes on as an in-window drag, and comes back or is aborted on release.
 
 #include "core/UndoManager.h"
 #include "platform/linux/Event.h"
+#include "platform/linux/GtkPasteboard.h"
 #include "platform/linux/MouseEventHitTest.h"
+#include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/PasteboardBridge.h"
 #include "platform/linux/Window.h"
+#include "platform/linux/XdndDragSource.h"
+#include "core/FileSystemPath.h"
+#include "core/List.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
@@ -66,6 +72,8 @@ bool Window::dragUpdate(int x, int y)
     std::lock_guard dragHold(root->m_dragLock);
     View* image = root->m_dragView;
     if (!root->m_dragging || !image)
+        return false;
+    if (convertDragToSystemDrag(x, y))
         return false;
 
     bool accepted = false;
@@ -175,6 +183,37 @@ bool Window::dragRelease(int x, int y)
     if (undo)
         UndoManager::addActionToCurrentManager(undo);
     return aborted;
+}
+
+bool Window::convertDragToSystemDrag(int x, int y)
+{
+    RootView* root = m_rootView;
+    View* image = root ? root->m_dragView : nullptr;
+    // Files dragged in from other programs have no source: they never go back out.
+    if (!image || (!root->m_dragSource && !root->m_clearedDragSource) || !m_nsWindow)
+        return false;
+    Rectangle area = root->frame();
+    if (x >= 0 && y >= 0 && float(x) < area.right - area.left && float(y) < area.bottom - area.top)
+        return false;
+    auto* objects = new List;
+    objects->retain();
+    for (Object* object : image->dragObjects())
+        objects->add(object);
+    std::vector<String> paths = FilePathsOfObject(objects);
+    objects->release();
+    std::vector<std::string> uris = urisOfPaths(paths);
+    // As text, one path a line, as the clipboard gives them.
+    std::string text;
+    for (const String& path : paths)
+        text += (text.empty() ? "" : "\n") + encodeFileSystemPath(path);
+    if (uris.empty() || !XdndDragSource::begin(m_nsWindow->sdlWindow(), std::move(uris), std::move(text)))
+        return false;
+    root->finishDrag(true, nullptr, nullptr);
+    // The press belongs to the drag of the system now: no view of the window follows it.
+    m_leftButtonDown = false;
+    m_pressedButtons.clear();
+    root->setMouseDownView(nullptr);
+    return true;
 }
 
 void Window::sysDraggingEntered(std::vector<Object*>& objects, int x, int y)

@@ -3,10 +3,13 @@
 #include "core/FileSystemPath.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
+#include "platform/linux/GtkAppChooser.h"
 
 #include <gio/gdesktopappinfo.h>
+#include <atomic>
 #include <gio/gio.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace orvel {
 
@@ -66,7 +69,40 @@ GAppInfo* applicationInfo(const String& application)
     return info;
 }
 
+std::atomic<void (*)(const String&)> openQuestion { nullptr };
+
+// The content types whose default handler runs them.
+bool isProgramType(const char* type)
+{
+    const char* const programs[] = { "application/x-executable", "application/x-sharedlib", "application/x-desktop",
+        "application/x-shellscript", "application/x-ms-dos-executable", "application/x-msdownload",
+        "application/x-java-archive", "application/x-perl", "text/x-python", "text/x-python3", "text/x-perl",
+        "application/x-ruby", "text/x-script" };
+    for (const char* program : programs) {
+        if (g_content_type_is_a(type, program))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool isProgramFile(const String& path)
+{
+    std::string bytes = stringToPOSIX(path);
+    struct stat info;
+    if (stat(bytes.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) || String(path).pathExtension() == "desktop")
+        return true;
+    gboolean uncertain = FALSE;
+    gchar* type = g_content_type_guess(bytes.c_str(), nullptr, 0, &uncertain);
+    bool program = type && isProgramType(type);
+    g_free(type);
+    return program;
+}
+
+void ApplicationService::setOpenQuestion(void (*ask)(const String& path)) { openQuestion = ask; }
 
 String withoutImageSequenceComponent(String path)
 {
@@ -79,10 +115,21 @@ void ShowURL(String url, bool isFile)
     launchDefaultForURI(isFile ? fileURI(url) : url.asCString());
 }
 
+void openFileOrAsk(String path)
+{
+    path = withoutImageSequenceComponent(path);
+    if (!isProgramFile(path)) {
+        launchDefaultForURI(fileURI(path));
+        return;
+    }
+    void (*ask)(const String&) = openQuestion.load();
+    (ask ? ask : askApplicationToOpen)(path);
+}
+
 void ApplicationService::openFileInWorkspace(String path)
 {
     if (isMainThread())
-        launchDefaultForURI(fileURI(path));
+        openFileOrAsk(path);
 }
 
 void ApplicationService::revealFileWorkspace(String path)

@@ -11,4 +11,12 @@ void ShowURL(String url, bool isFile);
 // An image-sequence path ("<folder>/(* IMAGE SEQUENCE)") names its folder on disk.
 String withoutImageSequenceComponent(String path);
 
+// Whether the desktop's default handler would run the file rather than show it: a file with
+// an execute permission, a program, a script or a desktop entry.
+bool isProgramFile(const String& path);
+
+// Opens the file (an image sequence: its folder) with its default handler, or asks which
+// program opens it when it is a program file. Main thread.
+void openFileOrAsk(String path);
+
 } // namespace orvel

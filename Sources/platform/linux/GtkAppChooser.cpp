@@ -1,0 +1,33 @@
+#include "platform/linux/GtkAppChooser.h"
+
+#include "core/FileSystemPath.h"
+#include "platform/linux/GtkHost.h"
+
+#include <gtk/gtk.h>
+
+namespace orvel {
+
+void askApplicationToOpen(const String& path)
+{
+    if (!GtkHost::start())
+        return;
+    GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
+    GtkWidget* dialog = gtk_app_chooser_dialog_new(nullptr, GTK_DIALOG_MODAL, file);
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+        if (GAppInfo* chosen = gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog))) {
+            GList* files = g_list_append(nullptr, file);
+            GError* error = nullptr;
+            if (!g_app_info_launch(chosen, files, nullptr, &error) && error)
+                g_warning("Cannot open %s: %s", path.asCString().c_str(), error->message);
+            if (error)
+                g_error_free(error);
+            g_list_free(files);
+            g_object_unref(chosen);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    GtkHost::pumpEvents();
+    g_object_unref(file);
+}
+
+} // namespace orvel

@@ -1,0 +1,763 @@
+#include "platform/TemporaryFolder.h"
+
+#include "app/Preferences.h"
+#include "browser/MBBatchJobStarter.h"
+#include "browser/MBBrowserKeywordsController.h"
+#include "browser/MBMoveToTrash.h"
+#include "browser/MBMoveToTrashDialog.h"
+#include "browser/MBPreviewContentSources.h"
+#include "browser/MBPreviewController.h"
+#include "catalog/CatalogTestSupport.h"
+#include "core/Dictionary.h"
+#include "core/List.h"
+#include "core/UndoAction.h"
+#include "core/UndoManager.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/MenuItem.h"
+#include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusEntry.h"
+#include "thesaurus/ThesaurusTestSupport.h"
+#include "ui/Button.h"
+#include "ui/Clipboard.h"
+#include "ui/ColumnListView.h"
+#include "ui/ControlMessage.h"
+#include "ui/RootView.h"
+#include "ui/ScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <glib.h>
+#include <list>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+// The grid's neighbours, writing down what reaches them.
+class RecordingSources : public MBPreviewContentSources {
+public:
+    void folderSelection(std::set<int>& selected) override { selected = rows; }
+    MediaBrowserGroup* currentLevel() override { return retained(level); }
+    MediaBrowserGroup* currentSelectedLevel() override { return retained(level); }
+    std::vector<MediaBrowserGroup*> groups() override { return listed; }
+    bool isFullscreen() override { return fullScreen; }
+    MBKeywordsController* keywordsPanel() override { return keywords; }
+    RootView* dialogRoot() override { return root; }
+    void setFolderLevel(MediaBrowserGroup* group) override { calls.push_back("level:" + name(group)); }
+    void setFolderSelection(const std::set<int>& selected) override
+    {
+        calls.push_back("rows:" + std::to_string(selected.size()));
+    }
+    void newGroupWithItems(const std::vector<Object*>& items) override
+    {
+        calls.push_back("newGroup:" + std::to_string(items.size()));
+    }
+    void findSimilarFiles(int type, const String& codec, int64_t size, int, int, double) override
+    {
+        calls.push_back("similar:" + std::to_string(type) + ":" + codec.asCString() + ":" + std::to_string(size));
+    }
+
+    static MediaBrowserGroup* retained(MediaBrowserGroup* group)
+    {
+        if (group)
+            group->retain();
+        return group;
+    }
+    static std::string name(MediaBrowserGroup* group) { return group ? group->name.asCString() : "none"; }
+
+    std::set<int> rows;
+    MediaBrowserGroup* level { nullptr };
+    std::vector<MediaBrowserGroup*> listed;
+    bool fullScreen { false };
+    RootView* root { nullptr };
+    MBKeywordsController* keywords { nullptr };
+    std::vector<std::string> calls;
+};
+
+struct StartedJob {
+    MBBatchJobKind kind;
+    View* parent;
+    std::vector<std::string> paths;
+    // The rating field of each item's record, for the metadata writes.
+    std::vector<std::string> ratings;
+};
+
+class RecordingStarter : public MBBatchJobStarter {
+public:
+    void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary*, List& items) override
+    {
+        StartedJob job { kind, parent, {}, {} };
+        for (int i = 0; i < items.length(); ++i) {
+            auto* item = static_cast<MediaBrowserFile*>(items.objectAtPosNoRetain(i));
+            job.paths.push_back(item->url().asCString());
+            MBMetadata* record = item->metadata();
+            auto rating = record ? record->fields.find(StaticMetadata_IPTCXapRating) : decltype(record->fields.end()) {};
+            job.ratings.push_back(
+                record && rating != record->fields.end() ? MBMetadata::keyToString(rating->second).asCString() : "");
+        }
+        jobs.push_back(job);
+    }
+    void renameFile(RootView* root, MediaBrowserLibrary*, const String& path) override
+    {
+        renamed.push_back(path.asCString());
+        renameRoot = root;
+    }
+    std::vector<StartedJob> jobs;
+    std::vector<std::string> renamed;
+    RootView* renameRoot { nullptr };
+};
+
+// Writes down the contextual menus it is given.
+class MenuRecordingList : public ColumnListView {
+public:
+    void setContextualMenuItems(const std::vector<MenuItem>& items, PullDownMenuSkin skin) override
+    {
+        menu = items;
+        ColumnListView::setContextualMenuItems(items, skin);
+    }
+    std::vector<MenuItem> menu;
+};
+
+// Keeps the last step it was given; the history holds it.
+class CapturingUndoManager : public UndoManager {
+public:
+    void addAction(UndoAction* action) override
+    {
+        last = action;
+        UndoManager::addAction(action);
+    }
+    UndoAction* last { nullptr };
+};
+
+class RecordingGrid : public MBPreviewController {
+public:
+    using MBPreviewController::MBPreviewController;
+    void openWithAppAtPath(String application) override { applications.push_back(application.asCString()); }
+    void openOrRevealSelection(bool open) override { opened.push_back(open); }
+    std::vector<std::string> applications;
+    std::vector<bool> opened;
+};
+
+// root
+//   Trips: a.jpg, b.jpg, c.jpg
+//     Sub: b.jpg
+//   Family: a.jpg, d.jpg
+class GridCommandsTest : public testing::Test {
+protected:
+    // GLib reads the home and data folders once per process: the trash stays in the first.
+    static TemporaryFolder& userHome()
+    {
+        static TemporaryFolder folder;
+        return folder;
+    }
+    static void SetUpTestSuite()
+    {
+        setenv("HOME", userHome().path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (userHome() / "data").c_str(), 1);
+    }
+    static std::string trashed(const std::string& name) { return std::string(g_get_user_data_dir()) + "/Trash/files/" + name; }
+
+    void SetUp() override
+    {
+        setApplicationNames("Quillframe", "Tessaly");
+        // Each test starts without the settings an earlier one left.
+        std::filesystem::remove(Preferences::filePath().asCString());
+        Preferences::init();
+        MediaServer::cleanup();
+        undoManager = new CapturingUndoManager;
+        UndoManager::setCurrentUndoManager(undoManager);
+        MBBatchJobStarter::install(&starter);
+        Clipboard::setClip(nullptr, ClipboardFromProgram);
+        std::filesystem::create_directories(home / "m");
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" })
+            writeText(home / ("m/" + std::string(name)), name);
+        catalogue = newCatalogue("Fixture");
+        catalogue->setLoadState(LibraryLoaded);
+        MediaBrowserLibrary::setCurrentLibrary(catalogue);
+        MediaBrowserGroup* root = catalogue->rootGroup();
+        trips = addGroup(catalogue, root, "Trips", { path("a.jpg"), path("b.jpg"), path("c.jpg") });
+        sub = addGroup(catalogue, trips, "Sub", { path("b.jpg") });
+        family = addGroup(catalogue, root, "Family", { path("a.jpg"), path("d.jpg") });
+        sources.level = root;
+        sources.listed = root->subgroups;
+        sources.rows = { 0 };
+
+        window = new RootView;
+        window->retain();
+        window->setFrame({ 0, 0, 800, 600 });
+        sources.root = window;
+        scroll = new ScrollView;
+        scroll->link(window);
+        scroll->setFrame({ 0, 0, 400, 300 });
+        list = new MenuRecordingList;
+        list->link(scroll);
+        list->setColumnListSource(&grid);
+        list->setFrame({ 1, 1, 401, 301 });
+        list->setRowsHeight(40);
+        grid.listView = list;
+        grid.scrollView = scroll;
+        grid.sortMode = SortByName;
+        grid.calibrate(false, false);
+        list->calibrate();
+    }
+    void TearDown() override
+    {
+        MBBatchJobStarter::install(nullptr);
+        Clipboard::setClip(nullptr, ClipboardFromProgram);
+        grid.listView = nullptr;
+        grid.scrollView = nullptr;
+        window->release();
+        MediaBrowserLibrary::setCurrentLibrary(nullptr);
+        UndoManager::setCurrentUndoManager(nullptr);
+        catalogue->terminate();
+        catalogue->release();
+        Preferences::cleanup();
+    }
+
+    const char* path(const std::string& name)
+    {
+        paths.push_back(home / ("m/" + name));
+        return paths.back().c_str();
+    }
+    std::string shown()
+    {
+        std::string names;
+        grid.lock();
+        for (MediaBrowserFile* item : grid.displayFiles)
+            names.append(names.empty() ? "" : " ").append(item->displayName().asCString());
+        grid.unlock();
+        return names;
+    }
+    static std::string names(MediaBrowserGroup* group)
+    {
+        std::string text;
+        for (auto& [urlID, item] : group->files())
+            text.append(text.empty() ? "" : " ").append(item->displayName().asCString());
+        return text;
+    }
+    void select(std::set<int> indices) { list->setMultiSelection(indices); }
+    bool enabled(int id)
+    {
+        MenuItem item(id, String("x"), false, 0, 0, orvel_LanguageAny);
+        EXPECT_TRUE(grid.notifyUpdateMenuItem(nullptr, -1, &item, false)) << id;
+        return item.enabled;
+    }
+    UndoAction* lastStep() { return undoManager->last; }
+    std::string lastStepName()
+    {
+        UndoAction* step = lastStep();
+        return step ? step->name().asCString() : "";
+    }
+    void undo()
+    {
+        UndoManager* manager = UndoManager::currentUndoManager();
+        manager->undo();
+        manager->release();
+    }
+    MediaBrowserFile* item(const std::string& name) { return itemOf(catalogue, path(name)); }
+
+    TemporaryFolder home;
+    CapturingUndoManager* undoManager { nullptr };
+    std::list<std::string> paths;
+    MediaBrowserLibrary* catalogue { nullptr };
+    MediaBrowserGroup* trips { nullptr };
+    MediaBrowserGroup* sub { nullptr };
+    MediaBrowserGroup* family { nullptr };
+    RecordingSources sources;
+    RecordingStarter starter;
+    RecordingGrid grid { &sources };
+    RootView* window { nullptr };
+    ScrollView* scroll { nullptr };
+    MenuRecordingList* list { nullptr };
+};
+
+std::vector<int> idsOf(const std::vector<MenuItem>& items)
+{
+    std::vector<int> ids;
+    for (const MenuItem& item : items)
+        ids.push_back(item.menuID);
+    return ids;
+}
+
+TEST_F(GridCommandsTest, ContextualMenuFollowsThePointerAndTheSelection)
+{
+    const std::vector<int> common = { 0, -101, -100, -105, -227, 0, -103, -104, 0, -207, 0, -200, 0, -202, -230,
+        -249, -204, -231, -239, 0, -210, -211, -212, -213, -214, -235, 0, -233, -236, 0, -215, -216, -217, -218,
+        -219, -232, 0, -229 };
+    auto with = [&](std::vector<int> head) {
+        head.insert(head.end(), common.begin(), common.end());
+        return head;
+    };
+    auto* applications = new List;
+    applications->add(new String("/usr/share/applications/Photo Tool.desktop"));
+    applications->add(new String("gimp"));
+    struct Case {
+        int index;
+        std::set<int> selection;
+        bool openWith;
+        std::vector<int> ids;
+    } cases[] = {
+        { -1, { 0 }, false, { -103, -104 } },
+        { 0, { 0 }, false, with({ -208, -209, -228 }) },
+        { 0, { 0, 1 }, false, with({ -208 }) },
+        { -1, { 0 }, true, { -103, -104 } },
+        { 1, { 1 }, true, with({ -208, 1000000, 1000001, 0, -209, -228 }) },
+        { 1, { 0, 2 }, true, with({ -208, 1000000, 1000001, 0 }) },
+    };
+    for (const Case& c : cases) {
+        if (c.openWith)
+            Preferences::setObject(String("MBApplicationLinkSupport"), applications);
+        select(c.selection);
+        grid.notifyContextualMenuWillBegin(list, c.index);
+        EXPECT_EQ(idsOf(list->menu), c.ids) << c.index << " " << c.selection.size();
+        for (const MenuItem& item : list->menu) {
+            EXPECT_EQ(item.isSeparator(), item.menuID == 0);
+            EXPECT_FALSE(item.checked);
+            EXPECT_EQ(item.key, 0);
+            EXPECT_EQ(item.modifiers, 0);
+        }
+    }
+    EXPECT_EQ(std::string(list->menu[1].titles[0].asCString()), "Open With Photo Tool");
+    EXPECT_EQ(std::string(list->menu[2].titles[0].asCString()), "Open With gimp");
+    EXPECT_EQ(std::string(list->menu[24].titles[0].asCString()), "<*>");
+}
+
+TEST_F(GridCommandsTest, CommandsAreEnabledByTheSelectedCountOutsideFullScreen)
+{
+    struct Case {
+        std::set<int> selection;
+        bool fullScreen;
+        bool one;
+        bool any;
+    } cases[] = {
+        { {}, false, false, false },
+        { { 1 }, false, true, true },
+        { { 0, 2 }, false, false, true },
+        { { 1 }, true, false, false },
+    };
+    for (const Case& c : cases) {
+        select(c.selection);
+        sources.fullScreen = c.fullScreen;
+        for (int id : { -209, -228, -251 })
+            EXPECT_EQ(enabled(id), c.one) << id << " " << c.selection.size();
+        for (int id : { -200, -202, -204, -207, -208, -210, -214, -215, -219, -227, -229, -230, -231, -232, -233, -235,
+                 -236, -238, -239, -249, 1000000, 1999999 })
+            EXPECT_EQ(enabled(id), c.any) << id << " " << c.selection.size();
+    }
+    // Ids the grid does not answer for are left alone, edit commands included.
+    for (int id : { -250, -248, -237, -234, -226, -220, -206, -205, -203, -201, -199, -252, -100, -105, 999999,
+             2000000 }) {
+        MenuItem item(id, String("x"), false, 0, 0, orvel_LanguageAny);
+        item.enabled = false;
+        EXPECT_FALSE(grid.notifyUpdateMenuItem(list, 0, &item, true)) << id;
+        EXPECT_FALSE(item.enabled) << id;
+        EXPECT_FALSE(grid.notifyHandleMenuMessage(list, 0, id, true)) << id;
+    }
+}
+
+TEST_F(GridCommandsTest, RatingAndRejectionCommandsRecordOneStepEach)
+{
+    EXPECT_EQ(shown(), "a b c");
+    select({ 0, 1 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -212, false));
+    EXPECT_EQ(item("a.jpg")->rate, 3);
+    EXPECT_EQ(item("b.jpg")->rate, 3);
+    EXPECT_EQ(lastStepName(), tableText(463).asCString());
+    // The written ratings reach the store's records and the writer, for the files that changed.
+    ASSERT_EQ(starter.jobs.size(), 1u);
+    EXPECT_EQ(starter.jobs[0].kind, MBBatchJobKind::WriteMetadata);
+    EXPECT_EQ(starter.jobs[0].parent, window);
+    EXPECT_EQ(starter.jobs[0].ratings, (std::vector<std::string> { "3", "3" }));
+
+    select({ 1 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(list, 1, -233, true));
+    EXPECT_EQ(item("b.jpg")->rate, -1);
+    // Hidden rejected items leave the grid at once.
+    EXPECT_EQ(shown(), "a c");
+    undo();
+    EXPECT_EQ(item("b.jpg")->rate, 3);
+    EXPECT_EQ(shown(), "a b c");
+
+    select({ 2 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -215, false));
+    EXPECT_EQ(item("c.jpg")->orientation, 1);
+    EXPECT_EQ(lastStepName(), tableText(464).asCString());
+}
+
+TEST_F(GridCommandsTest, RemoveFromCatalogTakesItemsOutOfEveryGroupWithUndo)
+{
+    select({ 0, 1 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(list, 0, -227, true));
+    EXPECT_EQ(names(trips), "c");
+    EXPECT_EQ(names(sub), "");
+    EXPECT_EQ(names(family), "d");
+    EXPECT_EQ(shown(), "c");
+    UndoAction* step = lastStep();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(std::string(step->name().asCString()), tableText(416).asCString());
+    EXPECT_EQ(step->kind, 1);
+    auto* record = static_cast<Dictionary*>(step->object());
+    ASSERT_NE(record, nullptr);
+    Object* removed = record->object("filesRemoved");
+    Object* library = record->object("library");
+    EXPECT_EQ(library, catalogue);
+    ASSERT_NE(removed, nullptr);
+    // a and b leave the root and Trips, b leaves Sub, a leaves Family.
+    EXPECT_EQ(static_cast<List*>(removed)->length(), 6);
+    removed->release();
+    library->release();
+    record->release();
+
+    undo();
+    EXPECT_EQ(names(trips), "a b c");
+    EXPECT_EQ(names(sub), "b");
+    EXPECT_EQ(names(family), "a d");
+}
+
+TEST_F(GridCommandsTest, BatchCommandsStartTheirJobsWithTheSelectionInTheWorkingArea)
+{
+    struct Case {
+        int id;
+        std::set<int> selection;
+        MBBatchJobKind kind;
+        size_t count;
+    } cases[] = {
+        { -202, { 0, 2 }, MBBatchJobKind::Copy, 2 },
+        { -230, { 1 }, MBBatchJobKind::Move, 1 },
+        { -231, { 0, 1, 2 }, MBBatchJobKind::SearchMissingFiles, 3 },
+        { -249, { 2 }, MBBatchJobKind::Convert, 1 },
+        { -204, { 0, 1 }, MBBatchJobKind::Rename, 2 },
+    };
+    for (const Case& c : cases) {
+        starter.jobs.clear();
+        select(c.selection);
+        EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, c.id, false));
+        ASSERT_EQ(starter.jobs.size(), 1u) << c.id;
+        EXPECT_EQ(starter.jobs[0].kind, c.kind) << c.id;
+        EXPECT_EQ(starter.jobs[0].parent, window) << c.id;
+        EXPECT_EQ(starter.jobs[0].paths.size(), c.count) << c.id;
+    }
+    EXPECT_EQ(starter.jobs[0].paths, (std::vector<std::string> { home / "m/a.jpg", home / "m/b.jpg" }));
+
+    // One file gets the dialog that renames one file; none gets nothing, and still answers.
+    starter.jobs.clear();
+    select({ 2 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -204, false));
+    EXPECT_EQ(starter.renamed, (std::vector<std::string> { home / "m/c.jpg" }));
+    EXPECT_EQ(starter.renameRoot, window);
+    select({});
+    for (int id : { -204, -202 })
+        EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, id, false));
+    EXPECT_TRUE(starter.jobs.empty());
+    EXPECT_EQ(starter.renamed.size(), 1u);
+}
+
+TEST_F(GridCommandsTest, OpenWithAndTheOtherCommandsReachTheirOperations)
+{
+    auto* applications = new List;
+    applications->add(new String("/opt/viewer"));
+    applications->add(new String("/usr/share/applications/editor.desktop"));
+    Preferences::setObject(String("MBApplicationLinkSupport"), applications);
+    select({ 0, 1, 2 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(list, 0, 1000001, true));
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(list, 0, 1000007, true));
+    EXPECT_EQ(grid.applications, (std::vector<std::string> { "/usr/share/applications/editor.desktop" }));
+
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -208, false));
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -209, false));
+    EXPECT_EQ(grid.opened, (std::vector<bool> { true, false }));
+
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -200, false));
+    item("b.jpg")->mediaType = 0;
+    item("b.jpg")->videoCodec = String("jpeg");
+    item("b.jpg")->fileSize = 42;
+    select({ 1 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -228, false));
+    EXPECT_EQ(sources.calls, (std::vector<std::string> { "newGroup:3", "similar:0:jpeg:42" }));
+}
+
+TEST_F(GridCommandsTest, DragMoveTakesItemsOutOfTheGroupsTheDragStartedFrom)
+{
+    sources.rows = { 0, 1 };
+    grid.calibrate(false, false);
+    list->calibrate();
+    EXPECT_EQ(shown(), "a b c d");
+    select({ 0, 1 });
+    grid.notifyDragWillStart(list);
+    ASSERT_TRUE(grid.dragInProgress);
+    EXPECT_EQ(grid.dragSourceGroups, (std::vector<MediaBrowserGroup*> { trips, family }));
+    EXPECT_EQ(grid.dragSelectedURLIDs.size(), 2u);
+
+    // The drop target's own step receives the record.
+    auto* step = new UndoAction("_MediaLibrary_", String("Drop"), 7, new Dictionary);
+    step->retain();
+    UndoAction* undo = step;
+    grid.objectsDeleteSelection(list, &undo);
+    grid.notifyDragDidEnd(list, false);
+    EXPECT_FALSE(grid.dragInProgress);
+    EXPECT_EQ(names(trips), "c");
+    EXPECT_EQ(names(sub), "");
+    EXPECT_EQ(names(family), "d");
+    EXPECT_EQ(shown(), "c d");
+    auto* record = static_cast<Dictionary*>(step->object());
+    auto* removed = static_cast<List*>(record->object("filesRemoved"));
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(removed->length(), 4);
+    removed->release();
+    record->release();
+
+    // The folders panel's undo hands the record to the grid.
+    grid.processUndoFileRemoved(true, step);
+    EXPECT_EQ(names(trips), "a b c");
+    EXPECT_EQ(names(family), "a d");
+    step->release();
+}
+
+TEST_F(GridCommandsTest, AbortedDragPutsTheBrowserBackAsItWas)
+{
+    select({ 2 });
+    grid.notifyDragWillStart(list);
+    // Something rebuilt the grid while the drag went on.
+    sources.rows = { 1 };
+    grid.calibrate(false, false);
+    list->calibrate();
+    EXPECT_EQ(shown(), "a d");
+    grid.notifyDragDidEnd(list, true);
+    EXPECT_EQ(shown(), "a b c");
+    std::set<int> selection;
+    list->getMultiSelection(selection);
+    EXPECT_EQ(selection, (std::set<int> { 2 }));
+    EXPECT_EQ(sources.calls,
+        (std::vector<std::string> { "level:" + RecordingSources::name(catalogue->rootGroup()), "rows:1" }));
+    EXPECT_EQ(names(trips), "a b c");
+    EXPECT_TRUE(grid.dragSourceGroups.empty());
+}
+
+TEST_F(GridCommandsTest, CopyPutsItemCopiesOnTheClipboardAndOnlyKeywordsArePasted)
+{
+    std::vector<ObjectTypeID> types { 1, 2 };
+    grid.dragObjectTypes(types);
+    EXPECT_EQ(types, (std::vector<ObjectTypeID> { MediaBrowserFile::classTypeAsID() }));
+    EXPECT_TRUE(grid.supportClipboardCopy(list));
+
+    select({});
+    grid.objectsCopySelection(list);
+    EXPECT_EQ(Clipboard::currentClip(nullptr), nullptr);
+    select({ 0, 2 });
+    grid.objectsCopySelection(list);
+    ClipboardSourceInfo info = -1;
+    Object* clip = Clipboard::currentClip(&info);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(info, ClipboardFromProgram);
+    ASSERT_EQ(clip->typeAsID(), List::classTypeAsID());
+    auto* copies = static_cast<List*>(clip);
+    ASSERT_EQ(copies->length(), 2);
+    auto* first = static_cast<MediaBrowserFile*>(copies->objectAtPosNoRetain(0));
+    EXPECT_NE(first, item("a.jpg"));
+    EXPECT_EQ(first->url(), item("a.jpg")->url());
+    EXPECT_NE(first->metadataSourceDescriptor(), nullptr);
+    EXPECT_EQ(static_cast<MediaBrowserFile*>(copies->objectAtPosNoRetain(1))->url(), item("c.jpg")->url());
+    clip->release();
+    EXPECT_FALSE(grid.canPasteCurrentClipboard(list));
+
+    auto* keywords = new List;
+    keywords->add(new MBThesaurusEntry(String("Sea"), nullptr));
+    Clipboard::setClip(keywords, ClipboardFromProgram);
+    EXPECT_TRUE(grid.canPasteCurrentClipboard(list));
+    Clipboard::setClip(new String("text"), ClipboardFromProgram);
+    EXPECT_FALSE(grid.canPasteCurrentClipboard(list));
+}
+
+// A folder of frames, a folder of anything, and the places that never go.
+TEST_F(GridCommandsTest, TrashRefusesWhatIsNoFileOrSequenceFolder)
+{
+    std::string frames = home / "frames";
+    std::filesystem::create_directories(frames);
+    for (const char* name : { "f001.png", "f002.PNG", ".hidden" })
+        writeText(frames + "/" + name, "x");
+    std::string mixed = home / "mixed";
+    std::filesystem::create_directories(mixed + "/inner");
+    writeText(mixed + "/f001.png", "x");
+    std::string kinds = home / "kinds";
+    std::filesystem::create_directories(kinds);
+    writeText(kinds + "/f001.png", "x");
+    writeText(kinds + "/notes.txt", "x");
+    std::filesystem::create_symlink(home / "m", home / "linkToFolder");
+    bool mounted = home.mountSmallFileSystem("volume", "64k");
+    if (mounted)
+        writeText(home / "volume/f001.png", "x");
+
+    using R = MBMoveToTrash::Refusal;
+    struct Case {
+        std::string url;
+        R refusal;
+    } cases[] = {
+        { home / "m/a.jpg", R::None },
+        { home / "m/none.jpg", R::Missing },
+        { "relative/a.jpg", R::Missing },
+        { frames + "/(* IMAGE SEQUENCE)", R::None },
+        { frames, R::NotASequenceFolder },
+        { mixed + "/(* IMAGE SEQUENCE)", R::NotASequenceFolder },
+        { kinds + "/(* IMAGE SEQUENCE)", R::NotASequenceFolder },
+        { home / "m", R::NotASequenceFolder },
+        { userHome().path() + "/(* IMAGE SEQUENCE)", R::ProtectedFolder },
+        { userHome().path() + "/", R::ProtectedFolder },
+        { "/(* IMAGE SEQUENCE)", R::ProtectedFolder },
+        { "/proc/(* IMAGE SEQUENCE)", R::ProtectedFolder },
+        // The link itself goes, never the folder it names.
+        { home / "linkToFolder", R::None },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MBMoveToTrash::refusalFor(String(c.url.c_str())), c.refusal) << c.url;
+    if (mounted) {
+        EXPECT_EQ(MBMoveToTrash::refusalFor(String((home / "volume/(* IMAGE SEQUENCE)").c_str())), R::ProtectedFolder);
+    }
+}
+
+Button* buttonTagged(FloatingView* dialog, int tag)
+{
+    for (View* view : dialog->contentView->subViews()) {
+        if (view->tag() == tag)
+            return dynamic_cast<Button*>(view);
+    }
+    return nullptr;
+}
+
+MBMoveToTrashDialog* openDialog(RootView* root)
+{
+    MBMoveToTrashDialog* found = nullptr;
+    for (View* view : root->subViews()) {
+        if (auto* dialog = dynamic_cast<MBMoveToTrashDialog*>(view))
+            found = dialog;
+    }
+    return found;
+}
+
+void press(Button* button)
+{
+    ControlMessage message(ControlValueChanged, button);
+    button->messageHandler->handle(&message);
+}
+
+TEST_F(GridCommandsTest, MoveToTrashAsksWithTheCountAndRemovesOnlyWhatWent)
+{
+    // b.jpg is a folder in the way of its item: it stays, listed, and in the catalogue.
+    std::filesystem::remove(home / "m/b.jpg");
+    std::filesystem::create_directories(home / "m/b.jpg/inner");
+    select({ 0, 1 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(list, 0, -239, true));
+    MBMoveToTrashDialog* question = openDialog(window);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->superView(), window);
+    // Nothing moves before the answer; Cancel keeps everything.
+    EXPECT_TRUE(std::filesystem::exists(home / "m/a.jpg"));
+    press(buttonTagged(question, MBMoveToTrashDialog::cancelTag));
+    EXPECT_EQ(openDialog(window), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(home / "m/a.jpg"));
+    EXPECT_EQ(names(trips), "a b c");
+
+    UndoAction* before = lastStep();
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(list, 0, -239, true));
+    question = openDialog(window);
+    ASSERT_NE(question, nullptr);
+    press(buttonTagged(question, MBMoveToTrashDialog::trashTag));
+    EXPECT_FALSE(std::filesystem::exists(home / "m/a.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(trashed("a.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(home / "m/b.jpg/inner"));
+    EXPECT_EQ(names(trips), "b c");
+    EXPECT_EQ(names(family), "d");
+    EXPECT_EQ(lastStep(), before);
+    MBMoveToTrashDialog* report = openDialog(window);
+    ASSERT_NE(report, nullptr);
+    EXPECT_NE(buttonTagged(report, MBMoveToTrashDialog::okTag), nullptr);
+    press(buttonTagged(report, MBMoveToTrashDialog::okTag));
+    EXPECT_EQ(openDialog(window), nullptr);
+    EXPECT_EQ(std::string(MBMoveToTrashDialog::questionText(2).asCString()),
+        "2 files will be moved to the Trash and removed from the catalog.");
+}
+
+TEST_F(GridCommandsTest, MoveToTrashOfAnImageSequenceTrashesItsFolder)
+{
+    std::string frames = home / "m/frames";
+    std::filesystem::create_directories(frames);
+    for (const char* name : { "f001.png", "f002.png" })
+        writeText(frames + "/" + name, name);
+    std::string sequence = frames + "/(* IMAGE SEQUENCE)";
+    MediaBrowserGroup* clips = addGroup(catalogue, catalogue->rootGroup(), "Clips", { sequence.c_str() });
+    sources.listed = catalogue->rootGroup()->subgroups;
+    sources.rows = { 2 };
+    grid.calibrate(false, false);
+    list->calibrate();
+    ASSERT_EQ(shown(), "frames");
+    UndoAction* before = lastStep();
+    select({ 0 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -239, false));
+    MBMoveToTrashDialog* question = openDialog(window);
+    ASSERT_NE(question, nullptr);
+    press(buttonTagged(question, MBMoveToTrashDialog::trashTag));
+    EXPECT_FALSE(std::filesystem::exists(frames));
+    EXPECT_TRUE(std::filesystem::exists(trashed("frames/f001.png")));
+    EXPECT_EQ(names(clips), "");
+    EXPECT_EQ(openDialog(window), nullptr) << "nothing failed";
+    EXPECT_EQ(lastStep(), before);
+}
+
+} // namespace
+
+namespace {
+
+std::string keywordsOf(MediaBrowserFile* item)
+{
+    std::string text;
+    std::set<String, StringLess> words;
+    for (int key : item->getFileMetadata()->keywords)
+        words.insert(MBThesaurus::keyToString(key));
+    for (const String& word : words)
+        text += (text.empty() ? "" : ",") + word.asCString();
+    return text;
+}
+
+TEST_F(GridCommandsTest, KeywordsDroppedOrPastedOnTheGridGoToTheSelectedFilesAndIntoThem)
+{
+    TextData text("Travel\n\tSea\nMountain\n");
+    MBThesaurus::defaultThesaurus()->tabDeserializeFromStream(text, false);
+    auto* panelView = new View;
+    panelView->setFrame({ 400, 0, 800, 600 });
+    panelView->link(window);
+    MBBrowserKeywordsController keywords(nullptr, panelView, &grid, &sources);
+    sources.keywords = &keywords;
+    for (const char* name : { "a.jpg", "c.jpg" })
+        item(name)->setMetadata(new MBMetadata);
+
+    select({ 0, 2 });
+    MBThesaurusEntry* sea = childNamed(childNamed(MBThesaurus::defaultThesaurus()->root(), "Travel"), "Sea");
+    ASSERT_NE(sea, nullptr);
+    grid.objectsDropped(list, 0, { sea }, 2, nullptr);
+    EXPECT_EQ(keywordsOf(item("a.jpg")), "Sea,Travel");
+    EXPECT_EQ(keywordsOf(item("c.jpg")), "Sea,Travel");
+    ASSERT_EQ(starter.jobs.size(), 1u);
+    EXPECT_EQ(starter.jobs[0].kind, MBBatchJobKind::WriteMetadata);
+    EXPECT_EQ(starter.jobs[0].paths, (std::vector<std::string> { home / "m/a.jpg", home / "m/c.jpg" }));
+
+    auto* clip = new List;
+    clip->add(childNamed(MBThesaurus::defaultThesaurus()->root(), "Mountain"));
+    Clipboard::setClip(clip, ClipboardFromProgram);
+    select({ 2 });
+    ASSERT_TRUE(grid.canPasteCurrentClipboard(list));
+    grid.objectsPaste(list);
+    EXPECT_EQ(keywordsOf(item("c.jpg")), "Mountain,Sea,Travel");
+    EXPECT_EQ(keywordsOf(item("a.jpg")), "Sea,Travel");
+    EXPECT_EQ(starter.jobs.size(), 2u);
+    sources.keywords = nullptr;
+}
+
+} // namespace

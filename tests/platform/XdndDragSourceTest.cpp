@@ -1,0 +1,74 @@
+#include "platform/linux/XdndDragSource.h"
+
+#include "XdndTestPeers.h"
+
+#include <future>
+
+using namespace orvel;
+using namespace orvel::test;
+
+namespace {
+
+TEST(XdndDragSourceTest, UriListEndsEveryLineWithCarriageReturnLineFeed)
+{
+    EXPECT_EQ(XdndDragSource::uriList({ "file:///a", "file:///b%20c" }), "file:///a\r\nfile:///b%20c\r\n");
+    EXPECT_EQ(XdndDragSource::uriList({}), "");
+}
+
+TEST(XdndDragSourceTest, AnotherProgramsWindowReceivesTheFilesOrRefusesThem)
+{
+    struct Case {
+        bool accepts;
+        const char* wanted;
+        XdndDragSource::Outcome outcome;
+        const char* messages;
+        const char* received;
+    } cases[] = {
+        { true, "text/uri-list", XdndDragSource::Outcome::Dropped, "enter position drop",
+            "file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n" },
+        { true, "UTF8_STRING", XdndDragSource::Outcome::Dropped, "enter position drop", "/tmp/a b.jpg\n/tmp/c.jpg" },
+        { false, "text/uri-list", XdndDragSource::Outcome::Refused, "enter position leave", "" },
+    };
+    for (const Case& c : cases) {
+        DropTarget target(c.accepts, 300, 200, c.wanted);
+        Pointer hand;
+        ASSERT_NE(target.display, nullptr);
+        ASSERT_NE(hand.display, nullptr);
+        // The button is down outside the target when the drag takes the pointer over.
+        hand.moveTo(20, 20);
+        hand.button(true);
+        auto drag = std::async(std::launch::async, [] {
+            return XdndDragSource::run("", { "file:///tmp/a%20b.jpg", "file:///tmp/c.jpg" }, "/tmp/a b.jpg\n/tmp/c.jpg",
+                0, 20.0);
+        });
+        ASSERT_TRUE(hand.waitUntilTakenOver());
+        hand.moveTo(350, 250);
+        auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
+        // Release once the target has seen where the drag is.
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (!target.positionSeen && Clock::now() < deadline)
+            served.wait_for(std::chrono::milliseconds(10));
+        hand.button(false);
+        EXPECT_TRUE(served.get()) << c.wanted;
+        EXPECT_EQ(drag.get(), c.outcome) << c.wanted;
+        EXPECT_EQ(target.messages, c.messages);
+        auto atom = [&](const char* name) { return XInternAtom(target.display, name, False); };
+        EXPECT_EQ(target.offeredTypes,
+            (std::vector<Atom> { atom("text/uri-list"), atom("text/plain;charset=utf-8"), atom("UTF8_STRING") }));
+        EXPECT_EQ(target.uris, c.received) << c.wanted;
+    }
+}
+
+TEST(XdndDragSourceTest, ReleaseOverNothingThatTakesFilesIsRefused)
+{
+    Pointer hand;
+    ASSERT_NE(hand.display, nullptr);
+    hand.moveTo(5, 5);
+    hand.button(true);
+    auto drag = std::async(std::launch::async, [] { return XdndDragSource::run("", { "file:///tmp/a.jpg" }, "/tmp/a.jpg", 0, 20.0); });
+    ASSERT_TRUE(hand.waitUntilTakenOver());
+    hand.button(false);
+    EXPECT_EQ(drag.get(), XdndDragSource::Outcome::Refused);
+}
+
+} // namespace
