@@ -9,17 +9,26 @@ extern char** environ;
 
 namespace e2e {
 
-void makeTestPicture(const std::filesystem::path& path)
+void runFixtureTool(std::vector<std::string> arguments)
 {
-    std::string target = path.string();
-    const char* argv[] = { "convert", "-size", "64x48", "gradient:red-blue", target.c_str(), nullptr };
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawnp(&pid, "convert", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        throw ProgramFailure("cannot run ImageMagick's convert");
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw ProgramFailure("cannot run " + arguments[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(path))
-        throw ProgramFailure("convert could not make " + target);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw ProgramFailure(arguments[0] + " failed on " + arguments.back());
+}
+
+void makeTestPicture(const std::filesystem::path& path)
+{
+    runFixtureTool({ "convert", "-size", "64x48", "gradient:red-blue", path.string() });
+    if (!std::filesystem::exists(path))
+        throw ProgramFailure("convert could not make " + path.string());
 }
 
 } // namespace e2e

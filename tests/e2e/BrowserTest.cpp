@@ -1,0 +1,124 @@
+// The browser window on a small folder: dropped on the Groups panel, its group shown in the grid.
+
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace e2e;
+
+namespace {
+
+class Browser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        fixture = home.path() / "Trip";
+        fs::create_directories(fixture / "Day Two");
+        runFixtureTool({ "convert", "-size", "64x48", "gradient:red-blue", (fixture / "small.png").string() });
+        runFixtureTool({ "convert", "-size", "160x90", "gradient:green-yellow", (fixture / "wide.png").string() });
+        // Stored 120 wide and 80 high, shown turned a quarter clockwise: 80 wide, 120 high.
+        runFixtureTool({ "convert", "-size", "120x80", "gradient:white-black", (fixture / "turned.jpg").string() });
+        runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-Orientation#=6", (fixture / "turned.jpg").string() });
+        runFixtureTool({ "convert", "-size", "40x40", "xc:orange", (fixture / "Day Two" / "later.png").string() });
+        std::ofstream(fixture / "notes.txt") << "not a picture\n";
+        std::ofstream(fixture / "data.qqz") << "\x01\x02 no known type";
+    }
+
+    void start()
+    {
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+    }
+
+    // Drops the fixture folder on the Groups panel, as the file manager does, and answers its
+    // group once the import is done.
+    json dropFixture();
+
+    ProgramHome home;
+    std::filesystem::path fixture;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+};
+
+// The view of the folders panel's level list, where a folder is dropped.
+json groupsList(MainWindow& window)
+{
+    auto tabs = MainWindow::findViews(window.views(), [](const json& view) {
+        return view["class"] == "MBFolderPathSelectorView" && view["visible"];
+    });
+    if (tabs.empty())
+        throw ProgramFailure("no folders panel in the window");
+    return tabs[0];
+}
+
+// The group of that name among the subgroups, or null.
+json subgroupNamed(const json& group, const std::string& name)
+{
+    for (const json& subgroup : group["subgroups"]) {
+        if (subgroup["name"] == name)
+            return subgroup;
+    }
+    return nullptr;
+}
+
+std::string menuItemTitle(MainWindow& window, const std::string& menu, int id)
+{
+    json shown = MainWindow::menuNamed(window.menus(true), menu);
+    for (const json& item : shown["items"]) {
+        if (item.value("id", 0) == id)
+            return item["title"];
+    }
+    throw ProgramFailure("no item " + std::to_string(id) + " in " + shown.dump());
+}
+
+json currentCatalogue(MainWindow& window)
+{
+    for (const json& catalogue : window.catalogues()) {
+        if (catalogue["current"])
+            return catalogue;
+    }
+    throw ProgramFailure("no current catalogue");
+}
+
+json Browser::dropFixture()
+{
+    json selector = groupsList(*window);
+    // Below the path bar, in the panel's list.
+    double x = MainWindow::centreX(selector["frame"]);
+    double y = selector["frame"]["y"].get<double>() + 80;
+    program->ask({ { "command", "drop" }, { "window", window->index() }, { "paths", { fixture.string() } },
+        { "x", int(x) }, { "y", int(y) } });
+    json trip;
+    program->waitUntil(
+        [&] {
+            trip = subgroupNamed(program->ask("groups"), "Trip");
+            return !trip.is_null() && currentCatalogue(*window)["workingThreads"] == 0
+                && !subgroupNamed(trip, "Day Two").is_null();
+        },
+        "the dropped folder's group");
+    return trip;
+}
+
+TEST_F(Browser, AFolderDroppedOnTheGroupsPanelBecomesAGroupWithItsSubFolder)
+{
+    start();
+    json trip = dropFixture();
+    // The folder's own pictures sit in a content group beside its sub-folder's group.
+    EXPECT_EQ(trip["subgroups"].size(), 2u) << trip.dump();
+    EXPECT_EQ(subgroupNamed(trip, "Day Two")["items"], 1) << trip.dump();
+    EXPECT_EQ(subgroupNamed(trip, "Content of Trip")["items"], 3) << trip.dump();
+    json catalogue = currentCatalogue(*window);
+    EXPECT_TRUE(catalogue["dirty"]);
+    // The three pictures of the folder and the one of its sub-folder.
+    EXPECT_EQ(catalogue["items"], 4) << catalogue.dump();
+    EXPECT_EQ(menuItemTitle(*window, "Edit", -108), "Undo Import or Drop Files");
+}
+
+} // namespace
