@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace e2e;
@@ -87,6 +88,41 @@ json currentCatalogue(MainWindow& window)
     throw ProgramFailure("no current catalogue");
 }
 
+// The column list whose objects are the grid's items: the first that lists one of the names.
+json gridList(ProgramUnderTest& program, MainWindow& window)
+{
+    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
+        for (const json& object : list["objects"]) {
+            if (object.contains("rate"))
+                return list;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> namesIn(const json& list)
+{
+    std::vector<std::string> names;
+    if (!list.is_null()) {
+        for (const json& object : list["objects"])
+            names.push_back(object["name"]);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The cell of the object of that name in the column list whose objects include it.
+json cellNamed(ProgramUnderTest& program, MainWindow& window, const std::string& name)
+{
+    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
+        for (const json& object : list["objects"]) {
+            if (object["name"] == name)
+                return object["cell"];
+        }
+    }
+    throw ProgramFailure("no row \"" + name + "\" in the window's lists");
+}
+
 json Browser::dropFixture()
 {
     json selector = groupsList(*window);
@@ -119,6 +155,61 @@ TEST_F(Browser, AFolderDroppedOnTheGroupsPanelBecomesAGroupWithItsSubFolder)
     // The three pictures of the folder and the one of its sub-folder.
     EXPECT_EQ(catalogue["items"], 4) << catalogue.dump();
     EXPECT_EQ(menuItemTitle(*window, "Edit", -108), "Undo Import or Drop Files");
+}
+
+TEST_F(Browser, AGroupEnteredAndSelectedShowsItsItemsInTheGrid)
+{
+    start();
+    dropFixture();
+    // The catalogue's level: the grid shows every item.
+    std::vector<std::string> all { "later", "small", "turned", "wide" };
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the catalogue's items in the grid");
+
+    json trip = cellNamed(*program, *window, "Trip");
+    program->ask({ { "command", "click" }, { "window", window->index() }, { "x", int(MainWindow::centreX(trip)) },
+        { "y", int(MainWindow::centreY(trip)) }, { "count", 2 } });
+    program->waitUntil(
+        [&] {
+            try {
+                cellNamed(*program, *window, "Day Two");
+                return true;
+            } catch (const ProgramFailure&) {
+                return false;
+            }
+        },
+        "the level of Trip");
+    window->click(cellNamed(*program, *window, "Day Two"));
+    std::vector<std::string> dayTwo { "later" };
+    program->waitUntil(
+        [&] { return namesIn(gridList(*program, *window)) == dayTwo; }, "the sub-folder's item alone in the grid");
+}
+
+TEST_F(Browser, RatingEveryItemWithAKeyIsOneUndoStep)
+{
+    start();
+    dropFixture();
+    json grid;
+    program->waitUntil(
+        [&] {
+            grid = gridList(*program, *window);
+            return namesIn(grid).size() == 4;
+        },
+        "the catalogue's items in the grid");
+    auto rates = [&] {
+        std::vector<int> all;
+        json shown = gridList(*program, *window);
+        for (const json& object : shown["objects"])
+            all.push_back(object["rate"]);
+        return all;
+    };
+    window->click(grid["objects"][0]["cell"]);
+    window->key("a", { "ctrl" });
+    window->key("3");
+    program->waitUntil([&] { return rates() == std::vector<int>(4, 3); }, "every rating 3");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return rates() == std::vector<int>(4, 0); }, "the ratings undone");
+    window->key("z", { "ctrl", "shift" });
+    program->waitUntil([&] { return rates() == std::vector<int>(4, 3); }, "the ratings redone");
 }
 
 } // namespace
