@@ -39,6 +39,7 @@
 #include "ui/TabView.h"
 #include "ui/TreeView.h"
 
+#include <mutex>
 #include <string>
 
 namespace orvel {
@@ -388,15 +389,23 @@ void MBFoldersController::lock()
     GetCurrentLibraryAutoRelease::useLibraryLock.lock();
     if (catalogue)
         catalogue->lock(false);
-    lockedCatalogues.push_back(catalogue);
+    std::lock_guard<Lock> hold(lockedCataloguesLock);
+    lockedCatalogues[std::this_thread::get_id()].push_back(catalogue);
 }
 
 void MBFoldersController::unlock()
 {
-    if (lockedCatalogues.empty())
-        return;
-    MediaBrowserLibrary* catalogue = lockedCatalogues.back();
-    lockedCatalogues.pop_back();
+    MediaBrowserLibrary* catalogue = nullptr;
+    {
+        std::lock_guard<Lock> hold(lockedCataloguesLock);
+        auto stack = lockedCatalogues.find(std::this_thread::get_id());
+        if (stack == lockedCatalogues.end() || stack->second.empty())
+            return;
+        catalogue = stack->second.back();
+        stack->second.pop_back();
+        if (stack->second.empty())
+            lockedCatalogues.erase(stack);
+    }
     if (catalogue) {
         catalogue->unlock(false);
         catalogue->release();

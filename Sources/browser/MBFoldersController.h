@@ -4,13 +4,16 @@
 #include "catalog/MediaGroupType.h"
 #include "core/Broadcaster.h"
 #include "core/Listener.h"
+#include "core/Lock.h"
 #include "core/String.h"
 #include "ui/ColumnListSource.h"
 #include "ui/TreeSource.h"
 #include "ui/ViewChangeSpy.h"
 
 #include <functional>
+#include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace orvel {
@@ -214,8 +217,10 @@ private:
     void handleDialogAnswer(Message* message);
     void refreshPanel();
     MediaBrowserGroup* rowGroup(int row);
-    // The retained catalogues `lock()` took, undone in reverse by `unlock()`.
-    std::vector<MediaBrowserLibrary*> lockedCatalogues;
+    // The retained catalogues `lock()` took on each thread, undone in reverse by `unlock()`:
+    // the grid and the information pane lock the panel from their own threads too.
+    std::map<std::thread::id, std::vector<MediaBrowserLibrary*>> lockedCatalogues;
+    Lock lockedCataloguesLock;
     void renameGroup(MediaBrowserGroup* group, String name, bool fromTree, View* caller);
     void copySelection(MediaBrowserGroup* superGroup, ColumnListView* list);
     void paste(MediaBrowserGroup* superGroup, ColumnListView* list);

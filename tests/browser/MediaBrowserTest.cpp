@@ -14,6 +14,7 @@
 #include "core/List.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/TemporaryFolder.h"
@@ -96,6 +97,12 @@ protected:
         setenv("XDG_DATA_HOME", (*home / "data").c_str(), 1);
         setApplicationNames("Quillframe", "Tessaly");
         Preferences::init();
+        // One server for the whole suite: the deletion thread ends the catalogues of a test
+        // after it, and they still reach the server then.
+        MediaServer::cleanup();
+        auto* service = new ExtensionService("JPEG", ".jpg", MediaTypeImage);
+        servicesHandedToServer().insert(service);
+        MediaServer::server()->launchService(service);
     }
     static void TearDownTestSuite()
     {
@@ -177,7 +184,6 @@ protected:
     static std::unique_ptr<TemporaryFolder> home;
     std::unique_ptr<TemporaryFolder> catalogs;
     std::unique_ptr<TemporaryFolder> disk;
-    MediaServerFixture server { { new ExtensionService("JPEG", ".jpg", MediaTypeImage) } };
     MediaBrowserLibrary* catalogue { nullptr };
     RootView* window { nullptr };
     WorkspaceSuperView* workspace { nullptr };
