@@ -8,6 +8,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
 #include "core/Integer.h"
 #include "core/List.h"
 #include "core/Thread.h"
@@ -104,7 +105,7 @@ String claimIntermediatePath(const String& destination)
     std::string base = withoutExtension(destination) + " - Temp";
     for (int attempt = 0; attempt < 1000; ++attempt) {
         String candidate((base + std::to_string(std::rand()) + ".mov").c_str());
-        int descriptor = ::open(candidate.asCString().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int descriptor = ::open(stringToPOSIX(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (descriptor >= 0) {
             ::close(descriptor);
             return candidate;
@@ -240,7 +241,7 @@ void MBBatchMediaConverterThread::recordMovieOutput(
     // The size as written, under the path the movie has now.
     if (Dictionary* info = save->outputInfo()) {
         MovieFile written;
-        if (written.open(path.asCString())) {
+        if (written.open(stringToPOSIX(path))) {
             auto* entry = new Dictionary;
             entry->setObject("width", new Integer(written.info().width));
             entry->setObject("height", new Integer(written.info().height));

@@ -393,7 +393,11 @@ TEST_F(FullScreenBrowserTest, StarsOfAListCellRateTheItemWithAnUndoStep)
 
     EXPECT_FALSE(fs->validateCellClick(fs->navigatorList, target, cell, starX(2), y));
     EXPECT_EQ(target->rate, 3);
-    EXPECT_EQ(catalogue->ratesAtWriteUnlock, (std::vector<std::vector<int>> { { 3 } }));
+    // Set under the write lock: every write the click made, the grid's storing of the
+    // record included, already sees the new rating.
+    ASSERT_FALSE(catalogue->ratesAtWriteUnlock.empty());
+    for (const std::vector<int>& rates : catalogue->ratesAtWriteUnlock)
+        EXPECT_EQ(rates, (std::vector<int> { 3 }));
     catalogue->watched.clear();
     EXPECT_FALSE(fs->validateCellClick(fs->navigatorList, target, cell, starX(0), y));
     EXPECT_EQ(target->rate, 1);

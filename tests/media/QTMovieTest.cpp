@@ -3,6 +3,7 @@
 #include "MediaTestSupport.h"
 
 #include "app/Preferences.h"
+#include "core/FileSystemPath.h"
 #include "media/AppIntrospect.h"
 #include "media/MediaPreview.h"
 #include "media/formats/QTMovieMedia.h"
@@ -73,7 +74,7 @@ protected:
     }
     QTMovieMedia* mediaFor(const std::string& path)
     {
-        auto* media = static_cast<QTMovieMedia*>(service->initMedia(String(path.c_str()), 0));
+        auto* media = static_cast<QTMovieMedia*>(service->initMedia(decodeFileSystemName(path), 0));
         EXPECT_NE(media, nullptr) << path;
         if (media)
             made.push_back(media);
@@ -139,6 +140,8 @@ TEST_F(QTMovieTest, AMovieGivesItsPosterSizeDurationAndFrameRate)
     const Case cases[] = {
         { "small.mov", "100x60", 100, 60, 100, 60, false },
         { "wide.mp4", "640x360", 640, 360, 128, 72, true },
+        // A name that is not UTF-8 opens the file it came from.
+        { "caf\xe9.mov", "100x60", 100, 60, 100, 60, false },
     };
     for (const Case& c : cases) {
         QTMovieMedia* media = mediaFor(movie(c.name, c.size, 2));
@@ -158,7 +161,7 @@ TEST_F(QTMovieTest, AMovieGivesItsPosterSizeDurationAndFrameRate)
         EXPECT_EQ(preview->flags & 4, 4);
         ASSERT_TRUE(preview->canvas);
         EXPECT_EQ(preview->canvas->width(), 128);
-        Canvas* highRes = MediaServer::server()->previewCache()->findHighResThumbail(String((home / c.name).c_str()));
+        Canvas* highRes = MediaServer::server()->previewCache()->findHighResThumbail(decodeFileSystemName(home / c.name));
         EXPECT_EQ(highRes != nullptr, c.highRes) << c.name;
         if (highRes)
             highRes->release();

@@ -1,5 +1,6 @@
 #include "media/formats/FlashMedia.h"
 
+#include "core/FileSystemPath.h"
 #include "media/MediaPreview.h"
 #include "media/formats/FlashPlayer.h"
 #include "media/formats/FlashService.h"
@@ -27,7 +28,7 @@ bool FlashMedia::drawPoster(Canvas* picture)
 {
     MovieFile movie;
     MovieFrame frame;
-    if (movie.open(url.asCString()) && movie.info().hasVideo && movie.nextFrame(frame)) {
+    if (movie.open(stringToPOSIX(url)) && movie.info().hasVideo && movie.nextFrame(frame)) {
         if (Canvas* poster = QTMovieMedia::canvasOfFrame(frame)) {
             picture->setSize(poster->width(), poster->height());
             picture->drawFull(poster, 0, 0, BlendFunc::One, BlendFunc::Zero, 0xFFFFFFFF);

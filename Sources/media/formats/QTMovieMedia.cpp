@@ -1,6 +1,7 @@
 #include "media/formats/QTMovieMedia.h"
 
 #include "app/Preferences.h"
+#include "core/FileSystemPath.h"
 #include "core/Thread.h"
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
@@ -136,7 +137,7 @@ int QTMovieMedia::load(bool, bool onMainThread)
         closePlayers();
 
     MovieFile movie;
-    if (!movie.open(url.asCString())) {
+    if (!movie.open(stringToPOSIX(url))) {
         fail(String(movie.error().c_str()));
         reloadRequested = false;
         AppIntrospect::finishAction(action);

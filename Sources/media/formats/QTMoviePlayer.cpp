@@ -1,5 +1,6 @@
 #include "media/formats/QTMoviePlayer.h"
 
+#include "core/FileSystemPath.h"
 #include "core/Timer.h"
 #include "media/formats/QTMovieMedia.h"
 #include "platform/linux/MovieFile.h"
@@ -125,7 +126,7 @@ void QTMoviePlayer::render(RenderContext* context, Color modulate, Color add)
 void QTMoviePlayer::initMovie()
 {
     auto movie = std::make_unique<MovieFile>();
-    if (!movie->open(m_movieMedia->url.asCString())) {
+    if (!movie->open(stringToPOSIX(m_movieMedia->url))) {
         m_failed = true;
         m_ready = true;
         return;

@@ -1,4 +1,5 @@
 #include "media/MovieConvertOptions.h"
+#include "core/FileSystemPath.h"
 #include "media/MovieExportOptions.h"
 #include "media/formats/QTMovieConvertOptions.h"
 #include "media/formats/QTMovieExportOptions.h"
@@ -104,7 +105,7 @@ void* QTMovieService::startMovieExport(
     if (!options.useBuiltInCodec && !chosen)
         return nullptr;
     auto* context = new QTMovieExportContext;
-    if (!context->encoder.open(path.asCString(), encodingFor(options, chosen))) {
+    if (!context->encoder.open(stringToPOSIX(path), encodingFor(options, chosen))) {
         std::fprintf(stderr, "Quillframe: %s\n", context->encoder.error().c_str());
         delete context;
         return nullptr;

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <atomic>
 #include <mutex>
 #include <poll.h>
 #include <thread>
@@ -338,6 +339,8 @@ struct Running {
     std::mutex lock;
     std::thread thread;
     XdndDragSource::Outcome outcome { XdndDragSource::Outcome::NotStarted };
+    // From `begin` to the end of the drag's thread.
+    std::atomic<bool> active { false };
 };
 
 Running& running()
@@ -378,13 +381,17 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, st
     Display* display = info.info.x11.display;
     Window origin = info.info.x11.window;
     std::string name = DisplayString(display);
+    Running& state = running();
+    // A drag still waiting for its target's answer is not waited for on the main thread.
+    if (state.active)
+        return false;
     waitForEnd();
     // The pressed button's grab belongs to the window's connection: let it go to the drag's.
     XUngrabPointer(display, CurrentTime);
     XFlush(display);
-    Running& state = running();
     std::lock_guard hold(state.lock);
     state.outcome = Outcome::NotStarted;
+    state.active = true;
     Uint32 windowID = SDL_GetWindowID(window);
     state.thread = std::thread([name, uris = std::move(uris), text = std::move(text), origin, windowID, &state] {
         Outcome outcome = run(name, uris, text, origin, dragTimeoutSeconds);
@@ -397,8 +404,11 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, st
         up.button.x = -1;
         up.button.y = -1;
         SDL_PushEvent(&up);
-        std::lock_guard done(state.lock);
-        state.outcome = outcome;
+        {
+            std::lock_guard done(state.lock);
+            state.outcome = outcome;
+        }
+        state.active = false;
     });
     return true;
 }

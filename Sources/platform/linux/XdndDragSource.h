@@ -25,7 +25,7 @@ public:
 
     // Starts a drag of the URIs (file://...), and of `text` for the targets that take text,
     // from the SDL window, whose held button it takes over; false when the window is not an
-    // X11 one. Main thread. A drag still under way from an earlier call is waited for first.
+    // X11 one, or while an earlier drag still waits for its target's answer. Main thread.
     static bool begin(SDL_Window* window, std::vector<std::string> uris, std::string text);
     // Waits for the drag that `begin` started, if any; its outcome, NotStarted without one.
     static Outcome waitForEnd();
