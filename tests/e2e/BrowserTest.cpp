@@ -69,12 +69,13 @@ json subgroupNamed(const json& group, const std::string& name)
     return nullptr;
 }
 
-std::string menuItemTitle(MainWindow& window, const std::string& menu, int id)
+// The item of the menu as the bar validates it now.
+json menuItem(MainWindow& window, const std::string& menu, int id)
 {
     json shown = MainWindow::menuNamed(window.menus(true), menu);
     for (const json& item : shown["items"]) {
         if (item.value("id", 0) == id)
-            return item["title"];
+            return item;
     }
     throw ProgramFailure("no item " + std::to_string(id) + " in " + shown.dump());
 }
@@ -98,6 +99,18 @@ json gridList(ProgramUnderTest& program, MainWindow& window)
         }
     }
     return nullptr;
+}
+
+// The ratings of the grid's items, in the grid's order.
+std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
+{
+    std::vector<int> all;
+    json shown = gridList(program, window);
+    if (!shown.is_null()) {
+        for (const json& object : shown["objects"])
+            all.push_back(object["rate"]);
+    }
+    return all;
 }
 
 std::vector<std::string> namesIn(const json& list)
@@ -154,7 +167,7 @@ TEST_F(Browser, AFolderDroppedOnTheGroupsPanelBecomesAGroupWithItsSubFolder)
     EXPECT_TRUE(catalogue["dirty"]);
     // The three pictures of the folder and the one of its sub-folder.
     EXPECT_EQ(catalogue["items"], 4) << catalogue.dump();
-    EXPECT_EQ(menuItemTitle(*window, "Edit", -108), "Undo Import or Drop Files");
+    EXPECT_EQ(menuItem(*window, "Edit", -108)["title"], "Undo Import or Drop Files");
 }
 
 TEST_F(Browser, AGroupEnteredAndSelectedShowsItsItemsInTheGrid)
@@ -195,21 +208,39 @@ TEST_F(Browser, RatingEveryItemWithAKeyIsOneUndoStep)
             return namesIn(grid).size() == 4;
         },
         "the catalogue's items in the grid");
-    auto rates = [&] {
-        std::vector<int> all;
-        json shown = gridList(*program, *window);
-        for (const json& object : shown["objects"])
-            all.push_back(object["rate"]);
-        return all;
-    };
     window->click(grid["objects"][0]["cell"]);
     window->key("a", { "ctrl" });
     window->key("3");
-    program->waitUntil([&] { return rates() == std::vector<int>(4, 3); }, "every rating 3");
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "every rating 3");
     window->key("z", { "ctrl" });
-    program->waitUntil([&] { return rates() == std::vector<int>(4, 0); }, "the ratings undone");
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 0); }, "the ratings undone");
     window->key("z", { "ctrl", "shift" });
-    program->waitUntil([&] { return rates() == std::vector<int>(4, 3); }, "the ratings redone");
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the ratings redone");
+}
+
+TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
+{
+    start();
+    dropFixture();
+    program->waitUntil([&] { return gridRates(*program, *window).size() == 4; }, "the catalogue's items in the grid");
+    window->click(gridList(*program, *window)["objects"][0]["cell"]);
+    window->key("a", { "ctrl" });
+    window->key("3");
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "every rating 3");
+
+    window->key("s", { "ctrl" });
+    program->waitUntil([&] { return !currentCatalogue(*window)["dirty"].get<bool>(); }, "the catalogue saved");
+    EXPECT_TRUE(std::filesystem::exists(currentCatalogue(*window)["path"].get<std::string>()));
+    EXPECT_FALSE(menuItem(*window, "File", -4)["enabled"]) << "Save Catalog";
+    json groups = program->ask("groups");
+    window->key("q", { "ctrl" });
+    ASSERT_EQ(program->waitForExit(), 0);
+
+    start();
+    EXPECT_EQ(program->ask("groups"), groups);
+    EXPECT_FALSE(currentCatalogue(*window)["dirty"]);
+    program->waitUntil(
+        [&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the saved ratings in the grid");
 }
 
 } // namespace
