@@ -218,6 +218,21 @@ TEST_F(Browser, RatingEveryItemWithAKeyIsOneUndoStep)
     program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the ratings redone");
 }
 
+TEST_F(Browser, ARejectedItemLeavesTheGridUntilShowRejected)
+{
+    start();
+    dropFixture();
+    std::vector<std::string> all { "later", "small", "turned", "wide" };
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the catalogue's items in the grid");
+    window->click(cellNamed(*program, *window, "turned"));
+    window->key("j", { "ctrl" });
+    std::vector<std::string> kept { "later", "small", "wide" };
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == kept; }, "the rejected item hidden");
+    window->chooseMenuItem("Clip", "Show Rejected");
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the rejected item shown");
+    EXPECT_EQ(menuItem(*window, "Clip", -234)["title"], "Hide Rejected");
+}
+
 TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
 {
     start();
