@@ -216,6 +216,14 @@ TEST_F(Browser, RatingEveryItemWithAKeyIsOneUndoStep)
     program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 0); }, "the ratings undone");
     window->key("z", { "ctrl", "shift" });
     program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the ratings redone");
+    // The metadata writer puts the rating into the files themselves.
+    for (const char* picture : { "small.png", "turned.jpg", "Day Two/later.png" }) {
+        program->waitUntil(
+            [&] {
+                return fixtureToolOutput({ "exiftool", "-s3", "-XMP:Rating", (fixture / picture).string() }) == "3\n";
+            },
+            std::string("the rating in ") + picture);
+    }
 }
 
 TEST_F(Browser, ARejectedItemLeavesTheGridUntilShowRejected)

@@ -13,4 +13,7 @@ void makeTestPicture(const std::filesystem::path&);
 // does not end with status 0.
 void runFixtureTool(std::vector<std::string> arguments);
 
+// What such a tool writes to its standard output (exiftool reading a file back...).
+std::string fixtureToolOutput(std::vector<std::string> arguments);
+
 } // namespace e2e
