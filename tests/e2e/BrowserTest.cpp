@@ -2,11 +2,15 @@
 
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
+#include "e2e/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <fstream>
+#include <sstream>
 
 using namespace e2e;
 
@@ -20,9 +24,9 @@ protected:
         fixture = home.path() / "Trip";
         fs::create_directories(fixture / "Day Two");
         runFixtureTool({ "convert", "-size", "64x48", "gradient:red-blue", (fixture / "small.png").string() });
-        runFixtureTool({ "convert", "-size", "160x90", "gradient:green-yellow", (fixture / "wide.png").string() });
+        runFixtureTool({ "convert", "-size", "160x90", "gradient:lime-yellow", (fixture / "wide.png").string() });
         // Stored 120 wide and 80 high, shown turned a quarter clockwise: 80 wide, 120 high.
-        runFixtureTool({ "convert", "-size", "120x80", "gradient:white-black", (fixture / "turned.jpg").string() });
+        runFixtureTool({ "convert", "-size", "120x80", "gradient:cyan-magenta", (fixture / "turned.jpg").string() });
         runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-Orientation#=6", (fixture / "turned.jpg").string() });
         runFixtureTool({ "convert", "-size", "40x40", "xc:orange", (fixture / "Day Two" / "later.png").string() });
         std::ofstream(fixture / "notes.txt") << "not a picture\n";
@@ -136,6 +140,49 @@ json cellNamed(ProgramUnderTest& program, MainWindow& window, const std::string&
     throw ProgramFailure("no row \"" + name + "\" in the window's lists");
 }
 
+// The pixels of a rectangle of the screen, read back through ImageMagick's import as PPM.
+struct ScreenPixels {
+    int width { 0 };
+    int height { 0 };
+    std::string rgb;
+
+    bool any(const std::function<bool(int, int, int)>& accepts) const { return centre(accepts).has_value(); }
+
+    // The mean position of the accepted pixels; none when no pixel is.
+    std::optional<std::pair<double, double>> centre(const std::function<bool(int, int, int)>& accepts) const
+    {
+        double x = 0, y = 0;
+        size_t count = 0;
+        for (size_t at = 0; at + 2 < rgb.size(); at += 3) {
+            if (accepts(uint8_t(rgb[at]), uint8_t(rgb[at + 1]), uint8_t(rgb[at + 2]))) {
+                x += double((at / 3) % size_t(width));
+                y += double((at / 3) / size_t(width));
+                ++count;
+            }
+        }
+        if (count == 0)
+            return std::nullopt;
+        return std::pair { x / double(count), y / double(count) };
+    }
+};
+
+ScreenPixels screenPixels(const json& frame)
+{
+    std::string crop = std::to_string(frame["width"].get<int>()) + "x" + std::to_string(frame["height"].get<int>())
+        + "+" + std::to_string(frame["x"].get<int>()) + "+" + std::to_string(frame["y"].get<int>());
+    std::string ppm = fixtureToolOutput({ "import", "-display", VirtualDisplay::shared().name(), "-window", "root",
+        "-crop", crop, "+repage", "-depth", "8", "ppm:-" });
+    ScreenPixels pixels;
+    std::istringstream header(ppm);
+    std::string magic;
+    int maximum = 0;
+    header >> magic >> pixels.width >> pixels.height >> maximum;
+    if (magic != "P6" || maximum != 255)
+        throw ProgramFailure("import gave no 8-bit PPM");
+    pixels.rgb = ppm.substr(size_t(header.tellg()) + 1);
+    return pixels;
+}
+
 json Browser::dropFixture()
 {
     json selector = groupsList(*window);
@@ -195,6 +242,54 @@ TEST_F(Browser, AGroupEnteredAndSelectedShowsItsItemsInTheGrid)
     std::vector<std::string> dayTwo { "later" };
     program->waitUntil(
         [&] { return namesIn(gridList(*program, *window)) == dayTwo; }, "the sub-folder's item alone in the grid");
+}
+
+// Each fixture picture by a colour only its thumbnail has.
+struct ThumbnailColour {
+    const char* name;
+    std::function<bool(int, int, int)> accepts;
+};
+
+const ThumbnailColour thumbnailColours[] = {
+    { "small", [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; } }, // red into blue
+    { "wide", [](int r, int g, int b) { return g > 200 && r < 60 && b < 60; } }, // lime into yellow
+    { "later", [](int r, int g, int b) { return r > 230 && g > 140 && g < 190 && b < 40; } }, // orange
+};
+
+// The cyan and the magenta halves of a cyan-to-magenta gradient.
+bool isCyan(int r, int g, int b) { return b > 180 && g > r + 100; }
+bool isMagenta(int r, int g, int b) { return b > 180 && r > g + 100; }
+
+TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
+{
+    start();
+    dropFixture();
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)).size() == 4; }, "the items in the grid");
+    json windowFrame = window->description()["frame"];
+    auto cellPixels = [&](const char* name) {
+        window->waitUntilDrawn();
+        json cell = cellNamed(*program, *window, name);
+        cell["x"] = cell["x"].get<double>() + windowFrame["x"].get<double>();
+        cell["y"] = cell["y"].get<double>() + windowFrame["y"].get<double>();
+        return screenPixels(cell);
+    };
+    for (const ThumbnailColour& picture : thumbnailColours) {
+        program->waitUntil(
+            [&] { return cellPixels(picture.name).any(picture.accepts); }, std::string("the thumbnail of ") + picture.name);
+    }
+    // Stored with cyan on top and magenta below, shown turned a quarter clockwise: cyan on the
+    // right of magenta, level with it.
+    ScreenPixels turned;
+    program->waitUntil(
+        [&] {
+            turned = cellPixels("turned");
+            return turned.any(isCyan) && turned.any(isMagenta);
+        },
+        "the turned picture's thumbnail");
+    auto cyan = *turned.centre(isCyan);
+    auto magenta = *turned.centre(isMagenta);
+    EXPECT_GT(cyan.first, magenta.first + 5);
+    EXPECT_LT(std::abs(cyan.second - magenta.second), 3);
 }
 
 TEST_F(Browser, RatingEveryItemWithAKeyIsOneUndoStep)
