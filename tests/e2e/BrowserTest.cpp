@@ -45,6 +45,8 @@ protected:
     // Drops the fixture folder on the Groups panel, as the file manager does, and answers its
     // group once the import is done.
     json dropFixture();
+    // Double-clicks the group's row, once the Groups panel shows it.
+    void enterGroup(const std::string& name);
 
     ProgramHome home;
     std::filesystem::path fixture;
@@ -202,6 +204,22 @@ json Browser::dropFixture()
     return trip;
 }
 
+void Browser::enterGroup(const std::string& name)
+{
+    program->waitUntil(
+        [&] {
+            try {
+                json cell = cellNamed(*program, *window, name);
+                program->ask({ { "command", "click" }, { "window", window->index() },
+                    { "x", int(MainWindow::centreX(cell)) }, { "y", int(MainWindow::centreY(cell)) }, { "count", 2 } });
+                return true;
+            } catch (const ProgramFailure&) {
+                return false;
+            }
+        },
+        "the row " + name);
+}
+
 TEST_F(Browser, AFolderDroppedOnTheGroupsPanelBecomesAGroupWithItsSubFolder)
 {
     start();
@@ -225,20 +243,17 @@ TEST_F(Browser, AGroupEnteredAndSelectedShowsItsItemsInTheGrid)
     std::vector<std::string> all { "later", "small", "turned", "wide" };
     program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the catalogue's items in the grid");
 
-    json trip = cellNamed(*program, *window, "Trip");
-    program->ask({ { "command", "click" }, { "window", window->index() }, { "x", int(MainWindow::centreX(trip)) },
-        { "y", int(MainWindow::centreY(trip)) }, { "count", 2 } });
+    enterGroup("Trip");
     program->waitUntil(
         [&] {
             try {
-                cellNamed(*program, *window, "Day Two");
+                window->click(cellNamed(*program, *window, "Day Two"));
                 return true;
             } catch (const ProgramFailure&) {
                 return false;
             }
         },
         "the level of Trip");
-    window->click(cellNamed(*program, *window, "Day Two"));
     std::vector<std::string> dayTwo { "later" };
     program->waitUntil(
         [&] { return namesIn(gridList(*program, *window)) == dayTwo; }, "the sub-folder's item alone in the grid");
@@ -290,6 +305,35 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
     auto magenta = *turned.centre(isMagenta);
     EXPECT_GT(cyan.first, magenta.first + 5);
     EXPECT_LT(std::abs(cyan.second - magenta.second), 3);
+}
+
+TEST_F(Browser, FlattenAndNewGroupAreEachOneUndoStep)
+{
+    start();
+    json dropped = dropFixture();
+    auto trip = [&] { return subgroupNamed(program->ask("groups"), "Trip"); };
+
+    window->click(cellNamed(*program, *window, "Trip"));
+    window->chooseMenuItem("Group", "Flatten Sub-Groups");
+    program->waitUntil([&] { return trip()["subgroups"].empty() && trip()["items"] == 4; }, "Trip flattened");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return trip() == dropped; }, "the flattening undone");
+
+    // New Group in a level that holds items moves them into a content group beside the new one.
+    enterGroup("Trip");
+    enterGroup("Day Two");
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == std::vector<std::string> { "later" }; },
+        "the level of Day Two");
+    window->key("n", { "ctrl" });
+    program->waitUntil(
+        [&] {
+            json dayTwo = subgroupNamed(trip(), "Day Two");
+            return !subgroupNamed(dayTwo, "Content of Day Two").is_null() && !subgroupNamed(dayTwo, "Untitled").is_null()
+                && subgroupNamed(dayTwo, "Content of Day Two")["items"] == 1;
+        },
+        "a new group and a content group in Day Two");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return trip() == dropped; }, "the new group undone");
 }
 
 TEST_F(Browser, RatingEveryItemWithAKeyIsOneUndoStep)
