@@ -3,6 +3,6 @@
 #include "browser/MBFullScreenController.h"
 #include "browser/MediaBrowser.h"
 
-// The start and stop entries of the subsystems that the application service drives but that
-// do not exist yet, under their final names. Each does nothing until its subsystem gives it
-// a body, and then moves to that subsystem's folder.
+// The subsystems that the application service drives used to wait here, under their final
+// names, until each got its body in its own folder. The browser's controller was the last: this
+// header now only brings it in for the files that still include it.

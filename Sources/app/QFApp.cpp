@@ -64,8 +64,6 @@ QFApp::QFApp()
 QFApp::~QFApp()
 {
     removeFromAllBroadcasters();
-    delete htmlExportController;
-    delete gallerySources;
     delete mediaBrowser;
 }
 

@@ -32,9 +32,6 @@ class WorkspaceSuperView;
 // user interface (splash, main window, working area), is the last stop of every menu command,
 // asks about modified catalogues before the program quits and saves what the program keeps
 // across runs when it ends. Main thread.
-class BrowserGallerySources;
-class MBHTMLModelExportController;
-
 class QFApp : public AbstractApplication, public Listener, public WorkspacesTrackChanges {
 public:
     // The program's build, compared by the update check and sent with crash reports.
@@ -113,10 +110,6 @@ public:
     MBThesaurusFloatingView* thesaurusWindow { nullptr };
     // Owned.
     MediaBrowser* mediaBrowser { nullptr };
-    // The "Export HTML" dialog and what it exports from (the browser window), made on first use; owned.
-    MBHTMLModelExportController* htmlExportController { nullptr };
-    BrowserGallerySources* gallerySources { nullptr };
-    MBHTMLModelExportController* exportController();
     CatalogueProblemReporter* problemReporter { nullptr };
     // Open dialogs, or null.
     SaveDocumentsMessageView* saveDialog { nullptr };

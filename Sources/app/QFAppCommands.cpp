@@ -1,6 +1,5 @@
 #include "app/QFApp.h"
 
-#include "app/BrowserGallerySources.h"
 #include "app/PendingSubsystems.h"
 #include "app/Preferences.h"
 #include "app/QFCheckVersion.h"
@@ -19,7 +18,6 @@
 #include "ui/ListView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
-#include "webexport/MBHTMLModelExportController.h"
 
 namespace orvel {
 
@@ -183,12 +181,6 @@ void QFApp::handleMenuMessage(int id)
             workspaceEditView->setCurrentWorkspace(id - workspaceCommandBase);
         return;
     }
-    if (MBHTMLModelExportController::answersMenuCommand(id)) {
-        RootView* root = mediaBrowser && mediaBrowser->window ? mediaBrowser->window->rootView() : nullptr;
-        if (root)
-            exportController()->handleMenuMessage(id, root);
-        return;
-    }
     if (isBrowserCommand(id)) {
         if (mediaBrowser)
             mediaBrowser->handleMenuMessage(id);
@@ -270,11 +262,6 @@ void QFApp::updateMenuItem(MenuItem* item)
         item->enabled = true;
         return;
     }
-    if (MBHTMLModelExportController::answersMenuCommand(id)) {
-        if (mediaBrowser)
-            exportController()->updateMenuItem(item);
-        return;
-    }
     if (isBrowserCommand(id)) {
         if (mediaBrowser)
             mediaBrowser->updateMenuItem(item);
@@ -329,15 +316,6 @@ void QFApp::updateMenuItem(MenuItem* item)
         item->enabled = true;
         break;
     }
-}
-
-MBHTMLModelExportController* QFApp::exportController()
-{
-    if (!htmlExportController) {
-        gallerySources = new BrowserGallerySources(mediaBrowser);
-        htmlExportController = new MBHTMLModelExportController(gallerySources);
-    }
-    return htmlExportController;
 }
 
 } // namespace orvel

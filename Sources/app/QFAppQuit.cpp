@@ -141,10 +141,6 @@ void QFApp::willTerminate()
     delete preferencesController;
     preferencesController = nullptr;
     // The browser's periodicals go with it, before its window and the catalogues they read.
-    delete htmlExportController;
-    htmlExportController = nullptr;
-    delete gallerySources;
-    gallerySources = nullptr;
     delete mediaBrowser;
     mediaBrowser = nullptr;
     delete problemReporter;

@@ -1,6 +1,7 @@
 #include "app/QFApp.h"
 
 #include "app/CatalogueProblemReporter.h"
+#include "app/BrowserGalleryExport.h"
 #include "app/CrashReporter.h"
 #include "app/FolderPanelJobs.h"
 #include "app/PendingSubsystems.h"
@@ -203,6 +204,7 @@ void QFApp::initUI()
         workspaceView->setFrameFlags(stretchesBoth);
         workspaceView->link(root);
         installFolderPanelJobs();
+        installBrowserGalleryExport();
         mediaBrowser = new MediaBrowser(workspaceView);
         mediaBrowser->window = mainWindow;
 

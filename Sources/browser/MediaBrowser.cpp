@@ -106,6 +106,8 @@ MediaBrowser::~MediaBrowser()
             currentLibrary->unregisterChangeListener(this);
     }
     removeFromAllBroadcasters();
+    if (galleryCommands.release)
+        galleryCommands.release(*this);
     delete fullScreenController;
     fullScreenController = nullptr;
     if (m_ownsPanels) {

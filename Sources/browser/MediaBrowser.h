@@ -17,10 +17,12 @@
 
 namespace orvel {
 
+class BrowserGallerySources;
 class MBApplyMetadataController;
 class MBCatalogController;
 class MBFoldersController;
 class MBFullScreenController;
+class MBHTMLModelExportController;
 class MBImportExportThesaurus;
 class MBInfoController;
 class MBKeywordsController;
@@ -220,6 +222,19 @@ public:
     // Writes new ratings into the media files; installed by the layer that has the metadata
     // writer. Nothing is written into the files while it is empty.
     std::function<void(const std::vector<MediaBrowserFile*>&)> ratingWriter;
+    // The "HTML Export..." dialog and what it exports from, made on first use by the gallery
+    // commands; owned.
+    MBHTMLModelExportController* htmlExportController { nullptr };
+    BrowserGallerySources* gallerySources { nullptr };
+    // The HTML gallery export lives in a higher layer, which installs its menu command here:
+    // `handle` and `validate` answer true for the ids they take, `release` deletes the two
+    // members above with the browser.
+    struct GalleryCommands {
+        std::function<bool(MediaBrowser&, int)> handle;
+        std::function<bool(MediaBrowser&, MenuItem*)> validate;
+        std::function<void(MediaBrowser&)> release;
+    };
+    static GalleryCommands galleryCommands;
     // Installed by a test in place of the grid's rebuild.
     std::function<void()> previewCalibrator;
 

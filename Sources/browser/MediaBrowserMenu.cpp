@@ -59,8 +59,12 @@ void showAndBringToFront(View* dialog)
 
 } // namespace
 
+MediaBrowser::GalleryCommands MediaBrowser::galleryCommands;
+
 bool MediaBrowser::handleMenuMessage(int commandID)
 {
+    if (galleryCommands.handle && galleryCommands.handle(*this, commandID))
+        return true;
     if (fullScreenController && fullScreenController->handleMenuMessage(commandID))
         return true;
     if (among(gridCommands, commandID)) {
@@ -131,18 +135,21 @@ void MediaBrowser::showThesaurusDialog(bool import)
 bool MediaBrowser::updateMenuItem(MenuItem* item)
 {
     int id = item->menuID;
+    if (galleryCommands.validate && galleryCommands.validate(*this, item))
+        return true;
     if (fullScreenController && fullScreenController->updateMenuItem(item))
         return true;
     GetCurrentLibraryAutoRelease current;
     bool loaded = current.library && current.library->loadState() == LibraryLoaded;
     if (among(gridCommands, id)) {
-        item->enabled = loaded;
+        // Disabled unless the grid answers for it.
+        item->enabled = false;
         if (loaded && previewController)
             previewController->notifyUpdateMenuItem(nullptr, -1, item, false);
         return true;
     }
     if (among(folderCommands, id)) {
-        item->enabled = loaded;
+        item->enabled = false;
         if (loaded && foldersController)
             foldersController->notifyUpdateMenuItem(nullptr, -1, item, false);
         return true;

@@ -247,6 +247,7 @@ private:
     void generateGroupChild(HTMLNode& child, const String& folder, int level);
     HTMLConvertPass* previewPass(std::map<String, HTMLNode*, StringLess>& nodes, const char* folderName,
         int width, int height, std::map<String, HTMLNode*, StringLess>& all);
+    String addMovieSave(HTMLConvertPass* pass);
     HTMLConvertPass* mediaPass(int mediaType, const char* prefix, std::map<String, HTMLNode*, StringLess>& all,
         std::vector<String>& copyFailures);
     void hideProgressWindow();

@@ -5,7 +5,10 @@
 #include "catalog/MediaBrowserFile.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
+#include "media/MediaAbstractOptions.h"
 #include "media/MediaServer.h"
+#include "media/MediaService.h"
+#include "media/MediaType.h"
 #include "platform/linux/File.h"
 #include "render/Canvas.h"
 #include "ui/FloatingMessageView.h"
@@ -104,12 +107,40 @@ HTMLConvertPass* HTMLExportThread::previewPass(std::map<String, HTMLNode*, Strin
     return pass;
 }
 
+// The movie pass's save: a conversion when the model's codec is one of the media server's
+// conversion formats, an export otherwise, with the codec settings the model keeps for it.
+// Answers the extension of the files it writes, empty when no service takes the codec.
+String HTMLExportThread::addMovieSave(HTMLConvertPass* pass)
+{
+    String codec = selectionText(model, "movieCodec");
+    MediaServer* server = MediaServer::existingServer();
+    std::set<String, StringLess> conversions;
+    if (server)
+        server->mediaConvertListForType(MediaTypeMovie, conversions);
+    auto* save = new MBBatchMediaConverterSaveAsMovie;
+    save->format = codec;
+    save->isConversion = conversions.count(codec) > 0;
+    save->writeSound = model->objectAsDouble("movieWriteSoundChannel", 1) != 0;
+    save->setOutputInfo(mediaInfo);
+    pass->actions->add(save);
+    MediaService* service = !server ? nullptr
+        : save->isConversion      ? server->findServiceForMovieConvert(String("mov"), codec)
+                                  : server->findServiceForMovieExport(codec);
+    if (Object* stored = model->object(String(String("MediaCodecDataSettings_"), codec))) {
+        if (auto* settings = dynamic_cast<Dictionary*>(stored))
+            pass->options = MediaAbstractOptions::createFromDictionary(settings);
+        if (pass->options)
+            pass->options->retain();
+        stored->release();
+    }
+    return service ? service->mediaFileExtentionForFormat(codec) : String();
+}
+
 HTMLConvertPass* HTMLExportThread::mediaPass(
     int mediaType, const char* prefix, std::map<String, HTMLNode*, StringLess>& all, std::vector<String>& copyFailures)
 {
-    // Movie output is not part of the converter yet: movies are linked as their original
-    // files, and their pages say so.
-    bool converted = mediaType == imageType && model->objectAsDouble(prefixed(prefix, "ConvertOn"), 0) != 0;
+    // A type that is not converted is copied as it is; movies then carry a note on their pages.
+    bool converted = model->objectAsDouble(prefixed(prefix, "ConvertOn"), 0) != 0;
     HTMLConvertPass* pass = nullptr;
     String format;
     if (converted) {
@@ -141,15 +172,19 @@ HTMLConvertPass* HTMLExportThread::mediaPass(
                 picture->release();
             }
         }
-        format = selectionText(model, "imageDestImageFormat");
-        if (format.isEmpty())
-            format = "jpg";
-        auto* save = new MBBatchMediaConverterSaveAsImage;
-        save->format = format;
-        save->quality = model->objectAsDouble("imageQuality", 0.75);
-        save->convertMovies = true;
-        save->setOutputInfo(mediaInfo);
-        pass->actions->add(save);
+        if (mediaType == movieType) {
+            format = addMovieSave(pass);
+        } else {
+            format = selectionText(model, "imageDestImageFormat");
+            if (format.isEmpty())
+                format = "jpg";
+            auto* save = new MBBatchMediaConverterSaveAsImage;
+            save->format = format;
+            save->quality = model->objectAsDouble("imageQuality", 0.75);
+            save->convertMovies = true;
+            save->setOutputInfo(mediaInfo);
+            pass->actions->add(save);
+        }
     }
     String mediaFolder = pathInFolder(galleryFolder, "media");
     std::set<String, StringLess> met;

@@ -368,8 +368,8 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
 
                 // "Export HTML..." shows the browser window's export dialog.
                 app.handleMenuMessage(MBHTMLModelExportController::exportMenuID);
-                exportDialogShown
-                    = app.htmlExportController && app.htmlExportController->window()->isVisible();
+                exportDialogShown = app.mediaBrowser && app.mediaBrowser->htmlExportController
+                    && app.mediaBrowser->htmlExportController->window()->isVisible();
                 app.handleMenuMessage(-242);
                 MenuItem edit(-242, String("Edit Workspace"), false, 0, 0, orvel_LanguageAny);
                 app.updateMenuItem(&edit);

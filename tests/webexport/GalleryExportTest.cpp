@@ -1,9 +1,12 @@
 #include "GalleryChecks.h"
 #include "WebExportTestSupport.h"
 
+#include "core/Dictionary.h"
 #include "core/Double.h"
 #include "core/FileSystemPath.h"
 #include "media/FreeImageTestSupport.h"
+#include "media/MediaServer.h"
+#include "media/formats/QTMovieService.h"
 #include "metadata/MetadataFieldID.h"
 #include "webexport/GalleryFolderClaim.h"
 
@@ -264,6 +267,26 @@ TEST_P(GalleryExportTest, InABrowserNoInjectedScriptRunsAndTheLanguageRedirectWo
         if (page.file == clipPage)
             EXPECT_NE(dom.find("&lt;img src=x onerror="), std::string::npos);
     }
+}
+
+TEST_P(GalleryExportTest, AConvertedMovieIsWrittenInItsFormatAndItsPageNamesIt)
+{
+    MediaServer::server()->launchService(new QTMovieService);
+    auto* codec = new Dictionary;
+    codec->setObject("string", new String("MPEG-4"));
+    f.model->setObject("movieCodec", codec);
+    f.model->setObject("movieConvertOn", new Double(1));
+    fs::create_directories(destination);
+    std::vector<std::string> report = exportGallery();
+    ASSERT_TRUE(fs::is_directory(galleryFolder));
+    for (const std::string& line : report)
+        EXPECT_EQ(line.find("clip.mp4"), std::string::npos) << "not linked as its original file: " << line;
+    std::string converted = galleryFolder + "/media/clip.mp4";
+    ASSERT_TRUE(fs::exists(converted));
+    EXPECT_NE(contentOf(converted), contentOf(media / "clip.mp4")) << "written by the converter, not copied";
+    EXPECT_TRUE(runTool({ "ffprobe", "-v", "error", converted }));
+    for (const std::string& reference : brokenReferences(galleryFolder))
+        ADD_FAILURE() << "broken reference " << reference;
 }
 
 INSTANTIATE_TEST_SUITE_P(TabsAndShop, GalleryExportTest,

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace orvel {
+
+// Gives the browser its "HTML Export..." command: the export dialog and what it exports
+// from are made on first use and deleted with the browser.
+void installBrowserGalleryExport();
+
+} // namespace orvel
