@@ -37,15 +37,7 @@ protected:
         program.emplace(home);
         program->start();
         window.emplace(*program);
-        program->waitForQuery({ { "command", "catalogues" } },
-            [](const json& all) {
-                for (const json& catalogue : all) {
-                    if (catalogue["current"] && catalogue["state"] == "loaded")
-                        return true;
-                }
-                return false;
-            },
-            "the current catalogue to load");
+        window->waitForCurrentCatalogue();
     }
 
     // A picture imported into the current catalogue, which is then modified and holds that

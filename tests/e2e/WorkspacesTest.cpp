@@ -12,9 +12,19 @@ namespace {
 
 using Tabs = std::vector<std::vector<std::string>>;
 
+// The working area's zones: the tab views that show tabs (a panel may hold a tabless one of
+// its own, as the Groups panel does for its list and tree).
 std::vector<json> tabViewsOf(const json& views)
 {
-    return MainWindow::findViews(views, [](const json& view) { return view["class"] == "TabView"; });
+    return MainWindow::findViews(views, [](const json& view) {
+        if (view["class"] != "TabView")
+            return false;
+        for (const json& child : view["children"]) {
+            if (child["id"].get<std::string>().starts_with("__TabView_Button_"))
+                return true;
+        }
+        return false;
+    });
 }
 
 // Each tab view of the working area, in tree order, by the titles of its tabs in tab order.

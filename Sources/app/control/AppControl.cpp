@@ -2,6 +2,8 @@
 
 #include "app/control/CatalogueActions.h"
 #include "app/control/CatalogueQuery.h"
+#include "app/control/ColumnListQuery.h"
+#include "app/control/GroupTreeQuery.h"
 #include "app/control/MenuBarQuery.h"
 #include "app/control/ViewTreeQuery.h"
 #include "app/control/WorkspaceQuery.h"
@@ -17,6 +19,8 @@ void AppControl::start()
     ViewTreeQuery::add();
     CatalogueQuery::add();
     CatalogueActions::add();
+    GroupTreeQuery::add();
+    ColumnListQuery::add();
     WorkspaceQuery::add();
 }
 

@@ -93,6 +93,19 @@ void MainWindow::waitForWorkspace(const std::string& name)
         [&](const json& workspace) { return workspace["current"] == name; }, "the workspace \"" + name + "\"");
 }
 
+void MainWindow::waitForCurrentCatalogue()
+{
+    m_program.waitForQuery({ { "command", "catalogues" } },
+        [](const json& all) {
+            for (const json& catalogue : all) {
+                if (catalogue["current"] && catalogue["state"] == "loaded")
+                    return true;
+            }
+            return false;
+        },
+        "the current catalogue to load");
+}
+
 void MainWindow::waitUntilDrawn()
 {
     m_program.waitForQuery(

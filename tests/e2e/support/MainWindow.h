@@ -35,6 +35,8 @@ public:
     void chooseMenuItem(const std::string& menu, const std::string& item);
     // Waits until the current workspace has that name.
     void waitForWorkspace(const std::string& name);
+    // Waits until the current catalogue is loaded.
+    void waitForCurrentCatalogue();
     // Waits until the window has nothing left to draw and the render clock ticked past it.
     void waitUntilDrawn();
 

@@ -2,24 +2,67 @@
 
 #include "e2e/support/ProgramUnderTest.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace e2e {
 
-void makeTestPicture(const std::filesystem::path& path)
+namespace {
+
+// Runs the tool to its end, its output into `output` when one is given.
+void runTool(std::vector<std::string> arguments, std::string* output)
 {
-    std::string target = path.string();
-    const char* argv[] = { "convert", "-size", "64x48", "gradient:red-blue", target.c_str(), nullptr };
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int pipeEnds[2] = { -1, -1 };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            throw ProgramFailure("no pipe for " + arguments[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    }
     pid_t pid;
-    if (posix_spawnp(&pid, "convert", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        throw ProgramFailure("cannot run ImageMagick's convert");
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        close(pipeEnds[1]);
+        char buffer[4096];
+        ssize_t got;
+        while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            output->append(buffer, size_t(got));
+        close(pipeEnds[0]);
+    }
+    if (spawned != 0)
+        throw ProgramFailure("cannot run " + arguments[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(path))
-        throw ProgramFailure("convert could not make " + target);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw ProgramFailure(arguments[0] + " failed on " + arguments.back());
+}
+
+} // namespace
+
+void runFixtureTool(std::vector<std::string> arguments) { runTool(std::move(arguments), nullptr); }
+
+std::string fixtureToolOutput(std::vector<std::string> arguments)
+{
+    std::string output;
+    runTool(std::move(arguments), &output);
+    return output;
+}
+
+void makeTestPicture(const std::filesystem::path& path)
+{
+    runFixtureTool({ "convert", "-size", "64x48", "gradient:red-blue", path.string() });
+    if (!std::filesystem::exists(path))
+        throw ProgramFailure("convert could not make " + path.string());
 }
 
 } // namespace e2e

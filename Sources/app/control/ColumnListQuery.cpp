@@ -1,0 +1,85 @@
+#include "app/control/ColumnListQuery.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "platform/linux/Window.h"
+#include "platform/linux/control/ControlCommands.h"
+#include "platform/linux/control/ControlWindows.h"
+#include "ui/ColumnListView.h"
+#include "ui/RWLockGuards.h"
+#include "ui/RootView.h"
+
+namespace orvel {
+
+namespace {
+
+nlohmann::json describeObject(Object* object)
+{
+    if (auto* file = dynamic_cast<MediaBrowserFile*>(object))
+        return { { "name", file->displayName().asCString() }, { "rate", file->rate } };
+    if (auto* group = dynamic_cast<MediaBrowserGroup*>(object))
+        return { { "name", group->name.asCString() } };
+    if (auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(object))
+        return { { "name", catalogue->name().asCString() } };
+    return { { "name", nullptr } };
+}
+
+nlohmann::json describe(ColumnListView& list)
+{
+    Rectangle frame = list.absRect();
+    std::set<int> selected;
+    list.getMultiSelection(selected);
+    nlohmann::json objects = nlohmann::json::array();
+    int count = list.nObjects();
+    for (int index = 0; index < count; ++index) {
+        Object* object = list.object(index);
+        nlohmann::json shown = describeObject(object);
+        if (object)
+            object->release();
+        Rectangle cell = list.indexToCellRect(index);
+        cell.left += frame.left;
+        cell.right += frame.left;
+        cell.top += frame.top;
+        cell.bottom += frame.top;
+        shown["cell"] = ControlWindows::rectangle(cell);
+        objects.push_back(shown);
+    }
+    return { { "frame", ControlWindows::rectangle(frame) }, { "selected", selected }, { "objects", objects } };
+}
+
+void collect(View& view, std::vector<ColumnListView*>& lists)
+{
+    if (!view.isVisible())
+        return;
+    if (auto* list = dynamic_cast<ColumnListView*>(&view)) {
+        list->retain();
+        lists.push_back(list);
+    }
+    for (View* sub : view.subViews())
+        collect(*sub, lists);
+}
+
+} // namespace
+
+void ColumnListQuery::add()
+{
+    ControlCommands::add("lists", [](const nlohmann::json& request) {
+        Window& window = ControlWindows::windowOf(request);
+        std::vector<ColumnListView*> lists;
+        {
+            ReadLockHold hold(View::structLock());
+            if (RootView* root = window.rootView())
+                collect(*root, lists);
+        }
+        // Described without the structure lock: a list takes its source's lock.
+        nlohmann::json all = nlohmann::json::array();
+        for (ColumnListView* list : lists) {
+            all.push_back(describe(*list));
+            list->release();
+        }
+        return all;
+    });
+}
+
+} // namespace orvel

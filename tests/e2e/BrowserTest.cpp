@@ -1,0 +1,408 @@
+// The browser window on a small folder: dropped on the Groups panel, its group shown in the grid.
+
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+#include "e2e/support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <fstream>
+#include <sstream>
+
+using namespace e2e;
+
+namespace {
+
+class Browser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        fixture = home.path() / "Trip";
+        fs::create_directories(fixture / "Day Two");
+        runFixtureTool({ "convert", "-size", "64x48", "gradient:red-blue", (fixture / "small.png").string() });
+        runFixtureTool({ "convert", "-size", "160x90", "gradient:lime-yellow", (fixture / "wide.png").string() });
+        // Stored 120 wide and 80 high, shown turned a quarter clockwise: 80 wide, 120 high.
+        runFixtureTool({ "convert", "-size", "120x80", "gradient:cyan-magenta", (fixture / "turned.jpg").string() });
+        runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-Orientation#=6", (fixture / "turned.jpg").string() });
+        runFixtureTool({ "convert", "-size", "40x40", "xc:orange", (fixture / "Day Two" / "later.png").string() });
+        std::ofstream(fixture / "notes.txt") << "not a picture\n";
+        std::ofstream(fixture / "data.qqz") << "\x01\x02 no known type";
+    }
+
+    void start()
+    {
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+    }
+
+    // Drops the fixture folder on the Groups panel, as the file manager does, and answers its
+    // group once the import is done.
+    json dropFixture();
+    // Double-clicks the group's row, once the Groups panel shows it.
+    void enterGroup(const std::string& name);
+
+    ProgramHome home;
+    std::filesystem::path fixture;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+};
+
+// The view of the folders panel's level list, where a folder is dropped.
+json groupsList(MainWindow& window)
+{
+    auto tabs = MainWindow::findViews(window.views(), [](const json& view) {
+        return view["class"] == "MBFolderPathSelectorView" && view["visible"];
+    });
+    if (tabs.empty())
+        throw ProgramFailure("no folders panel in the window");
+    return tabs[0];
+}
+
+// The group of that name among the subgroups, or null.
+json subgroupNamed(const json& group, const std::string& name)
+{
+    for (const json& subgroup : group["subgroups"]) {
+        if (subgroup["name"] == name)
+            return subgroup;
+    }
+    return nullptr;
+}
+
+// The item of the menu as the bar validates it now.
+json menuItem(MainWindow& window, const std::string& menu, int id)
+{
+    json shown = MainWindow::menuNamed(window.menus(true), menu);
+    for (const json& item : shown["items"]) {
+        if (item.value("id", 0) == id)
+            return item;
+    }
+    throw ProgramFailure("no item " + std::to_string(id) + " in " + shown.dump());
+}
+
+json currentCatalogue(MainWindow& window)
+{
+    for (const json& catalogue : window.catalogues()) {
+        if (catalogue["current"])
+            return catalogue;
+    }
+    throw ProgramFailure("no current catalogue");
+}
+
+// The column list whose objects are the grid's items: the first that lists one of the names.
+json gridList(ProgramUnderTest& program, MainWindow& window)
+{
+    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
+        for (const json& object : list["objects"]) {
+            if (object.contains("rate"))
+                return list;
+        }
+    }
+    return nullptr;
+}
+
+// The ratings of the grid's items, in the grid's order.
+std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
+{
+    std::vector<int> all;
+    json shown = gridList(program, window);
+    if (!shown.is_null()) {
+        for (const json& object : shown["objects"])
+            all.push_back(object["rate"]);
+    }
+    return all;
+}
+
+std::vector<std::string> namesIn(const json& list)
+{
+    std::vector<std::string> names;
+    if (!list.is_null()) {
+        for (const json& object : list["objects"])
+            names.push_back(object["name"]);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The cell of the object of that name in the column list whose objects include it.
+json cellNamed(ProgramUnderTest& program, MainWindow& window, const std::string& name)
+{
+    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
+        for (const json& object : list["objects"]) {
+            if (object["name"] == name)
+                return object["cell"];
+        }
+    }
+    throw ProgramFailure("no row \"" + name + "\" in the window's lists");
+}
+
+// The pixels of a rectangle of the screen, read back through ImageMagick's import as PPM.
+struct ScreenPixels {
+    int width { 0 };
+    int height { 0 };
+    std::string rgb;
+
+    bool any(const std::function<bool(int, int, int)>& accepts) const { return centre(accepts).has_value(); }
+
+    // The mean position of the accepted pixels; none when no pixel is.
+    std::optional<std::pair<double, double>> centre(const std::function<bool(int, int, int)>& accepts) const
+    {
+        double x = 0, y = 0;
+        size_t count = 0;
+        for (size_t at = 0; at + 2 < rgb.size(); at += 3) {
+            if (accepts(uint8_t(rgb[at]), uint8_t(rgb[at + 1]), uint8_t(rgb[at + 2]))) {
+                x += double((at / 3) % size_t(width));
+                y += double((at / 3) / size_t(width));
+                ++count;
+            }
+        }
+        if (count == 0)
+            return std::nullopt;
+        return std::pair { x / double(count), y / double(count) };
+    }
+};
+
+ScreenPixels screenPixels(const json& frame)
+{
+    std::string crop = std::to_string(frame["width"].get<int>()) + "x" + std::to_string(frame["height"].get<int>())
+        + "+" + std::to_string(frame["x"].get<int>()) + "+" + std::to_string(frame["y"].get<int>());
+    std::string ppm = fixtureToolOutput({ "import", "-display", VirtualDisplay::shared().name(), "-window", "root",
+        "-crop", crop, "+repage", "-depth", "8", "ppm:-" });
+    ScreenPixels pixels;
+    std::istringstream header(ppm);
+    std::string magic;
+    int maximum = 0;
+    header >> magic >> pixels.width >> pixels.height >> maximum;
+    if (magic != "P6" || maximum != 255)
+        throw ProgramFailure("import gave no 8-bit PPM");
+    pixels.rgb = ppm.substr(size_t(header.tellg()) + 1);
+    return pixels;
+}
+
+json Browser::dropFixture()
+{
+    json selector = groupsList(*window);
+    // Below the path bar, in the panel's list.
+    double x = MainWindow::centreX(selector["frame"]);
+    double y = selector["frame"]["y"].get<double>() + 80;
+    program->ask({ { "command", "drop" }, { "window", window->index() }, { "paths", { fixture.string() } },
+        { "x", int(x) }, { "y", int(y) } });
+    json trip;
+    program->waitUntil(
+        [&] {
+            trip = subgroupNamed(program->ask("groups"), "Trip");
+            return !trip.is_null() && currentCatalogue(*window)["workingThreads"] == 0
+                && !subgroupNamed(trip, "Day Two").is_null();
+        },
+        "the dropped folder's group");
+    return trip;
+}
+
+void Browser::enterGroup(const std::string& name)
+{
+    program->waitUntil(
+        [&] {
+            try {
+                json cell = cellNamed(*program, *window, name);
+                program->ask({ { "command", "click" }, { "window", window->index() },
+                    { "x", int(MainWindow::centreX(cell)) }, { "y", int(MainWindow::centreY(cell)) }, { "count", 2 } });
+                return true;
+            } catch (const ProgramFailure&) {
+                return false;
+            }
+        },
+        "the row " + name);
+}
+
+TEST_F(Browser, AFolderDroppedOnTheGroupsPanelBecomesAGroupWithItsSubFolder)
+{
+    start();
+    json trip = dropFixture();
+    // The folder's own pictures sit in a content group beside its sub-folder's group.
+    EXPECT_EQ(trip["subgroups"].size(), 2u) << trip.dump();
+    EXPECT_EQ(subgroupNamed(trip, "Day Two")["items"], 1) << trip.dump();
+    EXPECT_EQ(subgroupNamed(trip, "Content of Trip")["items"], 3) << trip.dump();
+    json catalogue = currentCatalogue(*window);
+    EXPECT_TRUE(catalogue["dirty"]);
+    // The three pictures of the folder and the one of its sub-folder.
+    EXPECT_EQ(catalogue["items"], 4) << catalogue.dump();
+    EXPECT_EQ(menuItem(*window, "Edit", -108)["title"], "Undo Import or Drop Files");
+}
+
+TEST_F(Browser, AGroupEnteredAndSelectedShowsItsItemsInTheGrid)
+{
+    start();
+    dropFixture();
+    // The catalogue's level: the grid shows every item.
+    std::vector<std::string> all { "later", "small", "turned", "wide" };
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the catalogue's items in the grid");
+
+    enterGroup("Trip");
+    program->waitUntil(
+        [&] {
+            try {
+                window->click(cellNamed(*program, *window, "Day Two"));
+                return true;
+            } catch (const ProgramFailure&) {
+                return false;
+            }
+        },
+        "the level of Trip");
+    std::vector<std::string> dayTwo { "later" };
+    program->waitUntil(
+        [&] { return namesIn(gridList(*program, *window)) == dayTwo; }, "the sub-folder's item alone in the grid");
+}
+
+// Each fixture picture by a colour only its thumbnail has.
+struct ThumbnailColour {
+    const char* name;
+    std::function<bool(int, int, int)> accepts;
+};
+
+const ThumbnailColour thumbnailColours[] = {
+    { "small", [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; } }, // red into blue
+    { "wide", [](int r, int g, int b) { return g > 200 && r < 60 && b < 60; } }, // lime into yellow
+    { "later", [](int r, int g, int b) { return r > 230 && g > 140 && g < 190 && b < 40; } }, // orange
+};
+
+// The cyan and the magenta halves of a cyan-to-magenta gradient.
+bool isCyan(int r, int g, int b) { return b > 180 && g > r + 100; }
+bool isMagenta(int r, int g, int b) { return b > 180 && r > g + 100; }
+
+TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
+{
+    start();
+    dropFixture();
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)).size() == 4; }, "the items in the grid");
+    json windowFrame = window->description()["frame"];
+    auto cellPixels = [&](const char* name) {
+        window->waitUntilDrawn();
+        json cell = cellNamed(*program, *window, name);
+        cell["x"] = cell["x"].get<double>() + windowFrame["x"].get<double>();
+        cell["y"] = cell["y"].get<double>() + windowFrame["y"].get<double>();
+        return screenPixels(cell);
+    };
+    for (const ThumbnailColour& picture : thumbnailColours) {
+        program->waitUntil(
+            [&] { return cellPixels(picture.name).any(picture.accepts); }, std::string("the thumbnail of ") + picture.name);
+    }
+    // Stored with cyan on top and magenta below, shown turned a quarter clockwise: cyan on the
+    // right of magenta, level with it.
+    ScreenPixels turned;
+    program->waitUntil(
+        [&] {
+            turned = cellPixels("turned");
+            return turned.any(isCyan) && turned.any(isMagenta);
+        },
+        "the turned picture's thumbnail");
+    auto cyan = *turned.centre(isCyan);
+    auto magenta = *turned.centre(isMagenta);
+    EXPECT_GT(cyan.first, magenta.first + 5);
+    EXPECT_LT(std::abs(cyan.second - magenta.second), 3);
+}
+
+TEST_F(Browser, FlattenAndNewGroupAreEachOneUndoStep)
+{
+    start();
+    json dropped = dropFixture();
+    auto trip = [&] { return subgroupNamed(program->ask("groups"), "Trip"); };
+
+    window->click(cellNamed(*program, *window, "Trip"));
+    window->chooseMenuItem("Group", "Flatten Sub-Groups");
+    program->waitUntil([&] { return trip()["subgroups"].empty() && trip()["items"] == 4; }, "Trip flattened");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return trip() == dropped; }, "the flattening undone");
+
+    // New Group in a level that holds items moves them into a content group beside the new one.
+    enterGroup("Trip");
+    enterGroup("Day Two");
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == std::vector<std::string> { "later" }; },
+        "the level of Day Two");
+    window->key("n", { "ctrl" });
+    program->waitUntil(
+        [&] {
+            json dayTwo = subgroupNamed(trip(), "Day Two");
+            return !subgroupNamed(dayTwo, "Content of Day Two").is_null() && !subgroupNamed(dayTwo, "Untitled").is_null()
+                && subgroupNamed(dayTwo, "Content of Day Two")["items"] == 1;
+        },
+        "a new group and a content group in Day Two");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return trip() == dropped; }, "the new group undone");
+}
+
+TEST_F(Browser, RatingEveryItemWithAKeyIsOneUndoStep)
+{
+    start();
+    dropFixture();
+    json grid;
+    program->waitUntil(
+        [&] {
+            grid = gridList(*program, *window);
+            return namesIn(grid).size() == 4;
+        },
+        "the catalogue's items in the grid");
+    window->click(grid["objects"][0]["cell"]);
+    window->key("a", { "ctrl" });
+    window->key("3");
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "every rating 3");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 0); }, "the ratings undone");
+    window->key("z", { "ctrl", "shift" });
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the ratings redone");
+    // The metadata writer puts the rating into the files themselves.
+    for (const char* picture : { "small.png", "turned.jpg", "Day Two/later.png" }) {
+        program->waitUntil(
+            [&] {
+                return fixtureToolOutput({ "exiftool", "-s3", "-XMP:Rating", (fixture / picture).string() }) == "3\n";
+            },
+            std::string("the rating in ") + picture);
+    }
+}
+
+TEST_F(Browser, ARejectedItemLeavesTheGridUntilShowRejected)
+{
+    start();
+    dropFixture();
+    std::vector<std::string> all { "later", "small", "turned", "wide" };
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the catalogue's items in the grid");
+    window->click(cellNamed(*program, *window, "turned"));
+    window->key("j", { "ctrl" });
+    std::vector<std::string> kept { "later", "small", "wide" };
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == kept; }, "the rejected item hidden");
+    window->chooseMenuItem("Clip", "Show Rejected");
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the rejected item shown");
+    EXPECT_EQ(menuItem(*window, "Clip", -234)["title"], "Hide Rejected");
+}
+
+TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
+{
+    start();
+    dropFixture();
+    program->waitUntil([&] { return gridRates(*program, *window).size() == 4; }, "the catalogue's items in the grid");
+    window->click(gridList(*program, *window)["objects"][0]["cell"]);
+    window->key("a", { "ctrl" });
+    window->key("3");
+    program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "every rating 3");
+
+    window->key("s", { "ctrl" });
+    program->waitUntil([&] { return !currentCatalogue(*window)["dirty"].get<bool>(); }, "the catalogue saved");
+    EXPECT_TRUE(std::filesystem::exists(currentCatalogue(*window)["path"].get<std::string>()));
+    EXPECT_FALSE(menuItem(*window, "File", -4)["enabled"]) << "Save Catalog";
+    json groups = program->ask("groups");
+    window->key("q", { "ctrl" });
+    ASSERT_EQ(program->waitForExit(), 0);
+
+    start();
+    EXPECT_EQ(program->ask("groups"), groups);
+    EXPECT_FALSE(currentCatalogue(*window)["dirty"]);
+    program->waitUntil(
+        [&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the saved ratings in the grid");
+}
+
+} // namespace
