@@ -26,6 +26,9 @@ void MediaBrowserLibrary::signalRecoverySave()
 
 void MediaBrowserLibrary::saveRecoveryFile()
 {
+    // Without a catalogue folder the copy would land in the working folder.
+    if (librariesPath.isEmpty())
+        return;
     // Taken before the write: a change made while the copy is written marks it again.
     if (!m_recoveryDirty.exchange(false))
         return;

@@ -459,10 +459,13 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
                     List* chosen = nullptr;
                     if (final.id == SaveDocumentsMessageView::saveAnswerID) {
                         chosen = new List;
+                        chosen->retain();
                         if (final.listed)
                             MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
                     }
                     app.answer(final.id, chosen);
+                    if (chosen)
+                        chosen->release();
                 }
             });
             environment.launchApplication(application);
@@ -493,8 +496,10 @@ TEST(QFAppTest, ASaveThatFailsAtQuitKeepsTheProgramRunningAndShowsWhy)
                 app.handleMenuMessage(-1);
             } else if (tick == 3) {
                 auto* chosen = new List;
+                chosen->retain();
                 MediaBrowserLibrary::addDirtyLibrariesToList(*chosen);
                 app.answer(SaveDocumentsMessageView::saveAnswerID, chosen);
+                chosen->release();
             } else if (tick == 6) {
                 keptRunning = !app.quitRequested && !app.saveDialog;
                 stillDirty = current->isDirty();
