@@ -262,6 +262,8 @@ private:
     void refreshCatalogList();
     void showThesaurusDialog(bool import);
     bool handleOwnCommand(int commandID);
+    // Carries out the catalogue or metadata export or import (-10 .. -7) on the chosen path.
+    bool exchange(int commandID, const String& path, String& error);
 
     bool m_ownsPanels { false };
 };

@@ -19,12 +19,15 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "platform/ScriptedPanels.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/linux/ApplicationService.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
+#include "ui/FloatingQuickMessageView.h"
 #include "ui/FloatingView.h"
 #include "ui/MBFolderPathSelectorView.h"
 #include "ui/RootView.h"
@@ -731,6 +734,61 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
     catalogue->lock(false);
     EXPECT_EQ(subgroupNames(root()).size(), 2u);
     catalogue->unlock(false);
+}
+
+} // namespace
+
+namespace {
+
+int messageCount(RootView* root)
+{
+    int count = 0;
+    for (View* view : root->subViews())
+        count += dynamic_cast<FloatingQuickMessageView*>(view) != nullptr;
+    return count;
+}
+
+TEST_F(MediaBrowserTest, ExchangeCommandsAskForAFileAndWriteOrReadIt)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips", { "/m/a.jpg" });
+    catalogue->unlock(true);
+    ScriptedPanels panels;
+    SystemPanelRunner::install(&panels);
+    auto answer = [&](int command, const std::string& path) {
+        panels.answers.push_back({ SystemPanelResult::confirmed, { String(path.c_str()) } });
+        EXPECT_TRUE(browser->handleMenuMessage(command));
+        ApplicationService::mainThreadSpendTime();
+    };
+
+    // The exports write the current catalogue, completing the file's extension.
+    answer(-10, *disk / "Saved");
+    answer(-8, *disk / "Fields");
+    EXPECT_TRUE(fs::exists(*disk / "Saved.xml"));
+    EXPECT_TRUE(fs::exists(*disk / "Fields.tab"));
+    ASSERT_EQ(panels.savePanels.size(), 2u);
+    EXPECT_EQ(messageCount(window), 0);
+
+    // A cancelled panel does nothing; an import of the export becomes the current catalogue,
+    // which the browser follows.
+    EXPECT_TRUE(browser->handleMenuMessage(-9));
+    ApplicationService::mainThreadSpendTime();
+    EXPECT_EQ(browser->currentLibrary, catalogue);
+    answer(-9, *disk / "Saved.xml");
+    MediaBrowserLibrary* imported = MediaBrowserLibrary::itsCurrentLibrary;
+    EXPECT_NE(imported, catalogue);
+    EXPECT_EQ(browser->currentLibrary, imported);
+    EXPECT_EQ(subgroupNames(imported->rootGroup()), (std::vector<std::string> { "Trips" }));
+    EXPECT_EQ(panels.openPanels.size(), 2u);
+
+    // Files that are not what the import reads are refused with a message.
+    std::ofstream(*disk / "Cut.xml") << "<OrvelStruct><ROOT>";
+    answer(-9, *disk / "Cut.xml");
+    EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, imported);
+    EXPECT_EQ(messageCount(window), 1);
+    answer(-7, *disk / "Missing.tab");
+    EXPECT_EQ(messageCount(window), 2);
+    SystemPanelRunner::install(nullptr);
 }
 
 } // namespace
