@@ -3,6 +3,7 @@
 #include "../media/MediaTestSupport.h"
 
 #include "core/Preferences.h"
+#include "browser/MBBatchJobStarter.h"
 #include "browser/MBCatalogController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"
@@ -514,12 +515,14 @@ TEST_F(MediaBrowserTest, FileJobsGetEveryFileOfTheSelectedGroupsOncePerGroup)
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -202, true));
     folders->listView->setSelection(1);
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 1, -204, true));
+    folders->listView->setSelection(2);
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 2, -249, true));
     folders->listView->deselectAll();
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, -1, -231, false));
     MBFoldersController::startFileJob = nullptr;
 
     // The shared item counts in both of its groups; no selection starts nothing.
-    EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { -202, 4 }, { -204, 1 } }));
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { -202, 4 }, { -204, 1 }, { -249, 1 } }));
     EXPECT_FALSE(folders->notifyHandleMenuMessage(folders->listView, -1, -105, false));
 }
 
@@ -739,6 +742,48 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
 } // namespace
 
 namespace {
+
+// Keeps the batch jobs the browser's panels ask for.
+struct JobRecorder : MBBatchJobStarter {
+    void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary*, List& items) override
+    {
+        started.push_back({ kind, parent, items.length() });
+    }
+    void renameFile(RootView*, MediaBrowserLibrary*, const String&) override { }
+    struct Job {
+        MBBatchJobKind kind;
+        View* parent;
+        int count;
+        bool operator==(const Job&) const = default;
+    };
+    std::vector<Job> started;
+};
+
+TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
+    catalogue->unlock(true);
+    folders->calibrate();
+    folders->listView->setMultiSelection(std::set<int> { 0 });
+    MBPreviewController* grid = browser->previewController;
+    grid->calibrate(false, false);
+    grid->listView->calibrate();
+    JobRecorder jobs;
+    MBBatchJobStarter::install(&jobs);
+    MenuItem convert(-249, String("Convert"), false, 0, 0, orvel_LanguageAny);
+
+    grid->listView->deselectAll();
+    EXPECT_TRUE(browser->updateMenuItem(&convert));
+    EXPECT_FALSE(convert.enabled);
+    grid->listView->setMultiSelection(std::set<int> { 0, 2 });
+    EXPECT_TRUE(browser->updateMenuItem(&convert));
+    EXPECT_TRUE(convert.enabled);
+    EXPECT_TRUE(browser->handleMenuMessage(-249));
+    MBBatchJobStarter::install(nullptr);
+
+    EXPECT_EQ(jobs.started, (std::vector<JobRecorder::Job> { { MBBatchJobKind::Convert, window, 2 } }));
+}
 
 int messageCount(RootView* root)
 {
