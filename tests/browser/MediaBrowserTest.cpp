@@ -180,6 +180,19 @@ protected:
         browser->dropFileList(list);
         waitForImports();
     }
+    // The grid showing a new group "Trips" of these items, selected in the folders panel.
+    MBPreviewController* gridShowingGroup(std::vector<const char*> paths)
+    {
+        catalogue->lock(true);
+        addGroup(catalogue, root(), "Trips", paths);
+        catalogue->unlock(true);
+        folders->calibrate();
+        folders->listView->setMultiSelection(std::set<int> { 0 });
+        MBPreviewController* grid = browser->previewController;
+        grid->calibrate(false, false);
+        grid->listView->calibrate();
+        return grid;
+    }
     std::vector<MenuItem> contextualMenu(int row)
     {
         MenuTarget target;
@@ -515,8 +528,7 @@ TEST_F(MediaBrowserTest, FileJobsGetEveryFileOfTheSelectedGroupsOncePerGroup)
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -202, true));
     folders->listView->setSelection(1);
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 1, -204, true));
-    folders->listView->setSelection(2);
-    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 2, -249, true));
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 1, -249, true));
     folders->listView->deselectAll();
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, -1, -231, false));
     MBFoldersController::startFileJob = nullptr;
@@ -723,14 +735,7 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
     EXPECT_NE(dynamic_cast<MBBrowserKeywordsController*>(browser->keywordsController), nullptr);
     EXPECT_EQ(browser->contentSources.dialogRoot(), window);
     EXPECT_EQ(browser->contentSources.keywordsPanel(), browser->keywordsController);
-    catalogue->lock(true);
-    addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg" });
-    catalogue->unlock(true);
-    folders->calibrate();
-    folders->listView->setMultiSelection(std::set<int> { 0 });
-    MBPreviewController* grid = browser->previewController;
-    grid->calibrate(false, false);
-    grid->listView->calibrate();
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
     grid->listView->setMultiSelection(std::set<int> { 0, 1 });
     // "New Group With Selection" from the grid's menu makes a group of the two items.
     EXPECT_TRUE(grid->notifyHandleMenuMessage(nullptr, -1, -200, false));
@@ -761,14 +766,7 @@ struct JobRecorder : MBBatchJobStarter {
 
 TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)
 {
-    catalogue->lock(true);
-    addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
-    catalogue->unlock(true);
-    folders->calibrate();
-    folders->listView->setMultiSelection(std::set<int> { 0 });
-    MBPreviewController* grid = browser->previewController;
-    grid->calibrate(false, false);
-    grid->listView->calibrate();
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
     JobRecorder jobs;
     MBBatchJobStarter::install(&jobs);
     MenuItem convert(-249, String("Convert"), false, 0, 0, orvel_LanguageAny);
