@@ -206,6 +206,12 @@ bool MediaBrowser::exchange(int commandID, const String& path, String& error)
     return true;
 }
 
+void MediaBrowser::showGroupWebOptions(MediaBrowserLibrary* catalogue, MediaBrowserGroup* group)
+{
+    if (catalogue && group && galleryCommands.groupOptions)
+        galleryCommands.groupOptions(*this, catalogue, group);
+}
+
 void MediaBrowser::showThesaurusDialog(bool import)
 {
     RootView* root = rootView();

@@ -7,7 +7,9 @@
 #include "browser/MBCatalogController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"
+#include "browser/MBSlideShowSettings.h"
 #include "browser/MBSpecialFolderButton.h"
+#include "browser/panes/MBSearchController.h"
 #include "browser/MediaBrowser.h"
 #include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBPreviewController.h"
@@ -781,6 +783,46 @@ TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)
     MBBatchJobStarter::install(nullptr);
 
     EXPECT_EQ(jobs.started, (std::vector<JobRecorder::Job> { { MBBatchJobKind::Convert, window, 2 } }));
+}
+
+TEST_F(MediaBrowserTest, FindSimilarSlideshowAndWebOptionsReachTheirPanesAndDialogs)
+{
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
+    MediaBrowserFile* first = itemOf(catalogue, "/m/a.jpg");
+    first->fileSize = 4321;
+    first->mediaType = MediaTypeImage;
+    grid->listView->setMultiSelection(std::set<int> { 0 });
+    MediaBrowser::GalleryCommands installed = MediaBrowser::galleryCommands;
+    std::vector<std::string> shownFor;
+    MediaBrowser::galleryCommands.groupOptions = [&](MediaBrowser&, MediaBrowserLibrary* from,
+                                                     MediaBrowserGroup* group) {
+        EXPECT_EQ(from, catalogue);
+        shownFor.push_back(group->name.asCString());
+    };
+    MediaBrowser::galleryCommands.clipOptions = [&](MediaBrowser&, MediaBrowserLibrary* from, MediaBrowserFile* item) {
+        EXPECT_EQ(from, catalogue);
+        shownFor.push_back(item->url().asCString());
+    };
+
+    // The web options: the grid's item, then the folders panel's selected group, from the
+    // menu bar and from its contextual menu.
+    EXPECT_TRUE(browser->handleMenuMessage(-251));
+    EXPECT_TRUE(browser->handleMenuMessage(-250));
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -250, true));
+    MediaBrowser::galleryCommands = installed;
+    EXPECT_EQ(shownFor, (std::vector<std::string> { "/m/a.jpg", "Trips", "Trips" }));
+
+    // Find Similar Files fills the search pane from the selected item and shows the catalogue.
+    EXPECT_TRUE(browser->handleMenuMessage(-228));
+    ASSERT_FALSE(browser->searchController->conditionBlocks.empty());
+    EXPECT_FALSE(browser->searchController->conditionBlocks.back().Conditions.empty());
+    EXPECT_EQ(folders->currentSelectedLevel(), root());
+
+    // The folders panel's slideshow shows the dialog.
+    EXPECT_EQ(browser->slideShowSettings, nullptr);
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -229, true));
+    ASSERT_NE(browser->slideShowSettings, nullptr);
+    EXPECT_TRUE(browser->slideShowSettings->isVisible());
 }
 
 int messageCount(RootView* root)
