@@ -5,6 +5,8 @@
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/Window.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLClipOptions.h"
+#include "webexport/MBHTMLGroupOptions.h"
 #include "webexport/MBHTMLModelExportController.h"
 
 namespace orvel {
@@ -20,11 +22,16 @@ MBHTMLModelExportController* exportController(MediaBrowser& browser)
     return browser.htmlExportController;
 }
 
+RootView* dialogRoot(MediaBrowser& browser)
+{
+    return browser.window ? browser.window->rootView() : browser.rootView();
+}
+
 bool handle(MediaBrowser& browser, int id)
 {
     if (!MBHTMLModelExportController::answersMenuCommand(id))
         return false;
-    RootView* root = browser.window ? browser.window->rootView() : browser.rootView();
+    RootView* root = dialogRoot(browser);
     if (root)
         exportController(browser)->handleMenuMessage(id, root);
     return true;
@@ -38,6 +45,22 @@ bool validate(MediaBrowser& browser, MenuItem* item)
     return true;
 }
 
+void groupOptions(MediaBrowser& browser, MediaBrowserLibrary* catalogue, MediaBrowserGroup* group)
+{
+    if (RootView* root = dialogRoot(browser)) {
+        exportController(browser);
+        MBHTMLGroupOptions::sharedController()->showFor(browser.gallerySources, catalogue, group, root);
+    }
+}
+
+void clipOptions(MediaBrowser& browser, MediaBrowserLibrary* catalogue, MediaBrowserFile* item)
+{
+    if (RootView* root = dialogRoot(browser)) {
+        exportController(browser);
+        MBHTMLClipOptions::sharedController()->showFor(browser.gallerySources, catalogue, item, root);
+    }
+}
+
 void release(MediaBrowser& browser)
 {
     delete browser.htmlExportController;
@@ -48,6 +71,9 @@ void release(MediaBrowser& browser)
 
 } // namespace
 
-void installBrowserGalleryExport() { MediaBrowser::galleryCommands = { handle, validate, release }; }
+void installBrowserGalleryExport()
+{
+    MediaBrowser::galleryCommands = { handle, validate, release, groupOptions, clipOptions };
+}
 
 } // namespace orvel

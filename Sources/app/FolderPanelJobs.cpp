@@ -1,5 +1,6 @@
 #include "app/FolderPanelJobs.h"
 
+#include "batch/MBBatchConvertController.h"
 #include "batch/MBBatchCopy.h"
 #include "batch/MBBatchGroupCopy.h"
 #include "batch/MBBatchRename.h"
@@ -33,6 +34,9 @@ void startJob(int command, RootView* parent, MediaBrowserLibrary* catalogue, Lis
         } else {
             new MBBatchRename(parent, catalogue, *items);
         }
+        break;
+    case -249:
+        MBBatchConvertController::sharedController()->show(parent, catalogue, items);
         break;
     case -231:
         new MBBatchSearchMissingFiles(parent, catalogue, *items);

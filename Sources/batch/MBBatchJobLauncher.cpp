@@ -1,6 +1,7 @@
 #include "batch/MBBatchJobLauncher.h"
 
 #include "batch/MBBatchApplyMetadata.h"
+#include "batch/MBBatchConvertController.h"
 #include "batch/MBBatchCopy.h"
 #include "batch/MBBatchGroupCopy.h"
 #include "batch/MBBatchMove.h"
@@ -25,7 +26,14 @@ void MBBatchJobLauncher::start(MBBatchJobKind kind, View* parent, MediaBrowserLi
     case MBBatchJobKind::Rename: new MBBatchRename(parent, catalogue, items); break;
     case MBBatchJobKind::SearchMissingFiles: new MBBatchSearchMissingFiles(parent, catalogue, items); break;
     case MBBatchJobKind::WriteMetadata: new MBBatchApplyMetadata(parent, catalogue, items); break;
-    case MBBatchJobKind::Convert: break;
+    case MBBatchJobKind::Convert:
+        if (auto* root = dynamic_cast<RootView*>(parent)) {
+            // The dialog keeps the list it is given until its next showing.
+            auto* files = new List;
+            files->addList(&items);
+            MBBatchConvertController::sharedController()->show(root, catalogue, files);
+        }
+        break;
     }
 }
 

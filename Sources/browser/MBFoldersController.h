@@ -232,6 +232,10 @@ private:
         bool reproduceHierarchy, UndoAction* undoAction, bool createGroupEvenForLibraryLevel, int importFlags,
         MediaBrowserLibrary* catalogue);
     bool handleCommand(MediaBrowserGroup* target, int id, ColumnListView* list, bool fromTree);
+    // Every item the grid shows goes to the slideshow dialog.
+    void showSlideshowOfGrid();
+    // The web options of the clicked group, or else of the selected level.
+    void showWebOptions(MediaBrowserGroup* clicked);
     void startImportDialog(MediaBrowserGroup* target, int id);
     void flattenWithUndo(MediaBrowserGroup* target);
     void removeShownContentThenDelete(ColumnListView* list, bool fromTree);

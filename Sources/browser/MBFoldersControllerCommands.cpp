@@ -224,6 +224,33 @@ bool MBFoldersController::notifyHandleMenuMessage(TreeView*, Object* object, int
     return true;
 }
 
+void MBFoldersController::showSlideshowOfGrid()
+{
+    if (!browser || !browser->previewController)
+        return;
+    std::vector<MediaBrowserFile*> items;
+    browser->previewController->getFiles(items, false);
+    browser->createSlideShow(items);
+    for (MediaBrowserFile* item : items)
+        item->release();
+}
+
+void MBFoldersController::showWebOptions(MediaBrowserGroup* clicked)
+{
+    if (!browser)
+        return;
+    GetCurrentLibraryAutoRelease current;
+    lock();
+    MediaBrowserGroup* group = clicked ? clicked : currentSelectedLevel();
+    if (group)
+        group->retain();
+    unlock();
+    if (!group)
+        return;
+    browser->showGroupWebOptions(current.library, group);
+    group->release();
+}
+
 bool MBFoldersController::handleCommand(MediaBrowserGroup* target, int id, ColumnListView* list, bool fromTree)
 {
     switch (id) {
@@ -242,8 +269,10 @@ bool MBFoldersController::handleCommand(MediaBrowserGroup* target, int id, Colum
         removeShownContentThenDelete(list, fromTree);
         return true;
     case Slideshow:
+        showSlideshowOfGrid();
+        return true;
     case HTMLOptions:
-        // The slideshow settings and the gallery options are not built yet.
+        showWebOptions(fromTree ? target : nullptr);
         return true;
     default:
         break;

@@ -392,8 +392,6 @@ void MediaBrowser::writePreferences()
         applyMetadataController->writePreferences();
 }
 
-void MediaBrowser::handle(Message*) { }
-
 // --- Smart groups, titles and progress.
 
 void MediaBrowser::smartFoldersNeedUpdate(bool recalibrate)

@@ -112,6 +112,8 @@ public:
     // Stops the player pane, then shows the slideshow full screen.
     virtual void startSlideShow(MBSlideShowParameter& parameter);
     virtual void resetUI();
+    // The web options dialog of a group of the catalogue, when the gallery export is installed.
+    virtual void showGroupWebOptions(MediaBrowserLibrary* catalogue, MediaBrowserGroup* group);
     // File-panel answers (-8) of the browser's own export and import requests.
     void handle(Message*) override;
     void mainThreadSpendTime() override;
@@ -162,6 +164,9 @@ public:
         void refreshFolders() override;
         void newGroupWithItems(const std::vector<Object*>& items) override;
         void createSlideShow(const std::vector<MediaBrowserFile*>& items) override;
+        void findSimilarFiles(int mediaType, const String& codec, int64_t fileSize, int width, int height,
+            double duration) override;
+        void setClipWebExportOptions(MediaBrowserLibrary* catalogue, MediaBrowserFile* item) override;
 
         MediaBrowser& browser;
     };
@@ -238,11 +243,14 @@ public:
     BrowserGallerySources* gallerySources { nullptr };
     // The HTML gallery export lives in a higher layer, which installs its menu command here:
     // `handle` and `validate` answer true for the ids they take, `release` deletes the two
-    // members above with the browser.
+    // members above with the browser; `groupOptions` and `clipOptions` show the web options
+    // dialog of a group of the catalogue or of one of its items.
     struct GalleryCommands {
         std::function<bool(MediaBrowser&, int)> handle;
         std::function<bool(MediaBrowser&, MenuItem*)> validate;
         std::function<void(MediaBrowser&)> release;
+        std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserGroup*)> groupOptions;
+        std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserFile*)> clipOptions;
     };
     static GalleryCommands galleryCommands;
     // Installed by a test in place of the grid's rebuild.
@@ -262,6 +270,8 @@ private:
     void refreshCatalogList();
     void showThesaurusDialog(bool import);
     bool handleOwnCommand(int commandID);
+    // Carries out the catalogue or metadata export or import (-10 .. -7) on the chosen path.
+    bool exchange(int commandID, const String& path, String& error);
 
     bool m_ownsPanels { false };
 };

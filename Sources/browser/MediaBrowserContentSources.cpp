@@ -205,6 +205,19 @@ void Sources::newGroupWithItems(const std::vector<Object*>& items)
         level->release();
 }
 
+void Sources::findSimilarFiles(int mediaType, const String& codec, int64_t fileSize, int width, int height,
+    double duration)
+{
+    if (browser.searchController)
+        browser.searchController->findSimilarFiles(MediaType(mediaType), codec, fileSize, width, height, duration);
+}
+
+void Sources::setClipWebExportOptions(MediaBrowserLibrary* catalogue, MediaBrowserFile* item)
+{
+    if (MediaBrowser::galleryCommands.clipOptions)
+        MediaBrowser::galleryCommands.clipOptions(browser, catalogue, item);
+}
+
 void Sources::createSlideShow(const std::vector<MediaBrowserFile*>& items)
 {
     std::vector<MediaBrowserFile*> shown = items;

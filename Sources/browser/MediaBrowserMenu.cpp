@@ -1,16 +1,21 @@
 #include "browser/MediaBrowser.h"
 
 #include "browser/MBCatalogController.h"
+#include "browser/MBCatalogueExchange.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewController.h"
+#include "browser/panes/MBApplyMetadataController.h"
 #include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
+#include "platform/linux/SysDialogBox.h"
+#include "platform/linux/SysDialogBoxMessage.h"
 #include "thesaurus/MBImportExportThesaurus.h"
+#include "ui/FloatingQuickMessageView.h"
 #include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
@@ -32,6 +37,10 @@ constexpr int windowedCommands[] = { -240, -226, -225, -223, -222, -221, -220, -
 
 enum Command : int {
     WorkOffline = -5,
+    ImportMetadata = -7,
+    ExportMetadata = -8,
+    ImportCatalogue = -9,
+    ExportCatalogue = -10,
     ImportThesaurus = -113,
     ExportThesaurus = -114,
     NewCatalog = -115,
@@ -41,6 +50,37 @@ enum Command : int {
     NewSmartGroup = -247,
     UpdateSmartGroup = -248,
 };
+
+// The file panel of each exchange command: the menu title's slot, its answer's tag, its type.
+struct ExchangePanel {
+    int command;
+    int titleSlot;
+    const char* identifier;
+    const char* fileType;
+    bool save;
+};
+constexpr ExchangePanel exchangePanels[] = {
+    { ExportCatalogue, 534, "EXPORTLIBRARY", "xml", true },
+    { ImportCatalogue, 535, "IMPORTLIBRARY", "xml", false },
+    { ExportMetadata, 378, "EXPORTMDATA", "tab", true },
+    { ImportMetadata, 115, "IMPORTMDATA", "tab", false },
+};
+
+const ExchangePanel* exchangePanelFor(int command)
+{
+    for (const ExchangePanel& panel : exchangePanels)
+        if (panel.command == command)
+            return &panel;
+    return nullptr;
+}
+
+const ExchangePanel* exchangePanelAnswering(const String& identifier)
+{
+    for (const ExchangePanel& panel : exchangePanels)
+        if (identifier == String(panel.identifier))
+            return &panel;
+    return nullptr;
+}
 
 template <size_t N> bool among(const int (&ids)[N], int id)
 {
@@ -82,6 +122,13 @@ bool MediaBrowser::handleMenuMessage(int commandID)
 
 bool MediaBrowser::handleOwnCommand(int commandID)
 {
+    if (const ExchangePanel* panel = exchangePanelFor(commandID)) {
+        String title = tableText(panel->titleSlot);
+        // The request owns itself; its answer comes to `handle` at a later main tick.
+        new SysDialogBox(panel->save ? SysDialogBoxSave : SysDialogBoxOpenFile, this, title, title,
+            String(panel->identifier), { String(panel->fileType) });
+        return true;
+    }
     switch (commandID) {
     case UpdateSmartGroup:
         if (searchController && searchController->canUpdateSmartFolder())
@@ -119,6 +166,50 @@ bool MediaBrowser::handleOwnCommand(int commandID)
     default:
         return false;
     }
+}
+
+void MediaBrowser::handle(Message* message)
+{
+    if (message->id() != SysDialogBoxMessage::messageID)
+        return;
+    auto* answer = static_cast<SysDialogBoxMessage*>(message);
+    const ExchangePanel* panel = exchangePanelAnswering(answer->identifier);
+    if (!panel || !answer->ok || answer->paths.empty())
+        return;
+    String error;
+    if (!exchange(panel->command, answer->paths.front(), error)) {
+        if (RootView* root = rootView())
+            new FloatingQuickMessageView(tableText(panel->titleSlot), error, root);
+    }
+}
+
+bool MediaBrowser::exchange(int commandID, const String& path, String& error)
+{
+    if (commandID == ImportCatalogue) {
+        if (!MBCatalogueExchange::importLibraryFrom(path, error))
+            return false;
+        // The imported catalogue is current now: follow it and reset the panels.
+        notifyLibraryChanged();
+        return true;
+    }
+    GetCurrentLibraryAutoRelease current;
+    if (!current.library)
+        return true;
+    if (commandID == ExportCatalogue)
+        return MBCatalogueExchange::exportLibraryTo(current.library, path, error);
+    if (commandID == ExportMetadata)
+        return MBCatalogueExchange::exportMetadataTo(current.library, path, error);
+    if (!MBCatalogueExchange::importMetadataFrom(current.library, path, error))
+        return false;
+    if (applyMetadataController)
+        applyMetadataController->updateFieldSelectionChanged();
+    return true;
+}
+
+void MediaBrowser::showGroupWebOptions(MediaBrowserLibrary* catalogue, MediaBrowserGroup* group)
+{
+    if (catalogue && group && galleryCommands.groupOptions)
+        galleryCommands.groupOptions(*this, catalogue, group);
 }
 
 void MediaBrowser::showThesaurusDialog(bool import)

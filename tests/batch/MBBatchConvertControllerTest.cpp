@@ -2,6 +2,7 @@
 #include "media/FreeImageTestSupport.h"
 
 #include "batch/MBBatchConvertController.h"
+#include "batch/MBBatchJobLauncher.h"
 #include "batch/MBBatchMediaConverterAction.h"
 #include "batch/MBSetCropController.h"
 #include "media/FreeImageService.h"
@@ -318,10 +319,23 @@ TEST_F(MBBatchConvertControllerTest, ConvertBesideTheSourcesStartsARunAtOnce)
     EXPECT_TRUE(std::filesystem::exists(files / "photo - Conv.png"));
 }
 
-TEST_F(MBBatchConvertControllerTest, TheSharedDialogIsMadeOnce)
+TEST_F(MBBatchConvertControllerTest, TheSharedDialogIsMadeOnceAndShownByTheConvertJob)
 {
-    MBBatchConvertController* first = MBBatchConvertController::sharedController();
-    EXPECT_EQ(MBBatchConvertController::sharedController(), first);
+    MBBatchConvertController* shared = MBBatchConvertController::sharedController();
+    EXPECT_EQ(MBBatchConvertController::sharedController(), shared);
+
+    MBBatchJobLauncher::install();
+    List& items = listOf({ item(file("photo.png")) });
+    MBBatchJobStarter::installed()->start(MBBatchJobKind::Convert, root, catalogue, items);
+    MBBatchJobStarter::install(nullptr);
+    ASSERT_NE(shared->view, nullptr);
+    EXPECT_TRUE(shared->view->isVisible());
+    EXPECT_EQ(shared->library, catalogue);
+    ASSERT_NE(shared->files, nullptr);
+    EXPECT_NE(shared->files, &items) << "the dialog keeps a list of its own";
+    EXPECT_EQ(shared->files->length(), 1);
+    shared->view->setVisible(false);
+    shared->show(nullptr, nullptr, nullptr);
 }
 
 } // namespace orvel

@@ -3,10 +3,13 @@
 #include "../media/MediaTestSupport.h"
 
 #include "core/Preferences.h"
+#include "browser/MBBatchJobStarter.h"
 #include "browser/MBCatalogController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"
+#include "browser/MBSlideShowSettings.h"
 #include "browser/MBSpecialFolderButton.h"
+#include "browser/panes/MBSearchController.h"
 #include "browser/MediaBrowser.h"
 #include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBPreviewController.h"
@@ -19,12 +22,15 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "platform/ScriptedPanels.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/linux/ApplicationService.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
+#include "ui/FloatingQuickMessageView.h"
 #include "ui/FloatingView.h"
 #include "ui/MBFolderPathSelectorView.h"
 #include "ui/RootView.h"
@@ -175,6 +181,19 @@ protected:
             list.add(new String(path.c_str()));
         browser->dropFileList(list);
         waitForImports();
+    }
+    // The grid showing a new group "Trips" of these items, selected in the folders panel.
+    MBPreviewController* gridShowingGroup(std::vector<const char*> paths)
+    {
+        catalogue->lock(true);
+        addGroup(catalogue, root(), "Trips", paths);
+        catalogue->unlock(true);
+        folders->calibrate();
+        folders->listView->setMultiSelection(std::set<int> { 0 });
+        MBPreviewController* grid = browser->previewController;
+        grid->calibrate(false, false);
+        grid->listView->calibrate();
+        return grid;
     }
     std::vector<MenuItem> contextualMenu(int row)
     {
@@ -511,12 +530,13 @@ TEST_F(MediaBrowserTest, FileJobsGetEveryFileOfTheSelectedGroupsOncePerGroup)
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -202, true));
     folders->listView->setSelection(1);
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 1, -204, true));
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 1, -249, true));
     folders->listView->deselectAll();
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, -1, -231, false));
     MBFoldersController::startFileJob = nullptr;
 
     // The shared item counts in both of its groups; no selection starts nothing.
-    EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { -202, 4 }, { -204, 1 } }));
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { -202, 4 }, { -204, 1 }, { -249, 1 } }));
     EXPECT_FALSE(folders->notifyHandleMenuMessage(folders->listView, -1, -105, false));
 }
 
@@ -717,20 +737,143 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
     EXPECT_NE(dynamic_cast<MBBrowserKeywordsController*>(browser->keywordsController), nullptr);
     EXPECT_EQ(browser->contentSources.dialogRoot(), window);
     EXPECT_EQ(browser->contentSources.keywordsPanel(), browser->keywordsController);
-    catalogue->lock(true);
-    addGroup(catalogue, root(), "Trips", { "/m/a.jpg", "/m/b.jpg" });
-    catalogue->unlock(true);
-    folders->calibrate();
-    folders->listView->setMultiSelection(std::set<int> { 0 });
-    MBPreviewController* grid = browser->previewController;
-    grid->calibrate(false, false);
-    grid->listView->calibrate();
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
     grid->listView->setMultiSelection(std::set<int> { 0, 1 });
     // "New Group With Selection" from the grid's menu makes a group of the two items.
     EXPECT_TRUE(grid->notifyHandleMenuMessage(nullptr, -1, -200, false));
     catalogue->lock(false);
     EXPECT_EQ(subgroupNames(root()).size(), 2u);
     catalogue->unlock(false);
+}
+
+} // namespace
+
+namespace {
+
+// Keeps the batch jobs the browser's panels ask for.
+struct JobRecorder : MBBatchJobStarter {
+    void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary*, List& items) override
+    {
+        started.push_back({ kind, parent, items.length() });
+    }
+    void renameFile(RootView*, MediaBrowserLibrary*, const String&) override { }
+    struct Job {
+        MBBatchJobKind kind;
+        View* parent;
+        int count;
+        bool operator==(const Job&) const = default;
+    };
+    std::vector<Job> started;
+};
+
+TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)
+{
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
+    JobRecorder jobs;
+    MBBatchJobStarter::install(&jobs);
+    MenuItem convert(-249, String("Convert"), false, 0, 0, orvel_LanguageAny);
+
+    grid->listView->deselectAll();
+    EXPECT_TRUE(browser->updateMenuItem(&convert));
+    EXPECT_FALSE(convert.enabled);
+    grid->listView->setMultiSelection(std::set<int> { 0, 2 });
+    EXPECT_TRUE(browser->updateMenuItem(&convert));
+    EXPECT_TRUE(convert.enabled);
+    EXPECT_TRUE(browser->handleMenuMessage(-249));
+    MBBatchJobStarter::install(nullptr);
+
+    EXPECT_EQ(jobs.started, (std::vector<JobRecorder::Job> { { MBBatchJobKind::Convert, window, 2 } }));
+}
+
+TEST_F(MediaBrowserTest, FindSimilarSlideshowAndWebOptionsReachTheirPanesAndDialogs)
+{
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
+    MediaBrowserFile* first = itemOf(catalogue, "/m/a.jpg");
+    first->fileSize = 4321;
+    first->mediaType = MediaTypeImage;
+    grid->listView->setMultiSelection(std::set<int> { 0 });
+    MediaBrowser::GalleryCommands installed = MediaBrowser::galleryCommands;
+    std::vector<std::string> shownFor;
+    MediaBrowser::galleryCommands.groupOptions = [&](MediaBrowser&, MediaBrowserLibrary* from,
+                                                     MediaBrowserGroup* group) {
+        EXPECT_EQ(from, catalogue);
+        shownFor.push_back(group->name.asCString());
+    };
+    MediaBrowser::galleryCommands.clipOptions = [&](MediaBrowser&, MediaBrowserLibrary* from, MediaBrowserFile* item) {
+        EXPECT_EQ(from, catalogue);
+        shownFor.push_back(item->url().asCString());
+    };
+
+    // The web options: the grid's item, then the folders panel's selected group, from the
+    // menu bar and from its contextual menu.
+    EXPECT_TRUE(browser->handleMenuMessage(-251));
+    EXPECT_TRUE(browser->handleMenuMessage(-250));
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -250, true));
+    MediaBrowser::galleryCommands = installed;
+    EXPECT_EQ(shownFor, (std::vector<std::string> { "/m/a.jpg", "Trips", "Trips" }));
+
+    // Find Similar Files fills the search pane from the selected item and shows the catalogue.
+    EXPECT_TRUE(browser->handleMenuMessage(-228));
+    ASSERT_FALSE(browser->searchController->conditionBlocks.empty());
+    EXPECT_FALSE(browser->searchController->conditionBlocks.back().Conditions.empty());
+    EXPECT_EQ(folders->currentSelectedLevel(), root());
+
+    // The folders panel's slideshow shows the dialog.
+    EXPECT_EQ(browser->slideShowSettings, nullptr);
+    EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -229, true));
+    ASSERT_NE(browser->slideShowSettings, nullptr);
+    EXPECT_TRUE(browser->slideShowSettings->isVisible());
+}
+
+int messageCount(RootView* root)
+{
+    int count = 0;
+    for (View* view : root->subViews())
+        count += dynamic_cast<FloatingQuickMessageView*>(view) != nullptr;
+    return count;
+}
+
+TEST_F(MediaBrowserTest, ExchangeCommandsAskForAFileAndWriteOrReadIt)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips", { "/m/a.jpg" });
+    catalogue->unlock(true);
+    ScriptedPanels panels;
+    SystemPanelRunner::install(&panels);
+    auto answer = [&](int command, const std::string& path) {
+        panels.answers.push_back({ SystemPanelResult::confirmed, { String(path.c_str()) } });
+        EXPECT_TRUE(browser->handleMenuMessage(command));
+        ApplicationService::mainThreadSpendTime();
+    };
+
+    // The exports write the current catalogue, completing the file's extension.
+    answer(-10, *disk / "Saved");
+    answer(-8, *disk / "Fields");
+    EXPECT_TRUE(fs::exists(*disk / "Saved.xml"));
+    EXPECT_TRUE(fs::exists(*disk / "Fields.tab"));
+    ASSERT_EQ(panels.savePanels.size(), 2u);
+    EXPECT_EQ(messageCount(window), 0);
+
+    // A cancelled panel does nothing; an import of the export becomes the current catalogue,
+    // which the browser follows.
+    EXPECT_TRUE(browser->handleMenuMessage(-9));
+    ApplicationService::mainThreadSpendTime();
+    EXPECT_EQ(browser->currentLibrary, catalogue);
+    answer(-9, *disk / "Saved.xml");
+    MediaBrowserLibrary* imported = MediaBrowserLibrary::itsCurrentLibrary;
+    EXPECT_NE(imported, catalogue);
+    EXPECT_EQ(browser->currentLibrary, imported);
+    EXPECT_EQ(subgroupNames(imported->rootGroup()), (std::vector<std::string> { "Trips" }));
+    EXPECT_EQ(panels.openPanels.size(), 2u);
+
+    // Files that are not what the import reads are refused with a message.
+    std::ofstream(*disk / "Cut.xml") << "<OrvelStruct><ROOT>";
+    answer(-9, *disk / "Cut.xml");
+    EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, imported);
+    EXPECT_EQ(messageCount(window), 1);
+    answer(-7, *disk / "Missing.tab");
+    EXPECT_EQ(messageCount(window), 2);
+    SystemPanelRunner::install(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/linux/GtkFileChooserPanel.h"
 #include "platform/linux/SysDialogBox.h"
 #include "platform/linux/SysDialogBoxMessage.h"
+#include "platform/ScriptedPanels.h"
 #include "platform/linux/SystemPanel.h"
 
 #include <algorithm>
@@ -12,38 +13,9 @@
 #include <thread>
 
 using namespace orvel;
+using orvel::test::ScriptedPanels;
 
 namespace {
-
-// Stands in for the person at the file chooser: answers the panels in turn with the results
-// it was given, and keeps what each panel was asked to show.
-class ScriptedPanels : public SystemPanelRunner {
-public:
-    SystemPanelResult runOpenPanel(const OpenPanelOptions& options) override
-    {
-        openPanels.push_back(options);
-        return nextAnswer();
-    }
-    SystemPanelResult runSavePanel(const SavePanelOptions& options) override
-    {
-        savePanels.push_back(options);
-        return nextAnswer();
-    }
-    int panelCount() const { return int(openPanels.size() + savePanels.size()); }
-
-    std::deque<SystemPanelResult> answers;
-    std::vector<OpenPanelOptions> openPanels;
-    std::vector<SavePanelOptions> savePanels;
-
-private:
-    SystemPanelResult nextAnswer()
-    {
-        SystemPanelResult answer = answers.empty() ? SystemPanelResult {} : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-};
 
 struct Answer {
     bool ok;

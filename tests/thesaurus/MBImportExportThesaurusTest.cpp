@@ -4,6 +4,7 @@
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Event.h"
+#include "platform/ScriptedPanels.h"
 #include "platform/linux/SystemPanel.h"
 #include "thesaurus/MBImportExportThesaurus.h"
 #include "ui/Button.h"
@@ -15,35 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
+using orvel::test::ScriptedPanels;
 
 namespace {
-
-// Stands in for the person at the file chooser: answers each panel with the next result.
-class ScriptedPanels : public SystemPanelRunner {
-public:
-    SystemPanelResult runOpenPanel(const OpenPanelOptions& options) override
-    {
-        openPanels.push_back(options);
-        return next();
-    }
-    SystemPanelResult runSavePanel(const SavePanelOptions& options) override
-    {
-        savePanels.push_back(options);
-        return next();
-    }
-    std::deque<SystemPanelResult> answers;
-    std::vector<OpenPanelOptions> openPanels;
-    std::vector<SavePanelOptions> savePanels;
-
-private:
-    SystemPanelResult next()
-    {
-        SystemPanelResult answer = answers.empty() ? SystemPanelResult {} : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-};
 
 void click(Button* button)
 {
