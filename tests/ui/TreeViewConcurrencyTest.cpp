@@ -100,7 +100,11 @@ TEST(TreeViewConcurrencyTest, RootChangeTakesTheLocksInTheRenderThreadsOrder)
         std::this_thread::yield();
     // Waits only while the changer asks for the root; a changer that kept the source's lock
     // while it waits for the tree's would never give it back.
-    bool sourceFree = data.mutex.try_lock_for(std::chrono::seconds(5));
+    // Polled with try_lock: the sanitizer does not see the clock lock that try_lock_for uses.
+    bool sourceFree = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(sourceFree = data.mutex.try_lock()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     if (sourceFree)
         data.mutex.unlock();
     column->localUnlock();
