@@ -30,16 +30,18 @@ std::atomic<bool> applicationServiceForeground { true };
 std::atomic<bool> clipboardLocal { false };
 std::atomic<const RenderTimeStamp*> renderTimeStamp { nullptr };
 
+// Never destroyed: objects that the deletion thread ends after the program's static
+// destructors began still leave their registry.
 PeriodicalRegistry<ApplicationMainThreadPeriodical>& mainThreadPeriodicals()
 {
-    static PeriodicalRegistry<ApplicationMainThreadPeriodical> registry;
-    return registry;
+    static auto* registry = new PeriodicalRegistry<ApplicationMainThreadPeriodical>;
+    return *registry;
 }
 
 PeriodicalRegistry<ApplicationRenderThreadPeriodical>& renderThreadPeriodicals()
 {
-    static PeriodicalRegistry<ApplicationRenderThreadPeriodical> registry;
-    return registry;
+    static auto* registry = new PeriodicalRegistry<ApplicationRenderThreadPeriodical>;
+    return *registry;
 }
 
 std::vector<ApplicationService::Step>& registeredStartSteps()
