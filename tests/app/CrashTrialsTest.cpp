@@ -28,7 +28,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -74,12 +73,26 @@ std::string shortVersionBytes(int version)
 }
 
 // The version of the first whole version text (made by `bytesOf`) inside a larger text, or -1.
+// Scanned by hand: the library's regular expressions recurse once a character and overflow the
+// stack on long texts under the address sanitizer.
 int versionInText(const std::string& text, std::string (*bytesOf)(int) = versionBytes)
 {
-    static const std::regex versionText("[0-9]+:[a-z]+");
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), versionText); match != std::sregex_iterator(); ++match) {
-        int version = std::atoi(match->str().c_str());
-        if (version > 0 && match->str() == bytesOf(version))
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    auto letter = [&](size_t at) { return at < text.size() && text[at] >= 'a' && text[at] <= 'z'; };
+    for (size_t start = 0; start < text.size(); ++start) {
+        if (!digit(start) || (start > 0 && digit(start - 1)))
+            continue;
+        size_t colon = start;
+        while (digit(colon))
+            ++colon;
+        if (colon >= text.size() || text[colon] != ':' || !letter(colon + 1))
+            continue;
+        size_t end = colon + 1;
+        while (letter(end))
+            ++end;
+        std::string candidate = text.substr(start, end - start);
+        int version = std::atoi(candidate.c_str());
+        if (version > 0 && candidate == bytesOf(version))
             return version;
     }
     return -1;
