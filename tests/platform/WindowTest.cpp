@@ -95,6 +95,8 @@ TEST_F(WindowTest, InitPlacesTheWindowOnTheChosenScreen)
     EXPECT_EQ(height, 480);
     EXPECT_EQ(centred->rootView()->frame(), (Rectangle { 0, 0, 640, 480 }));
     EXPECT_TRUE(centred->visible());
+    // The desktop knows the window by its title.
+    EXPECT_STREQ(SDL_GetWindowTitle(centred->nativeWindow()->sdlWindow()), "test");
 
     Window* placed = makeWindow({ 100, 300, 400, 700 });
     EXPECT_EQ(placed->frame(), (Rectangle { 100, 300, 400, 700 }));

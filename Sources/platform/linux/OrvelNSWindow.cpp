@@ -32,12 +32,12 @@ NativeRect OrvelNSWindow::fromSDL(int x, int y, int width, int height)
     return { float(x - zero.x), float(zero.y + zero.h - (y + height)), float(width), float(height) };
 }
 
-OrvelNSWindow::OrvelNSWindow(const NativeRect& content, Window* owner)
+OrvelNSWindow::OrvelNSWindow(const NativeRect& content, Window* owner, const String& title)
     : m_itsWindow(owner)
 {
     SharedContext::setFramebufferAttributes();
     SDL_Rect r = toSDL(content);
-    m_window = SDL_CreateWindow("", r.x, r.y, std::max(1, r.w), std::max(1, r.h),
+    m_window = SDL_CreateWindow(title.asCString().c_str(), r.x, r.y, std::max(1, r.w), std::max(1, r.h),
         SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/String.h"
 #include "platform/linux/ScreenList.h"
 #include "platform/linux/WindowFrameLogic.h"
 
@@ -19,7 +20,9 @@ class Window;
 class OrvelNSWindow {
 public:
     // Made hidden, with that content rectangle in native coordinates.
-    OrvelNSWindow(const NativeRect& content, Window* owner);
+    // The title names the window to the desktop (task lists, window switchers); the program
+    // draws its own title bar.
+    OrvelNSWindow(const NativeRect& content, Window* owner, const String& title);
     ~OrvelNSWindow();
 
     OrvelNSWindow(const OrvelNSWindow&) = delete;

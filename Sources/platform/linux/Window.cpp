@@ -189,7 +189,7 @@ void Window::init(Rectangle frame, String title, WindowType type, bool show, int
     NativeRect content = WindowFrameLogic::initialRect(frame, flags & initCentre, screenFrame);
     setRootFrame(int(content.width), int(content.height));
 
-    m_nsWindow = new OrvelNSWindow(content, this);
+    m_nsWindow = new OrvelNSWindow(content, this, title);
     if (!m_nsWindow->sdlWindow()) {
         delete m_nsWindow;
         m_nsWindow = nullptr;
