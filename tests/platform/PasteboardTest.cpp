@@ -213,7 +213,8 @@ TEST_F(PasteboardBridgeTest, ReadingGivesTextOrAnEmptyFileListOrNothing)
     EXPECT_EQ(static_cast<List*>(files.object)->length(), 0);
 }
 
-TEST_F(PasteboardBridgeTest, TheClipboardMirrorsTheSystemClipboardBothWays)
+// What the system gave stays its own: only a clip made in the program is written back.
+TEST_F(PasteboardBridgeTest, TheClipboardTakesTheSystemsClipAndGivesBackOnlyItsOwn)
 {
     Pasteboard::install(&pasteboard);
     pasteboard.held.fileNames = strings({ "/f/a.tif", "/f/b.tif" });
@@ -224,10 +225,19 @@ TEST_F(PasteboardBridgeTest, TheClipboardMirrorsTheSystemClipboardBothWays)
     EXPECT_EQ(info, ClipboardFromSystemFileNames);
     ASSERT_EQ(clip->typeAsID(), List::classTypeAsID());
     EXPECT_EQ(static_cast<List*>(clip.object)->length(), 2);
+    Clipboard::sendToSystemClipboard();
 
+    pasteboard.held = PasteboardContent {};
+    pasteboard.held.text = String("rich text, as plain text");
+    Clipboard::getFromSystemClipboard();
+    Clipboard::sendToSystemClipboard();
+    EXPECT_TRUE(pasteboard.writes.empty()) << "file names and text read from the system are not written back";
+
+    Held<String> own(new String("made here"));
+    Clipboard::setClip(own.object, ClipboardFromProgram);
     Clipboard::sendToSystemClipboard();
     ASSERT_EQ(pasteboard.writes.size(), 1u);
-    EXPECT_EQ(pasteboard.writes[0].fileNames, pasteboard.held.fileNames);
+    EXPECT_EQ(pasteboard.writes[0].text, String("made here"));
 
     Clipboard::setClip(nullptr, ClipboardFromProgram);
     Pasteboard::install(nullptr);

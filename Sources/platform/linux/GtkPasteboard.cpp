@@ -113,6 +113,15 @@ void GtkPasteboard::write(const PasteboardContent& content)
         std::string text = content.text->asCString();
         gtk_clipboard_set_text(desktopClipboard(), text.c_str(), gint(text.size()));
     }
+    // Every type offered; GTK forgets it when another program takes the clipboard.
+    gtk_clipboard_set_can_store(desktopClipboard(), nullptr, 0);
+}
+
+void GtkPasteboard::keepAfterExit()
+{
+    // GTK asks only while this program owns the clipboard, and gives up after ten seconds.
+    if (GtkHost::isStarted())
+        gtk_clipboard_store(desktopClipboard());
 }
 
 std::optional<std::vector<String>> GtkPasteboard::readFileNames()

@@ -137,10 +137,14 @@ Object* ObjectFromPasteboard(Pasteboard& pasteboard, ClipboardSourceInfo& info)
     return nullptr;
 }
 
+// A clip read from the system is there already: written back, it would take the clipboard from
+// its owner and leave only the types this program knows (a file manager's cut files would
+// become copied ones, rich text plain).
 void Clipboard::sendToSystemClipboard()
 {
     lock.lock();
-    CopyObjectToPasteboard(clip, Pasteboard::general(), clipSourceInfo);
+    if (clipSourceInfo == ClipboardFromProgram)
+        CopyObjectToPasteboard(clip, Pasteboard::general(), clipSourceInfo);
     lock.unlock();
 }
 
