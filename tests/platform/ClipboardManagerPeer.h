@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "platform/XWindowProperty.h"
+
 #include <atomic>
 #include <mutex>
 #include <poll.h>
@@ -83,29 +85,13 @@ private:
                 answer(request, None);
             }
         } else if (event.type == SelectionNotify && event.xselection.selection == clipboard && waiting) {
-            if (event.xselection.property != None)
-                keepText();
+            if (event.xselection.property != None) {
+                std::lock_guard guard(mutex);
+                texts.push_back(takeWindowProperty(display, window, received));
+            }
             waiting = false;
             answer(pending, pending.property != None ? pending.property : pending.target);
         }
-    }
-
-    void keepText()
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, received, 0, 65536, True, AnyPropertyType, &type, &format, &count,
-                &after, &data)
-                == Success
-            && data) {
-            std::lock_guard guard(mutex);
-            texts.emplace_back(reinterpret_cast<char*>(data), count);
-        }
-        if (data)
-            XFree(data);
     }
 
     void answer(const XSelectionRequestEvent& request, Atom property)
