@@ -2,7 +2,7 @@
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/TextInputFocus.h"
 #include "platform/linux/Window.h"
-#include "ui/RootView.h"
+#include "platform/linux/WindowContent.h"
 
 #include <mutex>
 
@@ -106,8 +106,8 @@ void windowsHandleEvent(const SDL_Event& event)
     if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
             if (Window* window = windowOf(event.window.windowID)) {
-                if (RootView* root = window->rootView())
-                    root->refresh();
+                if (WindowContent* content = window->content())
+                    content->refreshContent();
             }
         }
         bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
