@@ -163,8 +163,12 @@ void Clipboard::sendToSystemClipboard()
     lock.unlock();
 }
 
+// While the system still holds this program's own write, the clip it came from stays: read back,
+// catalogue items would come as bare files and a picture not at all.
 void Clipboard::getFromSystemClipboard()
 {
+    if (Pasteboard::general().holdsOwnWrite())
+        return;
     // Built without the lock, which only the exchange itself takes.
     ClipboardSourceInfo info = ClipboardFromProgram;
     Object* object = ObjectFromPasteboard(Pasteboard::general(), info);

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+// After the framework's headers: the X headers' macros would meet their names.
+#include "platform/ClipboardPeers.h"
+
 using namespace orvel;
 
 namespace {
@@ -319,6 +322,32 @@ TEST_F(DesktopPasteboardTest, ACanvasIsOfferedAsTiffAndPngButNeverReadBack)
     ClipboardSourceInfo info = -1;
     EXPECT_EQ(readBack(info), nullptr);
     EXPECT_EQ(info, ClipboardFromProgram);
+}
+
+// A deactivation writes the program's clip out; coming back, it stays the program's own as long as
+// no other program has copied since, and another program's copy replaces it.
+TEST_F(DesktopPasteboardTest, TheProgramsOwnClipOutlivesAFocusRoundTripUntilAnotherProgramCopies)
+{
+    Held<Canvas> canvas(canvasOfPixels(1, 1, { 0xFF336699 }));
+    Clipboard::setClip(canvas.object, ClipboardFromProgram);
+    Clipboard::sendToSystemClipboard();
+    Clipboard::getFromSystemClipboard();
+    ClipboardSourceInfo info = -1;
+    Object* kept = Clipboard::currentClip(&info);
+    EXPECT_EQ(kept, canvas.object) << "the picture is still on the program's clipboard";
+    EXPECT_EQ(info, ClipboardFromProgram);
+    if (kept)
+        kept->release();
+
+    test::ClipboardOwnerPeer other("copied elsewhere");
+    ASSERT_TRUE(other.ownsTheSelection());
+    Clipboard::getFromSystemClipboard();
+    Object* taken = Clipboard::currentClip(&info);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->asString(), String("copied elsewhere"));
+    EXPECT_EQ(info, ClipboardFromSystemText);
+    taken->release();
+    Clipboard::setClip(nullptr, ClipboardFromProgram);
 }
 
 TEST_F(DesktopPasteboardTest, AnEmptyListKeepsThePreviousContent)

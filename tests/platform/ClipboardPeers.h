@@ -17,46 +17,64 @@
 
 namespace orvel::test {
 
-// The desktop's clipboard manager, as another program on the display: it owns the
-// CLIPBOARD_MANAGER selection and, when a clipboard owner asks it to SAVE_TARGETS, takes a copy of
-// the clipboard's text, then answers.
-class ClipboardManagerPeer {
+// Another program on the display that owns one selection and answers its requests on a thread
+// of its own, through its own connection.
+class SelectionPeer {
 public:
-    ClipboardManagerPeer()
+    explicit SelectionPeer(const char* selectionName)
     {
         display = XOpenDisplay(nullptr);
         if (!display)
             return;
-        auto atom = [this](const char* name) { return XInternAtom(display, name, False); };
-        manager = atom("CLIPBOARD_MANAGER");
-        saveTargets = atom("SAVE_TARGETS");
-        clipboard = atom("CLIPBOARD");
-        utf8 = atom("UTF8_STRING");
-        received = atom("SAVED_TEXT");
+        selection = atom(selectionName);
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(display, manager, window, CurrentTime);
+        XSetSelectionOwner(display, selection, window, CurrentTime);
         XSync(display, False);
-        owner = XGetSelectionOwner(display, manager) == window;
-        server = std::thread([this] { serve(); });
+        owner = XGetSelectionOwner(display, selection) == window;
     }
-    ~ClipboardManagerPeer()
+    virtual ~SelectionPeer() { stop(); }
+
+    bool ownsTheSelection() const { return owner; }
+
+protected:
+    // Called by the subclass once it is built.
+    void start()
+    {
+        if (display)
+            server = std::thread([this] { serve(); });
+    }
+    // Called by the subclass before it goes.
+    void stop()
     {
         if (!display)
             return;
         stopped = true;
-        server.join();
+        if (server.joinable())
+            server.join();
         XDestroyWindow(display, window);
         XCloseDisplay(display);
+        display = nullptr;
     }
 
-    bool ownsTheSelection() const { return owner; }
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+    virtual void handle(const XEvent&) = 0;
 
-    // Every text stored so far, in order.
-    std::vector<std::string> saved()
+    void answer(const XSelectionRequestEvent& request, Atom property)
     {
-        std::lock_guard guard(mutex);
-        return texts;
+        XEvent reply {};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = property;
+        reply.xselection.time = request.time;
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+        XFlush(display);
     }
+
+    Display* display { nullptr };
+    ::Window window { None };
+    Atom selection {};
 
 private:
     void serve()
@@ -72,11 +90,74 @@ private:
         }
     }
 
-    void handle(const XEvent& event)
+    bool owner { false };
+    std::atomic<bool> stopped { false };
+    std::thread server;
+};
+
+// A program that copied a text: it owns CLIPBOARD and gives its text as UTF8_STRING.
+class ClipboardOwnerPeer : public SelectionPeer {
+public:
+    explicit ClipboardOwnerPeer(std::string text)
+        : SelectionPeer("CLIPBOARD")
+        , m_text(std::move(text))
+    {
+        if (!display)
+            return;
+        utf8 = atom("UTF8_STRING");
+        start();
+    }
+    ~ClipboardOwnerPeer() override { stop(); }
+
+private:
+    void handle(const XEvent& event) override
+    {
+        if (event.type != SelectionRequest)
+            return;
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        if (request.target != utf8 || request.property == None) {
+            answer(request, None);
+            return;
+        }
+        XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(m_text.data()), int(m_text.size()));
+        answer(request, request.property);
+    }
+
+    std::string m_text;
+    Atom utf8 {};
+};
+
+// The desktop's clipboard manager: it owns CLIPBOARD_MANAGER and, when a clipboard owner asks it
+// to SAVE_TARGETS, takes a copy of the clipboard's text, then answers.
+class ClipboardManagerPeer : public SelectionPeer {
+public:
+    ClipboardManagerPeer()
+        : SelectionPeer("CLIPBOARD_MANAGER")
+    {
+        if (!display)
+            return;
+        saveTargets = atom("SAVE_TARGETS");
+        clipboard = atom("CLIPBOARD");
+        utf8 = atom("UTF8_STRING");
+        received = atom("SAVED_TEXT");
+        start();
+    }
+    ~ClipboardManagerPeer() override { stop(); }
+
+    // Every text stored so far, in order.
+    std::vector<std::string> saved()
+    {
+        std::lock_guard guard(mutex);
+        return texts;
+    }
+
+private:
+    void handle(const XEvent& event) override
     {
         if (event.type == SelectionRequest) {
             const XSelectionRequestEvent& request = event.xselectionrequest;
-            if (request.selection == manager && request.target == saveTargets && !waiting) {
+            if (request.target == saveTargets && !waiting) {
                 pending = request;
                 waiting = true;
                 XConvertSelection(display, clipboard, utf8, received, window, CurrentTime);
@@ -94,29 +175,11 @@ private:
         }
     }
 
-    void answer(const XSelectionRequestEvent& request, Atom property)
-    {
-        XEvent reply {};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = request.requestor;
-        reply.xselection.selection = request.selection;
-        reply.xselection.target = request.target;
-        reply.xselection.property = property;
-        reply.xselection.time = request.time;
-        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-        XFlush(display);
-    }
-
-    Display* display { nullptr };
-    ::Window window { None };
-    Atom manager {}, saveTargets {}, clipboard {}, utf8 {}, received {};
-    bool owner { false };
+    Atom saveTargets {}, clipboard {}, utf8 {}, received {};
     bool waiting { false };
     XSelectionRequestEvent pending {};
-    std::atomic<bool> stopped { false };
     std::mutex mutex;
     std::vector<std::string> texts;
-    std::thread server;
 };
 
 } // namespace orvel::test

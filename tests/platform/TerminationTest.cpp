@@ -6,7 +6,7 @@
 #include "ui/Clipboard.h"
 
 // After the framework's headers: the X headers' macros would meet their names.
-#include "platform/ClipboardManagerPeer.h"
+#include "platform/ClipboardPeers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

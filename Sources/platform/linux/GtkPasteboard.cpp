@@ -117,6 +117,13 @@ void GtkPasteboard::write(const PasteboardContent& content)
     gtk_clipboard_set_can_store(desktopClipboard(), nullptr, 0);
 }
 
+bool GtkPasteboard::holdsOwnWrite()
+{
+    // The selection's owner is a window of this process only while GTK serves what was written.
+    return GtkHost::isStarted()
+        && gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD) != nullptr;
+}
+
 void GtkPasteboard::keepAfterExit()
 {
     // GTK asks only while this program owns the clipboard, and gives up after ten seconds.

@@ -21,6 +21,7 @@ public:
     void write(const PasteboardContent&) override;
     std::optional<std::vector<String>> readFileNames() override;
     std::optional<String> readText() override;
+    bool holdsOwnWrite() override;
     void keepAfterExit() override;
 };
 
