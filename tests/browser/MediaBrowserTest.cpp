@@ -151,7 +151,7 @@ protected:
         MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
         MediaBrowserLibrary::terminateAll();
         MBLibraryLoaderThread::waitForActiveLoads();
-        MediaBrowserLibrary::librariesPath = String();
+        MediaBrowserLibrary::setLibrariesPath(String());
     }
 
     void waitForImports()
