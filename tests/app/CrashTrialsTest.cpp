@@ -278,8 +278,6 @@ void usePreferencesIn(const std::string& folder)
     setApplicationNames("Quillframe", "Tessaly");
 }
 
-// The in-file XMP write is not among them: the toolkit rewrites the file in place, and a kill
-// can leave it damaged until that write goes through a temporary copy.
 const std::map<std::string, Writer>& writers()
 {
     static const std::map<std::string, Writer> all {
@@ -338,6 +336,22 @@ const std::map<std::string, Writer>& writers()
                     std::vector<PreviewMetadata> entries;
                     if (!XMPManager::extractXMP(String((folder + "/shot.dat").c_str()), packet)
                         || !XMPManager::extractToPreviewMetadata(packet.data(), int(packet.size()), entries))
+                        return -1;
+                    return versionInText(packet);
+                } } },
+        { "xmp-in-file",
+            { [](const std::string& folder, int version) {
+                 if (version == 1)
+                     XMPManager::init();
+                 // A sidecar would mean the packet did not go into the photograph.
+                 if (!XMPManager::updateWithMetadata(String((folder + "/photo.jpg").c_str()), cityOf(version))
+                     || fs::exists(folder + "/photo.xmp"))
+                     std::abort();
+             },
+                [](const std::string& folder) {
+                    std::string path = folder + "/photo.jpg";
+                    std::string packet;
+                    if (!isWholeJPEG(path) || !XMPManager::extractXMP(String(path.c_str()), packet))
                         return -1;
                     return versionInText(packet);
                 } } },
