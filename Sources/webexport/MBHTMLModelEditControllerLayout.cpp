@@ -3,6 +3,7 @@
 #include "batch/OutputFormatControls.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
+#include "render/TextLayout.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ColorPicker.h"
@@ -38,8 +39,8 @@ namespace {
 using Editor = MBHTMLModelEditController;
 using FieldRow = Editor::FieldRow;
 
-constexpr float windowWidth = 720;
-constexpr float windowHeight = 480;
+constexpr float windowWidth = 760;
+constexpr float windowHeight = 500;
 constexpr float pagesHeight = 400;
 constexpr float right = 350;
 
@@ -197,20 +198,21 @@ const TranslatedText setImage { "Set Image...", "Choisir l'image...", "Bild wäh
 
 struct ButtonRow {
     Button* Editor::*button;
+    const char* id;
     TranslatedText caption;
     size_t page;
     Rectangle frame;
 };
 
 const ButtonRow buttonRows[] = {
-    { &Editor::pickLogoImage, setImage, mainPage, { 0, 178, 140, 198 } },
-    { &Editor::setImageWaterMarkFile, setImage, formatPage, { 0, formatRow(6), 140, formatRow(6) + 20 } },
-    { &Editor::setMovieWaterMarkFile, setImage, formatPage, { right, formatRow(6), right + 140, formatRow(6) + 20 } },
-    { &Editor::movieSettings, { "Settings...", "Réglages...", "Einstellungen..." }, formatPage,
+    { &Editor::pickLogoImage, "pickLogoImage", setImage, mainPage, { 0, 178, 140, 198 } },
+    { &Editor::setImageWaterMarkFile, "setImageWaterMarkFile", setImage, formatPage, { 0, formatRow(6), 140, formatRow(6) + 20 } },
+    { &Editor::setMovieWaterMarkFile, "setMovieWaterMarkFile", setImage, formatPage, { right, formatRow(6), right + 140, formatRow(6) + 20 } },
+    { &Editor::movieSettings, "movieSettings", { "Settings...", "Réglages...", "Einstellungen..." }, formatPage,
         { right, formatRow(12), right + 140, formatRow(12) + 20 } },
-    { &Editor::shopCreateFieldLocalDB, { "Create fields", "Créer les champs", "Felder anlegen" }, shopPage,
+    { &Editor::shopCreateFieldLocalDB, "shopCreateFieldLocalDB", { "Create fields", "Créer les champs", "Felder anlegen" }, shopPage,
         { 145, 225, 330, 245 } },
-    { &Editor::shopCreateFieldHostedID, { "Create field", "Créer le champ", "Feld anlegen" }, shopPage,
+    { &Editor::shopCreateFieldHostedID, "shopCreateFieldHostedID", { "Create field", "Créer le champ", "Feld anlegen" }, shopPage,
         { right + 145, 101, right + 330, 121 } },
 };
 
@@ -280,7 +282,7 @@ void MBHTMLModelEditController::build()
         { "HTML Model Editor", "Éditeur de modèle HTML", "HTML-Modelleditor" });
     m_window = window;
     auto* tabs = new TabView;
-    tabs->setFrame({ 0, 0, 700, pagesHeight });
+    tabs->setFrame({ 0, 0, 710, pagesHeight });
     tabs->link(window->contentView);
     tabs->setNTabs(int(std::size(pageTitles)));
     std::vector<View*> pages;
@@ -294,9 +296,11 @@ void MBHTMLModelEditController::build()
         // The tab view's tree keeps the page.
         page->release();
     }
+    tabs->setFont(dialogFont());
     tabs->setCurrentTab(0, true, true);
     // A change of page comes back as its own message.
     tabs->messageHandler = this;
+    tabs->setStringID(String("wizardRoot"));
     m_pages = tabs;
     buildMetadataPanes(pages[metadataPage]);
     buildPages(pages);
@@ -311,6 +315,10 @@ void MBHTMLModelEditController::build()
     setTranslatedCaption(nextTab, { "Next", "Suivant", "Weiter" });
     closeButton = window->addButton(String("Close"), { 587, buttonsTop, 687, buttonsTop + 20 }, this, 0, true, nullptr);
     setTranslatedCaption(closeButton, { "Close", "Fermer", "Schließen" });
+    const std::pair<Button*, const char*> bottomButtons[] = { { testButton, "test" }, { previousTab, "previousTab" },
+        { nextTab, "nextTab" }, { closeButton, "close" } };
+    for (const auto& [button, id] : bottomButtons)
+        button->setStringID(String(id));
     fillCurrencies();
     fillFormatPopups();
     updateUserMetadataLinks();
@@ -348,8 +356,9 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
         if (row.label.english)
             pageCaption(page, { row.left, row.y + 4, row.left + 140, row.y + 17 }, row.label);
         TextField* text = TextField::createTextField(page,
-            { row.left + row.fieldLeft, row.y, row.left + row.fieldRight, row.y + 20 }, nullptr, TextFieldSkinStandard, 0,
+            { row.left + row.fieldLeft, row.y, row.left + row.fieldRight, row.y + 20 }, dialogFont(), TextFieldSkinStandard, 0,
             this);
+        text->setStringID(String(row.key));
         m_fields.push_back({ row.key, text, row.fallback });
     }
     static std::atomic<int> editors { 0 };
@@ -360,11 +369,12 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
         if (row.page == metadataPage)
             page = std::string(row.key) == "showLabelsForClipMetadata" ? clipMetadataPane : mediaMetadataPane;
         Button* button = Button::createButton(page, { row.left, row.y, row.left + 330, row.y + 20 },
-            String(row.caption.english), nullptr, row.style, true, true, 0, this);
+            String(row.caption.english), dialogFont(), row.style, true, true, 0, this);
         setTranslatedCaption(button, row.caption);
         if (row.style == ButtonStyleRadio)
             button->setMutualExclusionGroup(shopGroup);
         button->setDown(row.fallback != 0, false);
+        button->setStringID(String(row.key));
         m_toggles.push_back({ row.key, button, row.fallback });
     }
     for (const PopupRow& row : popupRows) {
@@ -376,7 +386,9 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
         popup->setItems(itemsOf(row.items));
         if (!row.items.empty())
             popup->setDoubleValue(row.fallback, 0, false);
+        popup->font = dialogFont();
         popup->messageHandler = this;
+        popup->setStringID(String(row.key));
         m_popups.push_back({ row.key, popup });
     }
     for (const ColorRow& row : colorRows) {
@@ -388,12 +400,14 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
         for (int index = 0; index < 3; ++index)
             picker->setDoubleValue(row.fallback[index], index, false);
         picker->messageHandler = this;
+        picker->setStringID(String(row.key));
         m_colors.push_back({ row.key, picker, { row.fallback[0], row.fallback[1], row.fallback[2] } });
     }
     for (const ButtonRow& row : buttonRows) {
-        this->*row.button = Button::createButton(pages[row.page], row.frame, String(row.caption.english), nullptr,
+        this->*row.button = Button::createButton(pages[row.page], row.frame, String(row.caption.english), dialogFont(),
             ButtonStylePush, false, true, 0, this);
         setTranslatedCaption(this->*row.button, row.caption);
+        (this->*row.button)->setStringID(String(row.id));
     }
     for (const CaptionRow& row : captionRows)
         pageCaption(pages[row.page], row.frame, row.text);
@@ -403,7 +417,9 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
     imageQuality->setFrame({ 145, formatRow(12) + 4, 270, formatRow(12) + 16 });
     imageQuality->setDoubleValue(0.75, 0, false);
     imageQuality->messageHandler = this;
-    directModeNote = pageCaption(pages[shopPage], { right, 185, 680, 260 }, directNote);
+    imageQuality->setStringID(String("imageQuality"));
+    directModeNote = pageCaption(pages[shopPage], { right, 185, 680, 290 }, directNote);
+    directModeNote->wrap = int(TextWrap::AtWidth);
 }
 
 void MBHTMLModelEditController::buildLanguagePage(View* page)
@@ -413,15 +429,16 @@ void MBHTMLModelEditController::buildLanguagePage(View* page)
     languagesHost->setStringID(String("publishingLanguages"));
     languagesHost->setFrame({ 0, 25, 180, 275 });
     languagesHost->link(page);
-    newLanguageButton = Button::createButton(page, { 10, 285, 170, 305 }, String("New Language"), nullptr,
+    newLanguageButton = Button::createButton(page, { 10, 285, 170, 305 }, String("New Language"), dialogFont(),
         ButtonStylePush, false, true, 0, this);
+    newLanguageButton->setStringID(String("newLanguage"));
     setTranslatedCaption(newLanguageButton, { "New Language", "Nouvelle langue", "Neue Sprache" });
     pageCaption(page, { 200, 25, 680, 38 }, { "Translation Dictionary", "Dictionnaire de traduction", "Übersetzungswörterbuch" });
     auto* tableHost = new View;
     tableHost->setStringID(String("languageMapping"));
     tableHost->setFrame({ 200, 43, 700, 305 });
     tableHost->link(page);
-    pageCaption(page, { 0, 315, 700, 345 }, languagesNote);
+    pageCaption(page, { 0, 315, 700, 345 }, languagesNote)->wrap = int(TextWrap::AtWidth);
     m_translateTable = new MBHTMLModelEditTranslateTableController(tableHost);
     m_languages = new MBHTMLModelEditLanguageController(languagesHost, m_translateTable);
 }
