@@ -6,6 +6,7 @@
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "ui/BoxView.h"
+#include "ui/Caption.h"
 #include "ui/Control.h"
 #include "ui/PullDownMenu.h"
 #include "ui/RWLockGuards.h"
@@ -40,10 +41,17 @@ nlohmann::json treeOf(View& view, int depth)
         node["caption"] = control->caption().asCString();
         if (control->nStringValues() > 0)
             node["text"] = control->stringValue(0).asCString();
-    } else if (auto* box = dynamic_cast<BoxView*>(&view))
+    } else if (auto* box = dynamic_cast<BoxView*>(&view)) {
         node["caption"] = box->caption().asCString();
+    } else if (auto* caption = dynamic_cast<Caption*>(&view)) {
+        node["caption"] = caption->caption().asCString();
+    }
     if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {
         node["open"] = menu->isDown();
+        {
+            ReadLockHold hold(menu->controlLock());
+            node["contextual"] = menu->menuKind == PullDownMenuKindContextual;
+        }
         node["items"] = PullDownMenuRows::describe(*menu, menu->items());
     }
     // A root view with nothing left to draw is what the screen shows.
