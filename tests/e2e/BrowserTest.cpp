@@ -1,5 +1,6 @@
 // The browser window on a small folder: dropped on the Groups panel, its group shown in the grid.
 
+#include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
 #include "e2e/support/VirtualDisplay.h"
@@ -123,16 +124,7 @@ std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
     return all;
 }
 
-std::vector<std::string> namesIn(const json& list)
-{
-    std::vector<std::string> names;
-    if (!list.is_null()) {
-        for (const json& object : list["objects"])
-            names.push_back(object["name"]);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> namesIn(const json& list) { return BrowserPanels::sortedNames(list); }
 
 // The cell of the object of that name in the column list whose objects include it.
 json cellNamed(ProgramUnderTest& program, MainWindow& window, const std::string& name)

@@ -65,6 +65,10 @@ nlohmann::json treeOf(View& view, int depth)
         node["path"] = pathOf(*bar);
     if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {
         node["open"] = menu->isDown();
+        {
+            ReadLockHold hold(menu->controlLock());
+            node["contextual"] = menu->menuKind == PullDownMenuKindContextual;
+        }
         node["items"] = PullDownMenuRows::describe(*menu, menu->items());
     }
     // A root view with nothing left to draw is what the screen shows.
