@@ -55,6 +55,15 @@ int conditionCode(const String& name)
 
 } // namespace
 
+MediaFileFindConditionBlockField MediaFileFindConditionBlockField::of(int metadataID, int condition, const String& value)
+{
+    MediaFileFindConditionBlockField field;
+    field.MetadataID = metadataID;
+    field.Condition = condition;
+    field.setValue(value);
+    return field;
+}
+
 void MediaFileFindConditionBlockField::setValue(const String& value)
 {
     Value = value;
