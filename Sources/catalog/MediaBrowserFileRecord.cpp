@@ -7,6 +7,8 @@
 #include "metadata/MBMetadataDatabase.h"
 #include "thesaurus/MBThesaurus.h"
 
+#include <vector>
+
 namespace orvel {
 
 Lock MediaBrowserFile::pathIDMapLock;
@@ -52,11 +54,17 @@ void splitURL(const String& url, String& name, String& folder)
         folder = url.subString(0, separator);
 }
 
+// The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
+// joins them), in a buffer of its own length.
 String joinURL(const String& folder, const String& name)
 {
-    String url = folder;
-    url.appendPathComponent(name);
-    return url;
+    bool separated = !folder.isEmpty() && folder.unitAt(folder.length() - 1) != '/';
+    thread_local std::vector<uint16_t> units;
+    units.assign(folder.units(), folder.units() + folder.length());
+    if (separated)
+        units.push_back('/');
+    units.insert(units.end(), name.units(), name.units() + name.length());
+    return String::exact(units.data(), int(units.size()));
 }
 
 // A text stored as itself in the oldest layouts and as a pool index in the newer ones. Version 4
@@ -76,6 +84,21 @@ bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int 
         return true;
     }
     return context.poolText(pool, index, text);
+}
+
+// A value text's interned key; pooled texts are interned once per file.
+bool readValueKey(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, long long& key)
+{
+    if (inline_ || context.version <= lastVersionWithPathIDs) {
+        String text;
+        if (!readText(stream, context, ValuePool, inline_, text))
+            return false;
+        key = MBMetadata::stringToKey(text);
+        return true;
+    }
+    int index = -1;
+    stream >> index;
+    return !stream.hasFailed() && context.valueKey(index, key);
 }
 
 void discard(Object* object)
@@ -101,7 +124,7 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
         stream << server->IDtoUrl(urlID);
     stream << int(userMetadata.size());
     for (auto& [fieldID, key] : userMetadata)
-        stream << fieldID << context.poolIndex(ValuePool, MBMetadata::keyToString(key));
+        stream << fieldID << context.valuePoolIndex(key);
     stream << int(manualPositions.size());
     for (auto& [sorterID, position] : manualPositions)
         stream << sorterID << position;
@@ -124,12 +147,11 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         int nameIndex = -1;
         int folderIndex = -1;
         stream >> nameIndex >> folderIndex;
-        String name;
-        String folder;
-        if (stream.hasFailed() || !context.poolText(FileNamePool, nameIndex, name)
-            || !context.poolText(FolderPool, folderIndex, folder))
+        const String* name = context.poolEntry(FileNamePool, nameIndex);
+        const String* folder = context.poolEntry(FolderPool, folderIndex);
+        if (stream.hasFailed() || !name || !folder)
             return false;
-        m_url = joinURL(folder, name);
+        m_url = joinURL(*folder, *name);
         prepareURL();
     }
 
@@ -138,6 +160,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     if (!readText(stream, context, CodecPool, inlineCodecs, videoCodec)
         || !readText(stream, context, CodecPool, inlineCodecs, soundCodec))
         return false;
+    videoCodec.compact();
+    soundCodec.compact();
     double reserved = 0.0;
     long long size = 0;
     stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
@@ -162,11 +186,10 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int fieldID = 0;
-        String text;
+        long long key = 0;
         stream >> fieldID;
-        if (!readText(stream, context, ValuePool, inlineCodecs, text))
+        if (!readValueKey(stream, context, inlineCodecs, key))
             break;
-        long long key = MBMetadata::stringToKey(text);
         if (isUserField(fieldID)) {
             userMetadata.emplace(fieldID, key);
         } else {

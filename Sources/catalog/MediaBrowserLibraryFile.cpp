@@ -165,9 +165,10 @@ void MediaBrowserLibrary::write(Stream& stream)
     });
     for (int pool = 0; pool < poolCount; ++pool) {
         writeChunk(stream, StringPoolChunk, [&] {
-            stream << pool << int(context.poolMaps[pool].size());
-            for (auto& [text, index] : context.poolMaps[pool])
-                stream << text << index;
+            const std::vector<const String*>& texts = context.poolTexts(pool);
+            stream << pool << int(texts.size());
+            for (size_t index = 0; index < texts.size(); ++index)
+                stream << *texts[index] << int(index);
         });
     }
     writeChunk(stream, GroupTreeChunk, [&] { m_rootGroup->write(stream, context); });

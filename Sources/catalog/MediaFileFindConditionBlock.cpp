@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogueDictionaryReading.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "catalog/SearchFold.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
@@ -67,6 +68,7 @@ MediaFileFindConditionBlockField MediaFileFindConditionBlockField::of(int metada
 void MediaFileFindConditionBlockField::setValue(const String& value)
 {
     Value = value;
+    foldedValue = searchFolded(value);
     std::string text = value.asCString();
     parsedInteger = parseInteger64(text);
     parsedNumber = parseDouble(text);

@@ -17,6 +17,8 @@ struct MediaFileFindConditionBlockField {
     int MetadataID { 0 };
     int Condition { 0 };
     String Value;
+    // Value folded for searching, as item names are kept.
+    String foldedValue;
     Date parsedDate;
     int64_t parsedInteger { 0 };
     double parsedNumber { 0.0 };

@@ -9,7 +9,7 @@ String searchFolded(const String& text)
     std::vector<uint16_t> units(size_t(text.length()));
     for (int index = 0; index < text.length(); ++index)
         units[size_t(index)] = String::foldedUnit(text.unitAt(index));
-    return String(units.data(), int(units.size()));
+    return String::exact(units.data(), int(units.size()));
 }
 
 } // namespace orvel

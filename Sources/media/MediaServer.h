@@ -6,6 +6,7 @@
 #include "core/ThreadObject.h"
 #include "media/MemoryBudget.h"
 #include "media/MediaType.h"
+#include "media/MediaURLTable.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -164,8 +165,7 @@ private:
     RWLock m_listenersLock;
     std::set<MediaChangeListener*> m_changeListeners;
     std::map<int, Media*> m_mediaByID;
-    std::map<String, int, StringLess> m_urlToID;
-    std::map<int, String> m_idToURL;
+    MediaURLTable m_urls;
     std::vector<MediaService*> m_services;
     // Read by the catalogues' and workers' threads while the main thread may set it.
     std::atomic<MediaPreviewCache*> m_previewCache { nullptr };
