@@ -45,13 +45,14 @@ int lastSeparatorBeforeEnd(const String& url)
 void splitURL(const String& url, String& name, String& folder)
 {
     int separator = lastSeparatorBeforeEnd(url);
-    name = separator < 0 ? url : url.subString(separator + 1);
+    // At their own length: new ones become keys of the catalogue file's pools.
+    name = String::exact(url.units() + separator + 1, url.length() - separator - 1);
     if (separator < 0)
         folder = String();
     else if (separator == 0)
         folder = String("/");
     else
-        folder = url.subString(0, separator);
+        folder = String::exact(url.units(), separator);
 }
 
 // The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
@@ -181,8 +182,13 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         }
     }
 
-    auto* record = new MBMetadata;
-    bool filled = false;
+    // Made only when the file carries fields of the store or keywords: most items have none.
+    MBMetadata* record = nullptr;
+    auto filledRecord = [&record]() -> MBMetadata& {
+        if (!record)
+            record = new MBMetadata;
+        return *record;
+    };
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int fieldID = 0;
@@ -190,12 +196,10 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         stream >> fieldID;
         if (!readValueKey(stream, context, inlineCodecs, key))
             break;
-        if (isUserField(fieldID)) {
+        if (isUserField(fieldID))
             userMetadata.emplace(fieldID, key);
-        } else {
-            record->fields[fieldID] = key;
-            filled = true;
-        }
+        else
+            filledRecord().fields[fieldID] = key;
     }
     if (version >= firstVersionWithKeywords && version <= lastVersionWithKeywords) {
         int keywords = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
@@ -203,11 +207,10 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             String keyword;
             if (!readText(stream, context, ValuePool, inlineCodecs, keyword))
                 break;
-            record->keywords.insert(MBThesaurus::stringToKey(keyword));
+            // Keywords of those layouts live only in the catalogue file: dropped here, they
+            // would be lost.
+            filledRecord().keywords.insert(MBThesaurus::stringToKey(keyword));
         }
-        // Keywords of those layouts live only in the catalogue file: dropped here, they
-        // would be lost.
-        filled = filled || !record->keywords.empty();
     }
 
     int positions = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
@@ -219,19 +222,19 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     }
 
     if (stream.hasFailed()) {
-        discard(record);
+        if (record)
+            discard(record);
         return false;
     }
     // Fields of the metadata store found in an old file go to the store; otherwise the item
     // takes the store's record, which arrives later in a message when it is not loaded yet.
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
-    if (filled) {
+    if (record) {
         record->orientation = orientation;
         setMetadata(record);
         if (store)
             store->setMetadataForURL(urlID(), record);
     } else {
-        discard(record);
         MBMetadata* stored = store ? store->metadataForURL(urlID()) : nullptr;
         setMetadata(stored);
         if (stored)

@@ -7,10 +7,13 @@ namespace orvel {
 
 int MediaBrowserLibrarySerializeContext::poolIndex(int pool, const String& text)
 {
-    auto [entry, added] = poolMaps[pool].try_emplace(text, int(poolOrders[pool].size()));
+    auto& map = poolMaps[pool];
+    auto found = map.find(text);
+    if (found != map.end())
+        return found->second;
     // The keys of an unordered map stay where they are while it grows.
-    if (added)
-        poolOrders[pool].push_back(&entry->first);
+    auto entry = map.emplace(String::exact(text.units(), text.length()), int(poolOrders[pool].size())).first;
+    poolOrders[pool].push_back(&entry->first);
     return entry->second;
 }
 

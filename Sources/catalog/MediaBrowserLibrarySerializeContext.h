@@ -50,7 +50,7 @@ public:
 
     int version { writtenVersion };
     MediaBrowserLibrary* catalogue { nullptr };
-    std::map<MediaBrowserFile*, int> itemIndexes;
+    std::unordered_map<MediaBrowserFile*, int> itemIndexes;
     std::vector<MediaBrowserFile*> items;
     std::unordered_map<String, int, StringHash> poolMaps[poolCount];
     std::vector<const String*> poolOrders[poolCount];

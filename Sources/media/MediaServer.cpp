@@ -318,7 +318,9 @@ Media* MediaServer::parkedMedia(int urlID)
 
 int MediaServer::urlToID(String url, bool preLocked) { return urlToIDRef(url, preLocked); }
 
-int MediaServer::urlToIDRef(String& url, bool preLocked)
+int MediaServer::urlToIDRef(String& url, bool preLocked) { return urlToIDOf(url, preLocked); }
+
+int MediaServer::urlToIDOf(const String& url, bool preLocked)
 {
     if (!preLocked)
         urlMapLock.lock();

@@ -62,6 +62,8 @@ public:
     // The id of a path, handed out on first sight. With `preLocked` the caller holds
     // urlMapLock for writing through urlToIDPreLock.
     virtual int urlToIDRef(String& url, bool preLocked);
+    // The same, for a path the caller holds and does not copy.
+    int urlToIDOf(const String& url, bool preLocked);
     virtual int urlToID(String url, bool preLocked);
     // Empty for an id never handed out.
     virtual String IDtoUrl(int urlID);
