@@ -110,6 +110,44 @@ TEST(RWLockTest, NewReaderWaitsBehindAWaitingWriter)
     EXPECT_EQ(order, (std::vector<std::string> { "write", "read" }));
 }
 
+TEST(RWLockTest, ReadersWaitingBehindAWriterEnterBeforeTheNextWriter)
+{
+    RWLock lock;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    auto note = [&](const char* event) {
+        std::lock_guard guard(orderMutex);
+        order.push_back(event);
+    };
+    auto waitUntil = [](auto condition) {
+        while (!condition())
+            std::this_thread::yield();
+    };
+
+    ASSERT_TRUE(lock.writeLock());
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.emplace_back([&] {
+            lock.lock();
+            note("read");
+            lock.unlock();
+        });
+    }
+    waitUntil([&] { return lock.blockedReaders() == 2; });
+    std::thread writer([&] {
+        lock.writeLock();
+        note("write");
+        lock.writeUnlock();
+    });
+    waitUntil([&] { return lock.waitingWriters() == 2; });
+
+    lock.writeUnlock();
+    writer.join();
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(order, (std::vector<std::string> { "read", "read", "write" }));
+}
+
 TEST(RWLockTest, WriterWritesAgainAndFreesAfterAsManyUnlocks)
 {
     RWLock lock;
