@@ -467,11 +467,11 @@ TEST_F(GridCommandTest, TurnsAndRatingsMeetInTheItemsRecordOfTheMetadataStore)
     };
     a->orientation = 0;
     a->rate = 0;
-    grid.listView->setMultiSelection(std::set<int> { 0 });
+    grid.listView()->setMultiSelection(std::set<int> { 0 });
 
-    grid.applyRotateFunction(grid.listView, -215);
+    grid.applyRotateFunction(grid.listView(), -215);
     EXPECT_EQ(stored(), std::pair(1, 0));
-    grid.applyStarsToSelection(grid.listView, 4);
+    grid.applyStarsToSelection(grid.listView(), 4);
     EXPECT_EQ(stored(), std::pair(1, 4));
     history->undo();
     EXPECT_EQ(stored(), std::pair(1, 0));

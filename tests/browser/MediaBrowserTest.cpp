@@ -713,7 +713,7 @@ TEST_F(MediaBrowserTest, RatingsFromTheGridGoToTheMetadataStoreAndOnceToTheWrite
     std::string first = file("first.jpg");
     std::string second = file("second.jpg");
     MBPreviewController* grid = gridShowingGroup({ first.c_str(), second.c_str() });
-    grid->listView->setMultiSelection(std::set<int> { 0, 1 });
+    grid->listView()->setMultiSelection(std::set<int> { 0, 1 });
     BatchJobRecorder jobs;
 
     // The rating keys reach the grid through the browser, as from the grid's menu.
