@@ -90,11 +90,13 @@ bool isOwnCommand(int id)
     }
 }
 
-// "Undo <DESC>" with the name of what the current history would undo or redo.
+// "Undo <DESC>" with the name of what the current history would undo or redo; a step without
+// a name leaves the bare "Undo", not "Undo " with the placeholder's space.
 String undoTitle(int slot, const String& action)
 {
     String title = tableText(slot);
     title.replace(String("<DESC>"), action);
+    title.cropByRemovingEmptyChars();
     return title;
 }
 
@@ -201,7 +203,7 @@ void QFApp::handleMenuMessage(int id)
         saveCurrentCatalogue();
         break;
     case DelayImportCommand:
-        MediaBrowserLibrary::setDelayImportMode(!MediaBrowserLibrary::isDelayImportMode);
+        MediaBrowserLibrary::setDelayImportMode(!MediaBrowserLibrary::isDelayImportMode());
         break;
     case CheckForUpdateCommand:
         if (mainWindow && mainWindow->rootView() && !QFCheckVersion::serverAddress().isEmpty())
@@ -277,7 +279,7 @@ void QFApp::updateMenuItem(MenuItem* item)
         break;
     case DelayImportCommand:
         item->enabled = true;
-        item->checked = MediaBrowserLibrary::isDelayImportMode;
+        item->checked = MediaBrowserLibrary::isDelayImportMode();
         break;
     case SaveAllCatalogsCommand:
         item->enabled = MediaBrowserLibrary::oneLibraryDirty();
