@@ -164,6 +164,16 @@ void RWLock::leaveLastRead(RWLockHold& hold)
 
 bool RWLock::writeLock(bool tryOnly)
 {
+    return enterWriters(true, !tryOnly);
+}
+
+bool RWLock::tryWriteLock()
+{
+    return enterWriters(false, false);
+}
+
+bool RWLock::enterWriters(bool waitForWriter, bool waitForReaders)
+{
     ThreadHolds& holds = threadHolds;
     RWLockHold* hold = holds.find(this);
     if (hold && hold->waitsToWrite) {
@@ -174,6 +184,11 @@ bool RWLock::writeLock(bool tryOnly)
         hold = &holds.add(this);
 
     std::unique_lock guard(m_stateMutex);
+    if (!waitForWriter && m_writerOwnsGate) {
+        guard.unlock();
+        holds.removeIfEmpty(hold);
+        return false;
+    }
     hold->waitsToWrite = true;
     if (m_waitingWriters++ == 0)
         m_state.fetch_or(writersPresent, std::memory_order_acq_rel);
@@ -187,7 +202,7 @@ bool RWLock::writeLock(bool tryOnly)
     m_writerOwnsGate = true;
     m_writerDepth = 1;
 
-    if (tryOnly && !everyReaderWaitsToWrite()) {
+    if (!waitForReaders && !everyReaderWaitsToWrite()) {
         leaveWriters(*hold);
         guard.unlock();
         holds.removeIfEmpty(hold);
