@@ -305,18 +305,15 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
             [&] { return cellPixels(picture.name).any(picture.accepts); }, std::string("the thumbnail of ") + picture.name);
     }
     // Stored with cyan on top and magenta below, shown turned a quarter clockwise: cyan on the
-    // right of magenta, level with it.
-    ScreenPixels turned;
-    program->waitUntil(
-        [&] {
-            turned = cellPixels("turned");
-            return turned.any(isCyan) && turned.any(isMagenta);
-        },
-        "the turned picture's thumbnail");
-    auto cyan = *turned.centre(isCyan);
-    auto magenta = *turned.centre(isMagenta);
-    EXPECT_GT(cyan.first, magenta.first + 5);
-    EXPECT_LT(std::abs(cyan.second - magenta.second), 3);
+    // right of magenta, level with it. The file's orientation reaches the item through the
+    // metadata store, after the preview itself: the thumbnail may show upright at first.
+    auto drawnTurned = [&] {
+        ScreenPixels turned = cellPixels("turned");
+        auto cyan = turned.centre(isCyan);
+        auto magenta = turned.centre(isMagenta);
+        return cyan && magenta && cyan->first > magenta->first + 5 && std::abs(cyan->second - magenta->second) < 3;
+    };
+    program->waitUntil(drawnTurned, "the turned picture's thumbnail drawn turned");
 }
 
 TEST_F(Browser, FlattenAndNewGroupAreEachOneUndoStep)
@@ -416,12 +413,18 @@ TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
 
     auto saved = saveWithCtrlS(*program, *window);
     json groups = program->ask("groups");
+    // The Groups panel left inside Trip.
+    auto pathNames = [&] { return groupsList(*window)["path"]["names"]; };
+    enterGroup("Trip");
+    program->waitUntil([&] { return pathNames().size() == 2; }, "the level of Trip");
+    json level = pathNames();
     window->key("q", { "ctrl" });
     ASSERT_EQ(program->waitForExit(), 0);
 
     start();
     EXPECT_EQ(program->ask("groups"), groups);
     EXPECT_FALSE(currentCatalogue(*window)["dirty"]);
+    program->waitUntil([&] { return pathNames() == level; }, "the Groups panel back inside Trip");
     program->waitUntil(
         [&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the saved ratings in the grid");
     // The grid's thumbnails come from the database: no file is decoded again.
