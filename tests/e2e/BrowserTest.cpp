@@ -390,9 +390,11 @@ TEST_F(Browser, ARejectedItemLeavesTheGridUntilShowRejected)
 }
 
 // Ctrl+S saves the current catalogue: its file written anew, Save Catalog disabled until the
-// next change. Answers the file's time.
+// next change. Answers the file's time. Saved once the ratings are written into the files,
+// whose new sizes and dates change the catalogue again.
 std::filesystem::file_time_type saveWithCtrlS(ProgramUnderTest& program, MainWindow& window)
 {
+    program.waitUntil([&] { return currentCatalogue(window)["workingThreads"] == 0; }, "the metadata writes done");
     window.key("s", { "ctrl" });
     program.waitUntil([&] { return !currentCatalogue(window)["dirty"].get<bool>(); }, "the catalogue saved");
     EXPECT_FALSE(menuItem(window, "File", -4)["enabled"]) << "Save Catalog";
