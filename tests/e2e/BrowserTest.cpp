@@ -316,6 +316,44 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
     program->waitUntil(drawnTurned, "the turned picture's thumbnail drawn turned");
 }
 
+// The lime top and the yellow bottom of a lime-to-yellow gradient.
+bool isLime(int r, int g, int b) { return g > 200 && r < 60 && b < 60; }
+bool isYellow(int r, int g, int b) { return r > 200 && g > 200 && b < 60; }
+
+TEST_F(Browser, ControlRTurnsTheSelectedThumbnailAndControlZTurnsItBack)
+{
+    start();
+    dropFixture();
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)).size() == 4; }, "the items in the grid");
+    json windowFrame = window->description()["frame"];
+    // Where the lime half lies against the yellow one in the thumbnail of "wide".
+    auto limeAgainstYellow = [&] {
+        window->waitUntilDrawn();
+        json cell = cellNamed(*program, *window, "wide");
+        cell["x"] = cell["x"].get<double>() + windowFrame["x"].get<double>();
+        cell["y"] = cell["y"].get<double>() + windowFrame["y"].get<double>();
+        ScreenPixels pixels = screenPixels(cell);
+        auto lime = pixels.centre(isLime);
+        auto yellow = pixels.centre(isYellow);
+        if (!lime || !yellow)
+            return std::string("none");
+        if (lime->second + 5 < yellow->second)
+            return std::string("above");
+        return lime->first > yellow->first + 5 ? std::string("right") : std::string("elsewhere");
+    };
+    program->waitUntil([&] { return limeAgainstYellow() == "above"; }, "the upright thumbnail of wide");
+    window->click(cellNamed(*program, *window, "wide"));
+    window->key("r", { "ctrl" });
+    program->waitUntil([&] { return limeAgainstYellow() == "right"; }, "the thumbnail turned a quarter clockwise");
+    EXPECT_TRUE(currentCatalogue(*window)["dirty"]);
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return limeAgainstYellow() == "above"; }, "the turn undone");
+    // The turn is a step without a name: the bare title, no trailing space.
+    EXPECT_EQ(menuItem(*window, "Edit", -109)["title"], "Redo");
+    window->key("z", { "ctrl", "shift" });
+    program->waitUntil([&] { return limeAgainstYellow() == "right"; }, "the turn redone");
+}
+
 TEST_F(Browser, FlattenAndNewGroupAreEachOneUndoStep)
 {
     start();
