@@ -1,5 +1,6 @@
 // The browser window on a small folder: dropped on the Groups panel, its group shown in the grid.
 
+#include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
 #include "e2e/support/VirtualDisplay.h"
@@ -123,16 +124,7 @@ std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
     return all;
 }
 
-std::vector<std::string> namesIn(const json& list)
-{
-    std::vector<std::string> names;
-    if (!list.is_null()) {
-        for (const json& object : list["objects"])
-            names.push_back(object["name"]);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> namesIn(const json& list) { return BrowserPanels::sortedNames(list); }
 
 // The cell of the object of that name in the column list whose objects include it.
 json cellNamed(ProgramUnderTest& program, MainWindow& window, const std::string& name)
@@ -305,15 +297,14 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
             [&] { return cellPixels(picture.name).any(picture.accepts); }, std::string("the thumbnail of ") + picture.name);
     }
     // Stored with cyan on top and magenta below, shown turned a quarter clockwise: cyan on the
-    // right of magenta, level with it. The file's orientation reaches the item through the
-    // metadata store, after the preview itself: the thumbnail may show upright at first.
-    auto drawnTurned = [&] {
-        ScreenPixels turned = cellPixels("turned");
-        auto cyan = turned.centre(isCyan);
-        auto magenta = turned.centre(isMagenta);
+    // right of magenta, level with it. The orientation comes with the file's metadata, which
+    // may arrive just after the picture: the thumbnail is turned once both are in.
+    auto isTurned = [](const ScreenPixels& pixels) {
+        auto cyan = pixels.centre(isCyan);
+        auto magenta = pixels.centre(isMagenta);
         return cyan && magenta && cyan->first > magenta->first + 5 && std::abs(cyan->second - magenta->second) < 3;
     };
-    program->waitUntil(drawnTurned, "the turned picture's thumbnail drawn turned");
+    program->waitUntil([&] { return isTurned(cellPixels("turned")); }, "the turned picture's thumbnail, turned");
 }
 
 // The lime top and the yellow bottom of a lime-to-yellow gradient.

@@ -2,6 +2,7 @@
 
 #include "app/control/PullDownMenuRows.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
@@ -10,7 +11,6 @@
 #include "ui/Control.h"
 #include "ui/PathSelectorView.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <cxxabi.h>
@@ -65,6 +65,10 @@ nlohmann::json treeOf(View& view, int depth)
         node["path"] = pathOf(*bar);
     if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {
         node["open"] = menu->isDown();
+        {
+            ReadLockHold hold(menu->controlLock());
+            node["contextual"] = menu->menuKind == PullDownMenuKindContextual;
+        }
         node["items"] = PullDownMenuRows::describe(*menu, menu->items());
     }
     // A root view with nothing left to draw is what the screen shows.
