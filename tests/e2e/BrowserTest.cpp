@@ -70,15 +70,7 @@ json groupsList(MainWindow& window)
     return tabs[0];
 }
 
-// The group of that name among the subgroups, or null.
-json subgroupNamed(const json& group, const std::string& name)
-{
-    for (const json& subgroup : group["subgroups"]) {
-        if (subgroup["name"] == name)
-            return subgroup;
-    }
-    return nullptr;
-}
+json subgroupNamed(const json& group, const std::string& name) { return BrowserPanels::subgroupNamed(group, name); }
 
 // The item of the menu as the bar validates it now.
 json menuItem(MainWindow& window, const std::string& menu, int id)
@@ -100,17 +92,7 @@ json currentCatalogue(MainWindow& window)
     throw ProgramFailure("no current catalogue");
 }
 
-// The column list whose objects are the grid's items: the first that lists one of the names.
-json gridList(ProgramUnderTest& program, MainWindow& window)
-{
-    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
-        for (const json& object : list["objects"]) {
-            if (object.contains("rate"))
-                return list;
-        }
-    }
-    return nullptr;
-}
+json gridList(ProgramUnderTest& program, MainWindow& window) { return BrowserPanels(program, window).grid(); }
 
 // The ratings of the grid's items, in the grid's order.
 std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
@@ -126,16 +108,9 @@ std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
 
 std::vector<std::string> namesIn(const json& list) { return BrowserPanels::sortedNames(list); }
 
-// The cell of the object of that name in the column list whose objects include it.
 json cellNamed(ProgramUnderTest& program, MainWindow& window, const std::string& name)
 {
-    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
-        for (const json& object : list["objects"]) {
-            if (object["name"] == name)
-                return object["cell"];
-        }
-    }
-    throw ProgramFailure("no row \"" + name + "\" in the window's lists");
+    return BrowserPanels(program, window).cellNamed(name);
 }
 
 // The pixels of a rectangle of the screen, read back through ImageMagick's import as PPM.
@@ -207,19 +182,7 @@ json Browser::waitForFixtureGroup()
 
 void Browser::clickRow(const std::string& name, int count)
 {
-    program->waitUntil(
-        [&] {
-            try {
-                json cell = cellNamed(*program, *window, name);
-                program->ask({ { "command", "click" }, { "window", window->index() },
-                    { "x", int(MainWindow::centreX(cell)) }, { "y", int(MainWindow::centreY(cell)) },
-                    { "count", count } });
-                return true;
-            } catch (const ProgramFailure&) {
-                return false;
-            }
-        },
-        "the row " + name);
+    BrowserPanels(*program, *window).clickNamed(name, {}, count);
 }
 
 // The fixture's group as an import leaves it, with its catalogue and the step to undo.
