@@ -184,6 +184,10 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         File::dates(path, &item->creationDate, &item->modifDate);
         item->fileSize = File::fileSize(path);
         item->displayTextWidth = 0;
+        // The catalogue must keep the new facts: a save that came before this write holds the
+        // old ones, which the file's stored preview (patched with the new) would contradict
+        // at the next start.
+        library->setDirty();
     }
     library->unlock(true);
 }

@@ -131,6 +131,28 @@ int leadingNumber(const std::string& text)
     }
 }
 
+// The group that an indexed path leads to from the root (the root for an empty path); a
+// position that does not exist leaves the walk where it is. Under the catalogue's lock.
+MediaBrowserGroup* groupAtIndexedPath(MediaBrowserGroup* root, const String& path)
+{
+    MediaBrowserGroup* group = root;
+    std::string text = path.asCString();
+    if (text.empty())
+        return root;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        std::string component = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        int index = leadingNumber(component);
+        if (index >= 0 && size_t(index) < group->subgroups.size())
+            group = group->subgroups[size_t(index)];
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return group;
+}
+
 } // namespace
 
 MBFoldersController::MBFoldersController(MediaBrowser* owner)
@@ -324,24 +346,28 @@ void MBFoldersController::readPreferences()
     GetCurrentLibraryAutoRelease current;
     if (!current.library)
         return;
-    current.library->lock(false);
-    MediaBrowserGroup* group = current.library->rootGroup();
-    std::string text = path.asCString();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('.', start);
-        std::string component = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        int index = leadingNumber(component);
-        if (index >= 0 && size_t(index) < group->subgroups.size())
-            group = group->subgroups[size_t(index)];
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
+    {
+        // A catalogue still loading has no groups yet, and the reset that follows its load
+        // (on the loader's thread, at any moment, maybe even after a load that is already
+        // done) would show its root: the level waits for that reset too.
+        std::lock_guard<Lock> hold(savedLevelLock);
+        savedLevel = path;
+        savedLevelCatalogue = current.library->name();
+        if (current.library->loadState() != LibraryLoaded)
+            return;
     }
+    MediaBrowserGroup* level = retainedGroupAt(current.library, path);
+    setNewLevel(level, true, true);
+    level->release();
+}
+
+MediaBrowserGroup* MBFoldersController::retainedGroupAt(MediaBrowserLibrary* catalogue, const String& path)
+{
+    catalogue->lock(false);
+    MediaBrowserGroup* group = groupAtIndexedPath(catalogue->rootGroup(), path);
     group->retain();
-    current.library->unlock(false);
-    setNewLevel(group, true, true);
-    group->release();
+    catalogue->unlock(false);
+    return group;
 }
 
 void MBFoldersController::reset()
@@ -351,7 +377,21 @@ void MBFoldersController::reset()
         return;
     if (treeView)
         treeView->setSource(this);
-    setNewLevel(current.library->rootGroup(), true, true);
+    // The catalogue of the last run opens at its level once it is loaded; any other, and any
+    // later reset, at the root.
+    String path;
+    {
+        std::lock_guard<Lock> hold(savedLevelLock);
+        if (current.library->loadState() == LibraryLoaded) {
+            if (current.library->name() == savedLevelCatalogue)
+                path = savedLevel;
+            savedLevel = String();
+            savedLevelCatalogue = String();
+        }
+    }
+    MediaBrowserGroup* level = retainedGroupAt(current.library, path);
+    setNewLevel(level, true, true);
+    level->release();
     if (treeView)
         treeView->calibrate();
 }
@@ -507,9 +547,16 @@ void MBFoldersController::setNewLevel(MediaBrowserGroup* group, bool clearSelect
         setNewLevel(root, clearSelection, followTree);
         return;
     }
+    // The bar is given its path once the catalogue is unlocked: its redraw request waits for
+    // the view structure, which a thread holding the structure may keep while it waits for
+    // this catalogue. The groups stay retained for the while.
+    for (Object* step : path)
+        step->retain();
+    current.library->unlock(true);
     if (pathBar)
         pathBar->setPath(path);
-    current.library->unlock(true);
+    for (Object* step : path)
+        step->release();
     if (libraryButton)
         libraryButton->setDown(group == root, false);
     if (listView) {

@@ -143,6 +143,9 @@ public:
     void objectsReplacedBy(ColumnListView*, const std::vector<Object*>&) override;
     void objectsDeleteSelection(ColumnListView*, UndoAction**) override;
     void notifySelectionChanged(ColumnListView*) override;
+    // The report rebuilds the grid under the frame lock, while drawing the catalogues panel
+    // takes a catalogue's lock under it.
+    bool reportsSelectionUnlocked() override { return true; }
     bool notifyHandleMenuMessage(ColumnListView*, int row, int id, bool contextual) override;
     bool notifyUpdateMenuItem(ColumnListView*, int row, MenuItem*, bool contextual) override;
     void notifyContextualMenuWillBegin(ColumnListView*, int row) override;
@@ -213,6 +216,8 @@ private:
     void buildTopBar(View* zone, float w);
     void buildLists(float w, float h);
     void readPreferences();
+    // The group at the indexed path of the catalogue's groups, retained.
+    static MediaBrowserGroup* retainedGroupAt(MediaBrowserLibrary* catalogue, const String& path);
     void handleControl(int tag);
     void handleDialogAnswer(Message* message);
     void refreshPanel();
@@ -221,6 +226,11 @@ private:
     // the grid and the information pane lock the panel from their own threads too.
     std::map<std::thread::id, std::vector<MediaBrowserLibrary*>> lockedCatalogues;
     Lock lockedCataloguesLock;
+    // The level of the last run and the catalogue it belongs to, kept until that catalogue's
+    // first reset after its load.
+    String savedLevel;
+    String savedLevelCatalogue;
+    Lock savedLevelLock;
     void renameGroup(MediaBrowserGroup* group, String name, bool fromTree, View* caller);
     void copySelection(MediaBrowserGroup* superGroup, ColumnListView* list);
     void paste(MediaBrowserGroup* superGroup, ColumnListView* list);

@@ -443,7 +443,6 @@ void MBFoldersController::flattenSubGroups(MediaBrowserGroup* group, Dictionary*
 
 void MBFoldersController::dropFileList(List& paths)
 {
-    lock();
     std::vector<Object*> items;
     const std::vector<Object*>& listed = paths.getVectorAndLock();
     for (Object* object : listed) {
@@ -453,10 +452,18 @@ void MBFoldersController::dropFileList(List& paths)
         items.push_back(item);
     }
     paths.unlock();
-    dropObjects(currentLevel, -1, items, 0, false, false, true, true, true, nullptr, false, 0, nullptr, nullptr);
+    // The level is taken under the panel's lock, and the drop made without it: the drop waits
+    // for the frame lock, which drawing holds while it takes a catalogue's lock.
+    lock();
+    MediaBrowserGroup* level = currentLevel;
+    if (level)
+        level->retain();
+    unlock();
+    dropObjects(level, -1, items, 0, false, false, true, true, true, nullptr, false, 0, nullptr, nullptr);
+    if (level)
+        level->release();
     for (Object* item : items)
         item->release();
-    unlock();
 }
 
 void MBFoldersController::startImportDialog(MediaBrowserGroup* target, int id)

@@ -31,6 +31,10 @@ public:
     // undo is null from keys and commands.
     virtual void objectsDeleteSelection(ColumnListView*, UndoAction**) { }
     virtual void notifySelectionChanged(ColumnListView*) { }
+    // True when the selection report goes out without lock(): a source whose report waits for
+    // the frame lock (rebuilding other views) must not hold its data meanwhile, since drawing
+    // holds the frame lock and then takes the source's data.
+    virtual bool reportsSelectionUnlocked() { return false; }
     virtual void notifyDragWillStart(ColumnListView*) { }
     virtual void notifyDragDidStart(ColumnListView*) { }
     virtual void notifyDragDidEnd(ColumnListView*, bool) { }

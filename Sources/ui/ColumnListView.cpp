@@ -385,7 +385,7 @@ void ColumnListView::notifySelectionChanged(TableView*)
         return;
     // A tree view rebuilds its columns on this report, under the frame lock, which must not be
     // waited for with the source's lock held: it takes the source's lock itself.
-    if (ownerTree) {
+    if (ownerTree || listSource->reportsSelectionUnlocked()) {
         listSource->notifySelectionChanged(this);
         return;
     }

@@ -86,6 +86,7 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     std::string other = file("scan.dat", "not an image");
     MediaBrowserFile* catalogued = item(photo, 1);
     catalogued->displayTextWidth = 120;
+    catalogue->clearDirty();
 
     MBBatchApplyMetadata* job = write({
         handed(photo,
@@ -104,9 +105,10 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     EXPECT_EQ(contentsOf(other), "not an image");
     EXPECT_EQ(xmpOf(other)[StaticMetadata_IPTCXapRating], "2");
     EXPECT_TRUE(std::filesystem::exists(files / "scan.xmp"));
-    // The catalogue's own item takes the new size of the file.
+    // The catalogue's own item takes the new size of the file, which the catalogue must save.
     EXPECT_EQ(catalogued->fileSize, (long long)std::filesystem::file_size(photo));
     EXPECT_EQ(catalogued->displayTextWidth, 0);
+    EXPECT_TRUE(catalogue->isDirty());
     EXPECT_EQ(std::system(("identify '" + photo + "' >/dev/null 2>&1").c_str()), 0);
     if (hasCommand("exiftool")) {
         EXPECT_EQ(outputOf("exiftool -s3 -sep '|' -IPTC:Keywords '" + photo + "'"), "sea|sky");

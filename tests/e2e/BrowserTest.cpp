@@ -70,15 +70,7 @@ json groupsList(MainWindow& window)
     return tabs[0];
 }
 
-// The group of that name among the subgroups, or null.
-json subgroupNamed(const json& group, const std::string& name)
-{
-    for (const json& subgroup : group["subgroups"]) {
-        if (subgroup["name"] == name)
-            return subgroup;
-    }
-    return nullptr;
-}
+json subgroupNamed(const json& group, const std::string& name) { return BrowserPanels::subgroupNamed(group, name); }
 
 // The item of the menu as the bar validates it now.
 json menuItem(MainWindow& window, const std::string& menu, int id)
@@ -100,17 +92,7 @@ json currentCatalogue(MainWindow& window)
     throw ProgramFailure("no current catalogue");
 }
 
-// The column list whose objects are the grid's items: the first that lists one of the names.
-json gridList(ProgramUnderTest& program, MainWindow& window)
-{
-    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
-        for (const json& object : list["objects"]) {
-            if (object.contains("rate"))
-                return list;
-        }
-    }
-    return nullptr;
-}
+json gridList(ProgramUnderTest& program, MainWindow& window) { return BrowserPanels(program, window).grid(); }
 
 // The ratings of the grid's items, in the grid's order.
 std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
@@ -126,16 +108,9 @@ std::vector<int> gridRates(ProgramUnderTest& program, MainWindow& window)
 
 std::vector<std::string> namesIn(const json& list) { return BrowserPanels::sortedNames(list); }
 
-// The cell of the object of that name in the column list whose objects include it.
 json cellNamed(ProgramUnderTest& program, MainWindow& window, const std::string& name)
 {
-    for (const json& list : program.ask({ { "command", "lists" }, { "window", window.index() } })) {
-        for (const json& object : list["objects"]) {
-            if (object["name"] == name)
-                return object["cell"];
-        }
-    }
-    throw ProgramFailure("no row \"" + name + "\" in the window's lists");
+    return BrowserPanels(program, window).cellNamed(name);
 }
 
 // The pixels of a rectangle of the screen, read back through ImageMagick's import as PPM.
@@ -207,19 +182,7 @@ json Browser::waitForFixtureGroup()
 
 void Browser::clickRow(const std::string& name, int count)
 {
-    program->waitUntil(
-        [&] {
-            try {
-                json cell = cellNamed(*program, *window, name);
-                program->ask({ { "command", "click" }, { "window", window->index() },
-                    { "x", int(MainWindow::centreX(cell)) }, { "y", int(MainWindow::centreY(cell)) },
-                    { "count", count } });
-                return true;
-            } catch (const ProgramFailure&) {
-                return false;
-            }
-        },
-        "the row " + name);
+    BrowserPanels(*program, *window).clickNamed(name, {}, count);
 }
 
 // The fixture's group as an import leaves it, with its catalogue and the step to undo.
@@ -307,6 +270,44 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
     program->waitUntil([&] { return isTurned(cellPixels("turned")); }, "the turned picture's thumbnail, turned");
 }
 
+// The lime top and the yellow bottom of a lime-to-yellow gradient.
+bool isLime(int r, int g, int b) { return g > 200 && r < 60 && b < 60; }
+bool isYellow(int r, int g, int b) { return r > 200 && g > 200 && b < 60; }
+
+TEST_F(Browser, ControlRTurnsTheSelectedThumbnailAndControlZTurnsItBack)
+{
+    start();
+    dropFixture();
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)).size() == 4; }, "the items in the grid");
+    json windowFrame = window->description()["frame"];
+    // Where the lime half lies against the yellow one in the thumbnail of "wide".
+    auto limeAgainstYellow = [&] {
+        window->waitUntilDrawn();
+        json cell = cellNamed(*program, *window, "wide");
+        cell["x"] = cell["x"].get<double>() + windowFrame["x"].get<double>();
+        cell["y"] = cell["y"].get<double>() + windowFrame["y"].get<double>();
+        ScreenPixels pixels = screenPixels(cell);
+        auto lime = pixels.centre(isLime);
+        auto yellow = pixels.centre(isYellow);
+        if (!lime || !yellow)
+            return std::string("none");
+        if (lime->second + 5 < yellow->second)
+            return std::string("above");
+        return lime->first > yellow->first + 5 ? std::string("right") : std::string("elsewhere");
+    };
+    program->waitUntil([&] { return limeAgainstYellow() == "above"; }, "the upright thumbnail of wide");
+    window->click(cellNamed(*program, *window, "wide"));
+    window->key("r", { "ctrl" });
+    program->waitUntil([&] { return limeAgainstYellow() == "right"; }, "the thumbnail turned a quarter clockwise");
+    EXPECT_TRUE(currentCatalogue(*window)["dirty"]);
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return limeAgainstYellow() == "above"; }, "the turn undone");
+    // The turn is a step without a name: the bare title, no trailing space.
+    EXPECT_EQ(menuItem(*window, "Edit", -109)["title"], "Redo");
+    window->key("z", { "ctrl", "shift" });
+    program->waitUntil([&] { return limeAgainstYellow() == "right"; }, "the turn redone");
+}
+
 TEST_F(Browser, FlattenAndNewGroupAreEachOneUndoStep)
 {
     start();
@@ -381,9 +382,11 @@ TEST_F(Browser, ARejectedItemLeavesTheGridUntilShowRejected)
 }
 
 // Ctrl+S saves the current catalogue: its file written anew, Save Catalog disabled until the
-// next change. Answers the file's time.
+// next change. Answers the file's time. Saved once the ratings are written into the files,
+// whose new sizes and dates change the catalogue again.
 std::filesystem::file_time_type saveWithCtrlS(ProgramUnderTest& program, MainWindow& window)
 {
+    program.waitUntil([&] { return currentCatalogue(window)["workingThreads"] == 0; }, "the metadata writes done");
     window.key("s", { "ctrl" });
     program.waitUntil([&] { return !currentCatalogue(window)["dirty"].get<bool>(); }, "the catalogue saved");
     EXPECT_FALSE(menuItem(window, "File", -4)["enabled"]) << "Save Catalog";
@@ -404,12 +407,18 @@ TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
 
     auto saved = saveWithCtrlS(*program, *window);
     json groups = program->ask("groups");
+    // The Groups panel left inside Trip.
+    auto pathNames = [&] { return groupsList(*window)["path"]["names"]; };
+    enterGroup("Trip");
+    program->waitUntil([&] { return pathNames().size() == 2; }, "the level of Trip");
+    json level = pathNames();
     window->key("q", { "ctrl" });
     ASSERT_EQ(program->waitForExit(), 0);
 
     start();
     EXPECT_EQ(program->ask("groups"), groups);
     EXPECT_FALSE(currentCatalogue(*window)["dirty"]);
+    program->waitUntil([&] { return pathNames() == level; }, "the Groups panel back inside Trip");
     program->waitUntil(
         [&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the saved ratings in the grid");
     // The grid's thumbnails come from the database: no file is decoded again.

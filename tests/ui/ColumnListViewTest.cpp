@@ -117,6 +117,36 @@ TEST_F(ColumnListViewTest, ClicksSelectAndReportOnlyRealChanges)
     EXPECT_EQ(selected(), "8");
 }
 
+// Whether the source's lock is held while it hears of a new selection.
+class LockWatchingSource : public RecordingListSource {
+public:
+    using RecordingListSource::RecordingListSource;
+    void lock() override { ++depth; }
+    void unlock() override { --depth; }
+    bool reportsSelectionUnlocked() override { return unlocked; }
+    void notifySelectionChanged(ColumnListView* list) override
+    {
+        RecordingListSource::notifySelectionChanged(list);
+        depthsAtReport.push_back(depth);
+    }
+    int depth { 0 };
+    bool unlocked { false };
+    std::vector<int> depthsAtReport;
+};
+
+TEST_F(ColumnListViewTest, TheSelectionIsReportedUnderTheSourcesLockUnlessTheSourceAsksOtherwise)
+{
+    for (bool unlocked : { false, true }) {
+        LockWatchingSource data(10);
+        data.unlocked = unlocked;
+        makeList(data);
+        click(2);
+        list->setMultiSelection(std::set<int> { 4, 5 });
+        EXPECT_EQ(data.depthsAtReport, std::vector<int>(2, unlocked ? 0 : 1)) << unlocked;
+        EXPECT_EQ(data.depth, 0);
+    }
+}
+
 TEST_F(ColumnListViewTest, RefusedClickChangesNothingAndClicksBetweenCellsMissEverything)
 {
     RecordingListSource data(10);
