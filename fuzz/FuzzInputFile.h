@@ -6,14 +6,21 @@
 #include <cstdlib>
 #include <string>
 
+// A fresh temporary folder of the fuzzer's own; empty when none could be made.
+inline std::string newFuzzFolder()
+{
+    char folder[] = "/tmp/orvel-fuzz-XXXXXX";
+    return mkdtemp(folder) ? std::string(folder) : std::string();
+}
+
 // A file in a fresh temporary folder that holds each input in turn, for readers that take a path.
 class FuzzInputFile {
 public:
     explicit FuzzInputFile(const char* name)
     {
-        char folder[] = "/tmp/orvel-fuzz-XXXXXX";
-        if (mkdtemp(folder))
-            m_path = std::string(folder) + "/" + name;
+        std::string folder = newFuzzFolder();
+        if (!folder.empty())
+            m_path = folder + "/" + name;
     }
 
     const std::string& path() const { return m_path; }

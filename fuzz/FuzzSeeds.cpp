@@ -1,8 +1,11 @@
 // Writes the fuzzers' seed corpora: FuzzSeeds OUTPUT_FOLDER SOURCE_FOLDER. Every seed is made
 // here, the way the tests make their fixtures, or copied from the program's own data files.
+#include "FuzzInputParts.h"
+
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/Broadcaster.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
 #include "core/Double.h"
@@ -12,8 +15,14 @@
 #include "core/Object.h"
 #include "core/String.h"
 #include "media/MediaPreview.h"
+#include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "media/PreviewChunk.h"
+#include "media/PreviewDB.h"
+#include "metadata/KeywordKeys.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabaseStream.h"
+#include "metadata/MetadataFieldID.h"
 #include "render/Canvas.h"
 #include "thesaurus/MBThesaurus.h"
 
@@ -166,9 +175,8 @@ void thesaurusSeeds(const fs::path& folder, const fs::path& work)
     }
 }
 
-// A preview record with its picture and a high-resolution chunk, each behind the byte that
-// picks its reader.
-void previewSeeds(const fs::path& folder)
+// A still image's preview record with its 16 x 12 picture, retained once for the caller.
+MediaPreview* imagePreview()
 {
     auto* canvas = new Canvas;
     canvas->setSize(16, 12);
@@ -178,6 +186,15 @@ void previewSeeds(const fs::path& folder)
     record->pictureWidth = 16;
     record->pictureHeight = 12;
     record->setCanvas(canvas);
+    return record;
+}
+
+// A preview record with its picture and a high-resolution chunk, each behind the byte that
+// picks its reader.
+void previewSeeds(const fs::path& folder)
+{
+    MediaPreview* record = imagePreview();
+    Canvas* canvas = record->canvas;
     Data main;
     main.mode = StreamModeBinary;
     main.write("\0", 1);
@@ -189,6 +206,56 @@ void previewSeeds(const fs::path& folder)
     PreviewChunk::writeHighRes(highRes, canvas);
     writeSeed(folder, "high-res", highRes);
     record->release();
+}
+
+// The files of a shard of the metadata store holding two records and the field table, with
+// and without its header file.
+void metadataShardSeeds(const fs::path& folder, const fs::path& work)
+{
+    fs::path shardFolder = work / "metadata";
+    fs::create_directories(shardFolder);
+    {
+        auto* broadcaster = new Broadcaster;
+        auto* shard = new MBMetadataDatabaseStream(String(shardFolder.c_str()), 0, broadcaster);
+        shard->fieldTable().registerMetadataField(9001, String("Trial field"));
+        int urlID = 1;
+        for (const char* path : { "/photos/a/b.jpg", "/x/y/Été.png" }) {
+            auto* record = new MBMetadata;
+            record->fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String("Tromsø"));
+            record->fields[StaticMetadata_DCTITLE] = MBMetadata::stringToKey(String(path));
+            record->keywords.insert(KeywordKeys::stringToKey(String("sea")));
+            record->orientation = 3;
+            shard->setMetadataForURL(urlID++, String(path), record);
+        }
+        deleteObject(shard);
+        deleteObject(broadcaster);
+    }
+    std::string header = contentsOf(shardFolder / "metadata0.hmt");
+    std::string container = contentsOf(shardFolder / "metadata0.mtd");
+    std::string joined = joinParts({ header, container });
+    writeSeed(folder, "shard", joined.data(), joined.size());
+    joined = joinParts({ std::string(), container });
+    writeSeed(folder, "shard-without-header", joined.data(), joined.size());
+}
+
+// A preview database shard holding a record with its high-resolution picture.
+void previewDatabaseSeeds(const fs::path& folder, const fs::path& work)
+{
+    fs::path main = work / "PreviewDatabase3.tyc";
+    fs::path photograph = work / "photo.jpg";
+    std::ofstream(photograph, std::ios::binary) << "pretend jpeg bytes";
+    {
+        PreviewDB database(String(main.c_str()));
+        MediaPreview* record = imagePreview();
+        Canvas large;
+        large.setSize(64, 48);
+        database.addPreview(String(photograph.c_str()), record, nullptr, &large, nullptr);
+        record->release();
+    }
+    String highRes = PreviewDB::highResPathFor(String(main.c_str()));
+    std::string joined = joinParts({ contentsOf(PreviewDB::headerPathFor(String(main.c_str())).asCString()),
+        contentsOf(main), contentsOf(PreviewDB::headerPathFor(highRes).asCString()), contentsOf(highRes.asCString()) });
+    writeSeed(folder, "previews", joined.data(), joined.size());
 }
 
 // A Flash file's header, plain and compressed: a 550 x 400 frame at 12 frames a second, 300 frames.
@@ -248,6 +315,9 @@ int main(int argc, char** argv)
     thesaurusSeeds(out / "ThesaurusFuzzer", work);
     previewSeeds(out / "PreviewRecordFuzzer");
     flashSeeds(out / "SWFHeaderFuzzer");
+    metadataShardSeeds(out / "MetadataShardFuzzer", work);
+    previewDatabaseSeeds(out / "PreviewDatabaseFuzzer", work);
+    MediaServer::cleanup();
     fs::remove_all(work);
     Object::flushPool();
     Object::cleanup();

@@ -3,11 +3,17 @@
 #include "core/Preferences.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
+#include "platform/linux/FatalSignalReport.h"
 #include "platform/linux/File.h"
 
+#include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace orvel {
@@ -37,13 +43,30 @@ void CrashReporter::sendLastCrashLog(String installationID, String uploadURL, in
     (new CrashReporterThread(installationID, uploadURL, build))->startThread();
 }
 
-String CrashReporter::reportFolder()
+String CrashReporter::reportFolder() { return String(withFinalSlash(appStatePath()), String("CrashReports/")); }
+
+String CrashReporter::reportPathOfThisRun()
 {
-    String settings = preferencesPath();
-    while (settings.length() > 1 && settings.endsWith(String("/")))
-        settings = settings.subString(0, settings.length() - 1);
-    String parent = settings.subString(0, settings.length() - settings.lastPathComponent().length());
-    return String(withFinalSlash(parent), String("Logs/CrashReporter/"));
+    static const std::string started = [] {
+        time_t now = time(nullptr);
+        tm utc {};
+        char text[32] = "";
+        if (gmtime_r(&now, &utc))
+            strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &utc);
+        return std::string(text);
+    }();
+    std::string name = applicationName().asCString() + "_" + started + "_" + std::to_string(getpid()) + ".crash";
+    return String(reportFolder(), String(name.c_str()));
+}
+
+bool CrashReporter::installReportWriter(const String& version, int build)
+{
+    String folder = reportFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(encodeFileSystemPath(folder), ignored);
+    std::string header = "Program: " + applicationName().asCString() + "\nVersion: " + version.asCString() + " (build "
+        + std::to_string(build) + ")\n";
+    return FatalSignalReport::install(encodeFileSystemPath(reportPathOfThisRun()), header);
 }
 
 String CrashReporter::serverAddress() { return Preferences::stringValue(serverPreference, String(defaultServer)); }

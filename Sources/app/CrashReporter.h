@@ -9,9 +9,10 @@ namespace orvel {
 class Dictionary;
 
 // Sends the crash reports of this application to the maker's crash server, once the user
-// asked for it after an improper end. The reports are packed into one text (a dictionary of
-// file name to content in the XML object form, zipped, in hexadecimal text) and posted as the
-// form field "log"; they stay where they are.
+// asked for it after an improper end. The reports are the program's own, written by a crash
+// into the report folder; they are packed into one text (a dictionary of file name to content
+// in the XML object form, zipped, in hexadecimal text) and posted as the form field "log";
+// they stay where they are.
 class CrashReporter {
 public:
     CrashReporter() = delete;
@@ -20,8 +21,14 @@ public:
     // Starts the upload on a thread of its own and returns at once; its result is not looked at.
     static void sendLastCrashLog(String installationID, String uploadURL, int build);
 
-    // The parent of the user's settings folder, then "Logs/CrashReporter/".
+    // The application's state folder, then "CrashReports/".
     static String reportFolder();
+    // From now on a crash writes its report into the report folder, named after the
+    // application, the start time and the process: the signal, a backtrace, the version (as
+    // the about box shows it) and build, and the crash journal's last step.
+    static bool installReportWriter(const String& version, int build);
+    // The report a crash of this process would write.
+    static String reportPathOfThisRun();
     // The upload script on the server named by the preference "CrashServerAddress".
     static String uploadScriptAddress();
     // The crash server's scheme and host; empty in a run kept off the network.

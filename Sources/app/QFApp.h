@@ -37,6 +37,7 @@ public:
     // The program's build, compared by the update check and sent with crash reports.
     static constexpr int buildNumber = 16;
     static constexpr const char* versionText = "VERSION 1.2.1";
+    static constexpr const char* versionNumber = "1.2.1";
 
     // Tags of the controls that report to the application.
     enum ControlTag : int {

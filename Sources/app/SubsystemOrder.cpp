@@ -1,5 +1,8 @@
 #include "app/SubsystemOrder.h"
 
+#include "app/CrashReporter.h"
+#include "app/QFApp.h"
+
 #include "browser/MediaBrowser.h"
 #include "core/Preferences.h"
 #include "browser/WorkspaceManager.h"
@@ -53,6 +56,9 @@ void launchMediaServices()
 std::vector<ApplicationService::Step> SubsystemOrder::startSteps()
 {
     return {
+        // First, so that a crash anywhere after it leaves its report.
+        { "CrashReporter::installReportWriter",
+            [] { CrashReporter::installReportWriter(String(QFApp::versionNumber), QFApp::buildNumber); } },
         { "XMPManager::init", [] { XMPManager::init(); } },
         { "ImageTagNames::init", ImageTagNames::init },
         { "initSysInfo", initSysInfo },

@@ -105,13 +105,14 @@ String MBBatchSearchMissingFiles::findCandidate(const String& path, long long si
     return String();
 }
 
-void MBBatchSearchMissingFiles::relink(int index, const String& oldPath, const String& newPath)
+bool MBBatchSearchMissingFiles::relink(int index, const String& oldPath, const String& newPath)
 {
     MediaServer* server = MediaServer::server();
     int urlID = server->urlToID(oldPath, false);
     library->mediaShouldNotBeUsedAnymore(urlID);
     // Nothing moves on disk: the server only re-keys the id and the preview to the new path.
-    server->startMovingMediaPath(urlID, oldPath, newPath);
+    if (!server->startMovingMediaPath(urlID, oldPath, newPath))
+        return false;
     server->endMovingMediaPath(urlID, oldPath, newPath, true);
     library->mediaMoved(newPath, urlID);
 
@@ -120,6 +121,7 @@ void MBBatchSearchMissingFiles::relink(int index, const String& oldPath, const S
         MediaBrowserLibrary::needPreview(item, true);
     if (object)
         object->release();
+    return true;
 }
 
 void MBBatchSearchMissingFiles::runBody(std::vector<String>& failures)
@@ -138,10 +140,8 @@ void MBBatchSearchMissingFiles::runBody(std::vector<String>& failures)
         searched.insert(facts.path);
 
         String found = findCandidate(facts.path, facts.size, folders);
-        if (found.isEmpty())
+        if (found.isEmpty() || !relink(i, facts.path, found))
             failures.push_back(facts.path);
-        else
-            relink(i, facts.path, found);
 
         showProgress(i, count);
         if (shouldStop())

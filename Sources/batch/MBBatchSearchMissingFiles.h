@@ -39,7 +39,8 @@ private:
     // The first folder path followed by one of the path's tails where the item is present
     // with the recorded size; empty when there is none.
     String findCandidate(const String& path, long long size, const std::vector<SearchFolder>& folders) const;
-    void relink(int index, const String& oldPath, const String& newPath);
+    // False when the media server could not let the old path go.
+    bool relink(int index, const String& oldPath, const String& newPath);
     void walk(const String& path, std::vector<SearchFolder>& folders, std::vector<String>& visited);
 };
 

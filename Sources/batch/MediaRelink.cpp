@@ -16,8 +16,11 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
 
     // The server's write lock is held across both moves, so no media worker opens the file
     // meanwhile.
-    server->startMovingMediaPath(urlID, catalogPath, newCatalogPath);
     RelinkOutcome outcome;
+    if (!server->startMovingMediaPath(urlID, catalogPath, newCatalogPath)) {
+        outcome.inUse = true;
+        return outcome;
+    }
     outcome.moved = File::moveFile(diskSource, diskDestination);
     if (outcome.moved) {
         String sidecar = sidecarPathOf(diskSource);

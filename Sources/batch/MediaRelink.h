@@ -11,6 +11,8 @@ struct RelinkOutcome {
     bool moved { false };
     // Set when the file moved but its sidecar, which exists, stayed behind.
     bool sidecarFailed { false };
+    // Set when the file stayed because a worker still used it.
+    bool inUse { false };
     String sidecarPath;
 };
 
@@ -19,7 +21,8 @@ struct RelinkOutcome {
 // URL id, preview and metadata record. `catalogPath` and `newCatalogPath` are the paths as
 // the catalogue holds them (image-sequence marker included); `diskSource` and
 // `diskDestination` are what moves on disk. Never replaces an existing file. Runs on a
-// worker thread: it waits for the media server to let the file go.
+// worker thread: it waits, for a bounded time, for the media server to let the file go, and
+// moves nothing when it does not.
 RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& catalogPath, const String& newCatalogPath,
     const String& diskSource, const String& diskDestination);
 

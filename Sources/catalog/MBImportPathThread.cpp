@@ -184,7 +184,7 @@ void MBImportPathThread::threadEntry()
 
     MediaBrowserGroup* target = itsGroup;
     itsGroup = nullptr;
-    if ((itsImportFlags & editSingleContentGroup) && itsCreatedGroups.size() == 1) {
+    if ((itsImportFlags & editSingleContentGroup) && itsCreatedGroups.size() == 1 && !itsCancelled.load()) {
         itsImportFlags &= ~editSingleContentGroup;
         itsLibrary->selectAndEditGroup(*itsCreatedGroups.begin());
     }
@@ -222,6 +222,11 @@ MediaBrowserGroup* MBImportPathThread::groupForFolder(const String& path, MediaB
         return reused;
 
     itsLibrary->lock(true);
+    // After an undo the run changes nothing more.
+    if (itsCancelled.load()) {
+        itsLibrary->unlock(true);
+        return nullptr;
+    }
     moveItemsAside(group);
     auto* folderGroup = new MediaBrowserGroup(itsLibrary, group);
     // Names on Linux hold ":" as they are; there is no Finder convention to undo.
@@ -251,12 +256,19 @@ void MBImportPathThread::moveItemsAside(MediaBrowserGroup* group)
     recordNewGroup(group, aside, moved);
 }
 
-void MBImportPathThread::dropEmptyFolderGroup(MediaBrowserGroup* folderGroup, MediaBrowserGroup* group)
+// A folder group made by the walk is recorded once walked, when it holds files; one that is
+// empty, or whose run was undone meanwhile (the undo did not see it), goes again.
+void MBImportPathThread::keepOrDropFolderGroup(MediaBrowserGroup* folderGroup, MediaBrowserGroup* group, bool holdsFiles)
 {
     itsLibrary->lock(true);
-    group->removeSubgroup(folderGroup);
+    bool kept = holdsFiles && !itsCancelled.load();
+    if (kept)
+        recordNewGroup(group, folderGroup);
+    else
+        group->removeSubgroup(folderGroup);
     itsLibrary->unlock(true);
-    itsLibrary->notifyGroupModified(group);
+    if (!kept)
+        itsLibrary->notifyGroupModified(group);
 }
 
 void MBImportPathThread::importFolder(String path, FlatList& flatList, MediaBrowserGroup* group, bool topLevel,
@@ -275,10 +287,8 @@ void MBImportPathThread::importFolder(String path, FlatList& flatList, MediaBrow
         walkEntry(joinedPath(path, name), name, flatList, folderGroup, tally, count);
     }
 
-    if (created && tally == 0)
-        dropEmptyFolderGroup(ownGroup, group);
-    else if (created)
-        recordNewGroup(group, ownGroup);
+    if (created)
+        keepOrDropFolderGroup(ownGroup, group, tally > 0);
     if (ownGroup)
         ownGroup->release();
     if (flatList.size() >= flushThreshold)
@@ -328,13 +338,15 @@ void MBImportPathThread::recordNewGroup(MediaBrowserGroup* superGroup, MediaBrow
     itsNewGroupList->add(entry);
 }
 
+// The undo runs on the main thread, which must not wait for the walk (the walk may need what
+// the main thread holds). It is set before the undo takes the catalogue's write lock, and the
+// run adds and records only under that lock after looking at it: what the undo finds recorded
+// is all the run ever adds.
 void MBImportPathThread::handle(Message* message)
 {
     if (!message || message->id() != UndoAction::undoMessageID || !itsUndoAction)
         return;
     itsCancelled.store(true);
-    while (isRunning())
-        Thread::sleep(0.1);
 }
 
 void MBImportPathThread::releasePairs(FlatList& flatList)

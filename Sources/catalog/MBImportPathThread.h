@@ -20,7 +20,7 @@ class UndoAction;
 // itself until its run ends. Folders are walked depth first; every accepted file becomes a
 // pair (item, destination group) of the flat list, which is added to the catalogue in
 // batches. What the import creates is recorded in the caller's undo action, and undoing that
-// action stops the run before the undo goes on.
+// action stops the run, which adds nothing more.
 class MBImportPathThread : public ThreadObject, public Listener {
 public:
     using FlatList = std::vector<std::pair<Object*, MediaBrowserGroup*>>;
@@ -42,7 +42,8 @@ public:
     virtual void importFolder(String path, FlatList& flatList, MediaBrowserGroup* group, bool topLevel, int& count);
     // Adds one batch to the catalogue and empties the list.
     virtual void flushFlatList(FlatList& flatList);
-    // An undo of the caller's action stops the run and returns once it has ended.
+    // An undo of the caller's action stops the run, without waiting for it: the run adds
+    // nothing the undo did not find.
     void handle(Message* message) override;
 
     void willBeDeleted() override;
@@ -59,7 +60,7 @@ private:
     MediaBrowserGroup* groupForFolder(const String& path, MediaBrowserGroup* group, bool topLevel, bool& created);
     // Moves a group's own items into a new content group before a folder group joins it.
     void moveItemsAside(MediaBrowserGroup* group);
-    void dropEmptyFolderGroup(MediaBrowserGroup* folderGroup, MediaBrowserGroup* group);
+    void keepOrDropFolderGroup(MediaBrowserGroup* folderGroup, MediaBrowserGroup* group, bool holdsFiles);
     void walkEntry(const String& path, const String& name, FlatList& flatList, MediaBrowserGroup* folderGroup,
         int& tally, int& count);
     void recordNewGroup(MediaBrowserGroup* superGroup, MediaBrowserGroup* newGroup, List* movedItems = nullptr);

@@ -79,6 +79,11 @@ void MBImportPathThread::flushFlatList(FlatList& flatList)
     bool lastImportReset = false;
     bool added = false;
     itsLibrary->lock(true);
+    // An undo that came meanwhile has already taken back what was recorded: nothing more goes in.
+    if (itsCancelled.load()) {
+        itsLibrary->unlock(true);
+        return;
+    }
     for (size_t index = 0; index < flatList.size();) {
         auto* item = static_cast<MediaBrowserFile*>(flatList[index].first);
         MediaBrowserGroup* group = flatList[index].second;

@@ -2,6 +2,7 @@
 
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
+#include "platform/linux/FatalSignalReport.h"
 #include "platform/linux/File.h"
 
 #include <atomic>
@@ -67,9 +68,17 @@ void AppIntrospect::finish()
     previousRun.store(PreviousRun::unknown);
 }
 
-void AppIntrospect::beginAction(String action, String info) { info.writeToFile(actionPath(action)); }
+void AppIntrospect::beginAction(String action, String info)
+{
+    FatalSignalReport::noteStep(action.asCString() + ": " + info.asCString());
+    info.writeToFile(actionPath(action));
+}
 
-void AppIntrospect::finishAction(String action) { File::erase(actionPath(action)); }
+void AppIntrospect::finishAction(String action)
+{
+    File::erase(actionPath(action));
+    FatalSignalReport::noteStep(action.asCString() + ": finished");
+}
 
 bool AppIntrospect::actionDidFinish(String action, String& info)
 {

@@ -111,6 +111,11 @@ MediaServer::~MediaServer()
     for (MediaService* service : m_services)
         delete service;
     m_services.clear();
+    // A media given back before a move that is still not destroyed may yet set its record:
+    // that record stays allocated.
+    for (auto& record : m_lateRecords)
+        if (!record->load())
+            static_cast<void>(record.release());
     if (MediaPreviewCache* cache = m_previewCache.exchange(nullptr))
         deleteObject(cache);
     MBMetadataDatabase::cleanup();

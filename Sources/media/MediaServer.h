@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -54,8 +55,11 @@ public:
     virtual void reloadMedia(int urlID, bool checkPreview, bool create);
     // Bracket the move or rename of a file on disk. From the start to the end the caller
     // holds the server lock for writing, so no other thread gets a media meanwhile; once
-    // moved, the id names the new path and the media and its stored preview follow it.
-    virtual void startMovingMediaPath(int urlID, String oldPath, String newPath);
+    // moved, the id names the new path and the media and its stored preview follow it. The
+    // start gives back the path's unheld media first: false, with nothing held and no end to
+    // call, when they were not destroyed within `mediaReleaseSeconds` (a worker still uses
+    // the file), which must then not move.
+    virtual bool startMovingMediaPath(int urlID, String oldPath, String newPath);
     virtual void endMovingMediaPath(int urlID, String oldPath, String newPath, bool moved);
     // Where Media::release ends: the media stays parked in the map at a count of 0.
     virtual void releaseMedia(Media*);
@@ -101,8 +105,11 @@ public:
     virtual void waitMemoryGoodShape();
     // Gives back at once the fully loaded media of the path (of every path when empty) that
     // nobody but their sleeping players holds; unless `noWait`, waits until their services
-    // destroyed them and returns how many that were.
-    virtual int releaseUnlockedMedia(bool noWait, String path);
+    // destroyed them, for `mediaReleaseSeconds` at most, and returns how many were given back.
+    // `destroyed`, when given, tells whether all of them were destroyed in that time.
+    virtual int releaseUnlockedMedia(bool noWait, String path, bool* destroyed = nullptr);
+    // The longest wait for given-back media to be destroyed.
+    double mediaReleaseSeconds { 5.0 };
     // A file whose load did not finish in the previous run; listed again when reported twice.
     static void addGrabFailledLoadingMedia(String path);
     // The state of the held media, on standard output.
@@ -156,6 +163,8 @@ private:
     bool sleepUnlessStopped(double seconds);
     void releasePass(MemoryMeasure);
     void waitForReleasedMedia();
+    // Leaves in `records` those not set yet, kept in m_lateRecords.
+    void keepLateRecords(std::vector<std::unique_ptr<std::atomic<bool>>>& records);
     bool allWaitRecordsSet() const;
     void discardWaitRecords();
     void periodicRecheck();
@@ -178,6 +187,10 @@ private:
     // Server thread only. One record per media handed back in a release pass; the media's
     // destructor sets it.
     std::vector<std::atomic<bool>*> m_waitRecords;
+    // The records of media given back before a move that were not destroyed in time: kept
+    // until their destructors set them, at the latest when the services end with the server.
+    std::mutex m_lateRecordsLock;
+    std::vector<std::unique_ptr<std::atomic<bool>>> m_lateRecords;
     // Media sent to reload by the recheck, with the rechecks that found them failed; each
     // holds one count.
     std::map<int, std::pair<Media*, int>> m_recheckTracker;

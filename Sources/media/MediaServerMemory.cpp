@@ -281,7 +281,7 @@ void MediaServer::dropTracker()
     m_recheckTracker.clear();
 }
 
-int MediaServer::releaseUnlockedMedia(bool noWait, String path)
+int MediaServer::releaseUnlockedMedia(bool noWait, String path, bool* destroyed)
 {
     auto releasable = [](Media* media) { return isUnclaimed(media) && media->loadState == MediaLoaded; };
     std::vector<std::unique_ptr<std::atomic<bool>>> records;
@@ -307,14 +307,30 @@ int MediaServer::releaseUnlockedMedia(bool noWait, String path)
         media->service->releaseMedia(media);
     }
     lock.writeUnlock();
+    if (destroyed)
+        *destroyed = true;
     if (noWait)
         return 0;
     auto allDestroyed = [&] {
         return std::all_of(records.begin(), records.end(), [](auto& record) { return record->load(); });
     };
-    while (!allDestroyed())
+    double deadline = Timer::timeStamp() + mediaReleaseSeconds;
+    while (!allDestroyed() && Timer::timeStamp() < deadline)
         Thread::sleep(recordPollSeconds);
-    return int(records.size());
+    keepLateRecords(records);
+    if (destroyed)
+        *destroyed = records.empty();
+    return int(chosen.size());
+}
+
+// The records whose media are still alive outlive this call: their destructors will set them.
+void MediaServer::keepLateRecords(std::vector<std::unique_ptr<std::atomic<bool>>>& records)
+{
+    std::erase_if(records, [](auto& record) { return record->load(); });
+    std::lock_guard guard(m_lateRecordsLock);
+    std::erase_if(m_lateRecords, [](auto& record) { return record->load(); });
+    for (auto& record : records)
+        m_lateRecords.push_back(std::move(record));
 }
 
 void MediaServer::addGrabFailledLoadingMedia(String path)

@@ -8,12 +8,21 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaService.h"
 
+#include <cstdio>
+
 namespace orvel {
 
-void MediaServer::startMovingMediaPath(int, String oldPath, String)
+bool MediaServer::startMovingMediaPath(int, String oldPath, String)
 {
-    releaseUnlockedMedia(false, oldPath);
+    bool destroyed = true;
+    releaseUnlockedMedia(false, oldPath, &destroyed);
+    if (!destroyed) {
+        std::printf("the file %s is still in use: it is not moved\n", oldPath.asCString().c_str());
+        std::fflush(stdout);
+        return false;
+    }
     lock.writeLock();
+    return true;
 }
 
 void MediaServer::endMovingMediaPath(int urlID, String oldPath, String newPath, bool moved)

@@ -20,6 +20,7 @@ namespace {
 constexpr int quitCommand = -1;
 
 const std::vector<std::string> startOrder {
+    "CrashReporter::installReportWriter",
     "XMPManager::init",
     "ImageTagNames::init",
     "initSysInfo",

@@ -2,11 +2,22 @@
 #include "platform/TemporaryFolder.h"
 
 #include "app/CrashReporter.h"
+#include "media/AppIntrospect.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
 #include "platform/linux/ApplicationNames.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace orvel;
 
@@ -22,8 +33,9 @@ protected:
     {
         setenv("HOME", home.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        unsetenv("XDG_STATE_HOME");
         setApplicationNames("Quillframe", "Tessaly");
-        folder = home / "Logs/CrashReporter";
+        folder = home / ".local/state/Tessaly/CrashReports";
     }
 
     void addReport(const std::string& name, const std::string& text)
@@ -85,12 +97,78 @@ protected:
     std::string folder;
 };
 
-TEST_F(CrashReporterTest, TheReportFolderIsBesideTheSettingsFolder)
+TEST_F(CrashReporterTest, TheReportFolderIsInTheUsersStateFolder)
 {
-    EXPECT_EQ(CrashReporter::reportFolder().asCString(), home / "Logs/CrashReporter/");
-    setenv("XDG_CONFIG_HOME", (home / "config/").c_str(), 1);
-    EXPECT_EQ(CrashReporter::reportFolder().asCString(), home / "Logs/CrashReporter/");
+    EXPECT_EQ(CrashReporter::reportFolder().asCString(), home / ".local/state/Tessaly/CrashReports/");
+    setenv("XDG_STATE_HOME", (home / "state/").c_str(), 1);
+    EXPECT_EQ(CrashReporter::reportFolder().asCString(), home / "state/Tessaly/CrashReports/");
+    std::string name = fs::path(CrashReporter::reportPathOfThisRun().asCString()).filename();
+    EXPECT_EQ(name.rfind("Quillframe_", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 6), ".crash") << name;
     EXPECT_TRUE(CrashReporter::enabled());
+}
+
+// Started by the test below as a child process: installs the report writer as the program's
+// start does, notes a step of the crash journal and crashes as CRASH_REPORT_SIGNAL says.
+TEST(CrashReporterChild, DISABLED_CrashesOnPurpose)
+{
+    const char* signalText = std::getenv("CRASH_REPORT_SIGNAL");
+    if (!signalText)
+        GTEST_SKIP() << "started by the crash report test only";
+    setApplicationNames("Quillframe", "Tessaly");
+    ASSERT_TRUE(CrashReporter::installReportWriter(String("1.2.1"), 16));
+    AppIntrospect::beginAction(String("ImageToolkitImport_0"), String("/photos/beach.jpg"));
+    if (std::atoi(signalText) == SIGABRT)
+        std::abort();
+    raise(std::atoi(signalText));
+}
+
+TEST_F(CrashReporterTest, ACrashLeavesTheProgramsOwnReportWhichTheNextStartSends)
+{
+    struct Case {
+        int signal;
+        const char* line;
+    };
+    const Case cases[] = { { SIGSEGV, "Signal: 11 (SIGSEGV)\n" }, { SIGABRT, "Signal: 6 (SIGABRT)\n" } };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        std::string program = fs::read_symlink("/proc/self/exe");
+        std::string filter = "--gtest_filter=CrashReporterChild.DISABLED_CrashesOnPurpose";
+        char* argv[] = { program.data(), filter.data(), const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr };
+        setenv("CRASH_REPORT_SIGNAL", std::to_string(c.signal).c_str(), 1);
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+        unsetenv("CRASH_REPORT_SIGNAL");
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // The signal still ends the process as it would have.
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.signal;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+
+        // What the next start sends.
+        auto* reports = new Dictionary;
+        reports->retain();
+        ASSERT_TRUE(CrashReporter::collectReports(CrashReporter::reportFolder(), reports));
+        std::map<std::string, std::string> found;
+        for (const auto& [name, text] : reports->getMapAndLock())
+            found[name.asCString()] = text->asString().asCString();
+        reports->unlock();
+        reports->release();
+        ASSERT_EQ(found.size(), 1u) << c.signal;
+        const auto& [name, report] = *found.begin();
+        EXPECT_EQ(name, fs::path(name).filename().string());
+        EXPECT_EQ(name.rfind("Quillframe_", 0), 0u) << name;
+        for (const std::string& line : { std::string("Program: Quillframe\n"), std::string("Version: 1.2.1 (build 16)\n"),
+                 std::string(c.line), std::string("Process: ") + std::to_string(child) + "\n",
+                 std::string("Last step: ImageToolkitImport_0: /photos/beach.jpg\n") })
+            EXPECT_NE(report.find(line), std::string::npos) << line << "in\n" << report;
+        // At least the frames of the crashing test, each with its address.
+        size_t backtrace = report.find("Backtrace:\n");
+        ASSERT_NE(backtrace, std::string::npos) << report;
+        std::string frames = report.substr(backtrace);
+        EXPECT_NE(frames.find("app_CrashReporterTest"), std::string::npos) << report;
+        EXPECT_NE(frames.find("[0x"), std::string::npos) << report;
+    }
 }
 
 TEST_F(CrashReporterTest, OnlyThisApplicationsReportsArePostedToTheScriptWithTheInstallationAndBuild)

@@ -80,6 +80,13 @@ public:
         m_open = true;
         m_changed.notify_all();
     }
+    // Holds the next walk again.
+    void close()
+    {
+        std::lock_guard guard(m_lock);
+        m_open = false;
+        reached = false;
+    }
 
 private:
     std::mutex m_lock;
@@ -433,35 +440,42 @@ TEST_F(ImportTest, AFileThatVanishesDuringTheWalkIsPassedOver)
     catalogue->unlock(false);
 }
 
-TEST_F(ImportTest, UndoingDuringTheWalkStopsItBeforeAnythingIsAdded)
+TEST_F(ImportTest, AnUndoDuringTheWalkReturnsAtOnceAndTheImportAddsNothing)
 {
-    std::string folder = disk / "Slow";
-    image(folder + "/1.jpg");
-    image(folder + "/2.jpg");
-    UndoAction* undo = newUndoAction();
-    std::vector<Object*> objects = dropped({ folder });
-    catalogue->importFiles(objects, target, 0, undo);
-    for (Object* object : objects)
-        object->release();
-    ASSERT_TRUE(gate->waitReached());
+    // With the hierarchy the walk has made the folder's group when it is held.
+    for (int flags : { 0, MBImportPathThread::keepFolderHierarchy }) {
+        gate->close();
+        std::string folder = disk / ("Slow" + std::to_string(flags));
+        image(folder + "/Slow/1.jpg");
+        image(folder + "/Slow/2.jpg");
+        UndoAction* undo = newUndoAction();
+        std::vector<Object*> objects = dropped({ folder + "/Slow" });
+        catalogue->importFiles(objects, target, flags, undo);
+        for (Object* object : objects)
+            object->release();
+        ASSERT_TRUE(gate->waitReached()) << flags;
 
-    // A redo changes nothing; an undo returns only once the import has stopped.
-    undo->redo();
-    EXPECT_EQ(catalogue->workingThreads(), 1);
-    auto undone = std::async(std::launch::async, [&] { undo->undo(); });
-    EXPECT_EQ(undone.wait_for(std::chrono::milliseconds(150)), std::future_status::timeout);
-    gate->open();
-    undone.get();
-    EXPECT_EQ(catalogue->workingThreads(), 0);
+        // A redo changes nothing. The undo, on the main thread, does not wait for the walk,
+        // which may need what the main thread holds: here the walk waits for the test.
+        undo->redo();
+        EXPECT_EQ(catalogue->workingThreads(), 1);
+        auto undone = std::async(std::launch::async, [&] { undo->undo(); });
+        bool returnedAtOnce = undone.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        gate->open();
+        undone.get();
+        EXPECT_TRUE(returnedAtOnce) << "the undo waited for the import, flags " << flags;
+        ASSERT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }));
 
-    catalogue->lock(false);
-    EXPECT_TRUE(target->content.empty());
-    EXPECT_TRUE(catalogue->items().empty());
-    catalogue->unlock(false);
-    List* clips = recordList(undo, "newClipList");
-    EXPECT_EQ(clips->length(), 0);
-    clips->release();
-    undo->release();
+        catalogue->lock(false);
+        EXPECT_TRUE(target->content.empty()) << flags;
+        EXPECT_TRUE(target->subgroups.empty()) << flags;
+        EXPECT_TRUE(catalogue->items().empty()) << flags;
+        catalogue->unlock(false);
+        List* clips = recordList(undo, "newClipList");
+        EXPECT_EQ(clips->length(), 0) << flags;
+        clips->release();
+        undo->release();
+    }
 }
 
 TEST_F(ImportTest, ADiskFolderGroupImportsTheFilesNewInItsFolder)

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <thread>
 
@@ -58,7 +62,79 @@ protected:
     MediaServerFixture server { { images } };
 };
 
+// A service whose worker still uses the media it is given back: they are destroyed only once
+// it lets them go.
+class BusyService : public ExtensionService {
+public:
+    using ExtensionService::ExtensionService;
+    ~BusyService() override { letGo(); }
+    void releaseMedia(Media* media) override
+    {
+        std::lock_guard guard(m_lock);
+        m_held.push_back(media);
+    }
+    void letGo()
+    {
+        std::vector<Media*> held;
+        {
+            std::lock_guard guard(m_lock);
+            held.swap(m_held);
+        }
+        for (Media* media : held)
+            ExtensionService::releaseMedia(media);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Media*> m_held;
+};
+
+// A whole move, on another thread, with a deadline: a start that never returns ends the test
+// program rather than hanging it. False when the start refused the move.
+bool moveWithin(int id, const std::string& from, const std::string& to)
+{
+    auto moved = std::async(std::launch::async, [&] {
+        MediaServer* server = MediaServer::server();
+        if (!server->startMovingMediaPath(id, from.c_str(), to.c_str()))
+            return false;
+        std::filesystem::rename(from, to);
+        server->endMovingMediaPath(id, from.c_str(), to.c_str(), true);
+        return true;
+    });
+    if (moved.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        std::fprintf(stderr, "the move of %s still waits after 30 s\n", from.c_str());
+        std::_Exit(1);
+    }
+    return moved.get();
+}
+
 } // namespace
+
+TEST(MediaServerBusyMoveTest, AFileStillInUseAfterTheWaitIsNotMovedAndTheServerStaysFree)
+{
+    TemporaryFolder media;
+    auto* busy = new BusyService("Busy", ".jpg", MediaTypeImage);
+    MediaServerFixture server { { busy } };
+    server->mediaReleaseSeconds = 0.2;
+    std::string from = media / "busy.jpg", to = media / "moved.jpg";
+    std::ofstream(from) << "pixels";
+    Media* item = server->getMedia(String(from.c_str()), 0);
+    item->loadState = MediaLoaded;
+    int id = item->urlID;
+    item->release();
+
+    EXPECT_FALSE(moveWithin(id, from, to));
+    EXPECT_TRUE(std::filesystem::exists(from));
+    // Nothing is held: another thread gets a media at once, and the path keeps its id.
+    std::thread other([&] { server->getMedia(String(from.c_str()), 0)->release(); });
+    other.join();
+    EXPECT_EQ(server->IDtoUrl(id), String(from.c_str()));
+
+    // Once the worker let it go, the file moves.
+    busy->letGo();
+    ASSERT_TRUE(moveWithin(id, from, to));
+    EXPECT_EQ(server->IDtoUrl(id), String(to.c_str()));
+}
 
 TEST_F(MediaServerMoveTest, AMovedFileKeepsItsIdAndItsPreview)
 {

@@ -15,6 +15,10 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <future>
+#include <cstdlib>
+#include <cstdio>
+#include <chrono>
 
 using namespace orvel;
 
@@ -290,6 +294,30 @@ TEST_F(QTMovieTest, DamagedTruncatedAndMissingFilesFailWithAnError)
     player->process();
     EXPECT_EQ(player->waitCaptureFrame(request), nullptr);
     release(damaged, player);
+}
+
+TEST_F(QTMovieTest, FrameCapturesAreAnsweredWithinTheLimit)
+{
+    // A failed player answers at once; one whose worker never comes gives up at the limit.
+    std::ofstream(home / "garbage.mov", std::ios::binary) << std::string(4096, '\x5a');
+    QTMovieMedia* damaged = mediaFor(home / "garbage.mov");
+    QTMoviePlayer* failed = playerFor(damaged);
+    failed->process();
+    ASSERT_TRUE(failed->hasFailed());
+    QTMovieMedia* unvisited = mediaFor(movie("unvisited.mov", "64x48", 1));
+    QTMoviePlayer* idle = playerFor(unvisited);
+    double limit = QTMoviePlayer::captureTimeLimit.exchange(0.2);
+    for (QTMoviePlayer* player : { failed, idle }) {
+        auto answer = std::async(std::launch::async, [player] { return player->waitCaptureFrame(player->startCaptureFrame()); });
+        if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::fprintf(stderr, "a frame capture still waits after 30 s\n");
+            std::_Exit(1);
+        }
+        EXPECT_EQ(answer.get(), nullptr) << (player == failed ? "failed" : "idle");
+    }
+    QTMoviePlayer::captureTimeLimit = limit;
+    release(damaged, failed);
+    release(unvisited, idle);
 }
 
 TEST_F(QTMovieTest, ThePlayerSeeksStepsAndPlaysByItsClock)

@@ -9,7 +9,9 @@
 #include "render/RenderContext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace orvel {
 
@@ -298,10 +300,38 @@ void QTMoviePlayer::process()
     answerCaptures(!m_failed.load());
 }
 
+std::atomic<double> QTMoviePlayer::captureTimeLimit { 10.0 };
+
+QTPlayerCaptureFrame::~QTPlayerCaptureFrame()
+{
+    // A frame that came after its caller stopped waiting.
+    if (m_canvas)
+        m_canvas->release();
+}
+
+void QTPlayerCaptureFrame::answer(Canvas* frame)
+{
+    std::lock_guard guard(m_lock);
+    m_canvas = frame;
+    m_done = true;
+    m_answered.notify_all();
+}
+
+Canvas* QTPlayerCaptureFrame::waitForAnswer(double seconds)
+{
+    std::unique_lock guard(m_lock);
+    m_answered.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return m_done; });
+    return std::exchange(m_canvas, nullptr);
+}
+
 void* QTMoviePlayer::startCaptureFrame()
 {
     auto* request = new QTPlayerCaptureFrame;
     request->retain(); // the caller's
+    if (m_failed.load()) {
+        request->answer(nullptr);
+        return request;
+    }
     request->retain(); // the list's
     m_captureLock.lock();
     m_captures.push_back(request);
@@ -316,16 +346,15 @@ void QTMoviePlayer::answerCaptures(bool withFrame)
     requests.swap(m_captures);
     m_captureLock.unlock();
     for (QTPlayerCaptureFrame* request : requests) {
+        Canvas* copy = nullptr;
         if (withFrame) {
             if (Canvas* frame = grabFrame()) {
-                auto* copy = static_cast<Canvas*>(frame->clone());
+                copy = static_cast<Canvas*>(frame->clone());
                 copy->retain();
                 frame->release();
-                request->canvas = copy;
             }
         }
-        request->done = true;
-        request->signal.signal();
+        request->answer(copy);
         request->release();
     }
 }
@@ -335,9 +364,7 @@ void* QTMoviePlayer::waitCaptureFrame(void* token)
     auto* request = static_cast<QTPlayerCaptureFrame*>(token);
     if (!request)
         return nullptr;
-    if (!request->done.load())
-        request->signal.waitSignal();
-    Canvas* canvas = request->canvas;
+    Canvas* canvas = request->waitForAnswer(captureTimeLimit);
     request->release();
     return canvas;
 }

@@ -7,7 +7,9 @@
 #include "media/MediaPlayer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace orvel {
@@ -28,13 +30,21 @@ public:
     double value;
 };
 
-// One frame-capture request. `canvas` (owned by the caller once handed out) stays null when
-// the player had no frame to give.
+// One frame-capture request, answered once by the player's worker (or by the player's end).
 class QTPlayerCaptureFrame : public Object {
 public:
-    std::atomic<bool> done { false };
-    Canvas* canvas { nullptr };
-    Lock signal;
+    ~QTPlayerCaptureFrame() override;
+    // The frame, whose reference the request takes, or null when the player had none to give.
+    void answer(Canvas* frame);
+    // The frame with one reference for the caller; null when the answer had none or did not
+    // come within `seconds`.
+    Canvas* waitForAnswer(double seconds);
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_answered;
+    bool m_done { false };
+    Canvas* m_canvas { nullptr };
 };
 
 // Plays one movie or sound of the movie service. Setters run on any thread and only store
@@ -66,10 +76,13 @@ public:
     void unsleep() override;
     void preroll() override;
     void setPlayFlags(int) override;
-    // A QTPlayerCaptureFrame with one reference for the caller.
+    // A QTPlayerCaptureFrame with one reference for the caller; a failed player answers it
+    // at once.
     void* startCaptureFrame() override;
-    // Blocks until the worker answered; must not run on the media's worker.
+    // Blocks until the worker answered, `captureTimeLimit` at most (a worker busy elsewhere or
+    // stopped gives null then); must not run on the media's worker.
     void* waitCaptureFrame(void* token) override;
+    static std::atomic<double> captureTimeLimit;
     void reopen() override;
     void close() override;
 

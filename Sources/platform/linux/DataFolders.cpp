@@ -91,11 +91,12 @@ String applicationPath()
 
 String preferencesPath() { return decodeFileSystemName(xdgFolder("XDG_CONFIG_HOME", ".config")); }
 
-String appPersistentDataPath()
+// The maker's folder in a base folder, made when missing; beside the program when there is no
+// home folder at all, as a last resort.
+static String makerFolderIn(const char* variable, const char* homeDefault)
 {
-    std::string folder = xdgFolder("XDG_DATA_HOME", ".local/share");
+    std::string folder = xdgFolder(variable, homeDefault);
     if (folder.empty()) {
-        // No home folder at all: beside the program, as a last resort.
         std::string program = encodeFileSystemPath(applicationPath());
         folder = program.substr(0, program.rfind('/'));
     }
@@ -106,5 +107,9 @@ String appPersistentDataPath()
         makeFolders(folder);
     return decodeFileSystemName(folder);
 }
+
+String appPersistentDataPath() { return makerFolderIn("XDG_DATA_HOME", ".local/share"); }
+
+String appStatePath() { return makerFolderIn("XDG_STATE_HOME", ".local/state"); }
 
 } // namespace orvel

@@ -24,4 +24,8 @@ String preferencesPath();
 // thesaurus and the gallery models live there.
 String appPersistentDataPath();
 
+// The application's state folder, $XDG_STATE_HOME/<maker> (else ~/.local/state/<maker>), made
+// when it is missing, with no final "/". The program's own crash reports live there.
+String appStatePath();
+
 } // namespace orvel
