@@ -361,7 +361,14 @@ TEST_F(MBHTMLModelEditControlsTest, PairedControlsFollowEachOtherAndThePagesAreW
     EXPECT_FALSE(editor->previousTab->enabled);
     EXPECT_FALSE(MBHTMLModel::dirty);
 
+    // The export dialog goes first (its browser window closed): edits still reach the model.
+    dialog.reset();
+    editor->field("modelName")->setStringValue(String("Alone"), 0, false);
+    press(editor, editor->field("modelName"));
+    EXPECT_EQ(model->objectAsString("modelName", String()), "Alone");
+
     // Close with nothing changed writes no models file.
+    MBHTMLModel::dirty = false;
     fs::remove(MBHTMLModel::modelsFilePath().asCString());
     EXPECT_TRUE(editor->close());
     EXPECT_FALSE(fs::exists(MBHTMLModel::modelsFilePath().asCString()));
