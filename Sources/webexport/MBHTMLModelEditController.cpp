@@ -226,9 +226,7 @@ void MBHTMLModelEditController::updateUI()
     String format = selectedMovieFormat();
     setVisibleWithRefresh(movieSettings,
         !format.isEmpty() && movieFormatHasSettings(format, m_movieConversionFormats.count(format) != 0));
-    bool clipMode = int(popup("metadataModeDisplay")->doubleValue(0)) == 0;
-    setVisibleWithRefresh(clipMode ? mediaMetadataPane : clipMetadataPane, false);
-    setVisibleWithRefresh(clipMode ? clipMetadataPane : mediaMetadataPane, true);
+    showChosenMetadataPane();
 }
 
 void MBHTMLModelEditController::updateButtons()
