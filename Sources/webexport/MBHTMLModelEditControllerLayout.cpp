@@ -132,21 +132,28 @@ struct PopupRow {
     const char* key;
     TranslatedText label;
     size_t page;
-    std::vector<const char*> items;
+    std::vector<TranslatedText> items;
     int fallback;
     float left, y;
 };
 
-const std::vector<const char*> scaleModes { "Scale Percent", "Scale Pixels", "Maximal Width/Height" };
-const std::vector<const char*> scaleMethods { "Bilinear (fast)", "Cubic B-Spline", "Bicubic", "Catmull-Rom", "Lanczos" };
-const std::vector<const char*> watermarkPlaces { "Left/Top", "Right/Top", "Left/Bottom", "Right/Bottom", "Centred" };
+const std::vector<TranslatedText> scaleModes { { "Scale Percent", "Échelle en pourcentage", "Prozentual skalieren" },
+    { "Scale Pixels", "Échelle en pixels", "In Pixeln skalieren" },
+    { "Maximal Width/Height", "Largeur/hauteur maximale", "Maximale Breite/Höhe" } };
+const std::vector<TranslatedText> scaleMethods { { "Bilinear (fast)", "Bilinéaire (rapide)", "Bilinear (schnell)" },
+    { "Cubic B-Spline", "B-spline cubique", "Kubischer B-Spline" }, { "Bicubic", "Bicubique", "Bikubisch" },
+    { "Catmull-Rom", "Catmull-Rom", "Catmull-Rom" }, { "Lanczos", "Lanczos", "Lanczos" } };
+const std::vector<TranslatedText> watermarkPlaces { { "Left/Top", "Gauche/Haut", "Links/Oben" },
+    { "Right/Top", "Droite/Haut", "Rechts/Oben" }, { "Left/Bottom", "Gauche/Bas", "Links/Unten" },
+    { "Right/Bottom", "Droite/Bas", "Rechts/Unten" }, { "Centred", "Centré", "Zentriert" } };
 const TranslatedText scaleLabel { "Scale Mode", "Mode d'échelle", "Skalierungsmodus" };
 const TranslatedText methodLabel { "Method", "Méthode", "Methode" };
 const TranslatedText placeLabel { "Watermark Position", "Position du filigrane", "Wasserzeichenposition" };
 const TranslatedText formatLabel { "Format", "Format", "Format" };
 
 const PopupRow popupRows[] = {
-    { "solidColor", { "Style", "Style", "Stil" }, appearancePage, { "Solid", "Outlined" }, 0, right, 35 },
+    { "solidColor", { "Style", "Style", "Stil" }, appearancePage,
+        { { "Solid", "Plein", "Gefüllt" }, { "Outlined", "Contour", "Umrandet" } }, 0, right, 35 },
     { "imageScaleMethod", methodLabel, formatPage, scaleMethods, 0, 0, formatRow(4) },
     { "imageDestImageFormat", formatLabel, formatPage, {}, 0, 0, formatRow(11) },
     { "imageScaleMode", scaleLabel, formatPage, scaleModes, 2, 0, formatRow(1) },
@@ -260,13 +267,7 @@ Caption* pageCaption(View* page, Rectangle frame, const TranslatedText& text)
     return caption;
 }
 
-std::vector<MenuItem> itemsOf(const std::vector<const char*>& texts)
-{
-    std::vector<MenuItem> items;
-    for (const char* text : texts)
-        items.emplace_back(int(items.size()), String(text), false, 0, 0, orvel_LanguageAny);
-    return items;
-}
+
 
 } // namespace
 
@@ -350,9 +351,10 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
         auto* popup = new PopupButton;
         popup->link(page);
         popup->setFrame({ row.left + 145, row.y, row.left + 330, row.y + 20 });
-        popup->setItems(itemsOf(row.items));
-        if (!row.items.empty())
+        if (!row.items.empty()) {
+            setTranslatedItems(popup, row.items);
             popup->setDoubleValue(row.fallback, 0, false);
+        }
         popup->font = dialogFont();
         popup->messageHandler = this;
         popup->setStringID(String(row.key));

@@ -1,6 +1,5 @@
 #include "webexport/MBHTMLModelEditController.h"
 
-#include "platform/linux/MenuItem.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/PopupButton.h"
@@ -48,8 +47,9 @@ void MBHTMLModelEditController::buildMetadataPage(View* page)
     mode->link(page);
     mode->setFrame({ 145, 5, 330, 25 });
     mode->font = dialogFont();
-    mode->setItems({ MenuItem(0, String("Clip Menu Mode"), false, 0, 0, orvel_LanguageAny),
-        MenuItem(1, String(" Single Media Mode"), false, 0, 0, orvel_LanguageAny) });
+    setTranslatedItems(mode,
+        { { "Clip Menu Mode", "Mode menu des clips", "Clipmenü-Modus" },
+            { " Single Media Mode", " Mode média seul", " Einzelmedium-Modus" } });
     mode->setDoubleValue(0, 0, false);
     mode->messageHandler = this;
     mode->setStringID(String("metadataModeDisplay"));

@@ -246,7 +246,7 @@ TEST_F(MBHTMLModelEditControlsTest, AShownModelStartsFromTheBaseline)
         int index;
     };
     for (const Record& stored : { Record { "imageScaleMethod", "Bicubic", 0 }, Record { "movieScaleMethod", "", 2 },
-             Record { "imageWaterMarkPos", "Centred", -1 } }) {
+             Record { "imageWaterMarkPos", "Centred", -1 }, Record { "imageScaleMode", "Échelle en pixels", 1 } }) {
         auto* made = new Dictionary;
         made->setObject("string", new String(stored.text));
         if (stored.index >= 0)
@@ -272,6 +272,8 @@ TEST_F(MBHTMLModelEditControlsTest, AShownModelStartsFromTheBaseline)
             [&] { return editor->popup("imageScaleMethod")->selectionAsString() == "Bilinear (fast)"; } },
         { "an empty text takes the index", [&] { return editor->popup("movieScaleMethod")->selectionAsString() == "Bicubic"; } },
         { "no index goes by the text", [&] { return editor->popup("imageWaterMarkPos")->selectionAsString() == "Centred"; } },
+        { "a text of another interface language is recognised",
+            [&] { return editor->popup("imageScaleMode")->selectionAsString() == "Scale Pixels"; } },
         { "a key missing shows the default", [&] { return editor->field("leftBottomText")->text() == "Powered by Quillframe"; } },
         { "the first model's colour is gone",
             [&] { return editor->colorPicker("mainTextColor")->doubleValue(1) == double(203.0f / 255.0f); } },
@@ -296,6 +298,10 @@ TEST_F(MBHTMLModelEditControlsTest, AShownModelStartsFromTheBaseline)
     EXPECT_EQ(second->objectAsInt("shopSendToCustomURL", -1), 1);
     EXPECT_EQ(second->objectAsDouble("SelectionColor_r", 0), 1.0);
     EXPECT_EQ(second->objectAsString("pageWidth", String()), "abc");
+    auto* mode = dynamic_cast<Dictionary*>(second->object("imageScaleMode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->objectAsString("string", String()), "Scale Pixels") << "stored in the interface's language";
+    mode->release();
     EXPECT_EQ(first->objectAsString("leftBottomText", String()), "Mine") << "the first model is left alone";
     first->release();
     second->release();
