@@ -424,7 +424,7 @@ void MBHTMLModelEditController::fillCurrencies()
 void MBHTMLModelEditController::fillFormatPopups()
 {
     // The formats the media server writes now; a model without its own choice gets JPEG
-    // pictures and the first movie format.
+    // pictures and MP4 movies with H.264, which browsers play.
     PopupButton* images = popup("imageDestImageFormat");
     images->setItems(imageFormatItems());
     images->setDoubleValue(0, 0, false);
@@ -433,6 +433,7 @@ void MBHTMLModelEditController::fillFormatPopups()
     m_movieConversionFormats.clear();
     movies->setItems(movieFormatItems(m_movieConversionFormats));
     movies->setDoubleValue(0, 0, false);
+    movies->setSelectionWithString(String("MPEG-4"), false);
 }
 
 } // namespace orvel

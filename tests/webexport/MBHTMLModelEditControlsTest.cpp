@@ -498,6 +498,7 @@ TEST_F(MBHTMLModelEditControlsTest, MovieFormatSettingsAreKeptInTheModel)
     MediaServer::server()->launchService(new QTMovieService);
     MBHTMLModel* model = newModel();
     ASSERT_NE(model, nullptr);
+    EXPECT_EQ(editor->popup("movieCodec")->selectionAsString(), "MPEG-4") << "what browsers play, unless chosen";
     choose("movieCodec", "Quicktime Movie");
     EXPECT_TRUE(editor->movieSettings->isVisible());
     MBHTMLModel::dirty = false;
