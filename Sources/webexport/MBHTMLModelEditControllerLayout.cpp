@@ -18,6 +18,7 @@
 #include "webexport/ShopCurrencies.h"
 #include "webexport/TranslatedText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <string>
@@ -135,7 +136,12 @@ struct PopupRow {
     std::vector<TranslatedText> items;
     int fallback;
     float left, y;
+    // Where the label ends; the pop-up starts just after it.
+    float labelWidth = 140;
 };
+
+// The shop's labels are longer.
+constexpr float shopLabel = 165;
 
 const std::vector<TranslatedText> scaleModes { { "Scale Percent", "Échelle en pourcentage", "Prozentual skalieren" },
     { "Scale Pixels", "Échelle en pixels", "In Pixeln skalieren" },
@@ -162,17 +168,17 @@ const PopupRow popupRows[] = {
     { "movieScaleMode", scaleLabel, formatPage, scaleModes, 2, right, formatRow(1) },
     { "imageWaterMarkPos", placeLabel, formatPage, watermarkPlaces, 0, 0, formatRow(7) },
     { "movieWaterMarkPos", placeLabel, formatPage, watermarkPlaces, 0, right, formatRow(7) },
-    { "shopPaypalPrice", { "Price", "Prix", "Preis" }, shopPage, {}, 0, 0, 77 },
-    { "shopPaypalArticle", { "Product Number", "Numéro de produit", "Produktnummer" }, shopPage, {}, 0, 0, 53 },
-    { "shopPaypalProductName", { "Product Name", "Nom du produit", "Produktname" }, shopPage, {}, 0, 0, 101 },
-    { "shopPaypalCurrency", { "Currency", "Devise", "Währung" }, shopPage, {}, 0, 0, 197 },
+    { "shopPaypalPrice", { "Price", "Prix", "Preis" }, shopPage, {}, 0, 0, 77, shopLabel },
+    { "shopPaypalArticle", { "Product Number", "Numéro de produit", "Produktnummer" }, shopPage, {}, 0, 0, 53, shopLabel },
+    { "shopPaypalProductName", { "Product Name", "Nom du produit", "Produktname" }, shopPage, {}, 0, 0, 101, shopLabel },
+    { "shopPaypalCurrency", { "Currency", "Devise", "Währung" }, shopPage, {}, 0, 0, 197, shopLabel },
     { "shopPaypalProductShortDesc", { "Product Short Description", "Description courte", "Kurzbeschreibung" }, shopPage, {},
-        0, 0, 125 },
-    { "shopPaypalOptionList", { "Option list", "Liste d'options", "Optionsliste" }, shopPage, {}, 0, 0, 149 },
+        0, 0, 125, shopLabel },
+    { "shopPaypalOptionList", { "Option list", "Liste d'options", "Optionsliste" }, shopPage, {}, 0, 0, 149, shopLabel },
     { "shopPaypalHostedButtonID", { "Hosted button id", "Id du bouton hébergé", "Gehostete Schaltflächen-ID" }, shopPage, {},
         0, right, 77 },
     { "shopPaypalProductDesc", { "Product Long Description", "Description longue", "Langbeschreibung" }, shopPage, {}, 0,
-        0, 173 },
+        0, 173, shopLabel },
 };
 
 // Channel defaults are single-precision values, as the stored models have them.
@@ -212,7 +218,7 @@ const ButtonRow buttonRows[] = {
     { &Editor::movieSettings, "movieSettings", { "Settings...", "Réglages...", "Einstellungen..." }, formatPage,
         { right, formatRow(12), right + 140, formatRow(12) + 20 } },
     { &Editor::shopCreateFieldLocalDB, "shopCreateFieldLocalDB", { "Create fields", "Créer les champs", "Felder anlegen" }, shopPage,
-        { 145, 225, 330, 245 } },
+        { shopLabel + 5, 225, shopLabel + 175, 245 } },
     { &Editor::shopCreateFieldHostedID, "shopCreateFieldHostedID", { "Create field", "Créer le champ", "Feld anlegen" }, shopPage,
         { right + 145, 101, right + 330, 121 } },
 };
@@ -347,10 +353,10 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
     }
     for (const PopupRow& row : popupRows) {
         View* page = pages[row.page];
-        pageCaption(page, { row.left, row.y + 4, row.left + 140, row.y + 17 }, row.label);
+        pageCaption(page, { row.left, row.y + 4, row.left + row.labelWidth, row.y + 17 }, row.label);
         auto* popup = new PopupButton;
         popup->link(page);
-        popup->setFrame({ row.left + 145, row.y, row.left + 330, row.y + 20 });
+        popup->setFrame({ row.left + row.labelWidth + 5, row.y, row.left + std::max(330.0f, row.labelWidth + 175), row.y + 20 });
         if (!row.items.empty()) {
             setTranslatedItems(popup, row.items);
             popup->setDoubleValue(row.fallback, 0, false);
