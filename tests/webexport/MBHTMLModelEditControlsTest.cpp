@@ -196,6 +196,21 @@ TEST_F(MBHTMLModelEditControlsTest, EachControlGivesTheGalleryItsValue)
                 EXPECT_EQ(model->objectAsInt("exportOnlineShop", 0), 1);
             },
             [&](const std::string& gallery) { EXPECT_NE(pagesOf(gallery).find("12.50"), std::string::npos); } },
+        { "no link",
+            [&](MBHTMLModel*) {
+                // A field may bear the name of the item that links none.
+                userField("None", "777");
+                editor->metadataFieldsChanged();
+                choose("shopPaypalPrice", "Cost");
+                EXPECT_EQ(editor->popup("shopPaypalArticle")->selectionAsString(), "None");
+                editor->toggle("exportOnlineShop")->setDown(true, false);
+                press(editor, editor->toggle("exportOnlineShop"));
+            },
+            [&](const std::string& gallery) {
+                std::string pages = pagesOf(gallery);
+                EXPECT_NE(pages.find("12.50"), std::string::npos);
+                EXPECT_EQ(pages.find("777"), std::string::npos);
+            } },
         { "logo",
             [&](MBHTMLModel* model) {
                 std::string logo = f.home / "logo.png";
@@ -218,7 +233,7 @@ TEST_F(MBHTMLModelEditControlsTest, EachControlGivesTheGalleryItsValue)
         MBHTMLModel::dirty = false;
         c.change(model);
         EXPECT_TRUE(MBHTMLModel::dirty);
-        c.check(exportAs(c.name == std::string("shop price") ? "shop" : c.name));
+        c.check(exportAs(c.name == std::string("shop price") ? "shop" : c.name == std::string("no link") ? "nolink" : c.name));
     }
 }
 
