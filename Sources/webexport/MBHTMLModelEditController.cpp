@@ -226,7 +226,9 @@ void MBHTMLModelEditController::updateUI()
     String format = selectedMovieFormat();
     setVisibleWithRefresh(movieSettings,
         !format.isEmpty() && movieFormatHasSettings(format, m_movieConversionFormats.count(format) != 0));
-    showChosenMetadataPane();
+    bool clipMode = int(popup("metadataModeDisplay")->doubleValue(0)) == 0;
+    setVisibleWithRefresh(clipMode ? mediaMetadataPane : clipMetadataPane, false);
+    setVisibleWithRefresh(clipMode ? clipMetadataPane : mediaMetadataPane, true);
 }
 
 void MBHTMLModelEditController::updateButtons()

@@ -101,13 +101,10 @@ public:
     Button* shopCreateFieldHostedID { nullptr };
     Caption* directModeNote { nullptr };
     Button* newLanguageButton { nullptr };
-    // The two panes of the Metadata page, one shown by the pop-up "metadataModeDisplay": the
-    // fields of clip pages and those of media pages.
-    enum MetadataPaneKind : size_t { clipMetadataPane = 0, mediaMetadataPane = 1 };
-    struct MetadataPane {
-        View* pane { nullptr };
-    };
-    const MetadataPane& metadataPane(MetadataPaneKind kind) const { return m_metadataPanes[kind]; }
+    // The two panes of the metadata page, one shown by the mode pop-up: the fields of clip
+    // pages and those of media pages.
+    View* clipMetadataPane { nullptr };
+    View* mediaMetadataPane { nullptr };
     // The pages: Main, Appearance, Format, Metadata, Language, Shop.
     TabView* pages() const { return m_pages; }
     MBHTMLModelEditLanguageController* languageEditor() const { return m_languages; }
@@ -136,8 +133,7 @@ private:
     void build();
     void buildPages(const std::vector<View*>& pages);
     void buildLanguagePage(View* page);
-    void buildMetadataPage(View* page);
-    void showChosenMetadataPane();
+    void buildMetadataPanes(View* page);
     void fillCurrencies();
     void fillFormatPopups();
     void makeBaseline();
@@ -163,7 +159,6 @@ private:
     std::vector<ColorEntry> m_colors;
     std::set<String, StringLess> m_movieConversionFormats;
     TabView* m_pages { nullptr };
-    MetadataPane m_metadataPanes[2];
     MBHTMLModelEditLanguageController* m_languages { nullptr };
     MBHTMLModelEditTranslateTableController* m_translateTable { nullptr };
     bool m_loading { false };

@@ -116,6 +116,10 @@ const ToggleRow toggleRows[] = {
         ButtonStyleCheckBox, 0, formatRow(5), 0 },
     { "movieWatermarkOn", { "Watermark movies", "Filigrane sur les films", "Wasserzeichen in Filmen" }, formatPage,
         ButtonStyleCheckBox, right, formatRow(5), 0 },
+    { "showLabelsForClipMetadata", { "Show Labels", "Afficher les libellés", "Beschriftungen zeigen" }, metadataPage,
+        ButtonStyleCheckBox, 400, 0, 1 },
+    { "firstMediaMetadataIsUsedForTitle", { "First metadata is used for title", "Première métadonnée comme titre", "Erstes Metadatum als Titel" },
+        metadataPage, ButtonStyleCheckBox, 400, 0, 0 },
     { "exportOnlineShop", { "Publish an online store", "Publier une boutique en ligne", "Einen Online-Shop veröffentlichen" },
         shopPage, ButtonStyleCheckBox, 0, 5, 0 },
     { "shopMethodDBPaypalButtonID", { "Register products by hosted button ID", "Produits par bouton hébergé", "Produkte per gehosteter Schaltfläche" },
@@ -168,6 +172,10 @@ const PopupRow popupRows[] = {
     { "movieScaleMode", scaleLabel, formatPage, scaleModes, 2, right, formatRow(1) },
     { "imageWaterMarkPos", placeLabel, formatPage, watermarkPlaces, 0, 0, formatRow(7) },
     { "movieWaterMarkPos", placeLabel, formatPage, watermarkPlaces, 0, right, formatRow(7) },
+    { "metadataModeDisplay", { "Display", "Affichage", "Anzeige" }, metadataPage,
+        { { "Clip Menu Mode", "Mode menu des clips", "Clipmenü-Modus" },
+            { " Single Media Mode", " Mode média seul", " Einzelmedium-Modus" } },
+        0, 0, 5 },
     { "shopPaypalPrice", { "Price", "Prix", "Preis" }, shopPage, {}, 0, 0, 77, shopLabel },
     { "shopPaypalArticle", { "Product Number", "Numéro de produit", "Produktnummer" }, shopPage, {}, 0, 0, 53, shopLabel },
     { "shopPaypalProductName", { "Product Name", "Nom du produit", "Produktname" }, shopPage, {}, 0, 0, 101, shopLabel },
@@ -303,8 +311,8 @@ void MBHTMLModelEditController::build()
     tabs->messageHandler = this;
     tabs->setStringID(String("wizardRoot"));
     m_pages = tabs;
+    buildMetadataPanes(pages[metadataPage]);
     buildPages(pages);
-    buildMetadataPage(pages[metadataPage]);
     buildLanguagePage(pages[languagePage]);
 
     float buttonsTop = pagesHeight + 10;
@@ -327,6 +335,29 @@ void MBHTMLModelEditController::build()
     updateButtons();
 }
 
+void MBHTMLModelEditController::buildMetadataPanes(View* page)
+{
+    // Two panes of one size on top of each other; the mode pop-up shows one.
+    const std::pair<View**, TranslatedText> panes[] = {
+        { &clipMetadataPane,
+            { "Select the metadata to display in the clip menu view", "Choisissez les métadonnées de la vue des clips",
+                "Metadaten der Clipansicht wählen" } },
+        { &mediaMetadataPane,
+            { "Select the metadata to display in the single media view", "Choisissez les métadonnées de la vue d'un média",
+                "Metadaten der Einzelansicht wählen" } },
+    };
+    for (const auto& [pane, heading] : panes) {
+        auto* made = new View;
+        made->setFrame({ 0, 30, 690, 370 });
+        made->link(page);
+        pageCaption(made, { 0, 2, 390, 15 }, heading);
+        *pane = made;
+    }
+    clipMetadataPane->setStringID(String("clipMetadataMainView"));
+    mediaMetadataPane->setStringID(String("mediaMetadataMain"));
+    mediaMetadataPane->setVisible(false);
+}
+
 void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
 {
     for (const FieldRow& row : fieldRows) {
@@ -342,7 +373,11 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
     static std::atomic<int> editors { 0 };
     String shopGroup(("shopModelSentTo" + std::to_string(++editors)).c_str());
     for (const ToggleRow& row : toggleRows) {
-        Button* button = Button::createButton(pages[row.page], { row.left, row.y, row.left + 330, row.y + 20 },
+        View* page = pages[row.page];
+        // The two metadata switches belong to the pane of their page kind.
+        if (row.page == metadataPage)
+            page = std::string(row.key) == "showLabelsForClipMetadata" ? clipMetadataPane : mediaMetadataPane;
+        Button* button = Button::createButton(page, { row.left, row.y, row.left + 330, row.y + 20 },
             String(row.caption.english), dialogFont(), row.style, true, true, 0, this);
         setTranslatedCaption(button, row.caption);
         if (row.style == ButtonStyleRadio)

@@ -349,15 +349,12 @@ TEST_F(MBHTMLModelEditControlsTest, PairedControlsFollowEachOtherAndThePagesAreW
     setColor("pageBorderColor", 0.5, 0.5, 0.5);
     EXPECT_NE(editor->colorPicker("pageBackgroundColor")->doubleValue(0), 0.5);
 
-    using Editor = MBHTMLModelEditController;
-    View* clipPane = editor->metadataPane(Editor::clipMetadataPane).pane;
-    View* mediaPane = editor->metadataPane(Editor::mediaMetadataPane).pane;
     choose("metadataModeDisplay", " Single Media Mode");
-    EXPECT_TRUE(mediaPane->isVisible());
-    EXPECT_FALSE(clipPane->isVisible());
+    EXPECT_TRUE(editor->mediaMetadataPane->isVisible());
+    EXPECT_FALSE(editor->clipMetadataPane->isVisible());
     choose("metadataModeDisplay", "Clip Menu Mode");
-    EXPECT_FALSE(mediaPane->isVisible());
-    EXPECT_TRUE(clipPane->isVisible());
+    EXPECT_FALSE(editor->mediaMetadataPane->isVisible());
+    EXPECT_TRUE(editor->clipMetadataPane->isVisible());
 
     TabView* pages = editor->pages();
     ASSERT_EQ(pages->currentTabIndex(), 0);
@@ -436,9 +433,8 @@ TEST_F(MBHTMLModelEditControlsTest, AChosenPictureIsKeptAndOneThatCannotBeReadIs
         EXPECT_EQ(model->objectAsString(c.pathKey, String()), picture.c_str());
         EXPECT_EQ(model->objectAsString(c.nameKey, String()), "logo.final");
         EXPECT_TRUE(MBHTMLModel::dirty);
-        if (c.switchKey) {
+        if (c.switchKey)
             EXPECT_EQ(model->objectAsInt(c.switchKey, 0), 1);
-        }
     }
     ASSERT_FALSE(panels.openPanels.empty());
     EXPECT_EQ(panels.openPanels.back().fileTypes.size(), 6u);
