@@ -62,7 +62,12 @@ void clipOptions(MediaBrowser& browser, MediaBrowserLibrary* catalogue, MediaBro
     }
 }
 
-void fieldsChanged() { MBHTMLModelEditController::sharedController()->metadataFieldsChanged(); }
+// An editor not made yet shows no fields.
+void fieldsChanged()
+{
+    if (MBHTMLModelEditController* editor = MBHTMLModelEditController::existingController())
+        editor->metadataFieldsChanged();
+}
 
 void release(MediaBrowser& browser)
 {

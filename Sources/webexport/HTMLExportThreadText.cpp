@@ -87,8 +87,12 @@ String HTMLExportThread::rawDBValue(HTMLNode* node, const String& key)
     String value;
     Object* setting = model->object(key);
     if (setting && setting->typeAsID() == Dictionary::classTypeAsID()) {
-        String fieldName = static_cast<Dictionary*>(setting)->objectAsString("string", String());
-        if (library && node && node->file) {
+        auto* link = static_cast<Dictionary*>(setting);
+        String fieldName = link->objectAsString("string", String());
+        // The editor's first item, "None" in the interface's language, links no field, even
+        // when a field bears that name.
+        bool linked = !fieldName.isEmpty() && link->objectAsInt("index", -1) != 0;
+        if (linked && library && node && node->file) {
             library->lock(false);
             const std::vector<int>& registered = library->userFieldIDs();
             for (const auto& [id, name] : library->userFieldNames()) {

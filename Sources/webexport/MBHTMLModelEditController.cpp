@@ -19,6 +19,7 @@
 #include "webexport/MBHTMLModelExportController.h"
 #include "webexport/TranslatedText.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ const char* const channelSuffixes[] = { "_r", "_g", "_b" };
 
 String channelKey(const char* key, int channel) { return String((std::string(key) + channelSuffixes[channel]).c_str()); }
 
+std::atomic<MBHTMLModelEditController*> theEditor { nullptr };
+
 template<typename Entry> auto findEntry(const std::vector<Entry>& entries, const char* key) -> decltype(entries.front())
 {
     static const Entry none {};
@@ -48,12 +51,21 @@ template<typename Entry> auto findEntry(const std::vector<Entry>& entries, const
 
 MBHTMLModelEditController* MBHTMLModelEditController::sharedController()
 {
-    static MBHTMLModelEditController* shared = nullptr;
+    if (MBHTMLModelEditController* made = theEditor.load())
+        return made;
     static std::mutex making;
     std::lock_guard<std::mutex> hold(making);
-    if (!shared)
-        shared = new MBHTMLModelEditController;
-    return shared;
+    if (!theEditor.load())
+        theEditor = new MBHTMLModelEditController;
+    return theEditor.load();
+}
+
+MBHTMLModelEditController* MBHTMLModelEditController::existingController() { return theEditor.load(); }
+
+void MBHTMLModelEditController::forgetExportDialog(MBHTMLModelExportController* dialog)
+{
+    if (m_exportDialog == dialog)
+        m_exportDialog = nullptr;
 }
 
 MBHTMLModelEditController::MBHTMLModelEditController()

@@ -36,6 +36,8 @@ class View;
 class MBHTMLModelEditController : public Listener {
 public:
     static MBHTMLModelEditController* sharedController();
+    // The editor when it has been made, null before: a notice for it makes none.
+    static MBHTMLModelEditController* existingController();
     // A text field's row: its key, label, page, place and the text shown when the model lacks
     // the key.
     struct FieldRow;
@@ -48,6 +50,8 @@ public:
     void showFor(MBHTMLModel* model, RootView* root, MBHTMLModelExportController* exportDialog);
     void hide();
     void handle(Message*) override;
+    // The export dialog is going: the editor no longer tells it of changes.
+    void forgetExportDialog(MBHTMLModelExportController* dialog);
 
     // Convert To is checked and fixed while Scale or Watermark is checked; the movie format's
     // settings button is shown when its service has settings; the metadata page shows the pane

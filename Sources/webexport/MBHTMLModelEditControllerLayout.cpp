@@ -18,6 +18,7 @@
 #include "webexport/ShopCurrencies.h"
 #include "webexport/TranslatedText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <string>
@@ -136,21 +137,33 @@ struct PopupRow {
     const char* key;
     TranslatedText label;
     size_t page;
-    std::vector<const char*> items;
+    std::vector<TranslatedText> items;
     int fallback;
     float left, y;
+    // Where the label ends; the pop-up starts just after it.
+    float labelWidth = 140;
 };
 
-const std::vector<const char*> scaleModes { "Scale Percent", "Scale Pixels", "Maximal Width/Height" };
-const std::vector<const char*> scaleMethods { "Bilinear (fast)", "Cubic B-Spline", "Bicubic", "Catmull-Rom", "Lanczos" };
-const std::vector<const char*> watermarkPlaces { "Left/Top", "Right/Top", "Left/Bottom", "Right/Bottom", "Centred" };
+// The shop's labels are longer.
+constexpr float shopLabel = 165;
+
+const std::vector<TranslatedText> scaleModes { { "Scale Percent", "Échelle en pourcentage", "Prozentual skalieren" },
+    { "Scale Pixels", "Échelle en pixels", "In Pixeln skalieren" },
+    { "Maximal Width/Height", "Largeur/hauteur maximale", "Maximale Breite/Höhe" } };
+const std::vector<TranslatedText> scaleMethods { { "Bilinear (fast)", "Bilinéaire (rapide)", "Bilinear (schnell)" },
+    { "Cubic B-Spline", "B-spline cubique", "Kubischer B-Spline" }, { "Bicubic", "Bicubique", "Bikubisch" },
+    { "Catmull-Rom", "Catmull-Rom", "Catmull-Rom" }, { "Lanczos", "Lanczos", "Lanczos" } };
+const std::vector<TranslatedText> watermarkPlaces { { "Left/Top", "Gauche/Haut", "Links/Oben" },
+    { "Right/Top", "Droite/Haut", "Rechts/Oben" }, { "Left/Bottom", "Gauche/Bas", "Links/Unten" },
+    { "Right/Bottom", "Droite/Bas", "Rechts/Unten" }, { "Centred", "Centré", "Zentriert" } };
 const TranslatedText scaleLabel { "Scale Mode", "Mode d'échelle", "Skalierungsmodus" };
 const TranslatedText methodLabel { "Method", "Méthode", "Methode" };
 const TranslatedText placeLabel { "Watermark Position", "Position du filigrane", "Wasserzeichenposition" };
 const TranslatedText formatLabel { "Format", "Format", "Format" };
 
 const PopupRow popupRows[] = {
-    { "solidColor", { "Style", "Style", "Stil" }, appearancePage, { "Solid", "Outlined" }, 0, right, 35 },
+    { "solidColor", { "Style", "Style", "Stil" }, appearancePage,
+        { { "Solid", "Plein", "Gefüllt" }, { "Outlined", "Contour", "Umrandet" } }, 0, right, 35 },
     { "imageScaleMethod", methodLabel, formatPage, scaleMethods, 0, 0, formatRow(4) },
     { "imageDestImageFormat", formatLabel, formatPage, {}, 0, 0, formatRow(11) },
     { "imageScaleMode", scaleLabel, formatPage, scaleModes, 2, 0, formatRow(1) },
@@ -159,19 +172,21 @@ const PopupRow popupRows[] = {
     { "movieScaleMode", scaleLabel, formatPage, scaleModes, 2, right, formatRow(1) },
     { "imageWaterMarkPos", placeLabel, formatPage, watermarkPlaces, 0, 0, formatRow(7) },
     { "movieWaterMarkPos", placeLabel, formatPage, watermarkPlaces, 0, right, formatRow(7) },
-    { "metadataModeDisplay", { "Display", "Affichage", "Anzeige" }, metadataPage, { "Clip Menu Mode", " Single Media Mode" },
+    { "metadataModeDisplay", { "Display", "Affichage", "Anzeige" }, metadataPage,
+        { { "Clip Menu Mode", "Mode menu des clips", "Clipmenü-Modus" },
+            { " Single Media Mode", " Mode média seul", " Einzelmedium-Modus" } },
         0, 0, 5 },
-    { "shopPaypalPrice", { "Price", "Prix", "Preis" }, shopPage, {}, 0, 0, 77 },
-    { "shopPaypalArticle", { "Product Number", "Numéro de produit", "Produktnummer" }, shopPage, {}, 0, 0, 53 },
-    { "shopPaypalProductName", { "Product Name", "Nom du produit", "Produktname" }, shopPage, {}, 0, 0, 101 },
-    { "shopPaypalCurrency", { "Currency", "Devise", "Währung" }, shopPage, {}, 0, 0, 197 },
+    { "shopPaypalPrice", { "Price", "Prix", "Preis" }, shopPage, {}, 0, 0, 77, shopLabel },
+    { "shopPaypalArticle", { "Product Number", "Numéro de produit", "Produktnummer" }, shopPage, {}, 0, 0, 53, shopLabel },
+    { "shopPaypalProductName", { "Product Name", "Nom du produit", "Produktname" }, shopPage, {}, 0, 0, 101, shopLabel },
+    { "shopPaypalCurrency", { "Currency", "Devise", "Währung" }, shopPage, {}, 0, 0, 197, shopLabel },
     { "shopPaypalProductShortDesc", { "Product Short Description", "Description courte", "Kurzbeschreibung" }, shopPage, {},
-        0, 0, 125 },
-    { "shopPaypalOptionList", { "Option list", "Liste d'options", "Optionsliste" }, shopPage, {}, 0, 0, 149 },
+        0, 0, 125, shopLabel },
+    { "shopPaypalOptionList", { "Option list", "Liste d'options", "Optionsliste" }, shopPage, {}, 0, 0, 149, shopLabel },
     { "shopPaypalHostedButtonID", { "Hosted button id", "Id du bouton hébergé", "Gehostete Schaltflächen-ID" }, shopPage, {},
         0, right, 77 },
     { "shopPaypalProductDesc", { "Product Long Description", "Description longue", "Langbeschreibung" }, shopPage, {}, 0,
-        0, 173 },
+        0, 173, shopLabel },
 };
 
 // Channel defaults are single-precision values, as the stored models have them.
@@ -211,7 +226,7 @@ const ButtonRow buttonRows[] = {
     { &Editor::movieSettings, "movieSettings", { "Settings...", "Réglages...", "Einstellungen..." }, formatPage,
         { right, formatRow(12), right + 140, formatRow(12) + 20 } },
     { &Editor::shopCreateFieldLocalDB, "shopCreateFieldLocalDB", { "Create fields", "Créer les champs", "Felder anlegen" }, shopPage,
-        { 145, 225, 330, 245 } },
+        { shopLabel + 5, 225, shopLabel + 175, 245 } },
     { &Editor::shopCreateFieldHostedID, "shopCreateFieldHostedID", { "Create field", "Créer le champ", "Feld anlegen" }, shopPage,
         { right + 145, 101, right + 330, 121 } },
 };
@@ -266,13 +281,7 @@ Caption* pageCaption(View* page, Rectangle frame, const TranslatedText& text)
     return caption;
 }
 
-std::vector<MenuItem> itemsOf(const std::vector<const char*>& texts)
-{
-    std::vector<MenuItem> items;
-    for (const char* text : texts)
-        items.emplace_back(int(items.size()), String(text), false, 0, 0, orvel_LanguageAny);
-    return items;
-}
+
 
 } // namespace
 
@@ -379,13 +388,14 @@ void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)
     }
     for (const PopupRow& row : popupRows) {
         View* page = pages[row.page];
-        pageCaption(page, { row.left, row.y + 4, row.left + 140, row.y + 17 }, row.label);
+        pageCaption(page, { row.left, row.y + 4, row.left + row.labelWidth, row.y + 17 }, row.label);
         auto* popup = new PopupButton;
         popup->link(page);
-        popup->setFrame({ row.left + 145, row.y, row.left + 330, row.y + 20 });
-        popup->setItems(itemsOf(row.items));
-        if (!row.items.empty())
+        popup->setFrame({ row.left + row.labelWidth + 5, row.y, row.left + std::max(330.0f, row.labelWidth + 175), row.y + 20 });
+        if (!row.items.empty()) {
+            setTranslatedItems(popup, row.items);
             popup->setDoubleValue(row.fallback, 0, false);
+        }
         popup->font = dialogFont();
         popup->messageHandler = this;
         popup->setStringID(String(row.key));
@@ -455,7 +465,7 @@ void MBHTMLModelEditController::fillCurrencies()
 void MBHTMLModelEditController::fillFormatPopups()
 {
     // The formats the media server writes now; a model without its own choice gets JPEG
-    // pictures and the first movie format.
+    // pictures and MP4 movies with H.264, which browsers play.
     PopupButton* images = popup("imageDestImageFormat");
     images->setItems(imageFormatItems());
     images->setDoubleValue(0, 0, false);
@@ -464,6 +474,7 @@ void MBHTMLModelEditController::fillFormatPopups()
     m_movieConversionFormats.clear();
     movies->setItems(movieFormatItems(m_movieConversionFormats));
     movies->setDoubleValue(0, 0, false);
+    movies->setSelectionWithString(String("MPEG-4"), false);
 }
 
 } // namespace orvel

@@ -81,6 +81,8 @@ MBHTMLModelExportController::MBHTMLModelExportController(GallerySources* sources
 
 MBHTMLModelExportController::~MBHTMLModelExportController()
 {
+    if (MBHTMLModelEditController* editor = MBHTMLModelEditController::existingController())
+        editor->forgetExportDialog(this);
     removeFromAllBroadcasters();
     if (m_list)
         m_list->setColumnListSource(nullptr);

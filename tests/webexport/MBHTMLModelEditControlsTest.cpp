@@ -196,6 +196,21 @@ TEST_F(MBHTMLModelEditControlsTest, EachControlGivesTheGalleryItsValue)
                 EXPECT_EQ(model->objectAsInt("exportOnlineShop", 0), 1);
             },
             [&](const std::string& gallery) { EXPECT_NE(pagesOf(gallery).find("12.50"), std::string::npos); } },
+        { "no link",
+            [&](MBHTMLModel*) {
+                // A field may bear the name of the item that links none.
+                userField("None", "777");
+                editor->metadataFieldsChanged();
+                choose("shopPaypalPrice", "Cost");
+                EXPECT_EQ(editor->popup("shopPaypalArticle")->selectionAsString(), "None");
+                editor->toggle("exportOnlineShop")->setDown(true, false);
+                press(editor, editor->toggle("exportOnlineShop"));
+            },
+            [&](const std::string& gallery) {
+                std::string pages = pagesOf(gallery);
+                EXPECT_NE(pages.find("12.50"), std::string::npos);
+                EXPECT_EQ(pages.find("777"), std::string::npos);
+            } },
         { "logo",
             [&](MBHTMLModel* model) {
                 std::string logo = f.home / "logo.png";
@@ -218,7 +233,7 @@ TEST_F(MBHTMLModelEditControlsTest, EachControlGivesTheGalleryItsValue)
         MBHTMLModel::dirty = false;
         c.change(model);
         EXPECT_TRUE(MBHTMLModel::dirty);
-        c.check(exportAs(c.name == std::string("shop price") ? "shop" : c.name));
+        c.check(exportAs(c.name == std::string("shop price") ? "shop" : c.name == std::string("no link") ? "nolink" : c.name));
     }
 }
 
@@ -246,7 +261,7 @@ TEST_F(MBHTMLModelEditControlsTest, AShownModelStartsFromTheBaseline)
         int index;
     };
     for (const Record& stored : { Record { "imageScaleMethod", "Bicubic", 0 }, Record { "movieScaleMethod", "", 2 },
-             Record { "imageWaterMarkPos", "Centred", -1 } }) {
+             Record { "imageWaterMarkPos", "Centred", -1 }, Record { "imageScaleMode", "Échelle en pixels", 1 } }) {
         auto* made = new Dictionary;
         made->setObject("string", new String(stored.text));
         if (stored.index >= 0)
@@ -272,6 +287,8 @@ TEST_F(MBHTMLModelEditControlsTest, AShownModelStartsFromTheBaseline)
             [&] { return editor->popup("imageScaleMethod")->selectionAsString() == "Bilinear (fast)"; } },
         { "an empty text takes the index", [&] { return editor->popup("movieScaleMethod")->selectionAsString() == "Bicubic"; } },
         { "no index goes by the text", [&] { return editor->popup("imageWaterMarkPos")->selectionAsString() == "Centred"; } },
+        { "a text of another interface language is recognised",
+            [&] { return editor->popup("imageScaleMode")->selectionAsString() == "Scale Pixels"; } },
         { "a key missing shows the default", [&] { return editor->field("leftBottomText")->text() == "Powered by Quillframe"; } },
         { "the first model's colour is gone",
             [&] { return editor->colorPicker("mainTextColor")->doubleValue(1) == double(203.0f / 255.0f); } },
@@ -296,6 +313,10 @@ TEST_F(MBHTMLModelEditControlsTest, AShownModelStartsFromTheBaseline)
     EXPECT_EQ(second->objectAsInt("shopSendToCustomURL", -1), 1);
     EXPECT_EQ(second->objectAsDouble("SelectionColor_r", 0), 1.0);
     EXPECT_EQ(second->objectAsString("pageWidth", String()), "abc");
+    auto* mode = dynamic_cast<Dictionary*>(second->object("imageScaleMode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->objectAsString("string", String()), "Scale Pixels") << "stored in the interface's language";
+    mode->release();
     EXPECT_EQ(first->objectAsString("leftBottomText", String()), "Mine") << "the first model is left alone";
     first->release();
     second->release();
@@ -361,7 +382,14 @@ TEST_F(MBHTMLModelEditControlsTest, PairedControlsFollowEachOtherAndThePagesAreW
     EXPECT_FALSE(editor->previousTab->enabled);
     EXPECT_FALSE(MBHTMLModel::dirty);
 
+    // The export dialog goes first (its browser window closed): edits still reach the model.
+    dialog.reset();
+    editor->field("modelName")->setStringValue(String("Alone"), 0, false);
+    press(editor, editor->field("modelName"));
+    EXPECT_EQ(model->objectAsString("modelName", String()), "Alone");
+
     // Close with nothing changed writes no models file.
+    MBHTMLModel::dirty = false;
     fs::remove(MBHTMLModel::modelsFilePath().asCString());
     EXPECT_TRUE(editor->close());
     EXPECT_FALSE(fs::exists(MBHTMLModel::modelsFilePath().asCString()));
@@ -481,6 +509,7 @@ TEST_F(MBHTMLModelEditControlsTest, MovieFormatSettingsAreKeptInTheModel)
     MediaServer::server()->launchService(new QTMovieService);
     MBHTMLModel* model = newModel();
     ASSERT_NE(model, nullptr);
+    EXPECT_EQ(editor->popup("movieCodec")->selectionAsString(), "MPEG-4") << "what browsers play, unless chosen";
     choose("movieCodec", "Quicktime Movie");
     EXPECT_TRUE(editor->movieSettings->isVisible());
     MBHTMLModel::dirty = false;
