@@ -189,6 +189,7 @@ public:
         void showCatalogueTopLevel() override;
         void redrawFolders() override;
         void setSearchTabMarked(bool marked) override;
+        void metadataFieldsChanged() override;
 
         MediaBrowser& browser;
     };
@@ -244,13 +245,15 @@ public:
     // The HTML gallery export lives in a higher layer, which installs its menu command here:
     // `handle` and `validate` answer true for the ids they take, `release` deletes the two
     // members above with the browser; `groupOptions` and `clipOptions` show the web options
-    // dialog of a group of the catalogue or of one of its items.
+    // dialog of a group of the catalogue or of one of its items; `metadataFieldsChanged` tells
+    // the gallery model editor that a catalogue's fields changed.
     struct GalleryCommands {
         std::function<bool(MediaBrowser&, int)> handle;
         std::function<bool(MediaBrowser&, MenuItem*)> validate;
         std::function<void(MediaBrowser&)> release;
         std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserGroup*)> groupOptions;
         std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserFile*)> clipOptions;
+        std::function<void()> metadataFieldsChanged;
     };
     static GalleryCommands galleryCommands;
     // Installed by a test in place of the grid's rebuild.

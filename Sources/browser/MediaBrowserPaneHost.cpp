@@ -73,4 +73,10 @@ void Host::setSearchTabMarked(bool marked)
         browser.workspace->setTabRelaxedColorSel(browser.zoneViews[MediaBrowser::FindZone], marked);
 }
 
+void Host::metadataFieldsChanged()
+{
+    if (MediaBrowser::galleryCommands.metadataFieldsChanged)
+        MediaBrowser::galleryCommands.metadataFieldsChanged();
+}
+
 } // namespace orvel

@@ -16,6 +16,7 @@
 #include "webexport/MBHTMLModelEditLanguageController.h"
 #include "webexport/MBHTMLModelEditTranslateTableController.h"
 #include "webexport/MBHTMLModelExportController.h"
+#include "webexport/MBHTMLModelMetadataPicker.h"
 #include "webexport/TranslatedText.h"
 
 #include <atomic>
@@ -45,11 +46,13 @@ constexpr size_t rowsPerColumn = 6;
 const TranslatedText pageTitles[] = {
     { "Main", "Général", "Allgemein" },
     { "Format", "Format", "Format" },
+    { "Metadata", "Métadonnées", "Metadaten" },
     { "Language", "Langue", "Sprache" },
 };
 constexpr size_t mainPage = 0;
 constexpr size_t formatPage = 1;
-constexpr size_t languagePage = 2;
+constexpr size_t metadataPage = 2;
+constexpr size_t languagePage = 3;
 
 const FieldRow mainFieldRows[] = {
     { "modelName", { "Name", "Nom", "Name" }, "" },
@@ -111,10 +114,6 @@ const ToggleRow toggleRows[] = {
     { "movieConvertOn", { "Convert movies", "Convertir les films", "Filme umwandeln" }, formatPage, ButtonStyleCheckBox, 350, 235, 0 },
     { "movieWriteSoundChannel", { "Write Sound Channels", "Écrire les pistes son", "Tonspuren schreiben" }, formatPage,
         ButtonStyleCheckBox, 350, 260, 1 },
-    { "showLabelsForClipMetadata", { "Show metadata labels", "Afficher les libellés", "Metadaten-Beschriftungen zeigen" },
-        formatPage, ButtonStyleCheckBox, 0, 285, 1 },
-    { "firstMediaMetadataIsUsedForTitle", { "First metadata is used for title", "Première métadonnée comme titre", "Erstes Metadatum als Titel" },
-        formatPage, ButtonStyleCheckBox, 350, 285, 0 },
 };
 
 // A choice stored as the pop-up's selection record ("string", "index"), so that the export
@@ -171,15 +170,22 @@ const TranslatedText languagesNote { "Note: To translate metadata contents or gr
 
 } // namespace
 
+namespace {
+
+std::atomic<MBHTMLModelEditController*> sharedEditor { nullptr };
+
+} // namespace
+
 MBHTMLModelEditController* MBHTMLModelEditController::sharedController()
 {
-    static MBHTMLModelEditController* shared = nullptr;
     static std::mutex making;
     std::lock_guard<std::mutex> hold(making);
-    if (!shared)
-        shared = new MBHTMLModelEditController;
-    return shared;
+    if (!sharedEditor)
+        sharedEditor = new MBHTMLModelEditController;
+    return sharedEditor;
 }
+
+MBHTMLModelEditController* MBHTMLModelEditController::existingController() { return sharedEditor; }
 
 MBHTMLModelEditController::MBHTMLModelEditController()
 {
@@ -191,6 +197,8 @@ MBHTMLModelEditController::~MBHTMLModelEditController()
     removeFromAllBroadcasters();
     delete m_languages;
     delete m_translateTable;
+    for (MetadataPane& pane : m_metadataPanes)
+        delete pane.picker;
     if (m_model)
         m_model->release();
     dropDialogWindow(m_window);
@@ -244,6 +252,7 @@ void MBHTMLModelEditController::build()
         m_popups.push_back({ row.key, popup, row.fallback });
     }
     directModeNote = pageCaption(pages[mainPage], { 350, 262, 680, 330 }, directNote);
+    buildMetadataPage(pages[metadataPage]);
     buildLanguagePage(pages[languagePage]);
     testButton = window->addButton(String("Test"), { 17, pagesHeight + 10, 117, pagesHeight + 30 }, this, 0, false, nullptr);
     setTranslatedCaption(testButton, { "Test", "Tester", "Testen" });
@@ -322,8 +331,11 @@ void MBHTMLModelEditController::showFor(MBHTMLModel* model, RootView* root, MBHT
     m_exportDialog = exportDialog;
     loadModel();
     updateUI();
+    showChosenMetadataPane();
     m_languages->refreshForModel(model);
     m_translateTable->refreshForModel(model);
+    for (MetadataPane& pane : m_metadataPanes)
+        pane.picker->buildLists();
     if (!root)
         return;
     showDialogWindow(m_window, root, true);
@@ -407,6 +419,7 @@ void MBHTMLModelEditController::handle(Message* message)
         m_model->exportHTML(String(), m_window->rootView(), nullptr, true, String(), nullptr);
         return;
     }
+    handleMetadataControl(control);
     updateUI();
     modelChanged();
 }

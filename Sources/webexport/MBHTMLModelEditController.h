@@ -9,11 +9,13 @@ namespace orvel {
 
 class Button;
 class Caption;
+class Control;
 class FloatingMessageView;
 class MBHTMLModel;
 class MBHTMLModelEditLanguageController;
 class MBHTMLModelEditTranslateTableController;
 class MBHTMLModelExportController;
+class MBHTMLModelMetadataPicker;
 class PopupButton;
 class RootView;
 class TabView;
@@ -27,6 +29,8 @@ class View;
 class MBHTMLModelEditController : public Listener {
 public:
     static MBHTMLModelEditController* sharedController();
+    // The one editor when it has been made; null before.
+    static MBHTMLModelEditController* existingController();
     // A text field's row: its key, label and the text shown when the model lacks the key.
     struct FieldRow;
 
@@ -62,6 +66,19 @@ public:
     MBHTMLModelEditLanguageController* languageEditor() const { return m_languages; }
     MBHTMLModelEditTranslateTableController* translateTableEditor() const { return m_translateTable; }
 
+    // The Metadata page: one pane per kind of page, each with its field picker; the pop-up
+    // "metadataModeDisplay" shows one of them.
+    enum MetadataPaneKind : size_t { clipMetadataPane = 0, mediaMetadataPane = 1 };
+    struct MetadataPane {
+        View* pane { nullptr };
+        MBHTMLModelMetadataPicker* picker { nullptr };
+        Button* addAll { nullptr };
+        Button* removeAll { nullptr };
+    };
+    const MetadataPane& metadataPane(MetadataPaneKind kind) const { return m_metadataPanes[kind]; }
+    // A catalogue's user metadata fields changed: the shown editor offers the current ones.
+    void metadataFieldsChanged();
+
 private:
     struct FieldEntry {
         const char* key;
@@ -81,6 +98,10 @@ private:
     void build();
     void addFieldColumns(View* page, const FieldRow* rows, size_t count);
     void buildLanguagePage(View* page);
+    void buildMetadataPage(View* page);
+    // The Add All and Remove All buttons and the mode pop-up; false for any other control.
+    bool handleMetadataControl(Control* control);
+    void showChosenMetadataPane();
     void loadModel();
 
     FloatingMessageView* m_window { nullptr };
@@ -92,6 +113,7 @@ private:
     TabView* m_pages { nullptr };
     MBHTMLModelEditLanguageController* m_languages { nullptr };
     MBHTMLModelEditTranslateTableController* m_translateTable { nullptr };
+    MetadataPane m_metadataPanes[2];
     bool m_loading { false };
 };
 

@@ -1,3 +1,4 @@
+#include "DialogTestSupport.h"
 #include "GalleryChecks.h"
 #include "WebExportTestSupport.h"
 
@@ -27,33 +28,13 @@
 
 using namespace orvel;
 using orvel::gallery::contentOf;
+using orvel::gallery::press;
+using orvel::gallery::runEnded;
 using orvel::gallery::runCapturing;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class WholeCatalogue : public GallerySources {
-public:
-    explicit WholeCatalogue(MediaBrowserLibrary* library)
-        : library(library)
-    {
-    }
-    MediaBrowserLibrary* currentCatalogue() override
-    {
-        library->retain();
-        return library;
-    }
-    std::vector<MediaBrowserGroup*> selectedGroups() override { return {}; }
-    std::vector<MediaBrowserFile*> gridFiles(bool) override { return {}; }
-    MediaBrowserLibrary* library;
-};
-
-void press(MessageHandler* handler, Control* control)
-{
-    ControlMessage report(ControlValueChanged, control);
-    handler->handle(&report);
-}
 
 class MBHTMLModelEditControllerTest : public testing::Test {
 protected:
@@ -101,17 +82,6 @@ protected:
     MBHTMLModelEditController* editor { nullptr };
     std::unique_ptr<MBHTMLModelExportController> dialog;
 };
-
-// The export run's window, shown over `root` besides the dialogs `besides`, has come and gone.
-bool runEnded(RootView* root, std::initializer_list<View*> besides)
-{
-    for (View* view : root->subViews()) {
-        if (std::find(besides.begin(), besides.end(), view) == besides.end()
-            && dynamic_cast<FloatingMessageView*>(view) && !dynamic_cast<FloatingQuickMessageView*>(view))
-            return !view->isVisible();
-    }
-    return false;
-}
 
 } // namespace
 
@@ -294,7 +264,7 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
     ASSERT_NO_FATAL_FAILURE(newModelForATrip());
     MBHTMLModel* model = editor->editedModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(editor->pages()->numberOfTabs(), 3);
+    EXPECT_EQ(editor->pages()->numberOfTabs(), 4);
     EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
     EXPECT_TRUE(editor->toggle("imageScaleOn")->isDown());
     EXPECT_FALSE(editor->toggle("movieScaleOn")->isDown());
