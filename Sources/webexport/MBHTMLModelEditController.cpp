@@ -324,6 +324,7 @@ void MBHTMLModelEditController::showFor(MBHTMLModel* model, RootView* root, MBHT
 {
     if (!model)
         return;
+    storePendingMetadataChoices();
     model->retain();
     if (m_model)
         m_model->release();
@@ -389,6 +390,7 @@ void MBHTMLModelEditController::hide()
 bool MBHTMLModelEditController::close()
 {
     RootView* root = m_window ? m_window->rootView() : nullptr;
+    storePendingMetadataChoices();
     hide();
     if (!MBHTMLModel::dirty || MBHTMLModel::writeModels())
         return true;

@@ -102,6 +102,8 @@ private:
     // The Add All and Remove All buttons and the mode pop-up; false for any other control.
     bool handleMetadataControl(Control* control);
     void showChosenMetadataPane();
+    // A field drop still waiting for its tick goes into the model shown until now.
+    void storePendingMetadataChoices();
     void loadModel();
 
     FloatingMessageView* m_window { nullptr };

@@ -143,6 +143,13 @@ bool MBHTMLModelEditController::handleMetadataControl(Control* control)
     return false;
 }
 
+void MBHTMLModelEditController::storePendingMetadataChoices()
+{
+    for (MetadataPane& pane : m_metadataPanes)
+        if (pane.picker && pane.picker->writeBackPending())
+            pane.picker->mainThreadSpendTime();
+}
+
 void MBHTMLModelEditController::metadataFieldsChanged()
 {
     if (!m_window || !m_window->isVisible())

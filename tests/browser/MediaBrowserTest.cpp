@@ -809,8 +809,13 @@ TEST_F(MediaBrowserTest, FindSimilarSlideshowAndWebOptionsReachTheirPanesAndDial
     EXPECT_TRUE(browser->handleMenuMessage(-251));
     EXPECT_TRUE(browser->handleMenuMessage(-250));
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -250, true));
+    // The metadata pane's news of changed fields reaches the gallery's model editor.
+    int fieldChanges = 0;
+    MediaBrowser::galleryCommands.metadataFieldsChanged = [&] { ++fieldChanges; };
+    browser->paneHost.metadataFieldsChanged();
     MediaBrowser::galleryCommands = installed;
     EXPECT_EQ(shownFor, (std::vector<std::string> { "/m/a.jpg", "Trips", "Trips" }));
+    EXPECT_EQ(fieldChanges, 1);
 
     // Find Similar Files fills the search pane from the selected item and shows the catalogue.
     EXPECT_TRUE(browser->handleMenuMessage(-228));

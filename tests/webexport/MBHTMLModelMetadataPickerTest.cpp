@@ -218,6 +218,18 @@ TEST_F(MBHTMLModelMetadataPickerTest, DraggedFieldsBecomeTheModelsOrderedChoice)
     // The media pages' choice is apart.
     EXPECT_FALSE(model->keyExists("mediaMetadataList"));
     EXPECT_EQ(idsOf(media->availableFields), catalogueFields);
+
+    // A drop still waiting for its tick when another model is shown belongs to the first one.
+    dragRow(clips->availableList, 0, clips->chosenList, 1);
+    auto* other = new MBHTMLModel;
+    other->retain();
+    editor->showFor(other, root, dialog.get());
+    EXPECT_EQ(storedIDs(model, "clipMetadataList").size(), 2u);
+    tick();
+    EXPECT_FALSE(other->keyExists("clipMetadataList"));
+    EXPECT_TRUE(idsOf(clips->chosenFields).empty());
+    editor->showFor(model, root, dialog.get());
+    other->release();
 }
 
 TEST_F(MBHTMLModelMetadataPickerTest, AddAllRemoveAllAndTheModePopup)
