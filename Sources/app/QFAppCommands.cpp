@@ -1,13 +1,14 @@
 #include "app/QFApp.h"
 
-#include "browser/MediaBrowser.h"
-#include "core/Preferences.h"
 #include "app/QFCheckVersion.h"
+#include "browser/MediaBrowser.h"
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoManager.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/DataFolders.h"
@@ -16,7 +17,6 @@
 #include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

@@ -10,11 +10,11 @@
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "media/MediaServer.h"
 #include "platform/linux/File.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TreeView.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -14,7 +15,6 @@
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/ScrollView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
 

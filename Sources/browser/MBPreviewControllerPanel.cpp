@@ -5,6 +5,7 @@
 #include "browser/MBPreviewMediaKeeperCache.h"
 #include "browser/MBPreviewScrollView.h"
 #include "catalog/MediaBrowserFile.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
@@ -20,7 +21,6 @@
 #include "ui/FrameFlags.h"
 #include "ui/PopupButton.h"
 #include "ui/ProgressBar.h"
-#include "ui/RWLockGuards.h"
 #include "ui/SearchField.h"
 #include "ui/Slider.h"
 

@@ -2,18 +2,18 @@
 #include "browser/MBPreviewCell.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
-#include "core/Preferences.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Message.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
 #include "ui/Slider.h"
-#include "ui/RWLockGuards.h"
 
 #include <cstdint>
 

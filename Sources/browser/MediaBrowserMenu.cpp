@@ -10,13 +10,13 @@
 #include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/SysDialogBox.h"
 #include "platform/linux/SysDialogBoxMessage.h"
 #include "thesaurus/MBImportExportThesaurus.h"
 #include "ui/FloatingQuickMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <algorithm>

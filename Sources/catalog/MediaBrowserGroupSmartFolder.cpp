@@ -3,8 +3,8 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/RWLockGuards.h"
 #include "thesaurus/MBThesaurus.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

@@ -2,9 +2,9 @@
 // target: drops onto objects, and the live reorder of insert-at drops, which opens a gap where
 // the objects will land and hands the source the complete new order on release.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TableLocalLockHold.h"
 

@@ -1,10 +1,10 @@
 #include "webexport/MBHTMLModelEditController.h"
 
+#include "core/RWLockGuards.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/View.h"
 #include "webexport/MBHTMLModelMetadataPicker.h"
 #include "webexport/TranslatedText.h"

@@ -7,6 +7,7 @@
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
@@ -16,10 +17,9 @@
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
-#include "ui/ScrollView.h"
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
 #include <gtest/gtest.h>

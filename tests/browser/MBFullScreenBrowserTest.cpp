@@ -1,18 +1,19 @@
 #include "PlayerViewTestSupport.h"
 
 #include "media/MediaTestSupport.h"
-#include "render/GLTestSupport.h"
 #include "platform/TemporaryFolder.h"
+#include "render/GLTestSupport.h"
 
-#include "browser/MediaBrowser.h"
 #include "browser/MBFullScreenBrowserController.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBFullScreenPlayerController.h"
-#include "browser/MediaPlayerFloatingView.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
+#include "browser/MediaBrowser.h"
+#include "browser/MediaPlayerFloatingView.h"
 #include "catalog/CatalogTestSupport.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoManager.h"
 #include "media/MediaServer.h"
 #include "media/MediaView.h"
@@ -24,14 +25,13 @@
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/PopupButton.h"
-#include "ui/TabView.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
 #include "ui/SearchField.h"
 #include "ui/Slider.h"
 #include "ui/SplitView.h"
+#include "ui/TabView.h"
 
 #include <memory>
 #include <set>

@@ -2,13 +2,13 @@
 
 #include "app/control/PullDownMenuRows.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "ui/BoxView.h"
 #include "ui/Control.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <cxxabi.h>

@@ -5,6 +5,7 @@
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/MenuMessage.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
@@ -15,7 +16,6 @@
 #include "ui/FrameFlags.h"
 #include "ui/PopupButton.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/SplitView.h"
 #include "ui/TextField.h"
 

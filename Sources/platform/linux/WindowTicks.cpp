@@ -1,7 +1,7 @@
 #include "platform/linux/WindowTicks.h"
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/Window.h"
-#include "ui/RootView.h"
+#include "platform/linux/WindowContent.h"
 
 #include <mutex>
 
@@ -105,8 +105,8 @@ void windowsHandleEvent(const SDL_Event& event)
     if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
             if (Window* window = windowOf(event.window.windowID)) {
-                if (RootView* root = window->rootView())
-                    root->refresh();
+                if (WindowContent* content = window->content())
+                    content->refreshContent();
             }
         }
         return;

@@ -4,7 +4,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
-#include "platform/linux/PasteboardBridge.h"
+#include "catalog/PasteboardBridge.h"
 #include "render/Canvas.h"
 #include "ui/Clipboard.h"
 

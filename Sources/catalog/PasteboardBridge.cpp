@@ -1,10 +1,11 @@
-#include "platform/linux/PasteboardBridge.h"
+#include "catalog/PasteboardBridge.h"
 
 #include "core/List.h"
 #include "core/String.h"
 #include "core/StringBuilder.h"
 #include "catalog/MediaBrowserFile.h"
-#include "platform/linux/OutsideDragImage.h"
+#include "catalog/OutsideDragImage.h"
+#include "platform/linux/OutsideDragFiles.h"
 #include "platform/linux/Pasteboard.h"
 #include "render/Canvas.h"
 
@@ -91,6 +92,20 @@ PasteboardContent contentOfObject(Object& object, ClipboardSourceInfo info)
     }
     return content;
 }
+
+// Drags of the program's items leave the window as their files.
+const bool dragsLeaveAsFiles = [] {
+    installOutsideDragFilePaths([](const std::vector<Object*>& objects) {
+        auto* list = new List;
+        list->retain();
+        for (Object* object : objects)
+            list->add(object);
+        std::vector<String> paths = FilePathsOfObject(list);
+        list->release();
+        return paths;
+    });
+    return true;
+}();
 
 List* itemsOfPaths(const std::vector<String>& paths)
 {
