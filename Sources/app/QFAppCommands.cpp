@@ -201,7 +201,7 @@ void QFApp::handleMenuMessage(int id)
         saveCurrentCatalogue();
         break;
     case DelayImportCommand:
-        MediaBrowserLibrary::setDelayImportMode(!MediaBrowserLibrary::isDelayImportMode);
+        MediaBrowserLibrary::setDelayImportMode(!MediaBrowserLibrary::isDelayImportMode());
         break;
     case CheckForUpdateCommand:
         if (mainWindow && mainWindow->rootView() && !QFCheckVersion::serverAddress().isEmpty())
@@ -277,7 +277,7 @@ void QFApp::updateMenuItem(MenuItem* item)
         break;
     case DelayImportCommand:
         item->enabled = true;
-        item->checked = MediaBrowserLibrary::isDelayImportMode;
+        item->checked = MediaBrowserLibrary::isDelayImportMode();
         break;
     case SaveAllCatalogsCommand:
         item->enabled = MediaBrowserLibrary::oneLibraryDirty();

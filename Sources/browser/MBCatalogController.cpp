@@ -47,7 +47,7 @@ MBCatalogController::MBCatalogController(MediaBrowser* owner)
 {
     if (!browser || !browser->zoneView(MediaBrowser::CatalogsZone))
         return;
-    MediaBrowserLibrary::loadingPercentListener = this;
+    MediaBrowserLibrary::setLoadingPercentListener(this);
     buildUI();
     uiBuilt = true;
     dropRow = -1;
@@ -58,8 +58,8 @@ MBCatalogController::~MBCatalogController()
 {
     if (!uiBuilt)
         return;
-    if (MediaBrowserLibrary::loadingPercentListener == this)
-        MediaBrowserLibrary::loadingPercentListener = nullptr;
+    if (MediaBrowserLibrary::loadingPercentListener() == this)
+        MediaBrowserLibrary::setLoadingPercentListener(nullptr);
     ApplicationService::unregisterMainThreadPeriodical(this, true);
     if (listView && listView->superView())
         listView->superView()->unlink();

@@ -407,7 +407,7 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
     catalogue->setDirty();
     fallBackToLevel(fallback, catalogue, false);
     refreshPanel();
-    bool delayed = MediaBrowserLibrary::isDelayImportMode;
+    bool delayed = MediaBrowserLibrary::isDelayImportMode();
     MediaBrowserLibrary::setDelayImportMode(true);
     if (MediaServer* server = MediaServer::server())
         server->waitRelaxedModeApplied();

@@ -358,7 +358,7 @@ void MBFullScreenBrowserController::updateSortMode()
 {
     MBPreviewController* g = grid();
     WriteLockHold hold(navigatorList->tableLock);
-    if (g && g->sortMode == SortManually)
+    if (g && g->sortMode() == SortManually)
         navigatorList->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 32);
     else
         navigatorList->dropFlags.clear();

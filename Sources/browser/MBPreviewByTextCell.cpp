@@ -109,7 +109,7 @@ void MBPreviewByTextCell::draw(RenderContext* rc, TableView*, Object* object, Re
         rc->drawRoundBox(inner, fill, corner, corner, corner, corner);
 
     if (selected) {
-        Canvas* stripes = controller ? controller->selectionStripes[2] : nullptr;
+        Canvas* stripes = controller ? controller->selectionStripe(2) : nullptr;
         if (stripes) {
             float a = selectionAlpha;
             if (innerH > 40 && !UIGetNoStripes()) {

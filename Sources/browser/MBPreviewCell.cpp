@@ -155,7 +155,7 @@ void MBPreviewCell::draw(RenderContext* rc, TableView*, Object* object, Rectangl
     if (selected) {
         Canvas* stripes = nullptr;
         if (controller)
-            stripes = controller->selectionStripes[innerH >= 200 ? 0 : 1];
+            stripes = controller->selectionStripe(innerH >= 200 ? 0 : 1);
         if (stripes) {
             float a = selectionAlpha;
             if (innerH > 90 && !UIGetNoStripes()) {

@@ -62,8 +62,8 @@ std::vector<MediaBrowserFile*> MBPreviewController::selectedItemsNoLock(ColumnLi
         view->getMultiSelection(indices);
     std::vector<MediaBrowserFile*> items;
     for (int index : indices) {
-        if (index >= 0 && index < int(displayFiles.size()))
-            items.push_back(displayFiles[size_t(index)]);
+        if (index >= 0 && index < int(m_displayFiles.size()))
+            items.push_back(m_displayFiles[size_t(index)]);
     }
     return items;
 }
@@ -81,7 +81,7 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
     record->setObject("stars", new Integer(value));
 
     std::vector<MediaBrowserFile*> changed;
-    dataLock.lock();
+    m_dataLock.lock();
     // The ratings change: the catalogue's write side, inside the item list's read side.
     if (catalogue)
         catalogue->lock(true);
@@ -99,15 +99,15 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
     }
     if (catalogue)
         catalogue->unlock(true);
-    dataLock.unlock();
+    m_dataLock.unlock();
 
     rateChangedForFiles(changed);
     UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, this);
     record->release();
     if (catalogue)
         catalogue->setDirty();
-    if (listView)
-        listView->refresh(false);
+    if (m_listView)
+        m_listView->refresh(false);
 }
 
 int MBPreviewController::orientationAfter(int orientation, int command)
@@ -138,7 +138,7 @@ void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
     if (catalogue)
         record->setObject("library", catalogue);
 
-    dataLock.lock();
+    m_dataLock.lock();
     if (catalogue)
         catalogue->lock(false);
     for (MediaBrowserFile* item : selectedItemsNoLock(view)) {
@@ -170,14 +170,14 @@ void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
     }
     if (catalogue)
         catalogue->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
 
     UndoManager::addAction("_MediaLibrary_", tableText(464), orientationKind, record, this);
     record->release();
     if (catalogue)
         catalogue->setDirty();
-    if (listView)
-        listView->refresh(false);
+    if (m_listView)
+        m_listView->refresh(false);
 }
 
 void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
@@ -194,10 +194,10 @@ void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
 std::vector<String> MBPreviewController::selectedURLs()
 {
     std::vector<String> urls;
-    dataLock.lock();
-    for (MediaBrowserFile* item : selectedItemsNoLock(listView))
+    m_dataLock.lock();
+    for (MediaBrowserFile* item : selectedItemsNoLock(m_listView))
         urls.push_back(item->url());
-    dataLock.unlock();
+    m_dataLock.unlock();
     return urls;
 }
 
@@ -222,10 +222,10 @@ void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
     MediaServer* server = MediaServer::server();
-    dataLock.lock();
+    m_dataLock.lock();
     if (catalogue)
         catalogue->lock(false);
-    for (MediaBrowserFile* item : selectedItemsNoLock(listView)) {
+    for (MediaBrowserFile* item : selectedItemsNoLock(m_listView)) {
         String volume;
         File::extractVolumeName(item->url(), volume);
         if (server && File::volumeMounted(volume))
@@ -233,26 +233,26 @@ void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)
     }
     if (catalogue)
         catalogue->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
 
     // Every shown preview is asked for again.
-    dataLock.writeLock();
-    for (auto& [urlID, keeper] : previewKeepers)
+    m_dataLock.writeLock();
+    for (auto& [urlID, keeper] : m_previewKeepers)
         keeper.discard();
-    previewKeepers.clear();
-    dataLock.writeUnlock();
-    if (listView)
-        listView->refresh(false);
+    m_previewKeepers.clear();
+    m_dataLock.writeUnlock();
+    if (m_listView)
+        m_listView->refresh(false);
     m_sources->metadataFieldsRefresh();
 }
 
 void MBPreviewController::findSimilarFiles()
 {
     GetCurrentLibraryAutoRelease current;
-    dataLock.lock();
+    m_dataLock.lock();
     if (current.library)
         current.library->lock(false);
-    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
+    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(m_listView);
     bool found = !items.empty();
     int type = 0;
     String codec;
@@ -271,7 +271,7 @@ void MBPreviewController::findSimilarFiles()
     }
     if (current.library)
         current.library->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
     if (found)
         m_sources->findSimilarFiles(type, codec, size, width, height, duration);
 }
@@ -280,14 +280,14 @@ void MBPreviewController::newGroupWithSelection()
 {
     GetCurrentLibraryAutoRelease current;
     std::vector<Object*> items;
-    dataLock.lock();
+    m_dataLock.lock();
     if (current.library)
         current.library->lock(false);
-    for (MediaBrowserFile* item : selectedItemsNoLock(listView))
+    for (MediaBrowserFile* item : selectedItemsNoLock(m_listView))
         items.push_back(item->retain());
     if (current.library)
         current.library->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
     if (!items.empty())
         m_sources->newGroupWithItems(items);
     for (Object* item : items)
@@ -308,13 +308,13 @@ void MBPreviewController::setClipWebExportOptions()
     GetCurrentLibraryAutoRelease current;
     if (!current.library)
         return;
-    dataLock.lock();
+    m_dataLock.lock();
     current.library->lock(false);
-    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
+    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(m_listView);
     if (!items.empty())
         m_sources->setClipWebExportOptions(current.library, items.front());
     current.library->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
 }
 
 } // namespace orvel

@@ -256,7 +256,7 @@ void MediaBrowser::notifyMBFileShouldNotBeUsed(int urlID)
 
 void MediaBrowser::notifyMBLastImportCleared()
 {
-    if (previewController && previewController->displayLastImportMode)
+    if (previewController && previewController->displayLastImportMode())
         previewController->calibrate(false, false);
 }
 
@@ -460,8 +460,8 @@ void MediaBrowser::displayTitleMessage(const String& text, int kind)
             titleStopwatch.restart();
         }
     }
-    if (previewController->statusCaption)
-        previewController->statusCaption->setCaption(shownTitle(), orvel_LanguageAny);
+    if (previewController->statusCaption())
+        previewController->statusCaption()->setCaption(shownTitle(), orvel_LanguageAny);
 }
 
 void MediaBrowser::expireTemporaryTitle()
@@ -477,7 +477,7 @@ void MediaBrowser::expireTemporaryTitle()
 
 void MediaBrowser::showProgress()
 {
-    ProgressBar* bar = previewController ? previewController->progressBar : nullptr;
+    ProgressBar* bar = previewController ? previewController->progressBar() : nullptr;
     if (!bar)
         return;
     float loadingLeft = 0;

@@ -126,7 +126,7 @@ void Sources::openOrRevealSelection(bool open)
 void Sources::applyStarsToSelection(int value)
 {
     if (browser.previewController)
-        browser.previewController->applyStarsToSelection(browser.previewController->listView, value);
+        browser.previewController->applyStarsToSelection(browser.previewController->listView(), value);
 }
 
 void Sources::previewDisplayRefreshed()
@@ -227,8 +227,8 @@ void Sources::createSlideShow(const std::vector<MediaBrowserFile*>& items)
 void Sources::focusGrid()
 {
     RootView* root = browser.rootView();
-    if (root && browser.previewController && browser.previewController->listView)
-        root->setFirstResponder(browser.previewController->listView);
+    if (root && browser.previewController && browser.previewController->listView())
+        root->setFirstResponder(browser.previewController->listView());
 }
 
 } // namespace orvel

@@ -140,7 +140,7 @@ bool MediaBrowser::handleOwnCommand(int commandID)
         return true;
     case ShowRejected:
         if (previewController) {
-            previewController->showRejected = !previewController->showRejected;
+            previewController->setShowRejected(!previewController->showRejected());
             previewController->calibrate(false, true);
         }
         return true;
@@ -263,7 +263,7 @@ bool MediaBrowser::updateMenuItem(MenuItem* item)
     case ShowRejected:
         item->enabled = loaded && !isFullscreen() && previewController;
         if (item->enabled)
-            item->titles[0] = tableText(previewController->showRejected ? 443 : 442);
+            item->titles[0] = tableText(previewController->showRejected() ? 443 : 442);
         return true;
     case CopyAsImage:
         item->enabled = playerController && playerController->canCopyAsImage();

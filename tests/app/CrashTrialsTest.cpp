@@ -296,13 +296,13 @@ const std::map<std::string, Writer>& writers()
                 [](const std::string& folder) { return readThesaurus(folder + "/Thesaurus.tyt"); } } },
         { "catalogue",
             { [](const std::string& folder, int version) {
-                 MediaBrowserLibrary::librariesPath = String(folder.c_str());
+                 MediaBrowserLibrary::setLibrariesPath(String(folder.c_str()));
                  writeCatalogue(folder + "/Trial.tyd", version);
              },
                 [](const std::string& folder) {
-                    MediaBrowserLibrary::librariesPath = String(folder.c_str());
+                    MediaBrowserLibrary::setLibrariesPath(String(folder.c_str()));
                     int version = readCatalogue(folder + "/Trial.tyd");
-                    MediaBrowserLibrary::librariesPath = String();
+                    MediaBrowserLibrary::setLibrariesPath(String());
                     return version;
                 } } },
         { "gallery-models",

@@ -151,7 +151,7 @@ protected:
         MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
         MediaBrowserLibrary::terminateAll();
         MBLibraryLoaderThread::waitForActiveLoads();
-        MediaBrowserLibrary::librariesPath = String();
+        MediaBrowserLibrary::setLibrariesPath(String());
     }
 
     void waitForImports()
@@ -192,7 +192,7 @@ protected:
         folders->listView->setMultiSelection(std::set<int> { 0 });
         MBPreviewController* grid = browser->previewController;
         grid->calibrate(false, false);
-        grid->listView->calibrate();
+        grid->listView()->calibrate();
         return grid;
     }
     std::vector<MenuItem> contextualMenu(int row)
@@ -451,7 +451,7 @@ TEST_F(MediaBrowserTest, MenuCommandsAreValidatedAndRelayed)
     browser->updateMenuItem(&rejected);
     EXPECT_EQ(rejected.titles[0], String("Hide Rejected"));
     EXPECT_TRUE(browser->handleMenuMessage(-234));
-    EXPECT_FALSE(browser->previewController->showRejected);
+    EXPECT_FALSE(browser->previewController->showRejected());
     MenuItem unknown(-9999, String("?"), false, 0, 0, orvel_LanguageAny);
     EXPECT_FALSE(browser->updateMenuItem(&unknown));
 
@@ -738,7 +738,7 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
     EXPECT_EQ(browser->contentSources.dialogRoot(), window);
     EXPECT_EQ(browser->contentSources.keywordsPanel(), browser->keywordsController);
     MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
-    grid->listView->setMultiSelection(std::set<int> { 0, 1 });
+    grid->listView()->setMultiSelection(std::set<int> { 0, 1 });
     // "New Group With Selection" from the grid's menu makes a group of the two items.
     EXPECT_TRUE(grid->notifyHandleMenuMessage(nullptr, -1, -200, false));
     catalogue->lock(false);
@@ -773,10 +773,10 @@ TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)
     MBBatchJobStarter::install(&jobs);
     MenuItem convert(-249, String("Convert"), false, 0, 0, orvel_LanguageAny);
 
-    grid->listView->deselectAll();
+    grid->listView()->deselectAll();
     EXPECT_TRUE(browser->updateMenuItem(&convert));
     EXPECT_FALSE(convert.enabled);
-    grid->listView->setMultiSelection(std::set<int> { 0, 2 });
+    grid->listView()->setMultiSelection(std::set<int> { 0, 2 });
     EXPECT_TRUE(browser->updateMenuItem(&convert));
     EXPECT_TRUE(convert.enabled);
     EXPECT_TRUE(browser->handleMenuMessage(-249));
@@ -791,7 +791,7 @@ TEST_F(MediaBrowserTest, FindSimilarSlideshowAndWebOptionsReachTheirPanesAndDial
     MediaBrowserFile* first = itemOf(catalogue, "/m/a.jpg");
     first->fileSize = 4321;
     first->mediaType = MediaTypeImage;
-    grid->listView->setMultiSelection(std::set<int> { 0 });
+    grid->listView()->setMultiSelection(std::set<int> { 0 });
     MediaBrowser::GalleryCommands installed = MediaBrowser::galleryCommands;
     std::vector<std::string> shownFor;
     MediaBrowser::galleryCommands.groupOptions = [&](MediaBrowser&, MediaBrowserLibrary* from,

@@ -293,18 +293,14 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
             [&] { return cellPixels(picture.name).any(picture.accepts); }, std::string("the thumbnail of ") + picture.name);
     }
     // Stored with cyan on top and magenta below, shown turned a quarter clockwise: cyan on the
-    // right of magenta, level with it.
-    ScreenPixels turned;
-    program->waitUntil(
-        [&] {
-            turned = cellPixels("turned");
-            return turned.any(isCyan) && turned.any(isMagenta);
-        },
-        "the turned picture's thumbnail");
-    auto cyan = *turned.centre(isCyan);
-    auto magenta = *turned.centre(isMagenta);
-    EXPECT_GT(cyan.first, magenta.first + 5);
-    EXPECT_LT(std::abs(cyan.second - magenta.second), 3);
+    // right of magenta, level with it. The orientation comes with the file's metadata, which
+    // may arrive just after the picture: the thumbnail is turned once both are in.
+    auto isTurned = [](const ScreenPixels& pixels) {
+        auto cyan = pixels.centre(isCyan);
+        auto magenta = pixels.centre(isMagenta);
+        return cyan && magenta && cyan->first > magenta->first + 5 && std::abs(cyan->second - magenta->second) < 3;
+    };
+    program->waitUntil([&] { return isTurned(cellPixels("turned")); }, "the turned picture's thumbnail, turned");
 }
 
 TEST_F(Browser, FlattenAndNewGroupAreEachOneUndoStep)
