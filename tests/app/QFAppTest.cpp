@@ -467,8 +467,8 @@ TEST(QFAppTest, ExportSelectedGroupTakesTheFoldersPanelsSelection)
                 folders->listView->setMultiSelection(std::set<int> { 1 });
                 MBPreviewController* grid = app.mediaBrowser->previewController;
                 grid->calibrate(false, false);
-                grid->listView->calibrate();
-                grid->listView->setMultiSelection(std::set<int> { 0 });
+                grid->listView()->calibrate();
+                grid->listView()->setMultiSelection(std::set<int> { 0 });
                 std::vector<MediaBrowserFile*> shown = app.mediaBrowser->gallerySources->gridFiles(false);
                 gridShown = shown.size();
                 int counted = shown.empty() ? 0 : shown[0]->retainCount();
