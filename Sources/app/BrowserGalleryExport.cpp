@@ -62,8 +62,8 @@ void clipOptions(MediaBrowser& browser, MediaBrowserLibrary* catalogue, MediaBro
     }
 }
 
-// Only an editor that exists can be showing fields.
-void metadataFieldsChanged()
+// An editor not made yet shows no fields.
+void fieldsChanged()
 {
     if (MBHTMLModelEditController* editor = MBHTMLModelEditController::existingController())
         editor->metadataFieldsChanged();
@@ -81,8 +81,7 @@ void release(MediaBrowser& browser)
 
 void installBrowserGalleryExport()
 {
-    MediaBrowser::galleryCommands = { handle, validate, release, groupOptions, clipOptions,
-        metadataFieldsChanged };
+    MediaBrowser::galleryCommands = { handle, validate, release, groupOptions, clipOptions, fieldsChanged };
 }
 
 } // namespace orvel

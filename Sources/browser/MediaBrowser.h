@@ -245,15 +245,15 @@ public:
     // The HTML gallery export lives in a higher layer, which installs its menu command here:
     // `handle` and `validate` answer true for the ids they take, `release` deletes the two
     // members above with the browser; `groupOptions` and `clipOptions` show the web options
-    // dialog of a group of the catalogue or of one of its items; `metadataFieldsChanged` tells
-    // the gallery model editor that a catalogue's fields changed.
+    // dialog of a group of the catalogue or of one of its items; `fieldsChanged` tells the
+    // gallery model editor that the user fields of a catalogue changed.
     struct GalleryCommands {
         std::function<bool(MediaBrowser&, int)> handle;
         std::function<bool(MediaBrowser&, MenuItem*)> validate;
         std::function<void(MediaBrowser&)> release;
         std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserGroup*)> groupOptions;
         std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserFile*)> clipOptions;
-        std::function<void()> metadataFieldsChanged;
+        std::function<void()> fieldsChanged;
     };
     static GalleryCommands galleryCommands;
     // Installed by a test in place of the grid's rebuild.

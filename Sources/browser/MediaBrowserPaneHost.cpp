@@ -33,6 +33,12 @@ MediaBrowserGroup* Host::findUniqueSelectedGroup()
     return browser.foldersController ? browser.foldersController->findUniqueSelectedGroup() : nullptr;
 }
 
+void Host::metadataFieldsChanged()
+{
+    if (MediaBrowser::galleryCommands.fieldsChanged)
+        MediaBrowser::galleryCommands.fieldsChanged();
+}
+
 bool Host::hasFolderSelection()
 {
     MBFoldersController* folders = browser.foldersController;
@@ -71,12 +77,6 @@ void Host::setSearchTabMarked(bool marked)
 {
     if (browser.workspace && browser.zoneViews[MediaBrowser::FindZone])
         browser.workspace->setTabRelaxedColorSel(browser.zoneViews[MediaBrowser::FindZone], marked);
-}
-
-void Host::metadataFieldsChanged()
-{
-    if (MediaBrowser::galleryCommands.metadataFieldsChanged)
-        MediaBrowser::galleryCommands.metadataFieldsChanged();
 }
 
 } // namespace orvel

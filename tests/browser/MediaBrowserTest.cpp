@@ -809,10 +809,10 @@ TEST_F(MediaBrowserTest, FindSimilarSlideshowAndWebOptionsReachTheirPanesAndDial
     EXPECT_TRUE(browser->handleMenuMessage(-251));
     EXPECT_TRUE(browser->handleMenuMessage(-250));
     EXPECT_TRUE(folders->notifyHandleMenuMessage(folders->listView, 0, -250, true));
-    // The metadata pane's news of changed fields reaches the gallery's model editor.
+    // A new user field of the catalogue reaches the gallery model editor through the metadata pane.
     int fieldChanges = 0;
-    MediaBrowser::galleryCommands.metadataFieldsChanged = [&] { ++fieldChanges; };
-    browser->paneHost.metadataFieldsChanged();
+    MediaBrowser::galleryCommands.fieldsChanged = [&] { ++fieldChanges; };
+    catalogue->registerUserMetadataField(String("Price"), true, true);
     MediaBrowser::galleryCommands = installed;
     EXPECT_EQ(shownFor, (std::vector<std::string> { "/m/a.jpg", "Trips", "Trips" }));
     EXPECT_EQ(fieldChanges, 1);
