@@ -68,7 +68,7 @@ public:
 
     // The Metadata page: one pane per kind of page, each with its field picker; the pop-up
     // "metadataModeDisplay" shows one of them.
-    enum MetadataPaneKind : size_t { clipMetadataPane = 0, mediaMetadataPane = 1 };
+    enum MetadataPaneKind : size_t { clipPagesMetadata = 0, mediaPagesMetadata = 1 };
     struct MetadataPane {
         View* pane { nullptr };
         MBHTMLModelMetadataPicker* picker { nullptr };

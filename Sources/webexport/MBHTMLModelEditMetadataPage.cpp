@@ -109,15 +109,15 @@ void MBHTMLModelEditController::buildMetadataPage(View* page)
         m_toggles.push_back({ row.toggleKey, toggle, row.toggleFallback });
         made.picker = new MBHTMLModelMetadataPicker(this, String(row.modelKey), available, chosen);
     }
-    m_metadataPanes[mediaMetadataPane].pane->setVisible(false);
+    m_metadataPanes[mediaPagesMetadata].pane->setVisible(false);
 }
 
 void MBHTMLModelEditController::showChosenMetadataPane()
 {
     PopupButton* mode = popup("metadataModeDisplay");
     bool clips = !mode || mode->doubleValue(0) == 0;
-    View* hidden = m_metadataPanes[clips ? mediaMetadataPane : clipMetadataPane].pane;
-    View* shown = m_metadataPanes[clips ? clipMetadataPane : mediaMetadataPane].pane;
+    View* hidden = m_metadataPanes[clips ? mediaPagesMetadata : clipPagesMetadata].pane;
+    View* shown = m_metadataPanes[clips ? clipPagesMetadata : mediaPagesMetadata].pane;
     if (hidden->isVisible())
         hidden->setVisible(false);
     if (!shown->isVisible())

@@ -94,8 +94,8 @@ protected:
         editor = MBHTMLModelEditController::sharedController();
         model = editor->editedModel();
         ASSERT_NE(model, nullptr);
-        clips = editor->metadataPane(MBHTMLModelEditController::clipMetadataPane).picker;
-        media = editor->metadataPane(MBHTMLModelEditController::mediaMetadataPane).picker;
+        clips = editor->metadataPane(MBHTMLModelEditController::clipPagesMetadata).picker;
+        media = editor->metadataPane(MBHTMLModelEditController::mediaPagesMetadata).picker;
         showMetadataPage();
         MBHTMLModel::dirty = false;
     }
@@ -118,7 +118,7 @@ protected:
     void showMetadataPage()
     {
         TabView* pages = editor->pages();
-        View* pane = editor->metadataPane(MBHTMLModelEditController::clipMetadataPane).pane;
+        View* pane = editor->metadataPane(MBHTMLModelEditController::clipPagesMetadata).pane;
         for (int index = 0; index < pages->numberOfTabs(); ++index) {
             View* page = pages->contentView(index);
             bool found = page == pane->superView();
@@ -234,8 +234,8 @@ TEST_F(MBHTMLModelMetadataPickerTest, DraggedFieldsBecomeTheModelsOrderedChoice)
 
 TEST_F(MBHTMLModelMetadataPickerTest, AddAllRemoveAllAndTheModePopup)
 {
-    const MBHTMLModelEditController::MetadataPane& pane = editor->metadataPane(MBHTMLModelEditController::mediaMetadataPane);
-    const MBHTMLModelEditController::MetadataPane& clipPane = editor->metadataPane(MBHTMLModelEditController::clipMetadataPane);
+    const MBHTMLModelEditController::MetadataPane& pane = editor->metadataPane(MBHTMLModelEditController::mediaPagesMetadata);
+    const MBHTMLModelEditController::MetadataPane& clipPane = editor->metadataPane(MBHTMLModelEditController::clipPagesMetadata);
     EXPECT_TRUE(clipPane.pane->isVisible());
     EXPECT_FALSE(pane.pane->isVisible());
     PopupButton* mode = nullptr;
