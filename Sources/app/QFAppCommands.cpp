@@ -90,11 +90,13 @@ bool isOwnCommand(int id)
     }
 }
 
-// "Undo <DESC>" with the name of what the current history would undo or redo.
+// "Undo <DESC>" with the name of what the current history would undo or redo; a step without
+// a name leaves the bare "Undo", not "Undo " with the placeholder's space.
 String undoTitle(int slot, const String& action)
 {
     String title = tableText(slot);
     title.replace(String("<DESC>"), action);
+    title.cropByRemovingEmptyChars();
     return title;
 }
 

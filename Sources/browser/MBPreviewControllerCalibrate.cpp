@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/NaturalSort.h"
 #include "core/RWLockGuards.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
@@ -240,6 +241,15 @@ void MBPreviewController::sortDisplayFiles()
         return;
     Compare compare = comparisons[m_sortMode];
     bool inverse = m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
+    // Names and paths through sort keys made once per item: the same order as their comparisons,
+    // without reaching every item's text again at each step of the sort.
+    if (m_sortMode == SortByName || m_sortMode == SortByPath) {
+        bool byName = m_sortMode == SortByName;
+        sortNaturally(m_displayFiles,
+            [byName](const MediaBrowserFile* file) -> const String& { return byName ? file->sortName() : file->url(); },
+            inverse);
+        return;
+    }
     // The date orders are not strict when dates are partly unknown: a stable merge sort
     // stays within the list whatever the comparison answers, where std::sort may not.
     if (inverse)

@@ -53,6 +53,23 @@ void setMediaOrientation(MediaServer* server, MediaBrowserFile* item)
     media->release();
 }
 
+// The item's record goes to the metadata store with the item's orientation, and the item keeps
+// that record: a later rating copies the item's record, so a stale one would store the old
+// orientation again. Under the catalogue's exclusive lock.
+void storeOrientation(MediaBrowserFile* item)
+{
+    MBMetadata* metadata = item->getFileMetadata();
+    if (!metadata)
+        return;
+    MBMetadata* copy = metadata->duplicate();
+    copy->orientation = item->orientation;
+    copy->retain();
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->setMetadataForURL(item->urlID(), copy);
+    item->setMetadata(copy);
+    copy->release();
+}
+
 } // namespace
 
 std::vector<MediaBrowserFile*> MBPreviewController::selectedItemsNoLock(ColumnListView* view)
@@ -139,8 +156,9 @@ void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
         record->setObject("library", catalogue);
 
     m_dataLock.lock();
+    // The items take new records: the catalogue's write side, inside the item list's read side.
     if (catalogue)
-        catalogue->lock(false);
+        catalogue->lock(true);
     for (MediaBrowserFile* item : selectedItemsNoLock(view)) {
         auto* entry = new Dictionary;
         entry->setObject("clip", item);
@@ -157,19 +175,12 @@ void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
         } else {
             item->orientation = orientationAfter(item->orientation, command);
         }
-        if (MBMetadata* metadata = item->getFileMetadata()) {
-            MBMetadata* copy = metadata->duplicate();
-            copy->orientation = item->orientation;
-            copy->retain();
-            if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-                store->setMetadataForURL(item->urlID(), copy);
-            copy->release();
-        }
+        storeOrientation(item);
         setMediaOrientation(server, item);
         entry->setObject("newO", new Integer(item->orientation));
     }
     if (catalogue)
-        catalogue->unlock(false);
+        catalogue->unlock(true);
     m_dataLock.unlock();
 
     UndoManager::addAction("_MediaLibrary_", tableText(464), orientationKind, record, this);
@@ -185,6 +196,7 @@ void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
     MediaServer* server = MediaServer::server();
     MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
         item->orientation = entry->objectAsInt(undo ? "oldO" : "newO", 0);
+        storeOrientation(item);
         setMediaOrientation(server, item);
         item->release();
     });

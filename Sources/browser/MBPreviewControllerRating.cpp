@@ -118,7 +118,6 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         catalogue->setDirty();
     }
     m_sources->smartFoldersNeedUpdate(false);
-    m_sources->publishRatings(items);
     if (toWrite->length() > 0) {
         m_sources->metadataFieldsChanged();
         // Each write is a job of its own; they run one after another in the order made, so

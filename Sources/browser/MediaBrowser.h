@@ -150,9 +150,6 @@ public:
         void openOrRevealSelection(bool open) override;
         void applyStarsToSelection(int value) override;
         void previewDisplayRefreshed() override;
-        // The items' ratings go into their records of the metadata store, then to the
-        // browser's `ratingWriter`.
-        void publishRatings(const std::vector<MediaBrowserFile*>& items) override;
         void focusGrid() override;
         bool isFullscreen() override { return browser.isFullscreen(); }
         RootView* dialogRoot() override { return browser.rootView(); }
@@ -235,9 +232,6 @@ public:
     Window* window { nullptr };
     std::atomic<bool> autoPlay { false };
 
-    // Writes new ratings into the media files; installed by the layer that has the metadata
-    // writer. Nothing is written into the files while it is empty.
-    std::function<void(const std::vector<MediaBrowserFile*>&)> ratingWriter;
     // The "HTML Export..." dialog and what it exports from, made on first use by the gallery
     // commands; owned.
     MBHTMLModelExportController* htmlExportController { nullptr };

@@ -152,15 +152,23 @@ Object* ObjectFromPasteboard(Pasteboard& pasteboard, ClipboardSourceInfo& info)
     return nullptr;
 }
 
+// A clip read from the system is there already: written back, it would take the clipboard from
+// its owner and leave only the types this program knows (a file manager's cut files would
+// become copied ones, rich text plain).
 void Clipboard::sendToSystemClipboard()
 {
     lock.lock();
-    CopyObjectToPasteboard(clip, Pasteboard::general(), clipSourceInfo);
+    if (clipSourceInfo == ClipboardFromProgram)
+        CopyObjectToPasteboard(clip, Pasteboard::general(), clipSourceInfo);
     lock.unlock();
 }
 
+// While the system still holds this program's own write, the clip it came from stays: read back,
+// catalogue items would come as bare files and a picture not at all.
 void Clipboard::getFromSystemClipboard()
 {
+    if (Pasteboard::general().holdsOwnWrite())
+        return;
     // Built without the lock, which only the exchange itself takes.
     ClipboardSourceInfo info = ClipboardFromProgram;
     Object* object = ObjectFromPasteboard(Pasteboard::general(), info);

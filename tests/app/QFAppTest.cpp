@@ -410,7 +410,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
 
         EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
         EXPECT_TRUE(exportDialogShown);
-        EXPECT_EQ(undoTitle, "Undo ");
+        EXPECT_EQ(undoTitle, "Undo");
         EXPECT_TRUE(editChecked);
         EXPECT_FALSE(tooltipsAfterToggle);
         EXPECT_EQ(currentAfterCtrl8, 7);

@@ -1,3 +1,4 @@
+#include "BatchJobRecorder.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/CatalogTestSupport.h"
@@ -39,7 +40,6 @@ public:
     void togglePlayback() override { ++toggles; }
     void applyStarsToSelection(int stars) override { rated.push_back(stars); }
     void openOrRevealSelection(bool open) override { opened += open ? "open " : "reveal "; }
-    void publishRatings(const std::vector<MediaBrowserFile*>& items) override { published += int(items.size()); }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
     {
@@ -60,7 +60,6 @@ public:
     int toggles { 0 };
     std::vector<int> rated;
     std::string opened;
-    int published { 0 };
 };
 
 struct Properties {
@@ -499,14 +498,14 @@ TEST_F(GridContentTest, ClickingAStarRatesTheItemWithAnUndoStep)
         listMode->setDown(c.list, false);
         a->rate = c.rate;
         catalogue->clearDirty();
-        sources.published = 0;
+        BatchJobRecorder jobs;
         UndoManager* history = UndoManager::currentUndoManager();
         history->clearGroup("_MediaLibrary_");
         bool passedOn = grid.validateCellClick(nullptr, a, c.cell, c.x, c.y);
         EXPECT_EQ(!passedOn, c.consumed);
         EXPECT_EQ(a->rate, c.after);
         EXPECT_EQ(catalogue->isDirty(), c.consumed);
-        EXPECT_EQ(sources.published, c.consumed && c.after != c.rate ? 1 : 0);
+        EXPECT_EQ(jobs.metadataWrites(), c.consumed && c.after != c.rate ? std::vector<int> { 1 } : std::vector<int> {});
         String name;
         EXPECT_EQ(history->canUndo(&name), c.consumed);
         if (c.consumed) {

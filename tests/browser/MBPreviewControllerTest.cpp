@@ -1,3 +1,4 @@
+#include "BatchJobRecorder.h"
 #include "platform/TemporaryFolder.h"
 
 #include "core/Preferences.h"
@@ -9,6 +10,8 @@
 #include "browser/MBPreviewScrollView.h"
 #include "catalog/CatalogTestSupport.h"
 #include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Event.h"
 #include "ui/Button.h"
@@ -37,7 +40,6 @@ public:
     MediaBrowserGroup* currentSelectedLevel() override { return retained(selectedLevel); }
     std::vector<MediaBrowserGroup*> groups() override { return listed; }
     String preferencePrefix() override { return String("Main"); }
-    void publishRatings(const std::vector<MediaBrowserFile*>& items) override { published.push_back(int(items.size())); }
     void showFullScreenBrowser() override { ++fullScreenRequests; }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
@@ -52,7 +54,6 @@ public:
     MediaBrowserGroup* selectedLevel { nullptr };
     std::vector<MediaBrowserGroup*> listed;
     int fullScreenRequests { 0 };
-    std::vector<int> published;
 };
 
 // Counts the rebuilds and their flags.
@@ -370,6 +371,7 @@ protected:
     MediaBrowserFile* a { nullptr };
     MediaBrowserFile* b { nullptr };
     MediaBrowserFile* c { nullptr };
+    BatchJobRecorder jobs;
 };
 
 TEST_F(GridCommandTest, RatingsOfTheSelectionWithUndoAndRedo)
@@ -389,19 +391,20 @@ TEST_F(GridCommandTest, RatingsOfTheSelectionWithUndoAndRedo)
         a->rate = k.before[0];
         b->rate = k.before[1];
         c->rate = k.before[2];
-        sources.published.clear();
+        jobs.started.clear();
         catalogue->clearDirty();
         grid.applyStarsToSelection(grid.listView(), k.value);
         EXPECT_EQ(rates(), k.after);
         EXPECT_TRUE(catalogue->isDirty());
-        // Only the changed items are published; the step names all of them.
-        EXPECT_EQ(sources.published, std::vector<int> { k.changed });
+        // Only the changed items are written into their files, nothing without one; the step
+        // names all of them.
+        EXPECT_EQ(jobs.metadataWrites(), k.changed ? std::vector<int> { k.changed } : std::vector<int> {});
         String name;
         ASSERT_TRUE(history->canUndo(&name));
         EXPECT_EQ(name, String("Set Rate"));
         history->undo();
         EXPECT_EQ(rates(), k.before);
-        EXPECT_EQ(sources.published.back(), 3);
+        EXPECT_EQ(jobs.metadataWrites().back(), 3);
         history->redo();
         EXPECT_EQ(rates(), k.after);
     }
@@ -446,6 +449,41 @@ TEST_F(GridCommandTest, OrientationCommandsComposeAndUndo)
     history->undo();
     history->undo();
     EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
+}
+
+// The store keeps what the grid shows: a turn and a rating of the same item, in either order,
+// and their undo and redo, each reach the item's one record.
+TEST_F(GridCommandTest, TurnsAndRatingsMeetInTheItemsRecordOfTheMetadataStore)
+{
+    TemporaryFolder storeFolder;
+    MBMetadataDatabase::initWithPath(String(storeFolder.path().c_str()));
+    auto stored = [&] {
+        MBMetadata* record = MBMetadataDatabase::mainDatabase()->metadataForURL(a->urlID());
+        if (!record)
+            return std::pair { -100, -100 };
+        std::pair shown { record->orientation, record->findRateFromMetadata() };
+        record->release();
+        return shown;
+    };
+    a->orientation = 0;
+    a->rate = 0;
+    grid.listView()->setMultiSelection(std::set<int> { 0 });
+
+    grid.applyRotateFunction(grid.listView(), -215);
+    EXPECT_EQ(stored(), std::pair(1, 0));
+    grid.applyStarsToSelection(grid.listView(), 4);
+    EXPECT_EQ(stored(), std::pair(1, 4));
+    history->undo();
+    EXPECT_EQ(stored(), std::pair(1, 0));
+    history->undo();
+    EXPECT_EQ(stored(), std::pair(0, 0));
+    history->redo();
+    EXPECT_EQ(stored(), std::pair(1, 0));
+    history->redo();
+    EXPECT_EQ(stored(), std::pair(1, 4));
+    // Only the ratings went to the files' writer, one item each time.
+    EXPECT_EQ(jobs.metadataWrites(), (std::vector<int> { 1, 1, 1 }));
+    MBMetadataDatabase::cleanup();
 }
 
 TEST_F(GridCommandTest, ReimportDropsEveryKeptPreview)

@@ -1,6 +1,5 @@
-#include "DialogTestSupport.h"
 #include "GalleryChecks.h"
-#include "WebExportTestSupport.h"
+#include "ModelEditorTestSupport.h"
 
 #include "media/FreeImageTestSupport.h"
 #include "ui/Button.h"
@@ -28,25 +27,14 @@
 
 using namespace orvel;
 using orvel::gallery::contentOf;
-using orvel::gallery::press;
-using orvel::gallery::runEnded;
 using orvel::gallery::runCapturing;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class MBHTMLModelEditControllerTest : public testing::Test {
+class MBHTMLModelEditControllerTest : public ModelEditorTest {
 protected:
-    void SetUp() override
-    {
-        images.start();
-        MBHTMLModel::init();
-        root = new RootView;
-        root->retain();
-        root->setFrame({ 0, 0, 1200, 800 });
-        editor = MBHTMLModelEditController::sharedController();
-    }
     // A catalogue of one group with one picture, and a new model made in the export dialog.
     void newModelForATrip()
     {
@@ -65,22 +53,6 @@ protected:
         fs::create_directories(folder);
         dialog->exportInto(String(folder.c_str()));
     }
-    void TearDown() override
-    {
-        editor->hide();
-        editor->window()->unlink();
-        dialog.reset();
-        root->release();
-        MBHTMLModel::dirty = false;
-        MBHTMLModel::cleanup();
-    }
-
-    FreeImageServerFixture images;
-    WebExportFixture f;
-    WholeCatalogue sources { f.library };
-    RootView* root { nullptr };
-    MBHTMLModelEditController* editor { nullptr };
-    std::unique_ptr<MBHTMLModelExportController> dialog;
 };
 
 } // namespace
@@ -264,7 +236,7 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
     ASSERT_NO_FATAL_FAILURE(newModelForATrip());
     MBHTMLModel* model = editor->editedModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(editor->pages()->numberOfTabs(), 4);
+    EXPECT_EQ(editor->pages()->numberOfTabs(), 6);
     EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
     EXPECT_TRUE(editor->toggle("imageScaleOn")->isDown());
     EXPECT_FALSE(editor->toggle("movieScaleOn")->isDown());

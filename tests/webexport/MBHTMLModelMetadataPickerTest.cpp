@@ -1,6 +1,5 @@
-#include "DialogTestSupport.h"
 #include "GalleryChecks.h"
-#include "WebExportTestSupport.h"
+#include "ModelEditorTestSupport.h"
 
 #include "browser/panes/MBTempMetadataLayoutDesc.h"
 #include "media/FreeImageTestSupport.h"
@@ -30,8 +29,6 @@
 
 using namespace orvel;
 using orvel::gallery::contentOf;
-using orvel::gallery::press;
-using orvel::gallery::runEnded;
 
 namespace fs = std::filesystem;
 
@@ -94,8 +91,8 @@ protected:
         editor = MBHTMLModelEditController::sharedController();
         model = editor->editedModel();
         ASSERT_NE(model, nullptr);
-        clips = editor->metadataPane(MBHTMLModelEditController::clipPagesMetadata).picker;
-        media = editor->metadataPane(MBHTMLModelEditController::mediaPagesMetadata).picker;
+        clips = editor->clipMetadataPicking.picker;
+        media = editor->mediaMetadataPicking.picker;
         showMetadataPage();
         MBHTMLModel::dirty = false;
     }
@@ -118,7 +115,7 @@ protected:
     void showMetadataPage()
     {
         TabView* pages = editor->pages();
-        View* pane = editor->metadataPane(MBHTMLModelEditController::clipPagesMetadata).pane;
+        View* pane = editor->clipMetadataPane;
         for (int index = 0; index < pages->numberOfTabs(); ++index) {
             View* page = pages->contentView(index);
             bool found = page == pane->superView();
@@ -234,25 +231,21 @@ TEST_F(MBHTMLModelMetadataPickerTest, DraggedFieldsBecomeTheModelsOrderedChoice)
 
 TEST_F(MBHTMLModelMetadataPickerTest, AddAllRemoveAllAndTheModePopup)
 {
-    const MBHTMLModelEditController::MetadataPane& pane = editor->metadataPane(MBHTMLModelEditController::mediaPagesMetadata);
-    const MBHTMLModelEditController::MetadataPane& clipPane = editor->metadataPane(MBHTMLModelEditController::clipPagesMetadata);
-    EXPECT_TRUE(clipPane.pane->isVisible());
-    EXPECT_FALSE(pane.pane->isVisible());
-    PopupButton* mode = nullptr;
-    for (View* view : clipPane.pane->superView()->subViews())
-        if (view->stringID() == "metadataModeDisplay")
-            mode = dynamic_cast<PopupButton*>(view);
+    const MBHTMLModelEditController::MetadataPicking& picking = editor->mediaMetadataPicking;
+    EXPECT_TRUE(editor->clipMetadataPane->isVisible());
+    EXPECT_FALSE(editor->mediaMetadataPane->isVisible());
+    PopupButton* mode = editor->popup("metadataModeDisplay");
     ASSERT_NE(mode, nullptr);
     mode->setDoubleValue(1, 0, false);
     press(editor, mode);
-    EXPECT_FALSE(clipPane.pane->isVisible());
-    EXPECT_TRUE(pane.pane->isVisible());
+    EXPECT_FALSE(editor->clipMetadataPane->isVisible());
+    EXPECT_TRUE(editor->mediaMetadataPane->isVisible());
 
-    press(editor, pane.addAll);
+    press(editor, picking.addAll);
     EXPECT_EQ(storedIDs(model, "mediaMetadataList"), catalogueFields);
     EXPECT_TRUE(idsOf(media->availableFields).empty());
     EXPECT_TRUE(MBHTMLModel::dirty);
-    press(editor, pane.removeAll);
+    press(editor, picking.removeAll);
     EXPECT_TRUE(model->keyExists("mediaMetadataList"));
     EXPECT_TRUE(storedIDs(model, "mediaMetadataList").empty());
     EXPECT_EQ(idsOf(media->availableFields), catalogueFields);
@@ -262,8 +255,8 @@ TEST_F(MBHTMLModelMetadataPickerTest, AddAllRemoveAllAndTheModePopup)
     auto* other = new MBHTMLModel;
     other->retain();
     editor->showFor(other, root, dialog.get());
-    EXPECT_TRUE(clipPane.pane->isVisible());
-    EXPECT_FALSE(pane.pane->isVisible());
+    EXPECT_TRUE(editor->clipMetadataPane->isVisible());
+    EXPECT_FALSE(editor->mediaMetadataPane->isVisible());
     editor->showFor(model, root, dialog.get());
     other->release();
 }

@@ -8,7 +8,6 @@
 #include "core/List.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
-#include "webexport/GallerySources.h"
 #include "webexport/HTMLExportThread.h"
 #include "webexport/MBHTMLModel.h"
 
@@ -82,23 +81,6 @@ public:
     TemporaryFolder home;
     MediaBrowserLibrary* library;
     MBHTMLModel* model;
-};
-
-// The sources of an export dialog that publishes a whole catalogue: no group or item selected.
-class WholeCatalogue : public GallerySources {
-public:
-    explicit WholeCatalogue(MediaBrowserLibrary* library)
-        : library(library)
-    {
-    }
-    MediaBrowserLibrary* currentCatalogue() override
-    {
-        library->retain();
-        return library;
-    }
-    std::vector<MediaBrowserGroup*> selectedGroups() override { return {}; }
-    std::vector<MediaBrowserFile*> gridFiles(bool) override { return {}; }
-    MediaBrowserLibrary* library;
 };
 
 } // namespace orvel

@@ -98,9 +98,12 @@ void MBInfoController::summarise()
 
 void MBInfoController::gather(MBInfoSummary& summary)
 {
+    // The list's own lock before the catalogue's, as the list takes them: the other way round
+    // this thread would hold the catalogue for reading while a drop onto the list, holding the
+    // list and waiting to write the catalogue, waits for it.
     std::set<int> rows;
-    m_folders->lockFolders();
     m_folders->folderSelection(rows);
+    m_folders->lockFolders();
     MediaBrowserGroup* level = m_folders->currentLevel();
     m_folders->unlockFolders();
     bool groups = summaryMode.load() == SummaryGroups;

@@ -105,7 +105,7 @@ void MBSearchController::buildConditionList()
                 MediaFileFindConditionBlockField keyword;
                 keyword.MetadataID = 0;
                 keyword.Condition = keywordMatch;
-                keyword.Value = searchFolded(path);
+                keyword.setValue(searchFolded(path));
                 block.Conditions.push_back(keyword);
             }
         }

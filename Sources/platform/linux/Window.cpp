@@ -40,6 +40,13 @@ WindowFrameLogic systemLogic()
     return WindowFrameLogic(ScreenList::system());
 }
 
+bool anyWindowEditsText()
+{
+    std::lock_guard guard(Window::globalLock());
+    return std::any_of(Window::windowList().begin(), Window::windowList().end(),
+        [](Window* window) { return window->textInputClient() != nullptr; });
+}
+
 } // namespace
 
 Lock& Window::globalLock()
@@ -194,6 +201,9 @@ void Window::init(Rectangle frame, String title, WindowType type, bool show, int
         return;
     }
     m_nsWindow->prepare();
+    // SDL starts text input with the video: it waits for a field to edit.
+    if (!anyWindowEditsText())
+        SDL_StopTextInput();
     // A borderless X11 window casts no shadow without a compositor: the shadow flag has
     // nothing to act on.
     if (type == WindowTypeAboveAll)

@@ -2,7 +2,9 @@
 
 #include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
+#include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/TextInputClientProtocole.h"
+#include "platform/linux/TextInputFocus.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowContent.h"
 #include "platform/linux/WindowKeyEventSpy.h"
@@ -206,7 +208,8 @@ void Window::processTooltip()
 void Window::startTextEdit(TextInputClientProtocole* client)
 {
     m_textInputClient = client;
-    SDL_StartTextInput();
+    if (m_nsWindow)
+        followTextInputWish(m_nsWindow->sdlWindow(), client != nullptr);
     updateTextInputRect();
 }
 
@@ -216,6 +219,8 @@ void Window::endTextEdit()
     if (m_textInputClient)
         SDL_ClearComposition();
     m_textInputClient = nullptr;
+    if (m_nsWindow)
+        followTextInputWish(m_nsWindow->sdlWindow(), false);
 }
 
 void Window::updateTextInputRect()

@@ -1,5 +1,6 @@
 #include "platform/linux/WindowTicks.h"
 #include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/TextInputFocus.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowContent.h"
 
@@ -108,6 +109,11 @@ void windowsHandleEvent(const SDL_Event& event)
                 if (WindowContent* content = window->content())
                     content->refreshContent();
             }
+        }
+        bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (gained || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (Window* window = windowOf(event.window.windowID))
+                followTextInputWish(SDL_GetWindowFromID(event.window.windowID), gained && window->textInputClient());
         }
         return;
     }
