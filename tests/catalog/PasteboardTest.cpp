@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -325,28 +326,32 @@ TEST_F(DesktopPasteboardTest, ACanvasIsOfferedAsTiffAndPngButNeverReadBack)
 }
 
 // A deactivation writes the program's clip out; coming back, it stays the program's own as long as
-// no other program has copied since, and another program's copy replaces it.
-TEST_F(DesktopPasteboardTest, TheProgramsOwnClipOutlivesAFocusRoundTripUntilAnotherProgramCopies)
+// nothing else has copied since: another program, or a text field of the desktop's panels.
+TEST_F(DesktopPasteboardTest, TheProgramsOwnClipOutlivesAFocusRoundTripUntilSomethingElseIsCopied)
 {
     Held<Canvas> canvas(canvasOfPixels(1, 1, { 0xFF336699 }));
-    Clipboard::setClip(canvas.object, ClipboardFromProgram);
-    Clipboard::sendToSystemClipboard();
-    Clipboard::getFromSystemClipboard();
-    ClipboardSourceInfo info = -1;
-    Object* kept = Clipboard::currentClip(&info);
-    EXPECT_EQ(kept, canvas.object) << "the picture is still on the program's clipboard";
-    EXPECT_EQ(info, ClipboardFromProgram);
-    if (kept)
-        kept->release();
-
-    test::ClipboardOwnerPeer other("copied elsewhere");
-    ASSERT_TRUE(other.ownsTheSelection());
-    Clipboard::getFromSystemClipboard();
-    Object* taken = Clipboard::currentClip(&info);
-    ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(taken->asString(), String("copied elsewhere"));
-    EXPECT_EQ(info, ClipboardFromSystemText);
-    taken->release();
+    auto roundTrip = [&](const std::function<void()>& meanwhile) {
+        Clipboard::setClip(canvas.object, ClipboardFromProgram);
+        Clipboard::sendToSystemClipboard();
+        meanwhile();
+        Clipboard::getFromSystemClipboard();
+        ClipboardSourceInfo info = -1;
+        Object* clip = Clipboard::currentClip(&info);
+        std::string seen = !clip ? "nothing" : clip == canvas.object ? "the picture" : clip->asString().asCString();
+        if (clip)
+            clip->release();
+        return seen + (info == ClipboardFromProgram ? "" : " from the system");
+    };
+    EXPECT_EQ(roundTrip([] {}), "the picture");
+    EXPECT_EQ(roundTrip([] { gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "a path", -1); }),
+        "a path from the system");
+    std::unique_ptr<test::ClipboardOwnerPeer> other;
+    EXPECT_EQ(roundTrip([&] {
+        other = std::make_unique<test::ClipboardOwnerPeer>("copied elsewhere");
+        ASSERT_TRUE(other->ownsTheSelection());
+    }),
+        "copied elsewhere from the system");
+    other.reset();
     Clipboard::setClip(nullptr, ClipboardFromProgram);
 }
 

@@ -225,29 +225,28 @@ TEST_F(GtkFileChooserPanelTest, AFilesAndFoldersPanelAnswersTheSelectionFoldersI
     std::ofstream(base / "a.jpg") << "x";
     struct Case {
         const char* what;
+        const char* shown;
         std::vector<std::string> selected;
         std::vector<std::string> answered;
     };
+    // A folder with entries may select one of its own while it loads: "nothing" is an empty one.
     const Case cases[] = {
-        { "a folder", { "shots" }, { "shots" } },
-        { "a file and a folder", { "a.jpg", "shots" }, { "a.jpg", "shots" } },
-        { "nothing: the folder shown", {}, { "" } },
+        { "a folder", "", { "shots" }, { "shots" } },
+        { "a file and a folder", "", { "a.jpg", "shots" }, { "a.jpg", "shots" } },
+        { "nothing: the folder shown", "shots", {}, { "shots" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto showFolder = [&](GtkFileChooser* chooser) {
-            gtk_file_chooser_set_current_folder(chooser, folder.path().c_str());
-        };
+        std::string shown = *c.shown ? (base / c.shown).string() : folder.path();
+        auto showFolder = [&](GtkFileChooser* chooser) { gtk_file_chooser_set_current_folder(chooser, shown.c_str()); };
         ClickingHand hand("Import", showFolder, [&](GtkFileChooser* chooser) {
-            if (shownFolder(chooser) != folder.path())
+            if (shownFolder(chooser) != shown)
                 return false;
             // Selecting a name replaces the selection: the two names are all of the folder.
             if (c.selected.size() > 1)
                 selectEveryEntry(chooser);
             else if (c.selected.size() == 1)
                 gtk_file_chooser_select_filename(chooser, (base / c.selected.front()).c_str());
-            else
-                gtk_file_chooser_unselect_all(chooser);
             return selectedCount(chooser) == c.selected.size();
         });
         OpenPanelOptions options;
@@ -260,7 +259,7 @@ TEST_F(GtkFileChooserPanelTest, AFilesAndFoldersPanelAnswersTheSelectionFoldersI
         EXPECT_EQ(answer.result, SystemPanelResult::confirmed);
         std::vector<std::string> expected;
         for (const std::string& name : c.answered)
-            expected.push_back(name.empty() ? folder.path() : (base / name).string());
+            expected.push_back((base / name).string());
         std::vector<std::string> answered;
         for (const String& path : answer.paths)
             answered.push_back(path.asCString());
