@@ -1,7 +1,10 @@
 #include "app/BrowserGallerySources.h"
 
+#include "browser/MBFoldersController.h"
 #include "browser/MediaBrowser.h"
 #include "browser/MBPreviewController.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 
 namespace orvel {
@@ -18,7 +21,13 @@ MediaBrowserLibrary* BrowserGallerySources::currentCatalogue()
 
 std::vector<MediaBrowserGroup*> BrowserGallerySources::selectedGroups()
 {
-    return {};
+    std::vector<MediaBrowserGroup*> groups;
+    if (m_browser && m_browser->foldersController)
+        m_browser->foldersController->getGroupSelection(groups);
+    // The caller reads them under the catalogue's lock, where the group tree keeps them.
+    for (MediaBrowserGroup* group : groups)
+        group->release();
+    return groups;
 }
 
 std::vector<MediaBrowserFile*> BrowserGallerySources::gridFiles(bool selectedOnly)
@@ -26,6 +35,9 @@ std::vector<MediaBrowserFile*> BrowserGallerySources::gridFiles(bool selectedOnl
     std::vector<MediaBrowserFile*> files;
     if (m_browser && m_browser->previewController)
         m_browser->previewController->getFiles(files, selectedOnly);
+    // As for the groups: the catalogue keeps them while the caller holds its lock.
+    for (MediaBrowserFile* file : files)
+        file->release();
     return files;
 }
 

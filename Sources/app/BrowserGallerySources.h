@@ -6,8 +6,8 @@ namespace orvel {
 
 class MediaBrowser;
 
-// What a browser window gives the gallery export: the current catalogue and the preview grid's
-// items. The folders panel is not built yet, so no group is ever selected.
+// What a browser window gives the gallery export: the current catalogue, the groups selected in
+// the folders panel and the preview grid's items.
 class BrowserGallerySources : public GallerySources {
 public:
     explicit BrowserGallerySources(MediaBrowser* browser)

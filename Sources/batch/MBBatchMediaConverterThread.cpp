@@ -20,6 +20,7 @@
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "platform/linux/File.h"
+#include "platform/linux/SystemImageSource.h"
 #include "render/Canvas.h"
 #include "ui/Caption.h"
 
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace orvel {
 
@@ -164,6 +166,14 @@ bool rescaleWithFreeImage(Canvas* source, Canvas* target, FREE_IMAGE_FILTER filt
     return done;
 }
 
+// A picture already small enough still goes into its frame.
+Canvas* framed(Canvas* canvas, const MBBatchMediaConverterScale& scale)
+{
+    if (scale.frameWidth > 0 && scale.frameHeight != 0)
+        canvas = MBBatchMediaConverterThread::arrangeCanvasForFrameSize(canvas, scale.frameWidth, scale.frameHeight);
+    return canvas;
+}
+
 Canvas* scaled(Canvas* canvas, const MBBatchMediaConverterScale& scale)
 {
     int newWidth = 0;
@@ -180,10 +190,7 @@ Canvas* scaled(Canvas* canvas, const MBBatchMediaConverterScale& scale)
         else
             target->release();
     }
-    // A picture already small enough still goes into its frame.
-    if (scale.frameWidth > 0 && scale.frameHeight != 0)
-        canvas = MBBatchMediaConverterThread::arrangeCanvasForFrameSize(canvas, scale.frameWidth, scale.frameHeight);
-    return canvas;
+    return framed(canvas, scale);
 }
 
 Canvas* watermarked(Canvas* canvas, const MBBatchMediaConverterWatermark& mark, bool ownCanvas)
@@ -488,14 +495,44 @@ Canvas* MBBatchMediaConverterThread::stillImageOf(const String& path)
     return canvas;
 }
 
+Canvas* MBBatchMediaConverterThread::shrunkOnLoad(MediaBrowserFile* item, const String& path)
+{
+    std::vector<MBBatchMediaConverterAction*> steps = pictureSteps(converter->actions);
+    auto* scale = steps.empty() ? nullptr : dynamic_cast<MBBatchMediaConverterScale*>(steps.front());
+    // The other methods are FreeImage's filters, which work from the full picture.
+    if (!scale || scale->method != MBBatchMediaConverterScale::Bilinear || (item && item->orientation != 0))
+        return nullptr;
+    SystemImageSource source(stringToPOSIX(diskPathOf(path)));
+    if (!source.isJPEG() || !source.hasImage())
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    scaledSize(*scale, source.width(), source.height(), width, height);
+    if (width >= source.width() || height >= source.height())
+        return nullptr;
+    Canvas* canvas = newCanvas(width, height);
+    if (!canvas)
+        return nullptr;
+    bool decoded = source.decodeInto(canvas->lockPixels(false), width, height);
+    canvas->unlockPixels();
+    if (decoded)
+        return canvas;
+    // The full decode then says what is wrong with the file.
+    canvas->release();
+    return nullptr;
+}
+
 bool MBBatchMediaConverterThread::convertStillImage(
     MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
 {
     MediaServer* server = MediaServer::server();
-    Canvas* canvas = stillImageOf(path);
+    Canvas* canvas = shrunkOnLoad(item, path);
+    bool shrunk = canvas != nullptr;
+    if (!canvas)
+        canvas = stillImageOf(path);
     if (!canvas)
         return false;
-    canvas = applyCanvasTransform(item, canvas);
+    canvas = applyCanvasTransform(item, canvas, shrunk);
 
     bool succeeded = false;
     String output = outputPathFor(path, save);
@@ -535,12 +572,18 @@ void MBBatchMediaConverterThread::writeMetadata(MediaBrowserFile* item, String p
     }
 }
 
-Canvas* MBBatchMediaConverterThread::applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas)
+Canvas* MBBatchMediaConverterThread::applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas, bool shrunkOnLoad)
 {
     Canvas* original = canvas;
     if (item && item->orientation != 0)
         canvas = transformed(canvas, item->orientation);
+    bool first = true;
     for (MBBatchMediaConverterAction* step : pictureSteps(converter->actions)) {
+        if (std::exchange(first, false) && shrunkOnLoad) {
+            // Decoded at the first step's size already: only its frame is left.
+            canvas = framed(canvas, *static_cast<MBBatchMediaConverterScale*>(step));
+            continue;
+        }
         if (auto* crop = dynamic_cast<MBBatchMediaConverterCrop*>(step))
             canvas = cropped(canvas, *crop);
         else if (auto* transform = dynamic_cast<MBBatchMediaConverterTransform*>(step))

@@ -42,8 +42,8 @@ public:
     // False once the run is aborted: the conversion stops.
     bool movieConvertProgress(float fraction) override;
     // Takes one reference to `canvas` and returns one to the result; the input is never
-    // drawn on.
-    Canvas* applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas);
+    // drawn on. With `shrunkOnLoad` the canvas has the first step's size already.
+    Canvas* applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas, bool shrunkOnLoad = false);
     static Canvas* arrangeCanvasForFrameSize(Canvas* canvas, int width, int height);
     // The media's preview record (one reference for the caller), waiting while the media
     // loads; null when the load failed, the run was aborted or no record came in 10 s.
@@ -87,6 +87,10 @@ private:
     // The picture of a still: the loaded media's, else decoded from the file; null when there
     // is none. One reference for the caller.
     static Canvas* stillImageOf(const String& path);
+    // A JPEG whose first picture step shrinks it, decoded straight at that step's size: the
+    // file's DCT scale that covers it, averaged down from there, a fraction of the work and
+    // memory of a full decode. Null when that does not apply or the decode fails.
+    Canvas* shrunkOnLoad(MediaBrowserFile* item, const String& path);
     // False when the item failed.
     bool convertStillImage(MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save);
     bool convertMovieToImages(MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save);

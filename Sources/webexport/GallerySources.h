@@ -17,8 +17,10 @@ public:
     // The current catalogue, retained for the caller; null when there is none.
     virtual MediaBrowserLibrary* currentCatalogue() = 0;
     // The folders panel's selected groups; with none selected, the group of the current level.
+    // Not retained: the caller holds the catalogue's read lock while it uses them.
     virtual std::vector<MediaBrowserGroup*> selectedGroups() = 0;
-    // The items the preview grid shows, or only the selected ones, in the grid's order.
+    // The items the preview grid shows, or only the selected ones, in the grid's order; not
+    // retained either.
     virtual std::vector<MediaBrowserFile*> gridFiles(bool selectedOnly) = 0;
 };
 

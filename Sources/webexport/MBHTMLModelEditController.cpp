@@ -83,6 +83,7 @@ MBHTMLModelEditController::~MBHTMLModelEditController()
         m_model->release();
     if (m_baseline)
         m_baseline->release();
+    deleteMetadataPickers();
     dropDialogWindow(m_window);
 }
 
@@ -104,6 +105,7 @@ void MBHTMLModelEditController::showFor(MBHTMLModel* model, RootView* root, MBHT
 {
     if (!model)
         return;
+    storePendingMetadataChoices();
     m_exportDialog = exportDialog;
     if (model != m_model) {
         model->retain();
@@ -121,6 +123,7 @@ void MBHTMLModelEditController::showFor(MBHTMLModel* model, RootView* root, MBHT
     deserialize(model);
     updateUI();
     updateButtons();
+    rebuildMetadataPickers();
     if (!root)
         return;
     showDialogWindow(m_window, root, true);
@@ -192,6 +195,7 @@ void MBHTMLModelEditController::hide()
 bool MBHTMLModelEditController::close()
 {
     RootView* root = m_window ? m_window->rootView() : nullptr;
+    storePendingMetadataChoices();
     hide();
     if (!MBHTMLModel::dirty || MBHTMLModel::writeModels())
         return true;

@@ -18,6 +18,7 @@ class MBHTMLModel;
 class MBHTMLModelEditLanguageController;
 class MBHTMLModelEditTranslateTableController;
 class MBHTMLModelExportController;
+class MBHTMLModelMetadataPicker;
 class MediaAbstractOptions;
 class MediaBrowserLibrary;
 class PopupButton;
@@ -105,6 +106,14 @@ public:
     // pages and those of media pages.
     View* clipMetadataPane { nullptr };
     View* mediaMetadataPane { nullptr };
+    // In each pane, the field picker of its page kind with its Add All and Remove All buttons.
+    struct MetadataPicking {
+        MBHTMLModelMetadataPicker* picker { nullptr };
+        Button* addAll { nullptr };
+        Button* removeAll { nullptr };
+    };
+    MetadataPicking clipMetadataPicking;
+    MetadataPicking mediaMetadataPicking;
     // The pages: Main, Appearance, Format, Metadata, Language, Shop.
     TabView* pages() const { return m_pages; }
     MBHTMLModelEditLanguageController* languageEditor() const { return m_languages; }
@@ -134,6 +143,13 @@ private:
     void buildPages(const std::vector<View*>& pages);
     void buildLanguagePage(View* page);
     void buildMetadataPanes(View* page);
+    void addMetadataPickers();
+    void deleteMetadataPickers();
+    // Add All and Remove All of either picker; false for any other control.
+    bool pickMetadata(Control* control);
+    void rebuildMetadataPickers();
+    // A field drop still waiting for its tick goes into the model shown until now.
+    void storePendingMetadataChoices();
     void fillCurrencies();
     void fillFormatPopups();
     void makeBaseline();

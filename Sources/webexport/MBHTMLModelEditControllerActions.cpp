@@ -96,6 +96,9 @@ void MBHTMLModelEditController::handle(Message* message)
 // follow.
 bool MBHTMLModelEditController::handleAction(Control* control)
 {
+    // The picker stores its new list; the tail then stores the other controls.
+    if (pickMetadata(control))
+        return false;
     if (control == closeButton) {
         close();
         return true;

@@ -356,6 +356,7 @@ void MBHTMLModelEditController::buildMetadataPanes(View* page)
     clipMetadataPane->setStringID(String("clipMetadataMainView"));
     mediaMetadataPane->setStringID(String("mediaMetadataMain"));
     mediaMetadataPane->setVisible(false);
+    addMetadataPickers();
 }
 
 void MBHTMLModelEditController::buildPages(const std::vector<View*>& pages)

@@ -95,8 +95,10 @@ void MBHTMLModelEditController::updateUserMetadataLinks()
 
 void MBHTMLModelEditController::metadataFieldsChanged()
 {
-    if (m_window && m_window->isVisible())
+    if (m_window && m_window->isVisible()) {
         updateUserMetadataLinks();
+        rebuildMetadataPickers();
+    }
 }
 
 void MBHTMLModelEditController::createFields(bool hostedButton)

@@ -3,7 +3,9 @@
 // Goal: the export takes at most 1.5 times as long ("ratio" at most 1.5).
 //
 // QF_BENCH_GALLERY_PICTURES (default 1000) and QF_BENCH_GALLERY_SIZE (default 4000x3000, 12 MP)
-// set the work; the photographs are hard links to one JPEG made by ImageMagick.
+// set the work. The photographs are hard links to a few JPEGs that ImageMagick makes on the first
+// run, kept in the fixture folder (QF_BENCH_FIXTURES, else "fixtures" beside the benchmark) for
+// the next runs. Run it on fewer cores with taskset: both sides take the processors allowed.
 
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -16,6 +18,7 @@
 #include "media/MediaServer.h"
 #include "metadata/XMPManager.h"
 #include "platform/linux/ApplicationNames.h"
+#include "platform/linux/SystemImageSource.h"
 #include "platform/linux/SystemInfo.h"
 #include "webexport/HTMLExportThread.h"
 #include "webexport/MBHTMLModel.h"
@@ -28,6 +31,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +59,46 @@ bool succeeded(pid_t child)
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string textSetting(const char* name, const char* fallback)
+{
+    const char* value = getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// The photographs' source pictures: a few plasma fractals, as busy as photographs, each made
+// once per size and kept for later runs.
+std::vector<std::string> sourcePictures(const std::string& size)
+{
+    fs::path folder = fs::path(textSetting("QF_BENCH_FIXTURES", "")).empty()
+        ? fs::read_symlink("/proc/self/exe").parent_path() / "fixtures"
+        : fs::path(textSetting("QF_BENCH_FIXTURES", ""));
+    folder /= "gallery-" + size;
+    fs::create_directories(folder);
+    const int distinct = 8;
+    std::vector<std::string> pictures;
+    std::vector<std::thread> makers;
+    std::vector<bool> made(distinct, true);
+    for (int i = 0; i < distinct; ++i) {
+        std::string path = (folder / ("source" + std::to_string(i + 1) + ".jpg")).string();
+        pictures.push_back(path);
+        if (fs::exists(path))
+            continue;
+        makers.emplace_back([&, i, path] {
+            // Written aside and renamed: a run stopped midway leaves no half picture.
+            std::string partial = path + ".part.jpg";
+            made[size_t(i)] = succeeded(spawn({ "convert", "-seed", std::to_string(i + 1), "-size", size, "plasma:",
+                                  "-quality", "90", partial }))
+                && ::rename(partial.c_str(), path.c_str()) == 0;
+        });
+    }
+    for (std::thread& maker : makers)
+        maker.join();
+    for (bool ok : made)
+        if (!ok)
+            return {};
+    return pictures;
+}
+
 int setting(const char* name, int fallback)
 {
     const char* value = getenv(name);
@@ -78,14 +122,17 @@ public:
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         setApplicationNames("Quillframe", "Tessaly");
-        std::string size = getenv("QF_BENCH_GALLERY_SIZE") ? getenv("QF_BENCH_GALLERY_SIZE") : "4000x3000";
+        std::string size = textSetting("QF_BENCH_GALLERY_SIZE", "4000x3000");
         int count = setting("QF_BENCH_GALLERY_PICTURES", 1000);
         fs::create_directories(folder + "/photos");
-        std::string original = folder + "/photo.jpg";
-        made = succeeded(spawn({ "convert", "-size", size, "gradient:orange-navy", "-quality", "90", original }));
+        std::vector<std::string> sources = sourcePictures(size);
+        made = !sources.empty();
         for (int i = 0; made && i < count; ++i) {
             std::string path = folder + "/photos/photo" + std::to_string(i) + ".jpg";
-            fs::create_hard_link(original, path);
+            std::error_code linked;
+            fs::create_hard_link(sources[size_t(i) % sources.size()], path, linked);
+            if (linked)
+                fs::copy_file(sources[size_t(i) % sources.size()], path);
             photos.push_back(path);
         }
         XMPManager::init();
@@ -138,6 +185,7 @@ public:
         double start = Timer::timeStamp();
         run->threadEntry();
         double seconds = Timer::timeStamp() - start;
+        exportRight = convertedRight(run->galleryFolder.asCString());
         run->release();
         selection->release();
         model->release();
@@ -170,9 +218,30 @@ public:
         return Timer::timeStamp() - start;
     }
 
+    // Every photograph has its picture fitted into 1024 x 768 and its preview: a fast export that
+    // skips or spoils pictures is no result.
+    bool convertedRight(const std::string& gallery)
+    {
+        size_t media = 0;
+        size_t previews = 0;
+        bool sized = true;
+        for (const auto& entry : fs::directory_iterator(gallery + "/media")) {
+            ++media;
+            if (media <= 3) {
+                SystemImageSource picture(entry.path().string());
+                sized = sized && std::max(picture.width(), picture.height()) == 1024
+                    && std::min(picture.width(), picture.height()) <= 768;
+            }
+        }
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(gallery + "/previews"))
+            ++previews;
+        return sized && media == photos.size() && previews == photos.size();
+    }
+
     std::string folder;
     std::vector<std::string> photos;
     bool made { false };
+    bool exportRight { false };
     bool vipsOK { true };
 };
 
@@ -189,6 +258,10 @@ void exportAgainstVipsthumbnail(benchmark::State& state)
         exported = setting.exportSeconds();
         resized = setting.vipsSeconds();
         state.SetIterationTime(exported);
+    }
+    if (!setting.exportRight) {
+        state.SkipWithError("the gallery lacks pictures or has them at the wrong size");
+        return;
     }
     if (!setting.vipsOK) {
         state.SkipWithError("vipsthumbnail (libvips-tools) did not run");

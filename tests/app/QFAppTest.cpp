@@ -4,12 +4,18 @@
 #include "app/CatalogueProblemReporter.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
+#include "app/BrowserGallerySources.h"
+#include "browser/MBFoldersController.h"
+#include "browser/MBPreviewController.h"
 #include "browser/MediaBrowser.h"
+#include "catalog/MediaBrowserFile.h"
 #include "browser/SaveDocumentsMessageView.h"
 #include "browser/Workspace.h"
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceManager.h"
 #include "browser/WorkspaceSuperView.h"
+#include "catalog/CatalogTestSupport.h"
+#include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/FileFaults.h"
 #include "core/List.h"
@@ -37,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -408,6 +415,81 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
         EXPECT_FALSE(tooltipsAfterToggle);
         EXPECT_EQ(currentAfterCtrl8, 7);
         EXPECT_EQ(viewItemsShown, 6u + 8u);
+    });
+}
+
+// "Export Selected Group" publishes what the folders panel has selected: with nothing selected
+// the current level, refused at the catalogue's top; else the selected groups in their order.
+TEST(QFAppTest, ExportSelectedGroupTakesTheFoldersPanelsSelection)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        struct Case {
+            std::set<int> rows;
+            std::vector<std::string> groups;
+            bool accepted;
+        };
+        const std::vector<Case> cases {
+            { {}, { "(top)" }, false },
+            { { 1 }, { "Home" }, true },
+            { { 0, 1 }, { "Trips", "Home" }, true },
+            { { 0 }, { "Trips" }, true },
+        };
+        std::vector<std::vector<std::string>> given;
+        std::vector<bool> accepted;
+        size_t gridShown = 0;
+        bool clipsAccepted = false;
+        bool countsKept = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick == 1) {
+                MediaBrowserLibrary* catalogue = MediaBrowserLibrary::itsCurrentLibrary;
+                catalogue->lock(true);
+                MediaBrowserGroup* trips = addGroup(catalogue, catalogue->rootGroup(), "Trips");
+                addGroup(catalogue, trips, "Day 1");
+                addGroup(catalogue, catalogue->rootGroup(), "Home", { "/m/a.jpg", "/m/b.jpg" });
+                catalogue->unlock(true);
+                MBFoldersController* folders = app.mediaBrowser->foldersController;
+                folders->calibrate();
+                app.handleMenuMessage(MBHTMLModelExportController::exportMenuID);
+                MBHTMLModelExportController* dialog = app.mediaBrowser->htmlExportController;
+                dialog->newModel();
+                dialog->exportSelectedGroup->setDown(true, false);
+                for (const Case& test : cases) {
+                    folders->listView->setMultiSelection(test.rows);
+                    std::vector<std::string> names;
+                    for (MediaBrowserGroup* group : app.mediaBrowser->gallerySources->selectedGroups())
+                        names.push_back(group->type == LIBRARY ? "(top)" : group->name.asCString());
+                    given.push_back(names);
+                    accepted.push_back(dialog->checkCanExportNow());
+                }
+
+                // "Export Selected Clips": the grid's selection, its items' counts left as they were.
+                folders->listView->setMultiSelection(std::set<int> { 1 });
+                MBPreviewController* grid = app.mediaBrowser->previewController;
+                grid->calibrate(false, false);
+                grid->listView()->calibrate();
+                grid->listView()->setMultiSelection(std::set<int> { 0 });
+                std::vector<MediaBrowserFile*> shown = app.mediaBrowser->gallerySources->gridFiles(false);
+                gridShown = shown.size();
+                int counted = shown.empty() ? 0 : shown[0]->retainCount();
+                dialog->exportSelectedClips->setDown(true, false);
+                clipsAccepted = dialog->checkCanExportNow();
+                countsKept = !shown.empty() && shown[0]->retainCount() == counted;
+                app.handleMenuMessage(-1);
+            } else if (app.saveDialog) {
+                app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
+            }
+        });
+        environment.launchApplication(application);
+
+        ASSERT_EQ(given.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(given[i], cases[i].groups) << i;
+            EXPECT_EQ(accepted[i], cases[i].accepted) << i;
+        }
+        EXPECT_EQ(gridShown, 2u);
+        EXPECT_TRUE(clipsAccepted);
+        EXPECT_TRUE(countsKept);
     });
 }
 

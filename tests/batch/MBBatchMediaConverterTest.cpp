@@ -27,6 +27,14 @@ struct Pixel {
     uint32_t rgb;
 };
 
+// A scale step's settings and the size it gives.
+struct ScaleCase {
+    int mode;
+    double width, height;
+    int frame;
+    int expectedWidth, expectedHeight;
+};
+
 } // namespace
 
 class MBBatchMediaConverterTest : public BatchTest {
@@ -99,6 +107,23 @@ protected:
                 return false;
         }
         return true;
+    }
+
+    // The run's steps become a scale with these settings, then PNGs into the folder `out`.
+    void scaleThenSave(int mode, double width, double height, int frame, const std::string& out)
+    {
+        actions->release();
+        actions = new List;
+        actions->retain();
+        auto* scale = new MBBatchMediaConverterScale;
+        scale->mode = mode;
+        scale->width = width;
+        scale->height = height;
+        scale->frameWidth = frame;
+        scale->frameHeight = frame;
+        actions->add(scale);
+        actions->add(saveAs("png", files / out));
+        folder(out);
     }
 
     List* actions { nullptr };
@@ -194,31 +219,13 @@ TEST_F(MBBatchMediaConverterTest, ScaledPictureFittedIntoFrame)
 // enough still goes into its frame.
 TEST_F(MBBatchMediaConverterTest, SizesNotAreasDecideTheScale)
 {
-    struct Case {
-        int mode;
-        double width, height;
-        int frame;
-        int expectedWidth, expectedHeight;
-    };
-    const Case cases[] = {
+    const ScaleCase cases[] = {
         { MBBatchMediaConverterScale::Pixels, 100, 200, -1, 100, 200 },
         { MBBatchMediaConverterScale::MaximalSize, 400, 400, 300, 300, 300 },
     };
     std::string source = image("flat.png", "-size 200x100 xc:navy");
-    for (const Case& c : cases) {
-        actions->release();
-        actions = new List;
-        actions->retain();
-        auto* scale = new MBBatchMediaConverterScale;
-        scale->mode = c.mode;
-        scale->width = c.width;
-        scale->height = c.height;
-        scale->frameWidth = c.frame;
-        scale->frameHeight = c.frame;
-        actions->add(scale);
-        std::string out = "out" + std::to_string(c.mode);
-        actions->add(saveAs("png", files / out));
-        folder(out);
+    for (const ScaleCase& c : cases) {
+        scaleThenSave(c.mode, c.width, c.height, c.frame, "out" + std::to_string(c.mode));
         RunEnd end;
         run({ imageItem(source) }, end);
         ASSERT_EQ(end.results.size(), 1u);
@@ -226,6 +233,45 @@ TEST_F(MBBatchMediaConverterTest, SizesNotAreasDecideTheScale)
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->width(), c.expectedWidth) << c.mode;
         EXPECT_EQ(back->height(), c.expectedHeight) << c.mode;
+        back->release();
+    }
+}
+
+// A JPEG that the first step shrinks is decoded at the step's size, which is reckoned from the
+// file's full size; the frame still follows, and the colours stay where they were. A truncated
+// file is not converted.
+TEST_F(MBBatchMediaConverterTest, AShrunkJPEGKeepsTheSizeFrameAndColours)
+{
+    const ScaleCase cases[] = {
+        { MBBatchMediaConverterScale::MaximalSize, 100, 100, -1, 100, 50 },
+        { MBBatchMediaConverterScale::Percent, 30, 30, -1, 120, 60 },
+        { MBBatchMediaConverterScale::Pixels, 50, 90, -1, 50, 90 },
+        { MBBatchMediaConverterScale::MaximalSize, 100, 100, 100, 100, 100 },
+    };
+    std::string source = image("halves.jpg", "-size 200x200 xc:red xc:blue +append -quality 95");
+    std::string whole = image("whole.jpg", "-size 400x200 xc:green -quality 95");
+    std::string truncated = files / "truncated.jpg";
+    std::string bytes = contentsOf(whole);
+    file("truncated.jpg", bytes.substr(0, bytes.size() / 2));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ScaleCase& c = cases[i];
+        scaleThenSave(c.mode, c.width, c.height, c.frame, "shrunk" + std::to_string(i));
+        RunEnd end;
+        run({ imageItem(source), imageItem(truncated) }, end);
+        ASSERT_EQ(end.results.size(), 1u) << i;
+        EXPECT_EQ(end.failed, std::vector<std::string> { truncated }) << i;
+        Canvas* back = readBack(end.results[0]);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width(), c.expectedWidth) << i;
+        EXPECT_EQ(back->height(), c.expectedHeight) << i;
+        int middle = back->height() / 2;
+        EXPECT_TRUE(near(rgbAt(back, 2, middle), 0xFF0000, 40)) << i << std::hex << " " << rgbAt(back, 2, middle);
+        EXPECT_TRUE(near(rgbAt(back, back->width() - 3, middle), 0x0000FF, 40)) << i << std::hex << " "
+                                                                                 << rgbAt(back, back->width() - 3, middle);
+        if (c.frame > 0) {
+            EXPECT_EQ(back->readColor(50, 5).alpha, 0.f);
+            EXPECT_EQ(back->readColor(50, 50).alpha, 1.f);
+        }
         back->release();
     }
 }

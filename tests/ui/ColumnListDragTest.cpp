@@ -67,16 +67,7 @@ protected:
         int x = 0;
         int y = 0;
         windowPoint(list, index, x, y);
-        Rectangle abs = list->absRect();
-        Event press = listMouse(LeftMouseDown, x - abs.left, y - abs.top, modifiers);
-        press.x = x;
-        press.y = y;
-        list->lastClickTime -= 1;
-        list->leftMouseDown(press);
-        Event drag = press;
-        drag.type = MouseDrag;
-        drag.x += 5;
-        list->mouseDrag(drag);
+        startListDrag(list, x, y, modifiers);
         ASSERT_TRUE(root->dragInProgress());
     }
 

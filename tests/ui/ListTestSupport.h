@@ -163,6 +163,21 @@ inline Event listMouse(int type, double localX, double localY, int modifiers = 0
     return e;
 }
 
+// Presses at a window point of the list and moves a little, as a pointer starts a drag there.
+inline void startListDrag(ColumnListView* list, int x, int y, int modifiers = 0)
+{
+    Rectangle abs = list->absRect();
+    Event press = listMouse(LeftMouseDown, x - abs.left, y - abs.top, modifiers);
+    press.x = x;
+    press.y = y;
+    list->lastClickTime -= 1;
+    list->leftMouseDown(press);
+    Event drag = press;
+    drag.type = MouseDrag;
+    drag.x += 5;
+    list->mouseDrag(drag);
+}
+
 inline Event listKey(const char* key)
 {
     Event e;

@@ -1,15 +1,12 @@
 #include "browser/panes/MBMetadataLayoutEditorController.h"
 
 #include "browser/panes/MBPaneHost.h"
-#include "browser/panes/MBTempMetadataLayoutDesc.h"
-#include "browser/panes/PaneViews.h"
 #include "browser/panes/PaneViews.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/MenuMessage.h"
 #include "core/RWLockGuards.h"
 #include "metadata/MetadataFieldID.h"
-#include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
@@ -17,14 +14,10 @@
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
-#include "ui/ListView.h"
 #include "ui/PopupButton.h"
 #include "ui/PullDownMenu.h"
-#include "ui/ScrollView.h"
 #include "ui/SplitView.h"
 #include "ui/TextField.h"
-
-#include <set>
 
 namespace orvel {
 
@@ -41,23 +34,6 @@ Button* pageButton(View* page, Rectangle frame, int textSlot, int tag, MessageHa
     if (tooltipSlot >= 0)
         button->setTooltip(tableText(tooltipSlot), -1);
     return button;
-}
-
-MBTempMetadataLayoutDesc* descOf(MediaBrowserLibrary* catalogue, int id)
-{
-    String label = catalogue ? catalogue->metadataFieldIDtoString(id) : String();
-    label += " (";
-    label = String(label, MBMetadataLayoutEditorController::metadataTypeToString(metadataGroupOf(id)));
-    label += ")";
-    return new MBTempMetadataLayoutDesc(id, label);
-}
-
-std::vector<int> catalogueFields(MediaBrowserLibrary* catalogue)
-{
-    std::vector<int> ids;
-    if (catalogue)
-        catalogue->getMetadataFields(ids, true);
-    return ids;
 }
 
 } // namespace
@@ -123,18 +99,7 @@ MBMetadataLayoutEditorController::MBMetadataLayoutEditorController(MBPaneHost* o
         splitView->dividerStyle = 4;
     }
     splitView->setOrientation(SplitViewPanesSideBySide);
-    for (ListView** list : { &availableList, &layoutList }) {
-        *list = ListView::createListView(splitView, this, 20, 260, { }, FrameRightFollowsWidth | FrameBottomFollowsHeight,
-            true, ScrollbarSkin(3), nullptr);
-        (*list)->setDropAcceptedTypes({ MBTempMetadataLayoutDesc::classTypeAsID() });
-        (*list)->setTableDropFlags(MBTempMetadataLayoutDesc::classTypeAsID(), *list == layoutList ? 0x21 : 0x01);
-        (*list)->dragEnabled = true;
-        (*list)->moveOnDrag = true;
-        if (auto* scroll = dynamic_cast<ScrollView*>((*list)->superView())) {
-            scroll->calibrate();
-            scroll->setCenterVertically(false);
-        }
-    }
+    createListViews(splitView, { }, splitView, { }, FrameRightFollowsWidth | FrameBottomFollowsHeight);
     splitView->calibrate();
 
     GetCurrentLibraryAutoRelease current;
@@ -145,8 +110,6 @@ MBMetadataLayoutEditorController::MBMetadataLayoutEditorController(MBPaneHost* o
 MBMetadataLayoutEditorController::~MBMetadataLayoutEditorController()
 {
     cancelWriteBack();
-    for (ListView* list : { availableList, layoutList })
-        list->setColumnListSource(nullptr);
     copyToCatalogMenu->changeListener = nullptr;
     if (m_source)
         m_source->release();
@@ -224,128 +187,27 @@ void MBMetadataLayoutEditorController::refreshMetadataFields() { buildLists(); }
 void MBMetadataLayoutEditorController::buildLists()
 {
     dataLock.lock();
-    availableFields.removeAll();
-    layoutFields.removeAll();
-    if (!layouts.empty() && m_source) {
-        std::set<int> inLayout;
-        for (int id : layouts[size_t(currentLayout)].metadata) {
-            inLayout.insert(id);
-            layoutFields.add(descOf(m_source, id));
-        }
-        for (int id : catalogueFields(m_source))
-            if (!inLayout.count(id))
-                availableFields.add(descOf(m_source, id));
-    }
+    bool editing = !layouts.empty();
+    std::vector<int> chosen = editing ? layouts[size_t(currentLayout)].metadata : std::vector<int> { };
     dataLock.unlock();
-    availableList->calibrate();
-    layoutList->calibrate();
+    fillLists(editing ? m_source : nullptr, chosen);
 }
 
-List* MBMetadataLayoutEditorController::fieldsOf(ColumnListView* list)
+MediaBrowserLibrary* MBMetadataLayoutEditorController::retainFieldCatalogue()
 {
-    if (list == availableList)
-        return &availableFields;
-    if (list == layoutList)
-        return &layoutFields;
-    return nullptr;
+    if (m_source)
+        m_source->retain();
+    return m_source;
 }
 
-int MBMetadataLayoutEditorController::nObjects(ColumnListView* list)
+void MBMetadataLayoutEditorController::writeBack()
 {
-    List* fields = fieldsOf(list);
-    if (!fields && dragSourceList && dragSourceList != list)
-        fields = fieldsOf(dragSourceList);
-    return fields ? fields->length() : 0;
-}
-
-Object* MBMetadataLayoutEditorController::object(ColumnListView* list, int index)
-{
-    List* fields = fieldsOf(list);
-    if (!fields && dragSourceList && dragSourceList != list)
-        fields = fieldsOf(dragSourceList);
-    return fields ? fields->objectAtPos(index) : nullptr;
-}
-
-void MBMetadataLayoutEditorController::objectsDropped(
-    ColumnListView* list, int, const std::vector<Object*>& objects, int, UndoAction**)
-{
-    if (List* fields = fieldsOf(list)) {
-        for (Object* dropped : objects)
-            fields->add(dropped);
-        if (fields == &availableFields) {
-            // Back into the catalogue's order, each field once.
-            std::set<int> ids;
-            for (Object* item : fields->getVectorAndLock())
-                if (auto* desc = dynamic_cast<MBTempMetadataLayoutDesc*>(item))
-                    ids.insert(desc->metadataID);
-            fields->unlock();
-            fields->removeAll();
-            for (int id : catalogueFields(m_source))
-                if (ids.count(id))
-                    fields->add(descOf(m_source, id));
-        }
-    }
-    scheduleWriteBack();
-}
-
-void MBMetadataLayoutEditorController::objectsReplacedBy(ColumnListView* list, const std::vector<Object*>& objects)
-{
-    if (List* fields = fieldsOf(list)) {
-        // The new order may hold the very items of the list: keep them while it is emptied.
-        for (Object* item : objects)
-            item->retain();
-        fields->removeAll();
-        for (Object* item : objects) {
-            fields->add(item);
-            item->release();
-        }
-    }
-    scheduleWriteBack();
-}
-
-void MBMetadataLayoutEditorController::objectsDeleteSelection(ColumnListView* list, UndoAction**)
-{
-    List* fields = fieldsOf(list);
-    if (!fields)
-        return;
-    removeSelectedRows(*fields, list);
-    scheduleWriteBack();
-}
-
-void MBMetadataLayoutEditorController::scheduleWriteBack()
-{
-    if (!m_pending) {
-        m_pending = true;
-        ApplicationService::registerMainThreadPeriodical(this);
-    }
-}
-
-void MBMetadataLayoutEditorController::cancelWriteBack()
-{
-    if (m_pending) {
-        m_pending = false;
-        ApplicationService::unregisterMainThreadPeriodical(this, true);
-    }
-}
-
-void MBMetadataLayoutEditorController::mainThreadSpendTime()
-{
-    if (!m_pending)
-        return;
-    m_pending = false;
-    ApplicationService::unregisterMainThreadPeriodical(this, false);
+    std::vector<int> ids = fieldIDsOf(layoutFields);
     dataLock.lock();
-    if (currentLayout < int(layouts.size())) {
-        std::vector<int>& ids = layouts[size_t(currentLayout)].metadata;
-        ids.clear();
-        for (Object* item : layoutFields.getVectorAndLock())
-            if (auto* desc = dynamic_cast<MBTempMetadataLayoutDesc*>(item))
-                ids.push_back(desc->metadataID);
-        layoutFields.unlock();
-    }
+    if (currentLayout < int(layouts.size()))
+        layouts[size_t(currentLayout)].metadata = ids;
     dataLock.unlock();
-    availableList->calibrate();
-    layoutList->calibrate();
+    recalibrateLists();
     storeLayouts(false, true);
     buildLists();
 }

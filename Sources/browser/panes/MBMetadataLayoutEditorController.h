@@ -1,11 +1,8 @@
 #pragma once
 
+#include "browser/panes/MetadataFieldLists.h"
 #include "catalog/CustomMetadataLayout.h"
-#include "core/List.h"
-#include "core/Lock.h"
 #include "core/MessageHandler.h"
-#include "platform/linux/ApplicationPeriodical.h"
-#include "ui/ColumnListSource.h"
 #include "ui/PullDownMenuChangeListener.h"
 
 #include <vector>
@@ -14,8 +11,6 @@ namespace orvel {
 
 class Button;
 class Caption;
-class ColumnListView;
-class ListView;
 class MBPaneHost;
 class MediaBrowserLibrary;
 class PopupButton;
@@ -28,9 +23,8 @@ class View;
 // catalogue that was current when it took them. A pop-up chooses the layout, two lists show the
 // fields available and the layout's own, between which fields are dragged; every change is
 // written back into that catalogue at the next main tick, and the panes rebuild their menus.
-class MBMetadataLayoutEditorController : public ColumnListSource,
+class MBMetadataLayoutEditorController : public MetadataFieldLists,
                                          public MessageHandler,
-                                         public ApplicationMainThreadPeriodical,
                                          public PullDownMenuChangeListener {
 public:
     enum Tag : int {
@@ -56,8 +50,6 @@ public:
     virtual void updateUI();
     void handle(Message*) override;
     virtual void refreshMetadataFields();
-    // The write-back of the list changes.
-    void mainThreadSpendTime() override;
     virtual void buildLists();
     virtual void rebuildPopup();
     void pullDownMenuWillOpen(PullDownMenu*) override;
@@ -66,23 +58,11 @@ public:
     void copyCurrentLayoutToCatalog(int catalogIndex);
     static String metadataTypeToString(int group);
 
-    void lock() override { dataLock.lock(); }
-    void unlock() override { dataLock.unlock(); }
-    int nObjects(ColumnListView*) override;
-    Object* object(ColumnListView*, int index) override;
-    void objectsDropped(ColumnListView*, int index, const std::vector<Object*>&, int flags, UndoAction**) override;
-    void objectsReplacedBy(ColumnListView*, const std::vector<Object*>&) override;
-    void objectsDeleteSelection(ColumnListView*, UndoAction**) override;
-    void notifyDragWillStart(ColumnListView* list) override { dragSourceList = list; }
-
-    // Whether a write-back waits for the next tick.
-    bool writeBackPending() const { return m_pending; }
     // The catalogue the layouts came from and go back to; retained.
     MediaBrowserLibrary* sourceCatalogue() const { return m_source; }
 
     MBPaneHost* host { nullptr };
     View* pageView { nullptr };
-    Lock dataLock;
     PopupButton* layoutPopup { nullptr };
     Button* removeButton { nullptr };
     Button* addAllButton { nullptr };
@@ -90,26 +70,25 @@ public:
     PullDownMenu* copyToCatalogMenu { nullptr };
     TextField* layoutNameField { nullptr };
     SplitView* splitView { nullptr };
-    ListView* availableList { nullptr };
-    ListView* layoutList { nullptr };
-    ColumnListView* dragSourceList { nullptr };
     Caption* instructionCaption { nullptr };
-    List availableFields;
-    List layoutFields;
+    // The layout's own fields are the chosen ones.
+    ListView*& layoutList { chosenList };
+    List& layoutFields { chosenFields };
     std::vector<CustomMetadataLayout> layouts;
     int currentLayout { 0 };
 
+protected:
+    MediaBrowserLibrary* retainFieldCatalogue() override;
+    // The layout list into the layout being edited, and on into the source catalogue.
+    void writeBack() override;
+
 private:
-    List* fieldsOf(ColumnListView* list);
     void takeLayoutsOfCurrentCatalogue();
-    void scheduleWriteBack();
-    void cancelWriteBack();
     // Writes `layouts` into the source catalogue and tells the host.
     void storeLayouts(bool resetChoice, bool fields);
     void showEditing(bool shown);
 
     MediaBrowserLibrary* m_source { nullptr };
-    bool m_pending { false };
 };
 
 } // namespace orvel

@@ -42,6 +42,7 @@ public:
     bool hasImage() const { return m_width > 0 && m_height > 0; }
     int width() const { return m_width; }
     int height() const { return m_height; }
+    bool isJPEG() const { return m_isJPEG; }
 
     // Decodes the main image scaled to width x height into `pixels` (width x height words).
     bool decodeInto(uint32_t* pixels, int width, int height);
