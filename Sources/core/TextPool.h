@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/HashedTextIndex.h"
+#include "core/String.h"
+
+#include <vector>
+
+namespace orvel {
+
+// Distinct texts numbered from 0 in order of first use, each kept once at its own length and
+// found by its hash. Texts are equal when their units are.
+class TextPool {
+public:
+    TextPool();
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    // The text's number, given now when it has none.
+    int indexOf(const String& text);
+    // The text's number; -1 when it has none.
+    int find(const String& text) const;
+    const std::vector<String>& texts() const { return m_texts; }
+
+private:
+    struct SpanOfID {
+        const TextPool* pool;
+        UnitSpan operator()(int id) const { return UnitSpan::of(pool->m_texts[size_t(id - 1)]); }
+    };
+
+    std::vector<String> m_texts;
+    // Ids are numbers + 1.
+    HashedTextIndex<SpanOfID> m_index;
+};
+
+} // namespace orvel
