@@ -25,17 +25,12 @@ struct UnitSpan {
     }
 };
 
-// An open-addressed index from texts to ids (> 0) whose texts its owner keeps: `textOf(id)`
-// gives the UnitSpan of an id's text. Texts are equal when their units are. Linear probing, at
-// most half full, deletion by backward shift; not locked.
-template<typename TextOf>
+// An open-addressed index from texts to ids (> 0) whose texts its owner keeps, unmoved, while
+// they are in the index. Texts are equal when their units are. Each slot holds where its text
+// is, so that a lookup reads the slot and the text only. Linear probing, at most half full,
+// deletion by backward shift; not locked.
 class HashedTextIndex {
 public:
-    explicit HashedTextIndex(TextOf textOf)
-        : m_textOf(textOf)
-    {
-    }
-
     // The id of the text; 0 when it has none.
     int find(UnitSpan text) const
     {
@@ -44,7 +39,7 @@ public:
         return m_slots[probe(text, hashOf(text))].id;
     }
     // The text must not be in the index yet.
-    void insert(UnitSpan text, int id) { place(hashOf(text), id); }
+    void insert(UnitSpan text, int id) { place(Slot { hashOf(text), id, text }); }
     // Takes the text out, when it is in.
     void erase(UnitSpan text)
     {
@@ -66,6 +61,7 @@ private:
         uint32_t hash { 0 };
         // 0: free.
         int32_t id { 0 };
+        UnitSpan text;
     };
 
     static uint32_t hashOf(UnitSpan text) { return uint32_t(hashUnits(text.units, text.length) >> 32); }
@@ -77,20 +73,20 @@ private:
         size_t mask = m_slots.size() - 1;
         for (size_t slot = home(hash);; slot = (slot + 1) & mask) {
             const Slot& candidate = m_slots[slot];
-            if (candidate.id == 0 || (candidate.hash == hash && m_textOf(candidate.id) == text))
+            if (candidate.id == 0 || (candidate.hash == hash && candidate.text == text))
                 return slot;
         }
     }
 
-    void place(uint32_t hash, int id)
+    void place(const Slot& placed)
     {
         if (size_t(m_count + 1) * 2 > m_slots.size())
             grow();
         size_t mask = m_slots.size() - 1;
-        size_t slot = home(hash);
+        size_t slot = home(placed.hash);
         while (m_slots[slot].id != 0)
             slot = (slot + 1) & mask;
-        m_slots[slot] = Slot { hash, id };
+        m_slots[slot] = placed;
         ++m_count;
     }
 
@@ -101,7 +97,7 @@ private:
         m_count = 0;
         for (const Slot& slot : old)
             if (slot.id != 0)
-                place(slot.hash, slot.id);
+                place(slot);
     }
 
     // The slots after it that belong at or before it move up, so that no probe meets a gap
@@ -122,7 +118,6 @@ private:
         --m_count;
     }
 
-    TextOf m_textOf;
     std::vector<Slot> m_slots;
     int m_count { 0 };
 };

@@ -2,11 +2,6 @@
 
 namespace orvel {
 
-TextPool::TextPool()
-    : m_index(SpanOfID { this })
-{
-}
-
 int TextPool::indexOf(const String& text)
 {
     if (int id = m_index.find(UnitSpan::of(text)))

@@ -11,7 +11,7 @@ namespace orvel {
 // found by its hash. Texts are equal when their units are.
 class TextPool {
 public:
-    TextPool();
+    TextPool() = default;
     TextPool(const TextPool&) = delete;
     TextPool& operator=(const TextPool&) = delete;
 
@@ -22,14 +22,9 @@ public:
     const std::vector<String>& texts() const { return m_texts; }
 
 private:
-    struct SpanOfID {
-        const TextPool* pool;
-        UnitSpan operator()(int id) const { return UnitSpan::of(pool->m_texts[size_t(id - 1)]); }
-    };
-
     std::vector<String> m_texts;
-    // Ids are numbers + 1.
-    HashedTextIndex<SpanOfID> m_index;
+    // Ids are numbers + 1. The texts' buffers stay where they are as the list grows.
+    HashedTextIndex m_index;
 };
 
 } // namespace orvel

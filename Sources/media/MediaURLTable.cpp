@@ -4,11 +4,6 @@
 
 namespace orvel {
 
-MediaURLTable::MediaURLTable()
-    : m_index(SpanOfID { this })
-{
-}
-
 void MediaURLTable::Entry::assign(const String& path)
 {
     length = path.length();
@@ -45,7 +40,7 @@ void MediaURLTable::insert(const String& path, int id)
     if (index >= m_entries.size())
         m_entries.resize(index + 1);
     m_entries[index].assign(path);
-    m_index.insert(UnitSpan::of(path), id);
+    m_index.insert(m_entries[index].span(), id);
 }
 
 void MediaURLTable::rename(int id, const String& newPath)

@@ -15,8 +15,6 @@ namespace orvel {
 // server's urlMapLock guards it.
 class MediaURLTable {
 public:
-    MediaURLTable();
-
     // The id of the path; 0 when it has none.
     int find(const String& path) const { return m_index.find(UnitSpan::of(path)); }
     // Gives the path an id > 0 that it does not have yet (and that no other path has).
@@ -40,17 +38,12 @@ private:
         UnitSpan span() const { return { units.get(), length }; }
         void assign(const String& path);
     };
-    struct SpanOfID {
-        const MediaURLTable* table;
-        UnitSpan operator()(int id) const { return table->entry(id)->span(); }
-    };
-
     const Entry* entry(int id) const;
 
     // Paths by id - m_firstID.
     std::deque<Entry> m_entries;
     int m_firstID { 0 };
-    HashedTextIndex<SpanOfID> m_index;
+    HashedTextIndex m_index;
 };
 
 } // namespace orvel
