@@ -64,6 +64,9 @@ String displayNameOf(const String& path)
     return String::exact(units + start, end - start);
 }
 
+// A copy at its own length, for a text the item keeps.
+String keptCopy(const String& text) { return String::exact(text.units(), text.length()); }
+
 // Retains the new object before releasing the old one, so that setting the same one is safe.
 template<typename T>
 void replaceRetained(T*& field, T* value)
@@ -95,9 +98,12 @@ MediaBrowserFile::MediaBrowserFile()
 
 MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     : Object()
+    , mediaType(other.mediaType)
+    , rate(other.rate)
+    , m_urlID(other.cachedURLID())
+    , m_sortName(keptCopy(other.m_sortName))
     , userMetadata(other.userMetadata)
     , manualPositions(other.manualPositions)
-    , mediaType(other.mediaType)
     , videoCodec(other.videoCodec)
     , soundCodec(other.soundCodec)
     , duration(other.duration)
@@ -107,16 +113,13 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , creationDate(other.creationDate)
     , modifDate(other.modifDate)
     , fileSize(other.fileSize)
-    , rate(other.rate)
     , orientation(other.orientation)
     , displayTextWidth(other.displayTextWidth)
     , alternativeImages(other.alternativeImages)
     , m_captions(other.m_captions ? std::make_unique<Captions>(*other.m_captions) : nullptr)
-    , m_url(other.m_url)
-    , m_displayName(other.m_displayName)
-    , m_sortName(other.m_sortName)
-    , m_volumeName(other.m_volumeName)
-    , m_urlID(other.cachedURLID())
+    , m_url(keptCopy(other.m_url))
+    , m_displayName(keptCopy(other.m_displayName))
+    , m_volumeName(other.m_volumeName ? std::make_unique<String>(*other.m_volumeName) : nullptr)
 {
     setMetadata(other.m_metadata);
 }
@@ -137,7 +140,7 @@ void MediaBrowserFile::setURL(String path, bool canonical)
     prepareURL();
     // The file may have moved to another volume: its name is found again when asked.
     std::lock_guard guard(volumeNameLock());
-    m_volumeName = String();
+    m_volumeName.reset();
 }
 
 void MediaBrowserFile::prepareURL()
@@ -161,9 +164,11 @@ MediaBrowserFile::Captions& MediaBrowserFile::captions()
 void MediaBrowserFile::volume(String& name)
 {
     std::lock_guard guard(volumeNameLock());
-    if (m_volumeName.isEmpty())
-        File::extractVolumeName(m_url, m_volumeName);
-    name = m_volumeName;
+    if (!m_volumeName)
+        m_volumeName = std::make_unique<String>();
+    if (m_volumeName->isEmpty())
+        File::extractVolumeName(m_url, *m_volumeName);
+    name = *m_volumeName;
 }
 
 MediaBrowserFile* MediaBrowserFile::duplicate() { return new MediaBrowserFile(*this); }

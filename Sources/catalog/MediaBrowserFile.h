@@ -111,11 +111,21 @@ public:
 
     // The groups whose content holds the item, plus one while the last import holds it.
     int nGroup { 0 };
+    int mediaType;
+    int32_t rate { 0 };
+
+private:
+    // What a search or a smart group reads of every item comes first, next to the object's
+    // header, so that a test touches few cache lines of the item.
+    std::atomic<int> m_urlID { -1 };
+    MBMetadata* m_metadata { nullptr };
+    String m_sortName;
+
+public:
     // Values of the catalogue's user fields: field id -> interned value key.
     std::map<int, long long> userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
     std::map<int, int> manualPositions;
-    int mediaType;
     String videoCodec;
     String soundCodec;
     double duration { 0.0 };
@@ -125,7 +135,6 @@ public:
     Date creationDate;
     Date modifDate;
     int64_t fileSize { 0 };
-    int32_t rate { 0 };
     // A SimpleRenderTransform code, 0..7.
     int32_t orientation { 0 };
     // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
@@ -151,10 +160,8 @@ private:
     std::unique_ptr<Captions> m_captions;
     String m_url;
     String m_displayName;
-    String m_sortName;
-    MBMetadata* m_metadata { nullptr };
-    String m_volumeName;
-    std::atomic<int> m_urlID { -1 };
+    // Found when first asked: most items are never asked.
+    std::unique_ptr<String> m_volumeName;
     Dictionary* m_metadataSourceDescriptor { nullptr };
 };
 

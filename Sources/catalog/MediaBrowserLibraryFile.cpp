@@ -166,10 +166,10 @@ void MediaBrowserLibrary::write(Stream& stream)
     });
     for (int pool = 0; pool < poolCount; ++pool) {
         writeChunk(stream, StringPoolChunk, [&] {
-            const std::vector<const String*>& texts = context.poolTexts(pool);
+            const std::vector<String>& texts = context.poolTexts(pool);
             stream << pool << int(texts.size());
             for (size_t index = 0; index < texts.size(); ++index)
-                stream << *texts[index] << int(index);
+                stream << texts[index] << int(index);
         });
     }
     writeChunk(stream, GroupTreeChunk, [&] { m_rootGroup->write(stream, context); });

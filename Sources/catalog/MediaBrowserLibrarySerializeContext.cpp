@@ -7,14 +7,7 @@ namespace orvel {
 
 int MediaBrowserLibrarySerializeContext::poolIndex(int pool, const String& text)
 {
-    auto& map = poolMaps[pool];
-    auto found = map.find(text);
-    if (found != map.end())
-        return found->second;
-    // The keys of an unordered map stay where they are while it grows.
-    auto entry = map.emplace(String::exact(text.units(), text.length()), int(poolOrders[pool].size())).first;
-    poolOrders[pool].push_back(&entry->first);
-    return entry->second;
+    return writtenPools[pool].indexOf(text);
 }
 
 bool MediaBrowserLibrarySerializeContext::poolText(int pool, int index, String& text) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "core/TextPool.h"
 
 #include <map>
 #include <unordered_map>
@@ -32,7 +33,7 @@ public:
     // Writer: the text's index in the pool, handed out in order of first use.
     int poolIndex(int pool, const String& text);
     // Writer: the pool's texts in index order.
-    const std::vector<const String*>& poolTexts(int pool) const { return poolOrders[pool]; }
+    const std::vector<String>& poolTexts(int pool) const { return writtenPools[pool].texts(); }
     // Reader: the text at an index of the pool; false when the index lies outside it.
     bool poolText(int pool, int index, String& text) const;
     // Reader: the text at an index of the pool, not copied; null outside it.
@@ -52,8 +53,7 @@ public:
     MediaBrowserLibrary* catalogue { nullptr };
     std::unordered_map<MediaBrowserFile*, int> itemIndexes;
     std::vector<MediaBrowserFile*> items;
-    std::unordered_map<String, int, StringHash> poolMaps[poolCount];
-    std::vector<const String*> poolOrders[poolCount];
+    TextPool writtenPools[poolCount];
     std::vector<String> poolLists[poolCount];
 
 private:

@@ -11,8 +11,10 @@ namespace orvel {
 
 namespace {
 
-// Attachments sweep at most this often.
+// Attachments sweep at most this often,
 constexpr double sweepInterval = 1.0;
+// and at most this share of the time.
+constexpr double sweepShare = 0.1;
 
 }
 
@@ -40,8 +42,14 @@ bool ObjectPool::attach(Object& object)
         }
         sweepDue = takeSweepTurn();
     }
-    if (sweepDue)
+    if (sweepDue) {
+        Clock clock = m_clock.load(std::memory_order_relaxed);
+        double start = clock();
         sweep();
+        double spacing = std::max(sweepInterval, (clock() - start) / sweepShare);
+        std::lock_guard guard(m_poolLock);
+        m_sweepSpacing = spacing;
+    }
     return attached;
 }
 
@@ -59,7 +67,7 @@ bool ObjectPool::takeSweepTurn()
         m_sweepTimerStart = now;
         return false;
     }
-    if (now - m_sweepTimerStart < sweepInterval)
+    if (now - m_sweepTimerStart < m_sweepSpacing)
         return false;
     m_sweepTimerStart = now;
     return true;
@@ -146,6 +154,7 @@ void ObjectPool::resetForTesting()
     {
         std::lock_guard guard(m_poolLock);
         m_sweepTimerStopped = true;
+        m_sweepSpacing = sweepInterval;
     }
     std::lock_guard guard(m_deleteLock);
     m_deletionThreadNotDead = true;

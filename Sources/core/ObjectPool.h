@@ -26,7 +26,9 @@ public:
     ObjectPool& operator=(const ObjectPool&) = delete;
 
     // Puts a floating object into the pool with count 1; false when it was already pooled.
-    // Sweeps when the last sweep from an attachment is a second old, with no lock held.
+    // Sweeps when the last sweep from an attachment is a second old, and ten times as old as
+    // that sweep took (so that a pool of millions of objects is not walked for most of the
+    // time), with no lock held.
     bool attach(Object&);
     void setCount(Object&, int32_t count);
 
@@ -63,6 +65,7 @@ private:
     Object* m_first { nullptr };
     Object* m_last { nullptr };
     double m_sweepTimerStart { 0.0 };
+    double m_sweepSpacing { 1.0 };
     bool m_sweepTimerStopped { true };
     std::atomic<Clock> m_clock;
 

@@ -1,5 +1,6 @@
 #include "core/String.h"
 
+#include "core/HashedTextIndex.h"
 #include "core/HexDigit.h"
 #include "core/NaturalOrder.h"
 #include "core/UTF8.h"
@@ -339,27 +340,29 @@ bool String::isSmaller(const String& other) const
     return std::lexicographical_compare(units(), units() + m_length, other.units(), other.units() + other.m_length);
 }
 
-uint64_t String::hash() const
+uint64_t hashUnits(const uint16_t* units, int count)
 {
     // Four units at a time, each word mixed in by a multiply and a fold (as in the
     // multiply-xorshift hashes), the tail unit by unit.
     constexpr uint64_t multiplier = 0x9E3779B97F4A7C15ull;
-    uint64_t hash = uint64_t(m_length) * multiplier;
+    uint64_t hash = uint64_t(count) * multiplier;
     auto mix = [&](uint64_t word) {
         hash = (hash ^ word) * multiplier;
         hash ^= hash >> 29;
     };
     int index = 0;
-    for (; index + 4 <= m_length; index += 4) {
+    for (; index + 4 <= count; index += 4) {
         uint64_t word;
-        std::memcpy(&word, m_units.get() + index, sizeof word);
+        std::memcpy(&word, units + index, sizeof word);
         mix(word);
     }
-    for (; index < m_length; ++index)
-        mix(m_units[index]);
+    for (; index < count; ++index)
+        mix(units[index]);
     hash ^= hash >> 32;
     return hash * multiplier;
 }
+
+uint64_t String::hash() const { return hashUnits(units(), m_length); }
 
 bool String::isSmallerAlphaNumeric(const String& other) const
 {

@@ -352,8 +352,7 @@ int MediaServer::urlToIDOf(const String& url, bool preLocked)
 String MediaServer::IDtoUrl(int urlID)
 {
     urlMapLock.lock();
-    const String* path = m_urls.path(urlID);
-    String url = path ? *path : String();
+    String url = m_urls.path(urlID);
     urlMapLock.unlock();
     return url;
 }

@@ -1,52 +1,49 @@
 #pragma once
 
+#include "core/HashedTextIndex.h"
 #include "core/String.h"
 
 #include <cstdint>
 #include <deque>
-#include <vector>
+#include <memory>
 
 namespace orvel {
 
 // The media server's paths and their ids, both ways: each path is held once, in a buffer of
-// its own length, and found by the hash of its units through an open-addressed index. Paths
-// are equal when their units are (no case or normalisation folding), as in the ordered map it
-// stands in for. Not locked: the server's urlMapLock guards it.
+// its own length, and found by the hash of its units. Paths are equal when their units are (no
+// case or normalisation folding), as in the ordered map it stands in for. Not locked: the
+// server's urlMapLock guards it.
 class MediaURLTable {
 public:
     // The id of the path; 0 when it has none.
-    int find(const String& path) const;
+    int find(const String& path) const { return m_index.find(UnitSpan::of(path)); }
     // Gives the path an id > 0 that it does not have yet (and that no other path has).
     void insert(const String& path, int id);
-    // The path of an id; null for an id never given.
-    const String* path(int id) const;
+    // Whether the id was given.
+    bool has(int id) const { return entry(id) != nullptr; }
+    // The path of an id; empty for an id never given.
+    String path(int id) const;
     // The id names `newPath` from now on; the old path has no id any more. Nothing happens for
     // an id never given.
     void rename(int id, const String& newPath);
-    int size() const { return m_count; }
+    int size() const { return m_index.size(); }
 
 private:
-    struct Slot {
-        uint32_t hash { 0 };
-        // 0: free.
-        int32_t id { 0 };
+    struct Entry {
+        std::unique_ptr<uint16_t[]> units;
+        int32_t length { 0 };
+        // Ids handed out by another server leave entries that were never given.
+        bool given { false };
+
+        UnitSpan span() const { return { units.get(), length }; }
+        void assign(const String& path);
     };
+    const Entry* entry(int id) const;
 
-    String* entry(int id);
-    size_t home(uint32_t hash) const { return hash & (m_slots.size() - 1); }
-    // The slot of the path (with its hash), or the free slot where it would go.
-    size_t probe(const String& path, uint32_t hash) const;
-    void place(uint32_t hash, int id);
-    void erase(size_t slot);
-    void eraseSlotOf(const String& path);
-    void grow();
-
-    // Paths by id - m_firstID; ids of other servers in between stay empty.
-    std::deque<String> m_paths;
-    std::deque<bool> m_given;
+    // Paths by id - m_firstID.
+    std::deque<Entry> m_entries;
     int m_firstID { 0 };
-    std::vector<Slot> m_slots;
-    int m_count { 0 };
+    HashedTextIndex m_index;
 };
 
 } // namespace orvel

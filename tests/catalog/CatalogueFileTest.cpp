@@ -113,8 +113,8 @@ TEST_F(CatalogueFileTest, URLsAreSplitIntoPooledFolderAndNameAndJoinedBack)
     sink.mode = StreamModeBinary;
     for (auto& [urlID, item] : original->items())
         item->write(sink, context);
-    EXPECT_EQ(context.poolMaps[FolderPool].count(String("/Volumes/Disk/a")), 1u);
-    EXPECT_EQ(context.poolMaps[FolderPool].size(), 5u) << "folders /Volumes/Disk/a, /x, /a/, / and none";
+    EXPECT_NE(context.writtenPools[FolderPool].find(String("/Volumes/Disk/a")), -1);
+    EXPECT_EQ(context.poolTexts(FolderPool).size(), 5u) << "folders /Volumes/Disk/a, /x, /a/, / and none";
 
     MediaBrowserLibrary* copy = catalogue("Read");
     ASSERT_TRUE(readBinary(copy, binaryOf(original)));

@@ -22,6 +22,9 @@ constexpr auto hangGuard = std::chrono::seconds(30);
 // Frozen unless a test moves it, so that no sweep happens behind a test's back.
 std::atomic<double> fakeNow { 1000.0 };
 double fakeClock() { return fakeNow.load(); }
+// Moves on by fakeStep at every reading: a sweep then seems to take two steps.
+std::atomic<double> fakeStep { 0.0 };
+double steppingClock() { return fakeNow.fetch_add(fakeStep.load()); }
 
 struct Deletion {
     std::thread::id thread;
@@ -271,6 +274,49 @@ TEST_F(ObjectPoolTest, AttachmentsSweepAtMostOncePerSecond)
         ids.push_back(probe->id);
         probe->release();
     }
+    Object::stopDeletePoolExecution(false);
+    Object::flushPool();
+    for (int id : ids)
+        EXPECT_TRUE(deletionLog.waitFor(id));
+}
+
+TEST_F(ObjectPoolTest, ALongSweepSpacesTheNextOnesToTenTimesItsLength)
+{
+    pool().setClockForTesting(steppingClock);
+    Object::stopDeletePoolExecution(true);
+    std::vector<Probe*> held;
+    auto attachAt = [&](double now, double step) {
+        fakeNow = now;
+        fakeStep = step;
+        held.push_back(new Probe);
+        held.back()->retain();
+        fakeStep = 0.0;
+    };
+    attachAt(100.0, 0.0);
+    // Read at 101, then the sweep starts at 104 and ends at 107: it took 3 s.
+    attachAt(101.0, 3.0);
+    auto* unheld = new Probe;
+    fakeNow = 120.0;
+    unheld->release();
+    EXPECT_TRUE(pool().contains(*unheld)) << "not due before 30 s after the long sweep began";
+    attachAt(130.5, 0.0);
+    EXPECT_TRUE(pool().contains(*unheld));
+    attachAt(131.0, 0.0);
+    EXPECT_TRUE(pool().isQueuedForDeletion(unheld));
+    // That sweep took no time: a second apart again.
+    auto* next = new Probe;
+    next->release();
+    attachAt(131.9, 0.0);
+    EXPECT_TRUE(pool().contains(*next));
+    attachAt(132.0, 0.0);
+    EXPECT_TRUE(pool().isQueuedForDeletion(next));
+
+    std::vector<int> ids { unheld->id, next->id };
+    for (Probe* probe : held) {
+        ids.push_back(probe->id);
+        probe->release();
+    }
+    pool().setClockForTesting(fakeClock);
     Object::stopDeletePoolExecution(false);
     Object::flushPool();
     for (int id : ids)

@@ -51,8 +51,8 @@ TEST(MediaURLTableTest, PathsAreEqualUnitForUnitAsInTheOrderedMap)
         table.insert(String(test.stored), 7);
         EXPECT_EQ(table.find(grown(test.asked)), test.found ? 7 : 0) << test.stored << " / " << test.asked;
         EXPECT_EQ(table.find(String(test.asked)), test.found ? 7 : 0) << test.stored << " / " << test.asked;
-        ASSERT_NE(table.path(7), nullptr);
-        EXPECT_EQ(*table.path(7), String(test.stored));
+        ASSERT_TRUE(table.has(7));
+        EXPECT_EQ(table.path(7), String(test.stored));
     }
 }
 
@@ -85,12 +85,13 @@ TEST(MediaURLTableTest, IdsAndPathsStayPairedThroughGrowthRenamesAndHoles)
     for (auto& [path, pathID] : byPath)
         ASSERT_EQ(table.find(String(path.c_str())), pathID) << path;
     for (auto& [pathID, path] : byID) {
-        ASSERT_NE(table.path(pathID), nullptr) << pathID;
-        EXPECT_EQ(table.path(pathID)->asCString(), path);
+        ASSERT_TRUE(table.has(pathID)) << pathID;
+        EXPECT_EQ(table.path(pathID).asCString(), path);
     }
-    EXPECT_EQ(table.path(101), nullptr) << "a hole";
-    EXPECT_EQ(table.path(99), nullptr);
-    EXPECT_EQ(table.path(id + 1), nullptr);
+    EXPECT_FALSE(table.has(101)) << "a hole";
+    EXPECT_FALSE(table.has(99));
+    EXPECT_FALSE(table.has(id + 1));
+    EXPECT_EQ(table.path(id + 1), String());
     EXPECT_EQ(table.find(String("/f1/0")), byPath.count("/f1/0") ? byPath["/f1/0"] : 0);
     EXPECT_EQ(table.find(String("/never")), 0);
 }
@@ -103,9 +104,9 @@ TEST(MediaURLTableTest, ARenameOntoAPathWithAnIdTakesItsPlace)
     table.rename(1, String("/b"));
     EXPECT_EQ(table.find(String("/b")), 1);
     EXPECT_EQ(table.find(String("/a")), 0);
-    EXPECT_EQ(*table.path(1), String("/b"));
+    EXPECT_EQ(table.path(1), String("/b"));
     // The other id still names its path the other way, as before.
-    EXPECT_EQ(*table.path(2), String("/b"));
+    EXPECT_EQ(table.path(2), String("/b"));
     table.rename(3, String("/c"));
     EXPECT_EQ(table.find(String("/c")), 0) << "an id never given is not renamed";
     table.insert(String("/d"), 1);

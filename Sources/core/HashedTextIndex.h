@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace orvel {
+
+// A hash of code units: String::hash is this of the text's units.
+uint64_t hashUnits(const uint16_t* units, int count);
+
+// Code units held elsewhere.
+struct UnitSpan {
+    const uint16_t* units { nullptr };
+    int length { 0 };
+
+    static UnitSpan of(const String& text) { return { text.units(), text.length() }; }
+    bool operator==(const UnitSpan& other) const
+    {
+        return length == other.length
+            && (length == 0 || std::memcmp(units, other.units, size_t(length) * sizeof(uint16_t)) == 0);
+    }
+};
+
+// An open-addressed index from texts to ids (> 0) whose texts its owner keeps, unmoved, while
+// they are in the index. Texts are equal when their units are. Each slot holds where its text
+// is, so that a lookup reads the slot and the text only. Linear probing, at most half full,
+// deletion by backward shift; not locked.
+class HashedTextIndex {
+public:
+    // The id of the text; 0 when it has none.
+    int find(UnitSpan text) const
+    {
+        if (m_count == 0)
+            return 0;
+        return m_slots[probe(text, hashOf(text))].id;
+    }
+    // The text must not be in the index yet.
+    void insert(UnitSpan text, int id) { place(Slot { hashOf(text), id, text }); }
+    // Takes the text out, when it is in.
+    void erase(UnitSpan text)
+    {
+        if (m_count == 0)
+            return;
+        size_t slot = probe(text, hashOf(text));
+        if (m_slots[slot].id != 0)
+            eraseSlot(slot);
+    }
+    int size() const { return m_count; }
+    void reserve(size_t count)
+    {
+        while (count * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    struct Slot {
+        uint32_t hash { 0 };
+        // 0: free.
+        int32_t id { 0 };
+        UnitSpan text;
+    };
+
+    static uint32_t hashOf(UnitSpan text) { return uint32_t(hashUnits(text.units, text.length) >> 32); }
+    size_t home(uint32_t hash) const { return hash & (m_slots.size() - 1); }
+
+    // The slot of the text, or the free slot where it would go.
+    size_t probe(UnitSpan text, uint32_t hash) const
+    {
+        size_t mask = m_slots.size() - 1;
+        for (size_t slot = home(hash);; slot = (slot + 1) & mask) {
+            const Slot& candidate = m_slots[slot];
+            if (candidate.id == 0 || (candidate.hash == hash && candidate.text == text))
+                return slot;
+        }
+    }
+
+    void place(const Slot& placed)
+    {
+        if (size_t(m_count + 1) * 2 > m_slots.size())
+            grow();
+        size_t mask = m_slots.size() - 1;
+        size_t slot = home(placed.hash);
+        while (m_slots[slot].id != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = placed;
+        ++m_count;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot());
+        m_count = 0;
+        for (const Slot& slot : old)
+            if (slot.id != 0)
+                place(slot);
+    }
+
+    // The slots after it that belong at or before it move up, so that no probe meets a gap
+    // before its text.
+    void eraseSlot(size_t slot)
+    {
+        size_t mask = m_slots.size() - 1;
+        for (size_t next = (slot + 1) & mask; m_slots[next].id != 0; next = (next + 1) & mask) {
+            size_t wanted = home(m_slots[next].hash);
+            // Whether `wanted` lies cyclically outside (slot, next].
+            bool movable = slot <= next ? (wanted <= slot || wanted > next) : (wanted <= slot && wanted > next);
+            if (movable) {
+                m_slots[slot] = m_slots[next];
+                slot = next;
+            }
+        }
+        m_slots[slot] = Slot();
+        --m_count;
+    }
+
+    std::vector<Slot> m_slots;
+    int m_count { 0 };
+};
+
+} // namespace orvel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/HashedTextIndex.h"
+#include "core/String.h"
+
+#include <vector>
+
+namespace orvel {
+
+// Distinct texts numbered from 0 in order of first use, each kept once at its own length and
+// found by its hash. Texts are equal when their units are.
+class TextPool {
+public:
+    TextPool() = default;
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    // The text's number, given now when it has none.
+    int indexOf(const String& text);
+    // The text's number; -1 when it has none.
+    int find(const String& text) const;
+    const std::vector<String>& texts() const { return m_texts; }
+
+private:
+    std::vector<String> m_texts;
+    // Ids are numbers + 1. The texts' buffers stay where they are as the list grows.
+    HashedTextIndex m_index;
+};
+
+} // namespace orvel
