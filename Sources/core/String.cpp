@@ -233,6 +233,31 @@ void String::setLength(int length)
     m_length = length;
 }
 
+void String::compact()
+{
+    if (m_capacity == m_length)
+        return;
+    if (m_length == 0) {
+        setLength(0);
+        return;
+    }
+    auto units = std::make_unique<uint16_t[]>(size_t(m_length));
+    std::copy_n(m_units.get(), m_length, units.get());
+    m_units = std::move(units);
+    m_capacity = m_length;
+}
+
+String String::exact(const uint16_t* units, int count)
+{
+    String text;
+    if (!units || count <= 0)
+        return text;
+    text.m_units = std::make_unique<uint16_t[]>(size_t(count));
+    std::copy_n(units, count, text.m_units.get());
+    text.m_length = text.m_capacity = count;
+    return text;
+}
+
 std::string String::asCString() const
 {
     // A unit never needs more than 3 bytes; a surrogate pair needs 4 for its 2 units.
@@ -312,6 +337,28 @@ bool String::operator==(const char* utf8) const
 bool String::isSmaller(const String& other) const
 {
     return std::lexicographical_compare(units(), units() + m_length, other.units(), other.units() + other.m_length);
+}
+
+uint64_t String::hash() const
+{
+    // Four units at a time, each word mixed in by a multiply and a fold (as in the
+    // multiply-xorshift hashes), the tail unit by unit.
+    constexpr uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = uint64_t(m_length) * multiplier;
+    auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    };
+    int index = 0;
+    for (; index + 4 <= m_length; index += 4) {
+        uint64_t word;
+        std::memcpy(&word, m_units.get() + index, sizeof word);
+        mix(word);
+    }
+    for (; index < m_length; ++index)
+        mix(m_units[index]);
+    hash ^= hash >> 32;
+    return hash * multiplier;
 }
 
 bool String::isSmallerAlphaNumeric(const String& other) const

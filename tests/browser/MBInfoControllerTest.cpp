@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -271,7 +272,7 @@ TEST_F(InfoPaneViewTest, FirstPassShowsTheFormatsAndTheBoxesFilterTheGrid)
 
     // The grid's selection: one file.
     int done = pane->passCount.load();
-    grid.listView->setMultiSelection({ 0 });
+    grid.listView()->setMultiSelection({ 0 });
     pane->summaryMode = MBInfoController::SummaryFiles;
     pane->buildFields();
     waitForPass(done);
@@ -298,6 +299,36 @@ TEST_F(InfoPaneViewTest, DeletingThePaneWaitsForThePassInProgress)
         pane = nullptr;
         zone->deleteAllSubViews();
     }
+}
+
+
+// The folders panel's list is locked before its source, the catalogue: the pane's thread reads
+// the list's selection before it locks the folders, or a drop onto the list deadlocks with it.
+class LockOrderSources : public PaneFolderSources {
+public:
+    void folderSelection(std::set<int>& selected) override
+    {
+        if (foldersLocked.load())
+            selectionReadUnderLock.store(true);
+        PaneFolderSources::folderSelection(selected);
+    }
+    void lockFolders() override { foldersLocked.store(true); }
+    void unlockFolders() override { foldersLocked.store(false); }
+
+    std::atomic<bool> foldersLocked { false };
+    std::atomic<bool> selectionReadUnderLock { false };
+};
+
+TEST_F(InfoPaneViewTest, TheFolderSelectionIsReadBeforeTheFoldersAreLocked)
+{
+    LockOrderSources ordered;
+    ordered.rows = sources.rows;
+    ordered.level = sources.level;
+    pane = new MBInfoController(zone, &ordered, &grid);
+    waitForPass(0);
+    EXPECT_FALSE(ordered.selectionReadUnderLock.load());
+    delete pane;
+    pane = nullptr;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileInfoText.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
@@ -19,7 +20,6 @@
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 
 #include <algorithm>
@@ -98,9 +98,12 @@ void MBInfoController::summarise()
 
 void MBInfoController::gather(MBInfoSummary& summary)
 {
+    // The list's own lock before the catalogue's, as the list takes them: the other way round
+    // this thread would hold the catalogue for reading while a drop onto the list, holding the
+    // list and waiting to write the catalogue, waits for it.
     std::set<int> rows;
-    m_folders->lockFolders();
     m_folders->folderSelection(rows);
+    m_folders->lockFolders();
     MediaBrowserGroup* level = m_folders->currentLevel();
     m_folders->unlockFolders();
     bool groups = summaryMode.load() == SummaryGroups;

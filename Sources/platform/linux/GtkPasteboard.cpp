@@ -113,6 +113,22 @@ void GtkPasteboard::write(const PasteboardContent& content)
         std::string text = content.text->asCString();
         gtk_clipboard_set_text(desktopClipboard(), text.c_str(), gint(text.size()));
     }
+    // Every type offered; GTK forgets it when another program takes the clipboard.
+    gtk_clipboard_set_can_store(desktopClipboard(), nullptr, 0);
+}
+
+bool GtkPasteboard::holdsOwnWrite()
+{
+    // The selection's owner is a window of this process only while GTK serves what was written.
+    return GtkHost::isStarted()
+        && gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD) != nullptr;
+}
+
+void GtkPasteboard::keepAfterExit()
+{
+    // GTK asks only while this program owns the clipboard, and gives up after ten seconds.
+    if (GtkHost::isStarted())
+        gtk_clipboard_store(desktopClipboard());
 }
 
 std::optional<std::vector<String>> GtkPasteboard::readFileNames()

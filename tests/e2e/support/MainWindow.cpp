@@ -87,6 +87,12 @@ void MainWindow::chooseMenuItem(const std::string& menu, const std::string& item
         "the menu \"" + menu + "\" to close");
 }
 
+json MainWindow::openContextualMenu()
+{
+    auto open = findViews(views(), [](const json& view) { return view.value("contextual", false) && view["open"]; });
+    return open.empty() ? json() : open.front();
+}
+
 void MainWindow::waitForWorkspace(const std::string& name)
 {
     m_program.waitForQuery({ { "command", "workspace" } },

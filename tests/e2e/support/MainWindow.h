@@ -33,6 +33,9 @@ public:
     void closeMenu(const std::string& title);
     // Opens the menu and clicks the item; the item must be enabled.
     void chooseMenuItem(const std::string& menu, const std::string& item);
+    // The contextual menu open in the window, with its items as it shows them (validated when
+    // it opened); null when none is open.
+    json openContextualMenu();
     // Waits until the current workspace has that name.
     void waitForWorkspace(const std::string& name);
     // Waits until the current catalogue is loaded.

@@ -37,15 +37,36 @@ void RealPointer::run(const std::vector<std::string>& arguments)
     m_program.waitForTicks(2);
 }
 
+void RealPointer::press(int x, int y)
+{
+    moveTo(x, y);
+    run({ "mousedown", "1" });
+}
+
+void RealPointer::moveTo(int x, int y, int steps)
+{
+    int fromX = m_x;
+    int fromY = m_y;
+    for (int step = 1; step <= steps; ++step) {
+        m_x = fromX + (x - fromX) * step / steps;
+        m_y = fromY + (y - fromY) * step / steps;
+        run({ "mousemove", "--sync", std::to_string(m_x), std::to_string(m_y) });
+    }
+}
+
+void RealPointer::release() { run({ "mouseup", "1" }); }
+
 void RealPointer::drag(int fromX, int fromY, int toX, int toY, int steps)
 {
-    run({ "mousemove", "--sync", std::to_string(fromX), std::to_string(fromY) });
-    run({ "mousedown", "1" });
-    for (int step = 1; step <= steps; ++step) {
-        run({ "mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / steps),
-            std::to_string(fromY + (toY - fromY) * step / steps) });
-    }
-    run({ "mouseup", "1" });
+    press(fromX, fromY);
+    moveTo(toX, toY, steps);
+    release();
+}
+
+void RealPointer::click(int x, int y, int button)
+{
+    moveTo(x, y);
+    run({ "click", std::to_string(button) });
 }
 
 } // namespace e2e

@@ -5,8 +5,9 @@
 namespace e2e {
 
 // The display's own pointer, moved and pressed through the X server (xdotool, XTest), for
-// what reads the pointer's and buttons' real state: window moves and resizes. Each step
-// waits until the program has handled it. Screen coordinates.
+// what reads the pointer's and buttons' real state: window moves and resizes, contextual
+// menus, drags inside the window and out of it to other programs. Each step waits until the
+// program has handled it. Screen coordinates.
 class RealPointer {
 public:
     explicit RealPointer(ProgramUnderTest& program)
@@ -16,8 +17,18 @@ public:
 
     // Presses the left button at `from`, moves to `to` in steps and releases it there.
     void drag(int fromX, int fromY, int toX, int toY, int steps = 8);
+    // A press and release there; button 1 is the left one, 3 the right one.
+    void click(int x, int y, int button = 1);
+
+    // The halves of a drag, for a test that waits between them.
+    void press(int x, int y);
+    void moveTo(int x, int y, int steps = 1);
+    void release();
 
 private:
+    int m_x { 0 };
+    int m_y { 0 };
+
     void run(const std::vector<std::string>& arguments);
 
     ProgramUnderTest& m_program;

@@ -4,7 +4,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
-#include "platform/linux/PasteboardBridge.h"
+#include "catalog/PasteboardBridge.h"
 #include "render/Canvas.h"
 #include "ui/Clipboard.h"
 
@@ -13,6 +13,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+
+// After the framework's headers: the X headers' macros would meet their names.
+#include "platform/ClipboardPeers.h"
 
 using namespace orvel;
 
@@ -213,7 +216,8 @@ TEST_F(PasteboardBridgeTest, ReadingGivesTextOrAnEmptyFileListOrNothing)
     EXPECT_EQ(static_cast<List*>(files.object)->length(), 0);
 }
 
-TEST_F(PasteboardBridgeTest, TheClipboardMirrorsTheSystemClipboardBothWays)
+// What the system gave stays its own: only a clip made in the program is written back.
+TEST_F(PasteboardBridgeTest, TheClipboardTakesTheSystemsClipAndGivesBackOnlyItsOwn)
 {
     Pasteboard::install(&pasteboard);
     pasteboard.held.fileNames = strings({ "/f/a.tif", "/f/b.tif" });
@@ -224,10 +228,19 @@ TEST_F(PasteboardBridgeTest, TheClipboardMirrorsTheSystemClipboardBothWays)
     EXPECT_EQ(info, ClipboardFromSystemFileNames);
     ASSERT_EQ(clip->typeAsID(), List::classTypeAsID());
     EXPECT_EQ(static_cast<List*>(clip.object)->length(), 2);
+    Clipboard::sendToSystemClipboard();
 
+    pasteboard.held = PasteboardContent {};
+    pasteboard.held.text = String("rich text, as plain text");
+    Clipboard::getFromSystemClipboard();
+    Clipboard::sendToSystemClipboard();
+    EXPECT_TRUE(pasteboard.writes.empty()) << "file names and text read from the system are not written back";
+
+    Held<String> own(new String("made here"));
+    Clipboard::setClip(own.object, ClipboardFromProgram);
     Clipboard::sendToSystemClipboard();
     ASSERT_EQ(pasteboard.writes.size(), 1u);
-    EXPECT_EQ(pasteboard.writes[0].fileNames, pasteboard.held.fileNames);
+    EXPECT_EQ(pasteboard.writes[0].text, String("made here"));
 
     Clipboard::setClip(nullptr, ClipboardFromProgram);
     Pasteboard::install(nullptr);
@@ -309,6 +322,32 @@ TEST_F(DesktopPasteboardTest, ACanvasIsOfferedAsTiffAndPngButNeverReadBack)
     ClipboardSourceInfo info = -1;
     EXPECT_EQ(readBack(info), nullptr);
     EXPECT_EQ(info, ClipboardFromProgram);
+}
+
+// A deactivation writes the program's clip out; coming back, it stays the program's own as long as
+// no other program has copied since, and another program's copy replaces it.
+TEST_F(DesktopPasteboardTest, TheProgramsOwnClipOutlivesAFocusRoundTripUntilAnotherProgramCopies)
+{
+    Held<Canvas> canvas(canvasOfPixels(1, 1, { 0xFF336699 }));
+    Clipboard::setClip(canvas.object, ClipboardFromProgram);
+    Clipboard::sendToSystemClipboard();
+    Clipboard::getFromSystemClipboard();
+    ClipboardSourceInfo info = -1;
+    Object* kept = Clipboard::currentClip(&info);
+    EXPECT_EQ(kept, canvas.object) << "the picture is still on the program's clipboard";
+    EXPECT_EQ(info, ClipboardFromProgram);
+    if (kept)
+        kept->release();
+
+    test::ClipboardOwnerPeer other("copied elsewhere");
+    ASSERT_TRUE(other.ownsTheSelection());
+    Clipboard::getFromSystemClipboard();
+    Object* taken = Clipboard::currentClip(&info);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->asString(), String("copied elsewhere"));
+    EXPECT_EQ(info, ClipboardFromSystemText);
+    taken->release();
+    Clipboard::setClip(nullptr, ClipboardFromProgram);
 }
 
 TEST_F(DesktopPasteboardTest, AnEmptyListKeepsThePreviousContent)

@@ -1,0 +1,144 @@
+#include "e2e/support/BrowserPanels.h"
+
+#include "e2e/support/TestPicture.h"
+
+#include <algorithm>
+
+namespace e2e {
+
+json BrowserPanels::currentCatalogue()
+{
+    for (const json& catalogue : m_window.catalogues()) {
+        if (catalogue["current"])
+            return catalogue;
+    }
+    throw ProgramFailure("no current catalogue");
+}
+
+json BrowserPanels::catalogueNamed(const std::string& name)
+{
+    for (const json& catalogue : m_window.catalogues()) {
+        if (catalogue["name"] == name)
+            return catalogue;
+    }
+    return nullptr;
+}
+
+json BrowserPanels::grid()
+{
+    for (const json& list : lists()) {
+        for (const json& object : list["objects"]) {
+            if (object.contains("rate"))
+                return list;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> BrowserPanels::gridNames() { return sortedNames(grid()); }
+
+json BrowserPanels::listShowing(const std::string& name)
+{
+    for (const json& list : lists()) {
+        for (const json& object : list["objects"]) {
+            if (object["name"] == name)
+                return list;
+        }
+    }
+    return nullptr;
+}
+
+json BrowserPanels::cellNamed(const std::string& name)
+{
+    json list = listShowing(name);
+    if (list.is_null())
+        throw ProgramFailure("no row \"" + name + "\" in the window's lists");
+    for (const json& object : list["objects"]) {
+        if (object["name"] == name)
+            return object["cell"];
+    }
+    return nullptr;
+}
+
+json BrowserPanels::groupsPathBar()
+{
+    auto bars = MainWindow::findViews(m_window.views(),
+        [](const json& view) { return view["class"] == "MBFolderPathSelectorView" && view["visible"]; });
+    if (bars.empty())
+        throw ProgramFailure("no Groups panel in the window");
+    return bars[0];
+}
+
+json BrowserPanels::dropFolder(const std::filesystem::path& folder, size_t subgroups)
+{
+    json bar = groupsPathBar()["frame"];
+    // In the panel's list, below its path bar.
+    m_program.ask({ { "command", "drop" }, { "window", m_window.index() }, { "paths", { folder.string() } },
+        { "x", int(MainWindow::centreX(bar)) }, { "y", bar["y"].get<int>() + 80 } });
+    json group;
+    m_program.waitUntil(
+        [&] {
+            group = subgroupNamed(groups(), folder.filename().string());
+            return !group.is_null() && group["subgroups"].size() == subgroups
+                && currentCatalogue()["workingThreads"] == 0;
+        },
+        "the group of the dropped folder");
+    return group;
+}
+
+json BrowserPanels::waitForCell(const std::string& name)
+{
+    json cell;
+    m_program.waitUntil(
+        [&] {
+            try {
+                cell = cellNamed(name);
+                return true;
+            } catch (const ProgramFailure&) {
+                return false;
+            }
+        },
+        "the row " + name);
+    return cell;
+}
+
+void BrowserPanels::clickNamed(const std::string& name, const std::vector<std::string>& modifiers, int count)
+{
+    json cell = waitForCell(name);
+    m_program.ask({ { "command", "click" }, { "window", m_window.index() }, { "x", int(MainWindow::centreX(cell)) },
+        { "y", int(MainWindow::centreY(cell)) }, { "modifiers", modifiers }, { "count", count } });
+}
+
+json BrowserPanels::subgroupNamed(const json& group, const std::string& name)
+{
+    for (const json& subgroup : group["subgroups"]) {
+        if (subgroup["name"] == name)
+            return subgroup;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> BrowserPanels::sortedNames(const json& list)
+{
+    std::vector<std::string> names;
+    if (!list.is_null()) {
+        for (const json& object : list["objects"])
+            names.push_back(object["name"]);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void makePictureFolder(const std::filesystem::path& folder, const std::vector<std::string>& names)
+{
+    const char* colours[] = { "red", "lime", "blue", "orange", "cyan", "magenta" };
+    size_t next = 0;
+    for (const std::string& name : names) {
+        std::filesystem::path path = folder / name;
+        std::filesystem::create_directories(path.parent_path());
+        runFixtureTool({ "convert", "-size", "48x36", std::string("xc:") + colours[next++ % std::size(colours)],
+            path.string() });
+    }
+}
+
+} // namespace e2e
