@@ -93,9 +93,9 @@ public:
         panel->setFrame({ 0, 0, screenWidth, screenHeight });
         grid = std::make_unique<MBPreviewController>(&sources, panel);
         // The thumbnail grid, not the list of names the grid starts in.
-        grid->thumbnailModeButton->setDown(true, true);
+        grid->thumbnailModeButton()->setDown(true, true);
         grid->calibrate(false, false);
-        ready = grid->displayFiles.size() == size_t(itemCount);
+        ready = grid->displayFiles().size() == size_t(itemCount);
     }
     ~Stage()
     {
@@ -119,7 +119,7 @@ public:
     // The thumbnail grid runs in columns from left to right: it scrolls sideways.
     void drawFrame(float offset)
     {
-        grid->scrollView->scrollTo(-offset, 0);
+        grid->scrollView()->scrollTo(-offset, 0);
         grid->renderThreadSpendTime();
         root->renderThreadSpendTime();
         root->refresh();
@@ -149,7 +149,7 @@ public:
 
     int cellsInView()
     {
-        Rectangle cell = grid->listView->indexToCellRect(0);
+        Rectangle cell = grid->listView()->indexToCellRect(0);
         float width = cell.right - cell.left;
         float height = cell.bottom - cell.top;
         return width > 0 && height > 0 ? int(screenWidth / width) * (int(screenHeight / height) + 1) : 0;
@@ -218,7 +218,7 @@ float scrolledBy(Stage& s)
 {
     float x = 0;
     float y = 0;
-    s.grid->scrollView->scrollCoords(x, y);
+    s.grid->scrollView()->scrollCoords(x, y);
     return -x;
 }
 
@@ -241,7 +241,7 @@ void scrollGridOf100000Items(benchmark::State& state)
         return;
     }
     // Zoom 1 is the grid's first size, 0 its smallest cells (the most in view).
-    s.grid->zoomSlider->setDoubleValue(double(state.range(0)) / 100, 0, true);
+    s.grid->zoomSlider()->setDoubleValue(double(state.range(0)) / 100, 0, true);
     std::vector<double> arriving;
     std::vector<double> frames;
     for (auto _ : state) {
