@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/NaturalSort.h"
 
 #include <algorithm>
 
@@ -17,9 +18,8 @@ std::vector<MediaBrowserFile*> itemsInDisplayOrder(MediaBrowserGroup* group)
     std::vector<MediaBrowserFile*> items;
     for (auto& [id, item] : group->files())
         items.push_back(item);
-    std::sort(items.begin(), items.end(), [](MediaBrowserFile* a, MediaBrowserFile* b) {
-        return a->url().lastPathComponent().isSmallerAlphaNumeric(b->url().lastPathComponent());
-    });
+    // Natural order of the file names, each name taken once for its sort key.
+    sortNaturally(items, [](MediaBrowserFile* item) { return item->url().lastPathComponent(); });
     if (group->sortID == 0)
         return items;
     int sorter = group->gragGroupSorterID();

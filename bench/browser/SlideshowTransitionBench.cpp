@@ -1,6 +1,8 @@
 // The slideshow's frames at 1920 x 1080 with two 24-megapixel JPEGs, drawn through Mesa's
 // software OpenGL: the time of each frame during each kind of transition (p50 and p99), and
 // how long after its time the next picture comes when it is still decoding.
+#include "../media/FileBenchSupport.h"
+
 #include "browser/MBFullScreenSlideshowController.h"
 #include "browser/MBSlideShowParameter.h"
 #include "core/Timer.h"
@@ -20,32 +22,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
-
 using namespace orvel;
+using namespace orvel::bench;
 
 namespace {
 
 constexpr int screenWidth = 1920;
 constexpr int screenHeight = 1080;
 constexpr double framePeriod = 1.0 / 60;
-
-bool run(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int status = 0;
-    return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0
-        && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 double fakeNow = 0;
 double fakeClock() { return fakeNow; }
@@ -60,7 +47,7 @@ public:
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         for (const char* colours : { "gradient:red-blue", "gradient:yellow-green" }) {
             std::string path = folder + "/photo" + std::to_string(photos.size()) + ".jpg";
-            if (!run({ "convert", "-size", "6000x4000", colours, "-quality", "90", path }))
+            if (!spawnAndWait({ "convert", "-size", "6000x4000", colours, "-quality", "90", path }))
                 return;
             photos.push_back(path);
         }
@@ -125,14 +112,6 @@ Stage& stage()
 {
     static Stage shared;
     return shared;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
 // Frames of a looping show of both pictures, decoded beforehand, on the fake clock that moves

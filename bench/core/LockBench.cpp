@@ -1,10 +1,11 @@
+#include "RoundTiming.h"
+
 #include "core/Lock.h"
 #include "core/RWLock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace orvel;
+using orvel::bench::nanosecondsPerRound;
 
 namespace {
 
@@ -44,15 +46,6 @@ void readLockAndUnlockRWLock(benchmark::State& state)
     }
 }
 BENCHMARK(readLockAndUnlockRWLock);
-
-template<typename Body>
-double nanosecondsPerRound(int64_t rounds, Body body)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (int64_t round = 0; round < rounds; ++round)
-        body();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(rounds);
-}
 
 // Both locks in each iteration, in turns of a million reads, with the ratio (goal: <= 1.2).
 void readLockAgainstSharedMutex(benchmark::State& state)

@@ -1,3 +1,5 @@
+#include "RoundTiming.h"
+
 #include "core/Object.h"
 
 #include <benchmark/benchmark.h>
@@ -5,6 +7,7 @@
 #include <memory>
 
 using namespace orvel;
+using orvel::bench::nanosecondsPerRound;
 
 namespace {
 
@@ -41,5 +44,35 @@ void copyAndDestroySharedPtr(benchmark::State& state)
     }
 }
 BENCHMARK(copyAndDestroySharedPtr);
+
+// Both in each iteration, in turns of a million, with the ratio (goal: <= 1.1).
+void retainAndReleaseAgainstSharedPtr(benchmark::State& state)
+{
+    constexpr int64_t rounds = 1000000;
+    beMultiThreaded();
+    Object* object = new Object;
+    object->retain();
+    benchmark::DoNotOptimize(object);
+    auto shared = std::make_shared<Object>();
+    benchmark::DoNotOptimize(shared);
+    double ours = 0;
+    double anchor = 0;
+    for (auto _ : state) {
+        double nanoseconds = nanosecondsPerRound(rounds, [&] {
+            object->retain();
+            object->release();
+        });
+        anchor += nanosecondsPerRound(rounds, [&] {
+            std::shared_ptr<Object> copy(shared);
+            benchmark::DoNotOptimize(copy);
+        });
+        ours += nanoseconds;
+        state.SetIterationTime(nanoseconds * 1e-9);
+    }
+    object->release();
+    state.counters["shared_ptr_ns"] = anchor / double(state.iterations());
+    state.counters["ratio(goal<=1.1)"] = ours / anchor;
+}
+BENCHMARK(retainAndReleaseAgainstSharedPtr)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks that make previews of many files share: running the anchor tools, one
-// process per file on every core, the media server's requests, and the figures they report.
+// What the benchmarks share: running the anchor tools and ImageMagick, one process per file on
+// every core, the media server's requests, and the figures they report.
 
 #include "core/String.h"
 #include "media/Media.h"
@@ -59,6 +59,15 @@ inline std::string loadDescription()
     std::string one;
     file >> one;
     return "load average " + one + " on " + std::to_string(cores()) + " cores";
+}
+
+// The value below which the share `p` of the values lie.
+inline double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
 // Peak resident memory of this process since the last reset.

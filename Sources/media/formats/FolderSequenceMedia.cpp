@@ -1,5 +1,6 @@
 #include "media/formats/FolderSequenceMedia.h"
 
+#include "core/NaturalSort.h"
 #include "media/AppIntrospect.h"
 #include "media/FreeImageService.h"
 #include "media/MediaPreview.h"
@@ -139,7 +140,8 @@ Canvas* FolderSequenceMedia::listFrames()
     std::vector<String> frames;
     Canvas* first = nullptr;
     if (File::folderItems(folder, names)) {
-        std::sort(names.begin(), names.end(), alphaNumericSort);
+        // The order of alphaNumericSort, through keys made once per name.
+        sortNaturally(names, [](const String& name) -> const String& { return name; });
         String reference;
         for (const String& name : names) {
             if (name.beginsWith(String(".")))
