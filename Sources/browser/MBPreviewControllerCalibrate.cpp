@@ -30,10 +30,33 @@ constexpr int mediaTypeCount = 6;
 // Text-table slots of the media type names, indexed by MediaType.
 constexpr int typeNameSlots[mediaTypeCount] = { 184, 349, 92, 106, 436, 498 };
 
+// The URL IDs a rebuild has reached, to take an item shown in two groups once. IDs are
+// handed out from one upwards, so a bit per ID is smaller and faster than a tree.
+class ReachedURLIDs {
+public:
+    // Marks the ID; false when it was marked already.
+    bool mark(int urlID)
+    {
+        if (urlID < 0)
+            return m_negative.insert(urlID).second;
+        size_t index = size_t(urlID);
+        if (index >= m_bits.size())
+            m_bits.resize(std::max(index + 1, m_bits.size() * 2), false);
+        if (m_bits[index])
+            return false;
+        m_bits[index] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> m_bits;
+    std::set<int> m_negative;
+};
+
 } // namespace
 
 struct MBPreviewController::Gathering {
-    std::set<int> handled;
+    ReachedURLIDs handled;
     String search;
     String typeNames[mediaTypeCount];
     std::vector<MediaFileFindConditionBlock> conditions;
@@ -153,17 +176,12 @@ void MBPreviewController::calibrateFiles(Gathering& gathering, MediaBrowserLibra
     }
     MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
     for (auto& [urlID, item] : files) {
-        bool handled = gathering.handled.count(urlID) > 0;
-        if (!m_showRejected && item->rate < 0) {
-            if (!handled) {
-                ++gathering.rejected;
-                gathering.handled.insert(urlID);
-            }
+        if (!gathering.handled.mark(urlID))
+            continue;
+        if (item->rate < 0 && !m_showRejected) {
+            ++gathering.rejected;
             continue;
         }
-        if (handled)
-            continue;
-        gathering.handled.insert(urlID);
         if (item->rate < 0)
             ++gathering.rejected;
 
@@ -403,6 +421,7 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         m_lastFolderSelection = folderRows;
         // The replaced items stay alive until the end: `selectedBefore` compares addresses.
         released.items.swap(m_displayFiles);
+        m_displayFiles.reserve(released.items.size());
         std::vector<MediaBrowserGroup*> groups = m_sources->groups();
         for (int type = 0; type < mediaTypeCount; ++type)
             gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
