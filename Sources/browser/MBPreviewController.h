@@ -2,6 +2,7 @@
 
 #include "browser/MBBatchJobStarter.h"
 #include "browser/MBPreviewMediaKeeper.h"
+#include "core/NaturalRanks.h"
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/Listener.h"
@@ -310,7 +311,7 @@ private:
         MediaBrowserGroup* group);
     bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
-    void sortDisplayFiles();
+    void sortDisplayFiles(const Gathering&);
     String summaryText(const Gathering&) const;
     void setDropFlagsForKeywordsOnly();
     void handleControl(int tag);
@@ -352,6 +353,10 @@ private:
     bool m_displayLastImportMode { false };
     // Retained, in display order; under `m_dataLock`.
     std::vector<MediaBrowserFile*> m_displayFiles;
+    // The natural-order ranks of the names or paths (after `m_rankedSortMode`) of the items of
+    // the last rebuild that sorted by them; under `m_dataLock`.
+    NaturalRanks m_textRanks;
+    int m_rankedSortMode { -1 };
     // Retained: what a drag carries, read through a null list view.
     std::vector<MediaBrowserFile*> m_dragSavedItems;
     // URL ids of the selected items as of the last selection change; under `m_dataLock`.

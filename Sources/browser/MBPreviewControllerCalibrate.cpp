@@ -57,6 +57,8 @@ private:
 
 struct MBPreviewController::Gathering {
     ReachedURLIDs handled;
+    // Every item reached once, shown or not: what the kept sort ranks cover.
+    std::vector<MediaBrowserFile*> reached;
     String search;
     String typeNames[mediaTypeCount];
     std::vector<MediaFileFindConditionBlock> conditions;
@@ -178,6 +180,7 @@ void MBPreviewController::calibrateFiles(Gathering& gathering, MediaBrowserLibra
     for (auto& [urlID, item] : files) {
         if (!gathering.handled.mark(urlID))
             continue;
+        gathering.reached.push_back(item);
         if (item->rate < 0 && !m_showRejected) {
             ++gathering.rejected;
             continue;
@@ -248,7 +251,7 @@ void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
     }
 }
 
-void MBPreviewController::sortDisplayFiles()
+void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
 {
     using Compare = bool (*)(const MediaBrowserFile*, const MediaBrowserFile*);
     static constexpr Compare comparisons[] = { compareDisplayFilesManually, compareDisplayFilesByName,
@@ -259,13 +262,24 @@ void MBPreviewController::sortDisplayFiles()
         return;
     Compare compare = comparisons[m_sortMode];
     bool inverse = m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
-    // Names and paths through sort keys made once per item: the same order as their comparisons,
-    // without reaching every item's text again at each step of the sort.
+    // Names and paths by their natural-order ranks, kept from an earlier rebuild while the items
+    // and their texts are the same (a keystroke of the search), else made again for every item
+    // reached, so that the next filter of these items finds them ranked.
     if (m_sortMode == SortByName || m_sortMode == SortByPath) {
         bool byName = m_sortMode == SortByName;
-        sortNaturally(m_displayFiles,
-            [byName](const MediaBrowserFile* file) -> const String& { return byName ? file->sortName() : file->url(); },
-            inverse);
+        auto textOf = [byName](const MediaBrowserFile* file) -> const String& {
+            return byName ? file->sortName() : file->url();
+        };
+        if (m_rankedSortMode == m_sortMode && m_textRanks.sort(m_displayFiles, textOf, inverse))
+            return;
+        // Ranking every item reached costs about one sort of them all: not worth it for a few shown.
+        if (m_displayFiles.size() * 4 >= gathering.reached.size()) {
+            m_textRanks.rank(gathering.reached, textOf);
+            m_rankedSortMode = m_sortMode;
+            if (m_textRanks.sort(m_displayFiles, textOf, inverse))
+                return;
+        }
+        sortNaturally(m_displayFiles, textOf, inverse);
         return;
     }
     // The date orders are not strict when dates are partly unknown: a stable merge sort
@@ -442,7 +456,7 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         }
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);
-        sortDisplayFiles();
+        sortDisplayFiles(gathering);
 
         for (int position = 0; position < int(m_displayFiles.size()); ++position) {
             MediaBrowserFile* item = m_displayFiles[size_t(position)];

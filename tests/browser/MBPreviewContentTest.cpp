@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,40 @@ TEST_F(GridContentTest, GatheringFilteringAndSorting)
         if (!c.status.empty()) {
             EXPECT_EQ(sources.status, c.status);
         }
+    }
+}
+
+TEST_F(GridContentTest, RebuildsSortItemsRenamedOrAddedSinceTheLastOne)
+{
+    // Each step changes the items between two rebuilds of the same groups in the same order.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int sortMode;
+        bool inverse;
+        std::string expected;
+    };
+    const Step steps[] = {
+        { "as loaded", [] {}, SortByName, false, "a b clip song \xC3\x89lan" },
+        { "a rename to a name of the same length", [this] { item("/m/song.mp3")->setURL(String("/m/alto.mp3"), false); },
+            SortByName, false, "a alto b clip \xC3\x89lan" },
+        { "a rename to a longer name", [this] { item("/m/b.pdf")->setURL(String("/m/zz10.pdf"), false); }, SortByName,
+            false, "a alto clip zz10 \xC3\x89lan" },
+        { "an item added to a shown group", [this] { addGroup(catalogue, trips, "More", { "/m/zz9.jpg" }); },
+            SortByName, false, "a alto clip zz9 zz10 \xC3\x89lan" },
+        { "descending", [] {}, SortByName, true, "\xC3\x89lan zz10 zz9 clip alto a" },
+        { "by path", [] {}, SortByPath, false, "a alto clip zz9 zz10 \xC3\x89lan" },
+        { "a rename by path", [this] { item("/m/alto.mp3")->setURL(String("/m/d.mp3"), false); }, SortByPath, false,
+            "a clip d zz9 zz10 \xC3\x89lan" },
+    };
+    sources.rows = { 0, 1 };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        grid.setSortMode(step.sortMode);
+        orientation->setDown(step.inverse, false);
+        grid.calibrate(false, false);
+        EXPECT_EQ(shown(), step.expected);
     }
 }
 
