@@ -299,16 +299,18 @@ private:
 
     void rebuild(Gathering&, const std::set<int>& folderRows, bool changed, bool keepSelection,
         MediaBrowserGroup* currentLevel, MediaBrowserGroup* selectedLevel);
-    void preloadMetadata(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
-        std::set<int> rows, MediaBrowserGroup* currentLevel);
     static void dropSearchedSmartGroup(const std::vector<MediaBrowserGroup*>& groups, std::set<int>& rows,
         bool searchActive);
     void gatherGroups(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
         std::set<int>& folderRows, MediaBrowserGroup* currentLevel, bool searchActive);
-    void prepareRequestedMetadata(MediaBrowserLibrary*, bool recursive, std::map<int, MediaBrowserFile*>* files,
-        MediaBrowserGroup* group, std::set<int>& urlIDs);
-    void calibrateFiles(Gathering&, MediaBrowserLibrary*, bool recursive, std::map<int, MediaBrowserFile*>& files,
-        MediaBrowserGroup* group);
+    // Collects the items of `files` (and, when recursive, of the groups below) once each, noting
+    // those whose metadata is to be loaded first where `preloaded`.
+    void reachFiles(Gathering&, bool recursive, std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group,
+        bool preloaded = true);
+    static void requireMissingMetadata(Gathering&);
+    // Keeps the reached items that the rejection setting, the quick search, the display filter
+    // and the search conditions let through, in the order reached.
+    void filterReached(Gathering&, MediaBrowserLibrary*);
     bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
     void sortDisplayFiles(const Gathering&);

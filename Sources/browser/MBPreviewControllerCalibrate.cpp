@@ -57,8 +57,13 @@ private:
 
 struct MBPreviewController::Gathering {
     ReachedURLIDs handled;
-    // Every item reached once, shown or not: what the kept sort ranks cover.
+    // Every item reached once, in the order reached, shown or not: what the filter passes
+    // over and the kept sort ranks cover.
     std::vector<MediaBrowserFile*> reached;
+    // Whether a search reads the items' metadata, which is then loaded at once for the items
+    // reached through plain groups, and the URL IDs of those that have none yet.
+    bool preloading { false };
+    std::set<int> missingMetadata;
     String search;
     String typeNames[mediaTypeCount];
     std::vector<MediaFileFindConditionBlock> conditions;
@@ -121,19 +126,6 @@ void MBPreviewController::setDisplayLastImportMode(bool lastImport)
         m_lockButton->setDown(false, true);
 }
 
-void MBPreviewController::prepareRequestedMetadata(MediaBrowserLibrary* catalogue, bool recursive,
-    std::map<int, MediaBrowserFile*>* files, MediaBrowserGroup* group, std::set<int>& urlIDs)
-{
-    if (recursive && group && group->type == GROUP) {
-        for (MediaBrowserGroup* subgroup : group->subgroups)
-            prepareRequestedMetadata(catalogue, true, &subgroup->files(), subgroup, urlIDs);
-    }
-    for (auto& [urlID, item] : *files) {
-        if (!item->metadata() && item->mediaType != MediaTypeNotImported)
-            urlIDs.insert(urlID);
-    }
-}
-
 bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrowserFile* item)
 {
     const String& search = gathering.search;
@@ -169,25 +161,31 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
     return false;
 }
 
-void MBPreviewController::calibrateFiles(Gathering& gathering, MediaBrowserLibrary* catalogue, bool recursive,
-    std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group)
+void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, std::map<int, MediaBrowserFile*>& files,
+    MediaBrowserGroup* group, bool preloaded)
 {
     if (recursive && group && (group->type == GROUP || group->type == DISKGROUP)) {
+        // Metadata is loaded ahead below plain groups only; a disk folder's own subfolders load theirs when read.
         for (MediaBrowserGroup* subgroup : group->subgroups)
-            calibrateFiles(gathering, catalogue, true, subgroup->files(), subgroup);
+            reachFiles(gathering, true, subgroup->files(), subgroup, preloaded && group->type == GROUP);
     }
-    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
     for (auto& [urlID, item] : files) {
-        if (!gathering.handled.mark(urlID))
-            continue;
-        gathering.reached.push_back(item);
-        if (item->rate < 0 && !m_showRejected) {
-            ++gathering.rejected;
-            continue;
-        }
-        if (item->rate < 0)
-            ++gathering.rejected;
+        if (preloaded && gathering.preloading && !item->metadata() && item->mediaType != MediaTypeNotImported)
+            gathering.missingMetadata.insert(urlID);
+        if (gathering.handled.mark(urlID))
+            gathering.reached.push_back(item);
+    }
+}
 
+void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrary* catalogue)
+{
+    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
+    for (MediaBrowserFile* item : gathering.reached) {
+        if (item->rate < 0) {
+            ++gathering.rejected;
+            if (!m_showRejected)
+                continue;
+        }
         bool accepted = gathering.search.isEmpty() || calibrateProcessFilter(gathering, item);
         if (accepted) {
             auto entry = filter.find(MediaLibraryDisplayType { item->mediaType, true });
@@ -217,21 +215,21 @@ void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary
     bool searchActive)
 {
     if (m_displayLastImportMode) {
-        calibrateFiles(gathering, catalogue, false, catalogue->itsLastImportFiles(), nullptr);
+        reachFiles(gathering, false, catalogue->itsLastImportFiles(), nullptr);
         return;
     }
     if (!m_lockedGroups.empty()) {
         for (MediaBrowserGroup* group : m_lockedGroups)
-            calibrateFiles(gathering, catalogue, true, group->files(), group);
+            reachFiles(gathering, true, group->files(), group);
         return;
     }
     dropSearchedSmartGroup(groups, folderRows, searchActive);
     for (int row : folderRows) {
         if (row >= 0 && row < int(groups.size()))
-            calibrateFiles(gathering, catalogue, true, groups[size_t(row)]->files(), groups[size_t(row)]);
+            reachFiles(gathering, true, groups[size_t(row)]->files(), groups[size_t(row)]);
     }
     if (folderRows.empty() && currentLevel)
-        calibrateFiles(gathering, catalogue, true, currentLevel->files(), currentLevel);
+        reachFiles(gathering, true, currentLevel->files(), currentLevel);
 }
 
 void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
@@ -450,9 +448,10 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
 
         if (catalogue) {
             std::set<int> rows = folderRows;
-            if (gathering.searchActive || !gathering.search.isEmpty())
-                preloadMetadata(gathering, catalogue, groups, rows, currentLevel);
+            gathering.preloading = gathering.searchActive || !gathering.search.isEmpty();
             gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+            requireMissingMetadata(gathering);
+            filterReached(gathering, catalogue);
         }
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);
@@ -482,28 +481,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
     }
 }
 
-void MBPreviewController::preloadMetadata(Gathering& gathering, MediaBrowserLibrary* catalogue,
-    const std::vector<MediaBrowserGroup*>& groups, std::set<int> rows, MediaBrowserGroup* currentLevel)
+void MBPreviewController::requireMissingMetadata(Gathering& gathering)
 {
-    std::set<int> missing;
-    if (m_displayLastImportMode) {
-        prepareRequestedMetadata(catalogue, false, &catalogue->itsLastImportFiles(), nullptr, missing);
-    } else if (!m_lockedGroups.empty()) {
-        for (MediaBrowserGroup* group : m_lockedGroups)
-            prepareRequestedMetadata(catalogue, true, &group->files(), group, missing);
-    } else {
-        dropSearchedSmartGroup(groups, rows, gathering.searchActive);
-        for (int row : rows) {
-            if (row >= 0 && row < int(groups.size()))
-                prepareRequestedMetadata(catalogue, true, &groups[size_t(row)]->files(), groups[size_t(row)], missing);
-        }
-        if (rows.empty() && currentLevel)
-            prepareRequestedMetadata(catalogue, true, &currentLevel->files(), currentLevel, missing);
-    }
-    if (!missing.empty()) {
-        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-            store->requireMetadataNow(missing);
-    }
+    if (gathering.missingMetadata.empty())
+        return;
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->requireMetadataNow(gathering.missingMetadata);
 }
 
 void MBPreviewController::dropSearchedSmartGroup(

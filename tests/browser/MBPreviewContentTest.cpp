@@ -4,6 +4,8 @@
 #include "catalog/CatalogTestSupport.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "core/UndoManager.h"
 #include "platform/linux/Event.h"
 #include "render/Canvas.h"
@@ -229,6 +231,47 @@ TEST_F(GridContentTest, RebuildsSortItemsRenamedOrAddedSinceTheLastOne)
         grid.calibrate(false, false);
         EXPECT_EQ(shown(), step.expected);
     }
+}
+
+// Records which items' metadata a rebuild asks to have loaded at once.
+class RequestRecordingStore : public MBMetadataDatabase {
+public:
+    RequestRecordingStore() { setMainDatabase(this); }
+    void setMetadataForURL(int, MBMetadata*) override { }
+    void requireMetadataNow(const std::set<int>& urlIDs) override { requested.push_back(urlIDs); }
+    std::vector<std::set<int>> requested;
+};
+
+TEST_F(GridContentTest, ASearchLoadsTheMissingMetadataOfTheItemsBelowPlainGroupsAtOnce)
+{
+    // Trips gains a disk folder with a subfolder of its own.
+    MediaBrowserGroup* disk = addGroup(catalogue, trips, "Disk", { "/m/disk.jpg" }, DISKGROUP);
+    addGroup(catalogue, disk, "Deeper", { "/m/deep.jpg" });
+    item("/m/disk.jpg")->mediaType = MediaTypeImage;
+    item("/m/deep.jpg")->mediaType = MediaTypeImage;
+    auto* record = new MBMetadata;
+    item("/m/a.jpg")->setMetadata(record);
+    item("/m/b.pdf")->mediaType = MediaTypeNotImported;
+    auto idOf = [this](const char* path) { return item(path)->urlID(); };
+    // Neither the item with a record, nor the one not imported, nor those below the disk folder's own.
+    const std::set<int> expected = { idOf("/m/clip.mov"), idOf("/m/song.mp3"), idOf("/m/disk.jpg") };
+    auto* store = new RequestRecordingStore;
+    sources.rows = { 0 };
+    struct Case {
+        const char* search;
+        std::vector<std::set<int>> requested;
+    };
+    const Case cases[] = { { "", {} }, { "zzz", { expected } }, { "jpg", { expected } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        store->requested.clear();
+        search->setStringValue(String(c.search), 0, false);
+        grid.calibrate(false, false);
+        EXPECT_EQ(store->requested, c.requested);
+    }
+    // Every item below the disk folder is still shown.
+    EXPECT_EQ(shown(), "a deep disk");
+    MBMetadataDatabase::cleanup();
 }
 
 TEST_F(GridContentTest, ManualOrderPutsPositionedItemsFirstWhateverTheOrientation)
