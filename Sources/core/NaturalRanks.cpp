@@ -13,7 +13,7 @@ size_t NaturalRanks::slotIndex(const void* owner) const
     uint64_t hash = (uint64_t(reinterpret_cast<uintptr_t>(owner)) >> 4) * 0x9E3779B97F4A7C15ull;
     size_t mask = m_slots.size() - 1;
     size_t index = size_t(hash >> 32) & mask;
-    while (m_slots[index].owner && m_slots[index].owner != owner)
+    while (m_slots[index] != emptySlot && m_ranked[m_slots[index]].owner != owner)
         index = (index + 1) & mask;
     return index;
 }
@@ -31,18 +31,23 @@ void NaturalRanks::rankTexts(const std::vector<std::pair<const void*, const Stri
     size_t capacity = 16;
     while (capacity < texts.size() * 2)
         capacity *= 2;
-    m_slots.assign(capacity, Slot {});
+    m_slots.assign(capacity, emptySlot);
+    m_ranked.reserve(texts.size());
     m_units.reserve(unitCount);
     for (size_t index = 0; index < texts.size(); ++index) {
         const auto& [owner, text] = texts[index];
         if (!owner)
             continue;
-        Slot& slot = m_slots[slotIndex(owner)];
-        if (!slot.owner)
-            ++m_count;
-        slot = { owner, ranks[index], uint32_t(m_units.size()), uint32_t(text->length()) };
+        Ranked ranked { owner, ranks[index], uint32_t(m_units.size()), uint32_t(text->length()) };
         m_units.insert(m_units.end(), text->units(), text->units() + text->length());
         m_rankCount = std::max(m_rankCount, ranks[index] + 1);
+        uint32_t& slot = m_slots[slotIndex(owner)];
+        if (slot == emptySlot) {
+            slot = uint32_t(m_ranked.size());
+            m_ranked.push_back(ranked);
+        } else {
+            m_ranked[slot] = ranked;
+        }
     }
 }
 
@@ -50,12 +55,16 @@ int64_t NaturalRanks::rankOf(const void* owner, const String& text) const
 {
     if (m_slots.empty() || !owner)
         return -1;
-    const Slot& slot = m_slots[slotIndex(owner)];
-    if (slot.owner != owner || slot.length != uint32_t(text.length()))
+    uint32_t slot = m_slots[slotIndex(owner)];
+    if (slot == emptySlot)
         return -1;
-    if (slot.length && std::memcmp(m_units.data() + slot.offset, text.units(), slot.length * sizeof(uint16_t)) != 0)
+    const Ranked& ranked = m_ranked[slot];
+    if (ranked.length != uint32_t(text.length()))
         return -1;
-    return slot.rank;
+    if (ranked.length
+        && std::memcmp(m_units.data() + ranked.offset, text.units(), ranked.length * sizeof(uint16_t)) != 0)
+        return -1;
+    return ranked.rank;
 }
 
 std::vector<uint32_t> NaturalRanks::positionsByRank(const std::vector<uint32_t>& ranks, bool descending) const
@@ -80,9 +89,9 @@ std::vector<uint32_t> NaturalRanks::positionsByRank(const std::vector<uint32_t>&
 
 void NaturalRanks::clear()
 {
+    m_ranked.clear();
     m_slots.clear();
     m_units.clear();
-    m_count = 0;
     m_rankCount = 0;
 }
 

@@ -49,26 +49,29 @@ public:
     }
 
     void clear();
-    size_t count() const { return m_count; }
+    size_t count() const { return m_ranked.size(); }
 
 private:
-    struct Slot {
-        const void* owner { nullptr };
-        uint32_t rank { 0 };
-        uint32_t offset { 0 };
-        uint32_t length { 0 };
+    struct Ranked {
+        const void* owner;
+        uint32_t rank;
+        uint32_t offset;
+        uint32_t length;
     };
+    static constexpr uint32_t emptySlot = UINT32_MAX;
 
     void rankTexts(const std::vector<std::pair<const void*, const String*>>& texts);
+    // The slot of the owner's index in `m_ranked`, or the empty slot where it would go.
     size_t slotIndex(const void* owner) const;
     // The positions of `ranks` in rank order, equal ranks in the order given; `descending`
     // reverses the ranks but not the equal ones.
     std::vector<uint32_t> positionsByRank(const std::vector<uint32_t>& ranks, bool descending) const;
 
-    // Open addressing, at most half full.
-    std::vector<Slot> m_slots;
+    // The owners in the order ranked, which is the order a later sort mostly asks for them in.
+    std::vector<Ranked> m_ranked;
+    // Indices into `m_ranked` by the owner's address, open addressing, at most half full.
+    std::vector<uint32_t> m_slots;
     std::vector<uint16_t> m_units;
-    size_t m_count { 0 };
     uint32_t m_rankCount { 0 };
 };
 
