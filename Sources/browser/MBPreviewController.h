@@ -2,6 +2,7 @@
 
 #include "browser/MBBatchJobStarter.h"
 #include "browser/MBPreviewMediaKeeper.h"
+#include "core/NaturalRanks.h"
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/Listener.h"
@@ -298,19 +299,21 @@ private:
 
     void rebuild(Gathering&, const std::set<int>& folderRows, bool changed, bool keepSelection,
         MediaBrowserGroup* currentLevel, MediaBrowserGroup* selectedLevel);
-    void preloadMetadata(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
-        std::set<int> rows, MediaBrowserGroup* currentLevel);
     static void dropSearchedSmartGroup(const std::vector<MediaBrowserGroup*>& groups, std::set<int>& rows,
         bool searchActive);
     void gatherGroups(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserGroup*>& groups,
         std::set<int>& folderRows, MediaBrowserGroup* currentLevel, bool searchActive);
-    void prepareRequestedMetadata(MediaBrowserLibrary*, bool recursive, std::map<int, MediaBrowserFile*>* files,
-        MediaBrowserGroup* group, std::set<int>& urlIDs);
-    void calibrateFiles(Gathering&, MediaBrowserLibrary*, bool recursive, std::map<int, MediaBrowserFile*>& files,
-        MediaBrowserGroup* group);
+    // Collects the items of `files` (and, when recursive, of the groups below) once each, noting
+    // those whose metadata is to be loaded first where `preloaded`.
+    void reachFiles(Gathering&, bool recursive, std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group,
+        bool preloaded = true);
+    static void requireMissingMetadata(Gathering&);
+    // Keeps the reached items that the rejection setting, the quick search, the display filter
+    // and the search conditions let through, in the order reached.
+    void filterReached(Gathering&, MediaBrowserLibrary*);
     bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
-    void sortDisplayFiles();
+    void sortDisplayFiles(const Gathering&);
     String summaryText(const Gathering&) const;
     void setDropFlagsForKeywordsOnly();
     void handleControl(int tag);
@@ -352,6 +355,10 @@ private:
     bool m_displayLastImportMode { false };
     // Retained, in display order; under `m_dataLock`.
     std::vector<MediaBrowserFile*> m_displayFiles;
+    // The natural-order ranks of the names or paths (after `m_rankedSortMode`) of the items of
+    // the last rebuild that sorted by them; under `m_dataLock`.
+    NaturalRanks m_textRanks;
+    int m_rankedSortMode { -1 };
     // Retained: what a drag carries, read through a null list view.
     std::vector<MediaBrowserFile*> m_dragSavedItems;
     // URL ids of the selected items as of the last selection change; under `m_dataLock`.

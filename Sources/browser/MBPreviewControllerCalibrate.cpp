@@ -30,10 +30,40 @@ constexpr int mediaTypeCount = 6;
 // Text-table slots of the media type names, indexed by MediaType.
 constexpr int typeNameSlots[mediaTypeCount] = { 184, 349, 92, 106, 436, 498 };
 
+// The URL IDs a rebuild has reached, to take an item shown in two groups once. IDs are
+// handed out from one upwards, so a bit per ID is smaller and faster than a tree.
+class ReachedURLIDs {
+public:
+    // Marks the ID; false when it was marked already.
+    bool mark(int urlID)
+    {
+        if (urlID < 0)
+            return m_negative.insert(urlID).second;
+        size_t index = size_t(urlID);
+        if (index >= m_bits.size())
+            m_bits.resize(std::max(index + 1, m_bits.size() * 2), false);
+        if (m_bits[index])
+            return false;
+        m_bits[index] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> m_bits;
+    std::set<int> m_negative;
+};
+
 } // namespace
 
 struct MBPreviewController::Gathering {
-    std::set<int> handled;
+    ReachedURLIDs handled;
+    // Every item reached once, in the order reached, shown or not: what the filter passes
+    // over and the kept sort ranks cover.
+    std::vector<MediaBrowserFile*> reached;
+    // Whether a search reads the items' metadata, which is then loaded at once for the items
+    // reached through plain groups, and the URL IDs of those that have none yet.
+    bool preloading { false };
+    std::set<int> missingMetadata;
     String search;
     String typeNames[mediaTypeCount];
     std::vector<MediaFileFindConditionBlock> conditions;
@@ -96,19 +126,6 @@ void MBPreviewController::setDisplayLastImportMode(bool lastImport)
         m_lockButton->setDown(false, true);
 }
 
-void MBPreviewController::prepareRequestedMetadata(MediaBrowserLibrary* catalogue, bool recursive,
-    std::map<int, MediaBrowserFile*>* files, MediaBrowserGroup* group, std::set<int>& urlIDs)
-{
-    if (recursive && group && group->type == GROUP) {
-        for (MediaBrowserGroup* subgroup : group->subgroups)
-            prepareRequestedMetadata(catalogue, true, &subgroup->files(), subgroup, urlIDs);
-    }
-    for (auto& [urlID, item] : *files) {
-        if (!item->metadata() && item->mediaType != MediaTypeNotImported)
-            urlIDs.insert(urlID);
-    }
-}
-
 bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrowserFile* item)
 {
     const String& search = gathering.search;
@@ -144,29 +161,31 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
     return false;
 }
 
-void MBPreviewController::calibrateFiles(Gathering& gathering, MediaBrowserLibrary* catalogue, bool recursive,
-    std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group)
+void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, std::map<int, MediaBrowserFile*>& files,
+    MediaBrowserGroup* group, bool preloaded)
 {
     if (recursive && group && (group->type == GROUP || group->type == DISKGROUP)) {
+        // Metadata is loaded ahead below plain groups only; a disk folder's own subfolders load theirs when read.
         for (MediaBrowserGroup* subgroup : group->subgroups)
-            calibrateFiles(gathering, catalogue, true, subgroup->files(), subgroup);
+            reachFiles(gathering, true, subgroup->files(), subgroup, preloaded && group->type == GROUP);
     }
-    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
     for (auto& [urlID, item] : files) {
-        bool handled = gathering.handled.count(urlID) > 0;
-        if (!m_showRejected && item->rate < 0) {
-            if (!handled) {
-                ++gathering.rejected;
-                gathering.handled.insert(urlID);
-            }
-            continue;
-        }
-        if (handled)
-            continue;
-        gathering.handled.insert(urlID);
-        if (item->rate < 0)
-            ++gathering.rejected;
+        if (preloaded && gathering.preloading && !item->metadata() && item->mediaType != MediaTypeNotImported)
+            gathering.missingMetadata.insert(urlID);
+        if (gathering.handled.mark(urlID))
+            gathering.reached.push_back(item);
+    }
+}
 
+void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrary* catalogue)
+{
+    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
+    for (MediaBrowserFile* item : gathering.reached) {
+        if (item->rate < 0) {
+            ++gathering.rejected;
+            if (!m_showRejected)
+                continue;
+        }
         bool accepted = gathering.search.isEmpty() || calibrateProcessFilter(gathering, item);
         if (accepted) {
             auto entry = filter.find(MediaLibraryDisplayType { item->mediaType, true });
@@ -196,21 +215,21 @@ void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary
     bool searchActive)
 {
     if (m_displayLastImportMode) {
-        calibrateFiles(gathering, catalogue, false, catalogue->itsLastImportFiles(), nullptr);
+        reachFiles(gathering, false, catalogue->itsLastImportFiles(), nullptr);
         return;
     }
     if (!m_lockedGroups.empty()) {
         for (MediaBrowserGroup* group : m_lockedGroups)
-            calibrateFiles(gathering, catalogue, true, group->files(), group);
+            reachFiles(gathering, true, group->files(), group);
         return;
     }
     dropSearchedSmartGroup(groups, folderRows, searchActive);
     for (int row : folderRows) {
         if (row >= 0 && row < int(groups.size()))
-            calibrateFiles(gathering, catalogue, true, groups[size_t(row)]->files(), groups[size_t(row)]);
+            reachFiles(gathering, true, groups[size_t(row)]->files(), groups[size_t(row)]);
     }
     if (folderRows.empty() && currentLevel)
-        calibrateFiles(gathering, catalogue, true, currentLevel->files(), currentLevel);
+        reachFiles(gathering, true, currentLevel->files(), currentLevel);
 }
 
 void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
@@ -230,7 +249,7 @@ void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
     }
 }
 
-void MBPreviewController::sortDisplayFiles()
+void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
 {
     using Compare = bool (*)(const MediaBrowserFile*, const MediaBrowserFile*);
     static constexpr Compare comparisons[] = { compareDisplayFilesManually, compareDisplayFilesByName,
@@ -241,13 +260,24 @@ void MBPreviewController::sortDisplayFiles()
         return;
     Compare compare = comparisons[m_sortMode];
     bool inverse = m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
-    // Names and paths through sort keys made once per item: the same order as their comparisons,
-    // without reaching every item's text again at each step of the sort.
+    // Names and paths by their natural-order ranks, kept from an earlier rebuild while the items
+    // and their texts are the same (a keystroke of the search), else made again for every item
+    // reached, so that the next filter of these items finds them ranked.
     if (m_sortMode == SortByName || m_sortMode == SortByPath) {
         bool byName = m_sortMode == SortByName;
-        sortNaturally(m_displayFiles,
-            [byName](const MediaBrowserFile* file) -> const String& { return byName ? file->sortName() : file->url(); },
-            inverse);
+        auto textOf = [byName](const MediaBrowserFile* file) -> const String& {
+            return byName ? file->sortName() : file->url();
+        };
+        if (m_rankedSortMode == m_sortMode && m_textRanks.sort(m_displayFiles, textOf, inverse))
+            return;
+        // Ranking every item reached costs about one sort of them all: not worth it for a few shown.
+        if (m_displayFiles.size() * 4 >= gathering.reached.size()) {
+            m_textRanks.rank(gathering.reached, textOf);
+            m_rankedSortMode = m_sortMode;
+            if (m_textRanks.sort(m_displayFiles, textOf, inverse))
+                return;
+        }
+        sortNaturally(m_displayFiles, textOf, inverse);
         return;
     }
     // The date orders are not strict when dates are partly unknown: a stable merge sort
@@ -403,6 +433,7 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         m_lastFolderSelection = folderRows;
         // The replaced items stay alive until the end: `selectedBefore` compares addresses.
         released.items.swap(m_displayFiles);
+        m_displayFiles.reserve(released.items.size());
         std::vector<MediaBrowserGroup*> groups = m_sources->groups();
         for (int type = 0; type < mediaTypeCount; ++type)
             gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
@@ -417,13 +448,14 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
 
         if (catalogue) {
             std::set<int> rows = folderRows;
-            if (gathering.searchActive || !gathering.search.isEmpty())
-                preloadMetadata(gathering, catalogue, groups, rows, currentLevel);
+            gathering.preloading = gathering.searchActive || !gathering.search.isEmpty();
             gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+            requireMissingMetadata(gathering);
+            filterReached(gathering, catalogue);
         }
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);
-        sortDisplayFiles();
+        sortDisplayFiles(gathering);
 
         for (int position = 0; position < int(m_displayFiles.size()); ++position) {
             MediaBrowserFile* item = m_displayFiles[size_t(position)];
@@ -449,28 +481,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
     }
 }
 
-void MBPreviewController::preloadMetadata(Gathering& gathering, MediaBrowserLibrary* catalogue,
-    const std::vector<MediaBrowserGroup*>& groups, std::set<int> rows, MediaBrowserGroup* currentLevel)
+void MBPreviewController::requireMissingMetadata(Gathering& gathering)
 {
-    std::set<int> missing;
-    if (m_displayLastImportMode) {
-        prepareRequestedMetadata(catalogue, false, &catalogue->itsLastImportFiles(), nullptr, missing);
-    } else if (!m_lockedGroups.empty()) {
-        for (MediaBrowserGroup* group : m_lockedGroups)
-            prepareRequestedMetadata(catalogue, true, &group->files(), group, missing);
-    } else {
-        dropSearchedSmartGroup(groups, rows, gathering.searchActive);
-        for (int row : rows) {
-            if (row >= 0 && row < int(groups.size()))
-                prepareRequestedMetadata(catalogue, true, &groups[size_t(row)]->files(), groups[size_t(row)], missing);
-        }
-        if (rows.empty() && currentLevel)
-            prepareRequestedMetadata(catalogue, true, &currentLevel->files(), currentLevel, missing);
-    }
-    if (!missing.empty()) {
-        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-            store->requireMetadataNow(missing);
-    }
+    if (gathering.missingMetadata.empty())
+        return;
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->requireMetadataNow(gathering.missingMetadata);
 }
 
 void MBPreviewController::dropSearchedSmartGroup(

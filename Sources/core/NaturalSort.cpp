@@ -83,4 +83,17 @@ std::vector<uint32_t> NaturalSortKeys::sortedPositions(bool descending)
     return positions;
 }
 
+std::vector<uint32_t> NaturalSortKeys::ranks()
+{
+    std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    std::vector<uint32_t> ranks(m_entries.size());
+    uint32_t rank = 0;
+    for (size_t index = 0; index < m_entries.size(); ++index) {
+        if (index > 0 && compare(m_entries[index - 1], m_entries[index]) != 0)
+            ++rank;
+        ranks[m_entries[index].position] = rank;
+    }
+    return ranks;
+}
+
 } // namespace orvel

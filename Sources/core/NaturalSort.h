@@ -21,6 +21,9 @@ public:
     // The positions of the added texts in sorted order; `descending` reverses the order of the
     // texts but not that of equal ones.
     std::vector<uint32_t> sortedPositions(bool descending = false);
+    // For each added text, in the order added, its rank in ascending order: texts that compare
+    // equal share a rank, and the ranks of two texts compare as the texts do.
+    std::vector<uint32_t> ranks();
 
 private:
     struct Entry {

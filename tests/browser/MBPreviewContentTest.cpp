@@ -4,6 +4,8 @@
 #include "catalog/CatalogTestSupport.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "core/UndoManager.h"
 #include "platform/linux/Event.h"
 #include "render/Canvas.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,81 @@ TEST_F(GridContentTest, GatheringFilteringAndSorting)
             EXPECT_EQ(sources.status, c.status);
         }
     }
+}
+
+TEST_F(GridContentTest, RebuildsSortItemsRenamedOrAddedSinceTheLastOne)
+{
+    // Each step changes the items between two rebuilds of the same groups in the same order.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int sortMode;
+        bool inverse;
+        std::string expected;
+    };
+    const Step steps[] = {
+        { "as loaded", [] {}, SortByName, false, "a b clip song \xC3\x89lan" },
+        { "a rename to a name of the same length", [this] { item("/m/song.mp3")->setURL(String("/m/alto.mp3"), false); },
+            SortByName, false, "a alto b clip \xC3\x89lan" },
+        { "a rename to a longer name", [this] { item("/m/b.pdf")->setURL(String("/m/zz10.pdf"), false); }, SortByName,
+            false, "a alto clip zz10 \xC3\x89lan" },
+        { "an item added to a shown group", [this] { addGroup(catalogue, trips, "More", { "/m/zz9.jpg" }); },
+            SortByName, false, "a alto clip zz9 zz10 \xC3\x89lan" },
+        { "descending", [] {}, SortByName, true, "\xC3\x89lan zz10 zz9 clip alto a" },
+        { "by path", [] {}, SortByPath, false, "a alto clip zz9 zz10 \xC3\x89lan" },
+        { "a rename by path", [this] { item("/m/alto.mp3")->setURL(String("/m/d.mp3"), false); }, SortByPath, false,
+            "a clip d zz9 zz10 \xC3\x89lan" },
+    };
+    sources.rows = { 0, 1 };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        grid.setSortMode(step.sortMode);
+        orientation->setDown(step.inverse, false);
+        grid.calibrate(false, false);
+        EXPECT_EQ(shown(), step.expected);
+    }
+}
+
+// Records which items' metadata a rebuild asks to have loaded at once.
+class RequestRecordingStore : public MBMetadataDatabase {
+public:
+    RequestRecordingStore() { setMainDatabase(this); }
+    void setMetadataForURL(int, MBMetadata*) override { }
+    void requireMetadataNow(const std::set<int>& urlIDs) override { requested.push_back(urlIDs); }
+    std::vector<std::set<int>> requested;
+};
+
+TEST_F(GridContentTest, ASearchLoadsTheMissingMetadataOfTheItemsBelowPlainGroupsAtOnce)
+{
+    // Trips gains a disk folder with a subfolder of its own.
+    MediaBrowserGroup* disk = addGroup(catalogue, trips, "Disk", { "/m/disk.jpg" }, DISKGROUP);
+    addGroup(catalogue, disk, "Deeper", { "/m/deep.jpg" });
+    item("/m/disk.jpg")->mediaType = MediaTypeImage;
+    item("/m/deep.jpg")->mediaType = MediaTypeImage;
+    auto* record = new MBMetadata;
+    item("/m/a.jpg")->setMetadata(record);
+    item("/m/b.pdf")->mediaType = MediaTypeNotImported;
+    auto idOf = [this](const char* path) { return item(path)->urlID(); };
+    // Neither the item with a record, nor the one not imported, nor those below the disk folder's own.
+    const std::set<int> expected = { idOf("/m/clip.mov"), idOf("/m/song.mp3"), idOf("/m/disk.jpg") };
+    auto* store = new RequestRecordingStore;
+    sources.rows = { 0 };
+    struct Case {
+        const char* search;
+        std::vector<std::set<int>> requested;
+    };
+    const Case cases[] = { { "", {} }, { "zzz", { expected } }, { "jpg", { expected } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        store->requested.clear();
+        search->setStringValue(String(c.search), 0, false);
+        grid.calibrate(false, false);
+        EXPECT_EQ(store->requested, c.requested);
+    }
+    // Every item below the disk folder is still shown.
+    EXPECT_EQ(shown(), "a deep disk");
+    MBMetadataDatabase::cleanup();
 }
 
 TEST_F(GridContentTest, ManualOrderPutsPositionedItemsFirstWhateverTheOrientation)

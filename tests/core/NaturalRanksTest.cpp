@@ -1,0 +1,103 @@
+#include "core/NaturalRanks.h"
+#include "core/NaturalSort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace orvel;
+
+namespace {
+
+struct Owner {
+    String name;
+    int id;
+};
+
+std::vector<int> idsOf(const std::vector<Owner*>& owners)
+{
+    std::vector<int> ids;
+    for (const Owner* owner : owners)
+        ids.push_back(owner->id);
+    return ids;
+}
+
+const String& nameOf(const Owner* owner) { return owner->name; }
+
+TEST(NaturalRanksTest, SortsAnyPartOfTheRankedOwnersAsTheirTextsSort)
+{
+    // Few distinct units, so that names tie (also under case folding) and share digit runs.
+    const uint16_t alphabet[] = { '0', '1', '9', 'a', 'A', 'b', '_', '.', 0xE9 };
+    std::mt19937 random(7);
+    std::vector<Owner> owners(2000);
+    for (size_t index = 0; index < owners.size(); ++index) {
+        std::vector<uint16_t> units(random() % 6);
+        for (auto& unit : units)
+            unit = alphabet[random() % std::size(alphabet)];
+        owners[index] = { String(units.data(), int(units.size())), int(index) };
+    }
+    std::vector<Owner*> all;
+    for (Owner& owner : owners)
+        all.push_back(&owner);
+    NaturalRanks ranks;
+    ranks.rank(all, nameOf);
+    EXPECT_EQ(ranks.count(), all.size());
+    // All, every third and a reversed part: each must come out as a stable sort of its texts.
+    std::vector<std::vector<Owner*>> parts = { all, {}, {} };
+    for (size_t index = 0; index < all.size(); index += 3)
+        parts[1].push_back(all[index]);
+    parts[2].assign(all.rbegin(), all.rbegin() + 500);
+    for (const auto& part : parts) {
+        for (bool descending : { false, true }) {
+            std::vector<Owner*> expected = part;
+            sortNaturally(expected, nameOf, descending);
+            std::vector<Owner*> actual = part;
+            ASSERT_TRUE(ranks.sort(actual, nameOf, descending));
+            EXPECT_EQ(idsOf(actual), idsOf(expected)) << (descending ? "descending" : "ascending");
+        }
+    }
+}
+
+TEST(NaturalRanksTest, AnOwnerNotRankedWithItsTextIsAMiss)
+{
+    Owner first { "img2", 1 }, second { "img10", 2 }, later { "img1", 3 };
+    std::vector<Owner*> owners = { &second, &first };
+    NaturalRanks ranks;
+    ranks.rank(owners, nameOf);
+    ASSERT_TRUE(ranks.sort(owners, nameOf, false));
+    EXPECT_EQ(idsOf(owners), (std::vector<int> { 1, 2 }));
+
+    struct Case {
+        const char* what;
+        String firstName;
+        bool withLater;
+    };
+    const Case cases[] = {
+        { "renamed, same length", "img3", false },
+        { "renamed, longer", "img20", false },
+        { "renamed to empty", "", false },
+        { "an owner never ranked", "img2", true },
+    };
+    for (const Case& test : cases) {
+        first.name = test.firstName;
+        std::vector<Owner*> items = { &second, &first };
+        if (test.withLater)
+            items.push_back(&later);
+        const std::vector<Owner*> before = items;
+        EXPECT_FALSE(ranks.sort(items, nameOf, false)) << test.what;
+        EXPECT_EQ(idsOf(items), idsOf(before)) << test.what << ": a miss leaves the order";
+    }
+    // Its ranked text again: a hit.
+    first.name = "img2";
+    std::vector<Owner*> again = { &second, &first };
+    ASSERT_TRUE(ranks.sort(again, nameOf, true));
+    EXPECT_EQ(idsOf(again), (std::vector<int> { 2, 1 }));
+    ranks.clear();
+    std::vector<Owner*> items = { &second, &first };
+    EXPECT_FALSE(ranks.sort(items, nameOf, false));
+    EXPECT_EQ(ranks.rankOf(&first, first.name), -1);
+}
+
+} // namespace
