@@ -75,7 +75,6 @@ MediaBrowserLibrary::~MediaBrowserLibrary()
         m_thumbnailPreview = nullptr;
     }
     unlock(true);
-    keepShownThumbnail(nullptr, TransformNone, -1);
     setLoadingCopy(nullptr);
     std::vector<MediaBrowserGroup*> queued;
     m_queueLock.lock();

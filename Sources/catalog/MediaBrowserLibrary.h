@@ -257,9 +257,7 @@ public:
     // loaded yet; nothing when the file has none.
     virtual void loadPreviewInfo(String path);
     // The catalogue's thumbnail, retained for the caller, or null; its orientation, and the
-    // number of items to show (-1: show none). Drawn on the render thread, which holds the view
-    // locks a writer of the catalogue may be waiting for: while the catalogue is being written,
-    // the answer is the one given last, without waiting.
+    // number of items to show (-1: show none).
     virtual MediaPreview* thumbnailPreview(SimpleRenderTransform& orientation, int& count);
     int thumbnailURLID() const { return m_thumbnailURLID; }
 
@@ -438,18 +436,11 @@ private:
     // Asks the media server for the preview of the thumbnail URL id and caches it.
     void fetchThumbnailPreview();
     void forgetThumbnailPreview();
-    void keepShownThumbnail(MediaPreview*, SimpleRenderTransform orientation, int count);
-    MediaPreview* shownThumbnail(SimpleRenderTransform& orientation, int& count);
 
     MediaLibraryCodecIndex m_codecIndex;
     String m_name;
     std::atomic<int> m_nextUserFieldID { 1 };
     MediaPreview* m_thumbnailPreview { nullptr };
-    // The last answer of thumbnailPreview, retained; under its own lock.
-    Lock m_shownThumbnailLock;
-    MediaPreview* m_shownThumbnail { nullptr };
-    SimpleRenderTransform m_shownOrientation { TransformNone };
-    int m_shownCount { -1 };
     int m_thumbnailURLID { -1 };
     int m_storedOrientation { 0 };
     // -1 until a catalogue file gives one: a catalogue without preview information shows no

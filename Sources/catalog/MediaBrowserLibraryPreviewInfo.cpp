@@ -8,8 +8,6 @@
 #include "media/MediaType.h"
 #include "platform/linux/File.h"
 
-#include <mutex>
-
 namespace orvel {
 
 namespace {
@@ -101,10 +99,9 @@ void MediaBrowserLibrary::fetchThumbnailPreview()
 
 MediaPreview* MediaBrowserLibrary::thumbnailPreview(SimpleRenderTransform& orientation, int& count)
 {
-    if (!m_dataLock.tryWriteLock())
-        return shownThumbnail(orientation, count);
     orientation = TransformNone;
     count = -1;
+    lock(true);
     if (!m_items.empty()) {
         count = int(m_items.size());
         MediaBrowserFile* first = m_items.begin()->second;
@@ -127,30 +124,7 @@ MediaPreview* MediaBrowserLibrary::thumbnailPreview(SimpleRenderTransform& orien
     if (preview)
         preview->retain();
     unlock(true);
-    keepShownThumbnail(preview, orientation, count);
     return preview;
-}
-
-void MediaBrowserLibrary::keepShownThumbnail(MediaPreview* preview, SimpleRenderTransform orientation, int count)
-{
-    std::lock_guard hold(m_shownThumbnailLock);
-    if (preview)
-        preview->retain();
-    if (m_shownThumbnail)
-        m_shownThumbnail->release();
-    m_shownThumbnail = preview;
-    m_shownOrientation = orientation;
-    m_shownCount = count;
-}
-
-MediaPreview* MediaBrowserLibrary::shownThumbnail(SimpleRenderTransform& orientation, int& count)
-{
-    std::lock_guard hold(m_shownThumbnailLock);
-    orientation = m_shownOrientation;
-    count = m_shownCount;
-    if (m_shownThumbnail)
-        m_shownThumbnail->retain();
-    return m_shownThumbnail;
 }
 
 } // namespace orvel

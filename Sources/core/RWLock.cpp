@@ -164,16 +164,6 @@ void RWLock::leaveLastRead(RWLockHold& hold)
 
 bool RWLock::writeLock(bool tryOnly)
 {
-    return enterWriters(true, !tryOnly);
-}
-
-bool RWLock::tryWriteLock()
-{
-    return enterWriters(false, false);
-}
-
-bool RWLock::enterWriters(bool waitForWriter, bool waitForReaders)
-{
     ThreadHolds& holds = threadHolds;
     RWLockHold* hold = holds.find(this);
     if (hold && hold->waitsToWrite) {
@@ -184,11 +174,6 @@ bool RWLock::enterWriters(bool waitForWriter, bool waitForReaders)
         hold = &holds.add(this);
 
     std::unique_lock guard(m_stateMutex);
-    if (!waitForWriter && m_writerOwnsGate) {
-        guard.unlock();
-        holds.removeIfEmpty(hold);
-        return false;
-    }
     hold->waitsToWrite = true;
     if (m_waitingWriters++ == 0)
         m_state.fetch_or(writersPresent, std::memory_order_acq_rel);
@@ -202,7 +187,7 @@ bool RWLock::enterWriters(bool waitForWriter, bool waitForReaders)
     m_writerOwnsGate = true;
     m_writerDepth = 1;
 
-    if (!waitForReaders && !everyReaderWaitsToWrite()) {
+    if (tryOnly && !everyReaderWaitsToWrite()) {
         leaveWriters(*hold);
         guard.unlock();
         holds.removeIfEmpty(hold);

@@ -33,8 +33,6 @@ public:
     // With `tryOnly` it still waits for another writer to finish, but gives up instead of
     // waiting for readers.
     bool writeLock(bool tryOnly = false);
-    // Gives up at once, changing nothing, when another writer or any reader is inside.
-    bool tryWriteLock();
     void writeUnlock();
 
     // A writer waits or writes, so first read locks wait.
@@ -46,7 +44,6 @@ public:
 private:
     // Without writers about, readers come and go with one atomic step; otherwise they pass
     // under the mutex.
-    bool enterWriters(bool waitForWriter, bool waitForReaders);
     void enterFirstRead(RWLockHold&);
     void leaveLastRead(RWLockHold&);
     void leaveWriters(RWLockHold&);

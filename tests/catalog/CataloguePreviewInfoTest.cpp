@@ -5,10 +5,7 @@
 #include "media/MediaTestSupport.h"
 #include "platform/TemporaryFolder.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 using namespace orvel;
 
@@ -125,15 +122,14 @@ TEST_F(PreviewInfoTest, ALoadedCatalogueShowsItsFirstItemAndKeepsItsPreview)
     first->release();
     second->release();
 
-    // An item with a lower URL id becomes the thumbnail; the old preview is let go, as the
-    // catalogue's thumbnail and as its last answer.
+    // An item with a lower URL id becomes the thumbnail; the old preview is let go.
     held = preview->retainCount();
     addGroup(shown, shown->rootGroup(), "Low", { "/thumbs/low.jpg" });
     EXPECT_EQ(shown->thumbnailPreview(orientation, count), nullptr);
     EXPECT_EQ(shown->thumbnailURLID(), lowID);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(orientation, TransformNone);
-    EXPECT_EQ(preview->retainCount(), held - 2);
+    EXPECT_EQ(preview->retainCount(), held - 1);
 }
 
 TEST_F(PreviewInfoTest, AnEmptyLoadedCatalogueForgetsItsThumbnail)
@@ -150,37 +146,4 @@ TEST_F(PreviewInfoTest, AnEmptyLoadedCatalogueForgetsItsThumbnail)
     EXPECT_EQ(orientation, TransformNone);
     EXPECT_EQ(count, -1);
     EXPECT_EQ(shown->thumbnailURLID(), -1);
-}
-
-// The catalogues panel draws on the render thread, which holds the view locks that a writer of
-// the catalogue may be waiting for: it must never wait for the catalogue.
-TEST_F(PreviewInfoTest, ACatalogueBeingWrittenAnswersItsLastThumbnailWithoutWaiting)
-{
-    MediaBrowserLibrary* shown = catalogue("Busy");
-    shown->setLoadState(LibraryLoaded);
-    addGroup(shown, shown->rootGroup(), "G", { "/busy/a.jpg", "/busy/b.jpg" });
-    itemOf(shown, "/busy/a.jpg")->orientation = TransformRotate90CC;
-    SimpleRenderTransform orientation = TransformNone;
-    int count = 0;
-    EXPECT_EQ(shown->thumbnailPreview(orientation, count), nullptr);
-
-    shown->lock(true);
-    std::atomic<bool> answered { false };
-    SimpleRenderTransform drawnOrientation = TransformNone;
-    int drawnCount = 0;
-    std::thread drawing([&] {
-        MediaPreview* preview = shown->thumbnailPreview(drawnOrientation, drawnCount);
-        if (preview)
-            preview->release();
-        answered = true;
-    });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!answered && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    bool answeredWhileWritten = answered;
-    shown->unlock(true);
-    drawing.join();
-    EXPECT_TRUE(answeredWhileWritten);
-    EXPECT_EQ(drawnCount, 2);
-    EXPECT_EQ(drawnOrientation, TransformRotate90CC);
 }

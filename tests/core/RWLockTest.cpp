@@ -222,36 +222,6 @@ TEST(RWLockTest, TryWriteGivesUpOnAnotherReader)
     EXPECT_TRUE(otherThreadCanWrite(lock));
 }
 
-// A thread that holds locks another writer may be waiting for must never wait itself.
-TEST(RWLockTest, TryWriteLockNeverWaitsForAnotherWriterOrReader)
-{
-    RWLock lock;
-    std::promise<void> holding;
-    std::promise<void> done;
-    auto holdWith = [&](bool write) {
-        return std::thread([&, write] {
-            write ? (void)lock.writeLock() : lock.lock();
-            holding.set_value();
-            done.get_future().wait();
-            write ? lock.writeUnlock() : lock.unlock();
-        });
-    };
-    for (bool write : { true, false }) {
-        holding = {};
-        done = {};
-        std::thread holder = holdWith(write);
-        holding.get_future().wait();
-        EXPECT_FALSE(lock.tryWriteLock()) << (write ? "a writer" : "a reader") << " is inside";
-        done.set_value();
-        holder.join();
-    }
-    ASSERT_TRUE(lock.tryWriteLock());
-    EXPECT_TRUE(lock.tryWriteLock()) << "again, on the same thread";
-    lock.writeUnlock();
-    lock.writeUnlock();
-    EXPECT_TRUE(otherThreadCanWrite(lock));
-}
-
 TEST(RWLockTest, ThreadHoldsManyLocksAtOnce)
 {
     constexpr int lockCount = 40;
