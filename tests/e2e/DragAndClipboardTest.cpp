@@ -50,8 +50,8 @@ protected:
     }
     void dragWithThePointer(const std::string& from, const std::string& to)
     {
-        auto [fromX, fromY] = onScreen(panels->cellNamed(from));
-        auto [toX, toY] = onScreen(panels->cellNamed(to));
+        auto [fromX, fromY] = onScreen(panels->waitForCell(from));
+        auto [toX, toY] = onScreen(panels->waitForCell(to));
         pointer.drag(fromX, fromY, toX, toY, 10);
     }
     void makeCatalogue(const std::string& name)
@@ -134,7 +134,7 @@ TEST_F(DragAndClipboard, AnItemDraggedOutReachesAnotherProgramAsItsFileURI)
     ASSERT_NE(target.display, nullptr);
     auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
 
-    auto [fromX, fromY] = onScreen(panels->cellNamed("a"));
+    auto [fromX, fromY] = onScreen(panels->waitForCell("a"));
     pointer.press(fromX, fromY);
     pointer.moveTo(targetX + 100, 375, 10);
     auto deadline = std::chrono::steady_clock::now() + 10s;
