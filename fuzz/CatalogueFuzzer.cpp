@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::string folder = std::filesystem::path(input().path()).parent_path();
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    MediaBrowserLibrary::librariesPath = String(folder.c_str());
+    MediaBrowserLibrary::setLibrariesPath(String(folder.c_str()));
     Object::init();
     return 0;
 }

@@ -243,7 +243,7 @@ int main(int argc, char** argv)
     fs::create_directories(work);
     setenv("HOME", work.c_str(), 1);
     setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-    MediaBrowserLibrary::librariesPath = String(work.c_str());
+    MediaBrowserLibrary::setLibrariesPath(String(work.c_str()));
     catalogueSeeds(out / "CatalogueFuzzer", work);
     thesaurusSeeds(out / "ThesaurusFuzzer", work);
     previewSeeds(out / "PreviewRecordFuzzer");

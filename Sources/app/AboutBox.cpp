@@ -1,12 +1,12 @@
 #include "app/AboutBox.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
-#include "ui/Caption.h"
 #include "ui/CanvasView.h"
-#include "ui/RWLockGuards.h"
+#include "ui/Caption.h"
 #include "ui/RootView.h"
 
 namespace orvel {

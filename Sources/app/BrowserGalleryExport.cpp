@@ -7,6 +7,7 @@
 #include "ui/RootView.h"
 #include "webexport/MBHTMLClipOptions.h"
 #include "webexport/MBHTMLGroupOptions.h"
+#include "webexport/MBHTMLModelEditController.h"
 #include "webexport/MBHTMLModelExportController.h"
 
 namespace orvel {
@@ -61,6 +62,8 @@ void clipOptions(MediaBrowser& browser, MediaBrowserLibrary* catalogue, MediaBro
     }
 }
 
+void fieldsChanged() { MBHTMLModelEditController::sharedController()->metadataFieldsChanged(); }
+
 void release(MediaBrowser& browser)
 {
     delete browser.htmlExportController;
@@ -73,7 +76,7 @@ void release(MediaBrowser& browser)
 
 void installBrowserGalleryExport()
 {
-    MediaBrowser::galleryCommands = { handle, validate, release, groupOptions, clipOptions };
+    MediaBrowser::galleryCommands = { handle, validate, release, groupOptions, clipOptions, fieldsChanged };
 }
 
 } // namespace orvel

@@ -1,13 +1,13 @@
 #include "app/CatalogueProblemReporter.h"
 
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "render/TextLayout.h"
 #include "ui/Caption.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "app/MBDatabasePrefsController.h"
 
-#include "core/Preferences.h"
 #include "core/List.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaPreviewCacheOptimizer.h"
 #include "media/MediaServer.h"
 #include "platform/linux/AbstractApplication.h"
@@ -14,7 +15,6 @@
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/ProgressBar.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldSkin.h"
 

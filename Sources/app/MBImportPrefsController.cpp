@@ -1,8 +1,9 @@
 #include "app/MBImportPrefsController.h"
 
-#include "core/Preferences.h"
 #include "app/SelectedRowsRemoval.h"
 #include "core/AsciiCase.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
@@ -12,7 +13,6 @@
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/Slider.h"
 
 #include <initializer_list>

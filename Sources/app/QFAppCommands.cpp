@@ -1,13 +1,14 @@
 #include "app/QFApp.h"
 
-#include "browser/MediaBrowser.h"
-#include "core/Preferences.h"
 #include "app/QFCheckVersion.h"
+#include "browser/MediaBrowser.h"
 #include "browser/WorkspaceEditView.h"
 #include "browser/WorkspaceSuperView.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoManager.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/DataFolders.h"
@@ -16,7 +17,6 @@
 #include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {
@@ -90,11 +90,13 @@ bool isOwnCommand(int id)
     }
 }
 
-// "Undo <DESC>" with the name of what the current history would undo or redo.
+// "Undo <DESC>" with the name of what the current history would undo or redo; a step without
+// a name leaves the bare "Undo", not "Undo " with the placeholder's space.
 String undoTitle(int slot, const String& action)
 {
     String title = tableText(slot);
     title.replace(String("<DESC>"), action);
+    title.cropByRemovingEmptyChars();
     return title;
 }
 
@@ -201,7 +203,7 @@ void QFApp::handleMenuMessage(int id)
         saveCurrentCatalogue();
         break;
     case DelayImportCommand:
-        MediaBrowserLibrary::setDelayImportMode(!MediaBrowserLibrary::isDelayImportMode);
+        MediaBrowserLibrary::setDelayImportMode(!MediaBrowserLibrary::isDelayImportMode());
         break;
     case CheckForUpdateCommand:
         if (mainWindow && mainWindow->rootView() && !QFCheckVersion::serverAddress().isEmpty())
@@ -277,7 +279,7 @@ void QFApp::updateMenuItem(MenuItem* item)
         break;
     case DelayImportCommand:
         item->enabled = true;
-        item->checked = MediaBrowserLibrary::isDelayImportMode;
+        item->checked = MediaBrowserLibrary::isDelayImportMode();
         break;
     case SaveAllCatalogsCommand:
         item->enabled = MediaBrowserLibrary::oneLibraryDirty();

@@ -1,13 +1,13 @@
 #include "app/QFFloatingViewCheckVersion.h"
 
-#include "core/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFCheckVersion.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

@@ -85,10 +85,8 @@ void QFImportErrorActionThread::threadEntry()
     if (!stopRequested()) {
         if (ignoreFiles && anyInState(catalogues, LibraryLoaded)) {
             MediaServer* server = MediaServer::server();
-            MediaBrowserLibrary::librariesLock.writeLock();
             for (const String& path : files)
-                MediaBrowserLibrary::ignoredURLID.insert(server->urlToID(path, false));
-            MediaBrowserLibrary::librariesLock.writeUnlock();
+                MediaBrowserLibrary::addIgnoredURLID(server->urlToID(path, false));
         }
         for (MediaBrowserLibrary* catalogue : catalogues) {
             if (catalogue->loadState() != LibraryLoaded)

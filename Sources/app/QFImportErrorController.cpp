@@ -1,6 +1,7 @@
 #include "app/QFImportErrorController.h"
 
 #include "app/QFImportErrorActionThread.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaServer.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
@@ -9,7 +10,6 @@
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "batch/FileListMessageController.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
@@ -8,7 +9,6 @@
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 
 #include <set>

@@ -4,11 +4,13 @@
 #include "batch/MBBatchMediaConverter.h"
 #include "batch/MBBatchMediaConverterAction.h"
 #include "batch/MBSetCropController.h"
+#include "batch/OutputFormatControls.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/Lock.h"
 #include "core/NumberText.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaAbstractOptions.h"
 #include "media/MediaServer.h"
 #include "media/MediaService.h"
@@ -25,7 +27,6 @@
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 #include "ui/TextField.h"
@@ -320,22 +321,9 @@ void MBBatchConvertController::buildOutputControls(View* content)
 
 void MBBatchConvertController::fillFormatPopups()
 {
-    MediaServer* server = MediaServer::server();
-    std::set<String, StringLess> names;
-    server->mediaOutputListForType(MediaTypeImage, names);
-    std::vector<MenuItem> items;
-    for (const String& name : names)
-        items.emplace_back(int(items.size()), name, false, 0, 0, orvel_LanguageAny);
-    imageDestImageFormat->setItems(items);
-
-    items.clear();
-    server->mediaOutputListForType(MediaTypeMovie, names);
-    for (const String& name : names)
-        items.emplace_back(int(items.size()), name, false, 0, 0, orvel_LanguageAny);
-    server->mediaConvertListForType(MediaTypeMovie, convertFormats);
-    for (const String& name : convertFormats)
-        items.emplace_back(int(items.size()), name, false, 0, 0, orvel_LanguageAny);
-    movieCodec->setItems(items);
+    MediaServer::server();
+    imageDestImageFormat->setItems(imageFormatItems());
+    movieCodec->setItems(movieFormatItems(convertFormats));
 }
 
 void MBBatchConvertController::show(RootView* root, MediaBrowserLibrary* catalogue, List* items)
@@ -366,9 +354,7 @@ String MBBatchConvertController::codecName() const { return movieCodec->itemInde
 
 MediaService* MBBatchConvertController::codecService(const String& codec) const
 {
-    MediaServer* server = MediaServer::server();
-    return isConversionFormat(codec) ? server->findServiceForMovieConvert(String("mov"), codec)
-                                     : server->findServiceForMovieExport(codec);
+    return movieFormatService(codec, isConversionFormat(codec));
 }
 
 void MBBatchConvertController::handle(Message* message)
@@ -409,9 +395,9 @@ void MBBatchConvertController::handleControl(View* sender)
     } else if (sender == cancelButton) {
         hideDialog();
     } else if (sender == imageQuality) {
-        imageQualityField->setStringValue(decimal((long long)(imageQuality->doubleValue(0) * 100.0)), 0, false);
+        showQualityInField(imageQuality, imageQualityField);
     } else if (sender == imageQualityField) {
-        imageQuality->setDoubleValue(numberOf(imageQualityField) * 0.01, 0, false);
+        takeQualityFromField(imageQualityField, imageQuality);
     } else if (sender == setCropButton) {
         showCropDBox();
     } else if (sender == outputDest) {
@@ -427,10 +413,7 @@ void MBBatchConvertController::handleControl(View* sender)
         mergedMovieImageRateSecs->setVisible(fixed);
     } else if (sender == movieCodec) {
         String codec = codecName();
-        MediaService* service = codecService(codec);
-        movieSettings->setVisible(service
-            && (isConversionFormat(codec) ? service->hasMovieConvertUserSettings(codec)
-                                          : service->hasMovieExportUserSettings(codec)));
+        movieSettings->setVisible(movieFormatHasSettings(codec, isConversionFormat(codec)));
     } else if (sender == movieSettings) {
         askCodecSettings();
     } else if (sender == setWaterMarkFile) {
@@ -471,18 +454,12 @@ void MBBatchConvertController::askForDestination()
 void MBBatchConvertController::askCodecSettings()
 {
     String codec = codecName();
-    MediaService* service = codecService(codec);
-    if (!service)
-        return;
     RootView* root = view ? view->rootView() : nullptr;
-    bool conversion = isConversionFormat(codec);
     auto found = codecOptions.find(codec);
     MediaAbstractOptions* current = found == codecOptions.end() ? nullptr : found->second;
-    // The answer of a floating settings dialog comes later, as a message.
-    if (service->showMovieSettingsDialog(root, codec, conversion, current, this))
-        return;
-    MediaAbstractOptions* made = conversion ? service->askMovieConvertUserSettings(root, codec, current)
-                                            : service->askMovieExportUserSettings(root, codec, current);
+    bool answersLater = false;
+    MediaAbstractOptions* made
+        = askMovieFormatSettings(root, codec, isConversionFormat(codec), current, this, answersLater);
     keepCodecOptions(codec, made);
 }
 

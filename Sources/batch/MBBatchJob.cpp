@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/Thread.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
@@ -14,7 +15,6 @@
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/ProgressBar.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

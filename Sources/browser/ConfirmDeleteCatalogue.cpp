@@ -2,12 +2,12 @@
 
 #include "browser/MBCatalogController.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoManager.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

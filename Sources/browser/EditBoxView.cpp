@@ -1,8 +1,8 @@
 #include "browser/EditBoxView.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "render/RenderContext.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 

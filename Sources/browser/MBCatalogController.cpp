@@ -10,6 +10,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
 #include "ui/BoxView.h"
@@ -17,7 +18,6 @@
 #include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
 #include "ui/TreeView.h"
@@ -47,7 +47,7 @@ MBCatalogController::MBCatalogController(MediaBrowser* owner)
 {
     if (!browser || !browser->zoneView(MediaBrowser::CatalogsZone))
         return;
-    MediaBrowserLibrary::loadingPercentListener = this;
+    MediaBrowserLibrary::setLoadingPercentListener(this);
     buildUI();
     uiBuilt = true;
     dropRow = -1;
@@ -58,8 +58,8 @@ MBCatalogController::~MBCatalogController()
 {
     if (!uiBuilt)
         return;
-    if (MediaBrowserLibrary::loadingPercentListener == this)
-        MediaBrowserLibrary::loadingPercentListener = nullptr;
+    if (MediaBrowserLibrary::loadingPercentListener() == this)
+        MediaBrowserLibrary::setLoadingPercentListener(nullptr);
     ApplicationService::unregisterMainThreadPeriodical(this, true);
     if (listView && listView->superView())
         listView->superView()->unlink();

@@ -9,11 +9,11 @@
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TreeView.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "platform/linux/File.h"
@@ -17,7 +18,6 @@
 #include "platform/linux/SysDialogBox.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TreeView.h"
 
 #include <algorithm>

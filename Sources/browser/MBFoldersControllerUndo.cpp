@@ -10,11 +10,11 @@
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "media/MediaServer.h"
 #include "platform/linux/File.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TreeView.h"
 
 #include <algorithm>
@@ -407,7 +407,7 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
     catalogue->setDirty();
     fallBackToLevel(fallback, catalogue, false);
     refreshPanel();
-    bool delayed = MediaBrowserLibrary::isDelayImportMode;
+    bool delayed = MediaBrowserLibrary::isDelayImportMode();
     MediaBrowserLibrary::setDelayImportMode(true);
     if (MediaServer* server = MediaServer::server())
         server->waitRelaxedModeApplied();

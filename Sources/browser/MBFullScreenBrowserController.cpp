@@ -1,15 +1,16 @@
 #include "browser/MBFullScreenBrowserController.h"
 
-#include "browser/MediaBrowser.h"
-#include "core/Preferences.h"
 #include "browser/MBPreviewByTextCell.h"
 #include "browser/MBPreviewCell.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MBPreviewMediaKeeperCache.h"
 #include "browser/MBPreviewScrollView.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MediaPlayerView.h"
 #include "catalog/MediaBrowserFile.h"
 #include "core/Object.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "render/Canvas.h"
@@ -21,7 +22,6 @@
 #include "ui/ColumnListView.h"
 #include "ui/FrameFlags.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/SearchField.h"
 #include "ui/Slider.h"
 #include "ui/SplitView.h"
@@ -358,7 +358,7 @@ void MBFullScreenBrowserController::updateSortMode()
 {
     MBPreviewController* g = grid();
     WriteLockHold hold(navigatorList->tableLock);
-    if (g && g->sortMode == SortManually)
+    if (g && g->sortMode() == SortManually)
         navigatorList->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 32);
     else
         navigatorList->dropFlags.clear();

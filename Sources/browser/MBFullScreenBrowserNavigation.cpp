@@ -1,18 +1,19 @@
 #include "browser/MBFullScreenBrowserController.h"
 
-#include "browser/MediaBrowser.h"
-#include "core/Preferences.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewByTextCell.h"
 #include "browser/MBPreviewCell.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MBPreviewMediaKeeperCache.h"
+#include "browser/MediaBrowser.h"
 #include "browser/MediaPlayerView.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/MenuMessage.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "media/Media.h"
 #include "media/MediaServer.h"
 #include "platform/linux/ApplicationService.h"
@@ -22,7 +23,6 @@
 #include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/SearchField.h"
 #include "ui/Slider.h"
@@ -201,27 +201,27 @@ void MBFullScreenBrowserController::reflectNavigatorState()
     const bool wasAutoPlay = autoPlay();
     setAutoPlay(false);
     if (MBPreviewController* g = grid()) {
-        thumbnailZoom = g->thumbnailZoom;
-        listZoom = g->textZoom;
-        zoom = g->zoom;
-        if (g->sortPopup)
-            sortPopup->setDoubleValue(g->sortPopup->doubleValue(0), 0, false);
-        if (g->sortOrientationButton)
-            sortOrderButton->setDown(g->sortOrientationButton->isDown(), false);
-        if (g->zoomSlider)
-            zoomSlider->setDoubleValue(g->zoomSlider->doubleValue(0), 0, true);
-        if (isDown(g->thumbnailModeButton))
+        thumbnailZoom = g->thumbnailZoom();
+        listZoom = g->textZoom();
+        zoom = g->zoom();
+        if (g->sortPopup())
+            sortPopup->setDoubleValue(g->sortPopup()->doubleValue(0), 0, false);
+        if (g->sortOrientationButton())
+            sortOrderButton->setDown(g->sortOrientationButton()->isDown(), false);
+        if (g->zoomSlider())
+            zoomSlider->setDoubleValue(g->zoomSlider()->doubleValue(0), 0, true);
+        if (isDown(g->thumbnailModeButton()))
             thumbnailModeButton->setDown(true, true);
         else
             listModeButton->setDown(true, true);
-        if (g->quickSearchField)
-            quickSearchField->setStringValue(g->quickSearchField->stringValue(0), 0, false);
+        if (g->quickSearchField())
+            quickSearchField->setStringValue(g->quickSearchField()->stringValue(0), 0, false);
     }
     if (browser && browser->playerController)
         browser->playerController->exportPlayerTo(mainPlayer);
     navigatorList->calibrate();
-    if (MBPreviewController* g = grid(); g && g->listView)
-        copySelection(g->listView, navigatorList);
+    if (MBPreviewController* g = grid(); g && g->listView())
+        copySelection(g->listView(), navigatorList);
     updateViewZoom();
     rebuildPlayers();
     setAutoPlay(wasAutoPlay);
@@ -238,8 +238,8 @@ void MBFullScreenBrowserController::willExitFullScreen()
     unlock();
     if (browser && browser->playerController)
         browser->playerController->importPlayerTo(mainPlayer);
-    if (MBPreviewController* g = grid(); g && g->listView)
-        copySelection(navigatorList, g->listView);
+    if (MBPreviewController* g = grid(); g && g->listView())
+        copySelection(navigatorList, g->listView());
 }
 
 void MBFullScreenBrowserController::copySelection(ColumnListView* from, ColumnListView* to)
@@ -276,10 +276,10 @@ void MBFullScreenBrowserController::followGridSort()
     MBPreviewController* g = grid();
     if (!g)
         return;
-    if (g->sortPopup)
-        sortPopup->setDoubleValue(g->sortPopup->doubleValue(0), 0, false);
-    if (g->sortOrientationButton)
-        sortOrderButton->setDown(g->sortOrientationButton->isDown(), false);
+    if (g->sortPopup())
+        sortPopup->setDoubleValue(g->sortPopup()->doubleValue(0), 0, false);
+    if (g->sortOrientationButton())
+        sortOrderButton->setDown(g->sortOrientationButton()->isDown(), false);
 }
 
 void MBFullScreenBrowserController::refresh() { navigatorList->refresh(false); }
@@ -464,14 +464,14 @@ void MBFullScreenBrowserController::handle(Message* message)
 void MBFullScreenBrowserController::sortChosen()
 {
     MBPreviewController* g = grid();
-    if (!g || !g->listView)
+    if (!g || !g->listView())
         return;
     // The grid re-sorts its own rows; the selection follows the items through it.
-    copySelection(navigatorList, g->listView);
-    if (g->sortPopup)
-        g->sortPopup->setDoubleValue(sortPopup->doubleValue(0), 0, true);
+    copySelection(navigatorList, g->listView());
+    if (g->sortPopup())
+        g->sortPopup()->setDoubleValue(sortPopup->doubleValue(0), 0, true);
     updateSortMode();
-    copySelection(g->listView, navigatorList);
+    copySelection(g->listView(), navigatorList);
 }
 
 void MBFullScreenBrowserController::handleControl(int tag)
@@ -480,15 +480,15 @@ void MBFullScreenBrowserController::handleControl(int tag)
     switch (tag) {
     case zoomTag: {
         zoom = zoomSlider->doubleValue(0);
-        if (g && g->zoomSlider)
-            g->zoomSlider->setDoubleValue(zoom, 0, true);
+        if (g && g->zoomSlider())
+            g->zoomSlider()->setDoubleValue(zoom, 0, true);
         updateViewZoom();
         scrollToSelection(navigatorList);
         break;
     }
     case quickSearchTag:
-        if (g && g->quickSearchField)
-            g->quickSearchField->setStringValue(quickSearchField->stringValue(0), 0, true);
+        if (g && g->quickSearchField())
+            g->quickSearchField()->setStringValue(quickSearchField->stringValue(0), 0, true);
         break;
     case displayModeTag: {
         const bool thumbnails = thumbnailModeButton->isDown();
@@ -500,7 +500,7 @@ void MBFullScreenBrowserController::handleControl(int tag)
         }
         zoom = thumbnails ? thumbnailZoom : listZoom;
         zoomSlider->setDoubleValue(zoom, 0, false);
-        Button* gridButton = g ? (thumbnails ? g->thumbnailModeButton : g->textModeButton) : nullptr;
+        Button* gridButton = g ? (thumbnails ? g->thumbnailModeButton() : g->textModeButton()) : nullptr;
         if (gridButton && !gridButton->isDown())
             gridButton->setDown(true, true);
         updateViewZoom();
@@ -521,8 +521,8 @@ void MBFullScreenBrowserController::handleControl(int tag)
         sortChosen();
         break;
     case sortOrderTag:
-        if (g && g->sortOrientationButton)
-            g->sortOrientationButton->setDown(sortOrderButton->isDown(), true);
+        if (g && g->sortOrientationButton())
+            g->sortOrientationButton()->setDown(sortOrderButton->isDown(), true);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "core/List.h"
 #include "core/MenuMessage.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
@@ -18,7 +19,6 @@
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 #include "ui/SearchField.h"
 #include "ui/SplitView.h"

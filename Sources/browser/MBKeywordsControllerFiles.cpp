@@ -8,6 +8,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "metadata/MBMetadata.h"
@@ -19,7 +20,6 @@
 #include "ui/Caption.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 
 #include "browser/MBPreviewController.h"
 #include "catalog/MediaBrowserFile.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 
 #include <string>
 

@@ -4,11 +4,11 @@
 #include "browser/MediaBrowser.h"
 #include "browser/MediaPlayerView.h"
 #include "catalog/MediaBrowserFile.h"
+#include "core/RWLockGuards.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaServer.h"
 #include "ui/FrameFlags.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

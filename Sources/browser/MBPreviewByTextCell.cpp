@@ -109,7 +109,7 @@ void MBPreviewByTextCell::draw(RenderContext* rc, TableView*, Object* object, Re
         rc->drawRoundBox(inner, fill, corner, corner, corner, corner);
 
     if (selected) {
-        Canvas* stripes = controller ? controller->selectionStripes[2] : nullptr;
+        Canvas* stripes = controller ? controller->selectionStripe(2) : nullptr;
         if (stripes) {
             float a = selectionAlpha;
             if (innerH > 40 && !UIGetNoStripes()) {
@@ -157,18 +157,19 @@ void MBPreviewByTextCell::draw(RenderContext* rc, TableView*, Object* object, Re
 
     // Texts.
     int maxWidth = layout.maxWidth;
-    bool all = maxWidth != item->displayTextWidth || item->listNameText.isEmpty();
+    MediaBrowserFile::Captions& captions = item->captions();
+    bool all = maxWidth != item->displayTextWidth || captions.listName.isEmpty();
     if (all) {
         item->displayTextWidth = maxWidth;
-        item->listNameText = fitted(font, item->displayName(), maxWidth);
-        item->listNameText.replace(String(":"), String("/"));
+        captions.listName = fitted(font, item->displayName(), maxWidth);
+        captions.listName.replace(String(":"), String("/"));
     }
-    if (all || item->listTypeText.isEmpty()) {
-        item->listTypeText = fitted(font, typeText(item, item->listTypeText), maxWidth);
-        item->listFormatText = fitted(font, formatText(item, item->listFormatText), maxWidth);
-        item->listSizeText = fitted(font, sizeText(item->fileSize), maxWidth);
+    if (all || captions.listType.isEmpty()) {
+        captions.listType = fitted(font, typeText(item, captions.listType), maxWidth);
+        captions.listFormat = fitted(font, formatText(item, captions.listFormat), maxWidth);
+        captions.listSize = fitted(font, sizeText(item->fileSize), maxWidth);
     }
-    const String* lines[4] = { &item->listNameText, &item->listTypeText, &item->listFormatText, &item->listSizeText };
+    const String* lines[4] = { &captions.listName, &captions.listType, &captions.listFormat, &captions.listSize };
     for (int k = 0; k < layout.lines; ++k)
         rc->drawText(*lines[k], font, maxWidth, layout.textX, layout.textY + float(k) * layout.lineHeight, 0, text,
             TextAlignement::Left, TextClipMode(0), TextWrap::OneLine);

@@ -155,7 +155,7 @@ void MBPreviewCell::draw(RenderContext* rc, TableView*, Object* object, Rectangl
     if (selected) {
         Canvas* stripes = nullptr;
         if (controller)
-            stripes = controller->selectionStripes[innerH >= 200 ? 0 : 1];
+            stripes = controller->selectionStripe(innerH >= 200 ? 0 : 1);
         if (stripes) {
             float a = selectionAlpha;
             if (innerH > 90 && !UIGetNoStripes()) {
@@ -338,13 +338,14 @@ void MBPreviewCell::draw(RenderContext* rc, TableView*, Object* object, Rectangl
         if (!dark)
             rc->drawGradientLine(inner.left, layout.textY - 5, inner.right, layout.textY - 5, fill, UIMiddleColor);
         int maxWidth = int(innerW - layout.margin - 4) - (wide ? 70 : 0);
-        if (maxWidth != item->displayTextWidth || item->thumbnailNameText.isEmpty()) {
+        MediaBrowserFile::Captions& captions = item->captions();
+        if (maxWidth != item->displayTextWidth || captions.thumbnailName.isEmpty()) {
             String line = nameLine(item);
-            item->thumbnailNameText = font ? font->stringForWidth(line, maxWidth) : line;
+            captions.thumbnailName = font ? font->stringForWidth(line, maxWidth) : line;
             item->displayTextWidth = maxWidth;
         }
         Color color = dark ? (fullScreenLook ? UIFullScreenVeryLightColor : UILightColor) : text;
-        rc->drawText(item->thumbnailNameText, font, maxWidth, layout.textX, layout.textY, 0, color,
+        rc->drawText(captions.thumbnailName, font, maxWidth, layout.textX, layout.textY, 0, color,
             TextAlignement::Left, TextClipMode(0), TextWrap::OneLine);
     }
 }

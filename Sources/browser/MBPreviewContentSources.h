@@ -64,8 +64,6 @@ public:
     virtual void applyStarsToSelection(int) { }
     // The grid was redrawn: the full-screen browser follows.
     virtual void previewDisplayRefreshed() { }
-    // New ratings of these items went to the metadata store; their files are being written.
-    virtual void publishRatings(const std::vector<MediaBrowserFile*>&) { }
     // Makes the grid the keyboard focus of its window.
     virtual void focusGrid() { }
 

@@ -21,74 +21,74 @@ MBPreviewController::MBPreviewController(MBPreviewContentSources* sources)
 MBPreviewController::~MBPreviewController()
 {
     closeTrashDialog();
-    if (panelView) {
+    if (m_panelView) {
         detachReportingControls();
-        panelView->setFrameSpy(nullptr);
+        m_panelView->setFrameSpy(nullptr);
         ApplicationService::unregisterRenderThreadPeriodical(this, true);
-        if (scrollView)
-            scrollView->unlink();
+        if (m_scrollView)
+            m_scrollView->unlink();
     }
-    if (keeperCache)
-        deleteObject(keeperCache);
-    keeperCache = nullptr;
-    dataLock.writeLock();
-    for (auto& [urlID, keeper] : previewKeepers)
+    if (m_keeperCache)
+        deleteObject(m_keeperCache);
+    m_keeperCache = nullptr;
+    m_dataLock.writeLock();
+    for (auto& [urlID, keeper] : m_previewKeepers)
         keeper.discard();
-    previewKeepers.clear();
-    for (MediaBrowserFile* item : displayFiles)
+    m_previewKeepers.clear();
+    for (MediaBrowserFile* item : m_displayFiles)
         item->release();
-    displayFiles.clear();
-    for (MediaBrowserFile* item : dragSavedItems)
+    m_displayFiles.clear();
+    for (MediaBrowserFile* item : m_dragSavedItems)
         item->release();
-    dragSavedItems.clear();
-    for (MediaBrowserGroup* group : dragSourceGroups)
+    m_dragSavedItems.clear();
+    for (MediaBrowserGroup* group : m_dragSourceGroups)
         group->release();
-    dragSourceGroups.clear();
-    if (dragSavedLevel)
-        dragSavedLevel->release();
-    dragSavedLevel = nullptr;
-    dataLock.writeUnlock();
-    for (MediaBrowserGroup* group : lockedGroups)
+    m_dragSourceGroups.clear();
+    if (m_dragSavedLevel)
+        m_dragSavedLevel->release();
+    m_dragSavedLevel = nullptr;
+    m_dataLock.writeUnlock();
+    for (MediaBrowserGroup* group : m_lockedGroups)
         group->release();
-    lockedGroups.clear();
-    if (thumbnailCell)
-        thumbnailCell->release();
-    if (textCell)
-        textCell->release();
+    m_lockedGroups.clear();
+    if (m_thumbnailCell)
+        m_thumbnailCell->release();
+    if (m_textCell)
+        m_textCell->release();
 }
 
 void MBPreviewController::generateSelectionStripes()
 {
-    selectionStripes[0] = GetDefaultImage(StripesImage);
-    selectionStripes[1] = GetDefaultImage(StripesSmallImage);
-    selectionStripes[2] = GetDefaultImage(StripeLongImage);
+    m_selectionStripes[0] = GetDefaultImage(StripesImage);
+    m_selectionStripes[1] = GetDefaultImage(StripesSmallImage);
+    m_selectionStripes[2] = GetDefaultImage(StripeLongImage);
 }
 
 int MBPreviewController::nObjects(ColumnListView* view)
 {
-    return int(view ? displayFiles.size() : dragSavedItems.size());
+    return int(view ? m_displayFiles.size() : m_dragSavedItems.size());
 }
 
 Object* MBPreviewController::object(ColumnListView* view, int index)
 {
     if (index < 0)
         return nullptr;
-    if (!view && index < int(dragSavedItems.size()))
-        return dragSavedItems[size_t(index)]->retain();
-    if (index >= int(displayFiles.size()))
+    if (!view && index < int(m_dragSavedItems.size()))
+        return m_dragSavedItems[size_t(index)]->retain();
+    if (index >= int(m_displayFiles.size()))
         return nullptr;
-    return displayFiles[size_t(index)]->retain();
+    return m_displayFiles[size_t(index)]->retain();
 }
 
 MediaBrowserFile* MBPreviewController::getFileAtIndex(int index)
 {
-    dataLock.lock();
+    m_dataLock.lock();
     MediaBrowserFile* item = nullptr;
-    if (index >= 0 && index < int(displayFiles.size())) {
-        item = displayFiles[size_t(index)];
+    if (index >= 0 && index < int(m_displayFiles.size())) {
+        item = m_displayFiles[size_t(index)];
         item->retain();
     }
-    dataLock.unlock();
+    m_dataLock.unlock();
     return item;
 }
 

@@ -60,7 +60,7 @@ enum MBPreviewSortMode : int {
 
 // The preview grid's controller: which items the grid shows and in what order, and the data
 // source of its list view. The panel's views are made by whoever owns the controller and set
-// into the members below; those left null are passed over.
+// through the setters below; those left null are passed over.
 class MBPreviewController : public ColumnListSource,
                             public Listener,
                             public ApplicationRenderThreadPeriodical,
@@ -72,9 +72,9 @@ public:
     MBPreviewController(MBPreviewContentSources* sources, View* panelView);
     virtual ~MBPreviewController();
 
-    // The list view reads under the read lock of `dataLock`.
-    void lock() override { dataLock.lock(); }
-    void unlock() override { dataLock.unlock(); }
+    // The list view reads under the read lock of `m_dataLock`.
+    void lock() override { m_dataLock.lock(); }
+    void unlock() override { m_dataLock.unlock(); }
     // With a null view, the drag snapshot.
     int nObjects(ColumnListView*) override;
     // Retained for the caller; null outside the list (with a null view, the snapshot's item
@@ -193,7 +193,7 @@ public:
     // Retained, or null outside the list.
     virtual MediaBrowserFile* getFileAtIndex(int index);
 
-    // The cell size of the mode shown, from `zoom`; `zoom` is kept as that mode's value.
+    // The cell size of the mode shown, from `m_zoom`; `m_zoom` is kept as that mode's value.
     virtual void updateViewZoom();
     // Releases the lock and rebuilds the display list without keeping the selection.
     virtual void reset();
@@ -223,72 +223,75 @@ public:
     // The fold of the quick search: a-z and the Latin-1 small letters to their capitals.
     static String foldedForSearch(const String& text);
 
-    bool displayLastImportMode { false };
-    // Retained, in display order; under `dataLock`.
-    std::vector<MediaBrowserFile*> displayFiles;
-    // Retained: what a drag carries, read through a null list view.
-    std::vector<MediaBrowserFile*> dragSavedItems;
-    // URL ids of the selected items as of the last selection change; under `dataLock`.
-    std::set<int> selectedURLIDs;
-    // Rows of the folders list selected at the last full rebuild.
-    std::set<int> lastFolderSelection;
-    // Under `nextSelectionLock`.
-    std::set<int> nextSelectionURLIDs;
-    // Retained.
-    std::vector<MediaBrowserGroup*> lockedGroups;
-    int lockedGroupSorterID { 0 };
-    MBPreviewMediaKeeperMap previewKeepers;
-    MBPreviewMediaKeeperCache* keeperCache { nullptr };
-    ScrollView* scrollView { nullptr };
-    ColumnListView* listView { nullptr };
-    // Built-in images 101, 102 and 103; not owned.
-    Canvas* selectionStripes[3] { nullptr, nullptr, nullptr };
+    // The panel's views, made by whoever builds the panel (or a test) and set here; those
+    // left null are passed over. Not retained: they live in the panel's tree.
+    ColumnListView* listView() const { return m_listView; }
+    void setListView(ColumnListView* view) { m_listView = view; }
+    ScrollView* scrollView() const { return m_scrollView; }
+    void setScrollView(ScrollView* view) { m_scrollView = view; }
+    Slider* zoomSlider() const { return m_zoomSlider; }
+    void setZoomSlider(Slider* slider) { m_zoomSlider = slider; }
+    TextField* quickSearchField() const { return m_quickSearchField; }
+    void setQuickSearchField(TextField* field) { m_quickSearchField = field; }
     // Down: the inverse order.
-    Button* sortOrientationButton { nullptr };
-    Button* lockButton { nullptr };
+    Button* sortOrientationButton() const { return m_sortOrientationButton; }
+    void setSortOrientationButton(Button* button) { m_sortOrientationButton = button; }
     // Down: the grid shows the list cells. Both mode buttons share one exclusion group.
-    Button* textModeButton { nullptr };
-    Button* thumbnailModeButton { nullptr };
-    PopupButton* sortPopup { nullptr };
-    // Retained; the default cell of the list in thumbnail and in list mode.
-    MBPreviewCell* thumbnailCell { nullptr };
-    MBPreviewByTextCell* textCell { nullptr };
-    // The zoom of the mode shown, and the value each mode had when last shown; 0 to 1.
-    double zoom { 1.0 };
-    double thumbnailZoom { 1.0 };
-    double textZoom { 1.0 };
-    TextField* quickSearchField { nullptr };
-    Slider* zoomSlider { nullptr };
-    Button* fullScreenButton { nullptr };
-    Caption* statusCaption { nullptr };
-    CanvasView* zoomMaxIcon { nullptr };
-    CanvasView* zoomMinIcon { nullptr };
-    ProgressBar* progressBar { nullptr };
-    BoxView* topBar { nullptr };
-    BoxView* bottomBar { nullptr };
-    // Not retained: the views above live in its tree.
-    View* panelView { nullptr };
-    bool twoRowTopBar { false };
-    std::atomic<bool> needsRedraw { false };
-    // The wait icon's stopwatch.
-    double waitIconStart { 0.0 };
-    bool waitIconRestart { true };
-    int sortMode { SortByName };
-    bool showRejected { false };
-    bool dragInProgress { false };
-    // The drag snapshot, from the drag's start to its end; under `dataLock`. Retained.
-    MediaBrowserGroup* dragSavedLevel { nullptr };
-    std::set<int> dragSavedFolderSelection;
-    std::vector<MediaBrowserGroup*> dragSourceGroups;
-    std::set<int> dragSavedGridSelection;
-    std::set<int> dragSelectedURLIDs;
-    float dragScrollX { 0 };
-    float dragScrollY { 0 };
-    // The open question of "Move To Trash", retained; null when none.
-    MBMoveToTrashDialog* trashDialog { nullptr };
+    Button* thumbnailModeButton() const { return m_thumbnailModeButton; }
+    void setThumbnailModeButton(Button* button) { m_thumbnailModeButton = button; }
+    Button* textModeButton() const { return m_textModeButton; }
+    void setTextModeButton(Button* button) { m_textModeButton = button; }
+    Button* lockButton() const { return m_lockButton; }
+    void setLockButton(Button* button) { m_lockButton = button; }
+    // The default cells of the list in thumbnail and in list mode; the controller takes over
+    // one reference to each.
+    MBPreviewCell* thumbnailCell() const { return m_thumbnailCell; }
+    void setThumbnailCell(MBPreviewCell* cell) { m_thumbnailCell = cell; }
+    MBPreviewByTextCell* textCell() const { return m_textCell; }
+    void setTextCell(MBPreviewByTextCell* cell) { m_textCell = cell; }
+    // Views only the panel's builder makes.
+    PopupButton* sortPopup() const { return m_sortPopup; }
+    Button* fullScreenButton() const { return m_fullScreenButton; }
+    Caption* statusCaption() const { return m_statusCaption; }
+    ProgressBar* progressBar() const { return m_progressBar; }
+    BoxView* topBar() const { return m_topBar; }
+    BoxView* bottomBar() const { return m_bottomBar; }
+    bool twoRowTopBar() const { return m_twoRowTopBar; }
+    // Built-in images 101, 102 and 103 (0 to 2); not owned.
+    Canvas* selectionStripe(int index) const { return m_selectionStripes[index]; }
 
-    RWLock dataLock;
-    RWLock nextSelectionLock;
+    // What the grid shows and how. The setters change the value only: calibrate() or
+    // updateViewZoom() applies it.
+    int sortMode() const { return m_sortMode; }
+    void setSortMode(int mode) { m_sortMode = mode; }
+    bool showRejected() const { return m_showRejected; }
+    void setShowRejected(bool show) { m_showRejected = show; }
+    // The zoom of the mode shown, and the value each mode had when last shown; 0 to 1.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom) { m_zoom = zoom; }
+    double thumbnailZoom() const { return m_thumbnailZoom; }
+    double textZoom() const { return m_textZoom; }
+    void setTextZoom(double zoom) { m_textZoom = zoom; }
+    bool displayLastImportMode() const { return m_displayLastImportMode; }
+    // The groups shown while the lock button is down; the controller takes over one reference
+    // to each, and releases those it had.
+    const std::vector<MediaBrowserGroup*>& lockedGroups() const { return m_lockedGroups; }
+    void setLockedGroups(std::vector<MediaBrowserGroup*> groups) { m_lockedGroups = std::move(groups); }
+    int lockedGroupSorterID() const { return m_lockedGroupSorterID; }
+
+    // The controller's own state, for the cells and for checks. Retained, in display order;
+    // read under `dataLock()`.
+    const std::vector<MediaBrowserFile*>& displayFiles() const { return m_displayFiles; }
+    // Shared with the cells, which keep the previews of the items they draw.
+    MBPreviewMediaKeeperMap& previewKeepers() { return m_previewKeepers; }
+    // Under `nextSelectionLock()`.
+    const std::set<int>& nextSelectionURLIDs() const { return m_nextSelectionURLIDs; }
+    bool dragInProgress() const { return m_dragInProgress; }
+    const std::vector<MediaBrowserGroup*>& dragSourceGroups() const { return m_dragSourceGroups; }
+    const std::set<int>& dragSelectedURLIDs() const { return m_dragSelectedURLIDs; }
+    RWLock& dataLock() { return m_dataLock; }
+    RWLock& nextSelectionLock() { return m_nextSelectionLock; }
+
 
 private:
     struct Gathering;
@@ -345,6 +348,73 @@ private:
     void buildGrid(Rectangle frame);
 
     MBPreviewContentSources* m_sources;
+
+    bool m_displayLastImportMode { false };
+    // Retained, in display order; under `m_dataLock`.
+    std::vector<MediaBrowserFile*> m_displayFiles;
+    // Retained: what a drag carries, read through a null list view.
+    std::vector<MediaBrowserFile*> m_dragSavedItems;
+    // URL ids of the selected items as of the last selection change; under `m_dataLock`.
+    std::set<int> m_selectedURLIDs;
+    // Rows of the folders list selected at the last full rebuild.
+    std::set<int> m_lastFolderSelection;
+    // Under `m_nextSelectionLock`.
+    std::set<int> m_nextSelectionURLIDs;
+    // Retained.
+    std::vector<MediaBrowserGroup*> m_lockedGroups;
+    int m_lockedGroupSorterID { 0 };
+    MBPreviewMediaKeeperMap m_previewKeepers;
+    MBPreviewMediaKeeperCache* m_keeperCache { nullptr };
+    ScrollView* m_scrollView { nullptr };
+    ColumnListView* m_listView { nullptr };
+    // Built-in images 101, 102 and 103; not owned.
+    Canvas* m_selectionStripes[3] { nullptr, nullptr, nullptr };
+    // Down: the inverse order.
+    Button* m_sortOrientationButton { nullptr };
+    Button* m_lockButton { nullptr };
+    // Down: the grid shows the list cells. Both mode buttons share one exclusion group.
+    Button* m_textModeButton { nullptr };
+    Button* m_thumbnailModeButton { nullptr };
+    PopupButton* m_sortPopup { nullptr };
+    // Retained; the default cell of the list in thumbnail and in list mode.
+    MBPreviewCell* m_thumbnailCell { nullptr };
+    MBPreviewByTextCell* m_textCell { nullptr };
+    // The zoom of the mode shown, and the value each mode had when last shown; 0 to 1.
+    double m_zoom { 1.0 };
+    double m_thumbnailZoom { 1.0 };
+    double m_textZoom { 1.0 };
+    TextField* m_quickSearchField { nullptr };
+    Slider* m_zoomSlider { nullptr };
+    Button* m_fullScreenButton { nullptr };
+    Caption* m_statusCaption { nullptr };
+    CanvasView* m_zoomMaxIcon { nullptr };
+    CanvasView* m_zoomMinIcon { nullptr };
+    ProgressBar* m_progressBar { nullptr };
+    BoxView* m_topBar { nullptr };
+    BoxView* m_bottomBar { nullptr };
+    // Not retained: the views above live in its tree.
+    View* m_panelView { nullptr };
+    bool m_twoRowTopBar { false };
+    std::atomic<bool> m_needsRedraw { false };
+    // The wait icon's stopwatch.
+    double m_waitIconStart { 0.0 };
+    bool m_waitIconRestart { true };
+    int m_sortMode { SortByName };
+    bool m_showRejected { false };
+    bool m_dragInProgress { false };
+    // The drag snapshot, from the drag's start to its end; under `m_dataLock`. Retained.
+    MediaBrowserGroup* m_dragSavedLevel { nullptr };
+    std::set<int> m_dragSavedFolderSelection;
+    std::vector<MediaBrowserGroup*> m_dragSourceGroups;
+    std::set<int> m_dragSavedGridSelection;
+    std::set<int> m_dragSelectedURLIDs;
+    float m_dragScrollX { 0 };
+    float m_dragScrollY { 0 };
+    // The open question of "Move To Trash", retained; null when none.
+    MBMoveToTrashDialog* m_trashDialog { nullptr };
+
+    RWLock m_dataLock;
+    RWLock m_nextSelectionLock;
 };
 
 } // namespace orvel

@@ -5,6 +5,8 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/NaturalSort.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -14,7 +16,6 @@
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/ScrollView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
 
@@ -53,23 +54,23 @@ String MBPreviewController::foldedForSearch(const String& text)
 
 void MBPreviewController::setDropFlagsForKeywordsOnly()
 {
-    if (!listView)
+    if (!m_listView)
         return;
     std::vector<ObjectTypeID> types;
-    for (auto& [type, flags] : listView->dropFlags)
+    for (auto& [type, flags] : m_listView->dropFlags)
         types.push_back(type);
     for (ObjectTypeID type : types)
-        listView->setTableDropFlags(type, 0);
-    listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
+        m_listView->setTableDropFlags(type, 0);
+    m_listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
 }
 
 void MBPreviewController::updateSortMode()
 {
-    if (!listView)
+    if (!m_listView)
         return;
-    if (sortMode == SortManually) {
-        listView->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 0x20);
-        listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
+    if (m_sortMode == SortManually) {
+        m_listView->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 0x20);
+        m_listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
     } else {
         setDropFlagsForKeywordsOnly();
     }
@@ -77,22 +78,22 @@ void MBPreviewController::updateSortMode()
 
 void MBPreviewController::setNextCalibrateSelection(const std::vector<Object*>& items)
 {
-    nextSelectionLock.writeLock();
+    m_nextSelectionLock.writeLock();
     for (Object* object : items)
-        nextSelectionURLIDs.insert(static_cast<MediaBrowserFile*>(object)->urlID());
-    nextSelectionLock.writeUnlock();
+        m_nextSelectionURLIDs.insert(static_cast<MediaBrowserFile*>(object)->urlID());
+    m_nextSelectionLock.writeUnlock();
 }
 
 void MBPreviewController::setDisplayLastImportMode(bool lastImport)
 {
-    displayLastImportMode = lastImport;
-    if (!lockButton)
+    m_displayLastImportMode = lastImport;
+    if (!m_lockButton)
         return;
-    lockButton->enabled = !lastImport;
-    lockButton->refresh(false);
+    m_lockButton->enabled = !lastImport;
+    m_lockButton->refresh(false);
     // Raising the button sends its message, which releases the lock.
-    if (lastImport && lockButton->isDown())
-        lockButton->setDown(false, true);
+    if (lastImport && m_lockButton->isDown())
+        m_lockButton->setDown(false, true);
 }
 
 void MBPreviewController::prepareRequestedMetadata(MediaBrowserLibrary* catalogue, bool recursive,
@@ -153,7 +154,7 @@ void MBPreviewController::calibrateFiles(Gathering& gathering, MediaBrowserLibra
     MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
     for (auto& [urlID, item] : files) {
         bool handled = gathering.handled.count(urlID) > 0;
-        if (!showRejected && item->rate < 0) {
+        if (!m_showRejected && item->rate < 0) {
             if (!handled) {
                 ++gathering.rejected;
                 gathering.handled.insert(urlID);
@@ -186,7 +187,7 @@ void MBPreviewController::calibrateFiles(Gathering& gathering, MediaBrowserLibra
         if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
             ++gathering.typeCounts[item->mediaType];
         item->retain();
-        displayFiles.push_back(item);
+        m_displayFiles.push_back(item);
     }
 }
 
@@ -194,12 +195,12 @@ void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary
     const std::vector<MediaBrowserGroup*>& groups, std::set<int>& folderRows, MediaBrowserGroup* currentLevel,
     bool searchActive)
 {
-    if (displayLastImportMode) {
+    if (m_displayLastImportMode) {
         calibrateFiles(gathering, catalogue, false, catalogue->itsLastImportFiles(), nullptr);
         return;
     }
-    if (!lockedGroups.empty()) {
-        for (MediaBrowserGroup* group : lockedGroups)
+    if (!m_lockedGroups.empty()) {
+        for (MediaBrowserGroup* group : m_lockedGroups)
             calibrateFiles(gathering, catalogue, true, group->files(), group);
         return;
     }
@@ -215,14 +216,14 @@ void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary
 void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
 {
     int sorterID = 0;
-    if (displayLastImportMode)
+    if (m_displayLastImportMode)
         sorterID = 0;
-    else if (!lockedGroups.empty())
-        sorterID = lockedGroupSorterID;
+    else if (!m_lockedGroups.empty())
+        sorterID = m_lockedGroupSorterID;
     else if (selectedLevel)
         sorterID = selectedLevel->gragGroupSorterID();
-    int counter = int(displayFiles.size());
-    for (MediaBrowserFile* item : displayFiles) {
+    int counter = int(m_displayFiles.size());
+    for (MediaBrowserFile* item : m_displayFiles) {
         auto position = item->manualPositions.find(sorterID);
         item->manualSortPosition = position != item->manualPositions.end() ? position->second : counter;
         ++counter;
@@ -236,23 +237,32 @@ void MBPreviewController::sortDisplayFiles()
         compareDisplayFilesByType, compareDisplayFilesByCodec, compareDisplayFilesBySurfaceSize,
         compareDisplayFilesByFileSize, compareDisplayFilesByDuration, compareDisplayFilesByCreationDate,
         compareDisplayFilesByModifDate, compareDisplayFilesByRate, compareDisplayFilesByPath };
-    if (sortMode < 0 || sortMode > SortByPath)
+    if (m_sortMode < 0 || m_sortMode > SortByPath)
         return;
-    Compare compare = comparisons[sortMode];
-    bool inverse = sortMode != SortManually && sortOrientationButton && sortOrientationButton->isDown();
+    Compare compare = comparisons[m_sortMode];
+    bool inverse = m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
+    // Names and paths through sort keys made once per item: the same order as their comparisons,
+    // without reaching every item's text again at each step of the sort.
+    if (m_sortMode == SortByName || m_sortMode == SortByPath) {
+        bool byName = m_sortMode == SortByName;
+        sortNaturally(m_displayFiles,
+            [byName](const MediaBrowserFile* file) -> const String& { return byName ? file->sortName() : file->url(); },
+            inverse);
+        return;
+    }
     // The date orders are not strict when dates are partly unknown: a stable merge sort
     // stays within the list whatever the comparison answers, where std::sort may not.
     if (inverse)
-        std::stable_sort(displayFiles.begin(), displayFiles.end(),
+        std::stable_sort(m_displayFiles.begin(), m_displayFiles.end(),
             [compare](const MediaBrowserFile* a, const MediaBrowserFile* b) { return compare(b, a); });
     else
-        std::stable_sort(displayFiles.begin(), displayFiles.end(), compare);
+        std::stable_sort(m_displayFiles.begin(), m_displayFiles.end(), compare);
 }
 
 String MBPreviewController::summaryText(const Gathering& gathering) const
 {
     auto number = [](int value) { return std::to_string(value); };
-    int size = int(displayFiles.size());
+    int size = int(m_displayFiles.size());
     std::string text = number(size) + " " + tableText(size == 1 ? 123 : 67).asCString();
     if (gathering.rejected != 0)
         text += " / " + number(gathering.rejected) + " " + tableText(447).asCString();
@@ -346,12 +356,12 @@ void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
     m_sources->gradConditions(gathering.conditions);
     gathering.searchActive = !gathering.conditions.empty() && !gathering.conditions.front().Conditions.empty();
 
-    bool changed = folderRows != lastFolderSelection;
+    bool changed = folderRows != m_lastFolderSelection;
     if (onlyIfChanged && !changed && !gathering.searchActive) {
         m_sources->displayListChanged();
         return;
     }
-    if (dragInProgress && sortMode == SortManually)
+    if (m_dragInProgress && m_sortMode == SortManually)
         setDropFlagsForKeywordsOnly();
     MediaBrowserLibrary::unneedAllPreviews();
     rebuild(gathering, folderRows, changed, keepSelection, currentLevel.group, selectedLevel.group);
@@ -373,37 +383,37 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         ReadLockHold thesaurusHold(MBThesaurus::defaultThesaurus()->treeLock);
 
         std::set<MediaBrowserFile*> selectedBefore;
-        if (keepSelection && listView) {
+        if (keepSelection && m_listView) {
             std::set<int> indices;
-            listView->getMultiSelection(indices);
-            ReadLockHold dataHold(dataLock);
+            m_listView->getMultiSelection(indices);
+            ReadLockHold dataHold(m_dataLock);
             for (int index : indices) {
-                if (index >= 0 && index < int(displayFiles.size()))
-                    selectedBefore.insert(displayFiles[size_t(index)]);
+                if (index >= 0 && index < int(m_displayFiles.size()))
+                    selectedBefore.insert(m_displayFiles[size_t(index)]);
             }
         }
-        if (changed && lockedGroups.empty()) {
-            if (listView)
-                listView->deselectAll();
-            if (scrollView)
-                scrollView->scrollTo(0, 0);
+        if (changed && m_lockedGroups.empty()) {
+            if (m_listView)
+                m_listView->deselectAll();
+            if (m_scrollView)
+                m_scrollView->scrollTo(0, 0);
         }
 
-        WriteLockHold dataHold(dataLock);
-        lastFolderSelection = folderRows;
+        WriteLockHold dataHold(m_dataLock);
+        m_lastFolderSelection = folderRows;
         // The replaced items stay alive until the end: `selectedBefore` compares addresses.
-        released.items.swap(displayFiles);
+        released.items.swap(m_displayFiles);
         std::vector<MediaBrowserGroup*> groups = m_sources->groups();
         for (int type = 0; type < mediaTypeCount; ++type)
             gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
-        if (quickSearchField)
-            gathering.search = foldedForSearch(quickSearchField->stringValue(0));
+        if (m_quickSearchField)
+            gathering.search = foldedForSearch(m_quickSearchField->stringValue(0));
         released.scratch = new Dictionary;
         released.scratch->retain();
         gathering.scratch = released.scratch;
-        WriteLockHold nextSelectionHold(nextSelectionLock);
+        WriteLockHold nextSelectionHold(m_nextSelectionLock);
         std::set<int> nextSelection;
-        nextSelection.swap(nextSelectionURLIDs);
+        nextSelection.swap(m_nextSelectionURLIDs);
 
         if (catalogue) {
             std::set<int> rows = folderRows;
@@ -411,12 +421,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
                 preloadMetadata(gathering, catalogue, groups, rows, currentLevel);
             gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
         }
-        if (sortMode == SortManually)
+        if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);
         sortDisplayFiles();
 
-        for (int position = 0; position < int(displayFiles.size()); ++position) {
-            MediaBrowserFile* item = displayFiles[size_t(position)];
+        for (int position = 0; position < int(m_displayFiles.size()); ++position) {
+            MediaBrowserFile* item = m_displayFiles[size_t(position)];
             bool wanted = keepSelection ? selectedBefore.count(item) > 0 : nextSelection.count(item->urlID()) > 0;
             if (!wanted)
                 continue;
@@ -427,14 +437,14 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         m_sources->displayTitleMessage(summaryText(gathering), 0);
     }
 
-    if (listView) {
+    if (m_listView) {
         if (scrollIndex < 0) {
             if (keepSelection)
-                listView->deselectAll();
+                m_listView->deselectAll();
         } else {
-            listView->setMultiSelection(newSelection);
+            m_listView->setMultiSelection(newSelection);
             if (!keepSelection)
-                listView->scrollToIndex(scrollIndex);
+                m_listView->scrollToIndex(scrollIndex);
         }
     }
 }
@@ -443,10 +453,10 @@ void MBPreviewController::preloadMetadata(Gathering& gathering, MediaBrowserLibr
     const std::vector<MediaBrowserGroup*>& groups, std::set<int> rows, MediaBrowserGroup* currentLevel)
 {
     std::set<int> missing;
-    if (displayLastImportMode) {
+    if (m_displayLastImportMode) {
         prepareRequestedMetadata(catalogue, false, &catalogue->itsLastImportFiles(), nullptr, missing);
-    } else if (!lockedGroups.empty()) {
-        for (MediaBrowserGroup* group : lockedGroups)
+    } else if (!m_lockedGroups.empty()) {
+        for (MediaBrowserGroup* group : m_lockedGroups)
             prepareRequestedMetadata(catalogue, true, &group->files(), group, missing);
     } else {
         dropSearchedSmartGroup(groups, rows, gathering.searchActive);

@@ -53,6 +53,23 @@ void setMediaOrientation(MediaServer* server, MediaBrowserFile* item)
     media->release();
 }
 
+// The item's record goes to the metadata store with the item's orientation, and the item keeps
+// that record: a later rating copies the item's record, so a stale one would store the old
+// orientation again. Under the catalogue's exclusive lock.
+void storeOrientation(MediaBrowserFile* item)
+{
+    MBMetadata* metadata = item->getFileMetadata();
+    if (!metadata)
+        return;
+    MBMetadata* copy = metadata->duplicate();
+    copy->orientation = item->orientation;
+    copy->retain();
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->setMetadataForURL(item->urlID(), copy);
+    item->setMetadata(copy);
+    copy->release();
+}
+
 } // namespace
 
 std::vector<MediaBrowserFile*> MBPreviewController::selectedItemsNoLock(ColumnListView* view)
@@ -62,8 +79,8 @@ std::vector<MediaBrowserFile*> MBPreviewController::selectedItemsNoLock(ColumnLi
         view->getMultiSelection(indices);
     std::vector<MediaBrowserFile*> items;
     for (int index : indices) {
-        if (index >= 0 && index < int(displayFiles.size()))
-            items.push_back(displayFiles[size_t(index)]);
+        if (index >= 0 && index < int(m_displayFiles.size()))
+            items.push_back(m_displayFiles[size_t(index)]);
     }
     return items;
 }
@@ -81,7 +98,7 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
     record->setObject("stars", new Integer(value));
 
     std::vector<MediaBrowserFile*> changed;
-    dataLock.lock();
+    m_dataLock.lock();
     // The ratings change: the catalogue's write side, inside the item list's read side.
     if (catalogue)
         catalogue->lock(true);
@@ -99,15 +116,15 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
     }
     if (catalogue)
         catalogue->unlock(true);
-    dataLock.unlock();
+    m_dataLock.unlock();
 
     rateChangedForFiles(changed);
     UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, this);
     record->release();
     if (catalogue)
         catalogue->setDirty();
-    if (listView)
-        listView->refresh(false);
+    if (m_listView)
+        m_listView->refresh(false);
 }
 
 int MBPreviewController::orientationAfter(int orientation, int command)
@@ -138,9 +155,10 @@ void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
     if (catalogue)
         record->setObject("library", catalogue);
 
-    dataLock.lock();
+    m_dataLock.lock();
+    // The items take new records: the catalogue's write side, inside the item list's read side.
     if (catalogue)
-        catalogue->lock(false);
+        catalogue->lock(true);
     for (MediaBrowserFile* item : selectedItemsNoLock(view)) {
         auto* entry = new Dictionary;
         entry->setObject("clip", item);
@@ -157,27 +175,20 @@ void MBPreviewController::applyRotateFunction(ColumnListView* view, int command)
         } else {
             item->orientation = orientationAfter(item->orientation, command);
         }
-        if (MBMetadata* metadata = item->getFileMetadata()) {
-            MBMetadata* copy = metadata->duplicate();
-            copy->orientation = item->orientation;
-            copy->retain();
-            if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-                store->setMetadataForURL(item->urlID(), copy);
-            copy->release();
-        }
+        storeOrientation(item);
         setMediaOrientation(server, item);
         entry->setObject("newO", new Integer(item->orientation));
     }
     if (catalogue)
-        catalogue->unlock(false);
-    dataLock.unlock();
+        catalogue->unlock(true);
+    m_dataLock.unlock();
 
     UndoManager::addAction("_MediaLibrary_", tableText(464), orientationKind, record, this);
     record->release();
     if (catalogue)
         catalogue->setDirty();
-    if (listView)
-        listView->refresh(false);
+    if (m_listView)
+        m_listView->refresh(false);
 }
 
 void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
@@ -185,6 +196,7 @@ void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
     MediaServer* server = MediaServer::server();
     MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
         item->orientation = entry->objectAsInt(undo ? "oldO" : "newO", 0);
+        storeOrientation(item);
         setMediaOrientation(server, item);
         item->release();
     });
@@ -194,10 +206,10 @@ void MBPreviewController::undoRedoOrientation(bool undo, Dictionary* record)
 std::vector<String> MBPreviewController::selectedURLs()
 {
     std::vector<String> urls;
-    dataLock.lock();
-    for (MediaBrowserFile* item : selectedItemsNoLock(listView))
+    m_dataLock.lock();
+    for (MediaBrowserFile* item : selectedItemsNoLock(m_listView))
         urls.push_back(item->url());
-    dataLock.unlock();
+    m_dataLock.unlock();
     return urls;
 }
 
@@ -222,10 +234,10 @@ void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
     MediaServer* server = MediaServer::server();
-    dataLock.lock();
+    m_dataLock.lock();
     if (catalogue)
         catalogue->lock(false);
-    for (MediaBrowserFile* item : selectedItemsNoLock(listView)) {
+    for (MediaBrowserFile* item : selectedItemsNoLock(m_listView)) {
         String volume;
         File::extractVolumeName(item->url(), volume);
         if (server && File::volumeMounted(volume))
@@ -233,26 +245,26 @@ void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)
     }
     if (catalogue)
         catalogue->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
 
     // Every shown preview is asked for again.
-    dataLock.writeLock();
-    for (auto& [urlID, keeper] : previewKeepers)
+    m_dataLock.writeLock();
+    for (auto& [urlID, keeper] : m_previewKeepers)
         keeper.discard();
-    previewKeepers.clear();
-    dataLock.writeUnlock();
-    if (listView)
-        listView->refresh(false);
+    m_previewKeepers.clear();
+    m_dataLock.writeUnlock();
+    if (m_listView)
+        m_listView->refresh(false);
     m_sources->metadataFieldsRefresh();
 }
 
 void MBPreviewController::findSimilarFiles()
 {
     GetCurrentLibraryAutoRelease current;
-    dataLock.lock();
+    m_dataLock.lock();
     if (current.library)
         current.library->lock(false);
-    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
+    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(m_listView);
     bool found = !items.empty();
     int type = 0;
     String codec;
@@ -271,7 +283,7 @@ void MBPreviewController::findSimilarFiles()
     }
     if (current.library)
         current.library->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
     if (found)
         m_sources->findSimilarFiles(type, codec, size, width, height, duration);
 }
@@ -280,14 +292,14 @@ void MBPreviewController::newGroupWithSelection()
 {
     GetCurrentLibraryAutoRelease current;
     std::vector<Object*> items;
-    dataLock.lock();
+    m_dataLock.lock();
     if (current.library)
         current.library->lock(false);
-    for (MediaBrowserFile* item : selectedItemsNoLock(listView))
+    for (MediaBrowserFile* item : selectedItemsNoLock(m_listView))
         items.push_back(item->retain());
     if (current.library)
         current.library->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
     if (!items.empty())
         m_sources->newGroupWithItems(items);
     for (Object* item : items)
@@ -308,13 +320,13 @@ void MBPreviewController::setClipWebExportOptions()
     GetCurrentLibraryAutoRelease current;
     if (!current.library)
         return;
-    dataLock.lock();
+    m_dataLock.lock();
     current.library->lock(false);
-    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
+    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(m_listView);
     if (!items.empty())
         m_sources->setClipWebExportOptions(current.library, items.front());
     current.library->unlock(false);
-    dataLock.unlock();
+    m_dataLock.unlock();
 }
 
 } // namespace orvel

@@ -39,92 +39,92 @@ void MBPreviewController::notifyDragWillStart(ColumnListView*)
 {
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
-    dragInProgress = true;
+    m_dragInProgress = true;
 
     m_sources->lockFolders();
-    if (dragSavedLevel)
-        dragSavedLevel->release();
-    dragSavedLevel = m_sources->currentLevel();
+    if (m_dragSavedLevel)
+        m_dragSavedLevel->release();
+    m_dragSavedLevel = m_sources->currentLevel();
     m_sources->unlockFolders();
 
-    dataLock.writeLock();
-    dragSavedFolderSelection.clear();
-    m_sources->folderSelection(dragSavedFolderSelection);
-    releaseAll(dragSourceGroups);
+    m_dataLock.writeLock();
+    m_dragSavedFolderSelection.clear();
+    m_sources->folderSelection(m_dragSavedFolderSelection);
+    releaseAll(m_dragSourceGroups);
     if (catalogue)
         catalogue->lock(false);
-    if (!lockedGroups.empty()) {
-        dragSourceGroups = lockedGroups;
-    } else if (dragSavedFolderSelection.empty()) {
-        if (dragSavedLevel)
-            dragSourceGroups.push_back(dragSavedLevel);
+    if (!m_lockedGroups.empty()) {
+        m_dragSourceGroups = m_lockedGroups;
+    } else if (m_dragSavedFolderSelection.empty()) {
+        if (m_dragSavedLevel)
+            m_dragSourceGroups.push_back(m_dragSavedLevel);
     } else {
         std::vector<MediaBrowserGroup*> listed = m_sources->groups();
-        for (int row : dragSavedFolderSelection) {
+        for (int row : m_dragSavedFolderSelection) {
             if (row >= 0 && row < int(listed.size()) && listed[size_t(row)])
-                dragSourceGroups.push_back(listed[size_t(row)]);
+                m_dragSourceGroups.push_back(listed[size_t(row)]);
         }
     }
-    for (MediaBrowserGroup* group : dragSourceGroups)
+    for (MediaBrowserGroup* group : m_dragSourceGroups)
         group->retain();
     if (catalogue)
         catalogue->unlock(false);
 
-    releaseAll(dragSavedItems);
-    dragSavedItems = displayFiles;
-    dragSavedGridSelection.clear();
-    if (listView)
-        listView->getMultiSelection(dragSavedGridSelection);
-    dragSelectedURLIDs.clear();
-    for (size_t i = 0; i < dragSavedItems.size(); ++i) {
-        dragSavedItems[i]->retain();
-        if (dragSavedGridSelection.count(int(i)))
-            dragSelectedURLIDs.insert(dragSavedItems[i]->urlID());
+    releaseAll(m_dragSavedItems);
+    m_dragSavedItems = m_displayFiles;
+    m_dragSavedGridSelection.clear();
+    if (m_listView)
+        m_listView->getMultiSelection(m_dragSavedGridSelection);
+    m_dragSelectedURLIDs.clear();
+    for (size_t i = 0; i < m_dragSavedItems.size(); ++i) {
+        m_dragSavedItems[i]->retain();
+        if (m_dragSavedGridSelection.count(int(i)))
+            m_dragSelectedURLIDs.insert(m_dragSavedItems[i]->urlID());
     }
-    dataLock.writeUnlock();
+    m_dataLock.writeUnlock();
 
-    if (scrollView)
-        scrollView->scrollCoords(dragScrollX, dragScrollY);
+    if (m_scrollView)
+        m_scrollView->scrollCoords(m_dragScrollX, m_dragScrollY);
 }
 
 void MBPreviewController::notifyDragDidEnd(ColumnListView*, bool aborted)
 {
-    if (!dragInProgress)
+    if (!m_dragInProgress)
         return;
     m_sources->lockFolders();
-    if (dragSavedLevel) {
-        if (aborted && lockedGroups.empty())
-            m_sources->setFolderLevel(dragSavedLevel);
-        dragSavedLevel->release();
-        dragSavedLevel = nullptr;
+    if (m_dragSavedLevel) {
+        if (aborted && m_lockedGroups.empty())
+            m_sources->setFolderLevel(m_dragSavedLevel);
+        m_dragSavedLevel->release();
+        m_dragSavedLevel = nullptr;
     }
     m_sources->unlockFolders();
 
     if (aborted) {
-        if (lockedGroups.empty())
-            m_sources->setFolderSelection(dragSavedFolderSelection);
-        if (listView)
-            listView->setMultiSelection(dragSavedGridSelection);
-        dataLock.writeLock();
+        if (m_lockedGroups.empty())
+            m_sources->setFolderSelection(m_dragSavedFolderSelection);
+        if (m_listView)
+            m_listView->setMultiSelection(m_dragSavedGridSelection);
+        m_dataLock.writeLock();
         // The rebuild that follows sees no change of the folders' selection.
-        if (lockedGroups.empty())
-            lastFolderSelection = dragSavedFolderSelection;
-        releaseAll(displayFiles);
-        displayFiles.swap(dragSavedItems);
-        dataLock.writeUnlock();
-        if (scrollView)
-            scrollView->scrollTo(dragScrollX, dragScrollY);
+        if (m_lockedGroups.empty())
+            m_lastFolderSelection = m_dragSavedFolderSelection;
+        releaseAll(m_displayFiles);
+        m_displayFiles.swap(m_dragSavedItems);
+        m_dataLock.writeUnlock();
+        if (m_scrollView)
+            m_scrollView->scrollTo(m_dragScrollX, m_dragScrollY);
     }
-    dataLock.writeLock();
-    releaseAll(dragSourceGroups);
-    dataLock.writeUnlock();
+    m_dataLock.writeLock();
+    releaseAll(m_dragSourceGroups);
+    m_dataLock.writeUnlock();
     if (!aborted)
         calibrate(false, true);
-    if (sortMode == SortManually && listView) {
-        listView->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 0x20);
-        listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
+    if (m_sortMode == SortManually && m_listView) {
+        m_listView->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 0x20);
+        m_listView->setTableDropFlags(MBThesaurusEntry::classTypeAsID(), 2);
     }
-    dragInProgress = false;
+    m_dragInProgress = false;
 }
 
 void MBPreviewController::objectsDropped(ColumnListView*, int, const std::vector<Object*>& objects, int dropFlags,
@@ -141,11 +141,11 @@ void MBPreviewController::objectsCopySelection(ColumnListView* view)
     if (!catalogue)
         return;
     catalogue->lock(false);
-    dataLock.lock();
+    m_dataLock.lock();
     Dictionary* descriptor = catalogue->generateMetadataIDtoStringDict();
     auto* copies = new List;
     copies->retain();
-    for (MediaBrowserFile* item : selectedItemsNoLock(view ? view : listView)) {
+    for (MediaBrowserFile* item : selectedItemsNoLock(view ? view : m_listView)) {
         MediaBrowserFile* copy = item->duplicate();
         copy->setMetadataSourceDescriptor(descriptor);
         copies->add(copy);
@@ -155,7 +155,7 @@ void MBPreviewController::objectsCopySelection(ColumnListView* view)
     copies->release();
     if (descriptor)
         descriptor->release();
-    dataLock.unlock();
+    m_dataLock.unlock();
     catalogue->unlock(false);
 }
 

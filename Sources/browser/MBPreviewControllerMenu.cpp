@@ -176,7 +176,7 @@ bool MBPreviewController::notifyUpdateMenuItem(ColumnListView*, int, MenuItem* m
         menuItem->enabled = false;
         return true;
     }
-    int selected = listView ? listView->nSelected() : 0;
+    int selected = m_listView ? m_listView->nSelected() : 0;
     menuItem->enabled = needsExactlyOne(menuItem->menuID) ? selected == 1 : selected > 0;
     return true;
 }
@@ -190,11 +190,11 @@ bool MBPreviewController::notifyHandleMenuMessage(ColumnListView*, int, int id, 
         return true;
     }
     if (id <= OneStar && id >= FiveStars) {
-        applyStarsToSelection(listView, OneStar - id + 1);
+        applyStarsToSelection(m_listView, OneStar - id + 1);
         return true;
     }
     if ((id <= RotateClockwise && id >= VerticalSymmetry) || id == DefaultOrientation) {
-        applyRotateFunction(listView, id);
+        applyRotateFunction(m_listView, id);
         return true;
     }
     switch (id) {
@@ -211,13 +211,13 @@ bool MBPreviewController::notifyHandleMenuMessage(ColumnListView*, int, int id, 
     case RemoveFromCatalog: removeSelectionFromCatalog(); break;
     case FindSimilarFiles: findSimilarFiles(); break;
     case Slideshow: createSlideShow(); break;
-    case NoRate: applyStarsToSelection(listView, 0); break;
+    case NoRate: applyStarsToSelection(m_listView, 0); break;
     case Reject:
-        applyStarsToSelection(listView, -1);
+        applyStarsToSelection(m_listView, -1);
         calibrate(false, true);
         break;
     case DoNotReject:
-        applyStarsToSelection(listView, clearRejection);
+        applyStarsToSelection(m_listView, clearRejection);
         calibrate(false, true);
         break;
     case MoveToTrash: askToMoveSelectionToTrash(); break;
@@ -231,17 +231,17 @@ RootView* MBPreviewController::dialogRoot()
 {
     if (RootView* root = m_sources->dialogRoot())
         return root;
-    return listView ? listView->rootView() : nullptr;
+    return m_listView ? m_listView->rootView() : nullptr;
 }
 
 List* MBPreviewController::selectedItemList()
 {
     auto* items = new List;
     items->retain();
-    dataLock.lock();
-    for (MediaBrowserFile* selected : selectedItemsNoLock(listView))
+    m_dataLock.lock();
+    for (MediaBrowserFile* selected : selectedItemsNoLock(m_listView))
         items->add(selected);
-    dataLock.unlock();
+    m_dataLock.unlock();
     return items;
 }
 
@@ -290,34 +290,34 @@ void MBPreviewController::removeSelectionFromCatalog()
 
 void MBPreviewController::askToMoveSelectionToTrash()
 {
-    dataLock.lock();
-    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(listView);
-    dataLock.unlock();
+    m_dataLock.lock();
+    std::vector<MediaBrowserFile*> items = selectedItemsNoLock(m_listView);
+    m_dataLock.unlock();
     RootView* root = dialogRoot();
     // Nothing moves without the question, which needs somewhere to be shown.
     if (items.empty() || !root)
         return;
     closeTrashDialog();
-    trashDialog = new MBMoveToTrashDialog(root, this, items);
-    trashDialog->retain();
+    m_trashDialog = new MBMoveToTrashDialog(root, this, items);
+    m_trashDialog->retain();
 }
 
 void MBPreviewController::closeTrashDialog()
 {
-    if (!trashDialog)
+    if (!m_trashDialog)
         return;
-    trashDialog->forgetGrid();
-    trashDialog->close();
-    trashDialog->release();
-    trashDialog = nullptr;
+    m_trashDialog->forgetGrid();
+    m_trashDialog->close();
+    m_trashDialog->release();
+    m_trashDialog = nullptr;
 }
 
 void MBPreviewController::moveItemsToTrash(const std::vector<MediaBrowserFile*>& items, View* parent)
 {
-    if (trashDialog) {
-        trashDialog->forgetGrid();
-        trashDialog->release();
-        trashDialog = nullptr;
+    if (m_trashDialog) {
+        m_trashDialog->forgetGrid();
+        m_trashDialog->release();
+        m_trashDialog = nullptr;
     }
     std::vector<String> failures;
     std::vector<MediaBrowserFile*> trashed = MBMoveToTrash::trash(items, failures);

@@ -36,7 +36,7 @@ bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rec
     Canvas* star = GetDefaultImage(StarImage);
     if (!item || !star)
         return true;
-    bool listMode = textModeButton && textModeButton->isDown();
+    bool listMode = m_textModeButton && m_textModeButton->isDown();
     if (listMode)
         r = { r.left + 6, r.top + 1, r.right - 6, r.bottom - 1 };
     bool large = listMode ? r.bottom - r.top > 60 : r.right - r.left > 250;
@@ -87,8 +87,8 @@ bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rec
     // Recorded even when nothing changed, as the menu command does.
     UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, this);
     record->release();
-    if (listView)
-        listView->refresh(false);
+    if (m_listView)
+        m_listView->refresh(false);
     return false;
 }
 
@@ -118,7 +118,6 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         catalogue->setDirty();
     }
     m_sources->smartFoldersNeedUpdate(false);
-    m_sources->publishRatings(items);
     if (toWrite->length() > 0) {
         m_sources->metadataFieldsChanged();
         // Each write is a job of its own; they run one after another in the order made, so

@@ -21,16 +21,16 @@ void MBPreviewController::notifyDrawWillBegin(ColumnListView*)
     server->displayedLock.lock();
     server->displayedURLIDs.clear();
     server->displayedLock.unlock();
-    for (auto& [urlID, keeper] : previewKeepers)
+    for (auto& [urlID, keeper] : m_previewKeepers)
         keeper.inUse = false;
 }
 
 void MBPreviewController::notifyDrawDidEnd(ColumnListView*)
 {
-    if (keeperCache)
-        keeperCache->exportToPreviewKeepers(previewKeepers);
+    if (m_keeperCache)
+        m_keeperCache->exportToPreviewKeepers(m_previewKeepers);
     MediaServer* server = MediaServer::server();
-    for (auto entry = previewKeepers.begin(); entry != previewKeepers.end();) {
+    for (auto entry = m_previewKeepers.begin(); entry != m_previewKeepers.end();) {
         if (entry->second.inUse) {
             server->displayedLock.lock();
             server->displayedURLIDs.insert(entry->first);
@@ -38,42 +38,42 @@ void MBPreviewController::notifyDrawDidEnd(ColumnListView*)
             ++entry;
         } else {
             entry->second.discard();
-            entry = previewKeepers.erase(entry);
+            entry = m_previewKeepers.erase(entry);
         }
     }
 }
 
 void MBPreviewController::notifyPreviewArrived(int urlID)
 {
-    dataLock.writeLock();
-    auto entry = previewKeepers.find(urlID);
-    bool discarded = entry != previewKeepers.end();
+    m_dataLock.writeLock();
+    auto entry = m_previewKeepers.find(urlID);
+    bool discarded = entry != m_previewKeepers.end();
     if (discarded) {
         entry->second.discard();
-        previewKeepers.erase(entry);
+        m_previewKeepers.erase(entry);
     }
-    dataLock.writeUnlock();
-    if (discarded && listView)
-        listView->refresh(false);
+    m_dataLock.writeUnlock();
+    if (discarded && m_listView)
+        m_listView->refresh(false);
 }
 
-void MBPreviewController::refresh() { needsRedraw = true; }
+void MBPreviewController::refresh() { m_needsRedraw = true; }
 
 void MBPreviewController::renderThreadSpendTime() { renderTick(Timer::timeStamp()); }
 
 void MBPreviewController::renderTick(double now)
 {
-    if (waitIconRestart) {
-        waitIconStart = now;
-        waitIconRestart = false;
+    if (m_waitIconRestart) {
+        m_waitIconStart = now;
+        m_waitIconRestart = false;
     }
     // One step per tick at most, however long the gap.
-    if (now - waitIconStart > waitIconStep) {
+    if (now - m_waitIconStart > waitIconStep) {
         rotateWaitIconAngle = float(double(rotateWaitIconAngle) - 0.1);
-        waitIconStart = now;
+        m_waitIconStart = now;
     }
-    if (listView && needsRedraw.exchange(false)) {
-        listView->refresh(false);
+    if (m_listView && m_needsRedraw.exchange(false)) {
+        m_listView->refresh(false);
         m_sources->previewDisplayRefreshed();
     }
     MediaPreviewCache::processBufferedCanvas();

@@ -107,32 +107,32 @@ void MBPreviewController::objectsDeleteSelection(ColumnListView* view, UndoActio
             record->setObject("library", catalogue);
         record->setObject("filesRemoved", removed);
     }
-    if (catalogue && dragInProgress) {
+    if (catalogue && m_dragInProgress) {
         // The move half of a drag: the groups and items of the drag's start, whatever the
         // grid shows by now; the end of the drag rebuilds the grid.
         catalogue->lock(true);
-        dataLock.writeLock();
-        if (displayLastImportMode) {
-            removeFromLastImports(catalogue, dragSelectedURLIDs, removed);
+        m_dataLock.writeLock();
+        if (m_displayLastImportMode) {
+            removeFromLastImports(catalogue, m_dragSelectedURLIDs, removed);
         } else {
-            for (MediaBrowserGroup* group : dragSourceGroups)
-                objectsHieraRemoveFiles(group, dragSelectedURLIDs, false, removed);
+            for (MediaBrowserGroup* group : m_dragSourceGroups)
+                objectsHieraRemoveFiles(group, m_dragSelectedURLIDs, false, removed);
         }
-        dataLock.writeUnlock();
+        m_dataLock.writeUnlock();
         catalogue->unlock(true);
         catalogue->setDirty();
     } else if (catalogue) {
         catalogue->lock(true);
-        dataLock.writeLock();
+        m_dataLock.writeLock();
         std::set<int> ids;
         for (MediaBrowserFile* item : selectedItemsNoLock(view))
             ids.insert(item->urlID());
-        if (displayLastImportMode) {
+        if (m_displayLastImportMode) {
             removeFromLastImports(catalogue, ids, removed);
         } else {
             std::vector<MediaBrowserGroup*> groups;
-            if (!lockedGroups.empty()) {
-                groups = lockedGroups;
+            if (!m_lockedGroups.empty()) {
+                groups = m_lockedGroups;
                 for (MediaBrowserGroup* group : groups)
                     group->retain();
             } else {
@@ -144,7 +144,7 @@ void MBPreviewController::objectsDeleteSelection(ColumnListView* view, UndoActio
                 group->release();
             }
         }
-        dataLock.writeUnlock();
+        m_dataLock.writeUnlock();
         catalogue->unlock(true);
         catalogue->setDirty();
         if (view)
@@ -190,14 +190,14 @@ void MBPreviewController::removeObjectsFromLibrary(List& items, List* removed)
     if (!catalogue)
         return;
     catalogue->lock(true);
-    dataLock.writeLock();
+    m_dataLock.writeLock();
     objectsHieraRemoveFiles(catalogue->rootGroup(), ids, true, removed);
-    dataLock.writeUnlock();
+    m_dataLock.writeUnlock();
     catalogue->unlock(true);
     catalogue->setDirty();
     m_sources->markSmartGroupsForUpdate(catalogue->rootGroup());
-    if (listView)
-        listView->deselectAll();
+    if (m_listView)
+        m_listView->deselectAll();
     calibrate(false, false);
     m_sources->refreshFolders();
 }
@@ -257,9 +257,9 @@ void MBPreviewController::objectsReplacedBy(ColumnListView*, const std::vector<O
         return;
     catalogue->lock(true);
     int sorterID = 0;
-    if (!displayLastImportMode) {
-        if (!lockedGroups.empty()) {
-            sorterID = lockedGroupSorterID;
+    if (!m_displayLastImportMode) {
+        if (!m_lockedGroups.empty()) {
+            sorterID = m_lockedGroupSorterID;
         } else if (MediaBrowserGroup* level = m_sources->currentSelectedLevel()) {
             sorterID = level->gragGroupSorterID();
             level->release();
@@ -272,10 +272,10 @@ void MBPreviewController::objectsReplacedBy(ColumnListView*, const std::vector<O
     record->setObject("gID", new Integer(sorterID));
     record->setObject("library", catalogue);
 
-    dataLock.writeLock();
-    for (MediaBrowserFile* item : displayFiles)
+    m_dataLock.writeLock();
+    for (MediaBrowserFile* item : m_displayFiles)
         item->release();
-    displayFiles.clear();
+    m_displayFiles.clear();
     int position = 0;
     for (Object* object : objects) {
         auto* item = static_cast<MediaBrowserFile*>(object);
@@ -288,9 +288,9 @@ void MBPreviewController::objectsReplacedBy(ColumnListView*, const std::vector<O
         clips->add(entry);
         item->manualPositions[sorterID] = position++;
         item->retain();
-        displayFiles.push_back(item);
+        m_displayFiles.push_back(item);
     }
-    dataLock.writeUnlock();
+    m_dataLock.writeUnlock();
     catalogue->unlock(true);
     catalogue->setDirty();
     UndoManager::addAction("_MediaLibrary_", tableText(465), manualOrderKind, record, this);

@@ -13,31 +13,31 @@ void MBPreviewController::notifySelectionChanged(ColumnListView*)
 {
     m_sources->gridSelectionChanged();
     std::set<int> indices;
-    if (listView)
-        listView->getMultiSelection(indices);
-    dataLock.writeLock();
-    selectedURLIDs.clear();
+    if (m_listView)
+        m_listView->getMultiSelection(indices);
+    m_dataLock.writeLock();
+    m_selectedURLIDs.clear();
     for (int index : indices) {
-        if (index >= 0 && index < int(displayFiles.size()))
-            selectedURLIDs.insert(displayFiles[size_t(index)]->urlID());
+        if (index >= 0 && index < int(m_displayFiles.size()))
+            m_selectedURLIDs.insert(m_displayFiles[size_t(index)]->urlID());
     }
-    dataLock.writeUnlock();
+    m_dataLock.writeUnlock();
 }
 
 bool MBPreviewController::isURLIDSelected(int urlID)
 {
-    dataLock.lock();
-    bool selected = selectedURLIDs.count(urlID) > 0;
-    dataLock.unlock();
+    m_dataLock.lock();
+    bool selected = m_selectedURLIDs.count(urlID) > 0;
+    m_dataLock.unlock();
     return selected;
 }
 
 void MBPreviewController::notifyKeyChangedSelection(ColumnListView*)
 {
-    if (!listView)
+    if (!m_listView)
         return;
     int index = -1;
-    listView->selection(index);
+    m_listView->selection(index);
     if (MediaBrowserFile* item = getFileAtIndex(index)) {
         m_sources->displayFile(item);
         item->release();
@@ -63,24 +63,24 @@ void MBPreviewController::notifyKeyDown(ColumnListView*, const Event& event)
         m_sources->togglePlayback();
     } else if (key >= '0' && key <= '5') {
         m_sources->applyStarsToSelection(key - '0');
-    } else if ((key == '+' || key == '-') && zoomSlider) {
-        double zoom = zoomSlider->doubleValue(0);
-        zoom = key == '+' ? std::min(zoom + 0.2, 1.0) : std::max(zoom - 0.2, 0.0);
-        zoomSlider->setDoubleValue(zoom, 0, true);
+    } else if ((key == '+' || key == '-') && m_zoomSlider) {
+        double value = m_zoomSlider->doubleValue(0);
+        value = key == '+' ? std::min(value + 0.2, 1.0) : std::max(value - 0.2, 0.0);
+        m_zoomSlider->setDoubleValue(value, 0, true);
     }
 }
 
 void MBPreviewController::advanceSelection(double delta)
 {
-    if (!listView)
+    if (!m_listView)
         return;
-    dataLock.lock();
+    m_dataLock.lock();
     int index = -1;
-    listView->selection(index);
-    int size = int(displayFiles.size());
+    m_listView->selection(index);
+    int size = int(m_displayFiles.size());
     if (index < 0) {
         if (size == 0) {
-            dataLock.unlock();
+            m_dataLock.unlock();
             return;
         }
         index = 0;
@@ -89,12 +89,12 @@ void MBPreviewController::advanceSelection(double delta)
         index = std::max(index - 1, 0);
     else if (delta > 0)
         index = std::min(index + 1, size - 1);
-    MediaBrowserFile* item = displayFiles[size_t(index)];
+    MediaBrowserFile* item = m_displayFiles[size_t(index)];
     item->retain();
-    dataLock.unlock();
+    m_dataLock.unlock();
 
-    listView->setSelection(index);
-    listView->scrollToIndex(index);
+    m_listView->setSelection(index);
+    m_listView->scrollToIndex(index);
     m_sources->displayFile(item);
     m_sources->focusGrid();
     item->release();
@@ -102,49 +102,49 @@ void MBPreviewController::advanceSelection(double delta)
 
 void MBPreviewController::nextSelection()
 {
-    if (!listView)
+    if (!m_listView)
         return;
-    dataLock.lock();
-    int size = int(displayFiles.size());
+    m_dataLock.lock();
+    int size = int(m_displayFiles.size());
     if (size > 0) {
         int index = -1;
-        listView->selection(index);
+        m_listView->selection(index);
         index = index + 1 >= size ? 0 : index + 1;
-        listView->setSelection(index);
-        m_sources->displayFile(displayFiles[size_t(index)]);
+        m_listView->setSelection(index);
+        m_sources->displayFile(m_displayFiles[size_t(index)]);
     }
-    dataLock.unlock();
+    m_dataLock.unlock();
 }
 
 void MBPreviewController::previousSelection()
 {
-    if (!listView)
+    if (!m_listView)
         return;
-    dataLock.lock();
-    int size = int(displayFiles.size());
+    m_dataLock.lock();
+    int size = int(m_displayFiles.size());
     if (size > 0) {
         int index = -1;
-        listView->selection(index);
+        m_listView->selection(index);
         index = index - 1 < 0 ? size - 1 : index - 1;
-        listView->setSelection(index);
-        m_sources->displayFile(displayFiles[size_t(index)]);
+        m_listView->setSelection(index);
+        m_sources->displayFile(m_displayFiles[size_t(index)]);
     }
-    dataLock.unlock();
+    m_dataLock.unlock();
 }
 
 void MBPreviewController::getFiles(std::vector<MediaBrowserFile*>& files, bool selectedOnly)
 {
     std::set<int> indices;
-    if (selectedOnly && listView)
-        listView->getMultiSelection(indices);
-    dataLock.lock();
-    for (size_t index = 0; index < displayFiles.size(); ++index) {
+    if (selectedOnly && m_listView)
+        m_listView->getMultiSelection(indices);
+    m_dataLock.lock();
+    for (size_t index = 0; index < m_displayFiles.size(); ++index) {
         if (selectedOnly && !indices.count(int(index)))
             continue;
-        displayFiles[index]->retain();
-        files.push_back(displayFiles[index]);
+        m_displayFiles[index]->retain();
+        files.push_back(m_displayFiles[index]);
     }
-    dataLock.unlock();
+    m_dataLock.unlock();
 }
 
 } // namespace orvel

@@ -2,18 +2,18 @@
 #include "browser/MBPreviewCell.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
-#include "core/Preferences.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Message.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
 #include "ui/Slider.h"
-#include "ui/RWLockGuards.h"
 
 #include <cstdint>
 
@@ -75,16 +75,16 @@ void MBPreviewController::handleControl(int tag)
         toggleLock();
         break;
     case SortPopupTag: {
-        double value = sortPopup ? sortPopup->doubleValue(0) : 0.0;
+        double value = m_sortPopup ? m_sortPopup->doubleValue(0) : 0.0;
         // The pop-up's value is the chosen item's command id: the sort mode itself.
-        sortMode = value < 0 ? 0 : value > double(UINT32_MAX) ? int(UINT32_MAX) : int(uint32_t(value));
+        m_sortMode = value < 0 ? 0 : value > double(UINT32_MAX) ? int(UINT32_MAX) : int(uint32_t(value));
         updateSortMode();
         calibrate(false, true);
-        if (listView) {
+        if (m_listView) {
             int index = -1;
-            listView->selection(index);
+            m_listView->selection(index);
             if (index >= 0)
-                listView->scrollToIndex(index);
+                m_listView->scrollToIndex(index);
         }
         break;
     }
@@ -96,47 +96,47 @@ void MBPreviewController::handleControl(int tag)
 void MBPreviewController::applyDisplayMode()
 {
     Cell* cell = nullptr;
-    if (isDown(thumbnailModeButton)) {
-        cell = thumbnailCell;
-        zoom = thumbnailZoom;
-    } else if (isDown(textModeButton)) {
-        cell = textCell;
-        zoom = textZoom;
+    if (isDown(m_thumbnailModeButton)) {
+        cell = m_thumbnailCell;
+        m_zoom = m_thumbnailZoom;
+    } else if (isDown(m_textModeButton)) {
+        cell = m_textCell;
+        m_zoom = m_textZoom;
     } else {
         return;
     }
-    if (zoomSlider)
-        zoomSlider->setDoubleValue(zoom, 0, false);
-    if (listView && cell) {
+    if (m_zoomSlider)
+        m_zoomSlider->setDoubleValue(m_zoom, 0, false);
+    if (m_listView && cell) {
         WriteLockHold hold(View::setFrameLock());
-        listView->setDefaultCell(cell);
+        m_listView->setDefaultCell(cell);
     }
 }
 
 void MBPreviewController::zoomChanged()
 {
-    if (zoomSlider)
-        zoom = zoomSlider->doubleValue(0);
+    if (m_zoomSlider)
+        m_zoom = m_zoomSlider->doubleValue(0);
     updateViewZoom();
-    if (listView && listView->nSelected() > 0) {
+    if (m_listView && m_listView->nSelected() > 0) {
         int index = -1;
-        listView->selection(index);
+        m_listView->selection(index);
         if (index >= 0)
-            listView->scrollToIndex(index);
+            m_listView->scrollToIndex(index);
     }
 }
 
 void MBPreviewController::updateViewZoom()
 {
-    double z = zoom;
+    double z = m_zoom;
     double width;
     double height;
-    if (isDown(textModeButton)) {
-        textZoom = z;
+    if (isDown(m_textModeButton)) {
+        m_textZoom = z;
         width = 70 * z + 180;
         height = 50 * z + 20;
-    } else if (isDown(thumbnailModeButton)) {
-        thumbnailZoom = z;
+    } else if (isDown(m_thumbnailModeButton)) {
+        m_thumbnailZoom = z;
         width = 310 * z + 50;
         height = width > 145 ? width * 0.85 : width * 0.9;
     } else {
@@ -147,19 +147,19 @@ void MBPreviewController::updateViewZoom()
 
 void MBPreviewController::setListCellSize(int width, int height)
 {
-    if (!listView)
+    if (!m_listView)
         return;
     WriteLockHold hold(View::setFrameLock());
-    listView->defaultColumnWidth = width;
-    for (int column = 0; column < int(listView->columnWidths.size()); ++column)
-        listView->setColumnWidth(column, width);
-    listView->setRowsHeight(height);
+    m_listView->defaultColumnWidth = width;
+    for (int column = 0; column < int(m_listView->columnWidths.size()); ++column)
+        m_listView->setColumnWidth(column, width);
+    m_listView->setRowsHeight(height);
 }
 
 void MBPreviewController::reset()
 {
-    if (isDown(lockButton))
-        lockButton->setDown(false, true);
+    if (isDown(m_lockButton))
+        m_lockButton->setDown(false, true);
     calibrate(false, false);
 }
 
@@ -169,11 +169,11 @@ void MBPreviewController::toggleLock()
     MediaBrowserLibrary* catalogue = current.library;
     if (catalogue)
         catalogue->lock(false);
-    dataLock.writeLock();
-    for (MediaBrowserGroup* group : lockedGroups)
+    m_dataLock.writeLock();
+    for (MediaBrowserGroup* group : m_lockedGroups)
         group->release();
-    lockedGroups.clear();
-    if (isDown(lockButton)) {
+    m_lockedGroups.clear();
+    if (isDown(m_lockButton)) {
         std::set<int> rows;
         m_sources->folderSelection(rows);
         m_sources->lockFolders();
@@ -181,38 +181,38 @@ void MBPreviewController::toggleLock()
         for (int row : rows) {
             if (row >= 0 && row < int(listed.size()) && listed[size_t(row)]) {
                 listed[size_t(row)]->retain();
-                lockedGroups.push_back(listed[size_t(row)]);
+                m_lockedGroups.push_back(listed[size_t(row)]);
             }
         }
-        MediaBrowserGroup* level = displayLastImportMode ? nullptr : m_sources->currentSelectedLevel();
+        MediaBrowserGroup* level = m_displayLastImportMode ? nullptr : m_sources->currentSelectedLevel();
         m_sources->unlockFolders();
-        lockedGroupSorterID = level ? level->gragGroupSorterID() : 0;
+        m_lockedGroupSorterID = level ? level->gragGroupSorterID() : 0;
         if (level)
             level->release();
     }
-    dataLock.writeUnlock();
+    m_dataLock.writeUnlock();
     if (catalogue)
         catalogue->unlock(false);
-    if (!isDown(lockButton))
+    if (!isDown(m_lockButton))
         calibrate(false, true);
 }
 
 void MBPreviewController::readPreferences()
 {
     String prefix = m_sources->preferencePrefix();
-    showRejected = Preferences::integerValue(prefixed(prefix, "MBNavigatorShowRejectedFiles"), 0) != 0;
-    thumbnailZoom = Preferences::doubleValue(prefixed(prefix, "MBNavigatorZoomClips"), 1.0);
-    textZoom = Preferences::doubleValue(prefixed(prefix, "MBNavigatorZoomTextClips"), 1.0);
+    m_showRejected = Preferences::integerValue(prefixed(prefix, "MBNavigatorShowRejectedFiles"), 0) != 0;
+    m_thumbnailZoom = Preferences::doubleValue(prefixed(prefix, "MBNavigatorZoomClips"), 1.0);
+    m_textZoom = Preferences::doubleValue(prefixed(prefix, "MBNavigatorZoomTextClips"), 1.0);
     bool listMode = Preferences::integerValue(prefixed(prefix, "MBNavigatorTextClipMode"), 1) == 1;
-    zoom = listMode ? textZoom : thumbnailZoom;
-    sortMode = Preferences::integerValue(prefixed(prefix, "MBNavigatorSortMode"), 0);
-    if (sortPopup)
-        sortPopup->setDoubleValue(sortMode, 0, false);
-    if (sortOrientationButton)
-        sortOrientationButton->setDown(Preferences::integerValue(prefixed(prefix, "MBNavigatorSortInv"), 0) != 0, false);
-    if (zoomSlider)
-        zoomSlider->setDoubleValue(zoom, 0, false);
-    Button* chosen = listMode ? textModeButton : thumbnailModeButton;
+    m_zoom = listMode ? m_textZoom : m_thumbnailZoom;
+    m_sortMode = Preferences::integerValue(prefixed(prefix, "MBNavigatorSortMode"), 0);
+    if (m_sortPopup)
+        m_sortPopup->setDoubleValue(m_sortMode, 0, false);
+    if (m_sortOrientationButton)
+        m_sortOrientationButton->setDown(Preferences::integerValue(prefixed(prefix, "MBNavigatorSortInv"), 0) != 0, false);
+    if (m_zoomSlider)
+        m_zoomSlider->setDoubleValue(m_zoom, 0, false);
+    Button* chosen = listMode ? m_textModeButton : m_thumbnailModeButton;
     if (chosen)
         chosen->setDown(true, true);
 }
@@ -220,12 +220,12 @@ void MBPreviewController::readPreferences()
 void MBPreviewController::writePreferences()
 {
     String prefix = m_sources->preferencePrefix();
-    Preferences::setDoubleValue(prefixed(prefix, "MBNavigatorZoomClips"), thumbnailZoom);
-    Preferences::setDoubleValue(prefixed(prefix, "MBNavigatorZoomTextClips"), textZoom);
-    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorTextClipMode"), isDown(textModeButton) ? 1 : 0);
-    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorSortMode"), sortPopup ? int(sortPopup->doubleValue(0)) : sortMode);
-    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorSortInv"), isDown(sortOrientationButton) ? 1 : 0);
-    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorShowRejectedFiles"), showRejected ? 1 : 0);
+    Preferences::setDoubleValue(prefixed(prefix, "MBNavigatorZoomClips"), m_thumbnailZoom);
+    Preferences::setDoubleValue(prefixed(prefix, "MBNavigatorZoomTextClips"), m_textZoom);
+    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorTextClipMode"), isDown(m_textModeButton) ? 1 : 0);
+    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorSortMode"), m_sortPopup ? int(m_sortPopup->doubleValue(0)) : m_sortMode);
+    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorSortInv"), isDown(m_sortOrientationButton) ? 1 : 0);
+    Preferences::setIntegerValue(prefixed(prefix, "MBNavigatorShowRejectedFiles"), m_showRejected ? 1 : 0);
 }
 
 } // namespace orvel

@@ -1,13 +1,13 @@
 #include "browser/MBSlideShowSettings.h"
 
-#include "browser/MediaBrowser.h"
 #include "browser/MBSlideShowParameter.h"
+#include "browser/MediaBrowser.h"
 #include "catalog/MediaBrowserFile.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 

@@ -1,11 +1,11 @@
 #include "browser/MediaBrowser.h"
 
-#include "core/Preferences.h"
+#include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBCatalogController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBFullScreenController.h"
+#include "browser/MBKeywordsController.h"
 #include "browser/MBPlayerController.h"
-#include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MBSlideShowSettings.h"
 #include "browser/MediaPlayerView.h"
@@ -17,17 +17,17 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Window.h"
-#include "browser/MBKeywordsController.h"
 #include "ui/Caption.h"
 #include "ui/ColumnListView.h"
 #include "ui/FrameFlags.h"
 #include "ui/ProgressBar.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TreeView.h"
 
@@ -256,7 +256,7 @@ void MediaBrowser::notifyMBFileShouldNotBeUsed(int urlID)
 
 void MediaBrowser::notifyMBLastImportCleared()
 {
-    if (previewController && previewController->displayLastImportMode)
+    if (previewController && previewController->displayLastImportMode())
         previewController->calibrate(false, false);
 }
 
@@ -460,8 +460,8 @@ void MediaBrowser::displayTitleMessage(const String& text, int kind)
             titleStopwatch.restart();
         }
     }
-    if (previewController->statusCaption)
-        previewController->statusCaption->setCaption(shownTitle(), orvel_LanguageAny);
+    if (previewController->statusCaption())
+        previewController->statusCaption()->setCaption(shownTitle(), orvel_LanguageAny);
 }
 
 void MediaBrowser::expireTemporaryTitle()
@@ -477,7 +477,7 @@ void MediaBrowser::expireTemporaryTitle()
 
 void MediaBrowser::showProgress()
 {
-    ProgressBar* bar = previewController ? previewController->progressBar : nullptr;
+    ProgressBar* bar = previewController ? previewController->progressBar() : nullptr;
     if (!bar)
         return;
     float loadingLeft = 0;

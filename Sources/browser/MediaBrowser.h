@@ -150,9 +150,6 @@ public:
         void openOrRevealSelection(bool open) override;
         void applyStarsToSelection(int value) override;
         void previewDisplayRefreshed() override;
-        // The items' ratings go into their records of the metadata store, then to the
-        // browser's `ratingWriter`.
-        void publishRatings(const std::vector<MediaBrowserFile*>& items) override;
         void focusGrid() override;
         bool isFullscreen() override { return browser.isFullscreen(); }
         RootView* dialogRoot() override { return browser.rootView(); }
@@ -189,6 +186,7 @@ public:
         void showCatalogueTopLevel() override;
         void redrawFolders() override;
         void setSearchTabMarked(bool marked) override;
+        void metadataFieldsChanged() override;
 
         MediaBrowser& browser;
     };
@@ -234,9 +232,6 @@ public:
     Window* window { nullptr };
     std::atomic<bool> autoPlay { false };
 
-    // Writes new ratings into the media files; installed by the layer that has the metadata
-    // writer. Nothing is written into the files while it is empty.
-    std::function<void(const std::vector<MediaBrowserFile*>&)> ratingWriter;
     // The "HTML Export..." dialog and what it exports from, made on first use by the gallery
     // commands; owned.
     MBHTMLModelExportController* htmlExportController { nullptr };
@@ -244,13 +239,15 @@ public:
     // The HTML gallery export lives in a higher layer, which installs its menu command here:
     // `handle` and `validate` answer true for the ids they take, `release` deletes the two
     // members above with the browser; `groupOptions` and `clipOptions` show the web options
-    // dialog of a group of the catalogue or of one of its items.
+    // dialog of a group of the catalogue or of one of its items; `fieldsChanged` tells the
+    // gallery model editor that the user fields of a catalogue changed.
     struct GalleryCommands {
         std::function<bool(MediaBrowser&, int)> handle;
         std::function<bool(MediaBrowser&, MenuItem*)> validate;
         std::function<void(MediaBrowser&)> release;
         std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserGroup*)> groupOptions;
         std::function<void(MediaBrowser&, MediaBrowserLibrary*, MediaBrowserFile*)> clipOptions;
+        std::function<void()> fieldsChanged;
     };
     static GalleryCommands galleryCommands;
     // Installed by a test in place of the grid's rebuild.

@@ -126,40 +126,13 @@ void Sources::openOrRevealSelection(bool open)
 void Sources::applyStarsToSelection(int value)
 {
     if (browser.previewController)
-        browser.previewController->applyStarsToSelection(browser.previewController->listView, value);
+        browser.previewController->applyStarsToSelection(browser.previewController->listView(), value);
 }
 
 void Sources::previewDisplayRefreshed()
 {
     if (browser.fullScreenController)
         browser.fullScreenController->notifyPreviewDisplayRefreshed();
-}
-
-void Sources::publishRatings(const std::vector<MediaBrowserFile*>& items)
-{
-    // The records are taken under the catalogue's lock, and changed outside it: the store may
-    // announce them at once, and the catalogue takes its lock to hear it.
-    std::vector<std::pair<MBMetadata*, MediaBrowserFile*>> records;
-    {
-        GetCurrentLibraryAutoRelease current;
-        if (current.library)
-            current.library->lock(true);
-        for (MediaBrowserFile* item : items) {
-            MBMetadata* record = item->getFileMetadata();
-            record->retain();
-            item->retain();
-            records.push_back({ record, item });
-        }
-        if (current.library)
-            current.library->unlock(true);
-    }
-    for (auto [record, item] : records) {
-        record->rateToMetadata(item->rate, item->urlID())->release();
-        record->release();
-        item->release();
-    }
-    if (browser.ratingWriter && !items.empty())
-        browser.ratingWriter(items);
 }
 
 void Sources::markSmartGroupsForUpdate(MediaBrowserGroup* group)
@@ -227,8 +200,8 @@ void Sources::createSlideShow(const std::vector<MediaBrowserFile*>& items)
 void Sources::focusGrid()
 {
     RootView* root = browser.rootView();
-    if (root && browser.previewController && browser.previewController->listView)
-        root->setFirstResponder(browser.previewController->listView);
+    if (root && browser.previewController && browser.previewController->listView())
+        root->setFirstResponder(browser.previewController->listView());
 }
 
 } // namespace orvel

@@ -10,13 +10,13 @@
 #include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/SysDialogBox.h"
 #include "platform/linux/SysDialogBoxMessage.h"
 #include "thesaurus/MBImportExportThesaurus.h"
 #include "ui/FloatingQuickMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <algorithm>
@@ -140,7 +140,7 @@ bool MediaBrowser::handleOwnCommand(int commandID)
         return true;
     case ShowRejected:
         if (previewController) {
-            previewController->showRejected = !previewController->showRejected;
+            previewController->setShowRejected(!previewController->showRejected());
             previewController->calibrate(false, true);
         }
         return true;
@@ -263,7 +263,7 @@ bool MediaBrowser::updateMenuItem(MenuItem* item)
     case ShowRejected:
         item->enabled = loaded && !isFullscreen() && previewController;
         if (item->enabled)
-            item->titles[0] = tableText(previewController->showRejected ? 443 : 442);
+            item->titles[0] = tableText(previewController->showRejected() ? 443 : 442);
         return true;
     case CopyAsImage:
         item->enabled = playerController && playerController->canCopyAsImage();

@@ -33,6 +33,12 @@ MediaBrowserGroup* Host::findUniqueSelectedGroup()
     return browser.foldersController ? browser.foldersController->findUniqueSelectedGroup() : nullptr;
 }
 
+void Host::metadataFieldsChanged()
+{
+    if (MediaBrowser::galleryCommands.fieldsChanged)
+        MediaBrowser::galleryCommands.fieldsChanged();
+}
+
 bool Host::hasFolderSelection()
 {
     MBFoldersController* folders = browser.foldersController;

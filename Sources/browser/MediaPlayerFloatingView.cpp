@@ -1,8 +1,9 @@
 #include "browser/MediaPlayerFloatingView.h"
 
-#include "core/Preferences.h"
 #include "browser/MediaPlayerFloatingViewHandler.h"
 #include "browser/MediaPlayerView.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPlayerChangeMessage.h"
@@ -19,7 +20,6 @@
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/Slider.h"
 
 #include <cstdio>

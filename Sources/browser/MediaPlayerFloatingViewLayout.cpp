@@ -2,6 +2,7 @@
 
 #include "browser/MediaPlayerView.h"
 #include "catalog/MediaFileInfoText.h"
+#include "core/RWLockGuards.h"
 #include "media/Media.h"
 #include "media/MediaPreview.h"
 #include "media/MediaServer.h"
@@ -14,7 +15,6 @@
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/FloatingMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 

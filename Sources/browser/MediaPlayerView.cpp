@@ -1,6 +1,7 @@
 #include "browser/MediaPlayerView.h"
 
 #include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPlayerChangeMessage.h"
@@ -16,7 +17,6 @@
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/Slider.h"
 
 #include <cinttypes>

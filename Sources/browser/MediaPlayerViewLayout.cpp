@@ -1,6 +1,9 @@
 #include "browser/MediaPlayerView.h"
 
 #include "browser/MediaPlayerViewCopyAsImageThread.h"
+#include "core/RWLockGuards.h"
+#include "core/Thread.h"
+#include "core/Timer.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
@@ -10,13 +13,10 @@
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
-#include "core/Thread.h"
-#include "core/Timer.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/Clipboard.h"
 #include "ui/FloatingMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 

@@ -3,13 +3,13 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

@@ -1,12 +1,12 @@
 #include "browser/WorkspaceSuperView.h"
 
 #include "browser/WorkspaceTabAccess.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "render/DefaultFont.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/SplitView.h"
 
 #include <mutex>

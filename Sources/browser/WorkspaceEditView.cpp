@@ -5,13 +5,13 @@
 #include "browser/WorkspaceSuperView.h"
 #include "browser/WorkspacesTrackChanges.h"
 #include "core/Dictionary.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 
 #include <algorithm>

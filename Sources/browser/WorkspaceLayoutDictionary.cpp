@@ -5,7 +5,7 @@
 #include "core/Double.h"
 #include "core/Integer.h"
 #include "core/List.h"
-#include "ui/RWLockGuards.h"
+#include "core/RWLockGuards.h"
 #include "ui/SplitView.h"
 
 #include <climits>

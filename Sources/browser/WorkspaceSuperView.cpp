@@ -1,9 +1,9 @@
 #include "browser/WorkspaceSuperView.h"
 
 #include "browser/WorkspaceTabAccess.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
-#include "ui/RWLockGuards.h"
 #include "ui/SplitView.h"
 
 #include <algorithm>

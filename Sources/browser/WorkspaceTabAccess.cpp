@@ -1,7 +1,7 @@
 #include "browser/WorkspaceTabAccess.h"
 
+#include "core/RWLockGuards.h"
 #include "ui/Button.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel::workspaceTabs {
 

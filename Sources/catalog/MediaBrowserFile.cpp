@@ -36,6 +36,34 @@ String parentPath(const String& path)
     return String();
 }
 
+// The path's last component (a trailing "/" kept) without its extension, as
+// lastPathComponent().withoutPathExtension() gives it, in a buffer of its own length.
+String displayNameOf(const String& path)
+{
+    const uint16_t* units = path.units();
+    int end = path.length();
+    int last = end - 1;
+    if (last >= 0 && units[last] == '/')
+        --last;
+    int start = 0;
+    for (int index = last; index >= 0; --index) {
+        if (units[index] == '/') {
+            start = index + 1;
+            break;
+        }
+    }
+    // A component that ends with "/" has no extension.
+    if (end > start && units[end - 1] != '/') {
+        for (int index = end - 1; index >= start; --index) {
+            if (units[index] == '.') {
+                end = index;
+                break;
+            }
+        }
+    }
+    return String::exact(units + start, end - start);
+}
+
 // Retains the new object before releasing the old one, so that setting the same one is safe.
 template<typename T>
 void replaceRetained(T*& field, T* value)
@@ -82,12 +110,8 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , rate(other.rate)
     , orientation(other.orientation)
     , displayTextWidth(other.displayTextWidth)
-    , thumbnailNameText(other.thumbnailNameText)
-    , listNameText(other.listNameText)
-    , listTypeText(other.listTypeText)
-    , listFormatText(other.listFormatText)
-    , listSizeText(other.listSizeText)
     , alternativeImages(other.alternativeImages)
+    , m_captions(other.m_captions ? std::make_unique<Captions>(*other.m_captions) : nullptr)
     , m_url(other.m_url)
     , m_displayName(other.m_displayName)
     , m_sortName(other.m_sortName)
@@ -109,7 +133,7 @@ void MediaBrowserFile::setURL(String path, bool canonical)
 {
     if (canonical)
         path.convertToCanonical();
-    m_url = path;
+    m_url = String::exact(path.units(), path.length());
     prepareURL();
     // The file may have moved to another volume: its name is found again when asked.
     std::lock_guard guard(volumeNameLock());
@@ -118,11 +142,20 @@ void MediaBrowserFile::setURL(String path, bool canonical)
 
 void MediaBrowserFile::prepareURL()
 {
-    m_displayName = m_url.lastPathComponent().withoutPathExtension();
+    m_displayName = displayNameOf(m_url);
     // An image sequence is named after its folder, extension included.
-    if (m_displayName == imageSequenceMark())
+    if (m_displayName == imageSequenceMark()) {
         m_displayName = parentPath(m_url).lastPathComponent();
+        m_displayName.compact();
+    }
     m_sortName = searchFolded(m_displayName);
+}
+
+MediaBrowserFile::Captions& MediaBrowserFile::captions()
+{
+    if (!m_captions)
+        m_captions = std::make_unique<Captions>();
+    return *m_captions;
 }
 
 void MediaBrowserFile::volume(String& name)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace orvel {
@@ -130,11 +131,15 @@ public:
     // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
     int displayTextWidth { 0 };
     // Caption texts cached by the preview grid's cells.
-    String thumbnailNameText;
-    String listNameText;
-    String listTypeText;
-    String listFormatText;
-    String listSizeText;
+    struct Captions {
+        String thumbnailName;
+        String listName;
+        String listType;
+        String listFormat;
+        String listSize;
+    };
+    // Made on first use: most items of a large catalogue are never shown.
+    Captions& captions();
     // The key of the grid's hand-made order, written just before the grid sorts.
     int manualSortPosition { -1 };
     // URL ids of other files shown as alternative pictures of the item.
@@ -143,6 +148,7 @@ public:
 private:
     MediaBrowserFile(const MediaBrowserFile&);
 
+    std::unique_ptr<Captions> m_captions;
     String m_url;
     String m_displayName;
     String m_sortName;

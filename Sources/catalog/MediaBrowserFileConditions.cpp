@@ -29,19 +29,32 @@ enum Condition : int {
     IsEmpty = 11,
 };
 
-// An item's value of one field, of the kind the field has.
+// An item's value of one field, of the kind the field has. Texts the item holds are borrowed,
+// not copied; with them may come the text folded, as the item keeps it for its names.
 struct FieldValue {
     enum Kind { Text, Integer, Number, DateKind } kind { Text };
-    String text;
+    const String* borrowed { nullptr };
+    const String* folded { nullptr };
+    String owned;
     int64_t integer { 0 };
     double number { 0.0 };
     Date date;
+
+    const String& text() const { return borrowed ? *borrowed : owned; }
 };
 
 FieldValue textValue(String text)
 {
     FieldValue value;
-    value.text = std::move(text);
+    value.owned = std::move(text);
+    return value;
+}
+
+FieldValue borrowedText(const String& text, const String* folded = nullptr)
+{
+    FieldValue value;
+    value.borrowed = &text;
+    value.folded = folded;
     return value;
 }
 
@@ -79,13 +92,13 @@ FieldValue builtInValue(MediaBrowserFile& item, int id)
 {
     switch (id) {
     case StaticMetadata_Name:
-        return textValue(item.displayName());
+        return borrowedText(item.displayName(), &item.sortName());
     case StaticMetadata_Type:
         return textValue(mediaTypeName(item.mediaType));
     case StaticMetadata_Codec:
-        return textValue(item.videoCodec);
+        return borrowedText(item.videoCodec);
     case StaticMetadata_FilePath:
-        return textValue(item.url());
+        return borrowedText(item.url());
     case StaticMetadata_Width:
         return integerValue(item.width);
     case StaticMetadata_Height:
@@ -137,7 +150,7 @@ String asText(const FieldValue& value)
     case FieldValue::DateKind:
         return value.date.asString();
     default:
-        return value.text;
+        return value.text();
     }
 }
 
@@ -186,7 +199,7 @@ int compareValue(const FieldValue& value, const MediaFileFindConditionBlockField
     case FieldValue::DateKind:
         return compareDates(value.date, condition.parsedDate);
     default:
-        return ordered(int64_t(parseInteger64(value.text.asCString())), int64_t(condition.parsedInteger));
+        return ordered(int64_t(parseInteger64(value.text().asCString())), int64_t(condition.parsedInteger));
     }
 }
 
@@ -200,7 +213,7 @@ bool isEqual(const FieldValue& value, const MediaFileFindConditionBlockField& co
     case FieldValue::DateKind:
         return datesMatch(value.date, condition.parsedDate);
     default:
-        return searchFolded(value.text) == condition.Value;
+        return (value.folded ? *value.folded : searchFolded(value.text())) == condition.Value;
     }
 }
 
@@ -229,26 +242,36 @@ bool foldedEndsWith(const String& text, const String& folded)
     return folded.length() <= text.length() && foldedMatchAt(text, folded, text.length() - folded.length());
 }
 
-// The stored Value is folded already; only the item's side is folded here.
+// A text that contains the condition's value, both sides folded (the value as given, stored
+// folded or not).
+bool contains(const FieldValue& value, const MediaFileFindConditionBlockField& condition, const String& text)
+{
+    if (value.folded)
+        return value.folded->find(condition.foldedValue) != -1;
+    return foldedContains(text, condition.Value);
+}
+
+// The stored Value is folded already; only the item's side is folded here, or taken folded
+// from the item.
 bool testCondition(const MediaFileFindConditionBlockField& condition, const FieldValue& value)
 {
     // Text values are compared in place; the other kinds are written out when a text test needs them.
     String written;
     auto text = [&]() -> const String& {
         if (value.kind == FieldValue::Text)
-            return value.text;
+            return value.text();
         written = asText(value);
         return written;
     };
     switch (condition.Condition) {
     case Contains:
-        return foldedContains(text(), condition.Value);
+        return contains(value, condition, text());
     case DoesNotContain:
-        return !foldedContains(text(), condition.Value);
+        return !contains(value, condition, text());
     case BeginsWith:
-        return foldedBeginsWith(text(), condition.Value);
+        return value.folded ? value.folded->beginsWith(condition.Value) : foldedBeginsWith(text(), condition.Value);
     case EndsWith:
-        return foldedEndsWith(text(), condition.Value);
+        return value.folded ? value.folded->endsWith(condition.Value) : foldedEndsWith(text(), condition.Value);
     case IsEqualTo:
         return isEqual(value, condition);
     case IsSmallerThan:
@@ -260,7 +283,7 @@ bool testCondition(const MediaFileFindConditionBlockField& condition, const Fiel
     case After:
         return compareDates(asDate(value), condition.parsedDate) > 0;
     case IsEmpty:
-        return value.kind == FieldValue::Text && value.text.isEmpty();
+        return value.kind == FieldValue::Text && value.text().isEmpty();
     default:
         return false;
     }

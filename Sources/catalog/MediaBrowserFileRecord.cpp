@@ -7,6 +7,8 @@
 #include "metadata/MBMetadataDatabase.h"
 #include "thesaurus/MBThesaurus.h"
 
+#include <vector>
+
 namespace orvel {
 
 Lock MediaBrowserFile::pathIDMapLock;
@@ -43,20 +45,27 @@ int lastSeparatorBeforeEnd(const String& url)
 void splitURL(const String& url, String& name, String& folder)
 {
     int separator = lastSeparatorBeforeEnd(url);
-    name = separator < 0 ? url : url.subString(separator + 1);
+    // At their own length: new ones become keys of the catalogue file's pools.
+    name = String::exact(url.units() + separator + 1, url.length() - separator - 1);
     if (separator < 0)
         folder = String();
     else if (separator == 0)
         folder = String("/");
     else
-        folder = url.subString(0, separator);
+        folder = String::exact(url.units(), separator);
 }
 
+// The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
+// joins them), in a buffer of its own length.
 String joinURL(const String& folder, const String& name)
 {
-    String url = folder;
-    url.appendPathComponent(name);
-    return url;
+    bool separated = !folder.isEmpty() && folder.unitAt(folder.length() - 1) != '/';
+    thread_local std::vector<uint16_t> units;
+    units.assign(folder.units(), folder.units() + folder.length());
+    if (separated)
+        units.push_back('/');
+    units.insert(units.end(), name.units(), name.units() + name.length());
+    return String::exact(units.data(), int(units.size()));
 }
 
 // A text stored as itself in the oldest layouts and as a pool index in the newer ones. Version 4
@@ -76,6 +85,21 @@ bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int 
         return true;
     }
     return context.poolText(pool, index, text);
+}
+
+// A value text's interned key; pooled texts are interned once per file.
+bool readValueKey(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, long long& key)
+{
+    if (inline_ || context.version <= lastVersionWithPathIDs) {
+        String text;
+        if (!readText(stream, context, ValuePool, inline_, text))
+            return false;
+        key = MBMetadata::stringToKey(text);
+        return true;
+    }
+    int index = -1;
+    stream >> index;
+    return !stream.hasFailed() && context.valueKey(index, key);
 }
 
 void discard(Object* object)
@@ -101,7 +125,7 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
         stream << server->IDtoUrl(urlID);
     stream << int(userMetadata.size());
     for (auto& [fieldID, key] : userMetadata)
-        stream << fieldID << context.poolIndex(ValuePool, MBMetadata::keyToString(key));
+        stream << fieldID << context.valuePoolIndex(key);
     stream << int(manualPositions.size());
     for (auto& [sorterID, position] : manualPositions)
         stream << sorterID << position;
@@ -124,12 +148,11 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         int nameIndex = -1;
         int folderIndex = -1;
         stream >> nameIndex >> folderIndex;
-        String name;
-        String folder;
-        if (stream.hasFailed() || !context.poolText(FileNamePool, nameIndex, name)
-            || !context.poolText(FolderPool, folderIndex, folder))
+        const String* name = context.poolEntry(FileNamePool, nameIndex);
+        const String* folder = context.poolEntry(FolderPool, folderIndex);
+        if (stream.hasFailed() || !name || !folder)
             return false;
-        m_url = joinURL(folder, name);
+        m_url = joinURL(*folder, *name);
         prepareURL();
     }
 
@@ -138,6 +161,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     if (!readText(stream, context, CodecPool, inlineCodecs, videoCodec)
         || !readText(stream, context, CodecPool, inlineCodecs, soundCodec))
         return false;
+    videoCodec.compact();
+    soundCodec.compact();
     double reserved = 0.0;
     long long size = 0;
     stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
@@ -157,22 +182,24 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         }
     }
 
-    auto* record = new MBMetadata;
-    bool filled = false;
+    // Made only when the file carries fields of the store or keywords: most items have none.
+    MBMetadata* record = nullptr;
+    auto filledRecord = [&record]() -> MBMetadata& {
+        if (!record)
+            record = new MBMetadata;
+        return *record;
+    };
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int fieldID = 0;
-        String text;
+        long long key = 0;
         stream >> fieldID;
-        if (!readText(stream, context, ValuePool, inlineCodecs, text))
+        if (!readValueKey(stream, context, inlineCodecs, key))
             break;
-        long long key = MBMetadata::stringToKey(text);
-        if (isUserField(fieldID)) {
+        if (isUserField(fieldID))
             userMetadata.emplace(fieldID, key);
-        } else {
-            record->fields[fieldID] = key;
-            filled = true;
-        }
+        else
+            filledRecord().fields[fieldID] = key;
     }
     if (version >= firstVersionWithKeywords && version <= lastVersionWithKeywords) {
         int keywords = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
@@ -180,11 +207,10 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             String keyword;
             if (!readText(stream, context, ValuePool, inlineCodecs, keyword))
                 break;
-            record->keywords.insert(MBThesaurus::stringToKey(keyword));
+            // Keywords of those layouts live only in the catalogue file: dropped here, they
+            // would be lost.
+            filledRecord().keywords.insert(MBThesaurus::stringToKey(keyword));
         }
-        // Keywords of those layouts live only in the catalogue file: dropped here, they
-        // would be lost.
-        filled = filled || !record->keywords.empty();
     }
 
     int positions = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
@@ -196,19 +222,19 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     }
 
     if (stream.hasFailed()) {
-        discard(record);
+        if (record)
+            discard(record);
         return false;
     }
     // Fields of the metadata store found in an old file go to the store; otherwise the item
     // takes the store's record, which arrives later in a message when it is not loaded yet.
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
-    if (filled) {
+    if (record) {
         record->orientation = orientation;
         setMetadata(record);
         if (store)
             store->setMetadataForURL(urlID(), record);
     } else {
-        discard(record);
         MBMetadata* stored = store ? store->metadataForURL(urlID()) : nullptr;
         setMetadata(stored);
         if (stored)

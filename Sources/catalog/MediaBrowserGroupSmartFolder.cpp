@@ -3,8 +3,8 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/RWLockGuards.h"
 #include "thesaurus/MBThesaurus.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 
@@ -38,11 +38,18 @@ void MediaBrowserGroup::rebuildSmartFolder(MediaBrowserGroup* source)
         {
             ReadLockHold hold(thesaurus->treeLock);
             for (auto& [urlID, item] : source->files()) {
-                if (content.count(item->urlID()) || !item->testAgainstConditionList(conditions, keywordCache))
+                int id = item->urlID();
+                // The source is walked in id order: an id above every one held is not held.
+                bool held = !content.empty() && content.rbegin()->first >= id && content.count(id);
+                if (held || !item->testAgainstConditionList(conditions, keywordCache))
                     continue;
                 MediaBrowserFile* owned = m_catalogue->subscribeFile(item, false);
                 owned->retain();
-                content[owned->urlID()] = owned;
+                int ownedID = owned->urlID();
+                if (content.empty() || content.rbegin()->first < ownedID)
+                    content.emplace_hint(content.end(), ownedID, owned);
+                else
+                    content[ownedID] = owned;
             }
         }
         keywordCache->release();

@@ -351,7 +351,7 @@ void MediaBrowserLibrary::updateLoadingPercent(double percent)
     m_loadingPercent.store(percent);
     if (MediaBrowserLibrary* placeholder = m_placeholder.load())
         placeholder->m_loadingPercent.store(percent);
-    if (MediaBrowserLoadingPercentListener* listener = loadingPercentListener)
+    if (MediaBrowserLoadingPercentListener* listener = s_loadingPercentListener)
         listener->notifyLibraryLoadingPercentChanged();
 }
 

@@ -123,7 +123,7 @@ public:
     virtual void importFiles(const std::vector<Object*>& files, MediaBrowserGroup* group, int flags, UndoAction* undo);
     // Queues, kept, every item whose media was never loaded.
     virtual void importMissingPreviews();
-    // Puts back the items set aside at loading whose URL id is not in `ignoredURLID`. The
+    // Puts back the items set aside at loading whose URL id is not ignored. The
     // caller holds the data lock for writing.
     virtual void unignoreTempGroupIgnoredFiles();
     // Any thread; nothing before `init` or after `cleanup`. `keep` false: a display request
@@ -133,12 +133,12 @@ public:
     // Delayed import: the media services leave queued media unloaded until it ends, when every
     // catalogue asks again for the previews it misses.
     static void setDelayImportMode(bool on);
-    static bool isDelayImportMode;
-    // The files the user keeps ignored after a failed import, by URL id (read under
-    // `librariesLock`) and by path.
-    static std::set<int> ignoredURLID;
-    static std::vector<String> ignoredFilePaths;
+    static bool isDelayImportMode() { return s_delayImportMode; }
+    // The files the user keeps ignored after a failed import, by URL id; each takes
+    // `librariesLock`.
     static bool isIgnoredURLID(int urlID);
+    static void addIgnoredURLID(int urlID);
+    static void setIgnoredURLIDs(std::set<int> urlIDs);
 
     // Drops manual positions kept for sorter ids that no group read uses any more.
     void optimizeManualSorterDictionaries();
@@ -289,8 +289,9 @@ public:
     // --- Saving and loading catalogue files. Failures come back as false, with the reason in
     // `fileError()`; a file that could not be written leaves the previous one as it was.
 
-    // The catalogue folder.
-    static String librariesPath;
+    // The catalogue folder; set once at start-up (and by tests).
+    static const String& librariesPath() { return s_librariesPath; }
+    static void setLibrariesPath(const String& folder) { s_librariesPath = folder; }
     // <folder>/<name><suffix>: ".tyd" the catalogue file, ".backup" its recovery copy,
     // ".openmark" the mark of a catalogue in use.
     String filePath(const char* suffix) const;
@@ -341,7 +342,8 @@ public:
     // --- Recovery copies, written in the background while the catalogue is in use.
 
     // Recovery threads are launched only while set (at start-up).
-    static std::atomic<bool> recoveryMode;
+    static bool isRecoveryMode() { return s_recoveryMode.load(); }
+    static void setRecoveryMode(bool on) { s_recoveryMode.store(on); }
     // Gives the catalogue its recovery thread; nothing when it has one.
     virtual void launchRecoveryMode();
     // Asks the recovery thread for a save now (after an import of folders).
@@ -366,7 +368,12 @@ public:
     static MediaBrowserLibrary* itsCurrentLibrary;
     // Guards the two above.
     static RWLock librariesLock;
-    static MediaBrowserLoadingPercentListener* loadingPercentListener;
+    // Told how far background loads are; one at a time (the catalogues panel).
+    static MediaBrowserLoadingPercentListener* loadingPercentListener() { return s_loadingPercentListener; }
+    static void setLoadingPercentListener(MediaBrowserLoadingPercentListener* listener)
+    {
+        s_loadingPercentListener = listener;
+    }
 
     // Adds a catalogue to the list in its sorted place (retained).
     static void addLibrary(MediaBrowserLibrary* catalogue);
@@ -406,6 +413,15 @@ public:
 
 private:
     friend class MBLibraryLoaderThread;
+
+    static bool s_delayImportMode;
+    // Read and written under `librariesLock`.
+    static std::set<int> s_ignoredURLIDs;
+    static std::vector<String> s_ignoredFilePaths;
+    static String s_librariesPath;
+    static std::atomic<bool> s_recoveryMode;
+    static MediaBrowserLoadingPercentListener* s_loadingPercentListener;
+
     // Makes the loading copy and starts its loader, once.
     void startBackgroundLoad();
     // A catalogue made new, complete at once, with its recovery thread in recovery mode.

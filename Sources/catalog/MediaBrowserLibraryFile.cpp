@@ -145,6 +145,7 @@ void MediaBrowserLibrary::write(Stream& stream)
     for (MediaBrowserFile* item : m_ignoredFiles)
         setAside[item->urlID()].push_back(item);
     m_rootGroup->collectIgnoredFiles(setAside);
+    context.itemIndexes.reserve(m_items.size() + m_ignoredFiles.size());
     writeChunk(stream, ItemsChunk, [&] {
         int count = int(m_items.size());
         for (auto& [urlID, objects] : setAside)
@@ -165,9 +166,10 @@ void MediaBrowserLibrary::write(Stream& stream)
     });
     for (int pool = 0; pool < poolCount; ++pool) {
         writeChunk(stream, StringPoolChunk, [&] {
-            stream << pool << int(context.poolMaps[pool].size());
-            for (auto& [text, index] : context.poolMaps[pool])
-                stream << text << index;
+            const std::vector<const String*>& texts = context.poolTexts(pool);
+            stream << pool << int(texts.size());
+            for (size_t index = 0; index < texts.size(); ++index)
+                stream << *texts[index] << int(index);
         });
     }
     writeChunk(stream, GroupTreeChunk, [&] { m_rootGroup->write(stream, context); });
@@ -268,7 +270,7 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
                 if (index < 0 || index >= count)
                     stream.markFailed();
                 else
-                    list[size_t(index)] = text;
+                    list[size_t(index)] = std::move(text);
             }
         });
         if (!sound)
@@ -339,8 +341,7 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
     MediaServer* server = MediaServer::server();
     server->urlToIDPreLock();
     for (MediaBrowserFile*& item : context.items) {
-        String url = item->url();
-        int urlID = server->urlToIDRef(url, true);
+        int urlID = server->urlToIDOf(item->url(), true);
         item->setURLID(urlID);
         if (!failed.empty() && failed.count(urlID)) {
             m_ignoredFiles.insert(item);

@@ -6,9 +6,9 @@
 
 namespace orvel {
 
-bool MediaBrowserLibrary::isDelayImportMode = false;
-std::set<int> MediaBrowserLibrary::ignoredURLID;
-std::vector<String> MediaBrowserLibrary::ignoredFilePaths;
+bool MediaBrowserLibrary::s_delayImportMode = false;
+std::set<int> MediaBrowserLibrary::s_ignoredURLIDs;
+std::vector<String> MediaBrowserLibrary::s_ignoredFilePaths;
 
 void MediaBrowserLibrary::importFiles(const std::vector<Object*>& files, MediaBrowserGroup* group, int flags,
     UndoAction* undo)
@@ -21,7 +21,7 @@ void MediaBrowserLibrary::importFiles(const std::vector<Object*>& files, MediaBr
 
 void MediaBrowserLibrary::setDelayImportMode(bool on)
 {
-    isDelayImportMode = on;
+    s_delayImportMode = on;
     Media::relaxedImportModeOn.store(on);
     librariesLock.lock();
     for (MediaBrowserLibrary* catalogue : itsLibraries) {
@@ -36,9 +36,23 @@ void MediaBrowserLibrary::setDelayImportMode(bool on)
 bool MediaBrowserLibrary::isIgnoredURLID(int urlID)
 {
     librariesLock.lock();
-    bool ignored = ignoredURLID.count(urlID) != 0;
+    bool ignored = s_ignoredURLIDs.count(urlID) != 0;
     librariesLock.unlock();
     return ignored;
+}
+
+void MediaBrowserLibrary::addIgnoredURLID(int urlID)
+{
+    librariesLock.writeLock();
+    s_ignoredURLIDs.insert(urlID);
+    librariesLock.writeUnlock();
+}
+
+void MediaBrowserLibrary::setIgnoredURLIDs(std::set<int> urlIDs)
+{
+    librariesLock.writeLock();
+    s_ignoredURLIDs = std::move(urlIDs);
+    librariesLock.writeUnlock();
 }
 
 void MediaBrowserLibrary::unignoreTempGroupIgnoredFiles()

@@ -19,7 +19,7 @@ namespace orvel {
 std::vector<MediaBrowserLibrary*> MediaBrowserLibrary::itsLibraries;
 MediaBrowserLibrary* MediaBrowserLibrary::itsCurrentLibrary = nullptr;
 RWLock MediaBrowserLibrary::librariesLock;
-MediaBrowserLoadingPercentListener* MediaBrowserLibrary::loadingPercentListener = nullptr;
+MediaBrowserLoadingPercentListener* MediaBrowserLibrary::s_loadingPercentListener = nullptr;
 std::atomic<MediaBrowserLibrary*> abortWorkingThreadsFor { nullptr };
 
 namespace {
@@ -81,7 +81,7 @@ void MediaBrowserLibrary::setCurrentLibrary(MediaBrowserLibrary* catalogue)
         catalogue->retain();
         if (catalogue->loadState() == LibraryNotLoaded)
             catalogue->load(true);
-        else if (catalogue->loadState() == LibraryLoaded && recoveryMode.load())
+        else if (catalogue->loadState() == LibraryLoaded && s_recoveryMode.load())
             catalogue->launchRecoveryMode();
         catalogue->release();
     }
@@ -210,7 +210,7 @@ void MediaBrowserLibrary::notifyLibraryLoaded()
         release();
     }
     if (announced) {
-        if (recoveryMode.load())
+        if (s_recoveryMode.load())
             announced->launchRecoveryMode();
         announced->notifyNewLibraryLoaded();
         announced->release();

@@ -165,16 +165,16 @@ MediaBrowserLibrary* MediaBrowserLibrary::newLoadedLibrary(const String& name)
     catalogue->setName(name);
     catalogue->retain();
     catalogue->setLoadState(LibraryLoaded);
-    if (recoveryMode.load())
+    if (s_recoveryMode.load())
         catalogue->launchRecoveryMode();
     return catalogue;
 }
 
 void MediaBrowserLibrary::initWithLibraryDirectory(String folder, bool recovery, String legacyFolder)
 {
-    recoveryMode.store(recovery);
+    s_recoveryMode.store(recovery);
     librariesLock.writeLock();
-    librariesPath = folder;
+    s_librariesPath = folder;
     librariesLock.writeUnlock();
     if (!File::dirExists(folder))
         File::makeDir(folder);
@@ -226,7 +226,7 @@ MediaBrowserLibrary* MediaBrowserLibrary::addLibrary()
     catalogue->retain();
     catalogue->retain();
     catalogue->setLoadState(LibraryLoaded);
-    if (recoveryMode.load())
+    if (s_recoveryMode.load())
         catalogue->launchRecoveryMode();
     itsLibraries.push_back(catalogue);
     std::stable_sort(itsLibraries.begin(), itsLibraries.end(), compareLibraries);
@@ -272,7 +272,7 @@ bool MediaBrowserLibrary::rename(String newName)
 void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)
 {
     catalogue->retain();
-    bool delayedImport = isDelayImportMode;
+    bool delayedImport = s_delayImportMode;
     setDelayImportMode(true);
 
     librariesLock.writeLock();

@@ -6,7 +6,7 @@
 
 namespace orvel {
 
-std::atomic<bool> MediaBrowserLibrary::recoveryMode { false };
+std::atomic<bool> MediaBrowserLibrary::s_recoveryMode { false };
 
 void MediaBrowserLibrary::launchRecoveryMode()
 {
@@ -27,7 +27,7 @@ void MediaBrowserLibrary::signalRecoverySave()
 void MediaBrowserLibrary::saveRecoveryFile()
 {
     // Without a catalogue folder the copy would land in the working folder.
-    if (librariesPath.isEmpty())
+    if (s_librariesPath.isEmpty())
         return;
     // Taken before the write: a change made while the copy is written marks it again.
     if (!m_recoveryDirty.exchange(false))
@@ -67,22 +67,22 @@ void MediaBrowserLibrary::endRecoveryThread()
 void MediaBrowserLibrary::discardRecoveryFile()
 {
     String copy = filePath(".backup");
-    if (!librariesPath.isEmpty() && File::exists(copy))
+    if (!s_librariesPath.isEmpty() && File::exists(copy))
         File::erase(copy);
 }
 
 void MediaBrowserLibrary::markOpen()
 {
-    if (!librariesPath.isEmpty())
+    if (!s_librariesPath.isEmpty())
         String("1").writeToFile(filePath(".openmark"));
 }
 
-bool MediaBrowserLibrary::markOpenExists() { return !librariesPath.isEmpty() && File::exists(filePath(".openmark")); }
+bool MediaBrowserLibrary::markOpenExists() { return !s_librariesPath.isEmpty() && File::exists(filePath(".openmark")); }
 
 void MediaBrowserLibrary::unmarkOpen()
 {
     String mark = filePath(".openmark");
-    if (!librariesPath.isEmpty() && File::exists(mark))
+    if (!s_librariesPath.isEmpty() && File::exists(mark))
         File::erase(mark);
 }
 

@@ -17,7 +17,7 @@
 
 namespace orvel {
 
-String MediaBrowserLibrary::librariesPath;
+String MediaBrowserLibrary::s_librariesPath;
 
 namespace {
 
@@ -89,7 +89,7 @@ bool checkFileEOFValid(String path)
 
 String MediaBrowserLibrary::filePathForName(const String& name, const char* suffix) const
 {
-    String path = librariesPath;
+    String path = s_librariesPath;
     String file = name;
     // Whatever a name holds, its files stay in the catalogue folder.
     file.replace(String("/"), String("-"));

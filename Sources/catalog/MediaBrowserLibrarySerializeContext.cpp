@@ -1,23 +1,61 @@
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 
 #include "core/Stream.h"
+#include "metadata/MBMetadata.h"
 
 namespace orvel {
 
 int MediaBrowserLibrarySerializeContext::poolIndex(int pool, const String& text)
 {
-    auto [entry, added] = poolMaps[pool].try_emplace(text, nextPoolIndex[pool]);
-    if (added)
-        ++nextPoolIndex[pool];
+    auto& map = poolMaps[pool];
+    auto found = map.find(text);
+    if (found != map.end())
+        return found->second;
+    // The keys of an unordered map stay where they are while it grows.
+    auto entry = map.emplace(String::exact(text.units(), text.length()), int(poolOrders[pool].size())).first;
+    poolOrders[pool].push_back(&entry->first);
     return entry->second;
 }
 
 bool MediaBrowserLibrarySerializeContext::poolText(int pool, int index, String& text) const
 {
+    const String* entry = poolEntry(pool, index);
+    if (!entry)
+        return false;
+    text = *entry;
+    return true;
+}
+
+const String* MediaBrowserLibrarySerializeContext::poolEntry(int pool, int index) const
+{
     const std::vector<String>& list = poolLists[pool];
     if (index < 0 || size_t(index) >= list.size())
+        return nullptr;
+    return &list[size_t(index)];
+}
+
+int MediaBrowserLibrarySerializeContext::valuePoolIndex(long long key)
+{
+    auto [entry, added] = m_valueIndexes.try_emplace(key, 0);
+    if (added)
+        entry->second = poolIndex(ValuePool, MBMetadata::keyToString(key));
+    return entry->second;
+}
+
+bool MediaBrowserLibrarySerializeContext::valueKey(int index, long long& key)
+{
+    const std::vector<String>& list = poolLists[ValuePool];
+    if (index < 0 || size_t(index) >= list.size())
         return false;
-    text = list[size_t(index)];
+    if (m_valueKeys.size() != list.size()) {
+        m_valueKeys.assign(list.size(), 0);
+        m_valueKeyKnown.assign(list.size(), false);
+    }
+    if (!m_valueKeyKnown[size_t(index)]) {
+        m_valueKeys[size_t(index)] = MBMetadata::stringToKey(list[size_t(index)]);
+        m_valueKeyKnown[size_t(index)] = true;
+    }
+    key = m_valueKeys[size_t(index)];
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/String.h"
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace orvel {
@@ -30,8 +31,17 @@ public:
 
     // Writer: the text's index in the pool, handed out in order of first use.
     int poolIndex(int pool, const String& text);
+    // Writer: the pool's texts in index order.
+    const std::vector<const String*>& poolTexts(int pool) const { return poolOrders[pool]; }
     // Reader: the text at an index of the pool; false when the index lies outside it.
     bool poolText(int pool, int index, String& text) const;
+    // Reader: the text at an index of the pool, not copied; null outside it.
+    const String* poolEntry(int pool, int index) const;
+    // Writer: the value pool's index of an interned value, its text looked up once per file.
+    int valuePoolIndex(long long key);
+    // Reader: the interned key of the value pool's text at an index, interned once per file;
+    // false outside the pool.
+    bool valueKey(int index, long long& key);
 
     // A count read from the stream, each entry taking at least `minimumEntryBytes`: a count
     // the bytes left cannot hold marks the stream failed and gives 0, as does a short read.
@@ -40,11 +50,16 @@ public:
 
     int version { writtenVersion };
     MediaBrowserLibrary* catalogue { nullptr };
-    std::map<MediaBrowserFile*, int> itemIndexes;
+    std::unordered_map<MediaBrowserFile*, int> itemIndexes;
     std::vector<MediaBrowserFile*> items;
-    std::map<String, int, StringLess> poolMaps[poolCount];
+    std::unordered_map<String, int, StringHash> poolMaps[poolCount];
+    std::vector<const String*> poolOrders[poolCount];
     std::vector<String> poolLists[poolCount];
-    int nextPoolIndex[poolCount] { };
+
+private:
+    std::unordered_map<long long, int> m_valueIndexes;
+    std::vector<long long> m_valueKeys;
+    std::vector<bool> m_valueKeyKnown;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogueDictionaryReading.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "catalog/SearchFold.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
@@ -55,9 +56,19 @@ int conditionCode(const String& name)
 
 } // namespace
 
+MediaFileFindConditionBlockField MediaFileFindConditionBlockField::of(int metadataID, int condition, const String& value)
+{
+    MediaFileFindConditionBlockField field;
+    field.MetadataID = metadataID;
+    field.Condition = condition;
+    field.setValue(value);
+    return field;
+}
+
 void MediaFileFindConditionBlockField::setValue(const String& value)
 {
     Value = value;
+    foldedValue = searchFolded(value);
     std::string text = value.asCString();
     parsedInteger = parseInteger64(text);
     parsedNumber = parseDouble(text);

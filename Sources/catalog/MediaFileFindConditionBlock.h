@@ -17,10 +17,14 @@ struct MediaFileFindConditionBlockField {
     int MetadataID { 0 };
     int Condition { 0 };
     String Value;
+    // Value folded for searching, as item names are kept.
+    String foldedValue;
     Date parsedDate;
     int64_t parsedInteger { 0 };
     double parsedNumber { 0.0 };
 
+    // A condition on one field, its value parsed.
+    static MediaFileFindConditionBlockField of(int metadataID, int condition, const String& value);
     // Sets Value and its parsed forms.
     void setValue(const String& value);
     // A text read as a date: the parts it does not give are -1, and a text without a digit

@@ -6,10 +6,12 @@ namespace orvel {
 
 String searchFolded(const String& text)
 {
-    std::vector<uint16_t> units(size_t(text.length()));
-    for (int index = 0; index < text.length(); ++index)
-        units[size_t(index)] = String::foldedUnit(text.unitAt(index));
-    return String(units.data(), int(units.size()));
+    thread_local std::vector<uint16_t> units;
+    units.resize(size_t(text.length()));
+    const uint16_t* from = text.units();
+    for (size_t index = 0; index < units.size(); ++index)
+        units[index] = String::foldedUnit(from[index]);
+    return String::exact(units.data(), int(units.size()));
 }
 
 } // namespace orvel

@@ -80,7 +80,31 @@ private:
     int m_heapCapacity { 0 };
 };
 
-constinit thread_local ThreadHolds threadHolds;
+// Initial-exec: the library is loaded with the program, so the holds sit at a fixed offset from
+// the thread pointer and each lock reaches them without a call into the dynamic linker.
+constinit thread_local ThreadHolds threadHolds [[gnu::tls_model("initial-exec")]];
+
+// Without writers about, readers come and go with one atomic step. Free functions so that the
+// lock and unlock of a shared library inline them.
+bool enterWithoutWriters(std::atomic<uint32_t>& state, uint32_t writersPresent)
+{
+    uint32_t current = state.load(std::memory_order_relaxed);
+    while (!(current & writersPresent)) {
+        if (state.compare_exchange_weak(current, current + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+bool leaveWithoutWriters(std::atomic<uint32_t>& state, uint32_t writersPresent)
+{
+    uint32_t current = state.load(std::memory_order_relaxed);
+    while (!(current & writersPresent)) {
+        if (state.compare_exchange_weak(current, current - 1, std::memory_order_release, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -94,7 +118,7 @@ void RWLock::lock()
     }
     if (!hold)
         hold = &holds.add(this);
-    if (hold->waitsToWrite || !enterWithoutWriters())
+    if (hold->waitsToWrite || !enterWithoutWriters(m_state, writersPresent))
         enterFirstRead(*hold);
     hold->readDepth = 1;
 }
@@ -124,38 +148,23 @@ void RWLock::unlock()
         return;
     if (--hold->readDepth > 0)
         return;
-    if (hold->waitsToWrite || !leaveWithoutWriters())
+    if (hold->waitsToWrite || !leaveWithoutWriters(m_state, writersPresent))
         leaveLastRead(*hold);
     holds.removeIfEmpty(hold);
-}
-
-bool RWLock::enterWithoutWriters()
-{
-    uint32_t state = m_state.load(std::memory_order_relaxed);
-    while (!(state & writersPresent)) {
-        if (m_state.compare_exchange_weak(state, state + 1, std::memory_order_acquire, std::memory_order_relaxed))
-            return true;
-    }
-    return false;
-}
-
-bool RWLock::leaveWithoutWriters()
-{
-    uint32_t state = m_state.load(std::memory_order_relaxed);
-    while (!(state & writersPresent)) {
-        if (m_state.compare_exchange_weak(state, state - 1, std::memory_order_release, std::memory_order_relaxed))
-            return true;
-    }
-    return false;
 }
 
 void RWLock::enterFirstRead(RWLockHold& hold)
 {
     std::unique_lock guard(m_stateMutex);
-    if (hold.waitsToWrite)
+    if (hold.waitsToWrite) {
         ++m_readingWaitingWriters;
-    else
-        m_readersMayEnter.wait(guard, [this] { return m_waitingWriters == 0; });
+    } else if (m_waitingWriters > 0) {
+        // The writer that leaves the gate next lets this reader in, already counted.
+        ++m_blockedReaders;
+        uint64_t admission = m_admissions;
+        m_readersMayEnter.wait(guard, [this, admission] { return m_admissions != admission; });
+        return;
+    }
     m_state.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -227,11 +236,33 @@ void RWLock::leaveWriters(RWLockHold& hold)
         --m_readingWaitingWriters;
     m_writerOwnsGate = false;
     m_writerDepth = 0;
-    if (--m_waitingWriters == 0) {
+    if (--m_waitingWriters == 0)
         m_state.fetch_and(~writersPresent, std::memory_order_acq_rel);
-        m_readersMayEnter.notify_all();
-    }
+    admitBlockedReaders();
     m_writersMayProceed.notify_all();
+}
+
+void RWLock::admitBlockedReaders()
+{
+    if (m_blockedReaders == 0)
+        return;
+    // Counted here, before they run, so that the next writer at the gate waits for them.
+    m_state.fetch_add(uint32_t(m_blockedReaders), std::memory_order_acq_rel);
+    m_blockedReaders = 0;
+    ++m_admissions;
+    m_readersMayEnter.notify_all();
+}
+
+int RWLock::blockedReaders()
+{
+    std::lock_guard guard(m_stateMutex);
+    return m_blockedReaders;
+}
+
+int RWLock::waitingWriters()
+{
+    std::lock_guard guard(m_stateMutex);
+    return m_waitingWriters;
 }
 
 bool RWLock::everyReaderWaitsToWrite() const

@@ -13,7 +13,8 @@ struct RWLockHold;
 //
 // - A thread that already reads never waits for another read lock, even while a writer waits.
 // - A thread's first read lock waits while any writer waits or writes; the writer itself
-//   may read.
+//   may read. The readers that wait all enter when the writer at the gate leaves it, before
+//   the next writer, so that writers one after another cannot keep them out.
 // - A writer may write again (it unlocks as often), and may be a reader asking to write: it
 //   waits only for the readers that are not themselves waiting to write.
 //
@@ -39,15 +40,17 @@ public:
 
     // A writer waits or writes, so first read locks wait.
     bool hasWriters() const { return m_state.load(std::memory_order_acquire) & writersPresent; }
+    // Threads waiting for a first read lock, and threads that wait to write or write.
+    int blockedReaders();
+    int waitingWriters();
 
 private:
-    // Without writers about, readers come and go with one atomic step.
-    bool enterWithoutWriters();
-    bool leaveWithoutWriters();
-    // Otherwise they pass under the mutex.
+    // Without writers about, readers come and go with one atomic step; otherwise they pass
+    // under the mutex.
     void enterFirstRead(RWLockHold&);
     void leaveLastRead(RWLockHold&);
     void leaveWriters(RWLockHold&);
+    void admitBlockedReaders();
     // Under m_stateMutex.
     bool everyReaderWaitsToWrite() const;
 
@@ -64,6 +67,9 @@ private:
     // Of those, the threads that also read.
     int m_readingWaitingWriters { 0 };
     bool m_writerOwnsGate { false };
+    // First readers waiting behind writers, and the number of times waiting readers were let in.
+    int m_blockedReaders { 0 };
+    uint64_t m_admissions { 0 };
     // Only the owner touches it.
     int m_writerDepth { 0 };
 };

@@ -110,12 +110,41 @@ bool SafeFileWriter::open()
         return fail("cannot create a temporary file in \"" + folder + "\"", error);
     }
 
+    m_replacing = replacing;
     if (replacing) {
-        // Best effort: a file that cannot keep its owner is still better written.
-        [[maybe_unused]] int owned = fchown(m_descriptor, status.st_uid, status.st_gid);
-        [[maybe_unused]] int moded = fchmod(m_descriptor, status.st_mode & 07777);
+        m_mode = status.st_mode & 07777;
+        m_owner = status.st_uid;
+        m_group = status.st_gid;
+        keepTargetStatus(m_descriptor);
     }
     return true;
+}
+
+void SafeFileWriter::keepTargetStatus(int descriptor) const
+{
+    if (!m_replacing)
+        return;
+    // Best effort: a file that cannot keep its owner is still better written.
+    [[maybe_unused]] int owned = fchown(descriptor, m_owner, m_group);
+    [[maybe_unused]] int moded = fchmod(descriptor, m_mode);
+}
+
+// A library given the temporary path may have renamed a file of its own over it: that file is
+// the one to sync, and it must look like the target.
+bool SafeFileWriter::syncReplacedTemporary()
+{
+    struct stat ours, there;
+    if (fstat(m_descriptor, &ours) != 0 || stat(m_temporary.c_str(), &there) != 0)
+        return false;
+    if (ours.st_dev == there.st_dev && ours.st_ino == there.st_ino)
+        return true;
+    int replaced = ::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (replaced < 0)
+        return false;
+    keepTargetStatus(replaced);
+    bool synced = fsync(replaced) == 0;
+    ::close(replaced);
+    return synced;
 }
 
 bool SafeFileWriter::write(const void* bytes, size_t count)
@@ -151,7 +180,7 @@ bool SafeFileWriter::commit()
     int injected = 0;
     if (FileFaults::shouldFail(FileStep::sync, m_target, injected))
         return fail("cannot write \"" + m_target + "\" to disk", injected);
-    if (fsync(m_descriptor) != 0)
+    if (fsync(m_descriptor) != 0 || !syncReplacedTemporary())
         return fail("cannot write \"" + m_target + "\" to disk", errno);
     int descriptor = m_descriptor;
     m_descriptor = -1;

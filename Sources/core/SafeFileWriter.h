@@ -42,7 +42,9 @@ public:
     void abandon();
 
     // The temporary file while the writer is open. A library that must write and seek on its
-    // own may open this path instead of calling `write`; `commit` then syncs and renames it.
+    // own may open this path instead of calling `write`; `commit` then syncs and renames it,
+    // even when the library replaced the file there by one of its own (which then gets the
+    // target's owner and permission bits).
     const std::string& temporaryPath() const { return m_temporary; }
 
     // What went wrong, in words, naming the path; empty while nothing failed.
@@ -54,11 +56,17 @@ public:
 private:
     bool fail(const std::string& what, int errorNumber);
     std::string folderOfTarget() const;
+    bool syncReplacedTemporary();
+    void keepTargetStatus(int descriptor) const;
 
     std::string m_target;
     std::string m_temporary;
     int m_descriptor { -1 };
     bool m_failed { false };
+    bool m_replacing { false };
+    unsigned m_mode { 0 };
+    unsigned m_owner { 0 };
+    unsigned m_group { 0 };
     std::string m_error;
 };
 

@@ -1,6 +1,7 @@
 #include "core/String.h"
 
 #include "core/HexDigit.h"
+#include "core/NaturalOrder.h"
 #include "core/UTF8.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace orvel {
 
 namespace {
 
+using namespace naturalorder;
+
 constexpr uint16_t firstSurrogate = 0xD800;
 constexpr uint16_t firstLowSurrogate = 0xDC00;
 constexpr uint32_t firstSupplementary = 0x10000;
@@ -23,42 +26,10 @@ constexpr uint16_t replacementCharacter = 0xFFFD;
 bool isHighSurrogate(uint16_t unit) { return (unit & 0xFC00) == firstSurrogate; }
 bool isLowSurrogate(uint16_t unit) { return (unit & 0xFC00) == firstLowSurrogate; }
 
-bool isDigit(uint16_t unit) { return unsigned(unit - '0') < 10; }
-
 bool isAsciiAlphanumeric(unsigned char byte)
 {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
 }
-
-// Only ASCII letters and the lower-case Latin-1 letters fold; capitals with accents stay
-// themselves, so 'é' matches 'E' but 'É' does not.
-constexpr std::array<uint16_t, 256> makeFoldTable()
-{
-    std::array<uint16_t, 256> table {};
-    for (int unit = 0; unit < 256; ++unit)
-        table[unit] = uint16_t(unit);
-    for (int unit = 'a'; unit <= 'z'; ++unit)
-        table[unit] = uint16_t(unit - 'a' + 'A');
-    auto fold = [&](int first, int last, char to) {
-        for (int unit = first; unit <= last; ++unit)
-            table[unit] = uint16_t(to);
-    };
-    fold(0xE0, 0xE5, 'A');
-    fold(0xE7, 0xE7, 'C');
-    fold(0xE8, 0xEB, 'E');
-    fold(0xEC, 0xEF, 'I');
-    fold(0xF0, 0xF0, 'O');
-    fold(0xF1, 0xF1, 'N');
-    fold(0xF2, 0xF6, 'O');
-    fold(0xF9, 0xFC, 'U');
-    fold(0xFD, 0xFD, 'Y');
-    fold(0xFF, 0xFF, 'Y');
-    return table;
-}
-
-constexpr std::array<uint16_t, 256> foldTable = makeFoldTable();
-
-inline uint16_t fold(uint16_t unit) { return unit < 256 ? foldTable[unit] : unit; }
 
 // Decodes the first `characters` characters of `utf8` (`size` bytes) and returns the number of
 // code units they make; writes them to `out` unless it is null. A character above U+FFFF becomes
@@ -110,19 +81,6 @@ UTF8Measure measureUTF8(const char* utf8)
     if (measure.units > size_t(INT32_MAX))
         throw std::length_error("orvel::String: text too long");
     return measure;
-}
-
-// The key of the natural order at `index`, which moves past it: the value of a run of digits
-// (32-bit, wrapping as it always has) or the folded unit.
-inline int32_t naturalKey(const uint16_t* units, int length, int& index)
-{
-    uint16_t unit = units[index++];
-    if (!isDigit(unit))
-        return fold(unit);
-    uint32_t value = unit - '0';
-    while (index < length && isDigit(units[index]))
-        value = value * 10 + uint32_t(units[index++] - '0');
-    return int32_t(value);
 }
 
 // Length of the identical start of both texts, taken four units at a time up to `limit`, cut
@@ -275,6 +233,31 @@ void String::setLength(int length)
     m_length = length;
 }
 
+void String::compact()
+{
+    if (m_capacity == m_length)
+        return;
+    if (m_length == 0) {
+        setLength(0);
+        return;
+    }
+    auto units = std::make_unique<uint16_t[]>(size_t(m_length));
+    std::copy_n(m_units.get(), m_length, units.get());
+    m_units = std::move(units);
+    m_capacity = m_length;
+}
+
+String String::exact(const uint16_t* units, int count)
+{
+    String text;
+    if (!units || count <= 0)
+        return text;
+    text.m_units = std::make_unique<uint16_t[]>(size_t(count));
+    std::copy_n(units, count, text.m_units.get());
+    text.m_length = text.m_capacity = count;
+    return text;
+}
+
 std::string String::asCString() const
 {
     // A unit never needs more than 3 bytes; a surrogate pair needs 4 for its 2 units.
@@ -354,6 +337,28 @@ bool String::operator==(const char* utf8) const
 bool String::isSmaller(const String& other) const
 {
     return std::lexicographical_compare(units(), units() + m_length, other.units(), other.units() + other.m_length);
+}
+
+uint64_t String::hash() const
+{
+    // Four units at a time, each word mixed in by a multiply and a fold (as in the
+    // multiply-xorshift hashes), the tail unit by unit.
+    constexpr uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = uint64_t(m_length) * multiplier;
+    auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    };
+    int index = 0;
+    for (; index + 4 <= m_length; index += 4) {
+        uint64_t word;
+        std::memcpy(&word, m_units.get() + index, sizeof word);
+        mix(word);
+    }
+    for (; index < m_length; ++index)
+        mix(m_units[index]);
+    hash ^= hash >> 32;
+    return hash * multiplier;
 }
 
 bool String::isSmallerAlphaNumeric(const String& other) const

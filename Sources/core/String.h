@@ -61,6 +61,11 @@ public:
     // length and never shrinks, except that length 0 frees the buffer. A negative length is
     // ignored.
     void setLength(int length);
+    // Gives back the room beyond the length, for a text that is kept rather than grown: its
+    // capacity becomes its length (growing again rounds up as always).
+    void compact();
+    // A text whose buffer holds exactly its units.
+    static String exact(const uint16_t* units, int count);
 
     // UTF-8, the form written to every file and stream.
     std::string asCString() const;
@@ -76,6 +81,8 @@ public:
 
     // Code-unit order: a strict weak order, the order of every String-keyed map.
     bool isSmaller(const String& other) const;
+    // A hash of the code units: equal texts (operator==) hash alike.
+    uint64_t hash() const;
     // Natural order of file names: letters compared without case and lower-case Latin-1
     // accents, runs of digits compared by value.
     bool isSmallerAlphaNumeric(const String& other) const;
@@ -180,6 +187,11 @@ private:
 // Orders String-keyed maps and sets by `isSmaller`.
 struct StringLess {
     bool operator()(const String& a, const String& b) const { return a.isSmaller(b); }
+};
+
+// Hashes String-keyed unordered maps and sets, whose equality is operator==.
+struct StringHash {
+    size_t operator()(const String& text) const { return size_t(text.hash()); }
 };
 
 } // namespace orvel

@@ -169,7 +169,10 @@ bool MediaPreviewCache::previewExists(String url)
 MediaPreview* MediaPreviewCache::findPreview(String url)
 {
     PreviewDB* shard = urlToDB(url);
-    return shard ? shard->findPreview(url, this) : nullptr;
+    MediaPreview* found = shard ? shard->findPreview(url, this) : nullptr;
+    if (found)
+        ++m_found;
+    return found;
 }
 
 void MediaPreviewCache::addPreview(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata,
@@ -214,6 +217,7 @@ void MediaPreviewCache::previewArrived(String url, MediaPreview* record)
 
 void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
 {
+    ++m_stored;
     auto* message = new PreviewChangeMessage;
     message->kind = PreviewChangeMessage::newPreviewCachedKind;
     message->url = url;

@@ -4,6 +4,8 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -55,6 +57,11 @@ public:
     // A record a producer has just stored, with its entries when it gave them: kind 1.
     virtual void newPreviewCached(String url, MediaPreview*, std::vector<PreviewMetadata>* metadata);
 
+    // Since the cache was made: the previews found stored, and those made from their files and
+    // stored, which is what a start with a filled database should barely need.
+    uint64_t previewsFound() const { return m_found.load(); }
+    uint64_t previewsStored() const { return m_stored.load(); }
+
     // The shard of a path, opened on first use; null before initWithPath.
     PreviewDB* urlToDB(const String& url);
     // The shard at that position in key order ("0", "1", "10" ... "15", "2" ... "9"), or null.
@@ -78,6 +85,8 @@ private:
     MediaPreviewCacheCleanerThread* m_cleaner { nullptr };
     RWLock m_shardLock;
     std::map<String, PreviewDB*, StringLess> m_shards;
+    std::atomic<uint64_t> m_found { 0 };
+    std::atomic<uint64_t> m_stored { 0 };
 };
 
 } // namespace orvel

@@ -318,26 +318,25 @@ Media* MediaServer::parkedMedia(int urlID)
 
 int MediaServer::urlToID(String url, bool preLocked) { return urlToIDRef(url, preLocked); }
 
-int MediaServer::urlToIDRef(String& url, bool preLocked)
+int MediaServer::urlToIDRef(String& url, bool preLocked) { return urlToIDOf(url, preLocked); }
+
+int MediaServer::urlToIDOf(const String& url, bool preLocked)
 {
     if (!preLocked)
         urlMapLock.lock();
-    auto found = m_urlToID.find(url);
-    if (found != m_urlToID.end()) {
-        int id = found->second;
+    if (int id = m_urls.find(url)) {
         if (!preLocked)
             urlMapLock.unlock();
         return id;
     }
     if (!preLocked)
         urlMapLock.writeLock();
-    int& slot = m_urlToID[url];
     // Another thread may have named it between the two locks.
-    if (slot == 0) {
-        slot = ++idCounter;
-        m_idToURL[slot] = url;
+    int id = m_urls.find(url);
+    if (!id) {
+        id = ++idCounter;
+        m_urls.insert(url, id);
     }
-    int id = slot;
     if (!preLocked) {
         urlMapLock.writeUnlock();
         urlMapLock.unlock();
@@ -348,8 +347,8 @@ int MediaServer::urlToIDRef(String& url, bool preLocked)
 String MediaServer::IDtoUrl(int urlID)
 {
     urlMapLock.lock();
-    auto found = m_idToURL.find(urlID);
-    String url = found != m_idToURL.end() ? found->second : String();
+    const String* path = m_urls.path(urlID);
+    String url = path ? *path : String();
     urlMapLock.unlock();
     return url;
 }

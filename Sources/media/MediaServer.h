@@ -6,6 +6,7 @@
 #include "core/ThreadObject.h"
 #include "media/MemoryBudget.h"
 #include "media/MediaType.h"
+#include "media/MediaURLTable.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -61,6 +62,8 @@ public:
     // The id of a path, handed out on first sight. With `preLocked` the caller holds
     // urlMapLock for writing through urlToIDPreLock.
     virtual int urlToIDRef(String& url, bool preLocked);
+    // The same, for a path the caller holds and does not copy.
+    int urlToIDOf(const String& url, bool preLocked);
     virtual int urlToID(String url, bool preLocked);
     // Empty for an id never handed out.
     virtual String IDtoUrl(int urlID);
@@ -164,8 +167,7 @@ private:
     RWLock m_listenersLock;
     std::set<MediaChangeListener*> m_changeListeners;
     std::map<int, Media*> m_mediaByID;
-    std::map<String, int, StringLess> m_urlToID;
-    std::map<int, String> m_idToURL;
+    MediaURLTable m_urls;
     std::vector<MediaService*> m_services;
     // Read by the catalogues' and workers' threads while the main thread may set it.
     std::atomic<MediaPreviewCache*> m_previewCache { nullptr };

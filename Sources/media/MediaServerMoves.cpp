@@ -44,12 +44,7 @@ void MediaServer::endMovingMediaPath(int urlID, String oldPath, String newPath, 
 void MediaServer::renameURL(int urlID, const String& newPath)
 {
     urlMapLock.writeLock();
-    auto entry = m_idToURL.find(urlID);
-    if (entry != m_idToURL.end()) {
-        m_urlToID.erase(entry->second);
-        entry->second = newPath;
-        m_urlToID[newPath] = urlID;
-    }
+    m_urls.rename(urlID, newPath);
     urlMapLock.writeUnlock();
 }
 

@@ -59,7 +59,11 @@ void MediaServiceThread::threadEntry()
                 Thread::sleep(std::max(periodicInterval - (Timer::timeStamp() - lastPeriodic), shortestIdle));
                 lastPeriodic = Timer::timeStamp();
             } else {
+                waitingForWork = true;
+                service->idleWorkers.fetch_add(1);
                 wakeSignal.waitSignal();
+                service->idleWorkers.fetch_sub(1);
+                waitingForWork = false;
             }
         }
         busy = true;
@@ -158,6 +162,7 @@ MediaServiceThread::Next MediaServiceThread::workThrough(WorkList& work, bool on
         }
         if (work.empty())
             return onMainThread ? Next::endPass : Next::collect;
+        handOverToIdleWorkers(work);
 
         ThreadedMedia* media = work.front();
         if (dropsUnderRelaxedRule(media)) {
@@ -220,6 +225,44 @@ void MediaServiceThread::moveToMainThread(ThreadedMedia* media)
     removedLock.unlock();
     newLock.unlock();
     service->assignLock.unlock();
+}
+
+// The front stays: it is this worker's next load. From the back, the oldest requests, which
+// this worker would come to last; one for each waiting worker, as each stops waiting once it
+// has work.
+void MediaServiceThread::handOverToIdleWorkers(WorkList& work)
+{
+    if (m_mainThreadWorker || work.size() < 2 || service->idleWorkers.load() == 0)
+        return;
+    // Under assignLock, no request or release moves a media between workers meanwhile.
+    service->assignLock.lock();
+    for (size_t index = work.size() - 1; index >= 1 && index < work.size(); --index) {
+        ThreadedMedia* media = work[index];
+        if (!mayHandOver(media))
+            continue;
+        MediaServiceThread* idle = service->idleWorker(this);
+        if (!idle)
+            break;
+        removeFromWorkList(work, media);
+        service->registerMediaToThread(media, idle);
+        index = std::min(index, work.size());
+    }
+    service->assignLock.unlock();
+}
+
+// Under assignLock. Only a preview that has not started: a full request has this worker's
+// thumbnail lane, and a loaded media this worker's state. One also assigned again, or given up
+// by the server, stays, as this worker takes it at its next collection.
+bool MediaServiceThread::mayHandOver(ThreadedMedia* media)
+{
+    if (media->fullRequest() || media->loadState != MediaNotLoaded || media->worker.load() != this)
+        return false;
+    newLock.lock();
+    removedLock.lock();
+    bool stays = newMedia.count(media) != 0 || removedMedia.count(media) != 0;
+    removedLock.unlock();
+    newLock.unlock();
+    return !stays;
 }
 
 // An unclaimed media leaves the work when it has a preview, or when the delay-import switch

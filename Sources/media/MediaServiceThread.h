@@ -52,6 +52,8 @@ public:
     // Run a pass without waiting: something was released.
     std::atomic<bool> wakePending { false };
     std::atomic<bool> relaxRequested { false };
+    // A pooled worker waiting for its wake signal with nothing to do.
+    std::atomic<bool> waitingForWork { false };
 
 protected:
     void wakeForStop() override;
@@ -69,6 +71,9 @@ private:
     bool loadFront(WorkList&, bool onMainThread);
     // Hands a media that asked for the main thread to the main-thread worker.
     void moveToMainThread(ThreadedMedia*);
+    // Between two loads: queued preview-only media go to pooled workers that wait for work.
+    void handOverToIdleWorkers(WorkList&);
+    bool mayHandOver(ThreadedMedia*);
     void applyRelaxedRule(WorkList&);
     bool dropsUnderRelaxedRule(ThreadedMedia*);
     void giveBack(WorkList&);

@@ -124,6 +124,20 @@ MediaServiceThread* ThreadedMediaService::chooseWorker(bool wantsMainThread)
     return best;
 }
 
+MediaServiceThread* ThreadedMediaService::idleWorker(MediaServiceThread* asking)
+{
+    for (MediaServiceThread* worker : m_workers) {
+        if (worker == asking || !worker->waitingForWork)
+            continue;
+        worker->newLock.lock();
+        bool free = worker->newMedia.empty();
+        worker->newLock.unlock();
+        if (free)
+            return worker;
+    }
+    return nullptr;
+}
+
 int ThreadedMediaService::workerLoad(MediaServiceThread* worker, int poolIndex)
 {
     int load = worker->busy ? 1 : 0;

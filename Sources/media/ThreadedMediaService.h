@@ -70,6 +70,11 @@ public:
 
     // Guards the media-to-worker assignment.
     Lock assignLock;
+    // Pooled workers waiting for work, to which busy workers hand queued previews.
+    std::atomic<int> idleWorkers { 0 };
+    // Under assignLock: a pooled worker other than `asking` that waits with nothing
+    // assigned, or null.
+    MediaServiceThread* idleWorker(MediaServiceThread* asking);
 
     // "MultiCoreLevel": how many pooled workers receive new media (0 the first, 1 half, 2 all).
     static std::atomic<int> maxMulticoreLev;

@@ -153,7 +153,7 @@ bool MetadataFieldTable::readStoredFields(Stream& stream)
         stream >> id;
     stream >> count;
     // Each name takes at least its id and its length.
-    if (stream.hasFailed() || count < 0 || !stream.expectBytes(count * 2 * storedIDSize))
+    if (stream.hasFailed() || count < 0 || !stream.expectBytes(2 * storedIDSize * count))
         return false;
     storedNames.resize(size_t(count));
     for (auto& [id, name] : storedNames) {

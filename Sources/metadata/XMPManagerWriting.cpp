@@ -11,7 +11,10 @@
 #include "platform/linux/File.h"
 #include "platform/linux/SystemInfo.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -24,6 +27,31 @@ void reportToolkitError()
     const char* message = "the XMP toolkit refused an update";
     std::printf("Error: %d %s\n", xmp_get_error(), message);
     std::fflush(stdout);
+}
+
+// The whole of the file at `path` into the writer's temporary file.
+bool copyInto(const std::string& path, SafeFileWriter& writer)
+{
+    int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    std::string buffer(1 << 20, '\0');
+    bool copied = true;
+    for (;;) {
+        ssize_t count = ::read(source, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            copied = count == 0;
+            break;
+        }
+        if (!writer.write(buffer.data(), size_t(count))) {
+            copied = false;
+            break;
+        }
+    }
+    ::close(source);
+    return copied;
 }
 
 } // namespace
@@ -86,6 +114,13 @@ bool XMPManager::updateSidecarMetadata(String path, const std::map<int, long lon
 
 bool XMPManager::updatePacketOfFile(const String& path, const std::map<int, long long>& fields)
 {
+    // The toolkit rewrites the file it opens in place, so it is given a copy beside the user's
+    // file, which replaces the original only once it is whole on disk: a crash leaves the old
+    // file or the new one.
+    std::string systemPath = stringToASCIIPath(path);
+    SafeFileWriter writer(systemPath);
+    if (!writer.open() || !copyInto(systemPath, writer))
+        return false;
     XMPFileHandle files;
     XMPMetaHandle meta;
     if (!files || !meta)
@@ -93,18 +128,20 @@ bool XMPManager::updatePacketOfFile(const String& path, const std::map<int, long
     unsigned flags = XMP_OPEN_FORUPDATE;
     if (!ApplicationService::isMainThread())
         flags |= XMP_OPEN_INBACKGROUND;
-    std::string systemPath = stringToASCIIPath(path);
-    if (!openFile(systemPath.c_str(), flags, files.get()))
+    if (!openFile(writer.temporaryPath().c_str(), flags, files.get()))
         return false;
     files.setOpen();
     // A file without a packet gives an empty one: that is no error.
     xmp_files_get_xmp(files.get(), meta.get());
     updateWithMetadata(meta.get(), fields);
-    if (!xmp_files_put_xmp(files.get(), meta.get()))
+    if (!xmp_files_put_xmp(files.get(), meta.get()) || !files.close(XMP_CLOSE_NOOPTION))
         return false;
-    // The toolkit writes a new file beside the old one and swaps them, so that a failure
-    // leaves the user's file as it was.
-    return files.close(XMP_CLOSE_SAFEUPDATE);
+    if (!writer.commit()) {
+        std::printf("%s\n", writer.error().c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
 }
 
 bool XMPManager::updateWithMetadata(String path, const std::map<int, long long>& fields)

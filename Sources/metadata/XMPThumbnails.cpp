@@ -18,6 +18,17 @@ namespace {
 // Photoshop puts its own record (format, sizes, row bytes) before the JPEG data.
 constexpr size_t photoshopThumbnailHeader = 28;
 
+void swapRedAndBlue(Canvas* canvas)
+{
+    uint32_t* pixels = canvas->lockPixels(false);
+    size_t count = size_t(canvas->width()) * size_t(canvas->height());
+    for (size_t index = 0; pixels && index < count; ++index) {
+        uint32_t pixel = pixels[index];
+        pixels[index] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    }
+    canvas->unlockPixels();
+}
+
 } // namespace
 
 bool XMPManager::bufferToCanvas(int format, Data& data, Canvas* canvas)
@@ -78,17 +89,23 @@ bool XMPManager::extractThumbnail(String path, Canvas* canvas)
 }
 
 // The toolkit's C interface offers no native thumbnails; the only kind ever used, the
-// Photoshop thumbnail resource, is read from the document directly.
+// Photoshop thumbnail resource, is read from the file directly (a Photoshop document, or the
+// image resources of a JPEG or TIFF file).
 bool XMPManager::extractGlobalThumbnail(String path, Canvas* canvas)
 {
     try {
         std::vector<uint8_t> resource;
-        if (!readPhotoshopThumbnailResource(path, resource) || resource.size() < photoshopThumbnailHeader)
+        bool blueFirst = false;
+        if (!readPhotoshopThumbnailResource(path, resource, &blueFirst) || resource.size() < photoshopThumbnailHeader)
             return false;
         Data jpeg(resource.data() + photoshopThumbnailHeader,
             (long long)(resource.size() - photoshopThumbnailHeader), false);
         jpeg.setPosition(0, StreamFromStart);
-        return bufferToCanvas(FIF_JPEG, jpeg, canvas);
+        if (!bufferToCanvas(FIF_JPEG, jpeg, canvas))
+            return false;
+        if (blueFirst)
+            swapRedAndBlue(canvas);
+        return true;
     } catch (...) {
         return false;
     }

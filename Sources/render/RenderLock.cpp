@@ -1,13 +1,27 @@
 #include "render/RenderLock.h"
 
 #include "core/Lock.h"
+#include "core/RWLock.h"
 
 namespace orvel {
 
+// Never destroyed: threads may still draw, and views be released, while the process exits.
+
 Lock& renderLock()
 {
-    // Never destroyed: threads may still draw while the process exits.
     static Lock& lock = *new Lock;
+    return lock;
+}
+
+RWLock& viewFrameLock()
+{
+    static RWLock& lock = *new RWLock;
+    return lock;
+}
+
+RWLock& viewStructureLock()
+{
+    static RWLock& lock = *new RWLock;
     return lock;
 }
 

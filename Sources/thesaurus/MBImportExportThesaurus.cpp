@@ -1,6 +1,7 @@
 #include "thesaurus/MBImportExportThesaurus.h"
 
 #include "core/Data.h"
+#include "core/RWLockGuards.h"
 #include "core/UTF8.h"
 #include "core/UndoManager.h"
 #include "platform/linux/File.h"
@@ -13,7 +14,6 @@
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingQuickMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

@@ -3,9 +3,9 @@
 #include "core/List.h"
 #include "core/Lock.h"
 #include "core/Message.h"
+#include "core/RWLockGuards.h"
 #include "metadata/KeywordKeys.h"
 #include "thesaurus/MBThesaurusEntry.h"
-#include "ui/RWLockGuards.h"
 
 #include <map>
 #include <mutex>

@@ -3,13 +3,13 @@
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "platform/linux/Language.h"
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusEntry.h"
 #include "ui/Clipboard.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 

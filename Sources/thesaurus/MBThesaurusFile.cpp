@@ -2,12 +2,12 @@
 
 #include "core/Data.h"
 #include "core/Lock.h"
+#include "core/RWLockGuards.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
 #include "resources/DefaultThesaurus.h"
 #include "thesaurus/MBThesaurusEntry.h"
-#include "ui/RWLockGuards.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "thesaurus/MBThesaurusFloatingView.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "thesaurus/MBThesaurusTreeView.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

@@ -1,9 +1,9 @@
 #include "thesaurus/MBThesaurus.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "platform/linux/Language.h"
 #include "thesaurus/MBThesaurusEntry.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,12 +2,12 @@
 
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusCell.h"
 #include "thesaurus/MBThesaurusEntry.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/FrameFlags.h"
 #include "ui/ScrollView.h"
 

@@ -1,10 +1,10 @@
 #include "ui/BoxView.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "render/Palette.h"
-#include "ui/ColorStreaming.h"
 #include "ui/BuiltInFontIndex.h"
-#include "ui/RWLockGuards.h"
+#include "ui/ColorStreaming.h"
 
 namespace orvel {
 

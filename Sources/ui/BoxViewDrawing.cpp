@@ -1,5 +1,6 @@
 #include "ui/BoxView.h"
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "render/Font.h"
@@ -7,7 +8,6 @@
 #include "render/RenderContext.h"
 #include "render/UILook.h"
 #include "ui/ColorWithAlpha.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "ui/Button.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "core/Timer.h"
 #include "platform/linux/ApplicationService.h"
@@ -8,7 +9,6 @@
 #include "render/DefaultImage.h"
 #include "render/Palette.h"
 #include "ui/ColorStreaming.h"
-#include "ui/RWLockGuards.h"
 
 #include <map>
 #include <set>

@@ -1,6 +1,7 @@
 // The look of a button and its hit shape, all from the built-in images and the palette, so
 // that the whole toolkit follows a change of the look.
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "render/Font.h"
@@ -9,7 +10,6 @@
 #include "render/UILook.h"
 #include "ui/Button.h"
 #include "ui/ColorWithAlpha.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 #include <array>

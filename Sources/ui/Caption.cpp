@@ -1,5 +1,6 @@
 #include "ui/Caption.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
@@ -7,7 +8,6 @@
 #include "render/RenderContext.h"
 #include "ui/BuiltInFontIndex.h"
 #include "ui/ColorWithAlpha.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

@@ -1,6 +1,7 @@
 #include "ui/ColorPicker.h"
 
 #include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
@@ -8,7 +9,6 @@
 #include "render/RenderContext.h"
 #include "render/UILook.h"
 #include "ui/ColorPickerView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TabView.h"
 

@@ -4,6 +4,7 @@
 #include "ui/ColumnListView.h"
 
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/Timer.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
@@ -11,7 +12,6 @@
 #include "render/Font.h"
 #include "render/Palette.h"
 #include "ui/Cell.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
 #include "ui/TableLocalLockHold.h"

@@ -149,6 +149,11 @@ public:
     std::vector<Object*> displayList;
     // The selection of a move drag's source, set aside for the drag.
     std::set<int> savedIndices;
+    // The entries a drag from this list carries (not a copy), by their indices at its start.
+    std::set<int> draggedIndices;
+    // The entries the live reorder moves where they are not the selection (ListDropKeepsSelection):
+    // the dragged entries of this list and the gap for entries from elsewhere.
+    std::set<int> reorderIndices;
     // Stands for the gap where objects from elsewhere will land; never drawn.
     Object* placeholder { nullptr };
     int insertionIndex { -1 };
@@ -176,6 +181,8 @@ protected:
     void handleArrowResult(int to);
     // The live reorder of an insert-at drop.
     void buildLiveReorder();
+    // Under the local write lock: what the live reorder moves, the selection unless the list keeps it.
+    std::set<int>& movingIndicesNoLock();
 
     TextField* renameField { nullptr };
     Object* renameTarget { nullptr };

@@ -2,9 +2,9 @@
 // target: drops onto objects, and the live reorder of insert-at drops, which opens a gap where
 // the objects will land and hands the source the complete new order on release.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TableLocalLockHold.h"
 
@@ -53,6 +53,7 @@ void ColumnListView::mouseDrag(const Event& e)
             listSource->notifyDragWillStart(this);
         if (move)
             savedIndices = selectedIndices;
+        draggedIndices = copyDrag ? std::set<int> {} : selectedIndices;
         // The drag image asks for its cells through these.
         dragObjectCount = listSource ? listSource->nObjects(this) : 0;
         dragRowsPerColumn = nRows(this);
@@ -123,6 +124,7 @@ void ColumnListView::noticeDragFinished(bool aborted, View* target, UndoAction**
         draggedObjects.clear();
         selectedIndices = savedIndices;
         savedIndices.clear();
+        draggedIndices.clear();
         dragSourceIsSelf = false;
         if (ColumnListSource* data = listSource) {
             ListSourceHold dataHold(data);
@@ -218,15 +220,25 @@ void nearestSelected(const std::set<int>& selected, int t, int size, int& below,
 
 } // namespace
 
+std::set<int>& ColumnListView::movingIndicesNoLock()
+{
+    return behaviourFlags & ListDropKeepsSelection ? reorderIndices : selectedIndices;
+}
+
 // Under setFrameLock() (write). Rebuilt on every mouse move from the source's current order.
+// The selection carries the dragged entries, unless the list keeps its own selection through
+// drops: then the entries dragged from here, and nothing of the user's selection, move.
 void ColumnListView::buildLiveReorder()
 {
     bool keepSelection = behaviourFlags & ListDropKeepsSelection;
     bool reportSelection = false;
     {
         TableLocalWriteHold hold(*this);
-        if (!dragSourceIsSelf && !keepSelection)
+        if (keepSelection)
+            reorderIndices = dragSourceIsSelf ? draggedIndices : std::set<int> {};
+        else if (!dragSourceIsSelf)
             selectedIndices.clear();
+        std::set<int>& moving = movingIndicesNoLock();
         releaseDisplayList();
         int n = 0;
         {
@@ -250,26 +262,23 @@ void ColumnListView::buildLiveReorder()
         };
         if (t >= n) {
             appendPlaceholder();
-        } else if (!selectedIndices.count(t)) {
+        } else if (!moving.count(t)) {
             int below = -1;
             int above = -1;
-            nearestSelected(selectedIndices, t, int(displayList.size()), below, above);
+            nearestSelected(moving, t, int(displayList.size()), below, above);
             if (below < 0 && above < 0) {
                 appendPlaceholder();
                 int gap = int(displayList.size()) - 1;
-                if (!keepSelection)
-                    selectedIndices.insert(gap);
+                moving.insert(gap);
                 above = gap;
             }
             int from = below < 0 ? above : above < 0 ? below : (t - below <= above - t ? below : above);
-            Object* moving = displayList[size_t(from)];
+            Object* entry = displayList[size_t(from)];
             displayList.erase(displayList.begin() + from);
-            displayList.insert(displayList.begin() + t, moving);
-            if (!keepSelection) {
-                selectedIndices.erase(from);
-                selectedIndices.insert(t);
-                reportSelection = true;
-            }
+            displayList.insert(displayList.begin() + t, entry);
+            moving.erase(from);
+            moving.insert(t);
+            reportSelection = !keepSelection;
         }
         insertionIndex = t;
     }
@@ -283,6 +292,7 @@ void ColumnListView::exitDropHighlight()
     {
         TableLocalWriteHold hold(*this);
         releaseDisplayList();
+        reorderIndices.clear();
         if (moveOnDrag && !copyDrag && !keepSelection && !ownerTree)
             selectedIndices = savedIndices;
         insertionIndex = -1;
@@ -325,24 +335,46 @@ void ColumnListView::dropFullUpdate(const std::vector<Object*>& objects)
         if (!listSource || displayList.empty() || insertionIndex == -1)
             return;
         ListSourceHold dataHold(listSource);
+        bool keepSelection = behaviourFlags & ListDropKeepsSelection;
+        const std::set<int>& moving = movingIndicesNoLock();
         std::vector<Object*> order;
+        std::set<Object*> keptSelection;
         int insertAt = insertionIndex;
         for (int i = 0; i < int(displayList.size()); ++i) {
             Object* entry = displayList[size_t(i)];
-            bool taken = !selectedIndices.count(i) && entry != placeholder;
+            bool taken = !moving.count(i) && entry != placeholder;
             if (taken)
                 order.push_back(entry->retain());
             if (i == insertionIndex)
                 insertAt = int(order.size());
         }
+        if (keepSelection) {
+            for (int index : selectedIndices) {
+                if (Object* kept = listSource->object(this, index)) {
+                    keptSelection.insert(kept);
+                    kept->release();
+                }
+            }
+        }
         selectedIndices.clear();
         savedIndices.clear();
+        reorderIndices.clear();
         if (insertAt > int(order.size()))
             insertAt = int(order.size());
         for (Object* dropped : objects) {
             order.insert(order.begin() + insertAt, dropped->retain());
-            selectedIndices.insert(insertAt);
+            if (!keepSelection)
+                selectedIndices.insert(insertAt);
             ++insertAt;
+        }
+        // The user's selection stays on its objects, wherever the drop moved them.
+        if (keepSelection) {
+            for (int i = 0; i < int(order.size()); ++i) {
+                if (keptSelection.count(order[size_t(i)]))
+                    selectedIndices.insert(i);
+            }
+            if (dragSourceIsSelf)
+                savedIndices = selectedIndices;
         }
         releaseDisplayList();
         listSource->objectsReplacedBy(this, order);
@@ -350,6 +382,8 @@ void ColumnListView::dropFullUpdate(const std::vector<Object*>& objects)
         releaseAll(order);
     }
     calibrate();
+    if (behaviourFlags & ListDropKeepsSelection)
+        indexToTableSelection();
 }
 
 void ColumnListView::notifyDroppingStart(View*)

@@ -1,9 +1,9 @@
 #include "ui/Control.h"
 
 #include "core/MessageHandler.h"
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "ui/BuiltInFontIndex.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 #include <cmath>

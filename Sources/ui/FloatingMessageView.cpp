@@ -1,9 +1,9 @@
 #include "ui/FloatingMessageView.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Thread.h"
 #include "platform/linux/Event.h"
 #include "ui/Button.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

@@ -1,7 +1,7 @@
 #include "ui/FloatingQuickMessageView.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

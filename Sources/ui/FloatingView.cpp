@@ -1,5 +1,6 @@
 #include "ui/FloatingView.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "platform/linux/Event.h"
 #include "render/Canvas.h"
@@ -11,7 +12,6 @@
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TitleBarView.h"
 

@@ -1,12 +1,12 @@
 #include "ui/LineView.h"
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "render/UILook.h"
 #include "ui/ColorStreaming.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ShapeDrawing.h"
 
 namespace orvel {

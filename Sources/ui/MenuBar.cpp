@@ -1,10 +1,10 @@
 #include "ui/MenuBar.h"
 
 #include "core/MenuMessage.h"
+#include "core/RWLockGuards.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

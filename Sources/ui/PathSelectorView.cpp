@@ -2,6 +2,7 @@
 
 #include "core/Message.h"
 #include "core/MessageHandler.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
@@ -10,7 +11,6 @@
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "render/UILook.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "core/Dictionary.h"
 #include "core/Integer.h"
-#include "ui/RWLockGuards.h"
+#include "core/RWLockGuards.h"
 
 namespace orvel {
 

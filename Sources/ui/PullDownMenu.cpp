@@ -2,6 +2,7 @@
 
 #include "core/MenuMessage.h"
 #include "core/MessageHandler.h"
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "core/Timer.h"
 #include "platform/linux/Event.h"
@@ -9,7 +10,6 @@
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenuChangeListener.h"
 #include "ui/PullDownView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <cmath>

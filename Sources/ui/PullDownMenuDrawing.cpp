@@ -1,6 +1,7 @@
 // The menu's own look: a button body with an arrow and its caption, a bare arrow, the
 // chosen item of a pop-up, or a menu-bar title, all from the palette and the built-in images.
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "render/Font.h"
@@ -9,7 +10,6 @@
 #include "render/UILook.h"
 #include "ui/ColorWithAlpha.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

@@ -1,5 +1,6 @@
 #include "ui/PullDownView.h"
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "render/Font.h"
@@ -8,7 +9,6 @@
 #include "render/UILook.h"
 #include "ui/ColorWithAlpha.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <algorithm>

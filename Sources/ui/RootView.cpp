@@ -1,8 +1,8 @@
+#include "core/RWLockGuards.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/ApplicationService.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TitleBarView.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/Lock.h"
 #include "core/Timer.h"
+#include "platform/linux/WindowContent.h"
 #include "render/Color.h"
 #include "ui/View.h"
 
@@ -23,8 +24,9 @@ struct RenderViewInfo {
 // The root of a window's view tree. It keeps the areas that views asked to redraw and the
 // absolute rectangles of every view of the tree, and on each render tick draws only the
 // views that touch a dirty area, back to front, each clipped to that area. It also holds the
-// window-wide input state shared by the window and the views.
-class RootView : public View {
+// window-wide input state shared by the window and the views; it is the content of its window,
+// which hands it the input and the drawing.
+class RootView : public View, public WindowContent {
 public:
     RootView();
     ~RootView() override;
@@ -48,8 +50,8 @@ public:
     // With a reference, or null.
     virtual View* findFrontMostViewAt(int x, int y);
     virtual void setFirstResponder(View*);
-    virtual void timeForTooltip();
-    virtual void removeTooltip();
+    void timeForTooltip() override;
+    void removeTooltip() override;
     virtual void subscribeRollOver(View*);
     virtual void unsubscribeRollOver(View*);
     virtual void subscribeNoticeRootMouseEvents(View*);
@@ -61,6 +63,33 @@ public:
 
     // Only the size counts: the frame keeps its origin at (0, 0).
     void setFrame(Rectangle frame) override;
+
+    // As its window's content (RootViewWindowContent.cpp, RootViewInputRouting.cpp and
+    // RootViewDragAndDrop.cpp).
+    void retainContent() override;
+    void releaseContent() override;
+    void attachToWindow(Window*) override;
+    RootView* asRootView() override { return this; }
+    Rectangle contentFrame() override;
+    void setContentFrame(Rectangle) override;
+    void refreshContent() override;
+    bool contentNeedsRender() override;
+    void renderContent(RenderContext*) override;
+    void spendRenderThreadTime() override;
+    bool interceptMouseEvent(Event&) override;
+    void pointerMoved(int x, int y) override;
+    void deliverPress(Event&) override;
+    void deliverRelease(Event&, bool deliver) override;
+    void deliverDrag(Event&) override;
+    void letMouseGo() override;
+    void deliverScroll(Event&) override;
+    void deliverKey(Event&) override;
+    bool dragUpdate(int x, int y) override;
+    bool dragRelease(int x, int y) override;
+    void beginDragFromOutside(const std::vector<Object*>& objects, int x, int y) override;
+    void abortDrag() override;
+    void validateMenuItem(MenuItem&) override;
+    void performMenuCommand(int menuID) override;
     // Paints the background.
     void drawContent(RenderContext*, Rectangle rect) override;
     // The end of the command chain: the application object, when there is one.
@@ -94,11 +123,11 @@ public:
     int virtualScreenID() const { return m_virtualScreenID; }
     int mouseX() const { return m_mouseX; }
     // Running while a tooltip is shown.
-    const Timer& tooltipClock() const { return m_tooltipClock; }
+    const Timer& tooltipClock() const override { return m_tooltipClock; }
     // The tooltip bubble, not retained; null until the first tooltip.
     View* tooltipView() const { return m_tooltipView; }
     // An in-window drag moves its image with the pointer.
-    bool dragInProgress() const { return m_dragging; }
+    bool dragInProgress() const override { return m_dragging; }
     // The image of the drag in progress, not retained; null when none. Under dragLock().
     View* dragView() const { return m_dragView; }
     // The image sliding back after an aborted drag, not retained; null when none.
@@ -112,8 +141,11 @@ public:
 
 private:
     friend class View;
-    // The window moves the drag with the pointer and drops it (its drag and drop half).
-    friend class Window;
+
+    void deliverPressToCapture(Event&);
+    void deliverPressToHit(Event&);
+    // A drag of files that left the window goes on as the system's; true when it did.
+    bool handOverToSystemDrag(int x, int y);
 
     // What the root keeps of a view that leaves its tree.
     void forgetView(View*);

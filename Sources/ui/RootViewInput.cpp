@@ -1,8 +1,8 @@
 // The RootView's share of input: the first responder, roll-over, the views that see every
 // mouse event first, and the hit search that roll-over and tooltips use.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <mutex>

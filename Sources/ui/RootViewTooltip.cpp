@@ -1,11 +1,11 @@
 // The tooltip bubble: shown below the view under a resting pointer, kept inside the window,
 // and moved at once to another view's text while a tooltip is active.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
 #include "ui/BoxView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "ui/ScrollView.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Timer.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Event.h"
 #include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ui/Scrollbar.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "ui/SearchField.h"
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "render/Palette.h"
@@ -8,7 +9,6 @@
 #include "ui/Button.h"
 #include "ui/FrameFlags.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

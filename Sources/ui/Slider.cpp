@@ -1,8 +1,8 @@
 #include "ui/Slider.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "platform/linux/Event.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 

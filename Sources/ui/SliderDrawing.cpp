@@ -1,8 +1,8 @@
+#include "core/RWLockGuards.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "render/UILook.h"
 #include "ui/ColorWithAlpha.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ShapeDrawing.h"
 #include "ui/Slider.h"
 

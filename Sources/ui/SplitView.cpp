@@ -1,10 +1,10 @@
 #include "ui/SplitView.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Event.h"
 #include "render/Cursor.h"
-#include "ui/RWLockGuards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "core/Lock.h"
 #include "core/Message.h"
 #include "core/NumberText.h"
+#include "core/RWLockGuards.h"
 #include "ui/Button.h"
 #include "ui/LineView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/SpecialBehaviorChangeHandler.h"
 

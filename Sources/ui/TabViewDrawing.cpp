@@ -1,7 +1,7 @@
+#include "core/RWLockGuards.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "render/UILook.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TabView.h"
 

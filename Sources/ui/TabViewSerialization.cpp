@@ -1,11 +1,11 @@
 // The tab view in stored trees and copies: its fields follow View's, its parts travel in the
 // sub-view list and are found again by their reserved string ids.
 
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "ui/BuiltInFontIndex.h"
 #include "ui/Button.h"
 #include "ui/LineView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TabView.h"
 
 namespace orvel {

@@ -1,13 +1,13 @@
 // Workspace edit mode of a tab view: the tab view only builds and removes the controls; the
 // working area's controller hears them and rearranges the tabs.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/MenuItem.h"
 #include "render/DefaultFont.h"
 #include "render/DefaultImage.h"
 #include "render/Palette.h"
 #include "ui/Button.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TabView.h"
 
 namespace orvel {

@@ -3,11 +3,11 @@
 
 #include "ui/TableView.h"
 
+#include "core/RWLockGuards.h"
 #include "core/Timer.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/Cell.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
 #include "ui/TableHightlightDropView.h"

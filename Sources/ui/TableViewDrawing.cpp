@@ -1,9 +1,9 @@
 // Drawing of the visible cells and of the drop marks, on the render thread.
 
+#include "core/RWLockGuards.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "ui/Cell.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TableView.h"
 
 #include <algorithm>

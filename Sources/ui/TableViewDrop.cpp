@@ -1,9 +1,9 @@
 // The table as a drag source (a ghost of the selected cells) and as a drop target (where a
 // drag would land, from the drop flags of the dragged types).
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "ui/Cell.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TableHightlightDropView.h"
 #include "ui/TableView.h"

@@ -1,6 +1,7 @@
 #include "ui/TextField.h"
 
 #include "core/MenuMessage.h"
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "core/Timer.h"
 #include "core/UndoAction.h"
@@ -11,7 +12,6 @@
 #include "render/Canvas.h"
 #include "ui/Clipboard.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <algorithm>

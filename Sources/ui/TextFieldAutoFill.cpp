@@ -1,14 +1,14 @@
 // Autofill: the last texts entered in the fields of each key, offered in a menu under the
 // field when editing starts and whenever the field is emptied.
 
-#include "core/Preferences.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
 #include "render/DefaultFont.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 

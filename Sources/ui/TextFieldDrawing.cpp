@@ -2,12 +2,12 @@
 // highlights of the selection and of the input method's composition, the caret and the
 // text, through a cached image while the text overflows or is scrolled.
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/Font.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "render/UILook.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ShapeDrawing.h"
 #include "ui/TextField.h"
 

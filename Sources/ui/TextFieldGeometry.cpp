@@ -2,10 +2,10 @@
 // sight, and how the pointer selects: press, double and triple press, drag and the
 // auto-scroll of a drag past either edge.
 
+#include "core/RWLockGuards.h"
 #include "core/Timer.h"
 #include "platform/linux/Event.h"
 #include "render/Font.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The text field as the client of its window's input method: compositions (marked text),
 // commits and the queries of the candidate window.
 
+#include "core/RWLockGuards.h"
 #include "render/Font.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // Undo of a text field's typing: bursts of changes gathered into one step of the field's
 // own group, cleared when the editing ends.
 
+#include "core/RWLockGuards.h"
 #include "core/Timer.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "platform/linux/Language.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 
 #include <cstdint>

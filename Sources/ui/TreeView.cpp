@@ -2,6 +2,7 @@
 
 #include "ui/TreeView.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
@@ -10,7 +11,6 @@
 #include "ui/Cell.h"
 #include "ui/FrameFlags.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
 #include "ui/TableLocalLockHold.h"

@@ -4,10 +4,10 @@
 
 #include "ui/TreeView.h"
 
+#include "core/RWLockGuards.h"
 #include "core/RetainedValue.h"
 #include "platform/linux/Event.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TableSource.h"
 #include "ui/TreeSource.h"
 

@@ -1,7 +1,7 @@
 #include "ui/View.h"
+#include "core/RWLockGuards.h"
 #include "render/RenderLock.h"
 #include "ui/Control.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ViewChangeSpy.h"
 
@@ -46,17 +46,14 @@ View::~View()
     discardContextualMenu();
 }
 
-// Immortal: views are still released by other threads while the process exits.
 RWLock& View::structLock()
 {
-    static RWLock& lock = *new RWLock;
-    return lock;
+    return viewStructureLock();
 }
 
 RWLock& View::setFrameLock()
 {
-    static RWLock& lock = *new RWLock;
-    return lock;
+    return viewFrameLock();
 }
 
 Lock& View::getRenderLock()

@@ -1,10 +1,10 @@
 // The menu a view opens at the pointer on a right click (or Control-click), and the way its
 // choice comes back to the view.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "render/DefaultFont.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/View.h"
 

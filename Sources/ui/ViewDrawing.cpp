@@ -1,4 +1,4 @@
-#include "ui/RWLockGuards.h"
+#include "core/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/View.h"
 

@@ -2,7 +2,7 @@
 // menus give them their behaviour in their own files; layout editing intercepts them in
 // ViewLayoutEditing.cpp.
 
-#include "ui/RWLockGuards.h"
+#include "core/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/View.h"
 

@@ -4,13 +4,13 @@
 // nudged with the arrow keys, takes dropped views and answers the edit commands.
 
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
 #include "render/DefaultFont.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
 #include "ui/Clipboard.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/SpecialBehaviorChangeHandler.h"
 #include "ui/TabView.h"

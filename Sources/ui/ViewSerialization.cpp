@@ -1,8 +1,8 @@
 #include "core/Data.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 #include "core/XMLMarkup.h"
-#include "ui/RWLockGuards.h"
 #include "ui/View.h"
 #include "ui/ViewTemplateTypes.h"
 

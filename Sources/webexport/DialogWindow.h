@@ -1,10 +1,14 @@
 #pragma once
 
+#include "render/DefaultFont.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/RootView.h"
 #include "webexport/TranslatedText.h"
 
 namespace orvel {
+
+// The face of the dialogs' controls; a control without one draws no text.
+inline Font* dialogFont() { return GetDefaultFont(DefaultFontLarge); }
 
 // The floating window of one of the export's dialogs, with a close box, retained for the
 // dialog that keeps it.

@@ -9,6 +9,7 @@
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/TextField.h"
+#include "webexport/DialogWindow.h"
 #include "webexport/TranslatedText.h"
 
 #include <mutex>
@@ -35,7 +36,7 @@ MBHTMLGroupOptions::MBHTMLGroupOptions()
     groupName = window->addCaption(String(), { 177, 36, 349, 49 }, nullptr);
     setTranslatedCaption(window->addCaption(String("Alternative Name"), { 2, 62, 153, 75 }, nullptr),
         { "Alternative Name", "Autre nom", "Alternativer Name" });
-    altName = TextField::createTextField(content, { 176, 58, 386, 78 }, nullptr, TextFieldSkinStandard, 0, this);
+    altName = TextField::createTextField(content, { 176, 58, 386, 78 }, dialogFont(), TextFieldSkinStandard, 0, this);
     setTranslatedCaption(window->addCaption(String("Custom Image"), { 2, 144, 155, 164 }, nullptr),
         { "Custom Image", "Image choisie", "Eigenes Bild" });
     auto* box = new View;

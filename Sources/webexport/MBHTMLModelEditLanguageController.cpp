@@ -5,6 +5,7 @@
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/TextField.h"
+#include "webexport/DialogWindow.h"
 #include "webexport/MBHTMLModel.h"
 #include "webexport/MBHTMLModelEditTranslateTableController.h"
 
@@ -47,13 +48,13 @@ void MBHTMLModelEditLanguageController::refreshForModel(MBHTMLModel* model)
         row->setFrame({ 0, y, rowWidth, y + rowHeight });
         row->link(content);
         Button* enabled = Button::createButton(row, { 11, 7, builtIn ? 111.0f : 31.0f, 27 },
-            builtIn ? code : String(), nullptr, ButtonStyleCheckBox, true, true, 0, this);
+            builtIn ? code : String(), dialogFont(), ButtonStyleCheckBox, true, true, 0, this);
         TextField* codeField = nullptr;
         Button* remove = nullptr;
         if (!builtIn) {
-            codeField = TextField::createTextField(row, { 33, 7, 89, 27 }, nullptr, TextFieldSkinStandard, 0, this);
+            codeField = TextField::createTextField(row, { 33, 7, 89, 27 }, dialogFont(), TextFieldSkinStandard, 0, this);
             codeField->setStringValue(code, 0, false);
-            remove = Button::createButton(row, { 97, 7, 156, 27 }, String("Delete"), nullptr, ButtonStylePush, false,
+            remove = Button::createButton(row, { 97, 7, 156, 27 }, String("Delete"), dialogFont(), ButtonStylePush, false,
                 true, 0, this);
             m_codeFields[codeField] = language;
             m_deleteButtons[remove] = language;

@@ -7,6 +7,7 @@
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/TextField.h"
+#include "webexport/DialogWindow.h"
 #include "webexport/MBHTMLModel.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ void MBHTMLModelEditTranslateTableController::refreshForModel(MBHTMLModel* model
         std::vector<TextField*>& cells = m_rows.emplace_back();
         for (int column = 0; column < columns; ++column) {
             float x = columnLeft + columnStep * float(column);
-            TextField* cell = TextField::createTextField(content, { x, y, x + cellWidth, y + cellHeight }, nullptr,
+            TextField* cell = TextField::createTextField(content, { x, y, x + cellWidth, y + cellHeight }, dialogFont(),
                 TextFieldSkinStandard, column, this);
             Dictionary* dictionary = dictionaries[size_t(column)];
             cell->setStringValue(dictionary ? dictionary->objectAsString(terms[row], terms[row]) : terms[row], 0, false);

@@ -45,7 +45,7 @@ const char* const mediaGroup = "_HTMLExport_MediaFiles";
 Button* radio(View* parent, Rectangle frame, const TranslatedText& text, const String& group, bool down,
     MessageHandler* handler)
 {
-    Button* button = Button::createButton(parent, frame, String(text.english), nullptr, ButtonStyleRadio, true, true,
+    Button* button = Button::createButton(parent, frame, String(text.english), dialogFont(), ButtonStyleRadio, true, true,
         0, handler);
     setTranslatedCaption(button, text);
     button->setMutualExclusionGroup(group);
@@ -136,7 +136,7 @@ void MBHTMLModelExportController::build()
 
     setTranslatedCaption(window->addCaption(String("Gallery Name:"), { 60, 301, 213, 314 }, nullptr),
         { "Gallery Name:", "Nom de la galerie :", "Name der Galerie:" });
-    galleryName = TextField::createTextField(content, { 223, 297, 323, 317 }, nullptr, TextFieldSkinStandard, 0, this);
+    galleryName = TextField::createTextField(content, { 223, 297, 323, 317 }, dialogFont(), TextFieldSkinStandard, 0, this);
     galleryName->setStringValue(tableText(untitledSlot), 0, false);
     exportButton = window->addButton(String("Export..."), { 338, 298, 438, 318 }, this, 0, true, nullptr);
     setTranslatedCaption(exportButton, { "Export...", "Exporter...", "Exportieren..." });

@@ -57,6 +57,7 @@ public:
     void newModel();
 
     FloatingMessageView* window() const { return m_window; }
+    GallerySources* sources() const { return m_sources; }
     ColumnListView* modelList() const { return m_list; }
     Button* exportCompleteCatalog { nullptr };
     Button* exportSelectedGroup { nullptr };

@@ -119,8 +119,8 @@ void searchKeystroke(benchmark::State& state)
     quickSearch->retain();
     auto* orientation = new Button;
     orientation->retain();
-    grid.quickSearchField = quickSearch;
-    grid.sortOrientationButton = orientation;
+    grid.setQuickSearchField(quickSearch);
+    grid.setSortOrientationButton(orientation);
     browser.grid = &grid;
     auto* zone = new View;
     zone->retain();
@@ -155,13 +155,13 @@ void searchKeystroke(benchmark::State& state)
     }
     state.counters["p95_ms"] = percentile95(times);
     grid.lock();
-    state.counters["shown"] = double(grid.displayFiles.size());
+    state.counters["shown"] = double(grid.displayFiles().size());
     grid.unlock();
     browser.pane = nullptr;
     delete pane;
     zone->release();
-    grid.quickSearchField = nullptr;
-    grid.sortOrientationButton = nullptr;
+    grid.setQuickSearchField(nullptr);
+    grid.setSortOrientationButton(nullptr);
     quickSearch->release();
     orientation->release();
     MediaBrowserLibrary::setCurrentLibrary(nullptr);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
@@ -44,6 +45,40 @@ void readLockAndUnlockRWLock(benchmark::State& state)
 }
 BENCHMARK(readLockAndUnlockRWLock);
 
+template<typename Body>
+double nanosecondsPerRound(int64_t rounds, Body body)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int64_t round = 0; round < rounds; ++round)
+        body();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(rounds);
+}
+
+// Both locks in each iteration, in turns of a million reads, with the ratio (goal: <= 1.2).
+void readLockAgainstSharedMutex(benchmark::State& state)
+{
+    constexpr int64_t rounds = 1000000;
+    RWLock lock;
+    std::shared_mutex mutex;
+    double ours = 0;
+    double anchor = 0;
+    for (auto _ : state) {
+        double nanoseconds = nanosecondsPerRound(rounds, [&] {
+            lock.lock();
+            lock.unlock();
+        });
+        anchor += nanosecondsPerRound(rounds, [&] {
+            mutex.lock_shared();
+            mutex.unlock_shared();
+        });
+        ours += nanoseconds;
+        state.SetIterationTime(nanoseconds * 1e-9);
+    }
+    state.counters["shared_mutex_ns"] = anchor / double(state.iterations());
+    state.counters["ratio(goal<=1.2)"] = ours / anchor;
+}
+BENCHMARK(readLockAgainstSharedMutex)->UseManualTime()->Iterations(20);
+
 void readLockAndUnlockSharedMutex(benchmark::State& state)
 {
     std::shared_mutex mutex;
@@ -72,7 +107,8 @@ struct SharedMutexAccess {
 };
 
 // Four threads read without pause while the benchmark's thread writes: each iteration is one
-// write that got through.
+// write that got through. With writers first, readers that wait still get in between two writes:
+// reads_per_write near the number of readers or above.
 template<typename Access>
 void writeAmongFourBusyReaders(benchmark::State& state)
 {
@@ -105,6 +141,7 @@ void writeAmongFourBusyReaders(benchmark::State& state)
         reader.join();
     state.counters["reads"] = benchmark::Counter(double(reads), benchmark::Counter::kIsRate);
     state.counters["writes"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["reads_per_write"] = double(reads) / double(state.iterations());
 }
 BENCHMARK_TEMPLATE(writeAmongFourBusyReaders, RWLockAccess)->UseRealTime();
 BENCHMARK_TEMPLATE(writeAmongFourBusyReaders, SharedMutexAccess)->UseRealTime();

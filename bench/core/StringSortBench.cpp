@@ -1,11 +1,14 @@
-// Sorting a folder's worth of file names in natural order: String::isSmallerAlphaNumeric on
-// the UTF-16 names against glibc's strverscmp on their UTF-8 forms.
+// Sorting a folder's worth of file names in natural order: String::isSmallerAlphaNumeric and the
+// sort keys of NaturalSort.h on the UTF-16 names against glibc's strverscmp on their UTF-8
+// forms. The paired benchmark runs both in each iteration and prints the ratio (goal: <= 1.2).
 
+#include "core/NaturalSort.h"
 #include "core/String.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -87,6 +90,14 @@ const std::vector<std::string>& utf8Names()
     return names;
 }
 
+std::vector<String> utf16Names()
+{
+    std::vector<String> names;
+    for (const auto& name : utf8Names())
+        names.emplace_back(name.c_str());
+    return names;
+}
+
 // stable_sort, not sort, on both sides: the natural order lets texts of equal keys but
 // different lengths tie ('a01' with both 'a1x' and 'a1y'), which is not a strict weak order,
 // and std::sort may then run past the ends of the range.
@@ -110,10 +121,7 @@ void sortNames(benchmark::State& state, const std::vector<Name>& unsorted, Less 
 
 void BM_SortIsSmallerAlphaNumeric(benchmark::State& state)
 {
-    std::vector<String> unsorted;
-    for (const auto& name : utf8Names())
-        unsorted.emplace_back(name.c_str());
-    sortNames(state, unsorted, [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });
+    sortNames(state, utf16Names(), [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });
 }
 
 void BM_SortStrverscmp(benchmark::State& state)
@@ -122,7 +130,42 @@ void BM_SortStrverscmp(benchmark::State& state)
         [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
 }
 
+template<typename Sort>
+double secondsToSort(Sort sort)
+{
+    auto start = std::chrono::steady_clock::now();
+    sort();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The keys as the browser's name sort uses them (made, sorted, the items reordered), against
+// strverscmp in the same iteration. Manual time is the keys' time.
+void BM_SortKeysAgainstStrverscmp(benchmark::State& state)
+{
+    const std::vector<String> unsorted = utf16Names();
+    double ours = 0;
+    double anchor = 0;
+    for (auto _ : state) {
+        auto names = std::make_unique<std::vector<String>>(unsorted);
+        double seconds = secondsToSort([&] { sortNaturally(*names, [](const String& name) -> const String& { return name; }); });
+        benchmark::DoNotOptimize(names->data());
+        names.reset();
+        auto utf8 = std::make_unique<std::vector<std::string>>(utf8Names());
+        anchor += secondsToSort([&] {
+            std::stable_sort(utf8->begin(), utf8->end(),
+                [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+        });
+        benchmark::DoNotOptimize(utf8->data());
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["strverscmp_ms"] = 1000 * anchor / double(state.iterations());
+    state.counters["ratio(goal<=1.2)"] = ours / anchor;
+    state.SetItemsProcessed(state.iterations() * int64_t(unsorted.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_SortKeysAgainstStrverscmp)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortIsSmallerAlphaNumeric)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortStrverscmp)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 // process per file, as many at once as there are cores. PREVIEW_BENCH_FILES sets the count
 // (120 by default). Counters: files per second, peak memory, and the ratios the goals are
 // stated in.
+#include "FileBenchSupport.h"
+
 #include "media/Media.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
@@ -11,56 +13,23 @@
 #include "media/MediaType.h"
 #include "media/formats/ImageToolkitService.h"
 #include "metadata/XMPManager.h"
+#include "platform/linux/Event.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
-#include <fcntl.h>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using namespace orvel;
+using namespace orvel::bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool spawnAndWait(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int status = 0;
-    bool ok = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0
-        && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return ok;
-}
-
-int fileCount()
-{
-    const char* count = std::getenv("PREVIEW_BENCH_FILES");
-    return count && std::atoi(count) > 0 ? std::atoi(count) : 120;
-}
-
-unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+int fileCount() { return countFromEnvironment("PREVIEW_BENCH_FILES", 120); }
 
 // 12-megapixel photographs: a few different ones made by ImageMagick, copied to fill the count
 // (each file is read from its own path, so nothing is shared between loads but the page cache).
@@ -68,6 +37,10 @@ class PhotoFolder {
 public:
     PhotoFolder()
     {
+        // The user-action clock starts at its first reading, and the workers give way to the
+        // user for a second after it: started here, it has run out before the timed loads,
+        // which measure an idle user's import.
+        Event::timeSinceLastUserActionEvent();
         char pattern[] = "/tmp/orvel-bench.XXXXXX";
         folder = mkdtemp(pattern);
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
@@ -103,45 +76,6 @@ PhotoFolder& photos()
     return folder;
 }
 
-std::string loadDescription()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one;
-    file >> one;
-    return "load average " + one + " on " + std::to_string(cores()) + " cores";
-}
-
-// Peak resident memory of this process since the last reset.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-// Each of `workers` threads takes the next file and runs the command for it.
-double runAnchor(const std::vector<std::string>& files, bool (*command)(const std::string& file, int index))
-{
-    std::atomic<size_t> next { 0 };
-    std::atomic<bool> failed { false };
-    auto started = Clock::now();
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < cores(); ++i)
-        workers.emplace_back([&] {
-            for (size_t at; (at = next++) < files.size();)
-                if (!command(files[at], int(at)))
-                    failed = true;
-        });
-    for (std::thread& worker : workers)
-        worker.join();
-    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    return failed ? -1 : seconds;
-}
-
 bool vipsThumbnail(const std::string& file, int index)
 {
     return spawnAndWait(
@@ -160,13 +94,7 @@ double runMediaServer(const std::vector<std::string>& files, bool& previewsRight
     MediaServer::server()->initPreviewCache(String((photos().folder + "/previews").c_str()), "PreviewDatabase.tyc");
     const int flags = MediaRequestPreviewOnly | MediaRequestFileThumbnail;
     auto started = Clock::now();
-    std::vector<Media*> media;
-    for (const std::string& file : files)
-        media.push_back(MediaServer::server()->getMedia(String(file.c_str()), flags));
-    auto deadline = started + std::chrono::minutes(5);
-    for (Media* item : media)
-        while (item && item->loadState == MediaNotLoaded && Clock::now() < deadline)
-            std::this_thread::yield();
+    std::vector<Media*> media = requestAndWait(files, flags);
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     previewsRight = true;
     for (Media* item : media) {

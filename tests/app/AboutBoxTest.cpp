@@ -1,13 +1,13 @@
 #include "app/AboutBox.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationNames.h"
 #include "render/Canvas.h"
-#include "ui/Button.h"
 #include "render/Palette.h"
-#include "ui/Caption.h"
+#include "ui/Button.h"
 #include "ui/CanvasView.h"
+#include "ui/Caption.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>

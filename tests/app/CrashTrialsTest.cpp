@@ -3,7 +3,13 @@
 #include "core/Preferences.h"
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
+#include "batch/MediaRelink.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
+#include "media/PreviewDB.h"
 #include "metadata/MBIPTCManager.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/PreviewMetadata.h"
@@ -13,6 +19,7 @@
 #include "core/Object.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/File.h"
+#include "render/Canvas.h"
 #include "thesaurus/MBThesaurus.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
@@ -271,6 +278,148 @@ int photographCopies(const std::string& folder)
     return whole > 0 && !damaged ? 1 : -1;
 }
 
+// The metadata store keeps the record of one file, whose city is the version. The first
+// version is saved by closing the store; the later ones by its shard thread, in the background.
+const char* const shardTrialPath = "/photos/trial.jpg";
+
+void writeMetadataShard(const std::string& folder, int version)
+{
+    if (version == 1)
+        MBMetadataDatabase::initWithPath(String(folder.c_str()));
+    auto* record = new MBMetadata;
+    record->fields = cityOf(version);
+    int urlID = MediaServer::server()->urlToID(String(shardTrialPath), false);
+    MBMetadataDatabase::mainDatabase()->setMetadataForURL(urlID, record);
+    if (version == 1) {
+        MBMetadataDatabase::cleanup();
+        MBMetadataDatabase::initWithPath(String(folder.c_str()));
+    }
+}
+
+int readMetadataShard(const std::string& folder)
+{
+    MBMetadataDatabase::initWithPath(String(folder.c_str()));
+    MBMetadata* record = nullptr;
+    int urlID = MediaServer::server()->urlToID(String(shardTrialPath), false);
+    MBMetadataDatabase::mainDatabase()->requireMetadataNow(&record, urlID);
+    int version = -1;
+    if (record) {
+        auto city = record->fields.find(StaticMetadata_PSCITY);
+        if (city != record->fields.end())
+            version = versionIn(MBMetadata::keyToString(city->second).asCString());
+        record->release();
+    }
+    if (!MBMetadataDatabase::mainDatabase()->problems().empty())
+        version = -1;
+    MBMetadataDatabase::cleanup();
+    MediaServer::cleanup();
+    return version;
+}
+
+// The preview database holds the photograph's record, whose picture and size are the version.
+class SilentPreviewCache : public MediaPreviewCache {
+public:
+    void previewArrived(String, MediaPreview*) override { }
+    void newPreviewCached(String, MediaPreview*, std::vector<PreviewMetadata>*) override { }
+};
+
+MediaPreview* previewOfVersion(int version)
+{
+    auto* record = new MediaPreview;
+    record->retain();
+    record->mediaType = MediaTypeImage;
+    record->width = version;
+    record->height = 1 + version % 1000;
+    int side = 16 + version % 200;
+    record->pictureWidth = side;
+    record->pictureHeight = side;
+    auto* canvas = new Canvas;
+    canvas->setSize(side, side);
+    std::fill_n(canvas->lockPixels(false), side * side, uint32_t(version));
+    canvas->unlockPixels();
+    record->setCanvas(canvas);
+    return record;
+}
+
+void writePreviewDatabase(const std::string& folder, int version)
+{
+    static PreviewDB* database = new PreviewDB(String((folder + "/PreviewDatabase3.tyc").c_str()));
+    static SilentPreviewCache* cache = new SilentPreviewCache;
+    MediaPreview* record = previewOfVersion(version);
+    database->addPreview(String((folder + "/photo.jpg").c_str()), record, nullptr, nullptr, cache);
+    record->release();
+    // The header reaches the disk on a timer, and a kill before it keeps the state of the last
+    // one: every few versions it is written, so that kills land in header writes too.
+    if (version % 5 == 1)
+        database->writeHeaderDB();
+}
+
+int readPreviewDatabase(const std::string& folder)
+{
+    int version = -1;
+    {
+        PreviewDB database(String((folder + "/PreviewDatabase3.tyc").c_str()));
+        auto* cache = new SilentPreviewCache;
+        MediaPreview* record = database.problem().empty()
+            ? database.findPreview(String((folder + "/photo.jpg").c_str()), cache)
+            : nullptr;
+        if (record && record->canvas) {
+            int stored = record->width;
+            Canvas* canvas = record->canvas;
+            int side = 16 + stored % 200;
+            const uint32_t* pixels = canvas->lockPixels(true);
+            bool whole = canvas->width() >= side && canvas->height() >= side && record->height == 1 + stored % 1000;
+            for (int row = 0; whole && row < side; ++row)
+                for (int column = 0; whole && column < side; ++column)
+                    whole = pixels[row * canvas->width() + column] == uint32_t(stored);
+            canvas->unlockPixels();
+            version = whole && stored > 0 ? stored : -1;
+        }
+        if (record)
+            record->release();
+        deleteObject(cache);
+    }
+    MediaServer::cleanup();
+    return version;
+}
+
+// The photograph and its sidecar are renamed back and forth in their folder, the way a batch
+// rename does it; each must exist once, whole, under one of the two names.
+const char* const renamedNames[2][2] = { { "photo.jpg", "photo.xmp" }, { "renamed.jpg", "renamed.xmp" } };
+
+void renamePhotograph(const std::string& folder, int version)
+{
+    static MediaBrowserLibrary* catalogue = [] {
+        auto* made = new MediaBrowserLibrary;
+        made->setName(String("Trial"));
+        made->retain();
+        return made;
+    }();
+    if (version == 1)
+        std::ofstream(folder + "/photo.xmp") << versionBytes(1);
+    const char* from = renamedNames[(version + 1) % 2][0];
+    const char* to = renamedNames[version % 2][0];
+    String source((folder + "/" + from).c_str()), destination((folder + "/" + to).c_str());
+    RelinkOutcome outcome = moveCataloguedFile(catalogue, source, destination, source, destination);
+    if (!outcome.moved || outcome.sidecarFailed)
+        std::abort();
+}
+
+int renamedCopies(const std::string& folder)
+{
+    std::string photograph = contentsOf(::photograph());
+    int photographs = 0, sidecars = 0;
+    for (const auto& names : renamedNames) {
+        std::string image = folder + "/" + names[0], sidecar = folder + "/" + names[1];
+        if (fs::exists(image))
+            photographs += contentsOf(image) == photograph ? 1 : 100;
+        if (fs::exists(sidecar))
+            sidecars += versionIn(contentsOf(sidecar)) == 1 ? 1 : 100;
+    }
+    MediaServer::cleanup();
+    return photographs == 1 && sidecars == 1 ? 1 : -1;
+}
+
 void usePreferencesIn(const std::string& folder)
 {
     setenv("HOME", folder.c_str(), 1);
@@ -278,8 +427,6 @@ void usePreferencesIn(const std::string& folder)
     setApplicationNames("Quillframe", "Tessaly");
 }
 
-// The in-file XMP write is not among them: the toolkit rewrites the file in place, and a kill
-// can leave it damaged until that write goes through a temporary copy.
 const std::map<std::string, Writer>& writers()
 {
     static const std::map<std::string, Writer> all {
@@ -296,13 +443,13 @@ const std::map<std::string, Writer>& writers()
                 [](const std::string& folder) { return readThesaurus(folder + "/Thesaurus.tyt"); } } },
         { "catalogue",
             { [](const std::string& folder, int version) {
-                 MediaBrowserLibrary::librariesPath = String(folder.c_str());
+                 MediaBrowserLibrary::setLibrariesPath(String(folder.c_str()));
                  writeCatalogue(folder + "/Trial.tyd", version);
              },
                 [](const std::string& folder) {
-                    MediaBrowserLibrary::librariesPath = String(folder.c_str());
+                    MediaBrowserLibrary::setLibrariesPath(String(folder.c_str()));
                     int version = readCatalogue(folder + "/Trial.tyd");
-                    MediaBrowserLibrary::librariesPath = String();
+                    MediaBrowserLibrary::setLibrariesPath(String());
                     return version;
                 } } },
         { "gallery-models",
@@ -341,6 +488,22 @@ const std::map<std::string, Writer>& writers()
                         return -1;
                     return versionInText(packet);
                 } } },
+        { "xmp-in-file",
+            { [](const std::string& folder, int version) {
+                 if (version == 1)
+                     XMPManager::init();
+                 // A sidecar would mean the packet did not go into the photograph.
+                 if (!XMPManager::updateWithMetadata(String((folder + "/photo.jpg").c_str()), cityOf(version))
+                     || fs::exists(folder + "/photo.xmp"))
+                     std::abort();
+             },
+                [](const std::string& folder) {
+                    std::string path = folder + "/photo.jpg";
+                    std::string packet;
+                    if (!isWholeJPEG(path) || !XMPManager::extractXMP(String(path.c_str()), packet))
+                        return -1;
+                    return versionInText(packet);
+                } } },
         { "iptc-rewrite",
             { [](const std::string& folder, int version) {
                  auto* record = new MBMetadata;
@@ -354,6 +517,9 @@ const std::map<std::string, Writer>& writers()
                     return isWholeJPEG(path) ? versionInText(contentsOf(path), shortVersionBytes) : -1;
                 } } },
         { "batch-move", { movePhotograph, photographCopies } },
+        { "batch-rename", { renamePhotograph, renamedCopies } },
+        { "metadata-shard", { writeMetadataShard, readMetadataShard } },
+        { "preview-database", { writePreviewDatabase, readPreviewDatabase } },
         { "preferences",
             { [](const std::string& folder, int version) {
                  usePreferencesIn(folder);
@@ -442,6 +608,8 @@ TEST(CrashTrials, AKilledWriterLeavesACompleteVersion)
         if (only && name != only)
             continue;
         int damaged = 0;
+        // The highest version found shows that the writer got past its first one.
+        int latest = 0;
         for (int trial = 0; trial < trials; ++trial) {
             TemporaryFolder folder;
             if (!photograph().empty())
@@ -458,9 +626,10 @@ TEST(CrashTrials, AKilledWriterLeavesACompleteVersion)
             int version = writer.read(folder.path());
             if (version < 1)
                 ++damaged;
+            latest = std::max(latest, version);
             EXPECT_GE(version, 1) << name << " trial " << trial;
         }
-        std::printf("crash trials: %s: %d trials, %d damaged\n", name.c_str(), trials, damaged);
+        std::printf("crash trials: %s: %d trials, %d damaged, versions up to %d\n", name.c_str(), trials, damaged, latest);
     }
     fs::remove(photograph());
 }

@@ -2,13 +2,13 @@
 
 #include "platform/TemporaryFolder.h"
 
-#include "core/Preferences.h"
-#include "core/MessageHandler.h"
 #include "core/List.h"
+#include "core/MessageHandler.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationNames.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <cstdlib>

@@ -2,9 +2,9 @@
 
 #include "app/AboutBox.h"
 #include "app/CatalogueProblemReporter.h"
-#include "browser/MediaBrowser.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
+#include "browser/MediaBrowser.h"
 #include "browser/SaveDocumentsMessageView.h"
 #include "browser/Workspace.h"
 #include "browser/WorkspaceEditView.h"
@@ -15,6 +15,7 @@
 #include "core/List.h"
 #include "core/Message.h"
 #include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/ApplicationPeriodical.h"
@@ -29,7 +30,6 @@
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "webexport/MBHTMLModelExportController.h"
 
@@ -403,7 +403,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
 
         EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
         EXPECT_TRUE(exportDialogShown);
-        EXPECT_EQ(undoTitle, "Undo ");
+        EXPECT_EQ(undoTitle, "Undo");
         EXPECT_TRUE(editChecked);
         EXPECT_FALSE(tooltipsAfterToggle);
         EXPECT_EQ(currentAfterCtrl8, 7);

@@ -1,16 +1,16 @@
 #include "platform/LocalHTTPServer.h"
 #include "platform/TemporaryFolder.h"
 
-#include "core/Preferences.h"
 #include "app/QFApp.h"
 #include "app/QFCheckVersion.h"
 #include "app/QFFloatingViewCheckVersion.h"
+#include "core/Preferences.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingQuickMessageView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>

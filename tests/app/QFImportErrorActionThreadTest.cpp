@@ -29,7 +29,7 @@ class ImportErrorActionTest : public CatalogueListTest {
 protected:
     void SetUp() override
     {
-        MediaBrowserLibrary::ignoredURLID.clear();
+        MediaBrowserLibrary::setIgnoredURLIDs({});
         MediaBrowserLibrary::setDelayImportMode(true);
         current = newCatalogue("Current");
         group = addGroup(current, current->rootGroup(), "G");
@@ -44,12 +44,12 @@ protected:
     {
         CatalogueListTest::TearDown();
         current->release();
-        MediaBrowserLibrary::ignoredURLID.clear();
+        MediaBrowserLibrary::setIgnoredURLIDs({});
     }
     // The pass ends by giving back its count on the current catalogue.
     void waitForThePass()
     {
-        while (current->workingThreads() > 0 || MediaBrowserLibrary::isDelayImportMode)
+        while (current->workingThreads() > 0 || MediaBrowserLibrary::isDelayImportMode())
             Thread::sleep(0.001);
     }
 

@@ -7,12 +7,12 @@
 #include "batch/FileListMessageController.h"
 #include "batch/MBBatchJob.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "core/Thread.h"
 #include "media/MediaServer.h"
 #include "platform/linux/SysDialogBoxMessage.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "platform/TemporaryFolder.h"
 
 #include "batch/FileListMessageController.h"
+#include "core/RWLockGuards.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
 #include "ui/ListView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>

@@ -63,7 +63,7 @@ protected:
         MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
         MediaBrowserLibrary::terminateAll();
         MBLibraryLoaderThread::waitForActiveLoads();
-        MediaBrowserLibrary::librariesPath = String();
+        MediaBrowserLibrary::setLibrariesPath(String());
         Preferences::cleanup();
     }
     TemporaryFolder home;

@@ -7,6 +7,7 @@
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/RWLockGuards.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
@@ -16,10 +17,9 @@
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
 #include "ui/ColumnListView.h"
-#include "ui/RWLockGuards.h"
-#include "ui/ScrollView.h"
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +125,7 @@ protected:
     }
     void select(std::set<int> rows)
     {
-        panes.grid.listView->setMultiSelection(rows);
+        panes.grid.listView()->setMultiSelection(rows);
         pane->updateFieldSelectionChanged();
     }
     TextField* field(int id) { return pane->fieldTextFields.at(id); }
@@ -402,7 +402,7 @@ TEST_F(MetadataPaneTest, LocateOpensTheFirstSelectedPositionOnce)
     items[1]->setMetadata(gpsRecord("N", "48.8583", "E", "2.2945"));
     items[2]->setMetadata(gpsRecord("S", "1", "W", "1"));
     makePane();
-    panes.grid.listView->setMultiSelection({ 0, 1, 2 });
+    panes.grid.listView()->setMultiSelection({ 0, 1, 2 });
     ControlMessage locate(ControlValueChanged, pane->locateButton);
     pane->handle(&locate);
     ASSERT_EQ(opened.size(), 1u);

@@ -1,18 +1,19 @@
 #include "PlayerViewTestSupport.h"
 
 #include "media/MediaTestSupport.h"
-#include "render/GLTestSupport.h"
 #include "platform/TemporaryFolder.h"
+#include "render/GLTestSupport.h"
 
-#include "browser/MediaBrowser.h"
 #include "browser/MBFullScreenBrowserController.h"
 #include "browser/MBFullScreenController.h"
 #include "browser/MBFullScreenPlayerController.h"
-#include "browser/MediaPlayerFloatingView.h"
 #include "browser/MBPlayerController.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
+#include "browser/MediaBrowser.h"
+#include "browser/MediaPlayerFloatingView.h"
 #include "catalog/CatalogTestSupport.h"
+#include "core/RWLockGuards.h"
 #include "core/UndoManager.h"
 #include "media/MediaServer.h"
 #include "media/MediaView.h"
@@ -24,14 +25,13 @@
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/PopupButton.h"
-#include "ui/TabView.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
 #include "ui/SearchField.h"
 #include "ui/Slider.h"
 #include "ui/SplitView.h"
+#include "ui/TabView.h"
 
 #include <memory>
 #include <set>
@@ -133,7 +133,7 @@ protected:
     }
 
     void build() { fs = std::make_unique<MBFullScreenBrowserController>(&browser, tab); }
-    MediaBrowserFile* item(int row) { return grid->displayFiles[size_t(row)]; }
+    MediaBrowserFile* item(int row) { return grid->displayFiles()[size_t(row)]; }
     void select(std::set<int> rows) { fs->navigatorList->setMultiSelection(rows); }
     static int shownID(MediaPlayerView* player)
     {
@@ -221,7 +221,7 @@ TEST_F(FullScreenBrowserTest, ZoomGivesTheCellGeometryOfEachDisplayMode)
         EXPECT_EQ(fs->navigatorList->defaultColumnWidth, c.width);
         EXPECT_EQ(fs->navigatorList->rowHeight(), c.height);
         // The grid's own slider follows.
-        EXPECT_EQ(grid->zoomSlider->doubleValue(0), c.zoom);
+        EXPECT_EQ(grid->zoomSlider()->doubleValue(0), c.zoom);
     }
     // "+" and "-" step by 0.2 within 0 .. 1.
     fs->zoomSlider->setDoubleValue(0.9, 0, true);
@@ -328,10 +328,10 @@ TEST_F(FullScreenBrowserTest, RatingsRejectionAndTheirMenus)
     EXPECT_FALSE(command(-100));
 
     // Rejected items leave the grid; "Do Not Reject" brings both back at 0 stars.
-    grid->showRejected = true;
+    grid->setShowRejected(true);
     grid->calibrate(false, false);
     std::set<int> rejected;
-    for (int row = 0; row < int(grid->displayFiles.size()); ++row) {
+    for (int row = 0; row < int(grid->displayFiles().size()); ++row) {
         if (item(row)->rate < 0)
             rejected.insert(row);
     }
@@ -340,7 +340,7 @@ TEST_F(FullScreenBrowserTest, RatingsRejectionAndTheirMenus)
     // As a key equivalent reaches it: through the navigator, its first responder.
     fs->navigatorList->handleMenuMessage(-236);
     int threeStars = 0;
-    for (MediaBrowserFile* file : grid->displayFiles) {
+    for (MediaBrowserFile* file : grid->displayFiles()) {
         EXPECT_GE(file->rate, 0);
         threeStars += file->rate == 3;
     }
@@ -424,7 +424,7 @@ TEST_F(FullScreenBrowserTest, StarsOfAListCellRateTheItemWithAnUndoStep)
 TEST_F(FullScreenBrowserTest, EnteringAndLeavingCarryTheSelectionAndThePanesPlayer)
 {
     build();
-    grid->listView->setMultiSelection({ 2 });
+    grid->listView()->setMultiSelection({ 2 });
     pane->displayFile(item(2), false);
     Media* shown = pane->playerView->media;
     fs->reflectNavigatorState();
@@ -436,7 +436,7 @@ TEST_F(FullScreenBrowserTest, EnteringAndLeavingCarryTheSelectionAndThePanesPlay
 
     select({ 3, 4 });
     fs->willExitFullScreen();
-    grid->listView->getMultiSelection(rows);
+    grid->listView()->getMultiSelection(rows);
     EXPECT_EQ(rows, (std::set<int> { 3, 4 }));
     EXPECT_EQ(fs->mainPlayer->media, nullptr);
     EXPECT_EQ(shownID(pane->playerView), item(3)->urlID());
@@ -464,7 +464,7 @@ TEST_F(FullScreenBrowserTest, ThePlayerEnteredFromTheBrowserStepsItsSelectionAnd
         event.key = name;
         controller->fullScreenWindow->keyEvent(event);
     };
-    grid->listView->setMultiSelection({ 1 });
+    grid->listView()->setMultiSelection({ 1 });
     browser.handleMenuMessage(MBFullScreenController::fullScreenBrowserCommand);
     ASSERT_EQ(controller->mode(), MBFullScreenBrowser);
     MBFullScreenBrowserController* navigator = controller->browserController;
@@ -492,7 +492,7 @@ TEST_F(FullScreenBrowserTest, ThePlayerEnteredFromTheBrowserStepsItsSelectionAnd
     press("ESCAPE");
     EXPECT_EQ(controller->mode(), MBFullScreenNone);
     std::set<int> rows;
-    grid->listView->getMultiSelection(rows);
+    grid->listView()->getMultiSelection(rows);
     EXPECT_EQ(rows, (std::set<int> { 0 }));
     EXPECT_EQ(shownID(pane->playerView), item(0)->urlID());
 

@@ -272,7 +272,7 @@ TEST_F(InfoPaneViewTest, FirstPassShowsTheFormatsAndTheBoxesFilterTheGrid)
 
     // The grid's selection: one file.
     int done = pane->passCount.load();
-    grid.listView->setMultiSelection({ 0 });
+    grid.listView()->setMultiSelection({ 0 });
     pane->summaryMode = MBInfoController::SummaryFiles;
     pane->buildFields();
     waitForPass(done);

@@ -201,7 +201,7 @@ TEST_F(ThumbnailCellTest, SelectionDragAndMultipleSelectionChangeTheAlphas)
     auto selected = draw(item, { 0, 0, 300, 220 }, true, 1);
     auto stripes = selected->ofKind("cornerCanvas");
     ASSERT_EQ(stripes.size(), 1u);
-    EXPECT_EQ(stripes[0].canvas, controller.selectionStripes[0]);
+    EXPECT_EQ(stripes[0].canvas, controller.selectionStripe(0));
     EXPECT_FLOAT_EQ(stripes[0].colors[1].alpha, 0.8f);
     auto texts = selected->ofKind("text");
     ASSERT_EQ(texts.size(), 1u);

@@ -203,9 +203,9 @@ protected:
         list->setColumnListSource(&grid);
         list->setFrame({ 1, 1, 401, 301 });
         list->setRowsHeight(40);
-        grid.listView = list;
-        grid.scrollView = scroll;
-        grid.sortMode = SortByName;
+        grid.setListView(list);
+        grid.setScrollView(scroll);
+        grid.setSortMode(SortByName);
         grid.calibrate(false, false);
         list->calibrate();
     }
@@ -213,8 +213,8 @@ protected:
     {
         MBBatchJobStarter::install(nullptr);
         Clipboard::setClip(nullptr, ClipboardFromProgram);
-        grid.listView = nullptr;
-        grid.scrollView = nullptr;
+        grid.setListView(nullptr);
+        grid.setScrollView(nullptr);
         window->release();
         MediaBrowserLibrary::setCurrentLibrary(nullptr);
         UndoManager::setCurrentUndoManager(nullptr);
@@ -232,7 +232,7 @@ protected:
     {
         std::string names;
         grid.lock();
-        for (MediaBrowserFile* item : grid.displayFiles)
+        for (MediaBrowserFile* item : grid.displayFiles())
             names.append(names.empty() ? "" : " ").append(item->displayName().asCString());
         grid.unlock();
         return names;
@@ -493,9 +493,9 @@ TEST_F(GridCommandsTest, DragMoveTakesItemsOutOfTheGroupsTheDragStartedFrom)
     EXPECT_EQ(shown(), "a b c d");
     select({ 0, 1 });
     grid.notifyDragWillStart(list);
-    ASSERT_TRUE(grid.dragInProgress);
-    EXPECT_EQ(grid.dragSourceGroups, (std::vector<MediaBrowserGroup*> { trips, family }));
-    EXPECT_EQ(grid.dragSelectedURLIDs.size(), 2u);
+    ASSERT_TRUE(grid.dragInProgress());
+    EXPECT_EQ(grid.dragSourceGroups(), (std::vector<MediaBrowserGroup*> { trips, family }));
+    EXPECT_EQ(grid.dragSelectedURLIDs().size(), 2u);
 
     // The drop target's own step receives the record.
     auto* step = new UndoAction("_MediaLibrary_", String("Drop"), 7, new Dictionary);
@@ -503,7 +503,7 @@ TEST_F(GridCommandsTest, DragMoveTakesItemsOutOfTheGroupsTheDragStartedFrom)
     UndoAction* undo = step;
     grid.objectsDeleteSelection(list, &undo);
     grid.notifyDragDidEnd(list, false);
-    EXPECT_FALSE(grid.dragInProgress);
+    EXPECT_FALSE(grid.dragInProgress());
     EXPECT_EQ(names(trips), "c");
     EXPECT_EQ(names(sub), "");
     EXPECT_EQ(names(family), "d");
@@ -539,7 +539,7 @@ TEST_F(GridCommandsTest, AbortedDragPutsTheBrowserBackAsItWas)
     EXPECT_EQ(sources.calls,
         (std::vector<std::string> { "level:" + RecordingSources::name(catalogue->rootGroup()), "rows:1" }));
     EXPECT_EQ(names(trips), "a b c");
-    EXPECT_TRUE(grid.dragSourceGroups.empty());
+    EXPECT_TRUE(grid.dragSourceGroups().empty());
 }
 
 TEST_F(GridCommandsTest, CopyPutsItemCopiesOnTheClipboardAndOnlyKeywordsArePasted)

@@ -1,3 +1,4 @@
+#include "BatchJobRecorder.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/CatalogTestSupport.h"
@@ -39,7 +40,6 @@ public:
     void togglePlayback() override { ++toggles; }
     void applyStarsToSelection(int stars) override { rated.push_back(stars); }
     void openOrRevealSelection(bool open) override { opened += open ? "open " : "reveal "; }
-    void publishRatings(const std::vector<MediaBrowserFile*>& items) override { published += int(items.size()); }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
     {
@@ -60,7 +60,6 @@ public:
     int toggles { 0 };
     std::vector<int> rated;
     std::string opened;
-    int published { 0 };
 };
 
 struct Properties {
@@ -114,13 +113,13 @@ protected:
         search->retain();
         orientation = new Button;
         orientation->retain();
-        grid.quickSearchField = search;
-        grid.sortOrientationButton = orientation;
+        grid.setQuickSearchField(search);
+        grid.setSortOrientationButton(orientation);
     }
     void TearDown() override
     {
-        grid.quickSearchField = nullptr;
-        grid.sortOrientationButton = nullptr;
+        grid.setQuickSearchField(nullptr);
+        grid.setSortOrientationButton(nullptr);
         search->release();
         orientation->release();
         MediaBrowserLibrary::setCurrentLibrary(nullptr);
@@ -132,7 +131,7 @@ protected:
     {
         std::string names;
         grid.lock();
-        for (MediaBrowserFile* item : grid.displayFiles)
+        for (MediaBrowserFile* item : grid.displayFiles())
             names.append(names.empty() ? "" : " ").append(item->displayName().asCString());
         grid.unlock();
         return names;
@@ -186,9 +185,9 @@ TEST_F(GridContentTest, GatheringFilteringAndSorting)
         SCOPED_TRACE(c.what);
         sources.rows = c.rows;
         search->setStringValue(String(c.search), 0, false);
-        grid.sortMode = c.sortMode;
+        grid.setSortMode(c.sortMode);
         orientation->setDown(c.inverse, false);
-        grid.showRejected = c.showRejected;
+        grid.setShowRejected(c.showRejected);
         grid.calibrate(false, false);
         EXPECT_EQ(shown(), c.expected);
         if (!c.status.empty()) {
@@ -204,7 +203,7 @@ TEST_F(GridContentTest, ManualOrderPutsPositionedItemsFirstWhateverTheOrientatio
     item("/m/a.jpg")->manualPositions[sorter] = 1;
     sources.rows = { 0 };
     sources.selectedLevel = trips;
-    grid.sortMode = SortManually;
+    grid.setSortMode(SortManually);
     for (bool inverse : { false, true }) {
         orientation->setDown(inverse, false);
         grid.calibrate(false, false);
@@ -216,7 +215,7 @@ TEST_F(GridContentTest, ManualOrderPutsPositionedItemsFirstWhateverTheOrientatio
 TEST_F(GridContentTest, LockedGroupsLastImportAndSmartGroups)
 {
     sources.rows = { 0 };
-    grid.lockedGroups.push_back(family);
+    grid.setLockedGroups({ family });
     family->retain();
     grid.calibrate(false, false);
     EXPECT_EQ(shown(), "a \xC3\x89lan");
@@ -230,7 +229,7 @@ TEST_F(GridContentTest, LockedGroupsLastImportAndSmartGroups)
     EXPECT_EQ(shown(), "song");
     grid.setDisplayLastImportMode(false);
     family->release();
-    grid.lockedGroups.clear();
+    grid.setLockedGroups({});
 
     // A single smart group shows its content; searched, the level it lies in.
     sources.rows = { 2 };
@@ -294,18 +293,18 @@ protected:
         window = new RootView;
         window->retain();
         window->setFrame({ 0, 0, 800, 600 });
-        grid.listView = ColumnListView::createColumnListView(window, &grid, 40, { 0, 0, 400, 300 }, 0, false, false, nullptr);
+        grid.setListView(ColumnListView::createColumnListView(window, &grid, 40, { 0, 0, 400, 300 }, 0, false, false, nullptr));
     }
     void TearDown() override
     {
-        grid.listView = nullptr;
+        grid.setListView(nullptr);
         window->release();
         GridContentTest::TearDown();
     }
     std::string selectedNames()
     {
         std::set<int> indices;
-        grid.listView->getMultiSelection(indices);
+        grid.listView()->getMultiSelection(indices);
         std::string names;
         for (int index : indices) {
             MediaBrowserFile* file = grid.getFileAtIndex(index);
@@ -328,18 +327,18 @@ TEST_F(GridSelectionTest, NextSelectionOrKeptSelectionAfterARebuild)
     grid.setNextCalibrateSelection(next);
     grid.calibrate(false, false);
     EXPECT_EQ(selectedNames(), "song");
-    EXPECT_TRUE(grid.nextSelectionURLIDs.empty());
+    EXPECT_TRUE(grid.nextSelectionURLIDs().empty());
 
     // Kept by identity across another order; the pending ids are dropped.
     grid.setNextCalibrateSelection({ item("/m/a.jpg") });
-    grid.sortMode = SortByFileSize;
+    grid.setSortMode(SortByFileSize);
     grid.calibrate(false, true);
     EXPECT_EQ(shown(), "b a song clip");
     EXPECT_EQ(selectedNames(), "song");
-    EXPECT_TRUE(grid.nextSelectionURLIDs.empty());
+    EXPECT_TRUE(grid.nextSelectionURLIDs().empty());
 
     // The same folders selection without a search: nothing is rebuilt.
-    grid.sortMode = SortByName;
+    grid.setSortMode(SortByName);
     grid.calibrate(true, false);
     EXPECT_EQ(shown(), "b a song clip");
     EXPECT_EQ(selectedNames(), "song");
@@ -353,14 +352,14 @@ TEST_F(GridSelectionTest, NextSelectionOrKeptSelectionAfterARebuild)
 
 TEST_F(GridSelectionTest, TheSortModeDecidesWhetherItemsMayBeDroppedIntoTheGrid)
 {
-    grid.sortMode = SortManually;
+    grid.setSortMode(SortManually);
     grid.updateSortMode();
-    EXPECT_EQ(grid.listView->dropFlags[MediaBrowserFile::classTypeAsID()], 0x20);
-    grid.sortMode = SortByName;
+    EXPECT_EQ(grid.listView()->dropFlags[MediaBrowserFile::classTypeAsID()], 0x20);
+    grid.setSortMode(SortByName);
     grid.updateSortMode();
     // No flags left for items: they cannot be dropped.
-    EXPECT_EQ(grid.listView->dropFlags[MediaBrowserFile::classTypeAsID()], 0);
-    EXPECT_EQ(grid.listView->dropFlags[fourCC("THET")], 2);
+    EXPECT_EQ(grid.listView()->dropFlags[MediaBrowserFile::classTypeAsID()], 0);
+    EXPECT_EQ(grid.listView()->dropFlags[fourCC("THET")], 2);
 }
 
 TEST_F(GridSelectionTest, SteppingTheSelection)
@@ -388,9 +387,9 @@ TEST_F(GridSelectionTest, SteppingTheSelection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.from < 0)
-            grid.listView->deselectAll();
+            grid.listView()->deselectAll();
         else
-            grid.listView->setSelection(c.from);
+            grid.listView()->setSelection(c.from);
         sources.played.clear();
         if (c.step == 2)
             grid.nextSelection();
@@ -408,7 +407,7 @@ TEST_F(GridSelectionTest, TheSelectionIsMirroredAsURLIDsAndReadInDisplayOrder)
 {
     sources.rows = { 0 };
     grid.calibrate(false, false);
-    grid.listView->setMultiSelection(std::set<int> { 3, 1 });
+    grid.listView()->setMultiSelection(std::set<int> { 3, 1 });
     EXPECT_TRUE(grid.isURLIDSelected(item("/m/song.mp3")->urlID()));
     EXPECT_TRUE(grid.isURLIDSelected(item("/m/b.pdf")->urlID()));
     EXPECT_FALSE(grid.isURLIDSelected(item("/m/a.jpg")->urlID()));
@@ -425,19 +424,19 @@ TEST_F(GridSelectionTest, TheSelectionIsMirroredAsURLIDsAndReadInDisplayOrder)
 
     MediaBrowserFile* outside = grid.getFileAtIndex(4);
     EXPECT_EQ(outside, nullptr);
-    EXPECT_EQ(grid.object(grid.listView, -1), nullptr);
+    EXPECT_EQ(grid.object(grid.listView(), -1), nullptr);
 }
 
 TEST_F(GridSelectionTest, KeysRatePlayAndZoom)
 {
     auto* zoom = new Slider;
     zoom->retain();
-    grid.zoomSlider = zoom;
+    grid.setZoomSlider(zoom);
     auto key = [this](const char* text) {
         Event event;
         event.type = KeyDown;
         event.key = String(text);
-        grid.notifyKeyDown(grid.listView, event);
+        grid.notifyKeyDown(grid.listView(), event);
     };
     for (const char* stars : { "3", "0", "7", "a", "" })
         key(stars);
@@ -455,11 +454,11 @@ TEST_F(GridSelectionTest, KeysRatePlayAndZoom)
         key(c.key);
         EXPECT_NEAR(zoom->doubleValue(0), c.to, 1e-9) << c.from << c.key;
     }
-    grid.zoomSlider = nullptr;
+    grid.setZoomSlider(nullptr);
     zoom->release();
 
     Event click;
-    grid.cellDoubleClicked(grid.listView, 0, click);
+    grid.cellDoubleClicked(grid.listView(), 0, click);
     EXPECT_EQ(sources.opened, "open ");
 }
 
@@ -470,7 +469,7 @@ TEST_F(GridContentTest, ClickingAStarRatesTheItemWithAnUndoStep)
     ASSERT_EQ(star->width(), 10);
     auto* listMode = new Button;
     listMode->retain();
-    grid.textModeButton = listMode;
+    grid.setTextModeButton(listMode);
     MediaBrowserFile* a = item("/m/a.jpg");
     // Thumbnail cell 300 x 300: stars from x 230, pitch 12, y 278..288. List row 400 x 64: the
     // inner row ends at 394 x 63, stars from x 331, y 48..58.
@@ -499,14 +498,14 @@ TEST_F(GridContentTest, ClickingAStarRatesTheItemWithAnUndoStep)
         listMode->setDown(c.list, false);
         a->rate = c.rate;
         catalogue->clearDirty();
-        sources.published = 0;
+        BatchJobRecorder jobs;
         UndoManager* history = UndoManager::currentUndoManager();
         history->clearGroup("_MediaLibrary_");
         bool passedOn = grid.validateCellClick(nullptr, a, c.cell, c.x, c.y);
         EXPECT_EQ(!passedOn, c.consumed);
         EXPECT_EQ(a->rate, c.after);
         EXPECT_EQ(catalogue->isDirty(), c.consumed);
-        EXPECT_EQ(sources.published, c.consumed && c.after != c.rate ? 1 : 0);
+        EXPECT_EQ(jobs.metadataWrites(), c.consumed && c.after != c.rate ? std::vector<int> { 1 } : std::vector<int> {});
         String name;
         EXPECT_EQ(history->canUndo(&name), c.consumed);
         if (c.consumed) {
@@ -521,7 +520,7 @@ TEST_F(GridContentTest, ClickingAStarRatesTheItemWithAnUndoStep)
     UndoManager* history = UndoManager::currentUndoManager();
     history->clearGroup("_MediaLibrary_");
     history->release();
-    grid.textModeButton = nullptr;
+    grid.setTextModeButton(nullptr);
     listMode->release();
 }
 

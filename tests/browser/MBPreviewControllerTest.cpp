@@ -1,3 +1,4 @@
+#include "BatchJobRecorder.h"
 #include "platform/TemporaryFolder.h"
 
 #include "core/Preferences.h"
@@ -9,6 +10,8 @@
 #include "browser/MBPreviewScrollView.h"
 #include "catalog/CatalogTestSupport.h"
 #include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Event.h"
 #include "ui/Button.h"
@@ -37,7 +40,6 @@ public:
     MediaBrowserGroup* currentSelectedLevel() override { return retained(selectedLevel); }
     std::vector<MediaBrowserGroup*> groups() override { return listed; }
     String preferencePrefix() override { return String("Main"); }
-    void publishRatings(const std::vector<MediaBrowserFile*>& items) override { published.push_back(int(items.size())); }
     void showFullScreenBrowser() override { ++fullScreenRequests; }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
@@ -52,7 +54,6 @@ public:
     MediaBrowserGroup* selectedLevel { nullptr };
     std::vector<MediaBrowserGroup*> listed;
     int fullScreenRequests { 0 };
-    std::vector<int> published;
 };
 
 // Counts the rebuilds and their flags.
@@ -97,21 +98,21 @@ protected:
         window->setFrame({ 0, 0, 800, 600 });
         scroll = new MBPreviewScrollView;
         scroll->retain();
-        grid.listView = ColumnListView::createColumnListView(window, &grid, 40, { 0, 0, 400, 300 }, 0, false, false, scroll);
-        grid.scrollView = scroll;
-        grid.zoomSlider = newControl<Slider>(1);
-        grid.zoomSlider->setDoubleMinValue(0, 0);
-        grid.zoomSlider->setDoubleMaxValue(1, 0);
-        grid.thumbnailModeButton = newButton(6, "__MB_displayMode");
-        grid.textModeButton = newButton(6, "__MB_displayMode");
-        grid.lockButton = newButton(8, "");
-        grid.sortOrientationButton = newButton(101, "");
-        grid.thumbnailCell = new MBPreviewCell(&grid, &grid.previewKeepers, nullptr);
-        grid.thumbnailCell->retain();
-        grid.textCell = new MBPreviewByTextCell(&grid, &grid.previewKeepers);
-        grid.textCell->retain();
+        grid.setListView(ColumnListView::createColumnListView(window, &grid, 40, { 0, 0, 400, 300 }, 0, false, false, scroll));
+        grid.setScrollView(scroll);
+        grid.setZoomSlider(newControl<Slider>(1));
+        grid.zoomSlider()->setDoubleMinValue(0, 0);
+        grid.zoomSlider()->setDoubleMaxValue(1, 0);
+        grid.setThumbnailModeButton(newButton(6, "__MB_displayMode"));
+        grid.setTextModeButton(newButton(6, "__MB_displayMode"));
+        grid.setLockButton(newButton(8, ""));
+        grid.setSortOrientationButton(newButton(101, ""));
+        grid.setThumbnailCell(new MBPreviewCell(&grid, &grid.previewKeepers(), nullptr));
+        grid.thumbnailCell()->retain();
+        grid.setTextCell(new MBPreviewByTextCell(&grid, &grid.previewKeepers()));
+        grid.textCell()->retain();
         scroll->previewController = &grid;
-        scroll->zoomSlider = grid.zoomSlider;
+        scroll->zoomSlider = grid.zoomSlider();
     }
     void TearDown() override
     {
@@ -121,8 +122,8 @@ protected:
                 button->setMutualExclusionGroup(String());
             control->release();
         }
-        grid.listView = nullptr;
-        grid.scrollView = nullptr;
+        grid.setListView(nullptr);
+        grid.setScrollView(nullptr);
         scroll->release();
         window->release();
         MediaBrowserLibrary::setCurrentLibrary(nullptr);
@@ -152,11 +153,11 @@ protected:
         ControlMessage message(ControlValueChanged, control);
         grid.handle(&message);
     }
-    std::pair<int, int> cellSize() { return { grid.listView->defaultColumnWidth, grid.listView->rowHeight() }; }
+    std::pair<int, int> cellSize() { return { grid.listView()->defaultColumnWidth, grid.listView()->rowHeight() }; }
     size_t shown()
     {
         grid.lock();
-        size_t n = grid.displayFiles.size();
+        size_t n = grid.displayFiles().size();
         grid.unlock();
         return n;
     }
@@ -184,50 +185,50 @@ TEST_F(GridZoomTest, ZoomGivesTheCellSizeOfTheModeShown)
         { true, 0.5, 215, 45 }, { true, 1, 250, 70 },
     };
     for (const Case& c : cases) {
-        (c.listMode ? grid.textModeButton : grid.thumbnailModeButton)->setDown(true, false);
-        grid.zoom = c.zoom;
+        (c.listMode ? grid.textModeButton() : grid.thumbnailModeButton())->setDown(true, false);
+        grid.setZoom(c.zoom);
         grid.updateViewZoom();
         EXPECT_EQ(cellSize(), std::make_pair(c.width, c.height)) << c.listMode << " " << c.zoom;
-        EXPECT_EQ(c.listMode ? grid.textZoom : grid.thumbnailZoom, c.zoom);
+        EXPECT_EQ(c.listMode ? grid.textZoom() : grid.thumbnailZoom(), c.zoom);
     }
 }
 
 TEST_F(GridZoomTest, EachModeKeepsItsOwnZoomAndCell)
 {
-    grid.thumbnailModeButton->setDown(true, true);
+    grid.thumbnailModeButton()->setDown(true, true);
     ASSERT_EQ(shown(), 3u);
-    grid.zoomSlider->setDoubleValue(0.8, 0, true);
+    grid.zoomSlider()->setDoubleValue(0.8, 0, true);
     EXPECT_EQ(cellSize(), std::make_pair(298, 253));
-    EXPECT_EQ(grid.listView->defaultCell, grid.thumbnailCell);
+    EXPECT_EQ(grid.listView()->defaultCell, grid.thumbnailCell());
 
-    grid.textZoom = 0.2;
-    grid.textModeButton->setDown(true, true);
-    EXPECT_DOUBLE_EQ(grid.zoomSlider->doubleValue(0), 0.2);
+    grid.setTextZoom(0.2);
+    grid.textModeButton()->setDown(true, true);
+    EXPECT_DOUBLE_EQ(grid.zoomSlider()->doubleValue(0), 0.2);
     EXPECT_EQ(cellSize(), std::make_pair(194, 30));
-    EXPECT_EQ(grid.listView->defaultCell, grid.textCell);
+    EXPECT_EQ(grid.listView()->defaultCell, grid.textCell());
     // The rebuilt columns take the new mode's cell.
-    ASSERT_GT(grid.listView->columnCells.size(), 0u);
-    EXPECT_EQ(grid.listView->columnCells[0], grid.textCell);
+    ASSERT_GT(grid.listView()->columnCells.size(), 0u);
+    EXPECT_EQ(grid.listView()->columnCells[0], grid.textCell());
 
-    grid.thumbnailModeButton->setDown(true, true);
-    EXPECT_DOUBLE_EQ(grid.zoomSlider->doubleValue(0), 0.8);
-    EXPECT_DOUBLE_EQ(grid.textZoom, 0.2);
+    grid.thumbnailModeButton()->setDown(true, true);
+    EXPECT_DOUBLE_EQ(grid.zoomSlider()->doubleValue(0), 0.8);
+    EXPECT_DOUBLE_EQ(grid.textZoom(), 0.2);
     EXPECT_EQ(cellSize(), std::make_pair(298, 253));
 }
 
 TEST_F(GridZoomTest, WheelZoomsWithOptionAndStepsWithShift)
 {
-    grid.thumbnailModeButton->setDown(true, true);
+    grid.thumbnailModeButton()->setDown(true, true);
     struct ZoomCase {
         double from, delta, to;
     } zooms[] = { { 0.995, 4, 1.0 }, { 0.02, -4, 0.0 }, { 0.5, 4, 0.54 } };
     for (const ZoomCase& c : zooms) {
-        grid.zoomSlider->setDoubleValue(c.from, 0, false);
+        grid.zoomSlider()->setDoubleValue(c.from, 0, false);
         Event event;
         event.modifiers = OptionModifier | 0x01;
         event.deltaY = c.delta;
         scroll->scrollWheel(event);
-        EXPECT_NEAR(grid.zoom, c.to, 1e-9) << c.from << " " << c.delta;
+        EXPECT_NEAR(grid.zoom(), c.to, 1e-9) << c.from << " " << c.delta;
     }
 
     struct StepCase {
@@ -264,15 +265,15 @@ TEST_F(GridZoomTest, WheelZoomsWithOptionAndStepsWithShift)
 
 TEST_F(GridZoomTest, LockFreezesTheGroupsUntilReleasedAndResetReleasesIt)
 {
-    grid.thumbnailModeButton->setDown(true, true);
+    grid.thumbnailModeButton()->setDown(true, true);
     ASSERT_EQ(shown(), 3u);
     grid.calls.clear();
 
-    grid.lockButton->setDown(true, true);
+    grid.lockButton()->setDown(true, true);
     EXPECT_TRUE(grid.calls.empty());
-    ASSERT_EQ(grid.lockedGroups.size(), 1u);
-    EXPECT_EQ(grid.lockedGroups[0], trips);
-    EXPECT_EQ(grid.lockedGroupSorterID, trips->gragGroupSorterID());
+    ASSERT_EQ(grid.lockedGroups().size(), 1u);
+    EXPECT_EQ(grid.lockedGroups()[0], trips);
+    EXPECT_EQ(grid.lockedGroupSorterID(), trips->gragGroupSorterID());
 
     // The folders selection moves on; the locked grid keeps showing Trips.
     sources.rows = { 1 };
@@ -282,7 +283,7 @@ TEST_F(GridZoomTest, LockFreezesTheGroupsUntilReleasedAndResetReleasesIt)
     grid.calls.clear();
     grid.reset();
     EXPECT_EQ(grid.calls, (std::vector<std::string> { "ft", "ff" }));
-    EXPECT_TRUE(grid.lockedGroups.empty());
+    EXPECT_TRUE(grid.lockedGroups().empty());
     EXPECT_EQ(shown(), 1u);
 
     grid.calls.clear();
@@ -290,16 +291,16 @@ TEST_F(GridZoomTest, LockFreezesTheGroupsUntilReleasedAndResetReleasesIt)
     EXPECT_EQ(grid.calls, (std::vector<std::string> { "ff" }));
 
     grid.setDisplayLastImportMode(true);
-    grid.lockButton->setDown(true, true);
-    EXPECT_EQ(grid.lockedGroupSorterID, 0);
-    grid.lockButton->setDown(false, true);
+    grid.lockButton()->setDown(true, true);
+    EXPECT_EQ(grid.lockedGroupSorterID(), 0);
+    grid.lockButton()->setDown(false, true);
 }
 
 TEST_F(GridZoomTest, ControlMessagesByTag)
 {
-    grid.thumbnailModeButton->setDown(true, true);
+    grid.thumbnailModeButton()->setDown(true, true);
     grid.calls.clear();
-    send(grid.sortOrientationButton);
+    send(grid.sortOrientationButton());
     send(newControl<Slider>(2));
     EXPECT_EQ(grid.calls, (std::vector<std::string> { "ft", "ft" }));
     grid.calls.clear();
@@ -315,24 +316,24 @@ TEST_F(GridZoomTest, PreferencesRoundTrip)
 {
     // None stored: list mode, both zooms 1, manual ascending order, rejected items hidden.
     grid.readPreferences();
-    EXPECT_TRUE(grid.textModeButton->isDown());
-    EXPECT_FALSE(grid.thumbnailModeButton->isDown());
-    EXPECT_EQ(grid.zoom, 1.0);
-    EXPECT_EQ(grid.thumbnailZoom, 1.0);
-    EXPECT_EQ(grid.sortMode, 0);
-    EXPECT_FALSE(grid.sortOrientationButton->isDown());
-    EXPECT_FALSE(grid.showRejected);
+    EXPECT_TRUE(grid.textModeButton()->isDown());
+    EXPECT_FALSE(grid.thumbnailModeButton()->isDown());
+    EXPECT_EQ(grid.zoom(), 1.0);
+    EXPECT_EQ(grid.thumbnailZoom(), 1.0);
+    EXPECT_EQ(grid.sortMode(), 0);
+    EXPECT_FALSE(grid.sortOrientationButton()->isDown());
+    EXPECT_FALSE(grid.showRejected());
 
     for (int mode : { 0, 2, -1 }) {
         Preferences::setIntegerValue(String("MainMBNavigatorTextClipMode"), mode);
         grid.readPreferences();
-        EXPECT_TRUE(grid.thumbnailModeButton->isDown()) << mode;
+        EXPECT_TRUE(grid.thumbnailModeButton()->isDown()) << mode;
     }
 
-    grid.zoomSlider->setDoubleValue(0.4, 0, true);
-    grid.showRejected = true;
-    grid.sortOrientationButton->setDown(true, false);
-    grid.sortMode = 9;
+    grid.zoomSlider()->setDoubleValue(0.4, 0, true);
+    grid.setShowRejected(true);
+    grid.sortOrientationButton()->setDown(true, false);
+    grid.setSortMode(9);
     grid.writePreferences();
     EXPECT_EQ(Preferences::doubleValue(String("MainMBNavigatorZoomClips"), -1), 0.4);
     EXPECT_EQ(Preferences::integerValue(String("MainMBNavigatorTextClipMode"), -1), 0);
@@ -347,10 +348,10 @@ protected:
     {
         GridZoomTest::SetUp();
         // Rejected items stay listed, so that every case finds the same selection.
-        grid.showRejected = true;
-        grid.thumbnailModeButton->setDown(true, true);
+        grid.setShowRejected(true);
+        grid.thumbnailModeButton()->setDown(true, true);
         ASSERT_EQ(shown(), 3u);
-        grid.listView->setMultiSelection(std::set<int> { 0, 1, 2 });
+        grid.listView()->setMultiSelection(std::set<int> { 0, 1, 2 });
         history = UndoManager::currentUndoManager();
         history->clearGroup("_MediaLibrary_");
         a = itemOf(catalogue, "/m/a.jpg");
@@ -370,6 +371,7 @@ protected:
     MediaBrowserFile* a { nullptr };
     MediaBrowserFile* b { nullptr };
     MediaBrowserFile* c { nullptr };
+    BatchJobRecorder jobs;
 };
 
 TEST_F(GridCommandTest, RatingsOfTheSelectionWithUndoAndRedo)
@@ -389,19 +391,20 @@ TEST_F(GridCommandTest, RatingsOfTheSelectionWithUndoAndRedo)
         a->rate = k.before[0];
         b->rate = k.before[1];
         c->rate = k.before[2];
-        sources.published.clear();
+        jobs.started.clear();
         catalogue->clearDirty();
-        grid.applyStarsToSelection(grid.listView, k.value);
+        grid.applyStarsToSelection(grid.listView(), k.value);
         EXPECT_EQ(rates(), k.after);
         EXPECT_TRUE(catalogue->isDirty());
-        // Only the changed items are published; the step names all of them.
-        EXPECT_EQ(sources.published, std::vector<int> { k.changed });
+        // Only the changed items are written into their files, nothing without one; the step
+        // names all of them.
+        EXPECT_EQ(jobs.metadataWrites(), k.changed ? std::vector<int> { k.changed } : std::vector<int> {});
         String name;
         ASSERT_TRUE(history->canUndo(&name));
         EXPECT_EQ(name, String("Set Rate"));
         history->undo();
         EXPECT_EQ(rates(), k.before);
-        EXPECT_EQ(sources.published.back(), 3);
+        EXPECT_EQ(jobs.metadataWrites().back(), 3);
         history->redo();
         EXPECT_EQ(rates(), k.after);
     }
@@ -425,7 +428,7 @@ TEST_F(GridCommandTest, OrientationCommandsComposeAndUndo)
     a->orientation = 0;
     b->orientation = 4;
     c->orientation = 7;
-    grid.applyRotateFunction(grid.listView, -215);
+    grid.applyRotateFunction(grid.listView(), -215);
     EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
     String name;
     ASSERT_TRUE(history->canUndo(&name));
@@ -439,21 +442,56 @@ TEST_F(GridCommandTest, OrientationCommandsComposeAndUndo)
     EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
 
     // Without media the default orientation is none; an unknown command still makes a step.
-    grid.applyRotateFunction(grid.listView, -232);
+    grid.applyRotateFunction(grid.listView(), -232);
     EXPECT_EQ(orientations(), (std::vector<int> { 0, 0, 0 }));
-    grid.applyRotateFunction(grid.listView, -1);
+    grid.applyRotateFunction(grid.listView(), -1);
     EXPECT_EQ(orientations(), (std::vector<int> { 0, 0, 0 }));
     history->undo();
     history->undo();
     EXPECT_EQ(orientations(), (std::vector<int> { 1, 6, 4 }));
 }
 
+// The store keeps what the grid shows: a turn and a rating of the same item, in either order,
+// and their undo and redo, each reach the item's one record.
+TEST_F(GridCommandTest, TurnsAndRatingsMeetInTheItemsRecordOfTheMetadataStore)
+{
+    TemporaryFolder storeFolder;
+    MBMetadataDatabase::initWithPath(String(storeFolder.path().c_str()));
+    auto stored = [&] {
+        MBMetadata* record = MBMetadataDatabase::mainDatabase()->metadataForURL(a->urlID());
+        if (!record)
+            return std::pair { -100, -100 };
+        std::pair shown { record->orientation, record->findRateFromMetadata() };
+        record->release();
+        return shown;
+    };
+    a->orientation = 0;
+    a->rate = 0;
+    grid.listView()->setMultiSelection(std::set<int> { 0 });
+
+    grid.applyRotateFunction(grid.listView(), -215);
+    EXPECT_EQ(stored(), std::pair(1, 0));
+    grid.applyStarsToSelection(grid.listView(), 4);
+    EXPECT_EQ(stored(), std::pair(1, 4));
+    history->undo();
+    EXPECT_EQ(stored(), std::pair(1, 0));
+    history->undo();
+    EXPECT_EQ(stored(), std::pair(0, 0));
+    history->redo();
+    EXPECT_EQ(stored(), std::pair(1, 0));
+    history->redo();
+    EXPECT_EQ(stored(), std::pair(1, 4));
+    // Only the ratings went to the files' writer, one item each time.
+    EXPECT_EQ(jobs.metadataWrites(), (std::vector<int> { 1, 1, 1 }));
+    MBMetadataDatabase::cleanup();
+}
+
 TEST_F(GridCommandTest, ReimportDropsEveryKeptPreview)
 {
-    grid.previewKeepers[a->urlID()];
-    grid.previewKeepers[b->urlID()];
+    grid.previewKeepers()[a->urlID()];
+    grid.previewKeepers()[b->urlID()];
     grid.updateSelectedClips(false);
-    EXPECT_TRUE(grid.previewKeepers.empty());
+    EXPECT_TRUE(grid.previewKeepers().empty());
 }
 
 bool holds(MediaBrowserGroup* group, MediaBrowserFile* item) { return group->files().count(item->urlID()) > 0; }
@@ -462,8 +500,8 @@ TEST_F(GridCommandTest, RemovingFromTheGroupsShownWithUndoAndRedo)
 {
     MediaBrowserGroup* sub = addGroup(catalogue, trips, "Sub", { "/m/a.jpg" });
     MediaBrowserGroup* root = catalogue->rootGroup();
-    grid.listView->setMultiSelection(std::set<int> { 0, 1 });
-    grid.objectsDeleteSelection(grid.listView, nullptr);
+    grid.listView()->setMultiSelection(std::set<int> { 0, 1 });
+    grid.objectsDeleteSelection(grid.listView(), nullptr);
     EXPECT_FALSE(holds(trips, a));
     EXPECT_FALSE(holds(trips, b));
     EXPECT_FALSE(holds(sub, a));
@@ -490,9 +528,9 @@ TEST_F(GridCommandTest, RemovingFromTheGroupsShownWithUndoAndRedo)
     sources.rows.clear();
     sources.level = root;
     sources.listed = { };
-    grid.listView->setMultiSelection(std::set<int> { 0 });
+    grid.listView()->setMultiSelection(std::set<int> { 0 });
     grid.calls.clear();
-    grid.objectsDeleteSelection(grid.listView, nullptr);
+    grid.objectsDeleteSelection(grid.listView(), nullptr);
     EXPECT_FALSE(holds(root, a));
     EXPECT_FALSE(holds(trips, a) || holds(sub, a));
     EXPECT_EQ(catalogue->itsLastImportFiles().count(a->urlID()), 0u);
@@ -505,7 +543,7 @@ TEST_F(GridCommandTest, RemovingFromTheGroupsShownWithUndoAndRedo)
 TEST_F(GridCommandTest, RemovalSkipsDiskFoldersAndStillRecordsAStep)
 {
     trips->type = DISKGROUP;
-    grid.objectsDeleteSelection(grid.listView, nullptr);
+    grid.objectsDeleteSelection(grid.listView(), nullptr);
     EXPECT_TRUE(holds(trips, a) && holds(trips, b) && holds(trips, c));
     String name;
     EXPECT_TRUE(history->canUndo(&name));
@@ -517,12 +555,12 @@ TEST_F(GridCommandTest, ReorderingStoresTheManualOrderWithUndo)
     int sorter = trips->gragGroupSorterID();
     b->manualPositions[sorter] = 7;
     std::vector<Object*> order { c, a, b };
-    grid.objectsReplacedBy(grid.listView, order);
+    grid.objectsReplacedBy(grid.listView(), order);
     EXPECT_EQ(c->manualPositions[sorter], 0);
     EXPECT_EQ(a->manualPositions[sorter], 1);
     EXPECT_EQ(b->manualPositions[sorter], 2);
     grid.lock();
-    EXPECT_EQ(grid.displayFiles, (std::vector<MediaBrowserFile*> { c, a, b }));
+    EXPECT_EQ(grid.displayFiles(), (std::vector<MediaBrowserFile*> { c, a, b }));
     grid.unlock();
     String name;
     ASSERT_TRUE(history->canUndo(&name));
@@ -536,12 +574,12 @@ TEST_F(GridCommandTest, ReorderingStoresTheManualOrderWithUndo)
     EXPECT_EQ(b->manualPositions[sorter], 2);
 
     // With the lock down the order goes to the locked group's sorter id.
-    grid.lockButton->setDown(true, true);
+    grid.lockButton()->setDown(true, true);
     sources.selectedLevel = family;
-    grid.objectsReplacedBy(grid.listView, order);
+    grid.objectsReplacedBy(grid.listView(), order);
     EXPECT_EQ(family->gragGroupSorterID() == sorter, false);
     EXPECT_EQ(c->manualPositions.count(family->gragGroupSorterID()), 0u);
-    grid.lockButton->setDown(false, true);
+    grid.lockButton()->setDown(false, true);
 }
 
 } // namespace

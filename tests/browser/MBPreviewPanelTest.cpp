@@ -88,7 +88,7 @@ protected:
     size_t shown()
     {
         grid->lock();
-        size_t n = grid->displayFiles.size();
+        size_t n = grid->displayFiles().size();
         grid->unlock();
         return n;
     }
@@ -104,28 +104,28 @@ protected:
 TEST_F(GridPanelTest, BuiltWithoutSettingsShowsTheListOfTheSelectedGroup)
 {
     build();
-    EXPECT_TRUE(grid->textModeButton->isDown());
-    EXPECT_FALSE(grid->thumbnailModeButton->isDown());
-    EXPECT_EQ(grid->listView->defaultCell, grid->textCell);
-    EXPECT_EQ(grid->listView->rowHeight(), 70);
-    EXPECT_EQ(grid->listView->defaultColumnWidth, 250);
-    EXPECT_EQ(grid->sortMode, 0);
-    EXPECT_FALSE(grid->sortOrientationButton->isDown());
-    EXPECT_FALSE(grid->showRejected);
+    EXPECT_TRUE(grid->textModeButton()->isDown());
+    EXPECT_FALSE(grid->thumbnailModeButton()->isDown());
+    EXPECT_EQ(grid->listView()->defaultCell, grid->textCell());
+    EXPECT_EQ(grid->listView()->rowHeight(), 70);
+    EXPECT_EQ(grid->listView()->defaultColumnWidth, 250);
+    EXPECT_EQ(grid->sortMode(), 0);
+    EXPECT_FALSE(grid->sortOrientationButton()->isDown());
+    EXPECT_FALSE(grid->showRejected());
     EXPECT_EQ(shown(), 2u);
     EXPECT_EQ(panel->frameSpy(), grid.get());
-    EXPECT_TRUE(grid->scrollView->wheelScrollsHorizontally);
+    EXPECT_TRUE(grid->scrollView()->wheelScrollsHorizontally);
 
     // One row: the top bar is 32 high and the grid starts below it.
-    EXPECT_EQ(grid->topBar->frame(), (Rectangle { 0, 0, 900, 32 }));
-    EXPECT_EQ(grid->scrollView->frame().top, 32);
+    EXPECT_EQ(grid->topBar()->frame(), (Rectangle { 0, 0, 900, 32 }));
+    EXPECT_EQ(grid->scrollView()->frame().top, 32);
     float x = 900 - 21;
-    EXPECT_EQ(grid->zoomSlider->frame(), (Rectangle { x - 116, 8, x, 20 }));
-    EXPECT_EQ(grid->fullScreenButton->frame(), (Rectangle { x - 554, 5, x - 534, 25 }));
+    EXPECT_EQ(grid->zoomSlider()->frame(), (Rectangle { x - 116, 8, x, 20 }));
+    EXPECT_EQ(grid->fullScreenButton()->frame(), (Rectangle { x - 554, 5, x - 534, 25 }));
 
     // Choosing "Rate", the seventh item, sorts by mode 9.
-    grid->sortPopup->setDoubleValue(SortByRate, 0, true);
-    EXPECT_EQ(grid->sortMode, SortByRate);
+    grid->sortPopup()->setDoubleValue(SortByRate, 0, true);
+    EXPECT_EQ(grid->sortMode(), SortByRate);
     grid->writePreferences();
     EXPECT_EQ(Preferences::integerValue(String("MBNavigatorSortMode"), -1), 9);
 }
@@ -136,8 +136,8 @@ TEST_F(GridPanelTest, WidthAndHeightDecideTheBars)
     panel->setFrame({ 0, 0, 500, 500 });
     build();
     // Built narrow, it keeps one row until the frame changes.
-    EXPECT_FALSE(grid->twoRowTopBar);
-    EXPECT_TRUE(grid->thumbnailModeButton->isDown());
+    EXPECT_FALSE(grid->twoRowTopBar());
+    EXPECT_TRUE(grid->thumbnailModeButton()->isDown());
 
     struct Case {
         float width, height;
@@ -148,25 +148,25 @@ TEST_F(GridPanelTest, WidthAndHeightDecideTheBars)
     };
     for (const Case& c : cases) {
         resizePanel(c.width, c.height);
-        EXPECT_EQ(grid->twoRowTopBar, c.twoRows) << c.width << " x " << c.height;
-        EXPECT_EQ(grid->topBar->frame().bottom, c.twoRows ? 64 : 32) << c.width;
-        EXPECT_EQ(grid->scrollView->frame().top, c.twoRows ? 64 : 32) << c.width;
-        EXPECT_EQ(grid->statusCaption->isVisible(), c.status) << c.height;
-        EXPECT_EQ(grid->bottomBar->isVisible(), c.status) << c.height;
+        EXPECT_EQ(grid->twoRowTopBar(), c.twoRows) << c.width << " x " << c.height;
+        EXPECT_EQ(grid->topBar()->frame().bottom, c.twoRows ? 64 : 32) << c.width;
+        EXPECT_EQ(grid->scrollView()->frame().top, c.twoRows ? 64 : 32) << c.width;
+        EXPECT_EQ(grid->statusCaption()->isVisible(), c.status) << c.height;
+        EXPECT_EQ(grid->bottomBar()->isVisible(), c.status) << c.height;
     }
 
     resizePanel(579, 300);
-    Rectangle slider = grid->zoomSlider->frame();
+    Rectangle slider = grid->zoomSlider()->frame();
     EXPECT_EQ(slider.top, 40);
-    EXPECT_EQ(grid->quickSearchField->frame(), (Rectangle { slider.left - 138, 36, slider.left - 24, 56 }));
-    EXPECT_EQ(grid->sortPopup->frame().left, 579 - 130);
-    EXPECT_EQ(grid->fullScreenButton->frame().top, 6);
+    EXPECT_EQ(grid->quickSearchField()->frame(), (Rectangle { slider.left - 138, 36, slider.left - 24, 56 }));
+    EXPECT_EQ(grid->sortPopup()->frame().left, 579 - 130);
+    EXPECT_EQ(grid->fullScreenButton()->frame().top, 6);
 }
 
 TEST_F(GridPanelTest, DestructionLeavesTheOtherViewsInThePanel)
 {
     build();
-    BoxView* topBar = grid->topBar;
+    BoxView* topBar = grid->topBar();
     topBar->retain();
     grid.reset();
     EXPECT_EQ(panel->frameSpy(), nullptr);

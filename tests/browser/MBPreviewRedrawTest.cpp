@@ -52,7 +52,7 @@ protected:
 
     CountingSources counting;
     MBPreviewController grid { &counting };
-    MBPreviewCell cell { &grid, &grid.previewKeepers, nullptr };
+    MBPreviewCell cell { &grid, &grid.previewKeepers(), nullptr };
 };
 
 TEST_F(RedrawTest, KeepersLiveExactlyAsLongAsTheirItemsAreDrawn)
@@ -64,20 +64,20 @@ TEST_F(RedrawTest, KeepersLiveExactlyAsLongAsTheirItemsAreDrawn)
     giveMedia(second, newRecord(MediaTypeImage, 128, 96, 128, 128));
 
     pass({ first, second, waiting });
-    EXPECT_EQ(grid.previewKeepers.size(), 2u);
+    EXPECT_EQ(grid.previewKeepers().size(), 2u);
     EXPECT_EQ(inView(), (std::set<int> { first->urlID(), second->urlID() }));
 
     // Scrolled away: its keeper goes, and with it the record the keeper held.
-    MediaPreview* kept = grid.previewKeepers[second->urlID()].preview;
+    MediaPreview* kept = grid.previewKeepers()[second->urlID()].preview;
     int before = kept->retainCount();
     pass({ first });
-    EXPECT_EQ(grid.previewKeepers.count(second->urlID()), 0u);
+    EXPECT_EQ(grid.previewKeepers().count(second->urlID()), 0u);
     EXPECT_EQ(kept->retainCount(), before - 1);
     EXPECT_EQ(inView(), std::set<int> { first->urlID() });
 
     // Drawn again, the cell fetches it again.
     pass({ first, second });
-    EXPECT_EQ(grid.previewKeepers.count(second->urlID()), 1u);
+    EXPECT_EQ(grid.previewKeepers().count(second->urlID()), 1u);
     (void)media;
 }
 
@@ -86,19 +86,19 @@ TEST_F(RedrawTest, ANewPreviewDropsTheKeeperAndRedrawsOnlyWhenThereWasOne)
     auto* list = new CountingList;
     list->retain();
     list->setColumnListSource(&grid);
-    grid.listView = list;
+    grid.setListView(list);
     list->requests = 0;
 
     MediaBrowserFile* shown = newItem("shown.jpg", MediaTypeImage);
     MediaBrowserFile* never = newItem("never.jpg", MediaTypeImage);
     giveMedia(shown, newRecord(MediaTypeImage, 128, 96, 128, 128));
     pass({ shown });
-    ASSERT_EQ(grid.previewKeepers.count(shown->urlID()), 1u);
+    ASSERT_EQ(grid.previewKeepers().count(shown->urlID()), 1u);
 
     grid.notifyPreviewArrived(never->urlID());
     EXPECT_EQ(list->requests, 0);
     grid.notifyPreviewArrived(shown->urlID());
-    EXPECT_EQ(grid.previewKeepers.count(shown->urlID()), 0u);
+    EXPECT_EQ(grid.previewKeepers().count(shown->urlID()), 0u);
     EXPECT_EQ(list->requests, 1);
 
     // Ten requests between two ticks: one redraw.
@@ -109,7 +109,7 @@ TEST_F(RedrawTest, ANewPreviewDropsTheKeeperAndRedrawsOnlyWhenThereWasOne)
     EXPECT_EQ(counting.refreshed, 1);
     EXPECT_EQ(list->requests, 2);
 
-    grid.listView = nullptr;
+    grid.setListView(nullptr);
     list->release();
 }
 

@@ -103,16 +103,16 @@ protected:
     // Both items selected, a press on the first one's cell and a move that starts the drag.
     void startDraggingBoth()
     {
-        grid->listView->setMultiSelection(std::set<int> { 0, 1 });
-        Rectangle cell = grid->listView->indexToCellRect(0);
-        Rectangle list = grid->listView->absRect();
+        grid->listView()->setMultiSelection(std::set<int> { 0, 1 });
+        Rectangle cell = grid->listView()->indexToCellRect(0);
+        Rectangle list = grid->listView()->absRect();
         int x = int(list.left + cell.left) + 20;
         int y = int(list.top + cell.top) + 20;
         button(true, x, y);
         motion(x + 10, y);
         motion(x + 20, y);
         ASSERT_TRUE(root->dragInProgress());
-        ASSERT_TRUE(grid->dragInProgress);
+        ASSERT_TRUE(grid->dragInProgress());
     }
     std::string names(MediaBrowserGroup* group)
     {
@@ -139,11 +139,11 @@ TEST_F(GridWindowTest, ItemsDroppedOnAnotherViewLeaveTheGroupTheyWereShownFrom)
     motion(600, 200);
     motion(610, 200);
     button(false, 610, 200);
-    EXPECT_FALSE(grid->dragInProgress);
+    EXPECT_FALSE(grid->dragInProgress());
     ASSERT_EQ(target->dropped.size(), 2u);
     EXPECT_EQ(names(trips), "");
     grid->lock();
-    EXPECT_TRUE(grid->displayFiles.empty());
+    EXPECT_TRUE(grid->displayFiles().empty());
     grid->unlock();
     EXPECT_EQ(sources.levelsRestored, 0);
 }
@@ -174,11 +174,11 @@ TEST_F(GridWindowTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAndStayInThe
     // the grid shows what it showed.
     drain();
     root->finishAnyAbortingDrag();
-    EXPECT_FALSE(grid->dragInProgress);
+    EXPECT_FALSE(grid->dragInProgress());
     EXPECT_EQ(names(trips), "a b");
     EXPECT_EQ(sources.levelsRestored, 1);
     std::set<int> selection;
-    grid->listView->getMultiSelection(selection);
+    grid->listView()->getMultiSelection(selection);
     EXPECT_EQ(selection, (std::set<int> { 0, 1 }));
 }
 
@@ -197,9 +197,9 @@ PullDownMenu* openMenu(RootView* root)
 
 TEST_F(GridWindowTest, ARightPressOpensTheCellsMenuAndItsCommandsRunThroughTheList)
 {
-    grid->listView->setMultiSelection(std::set<int> { 0 });
-    Rectangle cell = grid->listView->indexToCellRect(1);
-    Rectangle list = grid->listView->absRect();
+    grid->listView()->setMultiSelection(std::set<int> { 0 });
+    Rectangle cell = grid->listView()->indexToCellRect(1);
+    Rectangle list = grid->listView()->absRect();
     int x = int(list.left + cell.left) + 20;
     int y = int(list.top + cell.top) + 20;
     // The press selects the cell under it first.
@@ -211,7 +211,7 @@ TEST_F(GridWindowTest, ARightPressOpensTheCellsMenuAndItsCommandsRunThroughTheLi
         enabled[item.menuID] = item.enabled;
     SDLWindowEvents::button(false, SDL_BUTTON_RIGHT, x, y);
     std::set<int> selection;
-    grid->listView->getMultiSelection(selection);
+    grid->listView()->getMultiSelection(selection);
     EXPECT_EQ(selection, (std::set<int> { 1 }));
     for (int id : { -208, -209, -228, -101, -100, -105, -227, -103, -104, -207, -200, -202, -239, -212, -233, -215,
              -229 })
@@ -219,9 +219,9 @@ TEST_F(GridWindowTest, ARightPressOpensTheCellsMenuAndItsCommandsRunThroughTheLi
     EXPECT_FALSE(enabled[0]) << "separators";
     EXPECT_EQ(enabled.count(-251), 0u);
 
-    grid->listView->handleContextualMenuMessage(-212);
+    grid->listView()->handleContextualMenuMessage(-212);
     EXPECT_EQ(itemOf(catalogue, "/photos/b.jpg")->rate, 3);
-    grid->listView->handleContextualMenuMessage(-227);
+    grid->listView()->handleContextualMenuMessage(-227);
     EXPECT_EQ(names(trips), "a");
     UndoManager* undo = UndoManager::currentUndoManager();
     undo->undo();

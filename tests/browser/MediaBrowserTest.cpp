@@ -1,3 +1,4 @@
+#include "BatchJobRecorder.h"
 #include "WorkspaceFixture.h"
 #include "../media/Eventually.h"
 #include "../media/MediaTestSupport.h"
@@ -151,7 +152,7 @@ protected:
         MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
         MediaBrowserLibrary::terminateAll();
         MBLibraryLoaderThread::waitForActiveLoads();
-        MediaBrowserLibrary::librariesPath = String();
+        MediaBrowserLibrary::setLibrariesPath(String());
     }
 
     void waitForImports()
@@ -192,7 +193,7 @@ protected:
         folders->listView->setMultiSelection(std::set<int> { 0 });
         MBPreviewController* grid = browser->previewController;
         grid->calibrate(false, false);
-        grid->listView->calibrate();
+        grid->listView()->calibrate();
         return grid;
     }
     std::vector<MenuItem> contextualMenu(int row)
@@ -451,7 +452,7 @@ TEST_F(MediaBrowserTest, MenuCommandsAreValidatedAndRelayed)
     browser->updateMenuItem(&rejected);
     EXPECT_EQ(rejected.titles[0], String("Hide Rejected"));
     EXPECT_TRUE(browser->handleMenuMessage(-234));
-    EXPECT_FALSE(browser->previewController->showRejected);
+    EXPECT_FALSE(browser->previewController->showRejected());
     MenuItem unknown(-9999, String("?"), false, 0, 0, orvel_LanguageAny);
     EXPECT_FALSE(browser->updateMenuItem(&unknown));
 
@@ -705,26 +706,29 @@ TEST_F(MediaBrowserTest, AReorderListingAGroupTwiceKeepsACopyUntilUndone)
 
 namespace {
 
-TEST_F(MediaBrowserTest, RatingsGoToTheMetadataStoreAndTheWriter)
+TEST_F(MediaBrowserTest, RatingsFromTheGridGoToTheMetadataStoreAndOnceToTheWriter)
 {
     TemporaryFolder storeFolder;
     MBMetadataDatabase::initWithPath(String(storeFolder.path().c_str()));
-    std::string path = file("rated.jpg");
-    catalogue->lock(true);
-    addGroup(catalogue, root(), "Rated", { path.c_str() });
-    catalogue->unlock(true);
-    MediaBrowserFile* item = itemOf(catalogue, path.c_str());
-    item->rate = 3;
-    std::vector<MediaBrowserFile*> written;
-    browser->ratingWriter = [&](const std::vector<MediaBrowserFile*>& items) { written = items; };
+    std::string first = file("first.jpg");
+    std::string second = file("second.jpg");
+    MBPreviewController* grid = gridShowingGroup({ first.c_str(), second.c_str() });
+    grid->listView()->setMultiSelection(std::set<int> { 0, 1 });
+    BatchJobRecorder jobs;
 
-    browser->contentSources.publishRatings({ item });
+    // The rating keys reach the grid through the browser, as from the grid's menu.
+    browser->contentSources.applyStarsToSelection(3);
 
-    EXPECT_EQ(written, (std::vector<MediaBrowserFile*> { item }));
-    MBMetadata* stored = MBMetadataDatabase::mainDatabase()->metadataForURL(item->urlID());
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->findRateFromMetadata(), 3);
-    stored->release();
+    // One write of both files, into the working area's root view.
+    EXPECT_EQ(jobs.started, (std::vector<BatchJobRecorder::Job> { { MBBatchJobKind::WriteMetadata, window, 2 } }));
+    for (const std::string& path : { first, second }) {
+        MediaBrowserFile* item = itemOf(catalogue, path.c_str());
+        EXPECT_EQ(item->rate, 3);
+        MBMetadata* stored = MBMetadataDatabase::mainDatabase()->metadataForURL(item->urlID());
+        ASSERT_NE(stored, nullptr) << path;
+        EXPECT_EQ(stored->findRateFromMetadata(), 3) << path;
+        stored->release();
+    }
     MBMetadataDatabase::cleanup();
 }
 
@@ -738,7 +742,7 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
     EXPECT_EQ(browser->contentSources.dialogRoot(), window);
     EXPECT_EQ(browser->contentSources.keywordsPanel(), browser->keywordsController);
     MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
-    grid->listView->setMultiSelection(std::set<int> { 0, 1 });
+    grid->listView()->setMultiSelection(std::set<int> { 0, 1 });
     // "New Group With Selection" from the grid's menu makes a group of the two items.
     EXPECT_TRUE(grid->notifyHandleMenuMessage(nullptr, -1, -200, false));
     catalogue->lock(false);
@@ -750,39 +754,21 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
 
 namespace {
 
-// Keeps the batch jobs the browser's panels ask for.
-struct JobRecorder : MBBatchJobStarter {
-    void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary*, List& items) override
-    {
-        started.push_back({ kind, parent, items.length() });
-    }
-    void renameFile(RootView*, MediaBrowserLibrary*, const String&) override { }
-    struct Job {
-        MBBatchJobKind kind;
-        View* parent;
-        int count;
-        bool operator==(const Job&) const = default;
-    };
-    std::vector<Job> started;
-};
-
 TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)
 {
     MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
-    JobRecorder jobs;
-    MBBatchJobStarter::install(&jobs);
+    BatchJobRecorder jobs;
     MenuItem convert(-249, String("Convert"), false, 0, 0, orvel_LanguageAny);
 
-    grid->listView->deselectAll();
+    grid->listView()->deselectAll();
     EXPECT_TRUE(browser->updateMenuItem(&convert));
     EXPECT_FALSE(convert.enabled);
-    grid->listView->setMultiSelection(std::set<int> { 0, 2 });
+    grid->listView()->setMultiSelection(std::set<int> { 0, 2 });
     EXPECT_TRUE(browser->updateMenuItem(&convert));
     EXPECT_TRUE(convert.enabled);
     EXPECT_TRUE(browser->handleMenuMessage(-249));
-    MBBatchJobStarter::install(nullptr);
 
-    EXPECT_EQ(jobs.started, (std::vector<JobRecorder::Job> { { MBBatchJobKind::Convert, window, 2 } }));
+    EXPECT_EQ(jobs.started, (std::vector<BatchJobRecorder::Job> { { MBBatchJobKind::Convert, window, 2 } }));
 }
 
 TEST_F(MediaBrowserTest, FindSimilarSlideshowAndWebOptionsReachTheirPanesAndDialogs)
@@ -791,7 +777,7 @@ TEST_F(MediaBrowserTest, FindSimilarSlideshowAndWebOptionsReachTheirPanesAndDial
     MediaBrowserFile* first = itemOf(catalogue, "/m/a.jpg");
     first->fileSize = 4321;
     first->mediaType = MediaTypeImage;
-    grid->listView->setMultiSelection(std::set<int> { 0 });
+    grid->listView()->setMultiSelection(std::set<int> { 0 });
     MediaBrowser::GalleryCommands installed = MediaBrowser::galleryCommands;
     std::vector<std::string> shownFor;
     MediaBrowser::galleryCommands.groupOptions = [&](MediaBrowser&, MediaBrowserLibrary* from,

@@ -73,16 +73,16 @@ public:
         search->retain();
         orientation = new Button;
         orientation->retain();
-        grid.quickSearchField = search;
-        grid.sortOrientationButton = orientation;
-        grid.listView = ColumnListView::createColumnListView(window, &grid, 40, { 600, 0, 1000, 300 }, 0, false,
-            false, nullptr);
+        grid.setQuickSearchField(search);
+        grid.setSortOrientationButton(orientation);
+        grid.setListView(ColumnListView::createColumnListView(window, &grid, 40, { 600, 0, 1000, 300 }, 0, false,
+            false, nullptr));
     }
     ~PaneWindow()
     {
-        grid.listView = nullptr;
-        grid.quickSearchField = nullptr;
-        grid.sortOrientationButton = nullptr;
+        grid.setListView(nullptr);
+        grid.setQuickSearchField(nullptr);
+        grid.setSortOrientationButton(nullptr);
         search->release();
         orientation->release();
         window->release();
@@ -93,7 +93,7 @@ public:
     {
         std::string names;
         grid.lock();
-        for (MediaBrowserFile* item : grid.displayFiles)
+        for (MediaBrowserFile* item : grid.displayFiles())
             names.append(names.empty() ? "" : " ").append(item->displayName().asCString());
         grid.unlock();
         return names;

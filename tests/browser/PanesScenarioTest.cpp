@@ -119,8 +119,8 @@ protected:
 TEST_F(PanesScenarioTest, EditTwoFilesSearchMakeASmartGroupAndExchangeTheCatalogue)
 {
     // Two files selected in the grid: the metadata pane takes the edit and saves it into both.
-    window.grid.listView->setMultiSelection(std::set<int> { 0, 1 });
-    window.grid.notifySelectionChanged(window.grid.listView);
+    window.grid.listView()->setMultiSelection(std::set<int> { 0, 1 });
+    window.grid.notifySelectionChanged(window.grid.listView());
     browser.metadata->fieldTextFields.at(mood)->setStringValue(String("calm"), 0, true);
     ControlMessage save(ControlValueChanged, browser.metadata->saveButton);
     browser.metadata->handle(&save);

@@ -7,9 +7,9 @@
 #include "core/Double.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "ui/Button.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/SplitView.h"
 
 #include <gtest/gtest.h>

@@ -436,7 +436,7 @@ TEST_F(CatalogueFileTest, AFailedSaveLeavesThePreviousFileAndTheDirtyFlag)
 {
     if (!folder.mountSmallFileSystem("small", "64k"))
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    MediaBrowserLibrary::librariesPath = String((folder / "small").c_str());
+    MediaBrowserLibrary::setLibrariesPath(String((folder / "small").c_str()));
     MediaBrowserLibrary* growing = fixture("Growing");
     growing->setLoadState(LibraryLoaded);
     growing->setDirty();

@@ -112,7 +112,7 @@ protected:
     {
         setenv("HOME", folder.path().c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        MediaBrowserLibrary::librariesPath = String((folder / "Catalogs").c_str());
+        MediaBrowserLibrary::setLibrariesPath(String((folder / "Catalogs").c_str()));
         std::filesystem::create_directories(folder / "Catalogs");
     }
     void TearDown() override
@@ -121,7 +121,7 @@ protected:
             catalogue->terminate();
             catalogue->release();
         }
-        MediaBrowserLibrary::librariesPath = String();
+        MediaBrowserLibrary::setLibrariesPath(String());
         CatalogueListTest::TearDown();
     }
     MediaBrowserLibrary* catalogue(const char* name)

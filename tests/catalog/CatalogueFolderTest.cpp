@@ -45,8 +45,8 @@ protected:
             catalogue->terminate();
             catalogue->release();
         }
-        MediaBrowserLibrary::librariesPath = String();
-        MediaBrowserLibrary::recoveryMode.store(false);
+        MediaBrowserLibrary::setLibrariesPath(String());
+        MediaBrowserLibrary::setRecoveryMode(false);
         AppIntrospect::finish();
     }
 
@@ -245,7 +245,7 @@ TEST_F(CatalogueFolderTest, AfterAnImproperEndTheCataloguesThatWereOpenLoad)
 
 TEST_F(CatalogueFolderTest, ACatalogueLoadsInTheBackgroundWhileAnotherIsCurrent)
 {
-    MediaBrowserLibrary::recoveryMode.store(true);
+    MediaBrowserLibrary::setRecoveryMode(true);
     writeCatalogueFile(inFolder("Work.tyd"));
     MediaBrowserLibrary* other = writeCatalogueFile(inFolder("Other.tyd"));
     writeText(inFolder("Damaged.tyd"), "TYlb cut short<EOF>");
@@ -375,7 +375,7 @@ TEST_F(CatalogueFolderTest, CataloguesAreAddedDuplicatedAndRenamedWithTheirFiles
 
 TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
 {
-    MediaBrowserLibrary::recoveryMode.store(true);
+    MediaBrowserLibrary::setRecoveryMode(true);
     writeCatalogueFile(inFolder("Erased One.tyd"));
     writeCatalogueFile(inFolder("Kept One.tyd"));
     start(true);
@@ -403,7 +403,7 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
         EXPECT_FALSE(fs::exists(inFolder(std::string("Erased One") + suffix))) << suffix;
     EXPECT_TRUE(inTrash("Erased One.tyd"));
     EXPECT_TRUE(inTrash("Erased One.backup"));
-    EXPECT_FALSE(MediaBrowserLibrary::isDelayImportMode);
+    EXPECT_FALSE(MediaBrowserLibrary::isDelayImportMode());
 
     // The last one erased: a new first catalogue takes its place.
     ASSERT_TRUE(noLoadRunning());

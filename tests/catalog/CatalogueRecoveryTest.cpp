@@ -119,7 +119,7 @@ TEST_F(CatalogueRecoveryTest, OpenMarks)
 TEST_F(CatalogueRecoveryTest, ACatalogueLoadedInTheBackgroundGetsItsThreadInRecoveryMode)
 {
     for (bool mode : { false, true }) {
-        MediaBrowserLibrary::recoveryMode.store(mode);
+        MediaBrowserLibrary::setRecoveryMode(mode);
         auto* placeholder = new MediaBrowserLibrary;
         placeholder->setName(String("Placeholder"));
         placeholder->setLoadState(LibraryLoadingInBackground);
@@ -139,12 +139,12 @@ TEST_F(CatalogueRecoveryTest, ACatalogueLoadedInTheBackgroundGetsItsThreadInReco
         EXPECT_FALSE(copy->hasRecoveryThread());
         copy->release();
     }
-    MediaBrowserLibrary::recoveryMode.store(false);
+    MediaBrowserLibrary::setRecoveryMode(false);
 }
 
 TEST_F(CatalogueRecoveryTest, ALoadedCatalogueMadeCurrentGetsItsThreadInRecoveryMode)
 {
-    MediaBrowserLibrary::recoveryMode.store(true);
+    MediaBrowserLibrary::setRecoveryMode(true);
     MediaBrowserLibrary* loaded = fixture("Loaded");
     loaded->setLoadState(LibraryLoaded);
     MediaBrowserLibrary::addLibrary(loaded);
@@ -153,5 +153,5 @@ TEST_F(CatalogueRecoveryTest, ALoadedCatalogueMadeCurrentGetsItsThreadInRecovery
     MediaBrowserLibrary::setCurrentLibrary(static_cast<MediaBrowserLibrary*>(nullptr));
     MediaBrowserLibrary::terminateAll();
     EXPECT_FALSE(loaded->hasRecoveryThread());
-    MediaBrowserLibrary::recoveryMode.store(false);
+    MediaBrowserLibrary::setRecoveryMode(false);
 }

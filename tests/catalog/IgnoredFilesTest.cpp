@@ -27,7 +27,7 @@ TEST_F(CatalogueListTest, ItemsNoLongerIgnoredComeBackAndTheOthersLeave)
     // Already held by the group: it keeps one count.
     setAside(group->ignoredFiles, "/ignored/held.jpg");
     setAside(catalogue->ignoredFiles(), "/ignored/loose.jpg");
-    MediaBrowserLibrary::ignoredURLID = { crashed->urlID() };
+    MediaBrowserLibrary::setIgnoredURLIDs({ crashed->urlID() });
 
     catalogue->lock(true);
     catalogue->unignoreTempGroupIgnoredFiles();
@@ -44,7 +44,7 @@ TEST_F(CatalogueListTest, ItemsNoLongerIgnoredComeBackAndTheOthersLeave)
     EXPECT_TRUE(catalogue->ignoredFiles().empty());
     EXPECT_EQ(itemOf(catalogue, "/ignored/loose.jpg")->nGroup, 0);
     expectCatalogueInvariants(catalogue);
-    MediaBrowserLibrary::ignoredURLID.clear();
+    MediaBrowserLibrary::setIgnoredURLIDs({});
     catalogue->terminate();
     catalogue->release();
 }

@@ -218,7 +218,7 @@ TEST_F(PreviewRequestTest, DelayedImportDropsDisplayRequestsAndAsksAgainForWhatI
     addGroup(catalogue, catalogue->rootGroup(), "G", { "/previews/never.jpg" });
     MediaBrowserLibrary::addLibrary(catalogue);
     MediaBrowserLibrary::setDelayImportMode(true);
-    EXPECT_TRUE(MediaBrowserLibrary::isDelayImportMode);
+    EXPECT_TRUE(MediaBrowserLibrary::isDelayImportMode());
     EXPECT_TRUE(previewBuilder->pendingRequests().empty());
 
     MediaBrowserLibrary::setDelayImportMode(false);

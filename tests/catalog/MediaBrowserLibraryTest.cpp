@@ -201,7 +201,7 @@ TEST_F(CatalogueListTest, AMovedFileKeepsItsItemAndURLID)
 TEST_F(CatalogueListTest, LoadingProgressIsToldInSteps)
 {
     CountingPercentListener listener;
-    MediaBrowserLibrary::loadingPercentListener = &listener;
+    MediaBrowserLibrary::setLoadingPercentListener(&listener);
     MediaBrowserLibrary* placeholder = newCatalogue("Placeholder");
     MediaBrowserLibrary* copy = newCatalogue("Placeholder");
     placeholder->setLoadingCopy(copy);
@@ -221,7 +221,7 @@ TEST_F(CatalogueListTest, LoadingProgressIsToldInSteps)
     }
     EXPECT_EQ(copy->loadingPercent(), 100.0);
     EXPECT_EQ(placeholder->loadingPercent(), 100.0);
-    MediaBrowserLibrary::loadingPercentListener = nullptr;
+    MediaBrowserLibrary::setLoadingPercentListener(nullptr);
     for (MediaBrowserLibrary* catalogue : { placeholder, copy }) {
         catalogue->terminate();
         catalogue->release();

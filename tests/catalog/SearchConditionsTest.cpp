@@ -187,6 +187,10 @@ TEST_F(SearchTest, EachFieldKindAndComparisonSelectsTheItemsItShould)
         // Texts: the item's side folded, the stored value folded already.
         { "contains, case folded", StaticMetadata_Name, Contains, "IMG", { "img_0042" } },
         { "contains, lower-case accent folded", StaticMetadata_Name, Contains, "E", { "café" } },
+        // A value stored unfolded still matches where it is contained: both sides are folded.
+        { "contains, value not folded", StaticMetadata_Name, Contains, "img_", { "img_0042" } },
+        { "contains, accented value not folded", StaticMetadata_Name, Contains, "fé", { "café" } },
+        { "path contains, value not folded", StaticMetadata_FilePath, Contains, "/pics/caf", { "café" } },
         { "an upper-case accent stays", StaticMetadata_Name, Contains, "CLIP E", noItem },
         { "contains nothing", StaticMetadata_Name, Contains, "", noItem },
         { "does not contain nothing", StaticMetadata_Name, DoesNotContain, "", everyItem },
@@ -245,6 +249,31 @@ TEST_F(SearchTest, EachFieldKindAndComparisonSelectsTheItemsItShould)
         SCOPED_TRACE(test.what);
         EXPECT_EQ(matching({ blockOf({ conditionOf(test.field, test.condition, test.value) }) }), test.expected);
     }
+}
+
+TEST_F(SearchTest, TheFoldedNameFollowsTheItemsPath)
+{
+    auto named = [&](int condition, const char* value) {
+        return matching({ blockOf({ conditionOf(StaticMetadata_Name, condition, value) }) });
+    };
+    ASSERT_EQ(named(IsEqualTo, "CAFE"), (std::set<std::string> { "café" }));
+    catalogue->mediaMoved(String("/pics/Thé noir.jpg"), cafe->urlID());
+    EXPECT_EQ(named(IsEqualTo, "CAFE"), noItem);
+    EXPECT_EQ(named(Contains, "caf"), noItem);
+    EXPECT_EQ(named(IsEqualTo, "THE NOIR"), (std::set<std::string> { "Thé noir" }));
+    EXPECT_EQ(named(BeginsWith, "THE"), (std::set<std::string> { "Thé noir" }));
+    EXPECT_EQ(named(EndsWith, "NOIR"), (std::set<std::string> { "Thé noir" }));
+    EXPECT_EQ(named(Contains, "é n"), (std::set<std::string> { "Thé noir" }));
+    photo->setURL(String("/pics/IMG_0043.JPG"), false);
+    EXPECT_EQ(named(IsEqualTo, "IMG_0043"), (std::set<std::string> { "IMG_0043" }));
+    EXPECT_EQ(named(Contains, "0042"), noItem);
+    // A copy keeps the name it was made with, and its own after a rename.
+    MediaBrowserFile* copy = photo->duplicate();
+    copy->setURL(String("/pics/other.jpg"), false);
+    std::vector<MediaFileFindConditionBlock> blocks { blockOf({ conditionOf(StaticMetadata_Name, IsEqualTo, "OTHER") }) };
+    EXPECT_TRUE(copy->testAgainstConditionList(blocks, nullptr));
+    EXPECT_FALSE(photo->testAgainstConditionList(blocks, nullptr));
+    deleteObject(copy);
 }
 
 TEST_F(SearchTest, BlocksJoinLeftToRightAndSkipWhatCannotChangeTheResult)

@@ -50,6 +50,25 @@ private:
     std::thread m_thread;
 };
 
+// What the threads of a test did, in the order they did it.
+class EventOrder {
+public:
+    void note(const char* event)
+    {
+        std::lock_guard guard(m_mutex);
+        m_events.push_back(event);
+    }
+    std::vector<std::string> events()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_events;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
 bool otherThreadCanWrite(RWLock& lock)
 {
     return std::async(std::launch::async, [&] {
@@ -79,12 +98,8 @@ TEST(RWLockTest, ReaderReadsAgainWhileAWriterWaits)
 TEST(RWLockTest, NewReaderWaitsBehindAWaitingWriter)
 {
     RWLock lock;
-    std::mutex orderMutex;
-    std::vector<std::string> order;
-    auto note = [&](const char* event) {
-        std::lock_guard guard(orderMutex);
-        order.push_back(event);
-    };
+    EventOrder order;
+    auto note = [&](const char* event) { order.note(event); };
 
     lock.lock();
     std::thread writer([&] {
@@ -99,15 +114,46 @@ TEST(RWLockTest, NewReaderWaitsBehindAWaitingWriter)
         lock.unlock();
     });
     std::this_thread::sleep_for(blockedWindow);
-    {
-        std::lock_guard guard(orderMutex);
-        EXPECT_TRUE(order.empty());
-    }
+    EXPECT_TRUE(order.events().empty());
 
     lock.unlock();
     writer.join();
     reader.join();
-    EXPECT_EQ(order, (std::vector<std::string> { "write", "read" }));
+    EXPECT_EQ(order.events(), (std::vector<std::string> { "write", "read" }));
+}
+
+TEST(RWLockTest, ReadersWaitingBehindAWriterEnterBeforeTheNextWriter)
+{
+    RWLock lock;
+    EventOrder order;
+    auto note = [&](const char* event) { order.note(event); };
+    auto waitUntil = [](auto condition) {
+        while (!condition())
+            std::this_thread::yield();
+    };
+
+    ASSERT_TRUE(lock.writeLock());
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.emplace_back([&] {
+            lock.lock();
+            note("read");
+            lock.unlock();
+        });
+    }
+    waitUntil([&] { return lock.blockedReaders() == 2; });
+    std::thread writer([&] {
+        lock.writeLock();
+        note("write");
+        lock.writeUnlock();
+    });
+    waitUntil([&] { return lock.waitingWriters() == 2; });
+
+    lock.writeUnlock();
+    writer.join();
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(order.events(), (std::vector<std::string> { "read", "read", "write" }));
 }
 
 TEST(RWLockTest, WriterWritesAgainAndFreesAfterAsManyUnlocks)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,47 @@ TEST(StringCapacityTest, CopiesTakeTheCapacityOfTheirLength)
     emptied.removeRange(0, 3);
     EXPECT_EQ(emptied.capacity(), 0);
     EXPECT_EQ(emptied.units(), nullptr);
+}
+
+TEST(StringCapacityTest, ACompactTextHoldsItsLengthAndGrowsAsAnyOther)
+{
+    String text("abcdef");
+    text.compact();
+    EXPECT_EQ(text.capacity(), 6);
+    EXPECT_EQ(text, "abcdef");
+    text += "g";
+    EXPECT_EQ(text.capacity(), 128);
+    EXPECT_EQ(text, "abcdefg");
+    text.setLength(0);
+    text.compact();
+    EXPECT_EQ(text.capacity(), 0);
+    EXPECT_EQ(text.units(), nullptr);
+
+    String exact = String::exact(String("xyz").units(), 3);
+    EXPECT_EQ(exact.capacity(), 3);
+    EXPECT_EQ(exact, "xyz");
+    EXPECT_EQ(String::exact(nullptr, 4).capacity(), 0);
+    EXPECT_EQ(String::exact(exact.units(), 0).length(), 0);
+}
+
+TEST(StringHashTest, EqualTextsHashAlikeWhateverTheirBuffers)
+{
+    const char* texts[] = { "", "a", "abc", "abcd", "abcde", "/Volumes/Disk/Photos/IMG_0001.JPG", "été", "\xF0\x9F\x8C\x8A" };
+    for (const char* utf8 : texts) {
+        String plain(utf8);
+        String grown = repeated(utf8, 1);
+        grown.setLength(grown.length() + 300);
+        grown.setLength(plain.length());
+        EXPECT_EQ(plain.hash(), grown.hash()) << utf8;
+        EXPECT_EQ(plain.hash(), String::exact(plain.units(), plain.length()).hash()) << utf8;
+    }
+    // Texts that differ in one unit, anywhere, or only in length, hash apart.
+    std::set<uint64_t> hashes;
+    const char* variants[] = { "/photos/a.jpg", "/photos/b.jpg", "/photos/a.jpG", "Photos/a.jpg", "/photos/a.jpg ",
+        "/photos/a.jp", "", "a", "aa", "aaa", "aaaa", "aaaaa" };
+    for (const char* utf8 : variants)
+        hashes.insert(String(utf8).hash());
+    EXPECT_EQ(hashes.size(), std::size(variants));
 }
 
 // Conversions

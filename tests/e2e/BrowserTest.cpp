@@ -34,9 +34,9 @@ protected:
         std::ofstream(fixture / "data.qqz") << "\x01\x02 no known type";
     }
 
-    void start()
+    void start(std::vector<std::string> arguments = {})
     {
-        program.emplace(home);
+        program.emplace(home, std::move(arguments));
         program->start();
         window.emplace(*program);
         window->waitForCurrentCatalogue();
@@ -46,8 +46,12 @@ protected:
     // Drops the fixture folder on the Groups panel, as the file manager does, and answers its
     // group once the import is done.
     json dropFixture();
+    // Waits until the import of the fixture, however it came, is done; answers its group.
+    json waitForFixtureGroup();
     // Double-clicks the group's row, once the Groups panel shows it.
-    void enterGroup(const std::string& name);
+    void enterGroup(const std::string& name) { clickRow(name, 2); }
+    // Clicks the row of that name, once a list of the window shows it.
+    void clickRow(const std::string& name, int count = 1);
 
     ProgramHome home;
     std::filesystem::path fixture;
@@ -185,6 +189,11 @@ json Browser::dropFixture()
     double y = selector["frame"]["y"].get<double>() + 80;
     program->ask({ { "command", "drop" }, { "window", window->index() }, { "paths", { fixture.string() } },
         { "x", int(x) }, { "y", int(y) } });
+    return waitForFixtureGroup();
+}
+
+json Browser::waitForFixtureGroup()
+{
     json trip;
     program->waitUntil(
         [&] {
@@ -196,14 +205,15 @@ json Browser::dropFixture()
     return trip;
 }
 
-void Browser::enterGroup(const std::string& name)
+void Browser::clickRow(const std::string& name, int count)
 {
     program->waitUntil(
         [&] {
             try {
                 json cell = cellNamed(*program, *window, name);
                 program->ask({ { "command", "click" }, { "window", window->index() },
-                    { "x", int(MainWindow::centreX(cell)) }, { "y", int(MainWindow::centreY(cell)) }, { "count", 2 } });
+                    { "x", int(MainWindow::centreX(cell)) }, { "y", int(MainWindow::centreY(cell)) },
+                    { "count", count } });
                 return true;
             } catch (const ProgramFailure&) {
                 return false;
@@ -212,19 +222,30 @@ void Browser::enterGroup(const std::string& name)
         "the row " + name);
 }
 
-TEST_F(Browser, AFolderDroppedOnTheGroupsPanelBecomesAGroupWithItsSubFolder)
+// The fixture's group as an import leaves it, with its catalogue and the step to undo.
+void expectImportedFixture(MainWindow& window, const json& trip)
 {
-    start();
-    json trip = dropFixture();
     // The folder's own pictures sit in a content group beside its sub-folder's group.
     EXPECT_EQ(trip["subgroups"].size(), 2u) << trip.dump();
     EXPECT_EQ(subgroupNamed(trip, "Day Two")["items"], 1) << trip.dump();
     EXPECT_EQ(subgroupNamed(trip, "Content of Trip")["items"], 3) << trip.dump();
-    json catalogue = currentCatalogue(*window);
+    json catalogue = currentCatalogue(window);
     EXPECT_TRUE(catalogue["dirty"]);
     // The three pictures of the folder and the one of its sub-folder.
     EXPECT_EQ(catalogue["items"], 4) << catalogue.dump();
-    EXPECT_EQ(menuItem(*window, "Edit", -108)["title"], "Undo Import or Drop Files");
+    EXPECT_EQ(menuItem(window, "Edit", -108)["title"], "Undo Import or Drop Files");
+}
+
+TEST_F(Browser, AFolderDroppedOnTheGroupsPanelBecomesAGroupWithItsSubFolder)
+{
+    start();
+    expectImportedFixture(*window, dropFixture());
+}
+
+TEST_F(Browser, AFolderNamedOnTheCommandLineIsImportedAsADrop)
+{
+    start({ fixture.string() });
+    expectImportedFixture(*window, waitForFixtureGroup());
 }
 
 TEST_F(Browser, AGroupEnteredAndSelectedShowsItsItemsInTheGrid)
@@ -236,16 +257,7 @@ TEST_F(Browser, AGroupEnteredAndSelectedShowsItsItemsInTheGrid)
     program->waitUntil([&] { return namesIn(gridList(*program, *window)) == all; }, "the catalogue's items in the grid");
 
     enterGroup("Trip");
-    program->waitUntil(
-        [&] {
-            try {
-                window->click(cellNamed(*program, *window, "Day Two"));
-                return true;
-            } catch (const ProgramFailure&) {
-                return false;
-            }
-        },
-        "the level of Trip");
+    clickRow("Day Two");
     std::vector<std::string> dayTwo { "later" };
     program->waitUntil(
         [&] { return namesIn(gridList(*program, *window)) == dayTwo; }, "the sub-folder's item alone in the grid");
@@ -285,18 +297,14 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
             [&] { return cellPixels(picture.name).any(picture.accepts); }, std::string("the thumbnail of ") + picture.name);
     }
     // Stored with cyan on top and magenta below, shown turned a quarter clockwise: cyan on the
-    // right of magenta, level with it.
-    ScreenPixels turned;
-    program->waitUntil(
-        [&] {
-            turned = cellPixels("turned");
-            return turned.any(isCyan) && turned.any(isMagenta);
-        },
-        "the turned picture's thumbnail");
-    auto cyan = *turned.centre(isCyan);
-    auto magenta = *turned.centre(isMagenta);
-    EXPECT_GT(cyan.first, magenta.first + 5);
-    EXPECT_LT(std::abs(cyan.second - magenta.second), 3);
+    // right of magenta, level with it. The orientation comes with the file's metadata, which
+    // may arrive just after the picture: the thumbnail is turned once both are in.
+    auto isTurned = [](const ScreenPixels& pixels) {
+        auto cyan = pixels.centre(isCyan);
+        auto magenta = pixels.centre(isMagenta);
+        return cyan && magenta && cyan->first > magenta->first + 5 && std::abs(cyan->second - magenta->second) < 3;
+    };
+    program->waitUntil([&] { return isTurned(cellPixels("turned")); }, "the turned picture's thumbnail, turned");
 }
 
 TEST_F(Browser, FlattenAndNewGroupAreEachOneUndoStep)
@@ -372,6 +380,16 @@ TEST_F(Browser, ARejectedItemLeavesTheGridUntilShowRejected)
     EXPECT_EQ(menuItem(*window, "Clip", -234)["title"], "Hide Rejected");
 }
 
+// Ctrl+S saves the current catalogue: its file written anew, Save Catalog disabled until the
+// next change. Answers the file's time.
+std::filesystem::file_time_type saveWithCtrlS(ProgramUnderTest& program, MainWindow& window)
+{
+    window.key("s", { "ctrl" });
+    program.waitUntil([&] { return !currentCatalogue(window)["dirty"].get<bool>(); }, "the catalogue saved");
+    EXPECT_FALSE(menuItem(window, "File", -4)["enabled"]) << "Save Catalog";
+    return std::filesystem::last_write_time(currentCatalogue(window)["path"].get<std::string>());
+}
+
 TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
 {
     start();
@@ -381,11 +399,10 @@ TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
     window->key("a", { "ctrl" });
     window->key("3");
     program->waitUntil([&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "every rating 3");
+    // Every thumbnail made from its file and kept in the preview database.
+    program->waitUntil([&] { return program->ask("previews")["stored"] >= 4; }, "the four previews stored");
 
-    window->key("s", { "ctrl" });
-    program->waitUntil([&] { return !currentCatalogue(*window)["dirty"].get<bool>(); }, "the catalogue saved");
-    EXPECT_TRUE(std::filesystem::exists(currentCatalogue(*window)["path"].get<std::string>()));
-    EXPECT_FALSE(menuItem(*window, "File", -4)["enabled"]) << "Save Catalog";
+    auto saved = saveWithCtrlS(*program, *window);
     json groups = program->ask("groups");
     window->key("q", { "ctrl" });
     ASSERT_EQ(program->waitForExit(), 0);
@@ -395,6 +412,129 @@ TEST_F(Browser, SavedGroupsAndRatingsComeBackAtTheNextStart)
     EXPECT_FALSE(currentCatalogue(*window)["dirty"]);
     program->waitUntil(
         [&] { return gridRates(*program, *window) == std::vector<int>(4, 3); }, "the saved ratings in the grid");
+    // The grid's thumbnails come from the database: no file is decoded again.
+    program->waitUntil([&] { return program->ask("previews")["found"] >= 4; }, "the previews found stored");
+    EXPECT_EQ(program->ask("previews")["stored"], 0);
+
+    // A change and a second Ctrl+S write the file again.
+    window->click(gridList(*program, *window)["objects"][0]["cell"]);
+    window->key("2");
+    program->waitUntil([&] { return currentCatalogue(*window)["dirty"].get<bool>(); }, "the catalogue changed");
+    EXPECT_TRUE(menuItem(*window, "File", -4)["enabled"]) << "Save Catalog";
+    EXPECT_GT(saveWithCtrlS(*program, *window), saved);
+}
+
+} // namespace
+
+namespace {
+
+// The texts of the window's visible captions: the grid's summary is one of them.
+std::vector<std::string> captionTexts(MainWindow& window)
+{
+    std::vector<std::string> texts;
+    for (const json& view : MainWindow::findViews(window.views(),
+             [](const json& view) { return view["class"] == "Caption" && view["visible"]; }))
+        texts.push_back(view["caption"]);
+    return texts;
+}
+
+bool showsCaption(MainWindow& window, const std::string& text)
+{
+    auto texts = captionTexts(window);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST_F(Browser, TheSummaryCountsTheSelectedGroupsItemsAndThePathBarFollowsTheLevel)
+{
+    start();
+    dropFixture();
+    auto path = [&] { return groupsList(*window)["path"]; };
+    // The catalogue's level with nothing selected: every item, the level itself highlighted.
+    program->waitUntil([&] { return showsCaption(*window, "4 Clips  (4 Images)"); }, "the catalogue's summary");
+    EXPECT_EQ(path()["names"].size(), 1u) << path().dump();
+    EXPECT_TRUE(path()["highlightLast"]);
+
+    enterGroup("Trip");
+    program->waitUntil([&] { return path()["names"] == json { path()["names"][0], "Trip" }; }, "Trip in the path bar");
+    struct Row {
+        const char* name;
+        const char* summary;
+    };
+    for (const Row& row : { Row { "Day Two", "1 Clip  (1 Image)" }, Row { "Content of Trip", "3 Clips  (3 Images)" } }) {
+        clickRow(row.name);
+        program->waitUntil([&] { return showsCaption(*window, row.summary); },
+            std::string("the summary of ") + row.name + " among " + json(captionTexts(*window)).dump());
+        // A selected row: the level is no longer the highlighted end of the path.
+        EXPECT_FALSE(path()["highlightLast"]) << row.name;
+    }
+    // A rejected item is counted apart.
+    window->click(gridList(*program, *window)["objects"][0]["cell"]);
+    window->key("j", { "ctrl" });
+    program->waitUntil(
+        [&] { return showsCaption(*window, "2 Clips / 1 Rejected  (2 Images)"); }, "the summary with a rejected item");
+
+    enterGroup("Day Two");
+    program->waitUntil([&] { return path()["names"].size() == 3 && path()["names"][2] == "Day Two"; },
+        "Day Two in the path bar");
+    program->waitUntil([&] { return showsCaption(*window, "1 Clip  (1 Image)"); }, "the summary of Day Two's level");
+}
+
+// Each edit of the groups, made as a user makes it, is one step that a single Ctrl+Z takes back
+// whole.
+TEST_F(Browser, RenameDeleteGroupAndRemoveFromGroupAreEachOneUndoStep)
+{
+    start();
+    json dropped = dropFixture();
+    auto groups = [&] { return program->ask("groups"); };
+    auto trip = [&] { return subgroupNamed(groups(), "Trip"); };
+    struct Edit {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> done;
+    };
+    const Edit edits[] = {
+        { "Rename",
+            [&] {
+                clickRow("Trip");
+                window->chooseMenuItem("Edit", "Rename");
+                program->ask({ { "command", "type" }, { "window", window->index() }, { "text", "Journey" } });
+                window->key("Return");
+            },
+            [&] {
+                json journey = subgroupNamed(groups(), "Journey");
+                return trip().is_null() && !journey.is_null() && journey["subgroups"] == dropped["subgroups"];
+            } },
+        { "Delete Group",
+            [&] {
+                enterGroup("Trip");
+                clickRow("Day Two");
+                window->chooseMenuItem("Edit", "Delete");
+            },
+            // The group goes, its item stays in the catalogue.
+            [&] {
+                return trip()["subgroups"].size() == 1 && subgroupNamed(trip(), "Day Two").is_null()
+                    && currentCatalogue(*window)["items"] == 4;
+            } },
+        { "Remove From Group(s)",
+            [&] {
+                enterGroup("Day Two");
+                program->waitUntil(
+                    [&] { return namesIn(gridList(*program, *window)) == std::vector<std::string> { "later" }; },
+                    "the level of Day Two");
+                window->click(cellNamed(*program, *window, "later"));
+                window->chooseMenuItem("Edit", "Delete");
+            },
+            [&] {
+                return subgroupNamed(trip(), "Day Two")["items"] == 0 && currentCatalogue(*window)["items"] == 4;
+            } },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.make();
+        program->waitUntil(edit.done, std::string(edit.what) + " done");
+        window->key("z", { "ctrl" });
+        program->waitUntil([&] { return trip() == dropped; }, std::string(edit.what) + " undone in one step");
+    }
 }
 
 } // namespace

@@ -473,12 +473,18 @@ TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)
     std::string plain = image("plain.png", "-size 50x50 xc:red");
     std::string eps = folder / "logo.eps";
     writeText(eps, "%!PS-Adobe-3.0 EPSF-3.0\n");
+    // Only the thumbnail Photoshop keeps in the image resources.
+    std::string photoshopJPG = image("resources.jpg", "-size 800x600 xc:'#0000ff'");
+    std::string photoshopTIFF = image("resources.tif", "-size 800x600 xc:'#0000ff'");
+    for (const std::string& path : { photoshopJPG, photoshopTIFF })
+        ASSERT_TRUE(run("exiftool -q -overwrite_original '-PhotoshopThumbnail<=" + thumbnail + "' " + path));
 
     struct Case {
         std::string path;
         bool found;
         bool absent;
-    } cases[] = { { withThumbnail, true, false }, { jpg, true, false }, { plain, false, true }, { eps, false, false } };
+    } cases[] = { { withThumbnail, true, false }, { jpg, true, false }, { plain, false, true }, { eps, false, false },
+        { photoshopJPG, true, false }, { photoshopTIFF, true, false } };
     for (const Case& c : cases) {
         ImageToolkitMedia* media = mediaFor(c.path);
         media->tryExtractFileThumbnail();

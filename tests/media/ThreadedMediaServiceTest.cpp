@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -203,5 +204,57 @@ TEST(ThreadedMediaService, TheDelayImportSwitchEmptiesTheWorkListsOfUnclaimedMed
     Thread::sleep(0.05);
     EXPECT_FALSE(loaded(abandoned));
     wanted->release();
+    busy->release();
+}
+
+TEST(ThreadedMediaService, ABusyWorkerHandsItsQueuedPreviewsToAnIdleOne)
+{
+    Gate firstBusy;
+    Gate secondBusy;
+    Gate previews;
+    auto* service = new ScriptedService(false, 2);
+    ThreadedFixture f(service);
+    Media* busy = f.occupyWorker(firstBusy);
+    service->scripts["busy2.img"].gate = &secondBusy;
+    Media* busy2 = f.request("busy2.img");
+    ASSERT_TRUE(eventually([&] { return secondBusy.someoneWaits(); }));
+    MediaServiceThread* first = service->workerAt(0);
+    MediaServiceThread* second = service->workerAt(1);
+    ASSERT_EQ(static_cast<ThreadedMedia*>(busy)->worker.load(), first);
+
+    // With the lowest multi-core level every request goes to the first worker.
+    ThreadedMediaService::maxMulticoreLev = 0;
+    const std::vector<std::string> names = { "p1.img", "p2.img", "p3.img", "p4.img" };
+    std::vector<Media*> queued;
+    for (const std::string& name : names) {
+        service->scripts[name].gate = &previews;
+        queued.push_back(f.request(name.c_str(), MediaRequestPreviewOnly));
+    }
+    ThreadedMediaService::maxMulticoreLev = 2;
+    for (Media* media : queued)
+        ASSERT_EQ(static_cast<ThreadedMedia*>(media)->worker.load(), first);
+
+    // The first worker takes its queue and waits in one preview; then the second has nothing to do.
+    firstBusy.open();
+    ASSERT_TRUE(eventually([&] { return previews.someoneWaits(); }));
+    secondBusy.open();
+    ASSERT_TRUE(eventually([&] { return second->waitingForWork.load(); }));
+    previews.open();
+
+    ASSERT_TRUE(eventually([&] {
+        return std::all_of(queued.begin(), queued.end(),
+            [](Media* media) { return media->loadState == MediaPreviewOnlyLoaded || loaded(media); });
+    }));
+    int handedOver = 0;
+    for (Media* media : queued)
+        handedOver += static_cast<ThreadedMedia*>(media)->worker.load() == second;
+    EXPECT_GE(handedOver, 1);
+    // Each preview was made once.
+    std::vector<std::string> loads = service->loads();
+    for (const std::string& name : names)
+        EXPECT_EQ(std::count(loads.begin(), loads.end(), name + " preview"), 1) << name;
+    for (Media* media : queued)
+        media->release();
+    busy2->release();
     busy->release();
 }

@@ -172,13 +172,20 @@ TEST_F(MetadataFieldTableTest, DamagedPayloadLeavesTheDefaults)
         EXPECT_FALSE(damaged.metadataFieldExists(exifMake));
     }
 
-    Data hugeCount;
-    hugeCount.mode = StreamModeBinary;
-    hugeCount << 0x7FFFFFFF << exifMake;
-    hugeCount.setPosition(0, StreamFromStart);
-    table.setDefaultMetadataFields();
-    EXPECT_FALSE(table.readStoredFields(hugeCount));
-    EXPECT_EQ(orderOf(table), englishDefaultOrder);
+    // Counts beyond the payload, of the order and of the names (whose byte count is past the
+    // int range).
+    for (bool hugeNames : { false, true }) {
+        Data hugeCount;
+        hugeCount.mode = StreamModeBinary;
+        if (hugeNames)
+            hugeCount << 1 << exifMake << 0x7A0160C2 << exifMake;
+        else
+            hugeCount << 0x7FFFFFFF << exifMake;
+        hugeCount.setPosition(0, StreamFromStart);
+        table.setDefaultMetadataFields();
+        EXPECT_FALSE(table.readStoredFields(hugeCount)) << hugeNames;
+        EXPECT_EQ(orderOf(table), englishDefaultOrder) << hugeNames;
+    }
 }
 
 TEST_F(MetadataFieldTableTest, GrabbingCopiesIntoTheCallersContainers)

@@ -6,6 +6,7 @@
 #include "render/Canvas.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace orvel;
 using namespace MetadataFixtures;
@@ -134,15 +135,15 @@ TEST_F(XMPThumbnailTest, ThumbnailFromThePacketOfAFile)
     EXPECT_TRUE(untouched.isEmpty());
 }
 
-// A minimal Photoshop document: header, empty colour-mode data, the image resources given.
-Bytes photoshopDocument(const std::vector<std::pair<uint16_t, Bytes>>& resources)
+void put32(Bytes& bytes, uint32_t value, bool bigEndian = true)
 {
-    Bytes file { '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 8, 0, 0, 0, 8, 0, 8, 0, 3 };
-    auto put32 = [](Bytes& b, uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8)
-            b.push_back(uint8_t(v >> s));
-    };
-    put32(file, 0);
+    for (int byte = 0; byte < 4; ++byte)
+        bytes.push_back(uint8_t(value >> (bigEndian ? 24 - 8 * byte : 8 * byte)));
+}
+
+// Photoshop image resources: "8BIM" blocks with empty names.
+Bytes resourceSection(const std::vector<std::pair<uint16_t, Bytes>>& resources)
+{
     Bytes section;
     for (const auto& [id, data] : resources) {
         section.insert(section.end(), { '8', 'B', 'I', 'M', uint8_t(id >> 8), uint8_t(id), 0, 0 });
@@ -151,7 +152,50 @@ Bytes photoshopDocument(const std::vector<std::pair<uint16_t, Bytes>>& resources
         if (data.size() % 2)
             section.push_back(0);
     }
+    return section;
+}
+
+// A minimal Photoshop document: header, empty colour-mode data, the image resources given.
+Bytes photoshopDocument(const std::vector<std::pair<uint16_t, Bytes>>& resources)
+{
+    Bytes file { '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 8, 0, 0, 0, 8, 0, 8, 0, 3 };
+    put32(file, 0);
+    Bytes section = resourceSection(resources);
     put32(file, uint32_t(section.size()));
+    file.insert(file.end(), section.begin(), section.end());
+    return file;
+}
+
+// A JPEG file whose resources follow its start in APP13 segments, cut into `pieces`.
+Bytes jpegWithResources(const Bytes& image, const Bytes& section, int pieces)
+{
+    Bytes file(image.begin(), image.begin() + 2);
+    size_t step = (section.size() + pieces - 1) / pieces;
+    for (size_t start = 0; start < section.size(); start += step) {
+        size_t size = std::min(step, section.size() - start);
+        uint16_t length = uint16_t(2 + 14 + size);
+        file.insert(file.end(), { 0xFF, 0xED, uint8_t(length >> 8), uint8_t(length) });
+        const char signature[] = "Photoshop 3.0";
+        file.insert(file.end(), signature, signature + sizeof signature);
+        file.insert(file.end(), section.begin() + long(start), section.begin() + long(start + size));
+    }
+    file.insert(file.end(), image.begin() + 2, image.end());
+    return file;
+}
+
+// A TIFF file's first directory with the resources tag (34377) and a width tag before it.
+Bytes tiffWithResources(const Bytes& section, bool bigEndian)
+{
+    Bytes file = bigEndian ? Bytes { 'M', 'M', 0, 42 } : Bytes { 'I', 'I', 42, 0 };
+    auto put16 = [&](uint16_t value) {
+        file.push_back(uint8_t(bigEndian ? value >> 8 : value));
+        file.push_back(uint8_t(bigEndian ? value : value >> 8));
+    };
+    put32(file, 8, bigEndian);
+    put16(2);
+    put16(256), put16(3), put32(file, 1, bigEndian), put16(16), put16(0);
+    put16(34377), put16(7), put32(file, uint32_t(section.size()), bigEndian), put32(file, 8 + 2 + 24 + 4, bigEndian);
+    put32(file, 0, bigEndian);
     file.insert(file.end(), section.begin(), section.end());
     return file;
 }
@@ -175,6 +219,68 @@ TEST_F(XMPThumbnailTest, NativeThumbnailIsThePhotoshopResource)
         { "none.psd", photoshopDocument({ { 1005, Bytes(4, 0) } }) },
         { "cut.psd", Bytes(full.begin(), full.end() - 40) },
         { "plain.jpg", encoded },
+    };
+    for (const auto& [name, bytes] : failures) {
+        writeFile(folder / name, bytes);
+        Canvas untouched;
+        EXPECT_FALSE(XMPManager::extractGlobalThumbnail(String((folder / name).c_str()), &untouched)) << name;
+    }
+}
+
+TEST_F(XMPThumbnailTest, NativeThumbnailIsReadFromTheResourcesOfJPEGAndTIFFFiles)
+{
+    Bytes encoded = jpeg(24, 16, 250, 0, 0);
+    Bytes current(28, 0), old(28, 0);
+    current.insert(current.end(), encoded.begin(), encoded.end());
+    // Resource 1033 holds blue, green, red: its red picture is encoded as a blue one.
+    Bytes other = jpeg(12, 8, 0, 0, 250);
+    old.insert(old.end(), other.begin(), other.end());
+    Bytes both = resourceSection({ { 1033, old }, { 1005, Bytes(3, 1) }, { 1036, current } });
+    Bytes onlyOld = resourceSection({ { 1005, Bytes(3, 1) }, { 1033, old } });
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        int width;
+    };
+    const Case cases[] = {
+        { "one-segment.jpg", jpegWithResources(jpeg(64, 64), both, 1), 24 },
+        { "three-segments.jpg", jpegWithResources(jpeg(64, 64), both, 3), 24 },
+        { "old.jpg", jpegWithResources(jpeg(64, 64), onlyOld, 1), 12 },
+        { "intel.tif", tiffWithResources(both, false), 24 },
+        { "motorola.tif", tiffWithResources(both, true), 24 },
+        { "old.psd", photoshopDocument({ { 1033, old } }), 12 },
+    };
+    for (const Case& c : cases) {
+        writeFile(folder / c.name, c.file);
+        Canvas canvas;
+        ASSERT_TRUE(XMPManager::extractGlobalThumbnail(String((folder / c.name).c_str()), &canvas)) << c.name;
+        EXPECT_EQ(canvas.width(), c.width) << c.name;
+        uint32_t middle = pixel(canvas, canvas.width() / 2, canvas.height() / 2);
+        EXPECT_GE(middle >> 16 & 0xFF, 0xE0u) << c.name;
+        EXPECT_LE(middle & 0xFF, 0x20u) << c.name;
+    }
+
+    // As exiftool writes them into files ImageMagick made.
+    std::string small = folder / "small.jpg";
+    writeFile(small, jpeg(20, 10, 250, 0, 0));
+    for (const char* name : { "made.jpg", "made.tif" }) {
+        std::string path = folder / name;
+        ASSERT_EQ(std::system(("convert -size 64x48 gradient:red-blue '" + path + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("exiftool -q -overwrite_original '-PhotoshopThumbnail<=" + small + "' '" + path + "'").c_str()), 0);
+        Canvas canvas;
+        ASSERT_TRUE(XMPManager::extractGlobalThumbnail(String(path.c_str()), &canvas)) << name;
+        EXPECT_EQ(canvas.width(), 20) << name;
+        EXPECT_EQ(canvas.height(), 10) << name;
+    }
+
+    // Resources cut off inside the TIFF file, or a JPEG without them.
+    Bytes tiff = tiffWithResources(both, false);
+    Bytes tagged = jpegWithResources(jpeg(8, 8), both, 1);
+    const std::pair<const char*, Bytes> failures[] = {
+        { "cut.tif", Bytes(tiff.begin(), tiff.end() - 40) },
+        { "plain.jpg", jpeg(64, 64) },
+        { "cut.jpg", Bytes(tagged.begin(), tagged.begin() + 300) },
     };
     for (const auto& [name, bytes] : failures) {
         writeFile(folder / name, bytes);

@@ -1,3 +1,4 @@
+#include "core/FileFaults.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFixtures.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace orvel;
@@ -244,4 +246,38 @@ TEST_F(XMPWriteTest, FileTheToolkitCannotUpdateGetsASidecarAndStaysAsItWas)
     std::filesystem::remove(folder / "photo.xmp");
     ASSERT_TRUE(XMPManager::extractXMP(String(photo.c_str()), packetText));
     EXPECT_EQ(readBack(packetText).at(StaticMetadata_PSHEADLINE), "News");
+}
+
+TEST_F(XMPWriteTest, InFileWriteReplacesTheFileWholeOrNotAtAll)
+{
+    std::string photo = folder / "photo.jpg";
+    makeJpeg(photo);
+    std::filesystem::permissions(photo, std::filesystem::perms(0640));
+    std::string original = contentsOf(photo);
+    auto namesInFolder = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    Fields fields = fieldsOf({ { StaticMetadata_PSCITY, "Turku" } });
+
+    // A write that fails at any step leaves the photograph as it was, and no copy behind; the
+    // fields go to a sidecar instead.
+    for (FileStep step : { FileStep::create, FileStep::write, FileStep::sync, FileStep::rename }) {
+        FileFaults::failNext(step, 1, ENOSPC, "photo.jpg");
+        XMPManager::updateWithMetadata(String(photo.c_str()), fields);
+        FileFaults::clear();
+        EXPECT_EQ(contentsOf(photo), original) << int(step);
+        EXPECT_EQ(namesInFolder(), (std::vector<std::string> { "photo.jpg", "photo.xmp" })) << int(step);
+        std::filesystem::remove(folder / "photo.xmp");
+    }
+
+    EXPECT_TRUE(XMPManager::updateWithMetadata(String(photo.c_str()), fields));
+    EXPECT_EQ(namesInFolder(), std::vector<std::string> { "photo.jpg" });
+    EXPECT_EQ(std::filesystem::status(photo).permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+    std::string packet;
+    ASSERT_TRUE(XMPManager::extractXMP(String(photo.c_str()), packet));
+    EXPECT_EQ(readBack(packet).at(StaticMetadata_PSCITY), "Turku");
 }

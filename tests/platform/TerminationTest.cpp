@@ -1,7 +1,12 @@
 #include "platform/HostTestApplication.h"
 
+#include "core/String.h"
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/OrvelAppDelegate.h"
+#include "ui/Clipboard.h"
+
+// After the framework's headers: the X headers' macros would meet their names.
+#include "platform/ClipboardPeers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -113,6 +118,24 @@ TEST_F(TerminationTest, NothingQuitsWhileQuittingIsBlocked)
         environment.launch(script);
         EXPECT_EQ(script.wantsTerminateCalls, 1);
         EXPECT_GE(script.ticks, 6);
+    });
+}
+
+// Copied while the program is active, so never written out on a deactivation: at the end the
+// clip reaches the system's clipboard and its manager, which keeps it after the program.
+TEST_F(TerminationTest, WhatTheProgramCopiedIsHandedToTheClipboardManagerAtTheEnd)
+{
+    inChildProcess([&] {
+        test::ClipboardManagerPeer manager;
+        ASSERT_TRUE(manager.ownsTheSelection());
+        script.onTick = [](AbstractApplication& application, int tick) {
+            if (tick == 2) {
+                Clipboard::setClip(new String("copied, then quit \u2713"), ClipboardFromProgram);
+                application.handleMenuMessage(quitCommand);
+            }
+        };
+        EXPECT_EQ(environment.launch(script), 0);
+        EXPECT_EQ(manager.saved(), (std::vector<std::string> { "copied, then quit \u2713" }));
     });
 }
 

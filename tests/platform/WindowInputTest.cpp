@@ -8,8 +8,11 @@
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowKeyEventSpy.h"
 #include "platform/linux/WindowTicks.h"
+#include "render/DefaultFont.h"
 #include "ui/RootView.h"
+#include "ui/TextField.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +288,48 @@ TEST_F(WindowInputTest, AClickGivesTheKeyboardOnlyToAViewThatTakesIt)
     root->setFirstResponder(nullptr);
     EXPECT_EQ(log, (Log { "field:unfocus" }));
     EXPECT_FALSE(field->isFirstResponder());
+}
+
+// SDL's text input, and the input method with it, runs only while a text field of the focused
+// window edits.
+TEST_F(WindowInputTest, TextInputRunsOnlyWhileATextFieldHasTheFocus)
+{
+    TextField::createTextField(root, { 0, 0, 100, 20 }, GetDefaultFont(DefaultFontSmall),
+        TextFieldSkinStandard, 1, nullptr);
+    add(root, new RecordingView("button", { 100, 0, 200, 100 }, log));
+    add(root, new RecordingView("list", { 200, 0, 300, 100 }, log, true, true));
+    auto click = [this](int x) {
+        button(true, SDL_BUTTON_LEFT, x, 10);
+        button(false, SDL_BUTTON_LEFT, x, 10);
+    };
+    auto focusEvent = [this](Uint8 change) {
+        SDL_Event e {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowID();
+        e.window.event = change;
+        push(e);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool runs;
+    };
+    const Step steps[] = {
+        { "a new window", [] {}, false },
+        { "a click into the field", [&] { click(50); }, true },
+        { "a click on a button leaves the keyboard with the field", [&] { click(150); }, true },
+        { "a click on a view that takes the keyboard", [&] { click(250); }, false },
+        { "back into the field", [&] { click(50); }, true },
+        { "the window loses the focus", [&] { focusEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, false },
+        { "the window gets it back", [&] { focusEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, true },
+        { "the field lets go of the keyboard", [&] { root->setFirstResponder(nullptr); }, false },
+        { "the window gets the focus without a field editing", [&] { focusEvent(SDL_WINDOWEVENT_FOCUS_GAINED); },
+            false },
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(SDL_IsTextInputActive() == SDL_TRUE, step.runs) << step.what;
+    }
 }
 
 TEST_F(WindowInputTest, RollOverFollowsTheFrontMostViewUnderThePointer)

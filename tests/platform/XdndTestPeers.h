@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "platform/XWindowProperty.h"
+
 #include <atomic>
 #include <chrono>
 #include <poll.h>
@@ -141,21 +143,7 @@ private:
     }
     void sendStatus() { reply(status, m_accepts ? 1 : 0, 0); }
     void sendFinished(bool accepted) { reply(finished, accepted ? 1 : 0, 0); }
-    void readURIs()
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, received, 0, 65536, True, AnyPropertyType, &type, &format, &count,
-                &after, &data)
-                == Success
-            && data)
-            uris.assign(reinterpret_cast<char*>(data), count);
-        if (data)
-            XFree(data);
-    }
+    void readURIs() { uris = takeWindowProperty(display, window, received); }
 
     bool m_accepts;
     Atom aware, enter, position, status, leave, drop, finished, selection, uriList, received;

@@ -2,9 +2,9 @@
 #include "thesaurus/ThesaurusTestSupport.h"
 
 #include "core/FileFaults.h"
+#include "core/RWLockGuards.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/ApplicationNames.h"
-#include "ui/RWLockGuards.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -244,6 +244,56 @@ TEST_F(ColumnListDragTest, DropOntoAnObjectSelectsItUnlessTheListKeepsItsSelecti
     }
 }
 
+// A list that keeps its selection through drops reorders around the dragged entries alone: the
+// user's selection neither moves in the preview nor leaves the list with the drop, and it stays
+// on its objects.
+TEST_F(ColumnListDragTest, LiveReorderOfAListThatKeepsItsSelectionMovesOnlyTheDraggedEntries)
+{
+    struct Case {
+        const char* name;
+        bool fromOutside;
+        int draggedOrSelected;
+        int hovered;
+        const char* preview;
+        const char* replaced;
+        const char* selectedAfter;
+    };
+    const Case cases[] = {
+        { "a new object from elsewhere", true, 0, 2, "0,1,_,2,3,4", "0,1,x,2,3,4", "0" },
+        { "a new object beside the selection", true, 3, 2, "0,1,_,2,3,4", "0,1,x,2,3,4", "4" },
+        { "an object of the list itself", false, 2, 4, "0,1,3,4,2", "0,1,3,4,2", "4" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingListSource data(5);
+        ColumnListView* list = makeList(data, { 0, 0, 200, 130 }, TableDropInsertAt);
+        list->moveOnDrag = true;
+        list->behaviourFlags = ListDropKeepsSelection;
+        if (c.fromOutside) {
+            list->setSelection(c.draggedOrSelected);
+            startOutsideDrag("x");
+        } else {
+            startDrag(list, c.draggedOrSelected);
+        }
+        ASSERT_TRUE(hoverOver(list, c.hovered));
+        std::string preview;
+        for (Object* entry : list->displayList)
+            preview += std::string(preview.empty() ? "" : ",") + (entry == list->placeholder ? "_" : names({ entry }));
+        EXPECT_EQ(preview, c.preview);
+
+        int x = 0;
+        int y = 0;
+        windowPoint(list, c.hovered, x, y);
+        data.log.clear();
+        EXPECT_FALSE(window->dragRelease(x, y));
+        ASSERT_FALSE(data.log.empty());
+        const std::string& replaced = data.log.front();
+        EXPECT_EQ(replaced.substr(0, replaced.find(" selected")), std::string("replaced ") + c.replaced);
+        EXPECT_EQ(selected(list), c.selectedAfter) << "the selection follows its objects";
+        list->superView()->unlink();
+    }
+}
+
 TEST_F(ColumnListDragTest, DropBetweenRowsLandsBeforeTheObjectBelow)
 {
     RecordingListSource from(3);

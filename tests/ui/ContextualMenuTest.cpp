@@ -1,11 +1,11 @@
 #include "ui/MouseEvents.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>

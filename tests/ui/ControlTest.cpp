@@ -3,10 +3,10 @@
 
 #include "core/Data.h"
 #include "core/MessageHandler.h"
+#include "core/RWLockGuards.h"
 #include "render/DefaultFont.h"
 #include "render/FontImage.h"
 #include "ui/Control.h"
-#include "ui/RWLockGuards.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

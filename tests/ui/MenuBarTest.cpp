@@ -2,6 +2,7 @@
 #include "ui/MouseEvents.h"
 
 #include "core/MenuMessage.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/Window.h"
@@ -10,7 +11,6 @@
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>

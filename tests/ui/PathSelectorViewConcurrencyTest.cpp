@@ -1,8 +1,8 @@
 #include "ui/DrawCallRecorder.h"
 
+#include "core/RWLockGuards.h"
 #include "render/DefaultFont.h"
 #include "ui/PathSelectorView.h"
-#include "ui/RWLockGuards.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "core/Message.h"
 #include "core/MessageHandler.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "render/Canvas.h"
 #include "render/DefaultFont.h"
@@ -12,7 +13,6 @@
 #include "render/UILook.h"
 #include "ui/FolderPathGroup.h"
 #include "ui/MBFolderPathSelectorView.h"
-#include "ui/RWLockGuards.h"
 
 #include <gtest/gtest.h>
 

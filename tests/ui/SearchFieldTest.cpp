@@ -2,11 +2,11 @@
 #include "TextFieldFixture.h"
 #include "ViewTemplateText.h"
 
+#include "core/RWLockGuards.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
 #include "ui/Button.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/SearchField.h"
 
 using namespace orvel;

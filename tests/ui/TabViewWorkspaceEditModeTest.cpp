@@ -1,11 +1,11 @@
 #include "TabViewFixture.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "render/DefaultFont.h"
 #include "render/DefaultImage.h"
 #include "render/Palette.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 
 #include <gtest/gtest.h>
 

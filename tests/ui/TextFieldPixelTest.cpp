@@ -1,9 +1,9 @@
 #include "../render/GLTestSupport.h"
 
+#include "core/RWLockGuards.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
 #include "render/Palette.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 
 using namespace orvel;

@@ -1,7 +1,7 @@
 #include "TreeTestSupport.h"
 
+#include "core/RWLockGuards.h"
 #include "ui/DrawCallRecorder.h"
-#include "ui/RWLockGuards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "GalleryChecks.h"
-#include "WebExportTestSupport.h"
+#include "ModelEditorTestSupport.h"
 
 #include "media/FreeImageTestSupport.h"
 #include "ui/Button.h"
@@ -33,39 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WholeCatalogue : public GallerySources {
-public:
-    explicit WholeCatalogue(MediaBrowserLibrary* library)
-        : library(library)
-    {
-    }
-    MediaBrowserLibrary* currentCatalogue() override
-    {
-        library->retain();
-        return library;
-    }
-    std::vector<MediaBrowserGroup*> selectedGroups() override { return {}; }
-    std::vector<MediaBrowserFile*> gridFiles(bool) override { return {}; }
-    MediaBrowserLibrary* library;
-};
-
-void press(MessageHandler* handler, Control* control)
-{
-    ControlMessage report(ControlValueChanged, control);
-    handler->handle(&report);
-}
-
-class MBHTMLModelEditControllerTest : public testing::Test {
+class MBHTMLModelEditControllerTest : public ModelEditorTest {
 protected:
-    void SetUp() override
-    {
-        images.start();
-        MBHTMLModel::init();
-        root = new RootView;
-        root->retain();
-        root->setFrame({ 0, 0, 1200, 800 });
-        editor = MBHTMLModelEditController::sharedController();
-    }
     // A catalogue of one group with one picture, and a new model made in the export dialog.
     void newModelForATrip()
     {
@@ -84,34 +53,7 @@ protected:
         fs::create_directories(folder);
         dialog->exportInto(String(folder.c_str()));
     }
-    void TearDown() override
-    {
-        editor->hide();
-        editor->window()->unlink();
-        dialog.reset();
-        root->release();
-        MBHTMLModel::dirty = false;
-        MBHTMLModel::cleanup();
-    }
-
-    FreeImageServerFixture images;
-    WebExportFixture f;
-    WholeCatalogue sources { f.library };
-    RootView* root { nullptr };
-    MBHTMLModelEditController* editor { nullptr };
-    std::unique_ptr<MBHTMLModelExportController> dialog;
 };
-
-// The export run's window, shown over `root` besides the dialogs `besides`, has come and gone.
-bool runEnded(RootView* root, std::initializer_list<View*> besides)
-{
-    for (View* view : root->subViews()) {
-        if (std::find(besides.begin(), besides.end(), view) == besides.end()
-            && dynamic_cast<FloatingMessageView*>(view) && !dynamic_cast<FloatingQuickMessageView*>(view))
-            return !view->isVisible();
-    }
-    return false;
-}
 
 } // namespace
 
@@ -294,7 +236,7 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
     ASSERT_NO_FATAL_FAILURE(newModelForATrip());
     MBHTMLModel* model = editor->editedModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(editor->pages()->numberOfTabs(), 3);
+    EXPECT_EQ(editor->pages()->numberOfTabs(), 6);
     EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
     EXPECT_TRUE(editor->toggle("imageScaleOn")->isDown());
     EXPECT_FALSE(editor->toggle("movieScaleOn")->isDown());

@@ -5,6 +5,7 @@
 #include "app/control/ColumnListQuery.h"
 #include "app/control/GroupTreeQuery.h"
 #include "app/control/MenuBarQuery.h"
+#include "app/control/PreviewQuery.h"
 #include "app/control/ViewTreeQuery.h"
 #include "app/control/WorkspaceQuery.h"
 #include "platform/linux/control/ControlChannel.h"
@@ -22,6 +23,7 @@ void AppControl::start()
     GroupTreeQuery::add();
     ColumnListQuery::add();
     WorkspaceQuery::add();
+    PreviewQuery::add();
 }
 
 } // namespace orvel

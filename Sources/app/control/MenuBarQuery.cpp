@@ -1,12 +1,12 @@
 #include "app/control/MenuBarQuery.h"
 
 #include "app/control/PullDownMenuRows.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "ui/MenuBar.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 namespace orvel {

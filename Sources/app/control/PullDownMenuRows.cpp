@@ -1,11 +1,11 @@
 #include "app/control/PullDownMenuRows.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/SDLInputTranslation.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "render/Font.h"
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
-#include "ui/RWLockGuards.h"
 
 namespace orvel {
 

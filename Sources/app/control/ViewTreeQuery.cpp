@@ -2,14 +2,15 @@
 
 #include "app/control/PullDownMenuRows.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
 #include "ui/Control.h"
+#include "ui/PathSelectorView.h"
 #include "ui/PullDownMenu.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <cxxabi.h>
@@ -31,6 +32,20 @@ std::string classOf(const View& view)
     return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
 }
 
+// The bar's objects by their text form, from the root down; "highlightLast" when the last one
+// is drawn as the selection.
+nlohmann::json pathOf(PathSelectorView& bar)
+{
+    nlohmann::json names = nlohmann::json::array();
+    for (Object* object : bar.retainedPath()) {
+        names.push_back(object ? object->asString().asCString() : "");
+        if (object)
+            object->release();
+    }
+    ReadLockHold hold(bar.pathLock());
+    return { { "names", names }, { "highlightLast", bar.highlightLast } };
+}
+
 // Under the structure lock.
 nlohmann::json treeOf(View& view, int depth)
 {
@@ -43,9 +58,11 @@ nlohmann::json treeOf(View& view, int depth)
             node["text"] = control->stringValue(0).asCString();
     } else if (auto* box = dynamic_cast<BoxView*>(&view)) {
         node["caption"] = box->caption().asCString();
-    } else if (auto* caption = dynamic_cast<Caption*>(&view)) {
-        node["caption"] = caption->caption().asCString();
+    } else if (auto* label = dynamic_cast<Caption*>(&view)) {
+        node["caption"] = label->caption().asCString();
     }
+    if (auto* bar = dynamic_cast<PathSelectorView*>(&view))
+        node["path"] = pathOf(*bar);
     if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {
         node["open"] = menu->isDown();
         {

@@ -5,6 +5,7 @@
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
@@ -16,7 +17,6 @@
 #include "ui/ColumnListView.h"
 #include "ui/FrameFlags.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 
 #include <set>

@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
@@ -12,7 +13,6 @@
 #include "render/Palette.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
-#include "ui/RWLockGuards.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 

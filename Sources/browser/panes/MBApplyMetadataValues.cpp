@@ -4,10 +4,10 @@
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 
 namespace orvel {

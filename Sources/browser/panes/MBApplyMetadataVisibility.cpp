@@ -4,11 +4,11 @@
 #include "browser/panes/PaneViews.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MetadataFieldID.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/LineView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 

@@ -9,6 +9,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileInfoText.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
@@ -19,7 +20,6 @@
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 
 #include <algorithm>

@@ -10,12 +10,12 @@
 #include "catalog/MediaFileInfoText.h"
 #include "catalog/SearchFold.h"
 #include "core/NumberText.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "thesaurus/MBThesaurusTreeView.h"
 #include "ui/Caption.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/TextField.h"
 
 #include <cmath>
@@ -105,7 +105,7 @@ void MBSearchController::buildConditionList()
                 MediaFileFindConditionBlockField keyword;
                 keyword.MetadataID = 0;
                 keyword.Condition = keywordMatch;
-                keyword.Value = searchFolded(path);
+                keyword.setValue(searchFolded(path));
                 block.Conditions.push_back(keyword);
             }
         }

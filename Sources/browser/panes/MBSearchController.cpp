@@ -9,6 +9,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Message.h"
 #include "core/NumberText.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
@@ -24,7 +25,6 @@
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
 #include "ui/PopupButton.h"
-#include "ui/RWLockGuards.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 

@@ -1,6 +1,7 @@
 #include "browser/panes/PaneViews.h"
 
 #include "core/List.h"
+#include "core/RWLockGuards.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
@@ -11,7 +12,6 @@
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
-#include "ui/RWLockGuards.h"
 
 #include <set>
 #include <vector>

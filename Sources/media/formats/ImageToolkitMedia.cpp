@@ -35,6 +35,16 @@ std::string lowerExtension(const String& path)
     return extension;
 }
 
+// The kinds of file that carry Photoshop image resources, among them its thumbnail.
+bool holdsPhotoshopResources(const String& path)
+{
+    String folded = ImageToolkitService::foldExtension(path.pathExtension());
+    for (const char* extension : { "PSD", "JPG", "JPEG", "TIF", "TIFF" })
+        if (folded == extension)
+            return true;
+    return false;
+}
+
 void setError(String* error, const std::string& text)
 {
     if (error)
@@ -62,6 +72,43 @@ Canvas* newRetainedCanvas()
     auto* canvas = new Canvas;
     canvas->retain();
     return canvas;
+}
+
+// The thumbnail Photoshop stores for other programs in a document, or in a JPEG or TIFF file's
+// image resources; empty when there is none.
+DecodedPixels photoshopThumbnail(const String& path)
+{
+    DecodedPixels thumbnail;
+    if (!holdsPhotoshopResources(path))
+        return thumbnail;
+    Canvas* canvas = newRetainedCanvas();
+    if (XMPManager::extractGlobalThumbnail(path, canvas) && canvas->width() > 0 && canvas->height() > 0) {
+        thumbnail.width = canvas->width();
+        thumbnail.height = canvas->height();
+        const uint32_t* pixels = canvas->lockPixels(true);
+        thumbnail.pixels.assign(pixels, pixels + size_t(thumbnail.width) * size_t(thumbnail.height));
+        canvas->unlockPixels();
+    }
+    canvas->release();
+    return thumbnail;
+}
+
+// The same thumbnail drawn no larger than `side`; null when there is none.
+Canvas* scaledPhotoshopThumbnail(const String& path, int side)
+{
+    DecodedPixels thumbnail = photoshopThumbnail(path);
+    if (thumbnail.width <= 0)
+        return nullptr;
+    int width = thumbnail.width, height = thumbnail.height;
+    if (std::max(width, height) > side)
+        Canvas::fitProportionally(width, height, side, side, width, height);
+    Canvas* canvas = newRetainedCanvas();
+    canvas->setSize(width, height);
+    canvas->clear(Color {});
+    if (canvas->width() == width && drawThumbnail(canvas, thumbnail))
+        return canvas;
+    canvas->release();
+    return nullptr;
 }
 
 } // namespace
@@ -126,14 +173,19 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     SystemImageSource source(file);
     bool mainImage = !embeddedOnly && source.hasImage();
     DecodedPixels thumbnail;
-    if (!mainImage)
+    bool fromPhotoshop = false;
+    if (!mainImage) {
         thumbnail = source.embeddedThumbnail();
+        if (thumbnail.width <= 0 || thumbnail.height <= 0) {
+            // A file that no reader takes, or that embeds no other thumbnail, still shows the
+            // picture Photoshop stores for others (its metadata is not collected then).
+            thumbnail = photoshopThumbnail(path);
+            fromPhotoshop = thumbnail.width > 0;
+        }
+    }
     int64_t width = mainImage ? source.width() : thumbnail.width;
     int64_t height = mainImage ? source.height() : thumbnail.height;
     if (width <= 0 || height <= 0) {
-        // A Photoshop file that no reader takes still shows the picture it stores for others.
-        if (ImageToolkitService::foldExtension(path.pathExtension()) == "PSD")
-            XMPManager::extractGlobalThumbnail(path, canvas);
         setError(error, embeddedOnly ? "the file embeds no thumbnail" : source.error());
         return;
     }
@@ -165,7 +217,7 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
         setError(error, source.error().empty() ? "the thumbnail could not be drawn" : source.error());
         return;
     }
-    if (media && metadata) {
+    if (media && metadata && !fromPhotoshop) {
         ImageProperties properties = SystemImagePropertyReader::read(file);
         // FreeImage leaves out the fields that its TIFF reader handles itself. The decoder then
         // tells the orientation left to apply to the pixels it gave, which is what the display needs.
@@ -314,6 +366,8 @@ void ImageToolkitMedia::tryExtractFileThumbnail()
         if (reader.thumbnail) {
             found = reader.thumbnail;
             found->retain();
+        } else {
+            found = scaledPhotoshopThumbnail(url, previewSide);
         }
     } else {
         Canvas* canvas = newRetainedCanvas();

@@ -2,6 +2,7 @@
 
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
+#include "platform/linux/GtkPanelParent.h"
 
 #include <gtk/gtk.h>
 
@@ -13,6 +14,7 @@ void askApplicationToOpen(const String& path)
         return;
     GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
     GtkWidget* dialog = gtk_app_chooser_dialog_new(nullptr, GTK_DIALOG_MODAL, file);
+    setPanelParent(dialog);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         if (GAppInfo* chosen = gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog))) {
             GList* files = g_list_append(nullptr, file);

@@ -2,6 +2,7 @@
 
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
+#include "platform/linux/GtkPanelParent.h"
 
 #include <cctype>
 #include <cstdio>
@@ -76,23 +77,47 @@ std::string buttonLabel(const String& prompt, const char* fallback)
     return prompt.length() ? prompt.asCString() : std::string(fallback);
 }
 
-GtkWidget* newChooserDialog(const String& title, GtkFileChooserAction action, const std::string& acceptLabel)
+// GTK's open action takes a chosen folder for a place to go into, and answers only with files.
+// A panel that chooses files and folders accepts with a response of its own, which GTK passes
+// through untouched, and takes what is selected, or the folder shown when nothing is.
+constexpr gint takeSelectionResponse = 1;
+
+GtkWidget* newChooserDialog(
+    const String& title, GtkFileChooserAction action, const std::string& acceptLabel, gint acceptResponse)
 {
     std::string titleText = title.asCString();
-    return gtk_file_chooser_dialog_new(titleText.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
-        acceptLabel.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(titleText.c_str(), nullptr, action, "_Cancel",
+        GTK_RESPONSE_CANCEL, acceptLabel.c_str(), acceptResponse, nullptr);
+    setPanelParent(dialog);
+    return dialog;
+}
+
+std::vector<String> selectionOrShownFolder(GtkFileChooser* chooser, bool resolveAliases)
+{
+    std::vector<String> paths = chosenPaths(chooser, resolveAliases);
+    if (paths.empty()) {
+        if (gchar* folder = gtk_file_chooser_get_current_folder(chooser)) {
+            paths.push_back(decodeFileSystemName(folder));
+            g_free(folder);
+        }
+    }
+    return paths;
 }
 
 // Runs the dialog modally and closes it; the paths are read before it goes.
-SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases)
+SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases, gint acceptResponse = GTK_RESPONSE_ACCEPT)
 {
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), acceptResponse);
     SystemPanelResult answer;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        answer.result = SystemPanelResult::confirmed;
+    gint response = GTK_RESPONSE_NONE;
+    // Nothing to take (a list of recent files with none selected): the panel stays.
+    while (answer.paths.empty() && (response = gtk_dialog_run(GTK_DIALOG(dialog))) == takeSelectionResponse)
+        answer.paths = selectionOrShownFolder(GTK_FILE_CHOOSER(dialog), resolveAliases);
+    if (response == GTK_RESPONSE_ACCEPT)
         answer.paths = chosenPaths(GTK_FILE_CHOOSER(dialog), resolveAliases);
-    }
+    if (response == GTK_RESPONSE_ACCEPT || response == takeSelectionResponse)
+        answer.result = SystemPanelResult::confirmed;
     gtk_widget_destroy(dialog);
     // Lets the dialog's window go at once rather than at the next main tick.
     GtkHost::pumpEvents();
@@ -114,23 +139,25 @@ SystemPanelResult GtkFileChooserPanel::runOpenPanel(const OpenPanelOptions& opti
     if (!gtkAvailable())
         return {};
     bool foldersOnly = options.canChooseDirectories && !options.canChooseFiles;
+    bool filesAndFolders = options.canChooseDirectories && options.canChooseFiles;
+    gint acceptResponse = filesAndFolders ? takeSelectionResponse : GTK_RESPONSE_ACCEPT;
     GtkWidget* dialog = newChooserDialog(options.title,
         foldersOnly ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
-        buttonLabel(options.prompt, "_Open"));
+        buttonLabel(options.prompt, "_Open"), acceptResponse);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, options.allowsMultipleSelection);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     if (!foldersOnly)
         addFileTypeFilter(chooser, options.fileTypes);
-    return runChooserDialog(dialog, options.resolvesAliases);
+    return runChooserDialog(dialog, options.resolvesAliases, acceptResponse);
 }
 
 SystemPanelResult GtkFileChooserPanel::runSavePanel(const SavePanelOptions& options)
 {
     if (!gtkAvailable())
         return {};
-    GtkWidget* dialog
-        = newChooserDialog(options.title, GTK_FILE_CHOOSER_ACTION_SAVE, buttonLabel(options.prompt, "_Save"));
+    GtkWidget* dialog = newChooserDialog(
+        options.title, GTK_FILE_CHOOSER_ACTION_SAVE, buttonLabel(options.prompt, "_Save"), GTK_RESPONSE_ACCEPT);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_create_folders(chooser, options.canCreateDirectories);

@@ -16,19 +16,33 @@ constexpr const char* uriListTarget = "text/uri-list";
 // What the desktop's file managers paste from.
 constexpr const char* copiedFilesTarget = "x-special/gnome-copied-files";
 
-enum TargetInfo : guint { UriListInfo = 1, CopiedFilesInfo, TextInfo };
+enum TargetInfo : guint { UriListInfo = 1, CopiedFilesInfo, TextInfo, ImageInfo };
 
-// The content served to the programs that ask, until another owner takes the clipboard.
-struct FileNamesOffer {
+// The content served to the programs that ask, until another owner, this program's own text
+// fields among them, takes the clipboard.
+struct Offer {
+    Offer() = default;
+    Offer(const Offer&) = delete;
+    Offer& operator=(const Offer&) = delete;
+    ~Offer()
+    {
+        if (image)
+            g_object_unref(image);
+    }
+
     std::vector<std::string> uris;
     std::optional<std::string> text;
+    GdkPixbuf* image { nullptr };
 };
+
+// What GTK serves for this program now, or null once another owner took the clipboard.
+Offer* servedOffer = nullptr;
 
 GtkClipboard* desktopClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
-void serveFileNames(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data)
+void serveOffer(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data)
 {
-    const auto& offer = *static_cast<const FileNamesOffer*>(data);
+    const auto& offer = *static_cast<const Offer*>(data);
     if (info == UriListInfo) {
         std::vector<gchar*> list;
         for (const std::string& uri : offer.uris)
@@ -43,40 +57,48 @@ void serveFileNames(GtkClipboard*, GtkSelectionData* selection, guint info, gpoi
             reinterpret_cast<const guchar*>(copied.data()), gint(copied.size()));
     } else if (info == TextInfo && offer.text) {
         gtk_selection_data_set_text(selection, offer.text->c_str(), gint(offer.text->size()));
+    } else if (info == ImageInfo && offer.image) {
+        gtk_selection_data_set_pixbuf(selection, offer.image);
     }
 }
 
-void forgetFileNames(GtkClipboard*, gpointer data) { delete static_cast<FileNamesOffer*>(data); }
-
-void writeFileNames(const std::vector<String>& paths, const std::optional<String>& text)
+void forgetOffer(GtkClipboard*, gpointer data)
 {
-    auto offer = std::make_unique<FileNamesOffer>();
-    offer->uris = urisOfPaths(paths);
-    if (text)
-        offer->text = text->asCString();
+    if (servedOffer == data)
+        servedOffer = nullptr;
+    delete static_cast<Offer*>(data);
+}
+
+void serve(std::unique_ptr<Offer> offer)
+{
     GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
-    gtk_target_list_add(targets, gdk_atom_intern_static_string(uriListTarget), 0, UriListInfo);
-    gtk_target_list_add(targets, gdk_atom_intern_static_string(copiedFilesTarget), 0, CopiedFilesInfo);
+    if (!offer->uris.empty()) {
+        gtk_target_list_add(targets, gdk_atom_intern_static_string(uriListTarget), 0, UriListInfo);
+        gtk_target_list_add(targets, gdk_atom_intern_static_string(copiedFilesTarget), 0, CopiedFilesInfo);
+    }
     if (offer->text)
         gtk_target_list_add_text_targets(targets, TextInfo);
+    if (offer->image)
+        gtk_target_list_add_image_targets(targets, ImageInfo, TRUE);
     gint count = 0;
     GtkTargetEntry* entries = gtk_target_table_new_from_list(targets, &count);
     // GTK owns the offer from here and frees it when the clipboard changes hands.
-    FileNamesOffer* served = offer.release();
-    if (!gtk_clipboard_set_with_data(desktopClipboard(), entries, guint(count), serveFileNames, forgetFileNames, served))
+    Offer* served = offer.release();
+    if (gtk_clipboard_set_with_data(desktopClipboard(), entries, guint(count), serveOffer, forgetOffer, served))
+        servedOffer = served;
+    else
         delete served;
     gtk_target_table_free(entries, count);
     gtk_target_list_unref(targets);
 }
 
-void writeImage(const PasteboardImage& image)
+GdkPixbuf* pixbufOf(const PasteboardImage& image)
 {
     GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(
         bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4);
     g_bytes_unref(bytes);
-    gtk_clipboard_set_image(desktopClipboard(), pixbuf);
-    g_object_unref(pixbuf);
+    return pixbuf;
 }
 
 bool sdlClipboardAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -105,14 +127,34 @@ void GtkPasteboard::write(const PasteboardContent& content)
             SDL_SetClipboardText(content.text->asCString().c_str());
         return;
     }
-    if (content.image)
-        writeImage(*content.image);
-    else if (content.fileNames)
-        writeFileNames(*content.fileNames, content.text);
-    else if (content.text) {
-        std::string text = content.text->asCString();
-        gtk_clipboard_set_text(desktopClipboard(), text.c_str(), gint(text.size()));
+    auto offer = std::make_unique<Offer>();
+    // A picture goes alone, as the image types.
+    if (content.image) {
+        offer->image = pixbufOf(*content.image);
+    } else {
+        if (content.fileNames)
+            offer->uris = urisOfPaths(*content.fileNames);
+        if (content.text)
+            offer->text = content.text->asCString();
     }
+    serve(std::move(offer));
+    // Every type offered; GTK forgets it when another program takes the clipboard.
+    gtk_clipboard_set_can_store(desktopClipboard(), nullptr, 0);
+}
+
+bool GtkPasteboard::holdsOwnWrite()
+{
+    // Another program's copy shows at once in the selection's owner, which is then no window of
+    // this process; a copy in this program's own GTK widgets has let go of the offer.
+    return GtkHost::isStarted() && servedOffer
+        && gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD) != nullptr;
+}
+
+void GtkPasteboard::keepAfterExit()
+{
+    // GTK asks only while this program owns the clipboard, and gives up after ten seconds.
+    if (GtkHost::isStarted())
+        gtk_clipboard_store(desktopClipboard());
 }
 
 std::optional<std::vector<String>> GtkPasteboard::readFileNames()

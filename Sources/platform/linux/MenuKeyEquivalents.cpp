@@ -3,8 +3,7 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/Window.h"
-#include "ui/RWLockGuards.h"
-#include "ui/RootView.h"
+#include "platform/linux/WindowContent.h"
 
 namespace orvel {
 
@@ -57,46 +56,23 @@ const MenuItem* MenuKeyEquivalents::find(const std::vector<Menu>& menus, uint32_
     return found.empty() ? nullptr : found.front();
 }
 
-namespace {
-
-// The window's first responder, or its root view, retained; null without a root view. The
-// locks are held only while it is looked up: the chain answers and runs commands without
-// them, so that a long command never holds up the render thread.
-View* retainedTarget(Window& window)
-{
-    WriteLockHold frameHold(View::setFrameLock());
-    ReadLockHold structHold(View::structLock());
-    RootView* root = window.rootView();
-    if (!root)
-        return nullptr;
-    View* target = root->firstResponder() ? root->firstResponder() : root;
-    target->retain();
-    return target;
-}
-
-} // namespace
-
 bool MenuKeyEquivalents::validate(Window& window, MenuItem& item)
 {
     if (!item.menuID)
         return false;
-    View* target = retainedTarget(window);
-    if (!target)
+    WindowContent* content = window.content();
+    if (!content)
         return false;
     item.enabled = false;
     item.checked = false;
-    target->spBehav_updateMenuItem(&item);
-    target->release();
+    content->validateMenuItem(item);
     return item.enabled;
 }
 
 void MenuKeyEquivalents::dispatch(Window& window, int menuID)
 {
-    View* target = retainedTarget(window);
-    if (!target)
-        return;
-    target->spBehav_handleMenuMessage(menuID);
-    target->release();
+    if (WindowContent* content = window.content())
+        content->performMenuCommand(menuID);
 }
 
 const std::vector<Menu>& MenuKeyEquivalents::installedMenus()

@@ -23,7 +23,7 @@ public:
     static std::vector<const MenuItem*> findAll(const std::vector<Menu>& menus, uint32_t character, int modifiers);
 
     // Asks the window's responder chain to fill in item's enabled state and check mark;
-    // false for a window without a root view or an item without a command.
+    // false for a window without content or an item without a command.
     static bool validate(Window&, MenuItem& item);
     // Sends the command to the window's first responder, or to its root view.
     static void dispatch(Window&, int menuID);

@@ -7,6 +7,7 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/ClipboardSync.h"
 #include "platform/linux/GtkHost.h"
+#include "platform/linux/Pasteboard.h"
 #include "platform/linux/WindowTicks.h"
 
 #include <cmath>
@@ -231,6 +232,7 @@ void OrvelAppDelegate::applicationWillTerminate()
     // The last main tick; the timer stops after it.
     slowTimerEntry();
     m_timerRunning = false;
+    keepClipboardAfterExit();
     ApplicationService::cleanup();
     globDelegate = nullptr;
 }
@@ -254,6 +256,18 @@ void OrvelAppDelegate::openFilesNotice(const std::vector<String>& paths)
     } else {
         m_preDidLaunchOpenFiles = files;
     }
+}
+
+// What the program copied outlives it: a clip made while it was active has not reached the
+// system yet, and the system's clipboard manager keeps it once the program is gone. An inactive
+// program gave its clip when it resigned, and the system may hold a newer one since.
+void OrvelAppDelegate::keepClipboardAfterExit()
+{
+    if (ApplicationService::clipboardKeptLocal())
+        return;
+    if (ApplicationService::isApplicationActive() && clipboardSync().giveToSystem)
+        clipboardSync().giveToSystem();
+    Pasteboard::general().keepAfterExit();
 }
 
 void OrvelAppDelegate::applicationWillBecomeActive()

@@ -54,6 +54,7 @@ private:
     void applicationDidFinishLaunching();
     int applicationShouldTerminate();
     void applicationWillTerminate();
+    void keepClipboardAfterExit();
     void slowTimerEntry();
     void initDisplayLink();
     void releaseDisplayLink();

@@ -3,7 +3,8 @@
 #include "platform/linux/PointerState.h"
 #include "platform/linux/SharedContext.h"
 #include "platform/linux/Window.h"
-#include "ui/RootView.h"
+#include "platform/linux/WindowContent.h"
+#include "render/RenderLock.h"
 
 #include <mutex>
 
@@ -62,9 +63,9 @@ void OrvelOpenGLView::mouseDragged(NativePoint pointer)
     } else if (m_resizeOn && m_frameworkWindow) {
         NativeRect resized = WindowFrameLogic::resizeStep(current, m_resizeStart, pointer,
             m_frameworkWindow->minWidth, m_frameworkWindow->minHeight);
-        std::lock_guard renderHold(View::getRenderLock());
-        if (RootView* root = m_frameworkWindow->rootView())
-            root->setFrame({ 0, 0, resized.width, resized.height });
+        std::lock_guard renderHold(renderLock());
+        if (WindowContent* content = m_frameworkWindow->content())
+            content->setContentFrame({ 0, 0, resized.width, resized.height });
         m_nativeWindow.setFrame(resized, true);
     }
 }

@@ -1,14 +1,14 @@
 // The input half of OrvelOpenGLView: SDL events made into Events, or into the input
 // method's text and commands while a text field edits.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuKeyEquivalents.h"
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/SDLInputTranslation.h"
 #include "platform/linux/TextInputClientProtocole.h"
 #include "platform/linux/Window.h"
-#include "ui/RWLockGuards.h"
-#include "ui/View.h"
+#include "render/RenderLock.h"
 
 #include <algorithm>
 
@@ -25,8 +25,8 @@ int currentModifiers()
 template<typename Call>
 void withClient(Window& window, Call call)
 {
-    WriteLockHold frameHold(View::setFrameLock());
-    WriteLockHold structHold(View::structLock());
+    WriteLockHold frameHold(viewFrameLock());
+    WriteLockHold structHold(viewStructureLock());
     if (TextInputClientProtocole* client = window.textInputClient())
         call(*client);
 }

@@ -1,11 +1,12 @@
 #include "platform/linux/Window.h"
+#include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/PointerState.h"
+#include "platform/linux/WindowContent.h"
 #include "platform/linux/WindowFrameLogic.h"
-#include "ui/RWLockGuards.h"
-#include "ui/RootView.h"
+#include "render/RenderLock.h"
 
 #include <algorithm>
 #include <mutex>
@@ -39,6 +40,13 @@ WindowFrameLogic systemLogic()
     return WindowFrameLogic(ScreenList::system());
 }
 
+bool anyWindowEditsText()
+{
+    std::lock_guard guard(Window::globalLock());
+    return std::any_of(Window::windowList().begin(), Window::windowList().end(),
+        [](Window* window) { return window->textInputClient() != nullptr; });
+}
+
 } // namespace
 
 Lock& Window::globalLock()
@@ -60,9 +68,7 @@ Window::Window()
 {
     std::thread::id none {};
     firstWindowThread.compare_exchange_strong(none, std::this_thread::get_id());
-    m_rootView = new RootView;
-    m_rootView->retain();
-    m_rootView->setWindow(this);
+    setContent(WindowContent::make());
     std::lock_guard guard(globalLock());
     windowList().push_back(this);
 }
@@ -74,41 +80,40 @@ Window::~Window()
         std::lock_guard guard(globalLock());
         std::erase(windowList(), this);
     }
-    std::lock_guard renderHold(View::getRenderLock());
+    std::lock_guard renderHold(renderLock());
     m_dead = true;
     close();
-    {
-        WriteLockHold hold(m_windowLock);
-        if (m_rootView) {
-            m_rootView->setWindow(nullptr);
-            m_rootView->release();
-            m_rootView = nullptr;
-        }
-    }
+    setContent(nullptr);
     deleteRepresentations();
     // The queued operations of a dead window are dropped unrun.
     clearAll();
 }
 
-RootView* Window::rootView()
+WindowContent* Window::content()
 {
     ReadLockHold hold(m_windowLock);
-    return m_rootView;
+    return m_content;
 }
 
-void Window::setRootView(RootView* view)
+RootView* Window::rootView()
+{
+    WindowContent* shown = content();
+    return shown ? shown->asRootView() : nullptr;
+}
+
+void Window::setContent(WindowContent* content)
 {
     WriteLockHold hold(m_windowLock);
-    if (view == m_rootView)
+    if (content == m_content)
         return;
-    if (m_rootView) {
-        m_rootView->setWindow(nullptr);
-        m_rootView->release();
+    if (m_content) {
+        m_content->attachToWindow(nullptr);
+        m_content->releaseContent();
     }
-    m_rootView = view;
-    if (view) {
-        view->retain();
-        view->setWindow(this);
+    m_content = content;
+    if (content) {
+        content->retainContent();
+        content->attachToWindow(this);
     }
 }
 
@@ -166,8 +171,8 @@ void Window::die()
 void Window::setRootFrame(int width, int height)
 {
     ReadLockHold hold(m_windowLock);
-    if (m_rootView)
-        m_rootView->setFrame({ 0, 0, float(width), float(height) });
+    if (m_content)
+        m_content->setContentFrame({ 0, 0, float(width), float(height) });
 }
 
 void Window::init(Rectangle frame, String title, WindowType type, bool show, int flags, int screenIndex)
@@ -196,6 +201,9 @@ void Window::init(Rectangle frame, String title, WindowType type, bool show, int
         return;
     }
     m_nsWindow->prepare();
+    // SDL starts text input with the video: it waits for a field to edit.
+    if (!anyWindowEditsText())
+        SDL_StopTextInput();
     // A borderless X11 window casts no shadow without a compositor: the shadow flag has
     // nothing to act on.
     if (type == WindowTypeAboveAll)
@@ -223,7 +231,7 @@ void Window::close()
         return;
     if (!m_nsWindow)
         return;
-    std::lock_guard renderHold(View::getRenderLock());
+    std::lock_guard renderHold(renderLock());
     deleteRepresentations();
     setNativeContext(nullptr);
     delete m_nsView;
@@ -269,13 +277,13 @@ void Window::applyFrame(Rectangle frame, int screenIndex)
         return;
     WindowFrameLogic logic = systemLogic();
     NativeRect native = WindowFrameLogic::toNative(frame, logic.screenFrame(screenIndex));
-    std::lock_guard renderHold(View::getRenderLock());
+    std::lock_guard renderHold(renderLock());
     setRootFrame(int(native.width), int(native.height));
-    if (RootView* root = rootView())
-        root->refresh();
+    if (WindowContent* shown = content())
+        shown->refreshContent();
     m_nsWindow->setFrame(native, true);
-    if (RootView* root = rootView())
-        root->refresh();
+    if (WindowContent* shown = content())
+        shown->refreshContent();
 }
 
 void Window::zoom()
@@ -319,7 +327,7 @@ void Window::setDesktopFullScreen(bool on, int screenIndex)
         return;
     if (on)
         applyFrame({}, screenIndex);
-    std::lock_guard renderHold(View::getRenderLock());
+    std::lock_guard renderHold(renderLock());
     SDL_SetWindowFullscreen(m_nsWindow->sdlWindow(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
@@ -378,23 +386,23 @@ bool Window::render(bool flush)
 {
     if (!m_nsWindow || !m_nsView)
         return false;
-    std::lock_guard renderHold(View::getRenderLock());
+    std::lock_guard renderHold(renderLock());
     if (!m_nsView->canDraw() || !m_nsView->hasContext())
         return false;
     bool drawn = false;
     {
         ReadLockHold hold(m_windowLock);
-        if (m_rootView) {
+        if (m_content) {
             int width = 0;
             int height = 0;
             size(width, height);
             Rectangle wanted { 0, 0, float(width), float(height) };
-            if (m_rootView->frame() != wanted)
-                m_rootView->setFrame(wanted);
+            if (m_content->contentFrame() != wanted)
+                m_content->setContentFrame(wanted);
         }
-        if (!m_dead && m_rootView) {
+        if (!m_dead && m_content) {
             lock();
-            m_rootView->render(this);
+            m_content->renderContent(this);
             unlock();
             drawn = true;
         }
@@ -408,7 +416,7 @@ void Window::flushBuffer()
 {
     if (!m_nsWindow || !m_nsView || !m_nsView->hasContext())
         return;
-    std::lock_guard renderHold(View::getRenderLock());
+    std::lock_guard renderHold(renderLock());
     lock();
     SDL_GL_SwapWindow(m_nsWindow->sdlWindow());
     unlock();
@@ -484,7 +492,7 @@ void Window::renderThreadPeriodical()
 {
     // The render lock before the copy: a window that the main tick deletes meanwhile waits
     // for this lock inside its destructor, so no window of the copy is freed under the pass.
-    std::lock_guard renderHold(View::getRenderLock());
+    std::lock_guard renderHold(renderLock());
     std::vector<Window*> windows;
     {
         std::lock_guard guard(globalLock());
@@ -494,11 +502,11 @@ void Window::renderThreadPeriodical()
     for (Window* window : windows) {
         if (window->isDead())
             continue;
-        RootView* root = window->rootView();
-        if (!root)
+        WindowContent* shown = window->content();
+        if (!shown)
             continue;
-        root->renderThreadSpendTime();
-        if (root->needsRender() && window->render(false))
+        shown->spendRenderThreadTime();
+        if (shown->contentNeedsRender() && window->render(false))
             drawn.push_back(window);
     }
     for (Window* window : drawn)

@@ -21,22 +21,24 @@ class OrvelNSWindow;
 class OrvelOpenGLView;
 class RootView;
 class TextInputClientProtocole;
+class WindowContent;
 class WindowKeyEventSpy;
 struct Event;
 
 // A top-level window of the framework: one borderless native window filled by one OpenGL
-// view, whose context is the window's drawing context, and the tree of views below one
-// RootView that the framework draws itself.
+// view, whose context is the window's drawing context, and its content: the toolkit's tree
+// of views, which the framework draws itself.
 //
 // Frames are in y-down screen coordinates relative to the top edge of a screen. Native calls
 // run on the main thread only: init, setFrame, close, setVisible, minimize and zoom called
 // on another thread are queued on the window's message stack and run at the next main tick.
 // A window is never deleted directly: die() marks it, and the next main tick deletes it.
 //
-// Input arrives on the main thread: the window decides which view gets each event and when,
-// the views decide what it means. A press goes to the front-most view under the pointer that
-// wants it, which then holds the mouse until every button is up; keys go to the spies, then
-// to the first responder.
+// Input arrives on the main thread: the window keeps which buttons are down and turns a
+// Control-click into a right click, the content decides which view gets each event, the
+// views what it means. A press goes to the front-most view under the pointer that wants it,
+// which then holds the mouse until every button is up; keys go to the spies, then to the
+// content's first responder.
 class Window : public RenderContext, public MessageStack, public TextInputServerProtocole {
 public:
     // init flags: centre on the screen; a drop shadow for a window above everything.
@@ -68,7 +70,8 @@ public:
     // Draws the root view's dirty areas; true when it drew.
     virtual bool render(bool flush);
     virtual void flushBuffer();
-    virtual void setRootView(RootView*);
+    // The window takes a reference; the one it had is let go.
+    virtual void setContent(WindowContent*);
     virtual void setScreenSync(bool);
     virtual bool screenSync();
     // From a press in a title bar or a resize grip: the pointer moves or resizes the window
@@ -100,10 +103,10 @@ public:
     virtual bool sysDraggingUpdate(int x, int y);
     virtual bool sysDraggingPerform(int x, int y);
     virtual void sysDraggingExited();
-    // A drag of this window's own items that leaves the window goes on as a drag of the
-    // system towards other programs, and ends here as aborted; false, changing nothing, when
-    // it carries no files. Under the window's lock and the root view's drag lock.
-    virtual bool convertDragToSystemDrag(int x, int y);
+    // A drag of this window's own items that left the window goes on as a drag of the system
+    // towards other programs; false, changing nothing, when the objects are no files. The
+    // press belongs to that drag then: no view of the window follows it.
+    virtual bool beginSystemDrag(const std::vector<Object*>& objects);
     // A spy is subscribed at most once.
     virtual void subscribeKeyEventSpy(WindowKeyEventSpy*);
     virtual void unsubscribeKeyEventSpy(WindowKeyEventSpy*);
@@ -121,6 +124,8 @@ public:
 
     int getVirtualScreenID() override;
 
+    WindowContent* content();
+    // The content as the toolkit's root view, or null.
     RootView* rootView();
     bool isDead() const { return m_dead.load(); }
     RWLock& windowLock() { return m_windowLock; }
@@ -160,14 +165,11 @@ private:
     bool runsHere(WindowInternMessage*);
     void applyFrame(Rectangle frame, int screenIndex);
     void setRootFrame(int width, int height);
-    // Delivers to the view that holds the mouse, or to the hit view when none does.
-    void deliverPressToCapture(RootView&, Event&);
-    void deliverPressToHit(RootView&, Event&);
 
     RWLock m_windowLock;
     std::atomic<bool> m_dead { false };
     Rectangle m_unzoomFrame {};
-    RootView* m_rootView { nullptr };
+    WindowContent* m_content { nullptr };
     OrvelOpenGLView* m_nsView { nullptr };
     OrvelNSWindow* m_nsWindow { nullptr };
     Rectangle m_fullscreenRestoreFrame;

@@ -1,12 +1,14 @@
-// The routing half of Window: which view gets each input event, and when.
+// The routing half of Window: which events reach the content, and when.
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
-#include "platform/linux/MouseEventHitTest.h"
+#include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/TextInputClientProtocole.h"
+#include "platform/linux/TextInputFocus.h"
 #include "platform/linux/Window.h"
+#include "platform/linux/WindowContent.h"
 #include "platform/linux/WindowKeyEventSpy.h"
-#include "ui/RWLockGuards.h"
-#include "ui/RootView.h"
+#include "render/RenderLock.h"
 
 #include <SDL2/SDL.h>
 
@@ -29,23 +31,6 @@ int buttonOf(int type)
     default:
         return 0;
     }
-}
-
-void setLocalPosition(Event& event, View& view)
-{
-    Rectangle abs = view.absRect();
-    event.localX = event.x - abs.left;
-    event.localY = event.y - abs.top;
-}
-
-// The view that holds the mouse, with a reference, or null.
-View* retainedCapture(RootView& root)
-{
-    ReadLockHold structHold(View::structLock());
-    View* capture = root.mouseDownView();
-    if (capture)
-        capture->retain();
-    return capture;
 }
 
 } // namespace
@@ -91,32 +76,28 @@ void Window::handleMouseMoved(Event& event, int x, int y)
 {
     ReadLockHold hold(m_windowLock);
     tooltipTimer().restart();
-    if (!m_rootView)
+    if (!m_content)
         return;
-    m_rootView->processMouseMove(x, y);
-    m_rootView->notifyRootMouseEvent(event);
+    m_content->pointerMoved(x, y);
+    m_content->interceptMouseEvent(event);
 }
 
 void Window::mouseDownEvent(Event& event)
 {
     {
         ReadLockHold hold(m_windowLock);
-        if (m_rootView) {
+        if (m_content) {
             if (m_leftButtonDown && event.type == LeftMouseDown) {
                 // The release of the previous press never came: make it good first.
                 Event release = event;
                 release.type = LeftMouseUp;
                 mouseUpEvent(release);
             }
-            RootView& root = *m_rootView;
-            if (!root.notifyRootMouseEvent(event)) {
+            if (!m_content->interceptMouseEvent(event)) {
                 m_controlClick = event.type == LeftMouseDown && (event.modifiers & ControlModifier);
                 if (m_controlClick)
                     event.type = RightMouseDown;
-                if (root.mouseDownView())
-                    deliverPressToCapture(root, event);
-                else
-                    deliverPressToHit(root, event);
+                m_content->deliverPress(event);
             }
         }
     }
@@ -125,59 +106,12 @@ void Window::mouseDownEvent(Event& event)
     m_pressedButtons.insert(buttonOf(event.type));
 }
 
-// Another button is still down: the press goes to the view that took the first one, wherever
-// the pointer is now.
-void Window::deliverPressToCapture(RootView& root, Event& event)
-{
-    View* capture = nullptr;
-    {
-        WriteLockHold frameHold(View::setFrameLock());
-        ReadLockHold structHold(View::structLock());
-        capture = root.mouseDownView();
-        if (!capture)
-            return;
-        capture->retain();
-    }
-    setLocalPosition(event, *capture);
-    if (event.type == RightMouseDown)
-        capture->rightMouseDown(event);
-    else if (event.type == MiddleMouseDown)
-        capture->middleMouseDown(event);
-    else
-        capture->spBehav_leftMouseDown(event);
-    capture->release();
-}
-
-void Window::deliverPressToHit(RootView& root, Event& event)
-{
-    View* hit = mouseEventTestSubViews(&root, event, false, false, true);
-    root.setMouseDownView(hit);
-    if (!hit)
-        return;
-    if (event.type == RightMouseDown) {
-        hit->rightMouseDown(event);
-    } else if (event.type == MiddleMouseDown) {
-        hit->middleMouseDown(event);
-    } else {
-        {
-            WriteLockHold frameHold(View::setFrameLock());
-            ReadLockHold structHold(View::structLock());
-            View* responder = hit->redirectFirstResponderTo();
-            // A view that cannot take the keyboard leaves it where it was.
-            if (responder && responder->spBehav_canBecomeFirstResponder())
-                root.setFirstResponder(responder);
-        }
-        hit->spBehav_leftMouseDown(event);
-    }
-    hit->release();
-}
-
 void Window::mouseUpEvent(Event& event)
 {
     ReadLockHold hold(m_windowLock);
     bool deliver = false;
-    if (m_rootView) {
-        deliver = !m_rootView->notifyRootMouseEvent(event);
+    if (m_content) {
+        deliver = !m_content->interceptMouseEvent(event);
         dragRelease(int(event.x), int(event.y));
     }
     if (m_controlClick && event.type == LeftMouseUp) {
@@ -187,50 +121,31 @@ void Window::mouseUpEvent(Event& event)
     m_pressedButtons.erase(buttonOf(event.type));
     if (event.type == LeftMouseUp)
         m_leftButtonDown = false;
-    if (!m_rootView)
+    if (!m_content)
         return;
-    if (View* capture = retainedCapture(*m_rootView)) {
-        setLocalPosition(event, *capture);
-        if (deliver) {
-            if (event.type == RightMouseUp)
-                capture->rightMouseUp(event);
-            else if (event.type == MiddleMouseUp)
-                capture->middleMouseUp(event);
-            else
-                capture->spBehav_leftMouseUp(event);
-        }
-        capture->release();
-    }
+    m_content->deliverRelease(event, deliver);
     if (m_pressedButtons.empty())
-        m_rootView->setMouseDownView(nullptr);
+        m_content->letMouseGo();
 }
 
 void Window::mouseDragEvent(Event& event)
 {
     ReadLockHold hold(m_windowLock);
-    if (!m_rootView || m_rootView->notifyRootMouseEvent(event))
+    if (!m_content || m_content->interceptMouseEvent(event))
         return;
     dragUpdate(int(event.x), int(event.y));
     // A Control-click is a right click: its drag reaches no view.
-    if (m_rootView->dragInProgress() || !m_leftButtonDown || m_controlClick)
+    if (m_content->dragInProgress() || !m_leftButtonDown || m_controlClick)
         return;
-    if (View* capture = retainedCapture(*m_rootView)) {
-        setLocalPosition(event, *capture);
-        capture->spBehav_mouseDrag(event);
-        capture->release();
-    }
+    m_content->deliverDrag(event);
 }
 
 void Window::mouseScrollWheelEvent(Event& event)
 {
     ReadLockHold hold(m_windowLock);
-    if (!m_rootView || m_rootView->notifyRootMouseEvent(event))
+    if (!m_content || m_content->interceptMouseEvent(event))
         return;
-    // The view under the pointer, even while another one holds the mouse.
-    if (View* hit = mouseEventTestSubViews(m_rootView, event, false, false, true)) {
-        hit->scrollWheel(event);
-        hit->release();
-    }
+    m_content->deliverScroll(event);
 }
 
 void Window::keyEvent(Event& event)
@@ -245,24 +160,8 @@ void Window::keyEvent(Event& event)
         }
     }
     ReadLockHold hold(m_windowLock);
-    if (!m_rootView)
-        return;
-    View* responder = nullptr;
-    {
-        ReadLockHold structHold(View::structLock());
-        responder = m_rootView->firstResponder();
-        if (responder)
-            responder->retain();
-    }
-    if (!responder)
-        return;
-    if (event.type == KeyDown)
-        responder->spBehav_keyDown(event);
-    else if (event.type == KeyUp)
-        responder->spBehav_keyUp(event);
-    else if (event.type == InsertText)
-        responder->insertText(event);
-    responder->release();
+    if (m_content)
+        m_content->deliverKey(event);
 }
 
 void Window::subscribeKeyEventSpy(WindowKeyEventSpy* spy)
@@ -280,27 +179,27 @@ void Window::unsubscribeKeyEventSpy(WindowKeyEventSpy* spy)
 void Window::timeForTooltip()
 {
     ReadLockHold hold(m_windowLock);
-    if (m_rootView)
-        m_rootView->timeForTooltip();
+    if (m_content)
+        m_content->timeForTooltip();
 }
 
 void Window::removeTooltip()
 {
     ReadLockHold hold(m_windowLock);
-    if (m_rootView)
-        m_rootView->removeTooltip();
+    if (m_content)
+        m_content->removeTooltip();
 }
 
 void Window::processTooltip()
 {
-    RootView* root = rootView();
-    bool shown = root && !root->tooltipClock().isStopped();
-    if (tooltipTimer().elapsed() <= tooltipRestSeconds && !shown)
+    WindowContent* shown = content();
+    bool showing = shown && !shown->tooltipClock().isStopped();
+    if (tooltipTimer().elapsed() <= tooltipRestSeconds && !showing)
         return;
     ReadLockHold hold(m_windowLock);
-    if (!m_rootView)
+    if (!m_content)
         return;
-    if (!m_rootView->tooltipClock().isStopped() && m_rootView->tooltipClock().elapsed() > tooltipShowSeconds)
+    if (!m_content->tooltipClock().isStopped() && m_content->tooltipClock().elapsed() > tooltipShowSeconds)
         removeTooltip();
     if (keyWindow())
         timeForTooltip();
@@ -309,7 +208,8 @@ void Window::processTooltip()
 void Window::startTextEdit(TextInputClientProtocole* client)
 {
     m_textInputClient = client;
-    SDL_StartTextInput();
+    if (m_nsWindow)
+        followTextInputWish(m_nsWindow->sdlWindow(), client != nullptr);
     updateTextInputRect();
 }
 
@@ -319,6 +219,8 @@ void Window::endTextEdit()
     if (m_textInputClient)
         SDL_ClearComposition();
     m_textInputClient = nullptr;
+    if (m_nsWindow)
+        followTextInputWish(m_nsWindow->sdlWindow(), false);
 }
 
 void Window::updateTextInputRect()
@@ -328,8 +230,8 @@ void Window::updateTextInputRect()
         return;
     Rectangle r;
     {
-        WriteLockHold frameHold(View::setFrameLock());
-        WriteLockHold structHold(View::structLock());
+        WriteLockHold frameHold(viewFrameLock());
+        WriteLockHold structHold(viewStructureLock());
         int start = 0;
         int end = 0;
         client->selectedRange(start, end);

@@ -1,7 +1,8 @@
 #include "platform/linux/WindowTicks.h"
 #include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/TextInputFocus.h"
 #include "platform/linux/Window.h"
-#include "ui/RootView.h"
+#include "platform/linux/WindowContent.h"
 
 #include <mutex>
 
@@ -105,9 +106,14 @@ void windowsHandleEvent(const SDL_Event& event)
     if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
             if (Window* window = windowOf(event.window.windowID)) {
-                if (RootView* root = window->rootView())
-                    root->refresh();
+                if (WindowContent* content = window->content())
+                    content->refreshContent();
             }
+        }
+        bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (gained || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (Window* window = windowOf(event.window.windowID))
+                followTextInputWish(SDL_GetWindowFromID(event.window.windowID), gained && window->textInputClient());
         }
         return;
     }

@@ -1,5 +1,5 @@
-// Lets the host exchange this clipboard with the system's when the application becomes active
-// or resigns. Installed when the libraries load.
+// Lets the host exchange the program's clipboard with the system's when the application
+// becomes active or resigns. Installed when the libraries load.
 
 #include "platform/linux/ClipboardSync.h"
 #include "ui/Clipboard.h"

@@ -3,7 +3,7 @@
 #include "core/List.h"
 #include "catalog/MediaBrowserFile.h"
 #include "media/MediaPreview.h"
-#include "platform/linux/OutsideDragImage.h"
+#include "catalog/OutsideDragImage.h"
 #include "render/Canvas.h"
 #include "render/CaptionCache.h"
 #include "render/Palette.h"

@@ -1,10 +1,11 @@
-#include "platform/linux/PasteboardBridge.h"
+#include "catalog/PasteboardBridge.h"
 
 #include "core/List.h"
 #include "core/String.h"
 #include "core/StringBuilder.h"
 #include "catalog/MediaBrowserFile.h"
-#include "platform/linux/OutsideDragImage.h"
+#include "catalog/OutsideDragImage.h"
+#include "platform/linux/OutsideDragFiles.h"
 #include "platform/linux/Pasteboard.h"
 #include "render/Canvas.h"
 
@@ -92,6 +93,20 @@ PasteboardContent contentOfObject(Object& object, ClipboardSourceInfo info)
     return content;
 }
 
+// Drags of the program's items leave the window as their files.
+const bool dragsLeaveAsFiles = [] {
+    installOutsideDragFilePaths([](const std::vector<Object*>& objects) {
+        auto* list = new List;
+        list->retain();
+        for (Object* object : objects)
+            list->add(object);
+        std::vector<String> paths = FilePathsOfObject(list);
+        list->release();
+        return paths;
+    });
+    return true;
+}();
+
 List* itemsOfPaths(const std::vector<String>& paths)
 {
     auto* items = new List;
@@ -137,15 +152,23 @@ Object* ObjectFromPasteboard(Pasteboard& pasteboard, ClipboardSourceInfo& info)
     return nullptr;
 }
 
+// A clip read from the system is there already: written back, it would take the clipboard from
+// its owner and leave only the types this program knows (a file manager's cut files would
+// become copied ones, rich text plain).
 void Clipboard::sendToSystemClipboard()
 {
     lock.lock();
-    CopyObjectToPasteboard(clip, Pasteboard::general(), clipSourceInfo);
+    if (clipSourceInfo == ClipboardFromProgram)
+        CopyObjectToPasteboard(clip, Pasteboard::general(), clipSourceInfo);
     lock.unlock();
 }
 
+// While the system still holds this program's own write, the clip it came from stays: read back,
+// catalogue items would come as bare files and a picture not at all.
 void Clipboard::getFromSystemClipboard()
 {
+    if (Pasteboard::general().holdsOwnWrite())
+        return;
     // Built without the lock, which only the exchange itself takes.
     ClipboardSourceInfo info = ClipboardFromProgram;
     Object* object = ObjectFromPasteboard(Pasteboard::general(), info);

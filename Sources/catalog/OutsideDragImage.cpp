@@ -1,4 +1,4 @@
-#include "platform/linux/OutsideDragImage.h"
+#include "catalog/OutsideDragImage.h"
 
 #include "core/List.h"
 #include "media/Media.h"

@@ -4,15 +4,19 @@
 #include "catalog/MediaBrowserFile.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
-#include "platform/linux/PasteboardBridge.h"
+#include "catalog/PasteboardBridge.h"
 #include "render/Canvas.h"
 #include "ui/Clipboard.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+
+// After the framework's headers: the X headers' macros would meet their names.
+#include "platform/ClipboardPeers.h"
 
 using namespace orvel;
 
@@ -213,7 +217,8 @@ TEST_F(PasteboardBridgeTest, ReadingGivesTextOrAnEmptyFileListOrNothing)
     EXPECT_EQ(static_cast<List*>(files.object)->length(), 0);
 }
 
-TEST_F(PasteboardBridgeTest, TheClipboardMirrorsTheSystemClipboardBothWays)
+// What the system gave stays its own: only a clip made in the program is written back.
+TEST_F(PasteboardBridgeTest, TheClipboardTakesTheSystemsClipAndGivesBackOnlyItsOwn)
 {
     Pasteboard::install(&pasteboard);
     pasteboard.held.fileNames = strings({ "/f/a.tif", "/f/b.tif" });
@@ -224,10 +229,19 @@ TEST_F(PasteboardBridgeTest, TheClipboardMirrorsTheSystemClipboardBothWays)
     EXPECT_EQ(info, ClipboardFromSystemFileNames);
     ASSERT_EQ(clip->typeAsID(), List::classTypeAsID());
     EXPECT_EQ(static_cast<List*>(clip.object)->length(), 2);
+    Clipboard::sendToSystemClipboard();
 
+    pasteboard.held = PasteboardContent {};
+    pasteboard.held.text = String("rich text, as plain text");
+    Clipboard::getFromSystemClipboard();
+    Clipboard::sendToSystemClipboard();
+    EXPECT_TRUE(pasteboard.writes.empty()) << "file names and text read from the system are not written back";
+
+    Held<String> own(new String("made here"));
+    Clipboard::setClip(own.object, ClipboardFromProgram);
     Clipboard::sendToSystemClipboard();
     ASSERT_EQ(pasteboard.writes.size(), 1u);
-    EXPECT_EQ(pasteboard.writes[0].fileNames, pasteboard.held.fileNames);
+    EXPECT_EQ(pasteboard.writes[0].text, String("made here"));
 
     Clipboard::setClip(nullptr, ClipboardFromProgram);
     Pasteboard::install(nullptr);
@@ -309,6 +323,36 @@ TEST_F(DesktopPasteboardTest, ACanvasIsOfferedAsTiffAndPngButNeverReadBack)
     ClipboardSourceInfo info = -1;
     EXPECT_EQ(readBack(info), nullptr);
     EXPECT_EQ(info, ClipboardFromProgram);
+}
+
+// A deactivation writes the program's clip out; coming back, it stays the program's own as long as
+// nothing else has copied since: another program, or a text field of the desktop's panels.
+TEST_F(DesktopPasteboardTest, TheProgramsOwnClipOutlivesAFocusRoundTripUntilSomethingElseIsCopied)
+{
+    Held<Canvas> canvas(canvasOfPixels(1, 1, { 0xFF336699 }));
+    auto roundTrip = [&](const std::function<void()>& meanwhile) {
+        Clipboard::setClip(canvas.object, ClipboardFromProgram);
+        Clipboard::sendToSystemClipboard();
+        meanwhile();
+        Clipboard::getFromSystemClipboard();
+        ClipboardSourceInfo info = -1;
+        Object* clip = Clipboard::currentClip(&info);
+        std::string seen = !clip ? "nothing" : clip == canvas.object ? "the picture" : clip->asString().asCString();
+        if (clip)
+            clip->release();
+        return seen + (info == ClipboardFromProgram ? "" : " from the system");
+    };
+    EXPECT_EQ(roundTrip([] {}), "the picture");
+    EXPECT_EQ(roundTrip([] { gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "a path", -1); }),
+        "a path from the system");
+    std::unique_ptr<test::ClipboardOwnerPeer> other;
+    EXPECT_EQ(roundTrip([&] {
+        other = std::make_unique<test::ClipboardOwnerPeer>("copied elsewhere");
+        ASSERT_TRUE(other->ownsTheSelection());
+    }),
+        "copied elsewhere from the system");
+    other.reset();
+    Clipboard::setClip(nullptr, ClipboardFromProgram);
 }
 
 TEST_F(DesktopPasteboardTest, AnEmptyListKeepsThePreviousContent)

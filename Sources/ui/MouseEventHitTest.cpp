@@ -1,7 +1,7 @@
-#include "platform/linux/MouseEventHitTest.h"
+#include "ui/MouseEventHitTest.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
-#include "ui/RWLockGuards.h"
 #include "ui/View.h"
 
 #include <optional>

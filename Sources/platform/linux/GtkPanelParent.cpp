@@ -1,0 +1,46 @@
+#include "platform/linux/GtkPanelParent.h"
+
+#include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/Window.h"
+
+#include <SDL2/SDL_syswm.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <mutex>
+
+namespace orvel {
+
+SDL_Window* panelParentWindow()
+{
+    std::lock_guard guard(Window::globalLock());
+    if (Window* focused = Window::frontWindow())
+        return focused->nativeWindow()->sdlWindow();
+    const std::vector<Window*>& windows = Window::windowList();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        OrvelNSWindow* native = (*window)->isDead() ? nullptr : (*window)->nativeWindow();
+        if (native && native->sdlWindow() && (SDL_GetWindowFlags(native->sdlWindow()) & SDL_WINDOW_SHOWN))
+            return native->sdlWindow();
+    }
+    return nullptr;
+}
+
+void setPanelParent(GtkWidget* dialog)
+{
+    SDL_Window* parent = panelParentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!parent || !SDL_GetWindowWMInfo(parent, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    if (!GDK_IS_X11_DISPLAY(display))
+        return;
+    GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(display, info.info.x11.window);
+    if (!foreign)
+        return;
+    gtk_widget_realize(dialog);
+    gdk_window_set_transient_for(gtk_widget_get_window(dialog), foreign);
+    // The parent's stand-in lives as long as the dialog.
+    g_object_set_data_full(G_OBJECT(dialog), "orvel-panel-parent", foreign, g_object_unref);
+}
+
+} // namespace orvel

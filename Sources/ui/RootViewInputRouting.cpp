@@ -1,0 +1,156 @@
+// The root view's share of a window's input: which view gets each event the window passes on.
+
+#include "core/RWLockGuards.h"
+#include "platform/linux/Event.h"
+#include "ui/MouseEventHitTest.h"
+#include "ui/RootView.h"
+
+namespace orvel {
+
+namespace {
+
+void setLocalPosition(Event& event, View& view)
+{
+    Rectangle abs = view.absRect();
+    event.localX = event.x - abs.left;
+    event.localY = event.y - abs.top;
+}
+
+// The view that holds the mouse, with a reference, or null.
+View* retainedCapture(RootView& root)
+{
+    ReadLockHold structHold(View::structLock());
+    View* capture = root.mouseDownView();
+    if (capture)
+        capture->retain();
+    return capture;
+}
+
+} // namespace
+
+bool RootView::interceptMouseEvent(Event& event)
+{
+    return notifyRootMouseEvent(event);
+}
+
+void RootView::pointerMoved(int x, int y)
+{
+    processMouseMove(x, y);
+}
+
+void RootView::deliverPress(Event& event)
+{
+    if (mouseDownView())
+        deliverPressToCapture(event);
+    else
+        deliverPressToHit(event);
+}
+
+// Another button is still down: the press goes to the view that took the first one, wherever
+// the pointer is now.
+void RootView::deliverPressToCapture(Event& event)
+{
+    View* capture = nullptr;
+    {
+        WriteLockHold frameHold(View::setFrameLock());
+        ReadLockHold structHold(View::structLock());
+        capture = mouseDownView();
+        if (!capture)
+            return;
+        capture->retain();
+    }
+    setLocalPosition(event, *capture);
+    if (event.type == RightMouseDown)
+        capture->rightMouseDown(event);
+    else if (event.type == MiddleMouseDown)
+        capture->middleMouseDown(event);
+    else
+        capture->spBehav_leftMouseDown(event);
+    capture->release();
+}
+
+void RootView::deliverPressToHit(Event& event)
+{
+    View* hit = mouseEventTestSubViews(this, event, false, false, true);
+    setMouseDownView(hit);
+    if (!hit)
+        return;
+    if (event.type == RightMouseDown) {
+        hit->rightMouseDown(event);
+    } else if (event.type == MiddleMouseDown) {
+        hit->middleMouseDown(event);
+    } else {
+        {
+            WriteLockHold frameHold(View::setFrameLock());
+            ReadLockHold structHold(View::structLock());
+            View* responder = hit->redirectFirstResponderTo();
+            // A view that cannot take the keyboard leaves it where it was.
+            if (responder && responder->spBehav_canBecomeFirstResponder())
+                setFirstResponder(responder);
+        }
+        hit->spBehav_leftMouseDown(event);
+    }
+    hit->release();
+}
+
+void RootView::deliverRelease(Event& event, bool deliver)
+{
+    View* capture = retainedCapture(*this);
+    if (!capture)
+        return;
+    setLocalPosition(event, *capture);
+    if (deliver) {
+        if (event.type == RightMouseUp)
+            capture->rightMouseUp(event);
+        else if (event.type == MiddleMouseUp)
+            capture->middleMouseUp(event);
+        else
+            capture->spBehav_leftMouseUp(event);
+    }
+    capture->release();
+}
+
+void RootView::deliverDrag(Event& event)
+{
+    if (View* capture = retainedCapture(*this)) {
+        setLocalPosition(event, *capture);
+        capture->spBehav_mouseDrag(event);
+        capture->release();
+    }
+}
+
+void RootView::letMouseGo()
+{
+    setMouseDownView(nullptr);
+}
+
+void RootView::deliverScroll(Event& event)
+{
+    // The view under the pointer, even while another one holds the mouse.
+    if (View* hit = mouseEventTestSubViews(this, event, false, false, true)) {
+        hit->scrollWheel(event);
+        hit->release();
+    }
+}
+
+void RootView::deliverKey(Event& event)
+{
+    View* responder = nullptr;
+    {
+        ReadLockHold structHold(View::structLock());
+        responder = firstResponder();
+        if (responder)
+            responder->retain();
+    }
+    if (!responder)
+        return;
+    if (event.type == KeyDown)
+        responder->spBehav_keyDown(event);
+    else if (event.type == KeyUp)
+        responder->spBehav_keyUp(event);
+    else if (event.type == InsertText)
+        responder->insertText(event);
+    responder->release();
+}
+
+} // namespace orvel

@@ -1,0 +1,113 @@
+#include "media/MediaURLTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+using namespace orvel;
+
+namespace {
+
+// The same text made another way: grown unit by unit, so its buffer is not the one of a copy.
+String grown(const char* utf8)
+{
+    String text;
+    String whole(utf8);
+    for (int index = 0; index < whole.length(); ++index) {
+        uint16_t unit = whole.unitAt(index);
+        text = String(text, String(&unit, 1));
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(MediaURLTableTest, PathsAreEqualUnitForUnitAsInTheOrderedMap)
+{
+    struct Case {
+        const char* stored;
+        const char* asked;
+        bool found;
+    };
+    const Case cases[] = {
+        { "/Volumes/Disk/a/b.jpg", "/Volumes/Disk/a/b.jpg", true },
+        { "/photos/Été/plage.jpg", "/photos/Été/plage.jpg", true },
+        { "/photos/a.jpg", "/photos/A.jpg", false },
+        { "/photos/a.jpg", "/photos/a.jpg/", false },
+        { "/photos/a.jpg", "/photos/a.jp", false },
+        { "/photos/a.jpg", "/photos/a.jpgx", false },
+        { "/Volumes/Disk/a.jpg", "/Volumes/Other/a.jpg", false },
+        // Composed and decomposed forms are different paths: the bytes on disk differ.
+        { "/photos/caf\xC3\xA9.jpg", "/photos/cafe\xCC\x81.jpg", false },
+        { "", "", true },
+        { "/", "", false },
+        // A character beyond U+FFFF (a surrogate pair).
+        { "/photos/\xF0\x9F\x8C\x8A.png", "/photos/\xF0\x9F\x8C\x8A.png", true },
+    };
+    for (const Case& test : cases) {
+        MediaURLTable table;
+        table.insert(String(test.stored), 7);
+        EXPECT_EQ(table.find(grown(test.asked)), test.found ? 7 : 0) << test.stored << " / " << test.asked;
+        EXPECT_EQ(table.find(String(test.asked)), test.found ? 7 : 0) << test.stored << " / " << test.asked;
+        ASSERT_NE(table.path(7), nullptr);
+        EXPECT_EQ(*table.path(7), String(test.stored));
+    }
+}
+
+TEST(MediaURLTableTest, IdsAndPathsStayPairedThroughGrowthRenamesAndHoles)
+{
+    MediaURLTable table;
+    std::map<std::string, int> byPath;
+    std::map<int, std::string> byID;
+    std::mt19937 random(18);
+    // Ids with holes, as when another server hands out ids in between.
+    int id = 100;
+    for (int index = 0; index < 5000; ++index) {
+        id += 1 + int(random() % 3);
+        // Few folders and short names, so that many hashes meet in the index.
+        std::string path = "/f" + std::to_string(random() % 7) + "/" + std::to_string(index);
+        table.insert(String(path.c_str()), id);
+        byPath[path] = id;
+        byID[id] = path;
+    }
+    for (int round = 0; round < 3000; ++round) {
+        auto entry = byID.begin();
+        std::advance(entry, random() % byID.size());
+        std::string renamed = "/moved/" + std::to_string(round);
+        table.rename(entry->first, String(renamed.c_str()));
+        byPath.erase(entry->second);
+        byPath[renamed] = entry->first;
+        entry->second = renamed;
+    }
+    EXPECT_EQ(table.size(), int(byPath.size()));
+    for (auto& [path, pathID] : byPath)
+        ASSERT_EQ(table.find(String(path.c_str())), pathID) << path;
+    for (auto& [pathID, path] : byID) {
+        ASSERT_NE(table.path(pathID), nullptr) << pathID;
+        EXPECT_EQ(table.path(pathID)->asCString(), path);
+    }
+    EXPECT_EQ(table.path(101), nullptr) << "a hole";
+    EXPECT_EQ(table.path(99), nullptr);
+    EXPECT_EQ(table.path(id + 1), nullptr);
+    EXPECT_EQ(table.find(String("/f1/0")), byPath.count("/f1/0") ? byPath["/f1/0"] : 0);
+    EXPECT_EQ(table.find(String("/never")), 0);
+}
+
+TEST(MediaURLTableTest, ARenameOntoAPathWithAnIdTakesItsPlace)
+{
+    MediaURLTable table;
+    table.insert(String("/a"), 1);
+    table.insert(String("/b"), 2);
+    table.rename(1, String("/b"));
+    EXPECT_EQ(table.find(String("/b")), 1);
+    EXPECT_EQ(table.find(String("/a")), 0);
+    EXPECT_EQ(*table.path(1), String("/b"));
+    // The other id still names its path the other way, as before.
+    EXPECT_EQ(*table.path(2), String("/b"));
+    table.rename(3, String("/c"));
+    EXPECT_EQ(table.find(String("/c")), 0) << "an id never given is not renamed";
+    table.insert(String("/d"), 1);
+    EXPECT_EQ(table.find(String("/d")), 0) << "an id is given once";
+}
