@@ -132,7 +132,7 @@ bool RWLock::tryLock()
         lock();
         return true;
     }
-    if (!enterWithoutWriters())
+    if (!enterWithoutWriters(m_state, writersPresent))
         return false;
     if (!hold)
         hold = &holds.add(this);
