@@ -70,9 +70,9 @@ MediaBrowserLibrary::~MediaBrowserLibrary()
     willBeDeleted();
     lock(true);
     releaseContents();
-    if (m_thumbnailPreview) {
-        m_thumbnailPreview->release();
-        m_thumbnailPreview = nullptr;
+    {
+        std::lock_guard hold(m_thumbnailLock);
+        forgetThumbnailPreview();
     }
     unlock(true);
     setLoadingCopy(nullptr);

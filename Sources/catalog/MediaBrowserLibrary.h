@@ -14,6 +14,7 @@
 #include "render/SimpleRenderTransform.h"
 
 #include <atomic>
+#include <mutex>
 #include <map>
 #include <set>
 #include <vector>
@@ -68,6 +69,8 @@ public:
     // The data lock: false for reading, true for writing. Re-entrant for its holder.
     virtual void lock(bool write);
     virtual void unlock(bool write);
+    // A writer holds the data lock or waits for it.
+    bool dataLockHasWriters() const { return m_dataLock.hasWriters(); }
     // The catalogue file and the recovery copy are out of date.
     void setDirty();
     bool isDirty() const { return m_dirty.load(); }
@@ -257,7 +260,9 @@ public:
     // loaded yet; nothing when the file has none.
     virtual void loadPreviewInfo(String path);
     // The catalogue's thumbnail, retained for the caller, or null; its orientation, and the
-    // number of items to show (-1: show none).
+    // number of items to show (-1: show none). It never waits for the catalogue: drawn on the
+    // render thread inside the view locks, which the main thread may wait for while it reads
+    // the catalogue. A catalogue that a writer holds or waits for answers its last thumbnail.
     virtual MediaPreview* thumbnailPreview(SimpleRenderTransform& orientation, int& count);
     int thumbnailURLID() const { return m_thumbnailURLID; }
 
@@ -436,12 +441,18 @@ private:
     // Asks the media server for the preview of the thumbnail URL id and caches it.
     void fetchThumbnailPreview();
     void forgetThumbnailPreview();
+    // Under the data lock (reading) and m_thumbnailLock.
+    void updateThumbnail();
 
     MediaLibraryCodecIndex m_codecIndex;
     String m_name;
     std::atomic<int> m_nextUserFieldID { 1 };
+    // The thumbnail as last worked out, under m_thumbnailLock.
+    std::mutex m_thumbnailLock;
     MediaPreview* m_thumbnailPreview { nullptr };
-    int m_thumbnailURLID { -1 };
+    std::atomic<int> m_thumbnailURLID { -1 };
+    SimpleRenderTransform m_thumbnailOrientation { TransformNone };
+    int m_thumbnailCount { -1 };
     int m_storedOrientation { 0 };
     // -1 until a catalogue file gives one: a catalogue without preview information shows no
     // count.

@@ -277,10 +277,16 @@ void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)
 
     librariesLock.writeLock();
     auto entry = std::find(itsLibraries.begin(), itsLibraries.end(), catalogue);
-    if (entry != itsLibraries.end()) {
-        itsLibraries.erase(entry);
+    if (entry == itsLibraries.end()) {
+        // Erased already (a second confirmation of the same deletion): the files at its paths
+        // may belong to a newer catalogue of the same name by now.
+        librariesLock.writeUnlock();
+        setDelayImportMode(delayedImport);
         catalogue->release();
+        return;
     }
+    itsLibraries.erase(entry);
+    catalogue->release();
     if (itsLibraries.empty())
         itsLibraries.push_back(newLoadedLibrary(tableText(firstCatalogueNameSlot)));
     MediaBrowserLibrary* next = nullptr;

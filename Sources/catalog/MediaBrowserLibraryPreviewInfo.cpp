@@ -74,6 +74,7 @@ void MediaBrowserLibrary::loadPreviewInfo(String path)
     SimpleRenderTransform orientation = TransformNone;
     int count = 0;
     if (readPreviewInfo(file, url, orientation, count)) {
+        std::lock_guard hold(m_thumbnailLock);
         m_storedOrientation = orientation;
         m_storedItemCount = count;
         m_thumbnailURLID = MediaServer::server()->urlToIDRef(url, false);
@@ -97,33 +98,43 @@ void MediaBrowserLibrary::fetchThumbnailPreview()
     }
 }
 
-MediaPreview* MediaBrowserLibrary::thumbnailPreview(SimpleRenderTransform& orientation, int& count)
+void MediaBrowserLibrary::updateThumbnail()
 {
-    orientation = TransformNone;
-    count = -1;
-    lock(true);
+    m_thumbnailOrientation = TransformNone;
+    m_thumbnailCount = -1;
     if (!m_items.empty()) {
-        count = int(m_items.size());
+        m_thumbnailCount = int(m_items.size());
         MediaBrowserFile* first = m_items.begin()->second;
         int id = first->urlID();
         if (id != m_thumbnailURLID || !m_thumbnailPreview) {
             m_thumbnailURLID = id;
             fetchThumbnailPreview();
         }
-        orientation = SimpleRenderTransform(first->orientation);
+        m_thumbnailOrientation = SimpleRenderTransform(first->orientation);
     } else if (loadState() == LibraryLoaded) {
         m_thumbnailURLID = -1;
         forgetThumbnailPreview();
     } else {
         if (m_thumbnailURLID >= 0 && !m_thumbnailPreview)
             fetchThumbnailPreview();
-        count = m_storedItemCount;
-        orientation = SimpleRenderTransform(m_storedOrientation);
+        m_thumbnailCount = m_storedItemCount;
+        m_thumbnailOrientation = SimpleRenderTransform(m_storedOrientation);
     }
+}
+
+MediaPreview* MediaBrowserLibrary::thumbnailPreview(SimpleRenderTransform& orientation, int& count)
+{
+    bool readable = m_dataLock.tryLock();
+    std::lock_guard hold(m_thumbnailLock);
+    if (readable) {
+        updateThumbnail();
+        m_dataLock.unlock();
+    }
+    orientation = m_thumbnailOrientation;
+    count = m_thumbnailCount;
     MediaPreview* preview = m_thumbnailPreview;
     if (preview)
         preview->retain();
-    unlock(true);
     return preview;
 }
 

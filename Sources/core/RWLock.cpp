@@ -123,6 +123,23 @@ void RWLock::lock()
     hold->readDepth = 1;
 }
 
+bool RWLock::tryLock()
+{
+    ThreadHolds& holds = threadHolds;
+    RWLockHold* hold = holds.find(this);
+    // Reading again, or the writer reading: lock() never waits for these.
+    if (hold && (hold->readDepth > 0 || hold->waitsToWrite)) {
+        lock();
+        return true;
+    }
+    if (!enterWithoutWriters(m_state, writersPresent))
+        return false;
+    if (!hold)
+        hold = &holds.add(this);
+    hold->readDepth = 1;
+    return true;
+}
+
 void RWLock::unlock()
 {
     ThreadHolds& holds = threadHolds;

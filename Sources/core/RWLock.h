@@ -30,6 +30,9 @@ public:
 
     void lock();
     void unlock();
+    // A read lock only where it needs no wait: the thread already holds the lock, or no writer
+    // waits or writes. False otherwise, with nothing taken.
+    bool tryLock();
     // With `tryOnly` it still waits for another writer to finish, but gives up instead of
     // waiting for readers.
     bool writeLock(bool tryOnly = false);

@@ -394,9 +394,18 @@ TEST_F(CatalogueFolderTest, AnErasedCatalogueGoesToTheTrashAndStaysGone)
     MediaBrowserLibrary::eraseLibrary(other);
     EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, erased);
 
+    erased->retain();
     MediaBrowserLibrary::eraseLibrary(erased);
     EXPECT_EQ(currentName(), "Kept One");
     EXPECT_EQ(listNames(), (std::vector<std::string> { "Kept One" }));
+    // Erased again, as a second confirmation of the same deletion does, once a new file
+    // of its name exists: nothing happens to that file.
+    writeCatalogueFile(inFolder("Erased One.tyd"));
+    MediaBrowserLibrary::eraseLibrary(erased);
+    erased->release();
+    EXPECT_TRUE(fs::exists(inFolder("Erased One.tyd")));
+    EXPECT_EQ(listNames(), (std::vector<std::string> { "Kept One" }));
+    fs::remove(inFolder("Erased One.tyd"));
     // Its recovery copy went to the trash with it, and closing wrote no new one that would
     // bring the catalogue back at the next start.
     for (const char* suffix : { ".tyd", ".backup", ".openmark" })

@@ -6,6 +6,8 @@
 #include "platform/TemporaryFolder.h"
 
 #include <fstream>
+#include <future>
+#include <thread>
 
 using namespace orvel;
 
@@ -146,4 +148,39 @@ TEST_F(PreviewInfoTest, AnEmptyLoadedCatalogueForgetsItsThumbnail)
     EXPECT_EQ(orientation, TransformNone);
     EXPECT_EQ(count, -1);
     EXPECT_EQ(shown->thumbnailURLID(), -1);
+}
+
+// The catalogues panel draws the thumbnail on the render thread, inside view locks that the
+// main thread may wait for while it reads the catalogue: a catalogue that a writer waits for
+// answers its last thumbnail at once.
+TEST_F(PreviewInfoTest, ABusyCatalogueAnswersItsLastThumbnailWithoutWaiting)
+{
+    MediaBrowserLibrary* shown = catalogue("Busy");
+    shown->setLoadState(LibraryLoaded);
+    addGroup(shown, shown->rootGroup(), "G", { "/thumbs/a.jpg", "/thumbs/b.jpg" });
+    SimpleRenderTransform orientation = TransformNone;
+    int count = 0;
+    EXPECT_EQ(shown->thumbnailPreview(orientation, count), nullptr);
+    ASSERT_EQ(count, 2);
+
+    shown->lock(false);
+    std::thread writer([&] {
+        shown->lock(true);
+        shown->unlock(true);
+    });
+    while (!shown->dataLockHasWriters())
+        std::this_thread::yield();
+    auto drawn = std::async(std::launch::async, [&] {
+        SimpleRenderTransform shownOrientation = TransformRotate180;
+        int shownCount = 0;
+        MediaPreview* preview = shown->thumbnailPreview(shownOrientation, shownCount);
+        if (preview)
+            preview->release();
+        return shownCount;
+    });
+    bool answered = drawn.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    shown->unlock(false);
+    writer.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(drawn.get(), 2);
 }

@@ -222,6 +222,40 @@ TEST(RWLockTest, TryWriteGivesUpOnAnotherReader)
     EXPECT_TRUE(otherThreadCanWrite(lock));
 }
 
+TEST(RWLockTest, TryReadTakesTheLockOnlyWhereItNeedsNoWait)
+{
+    RWLock lock;
+    auto otherThreadTriesToRead = [&] {
+        return std::async(std::launch::async, [&] {
+            if (!lock.tryLock())
+                return false;
+            lock.unlock();
+            return true;
+        }).get();
+    };
+    EXPECT_TRUE(otherThreadTriesToRead()) << "free";
+    lock.lock();
+    EXPECT_TRUE(otherThreadTriesToRead()) << "another reader, no writer";
+    // A writer waits for this reader: a first read would wait behind it.
+    Contender writer([&] {
+        lock.writeLock();
+        lock.writeUnlock();
+    });
+    waitForWriter(lock);
+    EXPECT_FALSE(otherThreadTriesToRead()) << "a writer waits";
+    ASSERT_TRUE(lock.tryLock()) << "the reader itself reads again";
+    lock.unlock();
+    lock.unlock();
+    writer.join();
+
+    ASSERT_TRUE(lock.writeLock());
+    EXPECT_FALSE(otherThreadTriesToRead()) << "a writer writes";
+    ASSERT_TRUE(lock.tryLock()) << "the writer itself reads";
+    lock.unlock();
+    lock.writeUnlock();
+    EXPECT_TRUE(otherThreadCanWrite(lock)) << "every hold given back";
+}
+
 TEST(RWLockTest, ThreadHoldsManyLocksAtOnce)
 {
     constexpr int lockCount = 40;

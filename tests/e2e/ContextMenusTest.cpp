@@ -210,7 +210,7 @@ protected:
 
 TEST_F(ContextMenus, TheGridsCellAndSpaceMenusFollowTheSelection)
 {
-    EXPECT_EQ(rightClickMenu(panels->cellNamed("a")), parsed(gridCellMenu));
+    EXPECT_EQ(rightClickMenu(panels->waitForCell("a")), parsed(gridCellMenu));
     program.waitUntil([&] { return selectedIn(panels->grid()) == 1; }, "the right press to select the cell");
 
     // Every item selected: the one-item commands leave the menu, Select All has nothing to add.
@@ -220,7 +220,7 @@ TEST_F(ContextMenus, TheGridsCellAndSpaceMenusFollowTheSelection)
     MenuLines everyItem = edited(parsed(gridCellMenu),
         { { "-209 Reveal File +", "" }, { "-228 Find Similar Files... +", "" },
             { "-103 Select All +", "-103 Select All -" } });
-    EXPECT_EQ(rightClickMenu(panels->cellNamed("b")), everyItem);
+    EXPECT_EQ(rightClickMenu(panels->waitForCell("b")), everyItem);
     EXPECT_EQ(rightClickMenu(emptySpaceOf(panels->grid())),
         (MenuLines { "-103 Select All -", "-104 Deselect All +" }));
     EXPECT_EQ(selectedIn(panels->grid()), 4u);
@@ -229,7 +229,7 @@ TEST_F(ContextMenus, TheGridsCellAndSpaceMenusFollowTheSelection)
 TEST_F(ContextMenus, TheGroupsRowAndSpaceMenusFollowTheSelectionAndTheClipboard)
 {
     EXPECT_EQ(rightClickMenu(emptySpaceOf(panels->listShowing("Trip"))), parsed(groupsSpaceMenu));
-    EXPECT_EQ(rightClickMenu(panels->cellNamed("Trip")), parsed(groupRowMenu));
+    EXPECT_EQ(rightClickMenu(panels->waitForCell("Trip")), parsed(groupRowMenu));
 
     // Items copied in the grid can be pasted into groups; two rows selected take the
     // one-group commands away.
@@ -257,7 +257,7 @@ TEST_F(ContextMenus, TheGroupsRowAndSpaceMenusFollowTheSelectionAndTheClipboard)
 --
 -229 Slideshow... +
 )");
-    EXPECT_EQ(rightClickMenu(panels->cellNamed("Later")), twoRows);
+    EXPECT_EQ(rightClickMenu(panels->waitForCell("Later")), twoRows);
     EXPECT_EQ(rightClickMenu(emptySpaceOf(panels->listShowing("Later"))),
         edited(parsed(groupsSpaceMenu),
             { { "-102 Paste -", "-102 Paste +" }, { "-103 Select All +", "-103 Select All -" },

@@ -32,12 +32,14 @@ inline Display* keptConnection()
 // decision and, on the drop, reads the offered "text/uri-list".
 class DropTarget {
 public:
-    // A window of 200 x 150 at (x, y) on the screen, which asks for the drop in `wanted`.
-    explicit DropTarget(bool accepts, int x = 300, int y = 200, const char* wanted = "text/uri-list")
+    // A window of 200 x 150 at (x, y) on the screen, which asks for the drop in `wanted`; on
+    // the display of $DISPLAY unless one is named.
+    explicit DropTarget(bool accepts, int x = 300, int y = 200, const char* wanted = "text/uri-list",
+        const char* displayName = nullptr)
         : m_accepts(accepts)
     {
         keptConnection();
-        display = XOpenDisplay(nullptr);
+        display = XOpenDisplay(displayName);
         if (!display)
             return;
         auto atom = [this](const char* name) { return XInternAtom(display, name, False); };

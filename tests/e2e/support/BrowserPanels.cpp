@@ -86,19 +86,35 @@ json BrowserPanels::dropFolder(const std::filesystem::path& folder, size_t subgr
     return group;
 }
 
+namespace {
+
+bool contains(const json& outer, const json& inner)
+{
+    auto right = [](const json& r) { return r["x"].get<double>() + r["width"].get<double>(); };
+    auto bottom = [](const json& r) { return r["y"].get<double>() + r["height"].get<double>(); };
+    return outer["x"] <= inner["x"] && outer["y"] <= inner["y"] && right(inner) <= right(outer)
+        && bottom(inner) <= bottom(outer);
+}
+
+} // namespace
+
 json BrowserPanels::waitForCell(const std::string& name)
 {
     json cell;
+    // A list counts its rows from its source at once but lays them out at its next
+    // calibration: until its frame holds the row, the row is not where it will be drawn.
     m_program.waitUntil(
         [&] {
-            try {
-                cell = cellNamed(name);
-                return true;
-            } catch (const ProgramFailure&) {
+            json list = listShowing(name);
+            if (list.is_null())
                 return false;
+            for (const json& object : list["objects"]) {
+                if (object["name"] == name)
+                    cell = object["cell"];
             }
+            return contains(list["frame"], cell);
         },
-        "the row " + name);
+        "the row " + name + " laid out");
     return cell;
 }
 
