@@ -16,7 +16,7 @@ FreeImageIO FreeImageBitmap::streamIO()
     return io;
 }
 
-bool FreeImageBitmap::declaresAcceptableSize(FREE_IMAGE_FORMAT format, Stream& stream)
+bool FreeImageBitmap::declaresAcceptableSize(FREE_IMAGE_FORMAT format, Stream& stream, int64_t maxPixels)
 {
     if (!FreeImage_FIFSupportsNoPixels(format))
         return true;
@@ -30,7 +30,7 @@ bool FreeImageBitmap::declaresAcceptableSize(FREE_IMAGE_FORMAT format, Stream& s
     int64_t height = FreeImage_GetHeight(header);
     FreeImage_Unload(header);
     return width <= Canvas::maxStoredSide && height <= Canvas::maxStoredSide
-        && width * height <= Canvas::maxStoredPixels;
+        && width * height <= maxPixels;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/Canvas.h"
+
 #include <FreeImage.h>
 #include <cstdint>
 
@@ -19,7 +21,7 @@ public:
     // A damaged header may declare gigapixels within a few bytes: asks the format for the size
     // alone, from the stream's position, and puts the position back. True when the size fits a
     // canvas, and when the format cannot read a header alone (the full load decides then).
-    static bool declaresAcceptableSize(FREE_IMAGE_FORMAT, Stream&);
+    static bool declaresAcceptableSize(FREE_IMAGE_FORMAT, Stream&, int64_t maxPixels = Canvas::maxStoredPixels);
 
     // The bitmap itself when it holds 24 or 32-bit RGB pixels, else a 32-bit conversion (the
     // original is unloaded either way); null when it cannot be converted. Grey images of 16

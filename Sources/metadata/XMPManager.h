@@ -3,6 +3,7 @@
 #include "core/String.h"
 #include "metadata/PreviewMetadata.h"
 #include "metadata/XMPEntryType.h"
+#include "render/Canvas.h"
 
 #include <map>
 #include <string>
@@ -62,8 +63,12 @@ public:
     // The file's own Photoshop thumbnail resource.
     static bool extractGlobalThumbnail(String path, Canvas* canvas);
     // Decodes the image in `data` from its position (`format` a FREE_IMAGE_FORMAT) into the
-    // canvas, which changes only when the image loads.
-    static bool bufferToCanvas(int format, Data& data, Canvas* canvas);
+    // canvas, which changes only when the image loads; an image declaring more pixels than
+    // `maxPixels` is refused before it is decoded.
+    static bool bufferToCanvas(int format, Data& data, Canvas* canvas, int64_t maxPixels = Canvas::maxStoredPixels);
+    // Photoshop's thumbnail resource holds a small picture (160 pixels a side when made by it):
+    // a larger one is damaged or crafted.
+    static constexpr int64_t maxPhotoshopThumbnailPixels = 2048 * 2048;
 
     // Writing a metadata record's field map (field id -> value key). A field with a value
     // replaces its property, an empty value removes it, a field not in the map leaves its

@@ -31,13 +31,13 @@ void swapRedAndBlue(Canvas* canvas)
 
 } // namespace
 
-bool XMPManager::bufferToCanvas(int format, Data& data, Canvas* canvas)
+bool XMPManager::bufferToCanvas(int format, Data& data, Canvas* canvas, int64_t maxPixels)
 {
     if (!canvas)
         return false;
     FREE_IMAGE_FORMAT imageFormat = FREE_IMAGE_FORMAT(format);
     Stream& stream = data;
-    if (!FreeImageBitmap::declaresAcceptableSize(imageFormat, stream))
+    if (!FreeImageBitmap::declaresAcceptableSize(imageFormat, stream, maxPixels))
         return false;
     FreeImageIO io = FreeImageBitmap::streamIO();
     FIBITMAP* bitmap = FreeImage_LoadFromHandle(imageFormat, &io, &stream, 0);
@@ -101,7 +101,7 @@ bool XMPManager::extractGlobalThumbnail(String path, Canvas* canvas)
         Data jpeg(resource.data() + photoshopThumbnailHeader,
             (long long)(resource.size() - photoshopThumbnailHeader), false);
         jpeg.setPosition(0, StreamFromStart);
-        if (!bufferToCanvas(FIF_JPEG, jpeg, canvas))
+        if (!bufferToCanvas(FIF_JPEG, jpeg, canvas, maxPhotoshopThumbnailPixels))
             return false;
         if (blueFirst)
             swapRedAndBlue(canvas);

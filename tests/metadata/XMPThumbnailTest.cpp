@@ -274,13 +274,18 @@ TEST_F(XMPThumbnailTest, NativeThumbnailIsReadFromTheResourcesOfJPEGAndTIFFFiles
         EXPECT_EQ(canvas.height(), 10) << name;
     }
 
-    // Resources cut off inside the TIFF file, or a JPEG without them.
+    // Resources cut off inside the TIFF file, a JPEG without them, and a thumbnail far larger
+    // than any thumbnail, which a crafted file uses to make the reader allocate without end.
     Bytes tiff = tiffWithResources(both, false);
     Bytes tagged = jpegWithResources(jpeg(8, 8), both, 1);
+    Bytes huge(28, 0);
+    Bytes hugePicture = jpeg(2100, 2100);
+    huge.insert(huge.end(), hugePicture.begin(), hugePicture.end());
     const std::pair<const char*, Bytes> failures[] = {
         { "cut.tif", Bytes(tiff.begin(), tiff.end() - 40) },
         { "plain.jpg", jpeg(64, 64) },
         { "cut.jpg", Bytes(tagged.begin(), tagged.begin() + 300) },
+        { "huge.psd", photoshopDocument({ { 1036, huge } }) },
     };
     for (const auto& [name, bytes] : failures) {
         writeFile(folder / name, bytes);
