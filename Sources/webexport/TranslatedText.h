@@ -15,17 +15,7 @@ struct TranslatedText {
     const char* german;
 
     // The text of the interface language.
-    String current() const
-    {
-        switch (defaultLanguage()) {
-        case orvel_French:
-            return String(french);
-        case orvel_German:
-            return String(german);
-        default:
-            return String(english);
-        }
-    }
+    String current() const { return localized(english, french, german); }
 };
 
 // Gives a view (caption, button, window) its caption in each language.
