@@ -265,11 +265,7 @@ void MBFoldersController::objectsReplacedBy(ColumnListView*, const std::vector<O
     record->setObject(String("undo"), undoList);
     record->setObject(String("redo"), redoList);
     record->setObject(String("library"), catalogue);
-    auto* action = new UndoAction(String(undoGroup), tableText(461), GroupsReordered, record);
-    action->broadcaster().registerListener(this);
-    UndoManager* manager = UndoManager::currentUndoManager();
-    manager->addAction(action);
-    manager->release();
+    UndoManager::addAction(String(undoGroup), tableText(461), GroupsReordered, record, this);
     catalogue->unlock(true);
     catalogue->setDirty();
 }
@@ -375,11 +371,7 @@ void MBFoldersController::deleteGroups(MediaBrowserGroup* level, ColumnListView*
         pendingFilesRemoved = nullptr;
         nameSlot = 456;
     }
-    auto* action = new UndoAction(String(undoGroup), tableText(nameSlot), GroupsDeleted, record);
-    action->broadcaster().registerListener(this);
-    UndoManager* manager = UndoManager::currentUndoManager();
-    manager->addAction(action);
-    manager->release();
+    UndoManager::addAction(String(undoGroup), tableText(nameSlot), GroupsDeleted, record, this);
     catalogue->unlock(true);
     catalogue->setDirty();
     if (fallback)
