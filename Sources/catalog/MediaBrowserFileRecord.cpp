@@ -42,17 +42,17 @@ int lastSeparatorBeforeEnd(const String& url)
 
 // Splits at the last "/" that is not the final character. An item of the root folder keeps "/"
 // as its folder and a URL without such a "/" an empty one, so that joining gives the URL back.
-void splitURL(const String& url, String& name, String& folder)
+// Both parts are the URL's own units: the pools copy only the texts they have not met.
+void splitURL(const String& url, UnitSpan& name, UnitSpan& folder)
 {
     int separator = lastSeparatorBeforeEnd(url);
-    // At their own length: new ones become keys of the catalogue file's pools.
-    name = String::exact(url.units() + separator + 1, url.length() - separator - 1);
+    name = { url.units() + separator + 1, url.length() - separator - 1 };
     if (separator < 0)
-        folder = String();
+        folder = { };
     else if (separator == 0)
-        folder = String("/");
+        folder = { url.units(), 1 };
     else
-        folder = String::exact(url.units(), separator);
+        folder = { url.units(), separator };
 }
 
 // The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
@@ -112,8 +112,8 @@ void discard(Object* object)
 
 void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
-    String name;
-    String folder;
+    UnitSpan name;
+    UnitSpan folder;
     splitURL(m_url, name, folder);
     stream << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
     stream << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);

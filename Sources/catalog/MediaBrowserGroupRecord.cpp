@@ -35,20 +35,17 @@ void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContex
         // The items set aside at loading follow the content, so that a save keeps them.
         std::vector<int> setAside;
         for (MediaBrowserFile* item : ignoredFiles) {
-            auto indexed = context.itemIndexes.find(item);
-            if (indexed != context.itemIndexes.end())
-                setAside.push_back(indexed->second);
+            int index = context.itemIndexes.find(item);
+            if (index >= 0)
+                setAside.push_back(index);
         }
         std::sort(setAside.begin(), setAside.end());
         stream << int(content.size() + setAside.size());
         for (auto& [urlID, item] : content) {
-            auto indexed = context.itemIndexes.find(item);
-            if (indexed == context.itemIndexes.end()) {
+            int index = context.itemIndexes.find(item);
+            if (index < 0)
                 std::printf("Quillframe save error, file not in library (group): %s\n", item->url().asCString().c_str());
-                stream << -1;
-            } else {
-                stream << indexed->second;
-            }
+            stream << index;
         }
         for (int index : setAside)
             stream << index;

@@ -152,12 +152,12 @@ void MediaBrowserLibrary::write(Stream& stream)
             count += m_items.count(urlID) ? 0 : 1;
         stream << count;
         for (auto& [urlID, item] : m_items) {
-            context.itemIndexes.emplace(item, int(context.itemIndexes.size()));
+            context.itemIndexes.emplace(item, context.itemIndexes.size());
             item->write(stream, context);
         }
         for (auto& [urlID, objects] : setAside) {
             auto inMap = m_items.find(urlID);
-            int index = inMap != m_items.end() ? context.itemIndexes[inMap->second] : int(context.itemIndexes.size());
+            int index = inMap != m_items.end() ? context.itemIndexes.find(inMap->second) : context.itemIndexes.size();
             if (inMap == m_items.end())
                 objects.front()->write(stream, context);
             for (MediaBrowserFile* object : objects)
@@ -176,11 +176,11 @@ void MediaBrowserLibrary::write(Stream& stream)
     writeChunk(stream, LastImportChunk, [&] {
         std::vector<int> indexes;
         for (auto& [urlID, item] : m_lastImportFiles) {
-            auto indexed = context.itemIndexes.find(item);
-            if (indexed == context.itemIndexes.end())
+            int index = context.itemIndexes.find(item);
+            if (index < 0)
                 std::printf("Quillframe save error, file not in library (itsLastImportFiles)\n");
             else
-                indexes.push_back(indexed->second);
+                indexes.push_back(index);
         }
         stream << int(indexes.size());
         for (int index : indexes)
