@@ -2,6 +2,7 @@
 
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Stream.h"
+#include "core/StreamRecordWriter.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -115,20 +116,24 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
     UnitSpan name;
     UnitSpan folder;
     splitURL(m_url, name, folder);
-    stream << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
-    stream << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
-    stream << duration << fps << width << height << 0.0 << creationDate << modifDate;
-    stream << static_cast<long long>(fileSize) << rate << orientation;
-    MediaServer* server = MediaServer::server();
-    stream << int(alternativeImages.size());
-    for (int urlID : alternativeImages)
-        stream << server->IDtoUrl(urlID);
-    stream << int(userMetadata.size());
+    StreamRecordWriter record(stream);
+    record << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
+    record << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
+    record << duration << fps << width << height << 0.0 << creationDate << modifDate;
+    record << static_cast<long long>(fileSize) << rate << orientation;
+    record << int(alternativeImages.size());
+    if (!alternativeImages.empty()) {
+        record.flush();
+        MediaServer* server = MediaServer::server();
+        for (int urlID : alternativeImages)
+            stream << server->IDtoUrl(urlID);
+    }
+    record << int(userMetadata.size());
     for (auto& [fieldID, key] : userMetadata)
-        stream << fieldID << context.valuePoolIndex(key);
-    stream << int(manualPositions.size());
+        record << fieldID << context.valuePoolIndex(key);
+    record << int(manualPositions.size());
     for (auto& [sorterID, position] : manualPositions)
-        stream << sorterID << position;
+        record << sorterID << position;
 }
 
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)

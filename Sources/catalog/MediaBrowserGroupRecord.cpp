@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Stream.h"
+#include "core/StreamRecordWriter.h"
 #include "media/MediaServer.h"
 
 #include <algorithm>
@@ -40,15 +41,16 @@ void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContex
                 setAside.push_back(index);
         }
         std::sort(setAside.begin(), setAside.end());
-        stream << int(content.size() + setAside.size());
+        StreamRecordWriter record(stream);
+        record << int(content.size() + setAside.size());
         for (auto& [urlID, item] : content) {
             int index = context.itemIndexes.find(item);
             if (index < 0)
                 std::printf("Quillframe save error, file not in library (group): %s\n", item->url().asCString().c_str());
-            stream << index;
+            record << index;
         }
         for (int index : setAside)
-            stream << index;
+            record << index;
     } else {
         stream << 0;
     }

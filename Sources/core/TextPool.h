@@ -22,6 +22,12 @@ public:
     // The text's number; -1 when it has none.
     int find(const String& text) const;
     const std::vector<String>& texts() const { return m_texts; }
+    // Room for `count` texts without growing.
+    void reserve(size_t count)
+    {
+        m_texts.reserve(count);
+        m_index.reserve(count);
+    }
 
 private:
     std::vector<String> m_texts;
