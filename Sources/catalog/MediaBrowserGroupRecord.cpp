@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace orvel {
 
@@ -41,9 +42,18 @@ void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContex
                 setAside.push_back(index);
         }
         std::sort(setAside.begin(), setAside.end());
+        std::vector<MediaBrowserFile*> items;
+        items.reserve(content.size());
+        for (auto& [urlID, item] : content)
+            items.push_back(item);
         StreamRecordWriter record(stream);
         record << int(content.size() + setAside.size());
-        for (auto& [urlID, item] : content) {
+        // The numbers lie all over the index: each is asked for a few items before it is read.
+        constexpr size_t prefetchDistance = 8;
+        for (size_t entry = 0; entry < items.size(); ++entry) {
+            if (entry + prefetchDistance < items.size())
+                context.itemIndexes.prefetch(items[entry + prefetchDistance]);
+            MediaBrowserFile* item = items[entry];
             int index = context.itemIndexes.find(item);
             if (index < 0)
                 std::printf("Quillframe save error, file not in library (group): %s\n", item->url().asCString().c_str());

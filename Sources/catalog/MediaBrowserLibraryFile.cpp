@@ -67,6 +67,26 @@ void writeChunk(Stream& stream, unsigned char tag, const std::function<void()>& 
     stream.setPosition(end, StreamFromStart);
 }
 
+// Items and their URLs lie all over the heap: each is asked for from memory a few items before
+// it is written, so that the fetches overlap the writing instead of following one another.
+void prefetchItemAhead(const std::vector<MediaBrowserFile*>& items, size_t index, const PointerIndex& numbers)
+{
+    constexpr size_t objectDistance = 16;
+    constexpr size_t partsDistance = 8;
+    if (index + objectDistance < items.size()) {
+        const char* object = reinterpret_cast<const char*>(items[index + objectDistance]);
+        for (size_t line = 0; line < sizeof(MediaBrowserFile); line += 64)
+            __builtin_prefetch(object + line);
+    }
+    if (index + partsDistance < items.size()) {
+        const MediaBrowserFile* item = items[index + partsDistance];
+        __builtin_prefetch(item->url().units());
+        if (!item->userMetadata.empty())
+            __builtin_prefetch(&*item->userMetadata.begin());
+        numbers.prefetch(item);
+    }
+}
+
 struct ChunkEntry {
     unsigned char tag;
     long long payload;
@@ -153,7 +173,13 @@ void MediaBrowserLibrary::write(Stream& stream)
         for (auto& [urlID, objects] : setAside)
             count += m_items.count(urlID) ? 0 : 1;
         stream << count;
-        for (auto& [urlID, item] : m_items) {
+        std::vector<MediaBrowserFile*> ordered;
+        ordered.reserve(m_items.size());
+        for (auto& [urlID, item] : m_items)
+            ordered.push_back(item);
+        for (size_t index = 0; index < ordered.size(); ++index) {
+            prefetchItemAhead(ordered, index, context.itemIndexes);
+            MediaBrowserFile* item = ordered[index];
             context.itemIndexes.emplace(item, context.itemIndexes.size());
             item->write(stream, context);
         }

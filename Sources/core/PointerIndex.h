@@ -38,6 +38,12 @@ public:
         return slot.key ? slot.number : -1;
     }
     int size() const { return m_count; }
+    // Asks for the key's home slot from memory, a while before the key is looked up or added.
+    void prefetch(const void* key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[home(key)]);
+    }
 
 private:
     struct Slot {
