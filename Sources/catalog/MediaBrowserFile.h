@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Date.h"
+#include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
 #include "core/String.h"
@@ -122,10 +123,13 @@ private:
     String m_sortName;
 
 public:
+    // Few entries on each of many items: flat maps, not trees.
+    using UserValues = FlatMap<int, long long>;
+    using Positions = FlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
-    std::map<int, long long> userMetadata;
+    UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
-    std::map<int, int> manualPositions;
+    Positions manualPositions;
     String videoCodec;
     String soundCodec;
     double duration { 0.0 };

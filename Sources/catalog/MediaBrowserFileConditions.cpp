@@ -82,7 +82,8 @@ FieldValue dateValue(const Date& date)
     return value;
 }
 
-FieldValue interned(const std::map<int, long long>& values, int id)
+template <typename Values>
+FieldValue interned(const Values& values, int id)
 {
     auto found = values.find(id);
     return textValue(found != values.end() ? MBMetadata::keyToString(found->second) : String());

@@ -32,7 +32,8 @@ void setInteger(Dictionary* dictionary, const char* key, long long value) { dict
 
 void setText(Dictionary* dictionary, const char* key, const String& value) { dictionary->setObject(key, new String(value)); }
 
-Dictionary* fieldTexts(const std::map<int, long long>& fields)
+template <typename Fields>
+Dictionary* fieldTexts(const Fields& fields)
 {
     auto* texts = new Dictionary;
     for (auto& [fieldID, key] : fields)
