@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfFullTableSize.h"
 #include "core/String.h"
 
 #include <algorithm>
@@ -52,8 +53,8 @@ public:
     int size() const { return m_count; }
     void reserve(size_t count)
     {
-        while (count * 2 > m_slots.size())
-            grow();
+        if (count * 2 > m_slots.size())
+            rehash(halfFullTableSize(count, m_slots.size()));
     }
 
 private:
@@ -90,10 +91,13 @@ private:
         ++m_count;
     }
 
-    void grow()
+    void grow() { rehash(std::max<size_t>(64, m_slots.size() * 2)); }
+
+    // `size` is a power of two.
+    void rehash(size_t size)
     {
         std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot());
+        m_slots.assign(size, Slot());
         m_count = 0;
         for (const Slot& slot : old)
             if (slot.id != 0)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/HalfFullTableSize.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,8 +17,8 @@ public:
     // Room for `count` keys without growing.
     void reserve(size_t count)
     {
-        while (count * 2 > m_slots.size())
-            grow();
+        if (count * 2 > m_slots.size())
+            rehash(halfFullTableSize(count, m_slots.size()));
     }
     // False, the number kept, when the key has one already.
     bool emplace(const void* key, int number)
@@ -67,10 +70,12 @@ private:
                 return slot;
     }
 
-    void grow()
+    void grow() { rehash(m_slots.empty() ? 64 : m_slots.size() * 2); }
+
+    // `size` is a power of two.
+    void rehash(size_t size)
     {
         std::vector<Slot> old = std::move(m_slots);
-        size_t size = old.empty() ? 64 : old.size() * 2;
         m_slots.assign(size, Slot());
         m_shift = 64;
         for (size_t bits = size; bits > 1; bits >>= 1)

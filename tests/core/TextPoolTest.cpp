@@ -26,3 +26,16 @@ TEST(TextPoolTest, DistinctTextsAreNumberedInOrderOfFirstUseAndKeptOnce)
         EXPECT_EQ(pool.find(String(("/folder/" + std::to_string(index)).c_str())), 7 + index);
     EXPECT_EQ(pool.indexOf(String("/b")), 0);
 }
+
+TEST(TextPoolTest, ReservedRoomKeepsTextsAndNumbersAcrossLaterGrowth)
+{
+    TextPool pool;
+    pool.indexOf(String("first"));
+    pool.reserve(3000);
+    for (int index = 0; index < 5000; ++index)
+        ASSERT_EQ(pool.indexOf(String(("name " + std::to_string(index)).c_str())), 1 + index);
+    EXPECT_EQ(pool.find(String("first")), 0);
+    EXPECT_EQ(pool.find(String("name 2999")), 3000);
+    EXPECT_EQ(pool.find(String("name 4999")), 5000);
+    EXPECT_EQ(pool.texts()[3000], String("name 2999"));
+}
