@@ -1,6 +1,7 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MarkedURLIDs.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -30,33 +31,10 @@ constexpr int mediaTypeCount = 6;
 // Text-table slots of the media type names, indexed by MediaType.
 constexpr int typeNameSlots[mediaTypeCount] = { 184, 349, 92, 106, 436, 498 };
 
-// The URL IDs a rebuild has reached, to take an item shown in two groups once. IDs are
-// handed out from one upwards, so a bit per ID is smaller and faster than a tree.
-class ReachedURLIDs {
-public:
-    // Marks the ID; false when it was marked already.
-    bool mark(int urlID)
-    {
-        if (urlID < 0)
-            return m_negative.insert(urlID).second;
-        size_t index = size_t(urlID);
-        if (index >= m_bits.size())
-            m_bits.resize(std::max(index + 1, m_bits.size() * 2), false);
-        if (m_bits[index])
-            return false;
-        m_bits[index] = true;
-        return true;
-    }
-
-private:
-    std::vector<bool> m_bits;
-    std::set<int> m_negative;
-};
-
 } // namespace
 
 struct MBPreviewController::Gathering {
-    ReachedURLIDs handled;
+    MarkedURLIDs handled;
     // Every item reached once, in the order reached, shown or not: what the filter passes
     // over and the kept sort ranks cover.
     std::vector<MediaBrowserFile*> reached;
