@@ -2,6 +2,7 @@
 #include "browser/MBPreviewController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MarkedURLIDs.h"
+#include "catalog/MediaFileConditionTest.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -21,6 +22,7 @@
 #include "ui/View.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace orvel {
 
@@ -49,6 +51,8 @@ struct MBPreviewController::Gathering {
     int typeCounts[mediaTypeCount] {};
     int rejected { 0 };
     Dictionary* scratch { nullptr };
+    // The conditions made ready for the rebuild, when the sources test with the catalogue's test.
+    std::unique_ptr<MediaFileConditionTest> conditionTest;
 };
 
 String MBPreviewController::foldedForSearch(const String& text)
@@ -177,8 +181,11 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
                 }
             }
         }
-        if (accepted && gathering.searchActive)
-            accepted = m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+        if (accepted && gathering.searchActive) {
+            accepted = gathering.conditionTest
+                ? gathering.conditionTest->test(*item)
+                : m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+        }
         if (!accepted)
             continue;
         if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
@@ -420,6 +427,8 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         released.scratch = new Dictionary;
         released.scratch->retain();
         gathering.scratch = released.scratch;
+        if (gathering.searchActive && m_sources->testsCatalogueConditions())
+            gathering.conditionTest = std::make_unique<MediaFileConditionTest>(gathering.conditions, gathering.scratch);
         WriteLockHold nextSelectionHold(m_nextSelectionLock);
         std::set<int> nextSelection;
         nextSelection.swap(m_nextSelectionURLIDs);
@@ -427,9 +436,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         if (catalogue) {
             std::set<int> rows = folderRows;
             gathering.preloading = gathering.searchActive || !gathering.search.isEmpty();
+            gathering.reached.reserve(m_lastReachedCount);
             gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+            m_lastReachedCount = gathering.reached.size();
             requireMissingMetadata(gathering);
             filterReached(gathering, catalogue);
+            gathering.conditionTest.reset();
         }
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);

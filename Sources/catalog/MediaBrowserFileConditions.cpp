@@ -321,8 +321,10 @@ struct CompiledCondition {
     const MediaFileFindConditionBlockField& field;
     Source source { BuiltIn };
     std::unordered_map<long long, bool> results;
-    // Resolved when first reached; retained.
-    List* keywordEntries { nullptr };
+    // The thesaurus entries of a keyword condition, resolved when first reached and held by
+    // `keywordList`.
+    List* keywordList { nullptr };
+    std::vector<const MBThesaurusEntry*> keywordEntries;
 };
 
 long long internedKey(const std::map<int, long long>& values, int id)
@@ -355,8 +357,8 @@ struct MediaFileConditionTest::Compiled {
     {
         for (Block& block : blocks)
             for (CompiledCondition& condition : block.conditions)
-                if (condition.keywordEntries)
-                    condition.keywordEntries->release();
+                if (condition.keywordList)
+                    condition.keywordList->release();
     }
 
     bool test(MediaBrowserFile& item, const MBMetadata& record)
@@ -441,11 +443,13 @@ struct MediaFileConditionTest::Compiled {
 
     void testKeywords(CompiledCondition& condition, const MBMetadata& record, int mode, bool& anyTrue, bool& allTrue)
     {
-        if (!condition.keywordEntries)
-            condition.keywordEntries = keywordEntries(condition.field.Value, cache);
-        List* entries = condition.keywordEntries;
-        for (int index = 0; index < entries->length(); ++index) {
-            auto* entry = static_cast<MBThesaurusEntry*>(entries->objectAtPosNoRetain(index));
+        if (!condition.keywordList) {
+            condition.keywordList = keywordEntries(condition.field.Value, cache);
+            for (int index = 0; index < condition.keywordList->length(); ++index)
+                condition.keywordEntries.push_back(
+                    static_cast<const MBThesaurusEntry*>(condition.keywordList->objectAtPosNoRetain(index)));
+        }
+        for (const MBThesaurusEntry* entry : condition.keywordEntries) {
             if (entry->testKeywordList(record.keywords, true, mode))
                 anyTrue = true;
             else
