@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -602,10 +603,16 @@ TEST(CrashTrials, AKilledWriterLeavesACompleteVersion)
     XMPManager::init();
     std::mt19937 random(std::random_device {}());
     const int trials = trialsPerWriter();
-    // CRASH_TRIAL_WRITER_NAME, when set, picks one writer.
+    // CRASH_TRIAL_WRITER_NAME, when set, picks one writer; CRASH_TRIAL_SHARD "i/n" picks every
+    // n-th writer from the i-th, so that n processes share the writers.
     const char* only = std::getenv("CRASH_TRIAL_WRITER_NAME");
+    int shard = 0, shards = 1;
+    if (const char* text = std::getenv("CRASH_TRIAL_SHARD"))
+        ASSERT_TRUE(std::sscanf(text, "%d/%d", &shard, &shards) == 2 && shards > 0 && shard >= 0 && shard < shards)
+            << "CRASH_TRIAL_SHARD is i/n";
+    int index = -1;
     for (const auto& [name, writer] : writers()) {
-        if (only && name != only)
+        if (++index % shards != shard || (only && name != only))
             continue;
         int damaged = 0;
         // The highest version found shows that the writer got past its first one.

@@ -264,8 +264,9 @@ TEST_P(GalleryExportTest, InABrowserNoInjectedScriptRunsAndTheLanguageRedirectWo
         EXPECT_NE(dom.find("<html lang=\"" + page.expectedLanguage + "\""), std::string::npos)
             << page.file << " in " << page.language;
         EXPECT_EQ(contentOf(log).find(":CONSOLE("), std::string::npos) << page.file << "\n" << contentOf(log);
-        if (page.file == clipPage)
+        if (page.file == clipPage) {
             EXPECT_NE(dom.find("&lt;img src=x onerror="), std::string::npos);
+        }
     }
 }
 
