@@ -365,6 +365,8 @@ private:
     std::set<int> m_selectedURLIDs;
     // Rows of the folders list selected at the last full rebuild.
     std::set<int> m_lastFolderSelection;
+    // Items reached by the last rebuild: the next one makes room for as many at once.
+    size_t m_lastReachedCount { 0 };
     // Under `m_nextSelectionLock`.
     std::set<int> m_nextSelectionURLIDs;
     // Retained.

@@ -1,6 +1,8 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MarkedURLIDs.h"
+#include "catalog/MediaFileConditionTest.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -20,6 +22,7 @@
 #include "ui/View.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace orvel {
 
@@ -30,33 +33,10 @@ constexpr int mediaTypeCount = 6;
 // Text-table slots of the media type names, indexed by MediaType.
 constexpr int typeNameSlots[mediaTypeCount] = { 184, 349, 92, 106, 436, 498 };
 
-// The URL IDs a rebuild has reached, to take an item shown in two groups once. IDs are
-// handed out from one upwards, so a bit per ID is smaller and faster than a tree.
-class ReachedURLIDs {
-public:
-    // Marks the ID; false when it was marked already.
-    bool mark(int urlID)
-    {
-        if (urlID < 0)
-            return m_negative.insert(urlID).second;
-        size_t index = size_t(urlID);
-        if (index >= m_bits.size())
-            m_bits.resize(std::max(index + 1, m_bits.size() * 2), false);
-        if (m_bits[index])
-            return false;
-        m_bits[index] = true;
-        return true;
-    }
-
-private:
-    std::vector<bool> m_bits;
-    std::set<int> m_negative;
-};
-
 } // namespace
 
 struct MBPreviewController::Gathering {
-    ReachedURLIDs handled;
+    MarkedURLIDs handled;
     // Every item reached once, in the order reached, shown or not: what the filter passes
     // over and the kept sort ranks cover.
     std::vector<MediaBrowserFile*> reached;
@@ -71,6 +51,8 @@ struct MBPreviewController::Gathering {
     int typeCounts[mediaTypeCount] {};
     int rejected { 0 };
     Dictionary* scratch { nullptr };
+    // The conditions made ready for the rebuild, when the sources test with the catalogue's test.
+    std::unique_ptr<MediaFileConditionTest> conditionTest;
 };
 
 String MBPreviewController::foldedForSearch(const String& text)
@@ -199,8 +181,11 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
                 }
             }
         }
-        if (accepted && gathering.searchActive)
-            accepted = m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+        if (accepted && gathering.searchActive) {
+            accepted = gathering.conditionTest
+                ? gathering.conditionTest->test(*item)
+                : m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+        }
         if (!accepted)
             continue;
         if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
@@ -442,6 +427,8 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         released.scratch = new Dictionary;
         released.scratch->retain();
         gathering.scratch = released.scratch;
+        if (gathering.searchActive && m_sources->testsCatalogueConditions())
+            gathering.conditionTest = std::make_unique<MediaFileConditionTest>(gathering.conditions, gathering.scratch);
         WriteLockHold nextSelectionHold(m_nextSelectionLock);
         std::set<int> nextSelection;
         nextSelection.swap(m_nextSelectionURLIDs);
@@ -449,9 +436,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         if (catalogue) {
             std::set<int> rows = folderRows;
             gathering.preloading = gathering.searchActive || !gathering.search.isEmpty();
+            gathering.reached.reserve(m_lastReachedCount);
             gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+            m_lastReachedCount = gathering.reached.size();
             requireMissingMetadata(gathering);
             filterReached(gathering, catalogue);
+            gathering.conditionTest.reset();
         }
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);

@@ -45,6 +45,7 @@ public:
     {
         return item->testAgainstConditionList(blocks, scratch);
     }
+    bool testsCatalogueConditions() override { return true; }
     MBPreviewController* previewController() override { return grid; }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
