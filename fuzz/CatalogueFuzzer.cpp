@@ -1,6 +1,7 @@
 // Catalogue files of every version, their dictionary form and the XML text of an imported
 // catalogue, loaded from a file as the program opens a catalogue.
 #include "FuzzInputFile.h"
+#include "FuzzUnheldObjects.h"
 
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Object.h"
@@ -49,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     catalogue->terminate();
     catalogue->release();
     MediaBrowserLibrary::terminateAll();
-    Object::flushPool();
+    deleteUnheldObjects();
     return 0;
 }

@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     // Closing saves what changed: the field table read must write back.
     deleteObject(shard);
     deleteObject(broadcaster);
-    Object::flushPool();
+    deleteUnheldObjects();
     return 0;
 }

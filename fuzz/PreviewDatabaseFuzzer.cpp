@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         deleteObject(cache);
     }
     MediaServer::cleanup();
-    Object::flushPool();
+    deleteUnheldObjects();
     return 0;
 }

@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         thesaurus.tabSerializeToStream(written);
         (void)thesaurus.fileBytes();
     }
-    Object::flushPool();
+    deleteUnheldObjects();
     return 0;
 }

@@ -34,6 +34,11 @@ public:
 
     // Takes every pooled object whose count is 0 and queues it for deletion.
     void sweep();
+    // Deletes on the calling thread every pooled object whose count is 0 and what the deletion
+    // thread has not taken yet, again until none is left (a destructor may release more): for
+    // a caller that must see the deletions end before it goes on, as a fuzzer that counts the
+    // allocations of each input. While deletion is paused or stopped, it only sweeps.
+    void deleteUnheldNow();
 
     void startDeletionThread();
     // After this, sweeps still take objects out of the pool but nothing deletes them.
@@ -58,6 +63,8 @@ private:
 
     // Under m_poolLock. The first call only starts the sweep timer.
     bool takeSweepTurn();
+    std::vector<Object*> takeUnheld();
+    void queueForDeletion(std::vector<Object*>);
     void append(Object&);
     void unlink(Object&);
 
