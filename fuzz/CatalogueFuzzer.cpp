@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     catalogue->terminate();
     catalogue->release();
     MediaBrowserLibrary::terminateAll();
+    // The program shows the user what went wrong and so takes the reports; they pile up otherwise.
+    MediaBrowserLibrary::takeProblemReports();
     deleteUnheldObjects();
     return 0;
 }
