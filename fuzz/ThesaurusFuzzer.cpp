@@ -38,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         (void)thesaurus.fileBytes();
     }
     deleteUnheldObjects();
+    // Nothing holds a key now: the input's words go with it.
+    MBThesaurus::forgetKeysForTesting();
     return 0;
 }
