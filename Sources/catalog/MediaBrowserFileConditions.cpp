@@ -430,7 +430,8 @@ struct MediaFileConditionTest::Compiled {
         switch (condition.source) {
         case CompiledCondition::UserText:
         case CompiledCondition::RecordText: {
-            long long key = internedKey(condition.source == CompiledCondition::UserText ? item.userMetadata : record.fields, id);
+            long long key = condition.source == CompiledCondition::UserText ? internedKey(item.userMetadata, id)
+                                                                             : internedKey(record.fields, id);
             return condition.resultFor(key, [key] { return textValue(key ? MBMetadata::keyToString(key) : String()); });
         }
         case CompiledCondition::TypeName: {
