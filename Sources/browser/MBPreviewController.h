@@ -312,6 +312,8 @@ private:
     // and the search conditions let through, in the order reached.
     void filterReached(Gathering&, MediaBrowserLibrary*);
     bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
+    // The quick search folded, and what it can stand in.
+    static void prepareQuickSearch(Gathering&, const String& typed);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
     void sortDisplayFiles(const Gathering&);
     String summaryText(const Gathering&) const;

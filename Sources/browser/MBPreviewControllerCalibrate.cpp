@@ -22,7 +22,9 @@
 #include "ui/View.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace orvel {
 
@@ -45,6 +47,12 @@ struct MBPreviewController::Gathering {
     bool preloading { false };
     std::set<int> missingMetadata;
     String search;
+    // Whether the quick search could stand in a number or in a date as the filter writes them.
+    bool searchFitsNumber { false };
+    bool searchFitsDate { false };
+    // Whether the quick search stands in an interned text, by its key: each is searched once.
+    std::unordered_map<long long, bool> valueHits;
+    std::unordered_map<int, bool> keywordHits;
     String typeNames[mediaTypeCount];
     std::vector<MediaFileFindConditionBlock> conditions;
     bool searchActive { false };
@@ -122,25 +130,59 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
         return true;
     if (inFolded(item->url()))
         return true;
-    if (inExact(String(std::to_string(item->width).c_str())) || inExact(String(std::to_string(item->height).c_str()))
-        || inExact(item->creationDate.asString()) || inExact(item->modifDate.asString()))
+    if (gathering.searchFitsNumber
+        && (inExact(String(std::to_string(item->width).c_str())) || inExact(String(std::to_string(item->height).c_str()))))
         return true;
+    if (gathering.searchFitsDate && (inExact(item->creationDate.asString()) || inExact(item->modifDate.asString())))
+        return true;
+    auto valueHit = [&](long long key) {
+        auto [found, isNew] = gathering.valueHits.try_emplace(key, false);
+        if (isNew)
+            found->second = inFolded(MBMetadata::keyToString(key));
+        return found->second;
+    };
     for (auto& [fieldID, key] : item->userMetadata) {
-        if (inFolded(MBMetadata::keyToString(key)))
+        if (valueHit(key))
             return true;
     }
     MBMetadata* record = item->metadata();
     if (!record)
         return false;
     for (auto& [fieldID, key] : record->fields) {
-        if (inFolded(MBMetadata::keyToString(key)))
+        if (valueHit(key))
             return true;
     }
     for (int keyword : record->keywords) {
-        if (inFolded(MBThesaurus::keyToString(keyword)))
+        auto [found, isNew] = gathering.keywordHits.try_emplace(keyword, false);
+        if (isNew)
+            found->second = inFolded(MBThesaurus::keyToString(keyword));
+        if (found->second)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// Whether every unit of the text is one of `units`.
+bool madeOf(const String& text, const char* units)
+{
+    for (int index = 0; index < text.length(); ++index) {
+        uint16_t unit = text.unitAt(index);
+        if (unit > 0x7F || !std::strchr(units, int(unit)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void MBPreviewController::prepareQuickSearch(Gathering& gathering, const String& typed)
+{
+    gathering.search = foldedForSearch(typed);
+    // Numbers are written with digits and a sign, dates also with their separators.
+    gathering.searchFitsNumber = madeOf(gathering.search, "-0123456789");
+    gathering.searchFitsDate = madeOf(gathering.search, "-0123456789.: ");
 }
 
 void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, std::map<int, MediaBrowserFile*>& files,
@@ -423,7 +465,7 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         for (int type = 0; type < mediaTypeCount; ++type)
             gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
         if (m_quickSearchField)
-            gathering.search = foldedForSearch(m_quickSearchField->stringValue(0));
+            prepareQuickSearch(gathering, m_quickSearchField->stringValue(0));
         released.scratch = new Dictionary;
         released.scratch->retain();
         gathering.scratch = released.scratch;
