@@ -42,6 +42,9 @@ public:
     {
         return true;
     }
+    // Whether testAgainstConditionList is the catalogue's own test of an item: the grid then tests
+    // the items of a rebuild with the list made ready once.
+    virtual bool testsCatalogueConditions() { return false; }
 
     // Browser: what goes in front of every key of the grid's settings.
     virtual String preferencePrefix() { return String(); }

@@ -312,6 +312,8 @@ private:
     // and the search conditions let through, in the order reached.
     void filterReached(Gathering&, MediaBrowserLibrary*);
     bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
+    // The quick search folded, and what it can stand in.
+    static void prepareQuickSearch(Gathering&, const String& typed);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
     void sortDisplayFiles(const Gathering&);
     String summaryText(const Gathering&) const;
@@ -365,6 +367,8 @@ private:
     std::set<int> m_selectedURLIDs;
     // Rows of the folders list selected at the last full rebuild.
     std::set<int> m_lastFolderSelection;
+    // Items reached by the last rebuild: the next one makes room for as many at once.
+    size_t m_lastReachedCount { 0 };
     // Under `m_nextSelectionLock`.
     std::set<int> m_nextSelectionURLIDs;
     // Retained.

@@ -1,6 +1,8 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MarkedURLIDs.h"
+#include "catalog/MediaFileConditionTest.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -20,6 +22,9 @@
 #include "ui/View.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace orvel {
 
@@ -30,33 +35,10 @@ constexpr int mediaTypeCount = 6;
 // Text-table slots of the media type names, indexed by MediaType.
 constexpr int typeNameSlots[mediaTypeCount] = { 184, 349, 92, 106, 436, 498 };
 
-// The URL IDs a rebuild has reached, to take an item shown in two groups once. IDs are
-// handed out from one upwards, so a bit per ID is smaller and faster than a tree.
-class ReachedURLIDs {
-public:
-    // Marks the ID; false when it was marked already.
-    bool mark(int urlID)
-    {
-        if (urlID < 0)
-            return m_negative.insert(urlID).second;
-        size_t index = size_t(urlID);
-        if (index >= m_bits.size())
-            m_bits.resize(std::max(index + 1, m_bits.size() * 2), false);
-        if (m_bits[index])
-            return false;
-        m_bits[index] = true;
-        return true;
-    }
-
-private:
-    std::vector<bool> m_bits;
-    std::set<int> m_negative;
-};
-
 } // namespace
 
 struct MBPreviewController::Gathering {
-    ReachedURLIDs handled;
+    MarkedURLIDs handled;
     // Every item reached once, in the order reached, shown or not: what the filter passes
     // over and the kept sort ranks cover.
     std::vector<MediaBrowserFile*> reached;
@@ -65,12 +47,20 @@ struct MBPreviewController::Gathering {
     bool preloading { false };
     std::set<int> missingMetadata;
     String search;
+    // Whether the quick search could stand in a number or in a date as the filter writes them.
+    bool searchFitsNumber { false };
+    bool searchFitsDate { false };
+    // Whether the quick search stands in an interned text, by its key: each is searched once.
+    std::unordered_map<long long, bool> valueHits;
+    std::unordered_map<int, bool> keywordHits;
     String typeNames[mediaTypeCount];
     std::vector<MediaFileFindConditionBlock> conditions;
     bool searchActive { false };
     int typeCounts[mediaTypeCount] {};
     int rejected { 0 };
     Dictionary* scratch { nullptr };
+    // The conditions made ready for the rebuild, when the sources test with the catalogue's test.
+    std::unique_ptr<MediaFileConditionTest> conditionTest;
 };
 
 String MBPreviewController::foldedForSearch(const String& text)
@@ -140,25 +130,59 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
         return true;
     if (inFolded(item->url()))
         return true;
-    if (inExact(String(std::to_string(item->width).c_str())) || inExact(String(std::to_string(item->height).c_str()))
-        || inExact(item->creationDate.asString()) || inExact(item->modifDate.asString()))
+    if (gathering.searchFitsNumber
+        && (inExact(String(std::to_string(item->width).c_str())) || inExact(String(std::to_string(item->height).c_str()))))
         return true;
+    if (gathering.searchFitsDate && (inExact(item->creationDate.asString()) || inExact(item->modifDate.asString())))
+        return true;
+    auto valueHit = [&](long long key) {
+        auto [found, isNew] = gathering.valueHits.try_emplace(key, false);
+        if (isNew)
+            found->second = inFolded(MBMetadata::keyToString(key));
+        return found->second;
+    };
     for (auto& [fieldID, key] : item->userMetadata) {
-        if (inFolded(MBMetadata::keyToString(key)))
+        if (valueHit(key))
             return true;
     }
     MBMetadata* record = item->metadata();
     if (!record)
         return false;
     for (auto& [fieldID, key] : record->fields) {
-        if (inFolded(MBMetadata::keyToString(key)))
+        if (valueHit(key))
             return true;
     }
     for (int keyword : record->keywords) {
-        if (inFolded(MBThesaurus::keyToString(keyword)))
+        auto [found, isNew] = gathering.keywordHits.try_emplace(keyword, false);
+        if (isNew)
+            found->second = inFolded(MBThesaurus::keyToString(keyword));
+        if (found->second)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// Whether every unit of the text is one of `units`.
+bool madeOf(const String& text, const char* units)
+{
+    for (int index = 0; index < text.length(); ++index) {
+        uint16_t unit = text.unitAt(index);
+        if (unit > 0x7F || !std::strchr(units, int(unit)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void MBPreviewController::prepareQuickSearch(Gathering& gathering, const String& typed)
+{
+    gathering.search = foldedForSearch(typed);
+    // Numbers are written with digits and a sign, dates also with their separators.
+    gathering.searchFitsNumber = madeOf(gathering.search, "-0123456789");
+    gathering.searchFitsDate = madeOf(gathering.search, "-0123456789.: ");
 }
 
 void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, std::map<int, MediaBrowserFile*>& files,
@@ -199,8 +223,11 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
                 }
             }
         }
-        if (accepted && gathering.searchActive)
-            accepted = m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+        if (accepted && gathering.searchActive) {
+            accepted = gathering.conditionTest
+                ? gathering.conditionTest->test(*item)
+                : m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+        }
         if (!accepted)
             continue;
         if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
@@ -438,10 +465,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         for (int type = 0; type < mediaTypeCount; ++type)
             gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
         if (m_quickSearchField)
-            gathering.search = foldedForSearch(m_quickSearchField->stringValue(0));
+            prepareQuickSearch(gathering, m_quickSearchField->stringValue(0));
         released.scratch = new Dictionary;
         released.scratch->retain();
         gathering.scratch = released.scratch;
+        if (gathering.searchActive && m_sources->testsCatalogueConditions())
+            gathering.conditionTest = std::make_unique<MediaFileConditionTest>(gathering.conditions, gathering.scratch);
         WriteLockHold nextSelectionHold(m_nextSelectionLock);
         std::set<int> nextSelection;
         nextSelection.swap(m_nextSelectionURLIDs);
@@ -449,9 +478,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         if (catalogue) {
             std::set<int> rows = folderRows;
             gathering.preloading = gathering.searchActive || !gathering.search.isEmpty();
+            gathering.reached.reserve(m_lastReachedCount);
             gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+            m_lastReachedCount = gathering.reached.size();
             requireMissingMetadata(gathering);
             filterReached(gathering, catalogue);
+            gathering.conditionTest.reset();
         }
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);

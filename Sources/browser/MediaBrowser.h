@@ -143,6 +143,7 @@ public:
         void gradConditions(std::vector<MediaFileFindConditionBlock>& blocks) override;
         bool testAgainstConditionList(MediaBrowserFile* item, std::vector<MediaFileFindConditionBlock>& blocks,
             Dictionary* scratch) override;
+        bool testsCatalogueConditions() override { return true; }
         void displayListChanged() override;
         void gridSelectionChanged() override;
         void displayFile(MediaBrowserFile*) override;

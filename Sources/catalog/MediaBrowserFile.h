@@ -4,6 +4,7 @@
 #include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/SharedText.h"
 #include "core/String.h"
 
 #include <atomic>
@@ -130,8 +131,9 @@ public:
     UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
     Positions manualPositions;
-    String videoCodec;
-    String soundCodec;
+    // A few distinct names among all items: shared, one pointer each.
+    SharedText videoCodec;
+    SharedText soundCodec;
     double duration { 0.0 };
     double fps { 0.0 };
     int32_t width { 0 };

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserFile.h"
 
+#include "catalog/MediaFileConditionTest.h"
 #include "catalog/MediaFileFindConditionBlock.h"
 #include "catalog/MediaFileInfoText.h"
 #include "catalog/SearchFold.h"
@@ -10,6 +11,8 @@
 #include "metadata/MetadataFieldID.h"
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusEntry.h"
+
+#include <unordered_map>
 
 namespace orvel {
 
@@ -82,13 +85,6 @@ FieldValue dateValue(const Date& date)
     return value;
 }
 
-template <typename Values>
-FieldValue interned(const Values& values, int id)
-{
-    auto found = values.find(id);
-    return textValue(found != values.end() ? MBMetadata::keyToString(found->second) : String());
-}
-
 FieldValue builtInValue(MediaBrowserFile& item, int id)
 {
     switch (id) {
@@ -126,18 +122,6 @@ FieldValue builtInValue(MediaBrowserFile& item, int id)
         return integerValue(truncatedToInt64(item.fps));
     default:
         return textValue(String());
-    }
-}
-
-FieldValue valueOf(MediaBrowserFile& item, const MBMetadata& record, int id)
-{
-    switch (metadataGroupOf(id)) {
-    case MetadataGroup_User:
-        return interned(item.userMetadata, id);
-    case MetadataGroup_FileInfo:
-        return builtInValue(item, id);
-    default:
-        return interned(record.fields, id);
     }
 }
 
@@ -303,26 +287,92 @@ List* keywordEntries(const String& path, Dictionary* cache)
     return entries;
 }
 
-class ConditionListTest {
-public:
-    ConditionListTest(MediaBrowserFile& item, const MBMetadata& record, Dictionary* cache)
-        : m_item(item)
-        , m_record(record)
-        , m_cache(cache)
+// One condition and where its item's value comes from, with the results of the texts met so far.
+struct CompiledCondition {
+    enum Source { UserText, RecordText, TypeName, BuiltIn };
+
+    explicit CompiledCondition(const MediaFileFindConditionBlockField& field)
+        : field(field)
     {
+        switch (metadataGroupOf(field.MetadataID)) {
+        case MetadataGroup_User:
+            source = UserText;
+            break;
+        case MetadataGroup_FileInfo:
+            source = field.MetadataID == StaticMetadata_Type ? TypeName : BuiltIn;
+            break;
+        default:
+            source = RecordText;
+            break;
+        }
     }
 
-    bool test(const std::vector<MediaFileFindConditionBlock>& blocks)
+    // The result for a value known by its key (an interned text, 0 for none, or the media
+    // type), computed the first time the key is met.
+    template<typename Value>
+    bool resultFor(long long key, Value&& value)
+    {
+        auto [found, isNew] = results.try_emplace(key, false);
+        if (isNew)
+            found->second = testCondition(field, value());
+        return found->second;
+    }
+
+    const MediaFileFindConditionBlockField& field;
+    Source source { BuiltIn };
+    std::unordered_map<long long, bool> results;
+    // The thesaurus entries of a keyword condition, resolved when first reached and held by
+    // `keywordList`.
+    List* keywordList { nullptr };
+    std::vector<const MBThesaurusEntry*> keywordEntries;
+};
+
+template <typename Values>
+long long internedKey(const Values& values, int id)
+{
+    auto found = values.find(id);
+    return found != values.end() ? found->second : 0;
+}
+
+} // namespace
+
+struct MediaFileConditionTest::Compiled {
+    struct Block {
+        const MediaFileFindConditionBlock& block;
+        std::vector<CompiledCondition> conditions;
+    };
+
+    Compiled(const std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* cache)
+        : cache(cache)
+    {
+        this->blocks.reserve(blocks.size());
+        for (const MediaFileFindConditionBlock& block : blocks) {
+            Block& compiled = this->blocks.emplace_back(Block { block, { } });
+            compiled.conditions.reserve(block.Conditions.size());
+            for (const MediaFileFindConditionBlockField& field : block.Conditions)
+                compiled.conditions.emplace_back(field);
+        }
+    }
+
+    ~Compiled()
+    {
+        for (Block& block : blocks)
+            for (CompiledCondition& condition : block.conditions)
+                if (condition.keywordList)
+                    condition.keywordList->release();
+    }
+
+    bool test(MediaBrowserFile& item, const MBMetadata& record)
     {
         bool result = true;
         size_t index = 0;
         while (index < blocks.size()) {
-            const MediaFileFindConditionBlock& block = blocks[index];
+            const MediaFileFindConditionBlock& block = blocks[index].block;
             if (block.Conditions.empty()) {
                 ++index;
                 continue;
             }
-            bool held = testBlock(block);
+            bool held = testBlock(blocks[index], item, record);
             if (held != block.Extend) {
                 // true AND ..., false OR ...: the rest decides.
                 result = held;
@@ -330,40 +380,40 @@ public:
                 continue;
             }
             // false AND ..., true OR ...: decided up to the next block joined the other way.
-            index = skipDecided(blocks, index + 1, block.Extend);
+            index = skipDecided(index + 1, block.Extend);
             if (index >= blocks.size())
                 return held;
         }
         return result;
     }
 
-private:
     // Passes the blocks joined by `join` to a decided result, then the first block joined the
     // other way; a block reached without conditions continues the skip.
-    static size_t skipDecided(const std::vector<MediaFileFindConditionBlock>& blocks, size_t index, bool join)
+    size_t skipDecided(size_t index, bool join) const
     {
         while (true) {
-            while (index < blocks.size() && blocks[index].Extend == join)
+            while (index < blocks.size() && blocks[index].block.Extend == join)
                 ++index;
             if (index >= blocks.size())
                 return index;
             ++index;
-            if (index >= blocks.size() || !blocks[index].Conditions.empty())
+            if (index >= blocks.size() || !blocks[index].block.Conditions.empty())
                 return index;
         }
     }
 
-    bool testBlock(const MediaFileFindConditionBlock& block)
+    bool testBlock(Block& compiled, MediaBrowserFile& item, const MBMetadata& record)
     {
+        const MediaFileFindConditionBlock& block = compiled.block;
         bool anyTrue = false;
         bool allTrue = true;
-        for (const MediaFileFindConditionBlockField& condition : block.Conditions) {
-            if (condition.Condition == KeywordsAreIn) {
+        for (CompiledCondition& condition : compiled.conditions) {
+            if (condition.field.Condition == KeywordsAreIn) {
                 // Always evaluated: an empty entry list neither satisfies nor fails the block.
-                testKeywords(condition.Value, block.Flags, anyTrue, allTrue);
+                testKeywords(condition, record, block.Flags, anyTrue, allTrue);
                 continue;
             }
-            bool held = testCondition(condition, valueOf(m_item, m_record, condition.MetadataID));
+            bool held = testField(condition, item, record);
             if (held)
                 anyTrue = true;
             else
@@ -374,32 +424,63 @@ private:
         return block.AnyField ? anyTrue : allTrue;
     }
 
-    void testKeywords(const String& path, int mode, bool& anyTrue, bool& allTrue)
+    static bool testField(CompiledCondition& condition, MediaBrowserFile& item, const MBMetadata& record)
     {
-        List* entries = keywordEntries(path, m_cache);
-        for (int index = 0; index < entries->length(); ++index) {
-            auto* entry = static_cast<MBThesaurusEntry*>(entries->objectAtPosNoRetain(index));
-            if (entry->testKeywordList(m_record.keywords, true, mode))
+        int id = condition.field.MetadataID;
+        switch (condition.source) {
+        case CompiledCondition::UserText:
+        case CompiledCondition::RecordText: {
+            long long key = condition.source == CompiledCondition::UserText ? internedKey(item.userMetadata, id)
+                                                                             : internedKey(record.fields, id);
+            return condition.resultFor(key, [key] { return textValue(key ? MBMetadata::keyToString(key) : String()); });
+        }
+        case CompiledCondition::TypeName: {
+            int type = item.mediaType;
+            return condition.resultFor(type, [type] { return textValue(mediaTypeName(type)); });
+        }
+        default:
+            return testCondition(condition.field, builtInValue(item, id));
+        }
+    }
+
+    void testKeywords(CompiledCondition& condition, const MBMetadata& record, int mode, bool& anyTrue, bool& allTrue)
+    {
+        if (!condition.keywordList) {
+            condition.keywordList = keywordEntries(condition.field.Value, cache);
+            for (int index = 0; index < condition.keywordList->length(); ++index)
+                condition.keywordEntries.push_back(
+                    static_cast<const MBThesaurusEntry*>(condition.keywordList->objectAtPosNoRetain(index)));
+        }
+        for (const MBThesaurusEntry* entry : condition.keywordEntries) {
+            if (entry->testKeywordList(record.keywords, true, mode))
                 anyTrue = true;
             else
                 allTrue = false;
         }
-        entries->release();
     }
 
-    MediaBrowserFile& m_item;
-    const MBMetadata& m_record;
-    Dictionary* m_cache;
+    std::vector<Block> blocks;
+    Dictionary* cache;
 };
 
-} // namespace
+MediaFileConditionTest::MediaFileConditionTest(const std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* keywordCache)
+    : m_compiled(std::make_unique<Compiled>(blocks, keywordCache))
+{
+}
+
+MediaFileConditionTest::~MediaFileConditionTest() = default;
+
+bool MediaFileConditionTest::test(MediaBrowserFile& item)
+{
+    MBMetadata* record = item.getFileMetadata();
+    if (!record)
+        return false;
+    return m_compiled->test(item, *record);
+}
 
 bool MediaBrowserFile::testAgainstConditionList(std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* keywordCache)
 {
-    MBMetadata* record = getFileMetadata();
-    if (!record)
-        return false;
-    return ConditionListTest(*this, *record, keywordCache).test(blocks);
+    return MediaFileConditionTest(blocks, keywordCache).test(*this);
 }
 
 } // namespace orvel

@@ -88,6 +88,20 @@ bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int 
     return context.poolText(pool, index, text);
 }
 
+bool readCodec(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, SharedText& codec)
+{
+    if (!inline_ && context.version > lastVersionWithPathIDs) {
+        int index = -1;
+        stream >> index;
+        return !stream.hasFailed() && context.codecText(index, codec);
+    }
+    String text;
+    if (!readText(stream, context, CodecPool, inline_, text))
+        return false;
+    codec = text;
+    return true;
+}
+
 // A value text's interned key; pooled texts are interned once per file.
 bool readValueKey(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, long long& key)
 {
@@ -163,11 +177,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
 
     const bool inlineCodecs = version <= lastVersionWithCodecTexts;
     stream >> mediaType;
-    if (!readText(stream, context, CodecPool, inlineCodecs, videoCodec)
-        || !readText(stream, context, CodecPool, inlineCodecs, soundCodec))
+    if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
         return false;
-    videoCodec.compact();
-    soundCodec.compact();
     double reserved = 0.0;
     long long size = 0;
     stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;

@@ -49,13 +49,11 @@ public:
     // Appends, retained, the items of the own content of the group and then of its subtree,
     // depth first, in URL-id order within each group.
     virtual void addFilesToList(List* list);
-    // A smart group whose rebuild flag is set computes its content again from its conditions
-    // and passes the request on to its subgroups; nothing otherwise. The caller holds the data
+    // A smart group whose rebuild flag is set computes its content again: every item of its
+    // super group and of the groups below it (its own content aside) that satisfies its
+    // conditions. It passes the request on to its subgroups; nothing otherwise. The caller holds the data
     // lock for writing.
     virtual void rebuildSmartFolder();
-    // Adds to this smart group every item of `source` and of the groups below it that satisfies
-    // its conditions.
-    void rebuildSmartFolder(MediaBrowserGroup* source);
     // Makes a disk-folder group's content agree with its folder; nothing for other types.
     virtual void rebuildDiskFolder();
     // Removes every item and subgroup of a disk-folder group, keeping its folder.

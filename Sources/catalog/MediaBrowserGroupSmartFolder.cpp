@@ -1,61 +1,145 @@
 #include "catalog/MediaBrowserGroup.h"
 
+#include "catalog/MarkedURLIDs.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "catalog/MediaFileConditionTest.h"
 #include "core/Dictionary.h"
 #include "core/RWLockGuards.h"
 #include "thesaurus/MBThesaurus.h"
 
+#include <algorithm>
+
 namespace orvel {
+
+namespace {
+
+// One rebuild of a smart group: its conditions made ready once, every item met tested once.
+class SmartFolderPass {
+public:
+    SmartFolderPass(MediaBrowserGroup& group, MediaBrowserLibrary& catalogue, Dictionary* keywordCache)
+        : m_group(group)
+        , m_catalogue(catalogue)
+        , m_test(group.conditions, keywordCache)
+    {
+        m_previous.swap(group.content);
+    }
+
+    // Adds the items of `source` and of the groups below it that satisfy the conditions.
+    void collect(MediaBrowserGroup& source)
+    {
+        // The group's own content, met as one of its super group's subgroups, satisfies its
+        // conditions and is held already.
+        if (&source != &m_group) {
+            std::map<int, MediaBrowserFile*>& files = source.files();
+            bool catalogueItems = &files == &m_catalogue.items();
+            for (auto& [key, item] : files)
+                consider(key, item, catalogueItems);
+        }
+        for (MediaBrowserGroup* subgroup : source.subgroups)
+            collect(*subgroup);
+    }
+
+    // The new content in place of the previous one, which gives up what it no longer holds.
+    void finish()
+    {
+        std::map<int, MediaBrowserFile*>& content = m_group.content;
+        if (m_kept == m_previous.size() && m_found.size() == m_kept) {
+            // The same items as before: the previous map stands as it is.
+            content.swap(m_previous);
+            return;
+        }
+        std::sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) { return a.urlID < b.urlID; });
+        for (const Found& found : m_found) {
+            if (found.kept)
+                m_previous.erase(found.urlID);
+            content.emplace_hint(content.end(), found.urlID, found.item);
+        }
+        for (auto& [urlID, item] : m_previous) {
+            m_catalogue.unsubscribeFile(item);
+            item->release();
+        }
+    }
+
+private:
+    struct Found {
+        int urlID;
+        MediaBrowserFile* item;
+        bool kept;
+    };
+
+    void consider(int key, MediaBrowserFile* item, bool catalogueItem)
+    {
+        // An item met before under its own id is decided: held, or failed by this very object.
+        if (key >= 0 && size_t(key) < m_tested.size() && m_tested[size_t(key)] == item)
+            return;
+        int urlID = item->urlID();
+        if (m_held.isMarked(urlID))
+            return;
+        if (urlID >= 0) {
+            if (size_t(urlID) >= m_tested.size())
+                m_tested.resize(std::max(size_t(urlID) + 1, m_tested.size() * 2), nullptr);
+            m_tested[size_t(urlID)] = item;
+        }
+        if (!m_test.test(*item))
+            return;
+        // The catalogue's own item, held before: it keeps its subscription and reference.
+        if (catalogueItem && key == urlID) {
+            auto previous = m_previous.find(urlID);
+            if (previous != m_previous.end() && previous->second == item) {
+                m_held.mark(urlID);
+                m_found.push_back({ urlID, item, true });
+                ++m_kept;
+                return;
+            }
+        }
+        MediaBrowserFile* owned = m_catalogue.subscribeFile(item, false);
+        owned->retain();
+        int ownedID = owned->urlID();
+        if (!m_held.mark(ownedID)) {
+            m_catalogue.unsubscribeFile(owned);
+            owned->release();
+            return;
+        }
+        m_found.push_back({ ownedID, owned, false });
+    }
+
+    MediaBrowserGroup& m_group;
+    MediaBrowserLibrary& m_catalogue;
+    MediaFileConditionTest m_test;
+    std::map<int, MediaBrowserFile*> m_previous;
+    MarkedURLIDs m_held;
+    // The object last tested under each URL id.
+    std::vector<MediaBrowserFile*> m_tested;
+    std::vector<Found> m_found;
+    size_t m_kept { 0 };
+};
+
+} // namespace
 
 void MediaBrowserGroup::rebuildSmartFolder()
 {
     if (type != SMARTGROUP || !smartRebuild)
         return;
     smartRebuild = false;
-    for (auto& [urlID, item] : content) {
-        if (m_catalogue)
-            m_catalogue->unsubscribeFile(item);
-        item->release();
-    }
-    content.clear();
-    if (m_superGroup)
-        rebuildSmartFolder(m_superGroup);
-    for (MediaBrowserGroup* subgroup : subgroups)
-        subgroup->rebuildSmartFolder();
-}
-
-void MediaBrowserGroup::rebuildSmartFolder(MediaBrowserGroup* source)
-{
-    if (!m_catalogue)
-        return;
-    // The group's own content, met as one of its super group's subgroups, satisfies its
-    // conditions and is held already.
-    if (source != this) {
+    if (m_catalogue) {
         auto* keywordCache = new Dictionary;
         keywordCache->retain();
-        MBThesaurus* thesaurus = MBThesaurus::defaultThesaurus();
         {
-            ReadLockHold hold(thesaurus->treeLock);
-            for (auto& [urlID, item] : source->files()) {
-                int id = item->urlID();
-                // The source is walked in id order: an id above every one held is not held.
-                bool held = !content.empty() && content.rbegin()->first >= id && content.count(id);
-                if (held || !item->testAgainstConditionList(conditions, keywordCache))
-                    continue;
-                MediaBrowserFile* owned = m_catalogue->subscribeFile(item, false);
-                owned->retain();
-                int ownedID = owned->urlID();
-                if (content.empty() || content.rbegin()->first < ownedID)
-                    content.emplace_hint(content.end(), ownedID, owned);
-                else
-                    content[ownedID] = owned;
-            }
+            SmartFolderPass pass(*this, *m_catalogue, keywordCache);
+            ReadLockHold hold(MBThesaurus::defaultThesaurus()->treeLock);
+            if (m_superGroup)
+                pass.collect(*m_superGroup);
+            pass.finish();
         }
         keywordCache->release();
+    } else {
+        for (auto& [urlID, item] : content)
+            item->release();
+        content.clear();
     }
-    for (MediaBrowserGroup* subgroup : source->subgroups)
-        rebuildSmartFolder(subgroup);
+    for (MediaBrowserGroup* subgroup : subgroups)
+        subgroup->rebuildSmartFolder();
 }
 
 } // namespace orvel

@@ -45,6 +45,7 @@ public:
     {
         return item->testAgainstConditionList(blocks, scratch);
     }
+    bool testsCatalogueConditions() override { return true; }
     MBPreviewController* previewController() override { return grid; }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
@@ -103,6 +104,48 @@ double percentile95(const std::vector<double>& values)
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
 }
 
+// The catalogue of `count` images in the grid, with the grid's quick search field and sort
+// button, as the browser holds them.
+struct GridOfCatalogue {
+    explicit GridOfCatalogue(int count)
+        : catalogue((loadThesaurus(), catalogueOf(count)))
+        , grid(&browser)
+    {
+        browser.level = catalogue->rootGroup();
+        quickSearch->retain();
+        orientation->retain();
+        grid.setQuickSearchField(quickSearch);
+        grid.setSortOrientationButton(orientation);
+    }
+    ~GridOfCatalogue()
+    {
+        grid.setQuickSearchField(nullptr);
+        grid.setSortOrientationButton(nullptr);
+        quickSearch->release();
+        orientation->release();
+        MediaBrowserLibrary::setCurrentLibrary(nullptr);
+        catalogue->terminate();
+        catalogue->release();
+    }
+    GridOfCatalogue(const GridOfCatalogue&) = delete;
+    GridOfCatalogue& operator=(const GridOfCatalogue&) = delete;
+
+    // The p95 of the keystrokes and how many items the last one left shown.
+    void report(benchmark::State& state, const std::vector<double>& times)
+    {
+        state.counters["p95_ms"] = percentile95(times);
+        grid.lock();
+        state.counters["shown"] = double(grid.displayFiles().size());
+        grid.unlock();
+    }
+
+    MediaBrowserLibrary* catalogue;
+    Browser browser;
+    MBPreviewController grid;
+    TextField* quickSearch { new TextField };
+    Button* orientation { new Button };
+};
+
 // One keystroke: the pane rebuilds its condition list and the grid filters the group by it.
 // Arguments: items, text conditions (1 to 5), and 1 for a keyword condition in hierarchy mode.
 void searchKeystroke(benchmark::State& state)
@@ -110,24 +153,14 @@ void searchKeystroke(benchmark::State& state)
     const int count = int(state.range(0));
     const int textConditions = int(state.range(1));
     const bool keyword = state.range(2) != 0;
-    loadThesaurus();
-    MediaBrowserLibrary* catalogue = catalogueOf(count);
-    Browser browser;
-    browser.level = catalogue->rootGroup();
-    MBPreviewController grid(&browser);
-    auto* quickSearch = new TextField;
-    quickSearch->retain();
-    auto* orientation = new Button;
-    orientation->retain();
-    grid.setQuickSearchField(quickSearch);
-    grid.setSortOrientationButton(orientation);
-    browser.grid = &grid;
+    GridOfCatalogue bench(count);
+    bench.browser.grid = &bench.grid;
     auto* zone = new View;
     zone->retain();
     zone->setFrame({ 0, 0, 400, 700 });
     // The pane reports to the grid while it is built, before the browser knows it.
-    auto* pane = new MBSearchController(zone, &browser);
-    browser.pane = pane;
+    auto* pane = new MBSearchController(zone, &bench.browser);
+    bench.browser.pane = pane;
     const int fields[] = { StaticMetadata_Name, StaticMetadata_IPTCHeadline, StaticMetadata_IPTCCaptionAbstract,
         StaticMetadata_FilePath, StaticMetadata_Type };
     const char* typed[] = { "a", "o", "e", "photos", "image" };
@@ -153,21 +186,30 @@ void searchKeystroke(benchmark::State& state)
         typing->setStringValue(text, 0, true);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["p95_ms"] = percentile95(times);
-    grid.lock();
-    state.counters["shown"] = double(grid.displayFiles().size());
-    grid.unlock();
-    browser.pane = nullptr;
+    bench.report(state, times);
+    bench.browser.pane = nullptr;
     delete pane;
     zone->release();
-    grid.setQuickSearchField(nullptr);
-    grid.setSortOrientationButton(nullptr);
-    quickSearch->release();
-    orientation->release();
-    MediaBrowserLibrary::setCurrentLibrary(nullptr);
-    catalogue->terminate();
-    catalogue->release();
 }
+
+// One keystroke in the grid's quick search, which looks for the text in every item's name, path,
+// codecs, type, sizes, dates, metadata values and keywords. Argument: items.
+void quickSearchKeystroke(benchmark::State& state)
+{
+    GridOfCatalogue bench(int(state.range(0)));
+    std::vector<double> times;
+    bool longer = false;
+    for (auto _ : state) {
+        bench.quickSearch->setStringValue(String(longer ? "storm" : "stor"), 0, false);
+        longer = !longer;
+        auto start = std::chrono::steady_clock::now();
+        bench.grid.calibrate(false, false);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    bench.report(state, times);
+}
+BENCHMARK(quickSearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(searchKeystroke)
     ->ArgsProduct({ { 10000, 100000 }, { 1, 3, 5 }, { 0 } })
     ->ArgsProduct({ { 10000, 100000 }, { 1 }, { 1 } })

@@ -327,6 +327,9 @@ void catalogueAgainstSQLite(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const int runs = count > 200'000 ? 1 : 3;
+    // The queries are short and memory-bound, so the load of a shared machine moves them most:
+    // more runs steady their medians.
+    const int queryRuns = count > 200'000 ? 3 : 15;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("catalogue-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string ourFile = (folder / "Bench.tyd").string();
@@ -349,8 +352,8 @@ void catalogueAgainstSQLite(benchmark::State& state)
         // The first pass makes each item's empty metadata record, as the store would give it.
         size_t ourNamed = rebuilt(byName);
         size_t ourRated = rebuilt(byRate);
-        named.ours = medianTime(runs, [&] { rebuilt(byName); });
-        numeric.ours = medianTime(runs, [&] { rebuilt(byRate); });
+        named.ours = medianTime(queryRuns, [&] { rebuilt(byName); });
+        numeric.ours = medianTime(queryRuns, [&] { rebuilt(byRate); });
 
         save.ours = medianTime(runs, [&] {
             if (!catalogue->saveDirect(String(ourFile.c_str())))
@@ -375,8 +378,8 @@ void catalogueAgainstSQLite(benchmark::State& state)
         size_t sqliteRows = 0, sqliteNamed = 0, sqliteRated = 0;
         save.sqlite = medianTime(runs, [&] { sqliteSave(sqliteFile, rows); });
         load.sqlite = medianTime(runs, [&] { sqliteRows = sqliteLoad(sqliteFile); });
-        named.sqlite = medianTime(runs, [&] { sqliteNamed = sqliteSelect(sqliteFile, like.c_str()); });
-        numeric.sqlite = medianTime(runs, [&] { sqliteRated = sqliteSelect(sqliteFile, where.c_str()); });
+        named.sqlite = medianTime(queryRuns, [&] { sqliteNamed = sqliteSelect(sqliteFile, like.c_str()); });
+        numeric.sqlite = medianTime(queryRuns, [&] { sqliteRated = sqliteSelect(sqliteFile, where.c_str()); });
 
         if (loadedItems != size_t(count) || sqliteRows != size_t(count) || ourNamed != sqliteNamed
             || ourRated != sqliteRated || ourNamed == 0 || ourRated == 0)

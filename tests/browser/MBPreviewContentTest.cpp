@@ -6,6 +6,7 @@
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "thesaurus/MBThesaurus.h"
 #include "core/UndoManager.h"
 #include "platform/linux/Event.h"
 #include "render/Canvas.h"
@@ -181,6 +182,9 @@ TEST_F(GridContentTest, GatheringFilteringAndSorting)
         { "quick search on a type name", {}, "mov", SortByName, false, false, "clip", "1 Clip / 1 Rejected  (1 Movie)" },
         { "quick search on a codec, any case", {}, "PNG", SortByName, false, false, "\xC3\x89lan", "" },
         { "quick search on a pixel size", {}, "1024", SortByName, false, false, "a", "" },
+        { "a pixel size and a letter", {}, "1024x", SortByName, false, false, "", "" },
+        { "quick search on a date, separators included", {}, "0.0 0:", SortByName, false, false,
+            "a b clip song \xC3\x89lan", "" },
         { "a small accent does not find its capital", {}, "\xC3\xA9lan", SortByName, false, false, "", "0 Clips / 1 Rejected  ()" },
         { "quick search finding nothing", {}, "zzz", SortByName, false, false, "", "0 Clips / 1 Rejected  ()" },
     };
@@ -196,6 +200,34 @@ TEST_F(GridContentTest, GatheringFilteringAndSorting)
         if (!c.status.empty()) {
             EXPECT_EQ(sources.status, c.status);
         }
+    }
+}
+
+// The quick search answers for each interned value and keyword once per rebuild: items that
+// share one, and items whose values differ, must each still be found by their own.
+TEST_F(GridContentTest, QuickSearchFindsSharedAndOwnMetadataValues)
+{
+    long long harbour = MBMetadata::stringToKey(String("Harbour"));
+    item("/m/a.jpg")->userMetadata[1] = harbour;
+    item("/m/clip.mov")->userMetadata[1] = harbour;
+    auto* record = new MBMetadata;
+    record->fields[0x02000005] = MBMetadata::stringToKey(String("harbour walk"));
+    record->keywords.insert(MBThesaurus::stringToKey(String("Boats")));
+    item("/m/song.mp3")->setMetadata(record);
+    record->release();
+    auto* other = new MBMetadata;
+    other->keywords.insert(MBThesaurus::stringToKey(String("Boats")));
+    item("/m/b.pdf")->setMetadata(other);
+    other->release();
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = { { "harb", "a clip song" }, { "walk", "song" }, { "boat", "b song" }, { "ships", "" } };
+    grid.setSortMode(SortByName);
+    for (const auto& c : cases) {
+        search->setStringValue(String(c.typed), 0, false);
+        grid.calibrate(false, false);
+        EXPECT_EQ(shown(), c.shown) << c.typed;
     }
 }
 

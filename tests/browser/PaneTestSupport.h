@@ -53,6 +53,7 @@ public:
     {
         return item->testAgainstConditionList(blocks, scratch);
     }
+    bool testsCatalogueConditions() override { return true; }
 
     MBSearchController* search { nullptr };
 };

@@ -513,3 +513,53 @@ TEST_F(SearchTest, ASmartGroupFollowsChangedItemsArrivedPreviewsAndMetadata)
     EXPECT_EQ(namesIn(lyon), (std::set<std::string> { "img_0042" }));
     expectCatalogueInvariants(catalogue);
 }
+
+// A smart group tests its items with one prepared list, which answers for a text once per distinct
+// value: items that share a value, lack it or differ only in case and accents must still each
+// get their own answer, the one the item alone would get.
+TEST_F(SearchTest, ASmartGroupAnswersForSharedValuesAsEachItemAlone)
+{
+    cafe->userMetadata[personField] = MBMetadata::stringToKey(String("anna"));
+    attachRecord(cafe, { { StaticMetadata_IPTCCity, "Kraków" } }, { "Boats", "London" });
+    attachRecord(clip, { { StaticMetadata_IPTCCity, "Paris" } }, { "Ships" });
+    const ConditionCase cases[] = {
+        { "user text shared across case", personField, IsEqualTo, "ANNA", { "img_0042", "café" } },
+        { "user text lacking", personField, IsEmpty, "", { "CLIP É" } },
+        { "user text not contained", personField, DoesNotContain, "NN", { "CLIP É" } },
+        { "record text shared", StaticMetadata_IPTCCity, BeginsWith, "PAR", { "img_0042", "CLIP É" } },
+        { "record text, accent folded", StaticMetadata_IPTCCity, IsEqualTo, "KRAKOW", { "café" } },
+        { "record text ends, accent folded", StaticMetadata_IPTCCity, EndsWith, "KOW", { "café" } },
+        { "record text as a number", StaticMetadata_IPTCCity, IsSmallerThan, "1", everyItem },
+        { "record text as a date", StaticMetadata_IPTCCity, After, "2008", noItem },
+        { "type shared", StaticMetadata_Type, Contains, "AG", { "img_0042", "café" } },
+        { "type not shared", StaticMetadata_Type, BeginsWith, "MOV", { "CLIP É" } },
+    };
+    for (const ConditionCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::vector<MediaFileFindConditionBlock> blocks { blockOf({ conditionOf(test.field, test.condition, test.value) }) };
+        MediaBrowserGroup* group = smartGroup(catalogue->rootGroup(), test.what, blocks);
+        group->rebuildSmartFolder();
+        EXPECT_EQ(namesIn(group), test.expected);
+        EXPECT_EQ(matching(blocks), test.expected);
+    }
+    expectCatalogueInvariants(catalogue);
+}
+
+TEST_F(SearchTest, ARebuildKeepsDropsAndAddsItemsInOnePass)
+{
+    clip->width = 1920;
+    MediaBrowserGroup* wide = smartGroup(catalogue->rootGroup(), "Wide", { blockOf({ conditionOf(StaticMetadata_Width,
+        IsBiggerThan, "1000") }) });
+    wide->rebuildSmartFolder();
+    ASSERT_EQ(namesIn(wide), (std::set<std::string> { "café", "CLIP É" }));
+    MediaBrowserFile* kept = wide->content.at(clip->urlID());
+
+    photo->width = 2000;
+    cafe->width = 900;
+    wide->smartRebuild = true;
+    wide->rebuildSmartFolder();
+    EXPECT_EQ(namesIn(wide), (std::set<std::string> { "img_0042", "CLIP É" }));
+    EXPECT_EQ(wide->content.at(clip->urlID()), kept);
+    EXPECT_EQ(cafe->nGroup, 1);
+    expectCatalogueInvariants(catalogue);
+}
