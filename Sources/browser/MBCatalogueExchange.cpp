@@ -246,15 +246,14 @@ bool MBCatalogueExchange::exportMetadataTo(MediaBrowserLibrary* catalogue, const
         std::string line = item->url().asCString();
         for (int id : ids) {
             line += "\t";
-            const std::map<int, long long>* values = nullptr;
+            auto add = [&](const auto& values) {
+                if (auto value = values.find(id); value != values.end())
+                    line += withoutLineBreaks(MBMetadata::keyToString(value->second)).asCString();
+            };
             if (metadataGroupOf(id) == MetadataGroup_User)
-                values = &item->userMetadata;
+                add(item->userMetadata);
             else if (MBMetadata* record = item->getFileMetadata())
-                values = &record->fields;
-            if (!values)
-                continue;
-            if (auto value = values->find(id); value != values->end())
-                line += withoutLineBreaks(MBMetadata::keyToString(value->second)).asCString();
+                add(record->fields);
         }
         table += line + "\r";
     }

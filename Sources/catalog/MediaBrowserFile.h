@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Date.h"
+#include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/SharedText.h"
 #include "core/String.h"
 
 #include <atomic>
@@ -122,12 +124,16 @@ private:
     String m_sortName;
 
 public:
+    // Few entries on each of many items: flat maps, not trees.
+    using UserValues = FlatMap<int, long long>;
+    using Positions = FlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
-    std::map<int, long long> userMetadata;
+    UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
-    std::map<int, int> manualPositions;
-    String videoCodec;
-    String soundCodec;
+    Positions manualPositions;
+    // A few distinct names among all items: shared, one pointer each.
+    SharedText videoCodec;
+    SharedText soundCodec;
     double duration { 0.0 };
     double fps { 0.0 };
     int32_t width { 0 };

@@ -327,7 +327,8 @@ struct CompiledCondition {
     std::vector<const MBThesaurusEntry*> keywordEntries;
 };
 
-long long internedKey(const std::map<int, long long>& values, int id)
+template<typename Values>
+long long internedKey(const Values& values, int id)
 {
     auto found = values.find(id);
     return found != values.end() ? found->second : 0;
@@ -429,7 +430,8 @@ struct MediaFileConditionTest::Compiled {
         switch (condition.source) {
         case CompiledCondition::UserText:
         case CompiledCondition::RecordText: {
-            long long key = internedKey(condition.source == CompiledCondition::UserText ? item.userMetadata : record.fields, id);
+            long long key = condition.source == CompiledCondition::UserText ? internedKey(item.userMetadata, id)
+                                                                            : internedKey(record.fields, id);
             return condition.resultFor(key, [key] { return textValue(key ? MBMetadata::keyToString(key) : String()); });
         }
         case CompiledCondition::TypeName: {

@@ -32,7 +32,8 @@ void setInteger(Dictionary* dictionary, const char* key, long long value) { dict
 
 void setText(Dictionary* dictionary, const char* key, const String& value) { dictionary->setObject(key, new String(value)); }
 
-Dictionary* fieldTexts(const std::map<int, long long>& fields)
+template <typename Fields>
+Dictionary* fieldTexts(const Fields& fields)
 {
     auto* texts = new Dictionary;
     for (auto& [fieldID, key] : fields)
@@ -99,8 +100,10 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
         mediaType = codeOfName(mediaTypeNames, value, MediaTypeNotImported);
     if (textUnder(dictionary, "URL", value))
         setURL(value, true);
-    textUnder(dictionary, "videoCodec", videoCodec);
-    textUnder(dictionary, "soundCodec", soundCodec);
+    if (textUnder(dictionary, "videoCodec", value))
+        videoCodec = value;
+    if (textUnder(dictionary, "soundCodec", value))
+        soundCodec = value;
     duration = dictionary->objectAsDouble("duration", 0.0);
     fps = dictionary->objectAsDouble("fps", 0.0);
     width = int32_t(dictionary->objectAsLongInt("width", 0));

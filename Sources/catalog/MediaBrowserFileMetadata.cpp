@@ -98,7 +98,7 @@ void MediaBrowserFile::convertMetadataToLibraryUsingDescriptor(MediaBrowserLibra
 {
     if (!m_metadataSourceDescriptor)
         return;
-    std::map<int, long long> converted;
+    UserValues converted;
     for (auto& [id, valueKey] : userMetadata) {
         Object* named = m_metadataSourceDescriptor->object(decimal(id));
         if (!named)

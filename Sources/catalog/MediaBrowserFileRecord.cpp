@@ -2,6 +2,7 @@
 
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Stream.h"
+#include "core/StreamRecordWriter.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -42,17 +43,17 @@ int lastSeparatorBeforeEnd(const String& url)
 
 // Splits at the last "/" that is not the final character. An item of the root folder keeps "/"
 // as its folder and a URL without such a "/" an empty one, so that joining gives the URL back.
-void splitURL(const String& url, String& name, String& folder)
+// Both parts are the URL's own units: the pools copy only the texts they have not met.
+void splitURL(const String& url, UnitSpan& name, UnitSpan& folder)
 {
     int separator = lastSeparatorBeforeEnd(url);
-    // At their own length: new ones become keys of the catalogue file's pools.
-    name = String::exact(url.units() + separator + 1, url.length() - separator - 1);
+    name = { url.units() + separator + 1, url.length() - separator - 1 };
     if (separator < 0)
-        folder = String();
+        folder = { };
     else if (separator == 0)
-        folder = String("/");
+        folder = { url.units(), 1 };
     else
-        folder = String::exact(url.units(), separator);
+        folder = { url.units(), separator };
 }
 
 // The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
@@ -87,6 +88,15 @@ bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int 
     return context.poolText(pool, index, text);
 }
 
+bool readCodec(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, SharedText& codec)
+{
+    String text;
+    if (!readText(stream, context, CodecPool, inline_, text))
+        return false;
+    codec = text;
+    return true;
+}
+
 // A value text's interned key; pooled texts are interned once per file.
 bool readValueKey(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, long long& key)
 {
@@ -112,23 +122,27 @@ void discard(Object* object)
 
 void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
-    String name;
-    String folder;
+    UnitSpan name;
+    UnitSpan folder;
     splitURL(m_url, name, folder);
-    stream << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
-    stream << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
-    stream << duration << fps << width << height << 0.0 << creationDate << modifDate;
-    stream << static_cast<long long>(fileSize) << rate << orientation;
-    MediaServer* server = MediaServer::server();
-    stream << int(alternativeImages.size());
-    for (int urlID : alternativeImages)
-        stream << server->IDtoUrl(urlID);
-    stream << int(userMetadata.size());
+    StreamRecordWriter record(stream);
+    record << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
+    record << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
+    record << duration << fps << width << height << 0.0 << creationDate << modifDate;
+    record << static_cast<long long>(fileSize) << rate << orientation;
+    record << int(alternativeImages.size());
+    if (!alternativeImages.empty()) {
+        record.flush();
+        MediaServer* server = MediaServer::server();
+        for (int urlID : alternativeImages)
+            stream << server->IDtoUrl(urlID);
+    }
+    record << int(userMetadata.size());
     for (auto& [fieldID, key] : userMetadata)
-        stream << fieldID << context.valuePoolIndex(key);
-    stream << int(manualPositions.size());
+        record << fieldID << context.valuePoolIndex(key);
+    record << int(manualPositions.size());
     for (auto& [sorterID, position] : manualPositions)
-        stream << sorterID << position;
+        record << sorterID << position;
 }
 
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
@@ -158,11 +172,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
 
     const bool inlineCodecs = version <= lastVersionWithCodecTexts;
     stream >> mediaType;
-    if (!readText(stream, context, CodecPool, inlineCodecs, videoCodec)
-        || !readText(stream, context, CodecPool, inlineCodecs, soundCodec))
+    if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
         return false;
-    videoCodec.compact();
-    soundCodec.compact();
     double reserved = 0.0;
     long long size = 0;
     stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;

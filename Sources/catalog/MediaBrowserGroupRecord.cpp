@@ -4,10 +4,12 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Stream.h"
+#include "core/StreamRecordWriter.h"
 #include "media/MediaServer.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace orvel {
 
@@ -35,23 +37,30 @@ void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContex
         // The items set aside at loading follow the content, so that a save keeps them.
         std::vector<int> setAside;
         for (MediaBrowserFile* item : ignoredFiles) {
-            auto indexed = context.itemIndexes.find(item);
-            if (indexed != context.itemIndexes.end())
-                setAside.push_back(indexed->second);
+            int index = context.itemIndexes.find(item);
+            if (index >= 0)
+                setAside.push_back(index);
         }
         std::sort(setAside.begin(), setAside.end());
-        stream << int(content.size() + setAside.size());
-        for (auto& [urlID, item] : content) {
-            auto indexed = context.itemIndexes.find(item);
-            if (indexed == context.itemIndexes.end()) {
+        std::vector<MediaBrowserFile*> items;
+        items.reserve(content.size());
+        for (auto& [urlID, item] : content)
+            items.push_back(item);
+        StreamRecordWriter record(stream);
+        record << int(content.size() + setAside.size());
+        // The numbers lie all over the index: each is asked for a few items before it is read.
+        constexpr size_t prefetchDistance = 8;
+        for (size_t entry = 0; entry < items.size(); ++entry) {
+            if (entry + prefetchDistance < items.size())
+                context.itemIndexes.prefetch(items[entry + prefetchDistance]);
+            MediaBrowserFile* item = items[entry];
+            int index = context.itemIndexes.find(item);
+            if (index < 0)
                 std::printf("Quillframe save error, file not in library (group): %s\n", item->url().asCString().c_str());
-                stream << -1;
-            } else {
-                stream << indexed->second;
-            }
+            record << index;
         }
         for (int index : setAside)
-            stream << index;
+            record << index;
     } else {
         stream << 0;
     }

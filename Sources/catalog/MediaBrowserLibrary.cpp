@@ -384,13 +384,8 @@ void MediaBrowserLibrary::unsubscribeFile(MediaBrowserFile* item)
 void MediaBrowserLibrary::optimizeManualSorterDictionaries()
 {
     for (auto& [urlID, item] : m_items) {
-        auto& positions = item->manualPositions;
-        for (auto entry = positions.begin(); entry != positions.end();) {
-            if (entry->first != 0 && !m_usedSorterIDs.count(entry->first))
-                entry = positions.erase(entry);
-            else
-                ++entry;
-        }
+        item->manualPositions.eraseIf(
+            [&](const auto& entry) { return entry.first != 0 && !m_usedSorterIDs.count(entry.first); });
     }
 }
 

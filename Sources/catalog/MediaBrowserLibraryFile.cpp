@@ -67,6 +67,26 @@ void writeChunk(Stream& stream, unsigned char tag, const std::function<void()>& 
     stream.setPosition(end, StreamFromStart);
 }
 
+// Items and their URLs lie all over the heap: each is asked for from memory a few items before
+// it is written, so that the fetches overlap the writing instead of following one another.
+void prefetchItemAhead(const std::vector<MediaBrowserFile*>& items, size_t index, const PointerIndex& numbers)
+{
+    constexpr size_t objectDistance = 16;
+    constexpr size_t partsDistance = 8;
+    if (index + objectDistance < items.size()) {
+        const char* object = reinterpret_cast<const char*>(items[index + objectDistance]);
+        for (size_t line = 0; line < sizeof(MediaBrowserFile); line += 64)
+            __builtin_prefetch(object + line);
+    }
+    if (index + partsDistance < items.size()) {
+        const MediaBrowserFile* item = items[index + partsDistance];
+        __builtin_prefetch(item->url().units());
+        if (!item->userMetadata.empty())
+            __builtin_prefetch(&*item->userMetadata.begin());
+        numbers.prefetch(item);
+    }
+}
+
 struct ChunkEntry {
     unsigned char tag;
     long long payload;
@@ -146,18 +166,26 @@ void MediaBrowserLibrary::write(Stream& stream)
         setAside[item->urlID()].push_back(item);
     m_rootGroup->collectIgnoredFiles(setAside);
     context.itemIndexes.reserve(m_items.size() + m_ignoredFiles.size());
+    // Nearly every item has a name of its own.
+    context.writtenPools[FileNamePool].reserve(m_items.size() + m_ignoredFiles.size());
     writeChunk(stream, ItemsChunk, [&] {
         int count = int(m_items.size());
         for (auto& [urlID, objects] : setAside)
             count += m_items.count(urlID) ? 0 : 1;
         stream << count;
-        for (auto& [urlID, item] : m_items) {
-            context.itemIndexes.emplace(item, int(context.itemIndexes.size()));
+        std::vector<MediaBrowserFile*> ordered;
+        ordered.reserve(m_items.size());
+        for (auto& [urlID, item] : m_items)
+            ordered.push_back(item);
+        for (size_t index = 0; index < ordered.size(); ++index) {
+            prefetchItemAhead(ordered, index, context.itemIndexes);
+            MediaBrowserFile* item = ordered[index];
+            context.itemIndexes.emplace(item, context.itemIndexes.size());
             item->write(stream, context);
         }
         for (auto& [urlID, objects] : setAside) {
             auto inMap = m_items.find(urlID);
-            int index = inMap != m_items.end() ? context.itemIndexes[inMap->second] : int(context.itemIndexes.size());
+            int index = inMap != m_items.end() ? context.itemIndexes.find(inMap->second) : context.itemIndexes.size();
             if (inMap == m_items.end())
                 objects.front()->write(stream, context);
             for (MediaBrowserFile* object : objects)
@@ -176,11 +204,11 @@ void MediaBrowserLibrary::write(Stream& stream)
     writeChunk(stream, LastImportChunk, [&] {
         std::vector<int> indexes;
         for (auto& [urlID, item] : m_lastImportFiles) {
-            auto indexed = context.itemIndexes.find(item);
-            if (indexed == context.itemIndexes.end())
+            int index = context.itemIndexes.find(item);
+            if (index < 0)
                 std::printf("Quillframe save error, file not in library (itsLastImportFiles)\n");
             else
-                indexes.push_back(indexed->second);
+                indexes.push_back(index);
         }
         stream << int(indexes.size());
         for (int index : indexes)

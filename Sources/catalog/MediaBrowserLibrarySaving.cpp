@@ -24,6 +24,9 @@ namespace {
 constexpr char endMarker[] = "<EOF>";
 constexpr long long endMarkerSize = 5;
 constexpr uint32_t catalogueMagic = fourCC("TYlb");
+// More than an item with a few fields takes in the file, pools and groups included: the buffer
+// is laid out once instead of being moved as it grows. Room not written to costs no memory.
+constexpr long long reservedBytesPerItem = 256;
 // Larger files are parsed through the file's own buffer instead of one read into memory.
 constexpr long long largestFileReadWhole = 512'000'000;
 
@@ -183,6 +186,7 @@ bool MediaBrowserLibrary::saveDirect(String path)
     m_saveLock.lock();
     Data content;
     content.mode = StreamModeBinary;
+    content.reserve(reservedBytesPerItem * (long long)(m_items.size() + m_ignoredFiles.size()) + 4096);
     write(content);
     String error;
     bool written = writeCatalogueFile(path, content, error);

@@ -5,9 +5,14 @@
 
 namespace orvel {
 
-int MediaBrowserLibrarySerializeContext::poolIndex(int pool, const String& text)
+int MediaBrowserLibrarySerializeContext::poolIndex(int pool, UnitSpan text)
 {
-    return writtenPools[pool].indexOf(text);
+    if (m_lastIndexes[pool] >= 0 && text == m_lastTexts[pool])
+        return m_lastIndexes[pool];
+    int index = writtenPools[pool].indexOf(text);
+    m_lastTexts[pool] = UnitSpan::of(writtenPools[pool].texts()[size_t(index)]);
+    m_lastIndexes[pool] = index;
+    return index;
 }
 
 bool MediaBrowserLibrarySerializeContext::poolText(int pool, int index, String& text) const

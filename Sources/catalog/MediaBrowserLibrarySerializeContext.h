@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PointerIndex.h"
 #include "core/String.h"
 #include "core/TextPool.h"
 
@@ -31,7 +32,8 @@ public:
     MediaBrowserLibrarySerializeContext() = default;
 
     // Writer: the text's index in the pool, handed out in order of first use.
-    int poolIndex(int pool, const String& text);
+    int poolIndex(int pool, const String& text) { return poolIndex(pool, UnitSpan::of(text)); }
+    int poolIndex(int pool, UnitSpan text);
     // Writer: the pool's texts in index order.
     const std::vector<String>& poolTexts(int pool) const { return writtenPools[pool].texts(); }
     // Reader: the text at an index of the pool; false when the index lies outside it.
@@ -51,12 +53,17 @@ public:
 
     int version { writtenVersion };
     MediaBrowserLibrary* catalogue { nullptr };
-    std::unordered_map<MediaBrowserFile*, int> itemIndexes;
+    // Writer: each written item's number in the file; -1 for none.
+    PointerIndex itemIndexes;
     std::vector<MediaBrowserFile*> items;
     TextPool writtenPools[poolCount];
     std::vector<String> poolLists[poolCount];
 
 private:
+    // Writer: the text each pool gave last, as the pool keeps it. Items of one folder follow
+    // each other, and most have no codec: a repeat is found without hashing.
+    UnitSpan m_lastTexts[poolCount];
+    int m_lastIndexes[poolCount] { -1, -1, -1, -1 };
     std::unordered_map<long long, int> m_valueIndexes;
     std::vector<long long> m_valueKeys;
     std::vector<bool> m_valueKeyKnown;

@@ -45,6 +45,9 @@ public:
     long long size() const override { return m_size; }
     // Negative counts as 0; 0 frees the buffer. A wrapped buffer keeps its size.
     void setSize(long long size) override;
+    // Room for `size` bytes, so that writes up to there do not move the buffer; the size stays.
+    // False when the room cannot be had; a wrapped buffer never grows.
+    bool reserve(long long size);
 
     uint8_t* bytes() { return m_bytes; }
     const uint8_t* bytes() const { return m_bytes; }
@@ -71,7 +74,6 @@ public:
     static ObjectTypeID classTypeAsID() { return fourCC("DATA"); }
 
 private:
-    bool reserve(long long size);
     void freeBuffer();
     void readBinary(Stream&);
     void readXML(Stream&);

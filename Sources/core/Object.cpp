@@ -86,6 +86,8 @@ void Object::flushPool()
     ObjectPool::shared().sweep();
 }
 
+void Object::flushPoolIfDue() { ObjectPool::shared().sweepIfDue(); }
+
 void Object::cleanup()
 {
     ObjectPool::shared().stopDeletionThread();

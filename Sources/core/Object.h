@@ -64,6 +64,9 @@ public:
 
     static void init();
     static void flushPool();
+    // For callers that flush again and again (the media server's memory passes): a flush
+    // that keeps the pool's walks to a tenth of the time however large the pool grows.
+    static void flushPoolIfDue();
     static void cleanup();
     static void stopDeletePoolExecution(bool stopped);
 

@@ -15,6 +15,8 @@ namespace {
 constexpr double sweepInterval = 1.0;
 // and at most this share of the time.
 constexpr double sweepShare = 0.1;
+// The time between two sweeps asked for when due, in lengths of the last one.
+constexpr double sweepRest = (1.0 - sweepShare) / sweepShare;
 
 }
 
@@ -46,11 +48,30 @@ bool ObjectPool::attach(Object& object)
         Clock clock = m_clock.load(std::memory_order_relaxed);
         double start = clock();
         sweep();
-        double spacing = std::max(sweepInterval, (clock() - start) / sweepShare);
+        double end = clock();
         std::lock_guard guard(m_poolLock);
-        m_sweepSpacing = spacing;
+        m_sweepSpacing = std::max(sweepInterval, (end - start) / sweepShare);
+        m_lastSweepEnd = end;
+        m_lastSweepSeconds = end - start;
     }
     return attached;
+}
+
+bool ObjectPool::sweepIfDue()
+{
+    Clock clock = m_clock.load(std::memory_order_relaxed);
+    double start = clock();
+    {
+        std::lock_guard guard(m_poolLock);
+        if (start - m_lastSweepEnd < m_lastSweepSeconds * sweepRest)
+            return false;
+    }
+    sweep();
+    double end = clock();
+    std::lock_guard guard(m_poolLock);
+    m_lastSweepEnd = end;
+    m_lastSweepSeconds = end - start;
+    return true;
 }
 
 void ObjectPool::setCount(Object& object, int32_t count)
@@ -155,6 +176,8 @@ void ObjectPool::resetForTesting()
         std::lock_guard guard(m_poolLock);
         m_sweepTimerStopped = true;
         m_sweepSpacing = sweepInterval;
+        m_lastSweepEnd = 0.0;
+        m_lastSweepSeconds = 0.0;
     }
     std::lock_guard guard(m_deleteLock);
     m_deletionThreadNotDead = true;

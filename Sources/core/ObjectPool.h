@@ -34,6 +34,10 @@ public:
 
     // Takes every pooled object whose count is 0 and queues it for deletion.
     void sweep();
+    // Sweeps unless the last timed sweep (this or an attachment's) ended less than nine times
+    // its length ago, so that a caller that asks often walks a pool of millions of objects at
+    // most a tenth of the time. True when it swept.
+    bool sweepIfDue();
 
     void startDeletionThread();
     // After this, sweeps still take objects out of the pool but nothing deletes them.
@@ -67,6 +71,8 @@ private:
     double m_sweepTimerStart { 0.0 };
     double m_sweepSpacing { 1.0 };
     bool m_sweepTimerStopped { true };
+    double m_lastSweepEnd { 0.0 };
+    double m_lastSweepSeconds { 0.0 };
     std::atomic<Clock> m_clock;
 
     Lock m_deleteLock;

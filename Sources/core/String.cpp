@@ -263,7 +263,13 @@ std::string String::asCString() const
 {
     // A unit never needs more than 3 bytes; a surrogate pair needs 4 for its 2 units.
     std::string utf8(size_t(m_length) * 3, '\0');
-    char* out = utf8.data();
+    utf8.resize(size_t(copyUTF8(utf8.data())));
+    return utf8;
+}
+
+int String::copyUTF8(char* start) const
+{
+    char* out = start;
     for (int i = 0; i < m_length; ++i) {
         uint32_t code = m_units[i];
         if (code < 0x80) {
@@ -276,8 +282,7 @@ std::string String::asCString() const
         }
         out += UTF8FromUCS4(code, out);
     }
-    utf8.resize(size_t(out - utf8.data()));
-    return utf8;
+    return int(out - start);
 }
 
 std::string String::asCStringEscape(bool markupOnly) const

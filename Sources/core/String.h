@@ -69,6 +69,8 @@ public:
 
     // UTF-8, the form written to every file and stream.
     std::string asCString() const;
+    // The same into `out`, which has room for 3 bytes a unit; gives the bytes written.
+    int copyUTF8(char* out) const;
     // UTF-8 with every byte but letters and digits written as "%xx"; with `markupOnly` only
     // "<", ">", "/" and "%".
     std::string asCStringEscape(bool markupOnly) const;

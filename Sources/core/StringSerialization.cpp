@@ -8,6 +8,14 @@ namespace orvel {
 void String::serialize(Stream& stream) const
 {
     if (stream.mode == StreamModeBinary) {
+        // Names and keys are short: they are encoded on the stack.
+        char shortText[256];
+        if (length() <= int(sizeof shortText / 3)) {
+            int size = copyUTF8(shortText);
+            stream << static_cast<unsigned int>(size);
+            stream.write(shortText, size);
+            return;
+        }
         std::string text = asCString();
         stream << static_cast<unsigned int>(text.size());
         stream.write(text.data(), static_cast<long long>(text.size()));

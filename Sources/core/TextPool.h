@@ -16,10 +16,18 @@ public:
     TextPool& operator=(const TextPool&) = delete;
 
     // The text's number, given now when it has none.
-    int indexOf(const String& text);
+    int indexOf(const String& text) { return indexOf(UnitSpan::of(text)); }
+    // The same for units held elsewhere: a String is made only for a text that is new.
+    int indexOf(UnitSpan text);
     // The text's number; -1 when it has none.
     int find(const String& text) const;
     const std::vector<String>& texts() const { return m_texts; }
+    // Room for `count` texts without growing.
+    void reserve(size_t count)
+    {
+        m_texts.reserve(count);
+        m_index.reserve(count);
+    }
 
 private:
     std::vector<String> m_texts;

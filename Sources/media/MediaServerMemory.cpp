@@ -129,7 +129,7 @@ void MediaServer::releasePass(MemoryMeasure measure)
 {
     if (allWaitRecordsSet())
         discardWaitRecords();
-    Object::flushPool();
+    Object::flushPoolIfDue();
 
     double t0 = Timer::timeStamp();
     double minimumAge = measure.memoryFull ? 0.0 : releaseAgeSeconds;
@@ -165,7 +165,7 @@ void MediaServer::releasePass(MemoryMeasure measure)
         if (points <= 0) {
             if (!full)
                 break;
-            Object::flushPool();
+            Object::flushPoolIfDue();
             MemoryMeasure again = measureMemory();
             full = again.memoryFull;
             if (!again.overBudget)
@@ -183,7 +183,7 @@ void MediaServer::waitForReleasedMedia()
 {
     double t2 = Timer::timeStamp();
     while (!allWaitRecordsSet()) {
-        Object::flushPool();
+        Object::flushPoolIfDue();
         Thread::sleep(recordPollSeconds);
         MemoryMeasure measure = measureMemory();
         if (!measure.overBudget || measure.memoryFull || Timer::timeStamp() - t2 > serviceWaitSeconds

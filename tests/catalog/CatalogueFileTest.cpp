@@ -595,7 +595,7 @@ TEST_F(OldLayoutTest, AVersion3FileIsConvertedAndMarkedModified)
     EXPECT_EQ(b->nGroup, 1);
     EXPECT_EQ(a->modifDate, (Date { 4, 5, 2006, 0, 0, 12 }));
     EXPECT_EQ(a->fileSize, 1234);
-    EXPECT_EQ(a->manualPositions, (std::map<int, int> { { 3, 9 } }));
+    EXPECT_EQ(a->manualPositions, (MediaBrowserFile::Positions { { 3, 9 } }));
     EXPECT_EQ(MBMetadata::keyToString(a->userMetadata.at(3)), String("Anna"));
     // Store fields found in the file go to the store, with the item's orientation and keywords.
     ASSERT_EQ(store->stored.count(a->urlID()), 1u);

@@ -184,7 +184,7 @@ TEST_F(GroupTreeTest, PositionsOfGroupsThatWereNotReadArePruned)
     a->manualPositions = { { 0, 5 }, { 1, 6 }, { 2, 7 }, { 3, 8 } };
     catalogue->usedSorterIDs() = { 1, 3 };
     catalogue->optimizeManualSorterDictionaries();
-    EXPECT_EQ(a->manualPositions, (std::map<int, int> { { 0, 5 }, { 1, 6 }, { 3, 8 } }));
+    EXPECT_EQ(a->manualPositions, (MediaBrowserFile::Positions { { 0, 5 }, { 1, 6 }, { 3, 8 } }));
 }
 
 TEST_F(GroupTreeTest, MovingToAnotherCatalogueExchangesItemsAndKeepsTheManualOrder)

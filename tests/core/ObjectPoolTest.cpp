@@ -323,6 +323,41 @@ TEST_F(ObjectPoolTest, ALongSweepSpacesTheNextOnesToTenTimesItsLength)
         EXPECT_TRUE(deletionLog.waitFor(id));
 }
 
+TEST_F(ObjectPoolTest, ASweepAskedForWhenDueWaitsNineTimesTheLastOnesLength)
+{
+    pool().setClockForTesting(steppingClock);
+    Object::stopDeletePoolExecution(true);
+    std::vector<int> ids;
+    auto unheld = [&] {
+        auto* probe = new Probe;
+        ids.push_back(probe->id);
+        probe->release();
+        return probe;
+    };
+    // Read at 100 and at 103: the first sweep took 3 s and ended at 103.
+    fakeNow = 100.0;
+    fakeStep = 3.0;
+    EXPECT_TRUE(pool().sweepIfDue());
+    fakeStep = 0.0;
+    Probe* early = unheld();
+    fakeNow = 129.9;
+    EXPECT_FALSE(pool().sweepIfDue());
+    EXPECT_TRUE(pool().contains(*early));
+    fakeNow = 130.0;
+    EXPECT_TRUE(pool().sweepIfDue());
+    EXPECT_TRUE(pool().isQueuedForDeletion(early));
+    // That one took no time: the next is due at once.
+    Probe* late = unheld();
+    EXPECT_TRUE(pool().sweepIfDue());
+    EXPECT_TRUE(pool().isQueuedForDeletion(late));
+
+    pool().setClockForTesting(fakeClock);
+    Object::stopDeletePoolExecution(false);
+    Object::flushPool();
+    for (int id : ids)
+        EXPECT_TRUE(deletionLog.waitFor(id));
+}
+
 TEST_F(ObjectPoolTest, StoppedDeletionKeepsObjectsQueuedThroughSweeps)
 {
     Object::stopDeletePoolExecution(true);

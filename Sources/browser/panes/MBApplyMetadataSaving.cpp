@@ -210,14 +210,17 @@ void MBApplyMetadataController::applyChanges()
             MBMetadata* source = item->getFileMetadata();
             MBMetadata* record = source ? source->duplicate() : new MBMetadata;
             record->retain();
-            auto mapOf = [&](int id) -> std::map<int, long long>& {
-                return metadataGroupOf(id) == MetadataGroup_User ? item->userMetadata : record->fields;
-            };
             for (auto& [id, kind] : kinds) {
-                if (kind == SaveKind::Kept)
-                    mapOf(id).try_emplace(id, 0);
-                else if (kind == SaveKind::Written)
-                    mapOf(id)[id] = MBMetadata::stringToKey(written[id]);
+                auto save = [&](auto& values) {
+                    if (kind == SaveKind::Kept)
+                        values.try_emplace(id, 0);
+                    else if (kind == SaveKind::Written)
+                        values[id] = MBMetadata::stringToKey(written[id]);
+                };
+                if (metadataGroupOf(id) == MetadataGroup_User)
+                    save(item->userMetadata);
+                else
+                    save(record->fields);
             }
             if (writesFiles) {
                 if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
