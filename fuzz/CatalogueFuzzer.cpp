@@ -1,6 +1,7 @@
 // Catalogue files of every version, their dictionary form and the XML text of an imported
 // catalogue, loaded from a file as the program opens a catalogue.
 #include "FuzzInputFile.h"
+#include "FuzzUnheldObjects.h"
 
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Object.h"
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     catalogue->terminate();
     catalogue->release();
     MediaBrowserLibrary::terminateAll();
-    Object::flushPool();
+    // The program shows the user what went wrong and so takes the reports; they pile up otherwise.
+    MediaBrowserLibrary::takeProblemReports();
+    deleteUnheldObjects();
     return 0;
 }

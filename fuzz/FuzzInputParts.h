@@ -1,9 +1,10 @@
 #pragma once
 
+#include "FuzzInputFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,25 @@ inline std::string joinParts(const std::vector<std::string>& parts)
     return joined;
 }
 
-// Writes a part as the file at `path`; an empty part makes no file unless `whenEmpty`.
-inline void writePart(const std::filesystem::path& path, std::string_view bytes, bool whenEmpty)
+// One file of a folder an input stands for; an empty part makes no file unless `whenEmpty`.
+struct FilePart {
+    std::string name;
+    std::string_view bytes;
+    bool whenEmpty;
+};
+
+// Makes `folder` (made when missing) hold exactly `parts`: whatever else the last input's reader
+// left there goes first. False when a part could not be written.
+inline bool holdFolder(const std::filesystem::path& folder, const std::vector<FilePart>& parts)
 {
-    if (!bytes.empty() || whenEmpty)
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    for (const FilePart& part : parts) {
+        if ((!part.bytes.empty() || part.whenEmpty)
+            && !holdBytes((folder / part.name).string(), part.bytes.data(), part.bytes.size()))
+            return false;
+    }
+    return true;
 }

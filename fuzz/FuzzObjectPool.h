@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FuzzUnheldObjects.h"
+
 #include "core/Object.h"
 
 // For targets whose readers release objects: the pool's deletion thread runs from the start.

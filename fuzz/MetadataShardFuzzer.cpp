@@ -24,12 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFiles(const fs::path& folder, std::string_view header, std::string_view container)
+bool holdShard(const fs::path& folder, std::string_view header, std::string_view container)
 {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    writePart(folder / "metadata0.hmt", header, false);
-    writePart(folder / "metadata0.mtd", container, true);
+    return holdFolder(folder, { { "metadata0.hmt", header, false }, { "metadata0.mtd", container, true } });
 }
 
 // The record names the header holds, read from a copy of the files (a container may rewrite
@@ -56,25 +53,31 @@ std::vector<String> recordNames(const fs::path& folder)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static const fs::path root = newFuzzFolder();
+    static auto* broadcaster = new Broadcaster;
     if (root.empty())
         return 0;
     auto parts = splitInput(bytes, size, 2);
-    writeFiles(root / "names", parts[0], parts[1]);
-    writeFiles(root / "shard", parts[0], parts[1]);
+    if (!holdShard(root / "names", parts[0], parts[1]) || !holdShard(root / "shard", parts[0], parts[1]))
+        return 0;
     std::vector<String> names = recordNames(root / "names");
 
-    auto* broadcaster = new Broadcaster;
-    auto* shard = new MBMetadataDatabaseStream(String((root / "shard").c_str()), 0, broadcaster);
+    // The shard's own thread would do this work; here the calling thread does it, one shard
+    // after another, through the same calls.
+    auto* shard = new MBMetadataDatabaseStream(String((root / "shard").c_str()), 0, broadcaster,
+        MBMetadataDatabaseStream::Threading::CallersThread);
     int urlID = 1;
     for (const String& name : names) {
-        MBMetadata* record = nullptr;
-        shard->requireMetadataNow(&record, urlID++, name);
+        MBMetadata* record = shard->metadataForURL(urlID, name);
+        if (!record) {
+            shard->load(urlID);
+            record = shard->metadataForURL(urlID, name);
+        }
         if (record)
             record->release();
+        ++urlID;
     }
     // Closing saves what changed: the field table read must write back.
     deleteObject(shard);
-    deleteObject(broadcaster);
-    Object::flushPool();
+    deleteUnheldObjects();
     return 0;
 }

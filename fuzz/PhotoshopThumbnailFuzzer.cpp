@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         Canvas canvas;
         XMPManager::extractGlobalThumbnail(String(input.path().c_str()), &canvas);
     }
-    Object::flushPool();
+    deleteUnheldObjects();
     return 0;
 }

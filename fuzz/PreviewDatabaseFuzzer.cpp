@@ -1,6 +1,6 @@
 // The preview database's shard files as a shard opens them: the main container and its side
 // header, the high-resolution container and its header (four parts of the input; an empty
-// header part: no header file). Every stored path is then looked up.
+// header part: no header file). Every stored path but a folder's is then looked up.
 #include "FuzzInputFile.h"
 #include "FuzzInputParts.h"
 #include "FuzzObjectPool.h"
@@ -10,6 +10,7 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "media/PreviewDB.h"
+#include "platform/linux/File.h"
 #include "render/Canvas.h"
 
 #include <cstddef>
@@ -29,35 +30,52 @@ public:
     void newPreviewCached(String, MediaPreview*, std::vector<PreviewMetadata>*) override { }
 };
 
+// A lookup measures the file a stored path names on disk, a folder whole (an image sequence):
+// the stored paths are outside data, and a folder of this machine is no part of the input.
+// Paths that name nothing, or a file, are looked up as the program does.
+bool namesAFolder(const String& url)
+{
+    String path = url;
+    path.replace(String("/(* IMAGE SEQUENCE)"), String());
+    return File::dirExists(path) && !File::isAlias(path);
+}
+
+// The media server numbers every path it is asked about; it goes now and then, so that
+// millions of inputs do not fill it.
+constexpr int inputsPerMediaServer = 4096;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static const fs::path folder = newFuzzFolder();
+    static auto* cache = new SilentCache;
+    static int inputs = 0;
     if (folder.empty())
         return 0;
     auto parts = splitInput(bytes, size, 4);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     fs::path main = folder / "PreviewDatabase3.tyc";
-    writePart(fs::path(PreviewDB::headerPathFor(String(main.c_str())).asCString()), parts[0], false);
-    writePart(main, parts[1], true);
     String highRes = PreviewDB::highResPathFor(String(main.c_str()));
-    writePart(fs::path(PreviewDB::headerPathFor(highRes).asCString()), parts[2], false);
-    writePart(fs::path(highRes.asCString()), parts[3], true);
+    auto nameOf = [](const String& path) { return fs::path(path.asCString()).filename().string(); };
+    if (!holdFolder(folder,
+            { { nameOf(PreviewDB::headerPathFor(String(main.c_str()))), parts[0], false },
+                { main.filename().string(), parts[1], true }, { nameOf(PreviewDB::headerPathFor(highRes)), parts[2], false },
+                { nameOf(highRes), parts[3], true } }))
+        return 0;
     {
-        auto* cache = new SilentCache;
         PreviewDB database(String(main.c_str()));
         String url;
         for (int index = 0; index < 8 && database.getURLByIndex(index, url); ++index) {
+            if (namesAFolder(url))
+                continue;
             if (MediaPreview* record = database.findPreview(url, cache))
                 record->release();
             if (Canvas* canvas = database.findHighResThumbail(url))
                 canvas->release();
         }
-        deleteObject(cache);
     }
-    MediaServer::cleanup();
-    Object::flushPool();
+    if (++inputs % inputsPerMediaServer == 0)
+        MediaServer::cleanup();
+    deleteUnheldObjects();
     return 0;
 }

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             deleteObject(object);
         }
     }
-    Object::flushPool();
+    deleteUnheldObjects();
     return 0;
 }

@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         thesaurus.tabSerializeToStream(written);
         (void)thesaurus.fileBytes();
     }
-    Object::flushPool();
+    deleteUnheldObjects();
+    // Nothing holds a key now: the input's words go with it.
+    MBThesaurus::forgetKeysForTesting();
     return 0;
 }

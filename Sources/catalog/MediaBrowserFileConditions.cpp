@@ -327,7 +327,7 @@ struct CompiledCondition {
     std::vector<const MBThesaurusEntry*> keywordEntries;
 };
 
-template<typename Values>
+template <typename Values>
 long long internedKey(const Values& values, int id)
 {
     auto found = values.find(id);
@@ -431,7 +431,7 @@ struct MediaFileConditionTest::Compiled {
         case CompiledCondition::UserText:
         case CompiledCondition::RecordText: {
             long long key = condition.source == CompiledCondition::UserText ? internedKey(item.userMetadata, id)
-                                                                            : internedKey(record.fields, id);
+                                                                             : internedKey(record.fields, id);
             return condition.resultFor(key, [key] { return textValue(key ? MBMetadata::keyToString(key) : String()); });
         }
         case CompiledCondition::TypeName: {

@@ -17,6 +17,9 @@ constexpr double sweepInterval = 1.0;
 constexpr double sweepShare = 0.1;
 // The time between two sweeps asked for when due, in lengths of the last one.
 constexpr double sweepRest = (1.0 - sweepShare) / sweepShare;
+// While deleteUnheldNow runs on a thread, what the destructors there release and sweep is
+// gathered here, to be deleted on that thread too.
+thread_local std::vector<Object*>* collectedDeletions = nullptr;
 
 }
 
@@ -94,21 +97,32 @@ bool ObjectPool::takeSweepTurn()
     return true;
 }
 
-void ObjectPool::sweep()
+std::vector<Object*> ObjectPool::takeUnheld()
 {
     std::vector<Object*> unheld;
-    {
-        std::lock_guard guard(m_poolLock);
-        for (Object* object = m_first; object;) {
-            Object* next = object->m_poolNext;
-            if (object->m_retainCount.load(std::memory_order_acquire) == 0) {
-                unlink(*object);
-                unheld.push_back(object);
-            }
-            object = next;
+    std::lock_guard guard(m_poolLock);
+    for (Object* object = m_first; object;) {
+        Object* next = object->m_poolNext;
+        if (object->m_retainCount.load(std::memory_order_acquire) == 0) {
+            unlink(*object);
+            unheld.push_back(object);
         }
+        object = next;
     }
+    return unheld;
+}
 
+void ObjectPool::sweep()
+{
+    queueForDeletion(takeUnheld());
+}
+
+void ObjectPool::queueForDeletion(std::vector<Object*> unheld)
+{
+    if (collectedDeletions) {
+        collectedDeletions->insert(collectedDeletions->end(), unheld.begin(), unheld.end());
+        return;
+    }
     std::lock_guard guard(m_deleteLock);
     if (!m_deletionThreadNotDead)
         return;
@@ -116,6 +130,38 @@ void ObjectPool::sweep()
     if (!m_deletionThread)
         m_deletionThread = new ObjectDeletionThread(*this);
     m_deletionThread->wakeUp();
+}
+
+void ObjectPool::deleteUnheldNow()
+{
+    if (collectedDeletions) {
+        sweep();
+        return;
+    }
+    std::vector<Object*> batch;
+    collectedDeletions = &batch;
+    for (;;) {
+        {
+            std::lock_guard guard(m_deleteLock);
+            if (!m_deletionThreadNotDead || m_deletionPaused.load(std::memory_order_acquire))
+                break;
+            batch.insert(batch.end(), m_deletionQueue.begin(), m_deletionQueue.end());
+            m_deletionQueue.clear();
+        }
+        std::vector<Object*> unheld = takeUnheld();
+        batch.insert(batch.end(), unheld.begin(), unheld.end());
+        if (batch.empty())
+            break;
+        std::vector<Object*> deleting;
+        deleting.swap(batch);
+        for (Object* object : deleting)
+            deleteObject(object);
+    }
+    collectedDeletions = nullptr;
+    // Paused or stopped: what was taken is left as a sweep leaves it.
+    std::vector<Object*> unheld = takeUnheld();
+    batch.insert(batch.end(), unheld.begin(), unheld.end());
+    queueForDeletion(std::move(batch));
 }
 
 void ObjectPool::startDeletionThread()

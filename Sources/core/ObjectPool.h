@@ -38,6 +38,11 @@ public:
     // its length ago, so that a caller that asks often walks a pool of millions of objects at
     // most a tenth of the time. True when it swept.
     bool sweepIfDue();
+    // Deletes on the calling thread every pooled object whose count is 0 and what the deletion
+    // thread has not taken yet, again until none is left (a destructor may release more): for
+    // a caller that must see the deletions end before it goes on, as a fuzzer that counts the
+    // allocations of each input. While deletion is paused or stopped, it only sweeps.
+    void deleteUnheldNow();
 
     void startDeletionThread();
     // After this, sweeps still take objects out of the pool but nothing deletes them.
@@ -62,6 +67,8 @@ private:
 
     // Under m_poolLock. The first call only starts the sweep timer.
     bool takeSweepTurn();
+    std::vector<Object*> takeUnheld();
+    void queueForDeletion(std::vector<Object*>);
     void append(Object&);
     void unlink(Object&);
 

@@ -29,7 +29,8 @@ String shardFilePath(const String& folder, int number, const char* extension)
 
 } // namespace
 
-MBMetadataDatabaseStream::MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster)
+MBMetadataDatabaseStream::MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster,
+    Threading threading)
     : ThreadObject(false)
     , dbPath(shardFilePath(folder, number, ".mtd"))
     , headerPath(shardFilePath(folder, number, ".hmt"))
@@ -41,7 +42,8 @@ MBMetadataDatabaseStream::MBMetadataDatabaseStream(String folder, int number, Br
         fields.setWakeLock(&wakeLock);
         loadMetadataFields();
     }
-    startThread();
+    if (threading == Threading::OwnThread)
+        startThread();
 }
 
 MBMetadataDatabaseStream::~MBMetadataDatabaseStream()

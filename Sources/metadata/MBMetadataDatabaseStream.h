@@ -43,8 +43,13 @@ public:
     static constexpr double secondsBeforeClose = 30.0;
     static constexpr long long cacheWarmingBytes = 25600000;
 
+    // Without a thread of its own, the shard's work is done by whoever calls load() and
+    // saveMetadataChanges(), on its thread: a tool that reads thousands of shards a second.
+    enum class Threading { OwnThread, CallersThread };
+
     // Announcements go to `broadcaster`, which must outlive the shard.
-    MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster);
+    MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster,
+        Threading threading = Threading::OwnThread);
     ~MBMetadataDatabaseStream() override;
 
     // Each id comes with its file's path, which names its chunk. The shard keeps the paths, so

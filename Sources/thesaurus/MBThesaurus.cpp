@@ -74,6 +74,15 @@ String MBThesaurus::keyToString(int key)
     return dictionary.texts[size_t(key) - 1];
 }
 
+void MBThesaurus::forgetKeysForTesting()
+{
+    KeywordDictionary& dictionary = keywordDictionary();
+    std::lock_guard guard(dictionary.lock);
+    dictionary.keys.clear();
+    // Released, not only emptied: the words of the last input leave no memory behind.
+    std::vector<String>().swap(dictionary.texts);
+}
+
 List* MBThesaurus::pathToEntryList(const String& path)
 {
     auto* entries = new List;

@@ -41,6 +41,9 @@ public:
     static int stringToKey(const String& text);
     // The text of a key; empty for a key never handed out, 0 included.
     static String keyToString(int key);
+    // Forgets every key, so that the next text gets 1 again: only while nothing holds a key, as
+    // a fuzzer between two inputs (each input's words would otherwise stay for the process).
+    static void forgetKeysForTesting();
 
     // The entries a keyword path names: "/" between the words of successive levels, ";"
     // between several words of the last level, each word matched with case and lower-case

@@ -607,9 +607,10 @@ TEST(CrashTrials, AKilledWriterLeavesACompleteVersion)
     // n-th writer from the i-th, so that n processes share the writers.
     const char* only = std::getenv("CRASH_TRIAL_WRITER_NAME");
     int shard = 0, shards = 1;
-    if (const char* text = std::getenv("CRASH_TRIAL_SHARD"))
+    if (const char* text = std::getenv("CRASH_TRIAL_SHARD")) {
         ASSERT_TRUE(std::sscanf(text, "%d/%d", &shard, &shards) == 2 && shards > 0 && shard >= 0 && shard < shards)
             << "CRASH_TRIAL_SHARD is i/n";
+    }
     int index = -1;
     for (const auto& [name, writer] : writers()) {
         if (++index % shards != shard || (only && name != only))

@@ -210,8 +210,9 @@ TEST(QFAppMenuBar, HoldsEveryCommandWithItsKeyAndMask)
         EXPECT_EQ(item->key, row.key) << row.id;
         EXPECT_EQ(item->modifiers, row.mask) << row.id;
         EXPECT_TRUE(item->enabled && !item->checked) << row.id;
-        if (row.key)
+        if (row.key) {
             EXPECT_EQ(PullDownView::shortcutLabel(*item).asCString(), row.label) << row.id;
+        }
     }
 
     // Every command once; separators are id 0 with no title.

@@ -62,8 +62,9 @@ TEST(FlatMap, AgreesWithStdMapThroughARandomMixOfOperations)
                 auto flatAfter = flat.erase(flatNext);
                 auto treeAfter = tree.erase(treeNext);
                 ASSERT_EQ(flatAfter == flat.end(), treeAfter == tree.end());
-                if (flatAfter != flat.end())
+                if (flatAfter != flat.end()) {
                     ASSERT_EQ(flatAfter->first, treeAfter->first);
+                }
             }
             break;
         }

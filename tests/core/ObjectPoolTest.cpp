@@ -227,6 +227,43 @@ TEST_F(ObjectPoolTest, DestructorMayReleaseAndSweep)
     EXPECT_TRUE(deletionLog.waitFor(heldID));
 }
 
+TEST_F(ObjectPoolTest, DeleteUnheldNowDeletesOnTheCallingThreadWhatDestructorsRelease)
+{
+    auto* held = new Probe;
+    int heldID = held->id;
+    auto* holder = new Probe(held);
+    int holderID = holder->id;
+    auto* kept = new Probe;
+    kept->retain();
+
+    holder->release();
+    pool().deleteUnheldNow();
+    for (int id : { holderID, heldID }) {
+        ASSERT_TRUE(deletionLog.wasDeleted(id)) << id;
+        EXPECT_EQ(deletionLog.deletionOf(id).thread, std::this_thread::get_id()) << id;
+        EXPECT_TRUE(deletionLog.deletionOf(id).hookRanFirst) << id;
+    }
+    EXPECT_TRUE(pool().contains(*kept)) << "a held object stays";
+    kept->release();
+    EXPECT_TRUE(sweepAndWaitFor(kept));
+}
+
+TEST_F(ObjectPoolTest, DeleteUnheldNowOnlySweepsWhileDeletionIsPaused)
+{
+    Object::stopDeletePoolExecution(true);
+    auto* probe = new Probe;
+    probe->release();
+    pool().deleteUnheldNow();
+    EXPECT_FALSE(deletionLog.wasDeleted(probe->id));
+    EXPECT_FALSE(pool().contains(*probe));
+    EXPECT_TRUE(pool().isQueuedForDeletion(probe));
+
+    int id = probe->id;
+    Object::stopDeletePoolExecution(false);
+    pool().deleteUnheldNow();
+    EXPECT_TRUE(deletionLog.waitFor(id));
+}
+
 TEST_F(ObjectPoolTest, DeleteObjectRunsTheHookFirst)
 {
     auto* probe = new Probe;

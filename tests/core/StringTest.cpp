@@ -461,10 +461,12 @@ TEST(StringComparisonTest, IsSmallerAlphaNumericIsAStrictWeakOrder)
         EXPECT_FALSE(a.isSmallerAlphaNumeric(a));
         for (const String& b : texts)
             for (const String& c : texts) {
-                if (a.isSmallerAlphaNumeric(b) && b.isSmallerAlphaNumeric(c))
+                if (a.isSmallerAlphaNumeric(b) && b.isSmallerAlphaNumeric(c)) {
                     EXPECT_TRUE(a.isSmallerAlphaNumeric(c));
-                if (tie(a, b) && tie(b, c))
+                }
+                if (tie(a, b) && tie(b, c)) {
                     EXPECT_TRUE(tie(a, c)) << a.asCString() << " " << b.asCString() << " " << c.asCString();
+                }
             }
     }
     std::sort(texts.begin(), texts.end(), [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });

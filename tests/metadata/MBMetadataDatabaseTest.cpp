@@ -1,3 +1,4 @@
+#include "core/Broadcaster.h"
 #include "core/Data.h"
 #include "core/FormattedStream.h"
 #include "media/Eventually.h"
@@ -198,6 +199,31 @@ TEST(MBMetadataDatabaseTest, ChunkHoldsTheRecordByteForByte)
         MBMetadataDatabaseStream::fieldsChunkType, "0").empty());
     EXPECT_TRUE(chunkBytes(container, header, MBMetadataDatabaseStream::fieldsChunkType, "0").empty());
     fixture.open();
+}
+
+TEST(MBMetadataDatabaseTest, AShardWithoutItsOwnThreadWorksThroughItsCaller)
+{
+    TemporaryFolder temporary;
+    std::string container = temporary.path() + "/metadata2.mtd";
+    std::string header = temporary.path() + "/metadata2.hmt";
+    std::string payload = be32(1) + be32(StaticMetadata_IPTCCity) + text("Lima") + be32(0) + be32(0);
+    writeChunks(container, header, { { "/d/alima.x", "HDCK" + payload + "CEND" } });
+    Broadcaster broadcaster;
+    {
+        MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        EXPECT_FALSE(shard.isRunning());
+        EXPECT_EQ(shard.metadataForURL(1, String("/d/alima.x")), nullptr) << "nothing is read until asked";
+        shard.load(1);
+        MBMetadata* record = shard.metadataForURL(1, String("/d/alima.x"));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(textsOf(*record), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Lima" } }));
+        record->release();
+        shard.setMetadataForURL(2, String("/d/acusco.x"), newRecord({ { StaticMetadata_IPTCCity, "Cusco" } }));
+    }
+    EXPECT_NE(chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, "/d/acusco.x").find("Cusco"),
+        std::string::npos)
+        << "closing saves what changed";
 }
 
 TEST(MBMetadataDatabaseTest, LoadsAndChangesAreAnnounced)

@@ -30,6 +30,17 @@ TEST(MBThesaurusKeys, StartAtOneMatchTextsExactlyAndComeBackAsTheirTexts)
     EXPECT_TRUE(MBThesaurus::keyToString(newest + 1).isEmpty());
 }
 
+TEST(MBThesaurusKeys, ForgottenKeysStartAgainAtOne)
+{
+    int rome = MBThesaurus::stringToKey("Rome");
+    MBThesaurus::stringToKey("Oslo");
+    MBThesaurus::forgetKeysForTesting();
+    EXPECT_TRUE(MBThesaurus::keyToString(rome).isEmpty());
+    EXPECT_EQ(MBThesaurus::stringToKey("Oslo"), 1);
+    EXPECT_EQ(MBThesaurus::stringToKey("Rome"), 2);
+    EXPECT_EQ(MBThesaurus::keyToString(2).asCString(), std::string("Rome"));
+}
+
 TEST(MBThesaurusKeys, ThreadsAskingTogetherGetOneKeyPerText)
 {
     constexpr int threadCount = 8;

@@ -433,8 +433,9 @@ TEST_F(MBHTMLModelEditControlsTest, AChosenPictureIsKeptAndOneThatCannotBeReadIs
         EXPECT_EQ(model->objectAsString(c.pathKey, String()), picture.c_str());
         EXPECT_EQ(model->objectAsString(c.nameKey, String()), "logo.final");
         EXPECT_TRUE(MBHTMLModel::dirty);
-        if (c.switchKey)
+        if (c.switchKey) {
             EXPECT_EQ(model->objectAsInt(c.switchKey, 0), 1);
+        }
     }
     ASSERT_FALSE(panels.openPanels.empty());
     EXPECT_EQ(panels.openPanels.back().fileTypes.size(), 6u);
