@@ -90,6 +90,11 @@ bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int 
 
 bool readCodec(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, SharedText& codec)
 {
+    if (!inline_ && context.version > lastVersionWithPathIDs) {
+        int index = -1;
+        stream >> index;
+        return !stream.hasFailed() && context.codecText(index, codec);
+    }
     String text;
     if (!readText(stream, context, CodecPool, inline_, text))
         return false;

@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "core/OrderedPlace.h"
 #include "core/Stream.h"
 #include "core/StreamRecordWriter.h"
 #include "media/MediaServer.h"
@@ -119,16 +120,17 @@ bool MediaBrowserGroup::read(Stream& stream, MediaBrowserLibrarySerializeContext
         }
         int urlID = item->urlID();
         bool setAside = indexed ? m_catalogue->ignoredFiles().count(item) > 0 : MediaBrowserLibrary::failedInEarlierRun(urlID);
+        bool present = false;
         if (setAside) {
             if (ignoredFiles.insert(item).second)
                 item->retain();
-        } else if (!content.count(urlID)) {
+        } else if (auto place = orderedPlace(content, urlID, present); !present) {
             // An entry repeated within the group counts once.
             MediaBrowserFile* owned = indexed ? item : m_catalogue->subscribeFile(item, false);
             if (indexed)
                 ++owned->nGroup;
             owned->retain();
-            content[urlID] = owned;
+            content.emplace_hint(place, urlID, owned);
         }
         if (read)
             read->release();

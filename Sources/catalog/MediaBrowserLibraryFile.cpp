@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "core/OrderedPlace.h"
 #include "core/Stream.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -375,10 +376,13 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
             m_ignoredFiles.insert(item);
             continue;
         }
-        auto [entry, added] = m_items.try_emplace(urlID, item);
-        if (!added) {
+        bool present = false;
+        auto place = orderedPlace(m_items, urlID, present);
+        if (present) {
             item->release();
-            item = entry->second;
+            item = place->second;
+        } else {
+            m_items.emplace_hint(place, urlID, item);
         }
     }
     server->urlToIDPreUnlock();

@@ -57,6 +57,23 @@ bool MediaBrowserLibrarySerializeContext::valueKey(int index, long long& key)
     return true;
 }
 
+bool MediaBrowserLibrarySerializeContext::codecText(int index, SharedText& codec)
+{
+    const std::vector<String>& list = poolLists[CodecPool];
+    if (index < 0 || size_t(index) >= list.size())
+        return false;
+    if (m_codecs.size() != list.size()) {
+        m_codecs.assign(list.size(), SharedText());
+        m_codecKnown.assign(list.size(), false);
+    }
+    if (!m_codecKnown[size_t(index)]) {
+        m_codecs[size_t(index)] = list[size_t(index)];
+        m_codecKnown[size_t(index)] = true;
+    }
+    codec = m_codecs[size_t(index)];
+    return true;
+}
+
 int MediaBrowserLibrarySerializeContext::readCount(Stream& stream, long long minimumEntryBytes)
 {
     int count = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PointerIndex.h"
+#include "core/SharedText.h"
 #include "core/String.h"
 #include "core/TextPool.h"
 
@@ -45,6 +46,9 @@ public:
     // Reader: the interned key of the value pool's text at an index, interned once per file;
     // false outside the pool.
     bool valueKey(int index, long long& key);
+    // Reader: the codec pool's text at an index as a shared text, looked up once per file;
+    // false outside the pool.
+    bool codecText(int index, SharedText& codec);
 
     // A count read from the stream, each entry taking at least `minimumEntryBytes`: a count
     // the bytes left cannot hold marks the stream failed and gives 0, as does a short read.
@@ -67,6 +71,8 @@ private:
     std::unordered_map<long long, int> m_valueIndexes;
     std::vector<long long> m_valueKeys;
     std::vector<bool> m_valueKeyKnown;
+    std::vector<SharedText> m_codecs;
+    std::vector<bool> m_codecKnown;
 };
 
 } // namespace orvel
