@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     MediaBrowserLibrary::terminateAll();
     // The program shows the user what went wrong and so takes the reports; they pile up otherwise.
     MediaBrowserLibrary::takeProblemReports();
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     return 0;
 }

@@ -78,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     // Closing saves what changed: the field table read must write back.
     deleteObject(shard);
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     return 0;
 }

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         Canvas canvas;
         XMPManager::extractGlobalThumbnail(String(input.path().c_str()), &canvas);
     }
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     return 0;
 }

@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     if (++inputs % inputsPerMediaServer == 0)
         MediaServer::cleanup();
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     return 0;
 }

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     } else if (Canvas* canvas = PreviewChunk::readHighRes(chunk)) {
         canvas->release();
     }
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     return 0;
 }

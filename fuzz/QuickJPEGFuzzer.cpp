@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     } else {
         delete reader;
     }
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     return 0;
 }

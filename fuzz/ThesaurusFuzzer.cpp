@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         thesaurus.tabSerializeToStream(written);
         (void)thesaurus.fileBytes();
     }
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     // Nothing holds a key now: the input's words go with it.
     MBThesaurus::forgetKeysForTesting();
     return 0;

@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         List views;
         View::viewsFromXMLString(text.c_str(), views);
     }
-    deleteUnheldObjects();
+    deleteUnheldObjects(bytes, size);
     return 0;
 }

@@ -23,6 +23,7 @@ public:
         , m_test(group.conditions, keywordCache)
     {
         m_previous.swap(group.content);
+        m_previousCursor = m_previous.begin();
     }
 
     // Adds the items of `source` and of the groups below it that satisfy the conditions.
@@ -33,6 +34,7 @@ public:
         if (&source != &m_group) {
             std::map<int, MediaBrowserFile*>& files = source.files();
             bool catalogueItems = &files == &m_catalogue.items();
+            m_previousCursor = m_previous.begin();
             for (auto& [key, item] : files)
                 consider(key, item, catalogueItems);
         }
@@ -84,14 +86,11 @@ private:
         if (!m_test.test(*item))
             return;
         // The catalogue's own item, held before: it keeps its subscription and reference.
-        if (catalogueItem && key == urlID) {
-            auto previous = m_previous.find(urlID);
-            if (previous != m_previous.end() && previous->second == item) {
-                m_held.mark(urlID);
-                m_found.push_back({ urlID, item, true });
-                ++m_kept;
-                return;
-            }
+        if (catalogueItem && key == urlID && heldBefore(urlID, item)) {
+            m_held.mark(urlID);
+            m_found.push_back({ urlID, item, true });
+            ++m_kept;
+            return;
         }
         MediaBrowserFile* owned = m_catalogue.subscribeFile(item, false);
         owned->retain();
@@ -104,10 +103,21 @@ private:
         m_found.push_back({ ownedID, owned, false });
     }
 
+    // Whether the previous content held the item under its id. The catalogue's items come in id
+    // order, so the previous content is walked alongside them rather than searched.
+    bool heldBefore(int urlID, const MediaBrowserFile* item)
+    {
+        while (m_previousCursor != m_previous.end() && m_previousCursor->first < urlID)
+            ++m_previousCursor;
+        return m_previousCursor != m_previous.end() && m_previousCursor->first == urlID
+            && m_previousCursor->second == item;
+    }
+
     MediaBrowserGroup& m_group;
     MediaBrowserLibrary& m_catalogue;
     MediaFileConditionTest m_test;
     std::map<int, MediaBrowserFile*> m_previous;
+    std::map<int, MediaBrowserFile*>::iterator m_previousCursor;
     MarkedURLIDs m_held;
     // The object last tested under each URL id.
     std::vector<MediaBrowserFile*> m_tested;

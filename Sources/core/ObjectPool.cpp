@@ -205,6 +205,15 @@ bool ObjectPool::contains(const Object& object)
     return object.m_poolPrevious || m_first == &object;
 }
 
+size_t ObjectPool::pooledCount()
+{
+    std::lock_guard guard(m_poolLock);
+    size_t count = 0;
+    for (const Object* object = m_first; object; object = object->m_poolNext)
+        ++count;
+    return count;
+}
+
 bool ObjectPool::isQueuedForDeletion(const Object* object)
 {
     std::lock_guard guard(m_deleteLock);

@@ -54,6 +54,8 @@ public:
     std::vector<Object*> takeDeletionBatch();
 
     bool contains(const Object&);
+    // How many objects the pool holds, held or not yet swept.
+    size_t pooledCount();
     bool isQueuedForDeletion(const Object*);
 
     // Tests freeze time and go back to the state of a fresh process: the sweep timer stopped,

@@ -219,7 +219,7 @@ FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const
 {
     FreeImage_SetOutputMessage(FreeImageErrorHandler);
     if (!FreeImageBitmap::declaresAcceptableSize(format, file)) {
-        problem = "declares an image too large to load";
+        problem = "declares no image size, or one too large to load";
         return nullptr;
     }
     FreeImageMessageCapture messages;

@@ -4,6 +4,8 @@
 #include "platform/linux/FreeImageIO.h"
 #include "render/Canvas.h"
 
+#include <optional>
+
 namespace orvel {
 
 FreeImageIO FreeImageBitmap::streamIO()
@@ -16,21 +18,80 @@ FreeImageIO FreeImageBitmap::streamIO()
     return io;
 }
 
+namespace {
+
+struct DeclaredSize {
+    int64_t width { 0 };
+    int64_t height { 0 };
+};
+
+bool isStartOfFrame(int marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The size in a JPEG's frame header, found by walking the segments from the stream's position.
+// The JPEG decoder cannot be asked instead: even for the header alone it sets up its buffers
+// for the declared size, a gigabyte for a crafted progressive file.
+std::optional<DeclaredSize> jpegFrameSize(Stream& stream)
+{
+    unsigned char start[2];
+    if (stream.read(start, 2) != 2 || start[0] != 0xFF || start[1] != 0xD8)
+        return std::nullopt;
+    // Far more segments than any file has before its frame header.
+    for (int segment = 0; segment < 1024; ++segment) {
+        unsigned char marker[2];
+        if (stream.read(marker, 2) != 2 || marker[0] != 0xFF)
+            return std::nullopt;
+        while (marker[1] == 0xFF) {
+            if (stream.read(&marker[1], 1) != 1)
+                return std::nullopt;
+        }
+        unsigned char length[2];
+        if (stream.read(length, 2) != 2)
+            return std::nullopt;
+        int payload = (length[0] << 8 | length[1]) - 2;
+        if (payload < 0)
+            return std::nullopt;
+        if (isStartOfFrame(marker[1])) {
+            unsigned char frame[5];
+            if (payload < 5 || stream.read(frame, 5) != 5)
+                return std::nullopt;
+            return DeclaredSize { frame[3] << 8 | frame[4], frame[1] << 8 | frame[2] };
+        }
+        if (marker[1] == 0xDA || marker[1] == 0xD9)
+            return std::nullopt;
+        stream.setPosition(payload, StreamFromCurrent);
+    }
+    return std::nullopt;
+}
+
+std::optional<DeclaredSize> headerSize(FREE_IMAGE_FORMAT format, Stream& stream)
+{
+    if (format == FIF_JPEG)
+        return jpegFrameSize(stream);
+    FreeImageIO io = FreeImageBitmap::streamIO();
+    FIBITMAP* header = FreeImage_LoadFromHandle(format, &io, &stream, FIF_LOAD_NOPIXELS);
+    if (!header)
+        return std::nullopt;
+    DeclaredSize size { FreeImage_GetWidth(header), FreeImage_GetHeight(header) };
+    FreeImage_Unload(header);
+    return size;
+}
+
+} // namespace
+
 bool FreeImageBitmap::declaresAcceptableSize(FREE_IMAGE_FORMAT format, Stream& stream, int64_t maxPixels)
 {
-    if (!FreeImage_FIFSupportsNoPixels(format))
+    if (format != FIF_JPEG && !FreeImage_FIFSupportsNoPixels(format))
         return true;
-    FreeImageIO io = streamIO();
     long long start = stream.position();
-    FIBITMAP* header = FreeImage_LoadFromHandle(format, &io, &stream, FIF_LOAD_NOPIXELS);
+    std::optional<DeclaredSize> size = headerSize(format, stream);
     stream.setPosition(start, StreamFromStart);
-    if (!header)
-        return true; // the full load decides
-    int64_t width = FreeImage_GetWidth(header);
-    int64_t height = FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    return width <= Canvas::maxStoredSide && height <= Canvas::maxStoredSide
-        && width * height <= maxPixels;
+    if (!size)
+        return format != FIF_JPEG; // the full load decides; a JPEG without a frame header has no picture
+    return size->width <= Canvas::maxStoredSide && size->height <= Canvas::maxStoredSide
+        && size->width * size->height <= maxPixels;
 }
 
 namespace {

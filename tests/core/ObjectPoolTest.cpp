@@ -244,8 +244,12 @@ TEST_F(ObjectPoolTest, DeleteUnheldNowDeletesOnTheCallingThreadWhatDestructorsRe
         EXPECT_TRUE(deletionLog.deletionOf(id).hookRanFirst) << id;
     }
     EXPECT_TRUE(pool().contains(*kept)) << "a held object stays";
+    size_t withKept = pool().pooledCount();
+    int keptID = kept->id;
     kept->release();
-    EXPECT_TRUE(sweepAndWaitFor(kept));
+    pool().deleteUnheldNow();
+    EXPECT_TRUE(deletionLog.wasDeleted(keptID));
+    EXPECT_EQ(pool().pooledCount(), withKept - 1);
 }
 
 TEST_F(ObjectPoolTest, DeleteUnheldNowOnlySweepsWhileDeletionIsPaused)

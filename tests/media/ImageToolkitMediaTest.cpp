@@ -415,7 +415,9 @@ TEST_F(ImageToolkitMediaTest, WorkersLoadTheNewestRequestFirstAndRetryFailuresOn
     ASSERT_NE(error, nullptr);
     EXPECT_NE(error->mediaType, MediaTypeImage);
     error->release();
-    EXPECT_TRUE(AppIntrospect::actionDidFinish(action, info));
+    // The pooled worker's journal entry closes once its last attempt returns, which may come
+    // after the main-thread worker recorded the failure.
+    EXPECT_TRUE(eventually([&] { return AppIntrospect::actionDidFinish(action, info); }));
 
     for (Media* media : queued)
         media->release();

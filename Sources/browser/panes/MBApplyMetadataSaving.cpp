@@ -210,7 +210,9 @@ void MBApplyMetadataController::applyChanges()
             MBMetadata* source = item->getFileMetadata();
             MBMetadata* record = source ? source->duplicate() : new MBMetadata;
             record->retain();
-            for (auto& [id, kind] : kinds) {
+            for (const auto& entry : kinds) {
+                const int id = entry.first;
+                const SaveKind kind = entry.second;
                 auto save = [&](auto& values) {
                     if (kind == SaveKind::Kept)
                         values.try_emplace(id, 0);
