@@ -355,7 +355,8 @@ void QuickJPegExtractInfo::ExtractThumbnail()
     jpeg.setPosition(0, StreamFromStart);
 
     auto decoded = new Canvas;
-    if (!XMPManager::bufferToCanvas(FIF_JPEG, jpeg, decoded) || decoded->isEmpty()) {
+    if (!XMPManager::bufferToCanvas(FIF_JPEG, jpeg, decoded, XMPManager::maxEmbeddedThumbnailPixels)
+        || decoded->isEmpty()) {
         delete decoded;
         return;
     }

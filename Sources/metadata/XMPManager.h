@@ -66,9 +66,9 @@ public:
     // canvas, which changes only when the image loads; an image declaring more pixels than
     // `maxPixels` is refused before it is decoded.
     static bool bufferToCanvas(int format, Data& data, Canvas* canvas, int64_t maxPixels = Canvas::maxStoredPixels);
-    // Photoshop's thumbnail resource holds a small picture (160 pixels a side when made by it):
-    // a larger one is damaged or crafted.
-    static constexpr int64_t maxPhotoshopThumbnailPixels = 2048 * 2048;
+    // An embedded thumbnail (Photoshop's resource, 160 pixels a side when made by it; EXIF's and
+    // XMP's, a few hundred at most) holds a small picture: a larger one is damaged or crafted.
+    static constexpr int64_t maxEmbeddedThumbnailPixels = 2048 * 2048;
 
     // Writing a metadata record's field map (field id -> value key). A field with a value
     // replaces its property, an empty value removes it, a field not in the map leaves its

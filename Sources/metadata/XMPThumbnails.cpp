@@ -82,7 +82,7 @@ bool XMPManager::extractThumbnail(String path, Canvas* canvas)
         if (decoded.size() == 0)
             return false;
         decoded.setPosition(0, StreamFromStart);
-        return bufferToCanvas(FIF_JPEG, decoded, canvas);
+        return bufferToCanvas(FIF_JPEG, decoded, canvas, maxEmbeddedThumbnailPixels);
     } catch (...) {
         return false;
     }
@@ -101,7 +101,7 @@ bool XMPManager::extractGlobalThumbnail(String path, Canvas* canvas)
         Data jpeg(resource.data() + photoshopThumbnailHeader,
             (long long)(resource.size() - photoshopThumbnailHeader), false);
         jpeg.setPosition(0, StreamFromStart);
-        if (!bufferToCanvas(FIF_JPEG, jpeg, canvas, maxPhotoshopThumbnailPixels))
+        if (!bufferToCanvas(FIF_JPEG, jpeg, canvas, maxEmbeddedThumbnailPixels))
             return false;
         if (blueFirst)
             swapRedAndBlue(canvas);
