@@ -47,17 +47,7 @@ Bytes progressiveJPEG(const TemporaryFolder& folder, int width, int height)
     std::string path = folder / "progressive.jpg";
     if (std::system(("convert -size 40x30 gradient:red-blue -interlace JPEG '" + path + "'").c_str()) != 0)
         return {};
-    Bytes bytes = readFile(path);
-    for (size_t at = 2; at + 9 < bytes.size(); ++at) {
-        if (bytes[at] == 0xFF && bytes[at + 1] == 0xC2) {
-            bytes[at + 5] = uint8_t(height >> 8);
-            bytes[at + 6] = uint8_t(height);
-            bytes[at + 7] = uint8_t(width >> 8);
-            bytes[at + 8] = uint8_t(width);
-            return bytes;
-        }
-    }
-    return {};
+    return declaringSize(readFile(path), width, height);
 }
 
 // The bound of a thumbnail stored in a file.

@@ -54,6 +54,22 @@ inline Bytes jpeg(int width, int height, uint8_t red = 200, uint8_t green = 40, 
     return encodeImage(FIF_JPEG, width, height, color);
 }
 
+// The JPEG with its frame header (baseline or progressive) declaring `width` x `height`; the
+// picture's data stays as it was. Unchanged when no frame header is found.
+inline Bytes declaringSize(Bytes jpeg, int width, int height)
+{
+    for (size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) {
+            jpeg[at + 5] = uint8_t(height >> 8);
+            jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8);
+            jpeg[at + 8] = uint8_t(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
 // An RDF packet holding `body` (property elements inside one rdf:Description).
 inline std::string packet(const std::string& body)
 {

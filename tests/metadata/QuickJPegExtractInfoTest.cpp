@@ -166,14 +166,7 @@ TEST_F(QuickJPegExtractInfoTest, FilesWithoutAThumbnail)
     badOrder[10] = 'X';
     // A thumbnail whose frame header declares 3000 x 3000: far beyond any thumbnail, which a
     // crafted file uses to make the reader allocate without end.
-    Bytes giant = jpeg(8, 8);
-    for (size_t at = 2; at + 9 < giant.size(); ++at) {
-        if (giant[at] == 0xFF && giant[at + 1] == 0xC0) {
-            giant[at + 5] = giant[at + 7] = 3000 >> 8;
-            giant[at + 6] = giant[at + 8] = 3000 & 0xFF;
-            break;
-        }
-    }
+    Bytes giant = declaringSize(jpeg(8, 8), 3000, 3000);
     const std::pair<const char*, Bytes> cases[] = {
         { "no EXIF", jpegFile({ segment(0xE0, Bytes(14, 0)) }) },
         { "XMP in APP1", jpegFile({ xmpApp1 }) },
