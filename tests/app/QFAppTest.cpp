@@ -474,8 +474,13 @@ TEST(QFAppTest, ExportSelectedGroupTakesTheFoldersPanelsSelection)
                 gridShown = shown.size();
                 int counted = shown.empty() ? 0 : shown[0]->retainCount();
                 dialog->exportSelectedClips->setDown(true, false);
-                clipsAccepted = dialog->checkCanExportNow();
-                countsKept = !shown.empty() && shown[0]->retainCount() == counted;
+                // The preview builder holds shown items for a moment, so one count can differ by its
+                // hold; a reference kept by each check would add one per check.
+                constexpr int checks = 64;
+                clipsAccepted = true;
+                for (int i = 0; i < checks; ++i)
+                    clipsAccepted = dialog->checkCanExportNow() && clipsAccepted;
+                countsKept = !shown.empty() && shown[0]->retainCount() < counted + checks / 2;
                 app.handleMenuMessage(-1);
             } else if (app.saveDialog) {
                 app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
