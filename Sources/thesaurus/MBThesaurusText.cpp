@@ -60,6 +60,25 @@ MBThesaurusEntry* attach(const String& text, MBThesaurusEntry* parent, bool* mad
     return new MBThesaurusEntry(text, parent);
 }
 
+// The entries a reading gave new children: each is sorted once, when the reading ends, since
+// sorting after every new child makes a long list of siblings quadratic.
+class GrownEntries {
+public:
+    void add(MBThesaurusEntry* parent) { m_parents.push_back(parent); }
+
+    void sortEach()
+    {
+        std::sort(m_parents.begin(), m_parents.end());
+        m_parents.erase(std::unique(m_parents.begin(), m_parents.end()), m_parents.end());
+        for (MBThesaurusEntry* parent : m_parents)
+            parent->sort();
+        m_parents.clear();
+    }
+
+private:
+    std::vector<MBThesaurusEntry*> m_parents;
+};
+
 class ByteSource {
 public:
     explicit ByteSource(Stream& stream)
@@ -125,16 +144,18 @@ public:
     {
         Level& level = m_levels.back();
         if (depth == level.depth) {
-            level.last = attach(text, level.parent);
+            level.last = attachNoting(text, level.parent);
             return true;
         }
         if (depth > level.depth) {
             if (m_levels.size() >= size_t(MBThesaurusEntry::maxDepth))
                 return false;
-            if (!level.last)
+            if (!level.last) {
                 level.last = new MBThesaurusEntry(tableText(untitledTextSlot), level.parent);
+                m_grown.add(level.parent);
+            }
             MBThesaurusEntry* parent = level.last;
-            m_levels.push_back({ parent, depth, attach(text, parent) });
+            m_levels.push_back({ parent, depth, attachNoting(text, parent) });
             return true;
         }
         MBThesaurusEntry* ancestor = level.parent;
@@ -144,16 +165,15 @@ public:
         if (!ancestor || open == m_levels.end())
             return false;
         size_t kept = size_t(open - m_levels.begin()) + 1;
-        while (m_levels.size() > kept)
-            closeLevel();
-        m_levels.back().last = attach(text, ancestor);
+        m_levels.resize(kept);
+        m_levels.back().last = attachNoting(text, ancestor);
         return true;
     }
 
     void closeAll()
     {
-        while (!m_levels.empty())
-            closeLevel();
+        m_levels.clear();
+        m_grown.sortEach();
     }
 
 private:
@@ -163,13 +183,17 @@ private:
         MBThesaurusEntry* last;
     };
 
-    void closeLevel()
+    MBThesaurusEntry* attachNoting(const String& text, MBThesaurusEntry* parent)
     {
-        m_levels.back().parent->sort();
-        m_levels.pop_back();
+        bool made = false;
+        MBThesaurusEntry* entry = attach(text, parent, &made);
+        if (made)
+            m_grown.add(parent);
+        return entry;
     }
 
     std::vector<Level> m_levels;
+    GrownEntries m_grown;
 };
 
 } // namespace
@@ -230,6 +254,7 @@ void MBThesaurus::commaDeserializeFromStream(Stream& stream, bool merge, bool ro
         m_root->removeAll();
     std::vector<std::string> pieces;
     String word;
+    GrownEntries grown;
     size_t lineStart = 0;
     while (lineStart < bytes.size()) {
         size_t lineEnd = std::min(bytes.size(), bytes.find('\n', lineStart));
@@ -259,10 +284,11 @@ void MBThesaurus::commaDeserializeFromStream(Stream& stream, bool merge, bool ro
             bool made = false;
             MBThesaurusEntry* entry = attach(word, current, &made);
             if (made)
-                current->sort();
+                grown.add(current);
             current = entry;
         }
     }
+    grown.sortEach();
 }
 
 } // namespace orvel
