@@ -16,9 +16,6 @@ constexpr uint32_t catalogueMagic = fourCC("TYlb");
 // Files of versions 1 to 4 have no preview information.
 constexpr int firstVersionWithChunks = 5;
 constexpr unsigned char previewInfoChunk = 9;
-// A chunk header: the u8 tag and the i64 payload length.
-constexpr long long chunkHeaderSize = 9;
-
 // Finds the payload of the preview-information chunk; false when the file has none. A length
 // that points backwards or beyond the file ends the scan, so a damaged file cannot hold it.
 bool findPreviewInfoPayload(Stream& stream)
