@@ -6,11 +6,13 @@
 #include "core/String.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 namespace orvel {
 
+class CatalogueSearchIndex;
 class Dictionary;
 class List;
 class MediaBrowserFile;
@@ -54,6 +56,9 @@ public:
     // conditions. It passes the request on to its subgroups; nothing otherwise. The caller holds the data
     // lock for writing.
     virtual void rebuildSmartFolder();
+    // The same with the catalogue's items as `index` holds them, current, shared by the groups
+    // that rebuild together.
+    void rebuildSmartFolderWith(const std::shared_ptr<const CatalogueSearchIndex>& index);
     // Makes a disk-folder group's content agree with its folder; nothing for other types.
     virtual void rebuildDiskFolder();
     // Removes every item and subgroup of a disk-folder group, keeping its folder.

@@ -14,6 +14,7 @@
 #include "render/SimpleRenderTransform.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <map>
 #include <set>
@@ -21,6 +22,7 @@
 
 namespace orvel {
 
+class CatalogueSearchIndex;
 class Dictionary;
 class ReadableTypes;
 class List;
@@ -224,6 +226,14 @@ public:
     MediaBrowserGroup* rootGroup() const { return m_rootGroup; }
     // URL id -> item, retained: every item of the catalogue.
     std::map<int, MediaBrowserFile*>& items() { return m_items; }
+    // Counts the changes that can alter what a search or a smart group finds: every hold of the
+    // data lock for writing (at its start and at its end), items subscribed or given up, and every
+    // smart-group rebuild asked. Fields written outside the write lock are seen after the next one.
+    uint64_t changeCount() const { return m_changeCount.load(); }
+    void noteChange() { m_changeCount.fetch_add(1); }
+    // The items laid out for searching, as they are now: made again when the change count has
+    // moved since the last one. The caller holds the data lock.
+    std::shared_ptr<const CatalogueSearchIndex> searchIndex();
     // The items of the last import, retained; each counts once in its item's nGroup.
     std::map<int, MediaBrowserFile*>& itsLastImportFiles() { return m_lastImportFiles; }
     std::set<MediaBrowserFile*>& ignoredFiles() { return m_ignoredFiles; }
@@ -477,6 +487,12 @@ private:
     Lock m_queueLock;
     RWLock m_listenerLock;
     RWLock m_dataLock;
+    std::atomic<uint64_t> m_changeCount { 0 };
+    // The last search index and the change count it was made at; readers under the shared data
+    // lock make it one at a time.
+    std::mutex m_searchIndexLock;
+    std::shared_ptr<const CatalogueSearchIndex> m_searchIndex;
+    uint64_t m_searchIndexCount { 0 };
     std::atomic<int> m_workingThreads { 0 };
     std::atomic<bool> m_dirty { false };
     std::atomic<bool> m_converting { false };

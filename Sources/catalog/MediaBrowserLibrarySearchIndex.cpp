@@ -1,0 +1,17 @@
+#include "catalog/CatalogueSearchIndex.h"
+#include "catalog/MediaBrowserLibrary.h"
+
+namespace orvel {
+
+std::shared_ptr<const CatalogueSearchIndex> MediaBrowserLibrary::searchIndex()
+{
+    std::lock_guard<std::mutex> hold(m_searchIndexLock);
+    uint64_t count = changeCount();
+    if (!m_searchIndex || m_searchIndexCount != count) {
+        m_searchIndex = std::make_shared<const CatalogueSearchIndex>(*this);
+        m_searchIndexCount = count;
+    }
+    return m_searchIndex;
+}
+
+} // namespace orvel
