@@ -1,5 +1,6 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
+#include "catalog/CatalogueSearchIndex.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MarkedURLIDs.h"
 #include "catalog/MediaFileConditionTest.h"
@@ -59,7 +60,9 @@ struct MBPreviewController::Gathering {
     int typeCounts[mediaTypeCount] {};
     int rejected { 0 };
     Dictionary* scratch { nullptr };
-    // The conditions made ready for the rebuild, when the sources test with the catalogue's test.
+    // The conditions made ready for the rebuild, when the sources test with the catalogue's test,
+    // and the catalogue's search index they scan.
+    std::shared_ptr<const CatalogueSearchIndex> searchIndex;
     std::unique_ptr<MediaFileConditionTest> conditionTest;
 };
 
@@ -469,8 +472,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         released.scratch = new Dictionary;
         released.scratch->retain();
         gathering.scratch = released.scratch;
-        if (gathering.searchActive && m_sources->testsCatalogueConditions())
-            gathering.conditionTest = std::make_unique<MediaFileConditionTest>(gathering.conditions, gathering.scratch);
+        if (gathering.searchActive && m_sources->testsCatalogueConditions()) {
+            if (catalogue)
+                gathering.searchIndex = catalogue->searchIndex();
+            gathering.conditionTest = std::make_unique<MediaFileConditionTest>(
+                gathering.conditions, gathering.scratch, gathering.searchIndex.get());
+        }
         WriteLockHold nextSelectionHold(m_nextSelectionLock);
         std::set<int> nextSelection;
         nextSelection.swap(m_nextSelectionURLIDs);
