@@ -36,6 +36,9 @@ public:
     // cached URL id stays (the media server moves the id with the file); the volume name is
     // found again.
     virtual void setURL(String path, bool canonical);
+    // Moves whenever any item's path, and so its names, changes, locked or not: what keeps
+    // names or their ranks for later compares it.
+    static uint64_t textRevision() { return s_textRevision.load(std::memory_order_relaxed); }
     // Recomputes the display and sort names from the URL.
     virtual void prepareURL();
     // The name of the volume holding the file, found once per path.
@@ -121,6 +124,7 @@ private:
     // header, so that a test touches few cache lines of the item.
     std::atomic<int> m_urlID { -1 };
     MBMetadata* m_metadata { nullptr };
+    static std::atomic<uint64_t> s_textRevision;
     String m_sortName;
 
 public:

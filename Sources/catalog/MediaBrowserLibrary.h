@@ -231,8 +231,8 @@ public:
     // smart-group rebuild asked. Fields written outside the write lock are seen after the next one.
     uint64_t changeCount() const { return m_changeCount.load(); }
     void noteChange() { m_changeCount.fetch_add(1); }
-    // The items laid out for searching, as they are now: made again when the change count has
-    // moved since the last one. The caller holds the data lock.
+    // The items laid out for searching, as they are now: made again when the change count or
+    // the items' text revision has moved since the last one. The caller holds the data lock.
     std::shared_ptr<const CatalogueSearchIndex> searchIndex();
     // The items of the last import, retained; each counts once in its item's nGroup.
     std::map<int, MediaBrowserFile*>& itsLastImportFiles() { return m_lastImportFiles; }
@@ -493,6 +493,7 @@ private:
     std::mutex m_searchIndexLock;
     std::shared_ptr<const CatalogueSearchIndex> m_searchIndex;
     uint64_t m_searchIndexCount { 0 };
+    uint64_t m_searchIndexTexts { 0 };
     std::atomic<int> m_workingThreads { 0 };
     std::atomic<bool> m_dirty { false };
     std::atomic<bool> m_converting { false };

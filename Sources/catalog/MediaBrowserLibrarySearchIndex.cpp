@@ -1,4 +1,5 @@
 #include "catalog/CatalogueSearchIndex.h"
+#include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 
 namespace orvel {
@@ -7,9 +8,11 @@ std::shared_ptr<const CatalogueSearchIndex> MediaBrowserLibrary::searchIndex()
 {
     std::lock_guard<std::mutex> hold(m_searchIndexLock);
     uint64_t count = changeCount();
-    if (!m_searchIndex || m_searchIndexCount != count) {
+    uint64_t texts = MediaBrowserFile::textRevision();
+    if (!m_searchIndex || m_searchIndexCount != count || m_searchIndexTexts != texts) {
         m_searchIndex = std::make_shared<const CatalogueSearchIndex>(*this);
         m_searchIndexCount = count;
+        m_searchIndexTexts = texts;
     }
     return m_searchIndex;
 }
