@@ -5,6 +5,7 @@
 #include "core/NaturalRanks.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "media/FilesByURLID.h"
 #include "core/Listener.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "ui/ColumnListSource.h"
@@ -305,7 +306,7 @@ private:
         std::set<int>& folderRows, MediaBrowserGroup* currentLevel, bool searchActive);
     // Collects the items of `files` (and, when recursive, of the groups below) once each, noting
     // those whose metadata is to be loaded first where `preloaded`.
-    void reachFiles(Gathering&, bool recursive, std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group,
+    void reachFiles(Gathering&, bool recursive, FilesByURLID& files, MediaBrowserGroup* group,
         bool preloaded = true);
     static void requireMissingMetadata(Gathering&);
     // Keeps the reached items that the rejection setting, the quick search, the display filter

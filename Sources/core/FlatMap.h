@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -26,6 +27,8 @@ public:
     using size_type = std::size_t;
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
+    using reverse_iterator = typename std::vector<value_type>::reverse_iterator;
+    using const_reverse_iterator = typename std::vector<value_type>::const_reverse_iterator;
 
     FlatMap() = default;
     // As std::map: of entries with equal keys the first is kept.
@@ -40,6 +43,10 @@ public:
     iterator end() { return m_entries.end(); }
     const_iterator begin() const { return m_entries.begin(); }
     const_iterator end() const { return m_entries.end(); }
+    reverse_iterator rbegin() { return m_entries.rbegin(); }
+    reverse_iterator rend() { return m_entries.rend(); }
+    const_reverse_iterator rbegin() const { return m_entries.rbegin(); }
+    const_reverse_iterator rend() const { return m_entries.rend(); }
     size_type size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
     void clear() { m_entries.clear(); }
@@ -95,6 +102,35 @@ public:
         return try_emplace(key, std::forward<Mapped>(value));
     }
     std::pair<iterator, bool> insert(const value_type& entry) { return try_emplace(entry.first, entry.second); }
+    // Places the entry at `hint` when the key belongs there, else where it belongs; an existing
+    // entry is left alone and returned.
+    template <typename Mapped>
+    iterator emplace_hint(const_iterator hint, const Key& key, Mapped&& value)
+    {
+        bool afterPrevious = hint == begin() || Less {}(std::prev(hint)->first, key);
+        bool beforeHint = hint == end() || Less {}(key, hint->first);
+        if (afterPrevious && beforeHint)
+            return m_entries.emplace(hint, std::piecewise_construct, std::forward_as_tuple(key),
+                std::forward_as_tuple(std::forward<Mapped>(value)));
+        return try_emplace(key, std::forward<Mapped>(value)).first;
+    }
+    // Adds many entries in one merge, as std::map's range insert does: an existing entry is
+    // kept, and of equal keys offered the first. Linear in the map's size plus the sort of the
+    // entries offered.
+    template <typename Input>
+    void insert(Input first, Input last)
+    {
+        size_type kept = m_entries.size();
+        m_entries.insert(m_entries.end(), first, last);
+        auto offered = m_entries.begin() + std::ptrdiff_t(kept);
+        if (!std::is_sorted(offered, m_entries.end(), EntryBefore {}))
+            std::stable_sort(offered, m_entries.end(), EntryBefore {});
+        if (offered != m_entries.begin() && offered != m_entries.end()
+            && !Less {}(std::prev(offered)->first, offered->first))
+            std::inplace_merge(m_entries.begin(), offered, m_entries.end(), EntryBefore {});
+        auto sameKey = [](const value_type& a, const value_type& b) { return !Less {}(a.first, b.first); };
+        m_entries.erase(std::unique(m_entries.begin(), m_entries.end(), sameKey), m_entries.end());
+    }
 
     iterator erase(const_iterator entry) { return m_entries.erase(entry); }
     iterator erase(iterator entry) { return m_entries.erase(entry); }
@@ -122,6 +158,9 @@ public:
 private:
     struct KeyBefore {
         bool operator()(const value_type& entry, const Key& key) const { return Less {}(entry.first, key); }
+    };
+    struct EntryBefore {
+        bool operator()(const value_type& a, const value_type& b) const { return Less {}(a.first, b.first); }
     };
 
     std::vector<value_type> m_entries;
