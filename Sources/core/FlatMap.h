@@ -92,9 +92,9 @@ public:
         if (place != end() && !Less {}(key, place->first))
             return { place, false };
         // Appending in key order, the common case, moves nothing.
-        place = m_entries.emplace(place, std::piecewise_construct, std::forward_as_tuple(key),
+        value_type entry(std::piecewise_construct, std::forward_as_tuple(key),
             std::forward_as_tuple(std::forward<Arguments>(arguments)...));
-        return { place, true };
+        return { m_entries.insert(roomForOneMore(place), std::move(entry)), true };
     }
     template <typename Mapped>
     std::pair<iterator, bool> emplace(const Key& key, Mapped&& value)
@@ -109,9 +109,10 @@ public:
     {
         bool afterPrevious = hint == begin() || Less {}(std::prev(hint)->first, key);
         bool beforeHint = hint == end() || Less {}(key, hint->first);
-        if (afterPrevious && beforeHint)
-            return m_entries.emplace(hint, std::piecewise_construct, std::forward_as_tuple(key),
-                std::forward_as_tuple(std::forward<Mapped>(value)));
+        if (afterPrevious && beforeHint) {
+            value_type entry(key, std::forward<Mapped>(value));
+            return m_entries.insert(roomForOneMore(hint), std::move(entry));
+        }
         return try_emplace(key, std::forward<Mapped>(value)).first;
     }
     // Adds many entries in one merge, as std::map's range insert does: an existing entry is
@@ -156,6 +157,17 @@ public:
     bool operator==(const FlatMap& other) const { return m_entries == other.m_entries; }
 
 private:
+    // Grows by half rather than doubling: the maps of many items hold a few entries each, and
+    // a doubled vector would leave a quarter of them unused on average. The place, kept valid.
+    const_iterator roomForOneMore(const_iterator place)
+    {
+        if (m_entries.size() < m_entries.capacity())
+            return place;
+        auto offset = place - m_entries.cbegin();
+        m_entries.reserve(std::max(m_entries.size() + 1, m_entries.size() * 3 / 2));
+        return m_entries.cbegin() + offset;
+    }
+
     struct KeyBefore {
         bool operator()(const value_type& entry, const Key& key) const { return Less {}(entry.first, key); }
     };
