@@ -5,6 +5,7 @@
 #include "core/NaturalRanks.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "media/FilesByURLID.h"
 #include "core/Listener.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "ui/ColumnListSource.h"
@@ -307,7 +308,7 @@ private:
         std::set<int>& folderRows, MediaBrowserGroup* currentLevel, bool searchActive);
     // Collects the items of `files` (and, when recursive, of the groups below) once each, noting
     // those whose metadata is to be loaded first where `preloaded`.
-    void reachFiles(Gathering&, bool recursive, std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group,
+    void reachFiles(Gathering&, bool recursive, FilesByURLID& files, MediaBrowserGroup* group,
         bool preloaded = true);
     static void requireMissingMetadata(Gathering&);
     static void noteMissingMetadata(const Gathering&, LastGathering&);

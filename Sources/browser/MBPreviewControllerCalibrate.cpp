@@ -256,7 +256,7 @@ void MBPreviewController::prepareQuickSearch(Gathering& gathering, const String&
     gathering.searchFitsDate = madeOf(gathering.search, "-0123456789.: ");
 }
 
-void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, std::map<int, MediaBrowserFile*>& files,
+void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, FilesByURLID& files,
     MediaBrowserGroup* group, bool preloaded)
 {
     if (recursive && group && (group->type == GROUP || group->type == DISKGROUP)) {

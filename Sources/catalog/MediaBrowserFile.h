@@ -4,6 +4,7 @@
 #include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/RareVector.h"
 #include "core/SharedText.h"
 #include "core/String.h"
 
@@ -161,8 +162,8 @@ public:
     Captions& captions();
     // The key of the grid's hand-made order, written just before the grid sorts.
     int manualSortPosition { -1 };
-    // URL ids of other files shown as alternative pictures of the item.
-    std::vector<int> alternativeImages;
+    // URL ids of other files shown as alternative pictures of the item; few items have any.
+    RareVector<int> alternativeImages;
 
 private:
     MediaBrowserFile(const MediaBrowserFile&);

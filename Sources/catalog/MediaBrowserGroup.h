@@ -4,6 +4,7 @@
 #include "catalog/MediaGroupType.h"
 #include "core/Object.h"
 #include "core/String.h"
+#include "media/FilesByURLID.h"
 
 #include <map>
 #include <memory>
@@ -83,7 +84,7 @@ public:
 
     // The items that make the group's content: the catalogue's item map for the root, its
     // last import for LASTIMPORTS, the own content otherwise.
-    std::map<int, MediaBrowserFile*>& files();
+    FilesByURLID& files();
     // 0 also when the group has no super group or is not among its subgroups.
     int findPositionInSuperGroup() const;
     // The sorter id, taken from the catalogue's counter on first use; 0 without catalogue.
@@ -143,7 +144,7 @@ public:
     // Display order; retained.
     std::vector<MediaBrowserGroup*> subgroups;
     // URL id -> item; retained.
-    std::map<int, MediaBrowserFile*> content;
+    FilesByURLID content;
 
 private:
     void uncountContent();

@@ -35,7 +35,7 @@ public:
         // The group's own content, met as one of its super group's subgroups, satisfies its
         // conditions and is held already.
         if (&source != &m_group) {
-            std::map<int, MediaBrowserFile*>& files = source.files();
+            FilesByURLID& files = source.files();
             bool catalogueItems = &files == &m_catalogue.items();
             m_previousCursor = m_previous.begin();
             if (catalogueItems && indexHoldsEveryItem()) {
@@ -45,8 +45,12 @@ public:
                         considerIndexed(int(urlID), item);
                 }
             } else {
-                for (auto& [key, item] : files)
+                // By index: a subscription may add to the catalogue's map being walked, which moves
+                // its entries (one met twice is decided already).
+                for (size_t index = 0; index < files.size(); ++index) {
+                    auto [key, item] = *(files.begin() + std::ptrdiff_t(index));
                     consider(key, item, catalogueItems);
+                }
             }
         }
         for (MediaBrowserGroup* subgroup : source.subgroups)
@@ -56,18 +60,23 @@ public:
     // The new content in place of the previous one, which gives up what it no longer holds.
     void finish()
     {
-        std::map<int, MediaBrowserFile*>& content = m_group.content;
+        FilesByURLID& content = m_group.content;
         if (m_kept == m_previous.size() && m_found.size() == m_kept) {
             // The same items as before: the previous map stands as it is.
             content.swap(m_previous);
             return;
         }
         std::sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) { return a.urlID < b.urlID; });
-        for (const Found& found : m_found) {
-            if (found.kept)
-                m_previous.erase(found.urlID);
+        content.reserve(m_found.size());
+        for (const Found& found : m_found)
             content.emplace_hint(content.end(), found.urlID, found.item);
-        }
+        // The kept items leave the previous map in one pass, met in id order as they were found.
+        auto next = m_found.cbegin();
+        m_previous.eraseIf([&](const auto& entry) {
+            while (next != m_found.cend() && next->urlID < entry.first)
+                ++next;
+            return next != m_found.cend() && next->urlID == entry.first && next->kept;
+        });
         for (auto& [urlID, item] : m_previous) {
             m_catalogue.unsubscribeFile(item);
             item->release();
@@ -159,8 +168,8 @@ private:
     MediaBrowserLibrary& m_catalogue;
     const CatalogueSearchIndex& m_index;
     MediaFileConditionTest m_test;
-    std::map<int, MediaBrowserFile*> m_previous;
-    std::map<int, MediaBrowserFile*>::iterator m_previousCursor;
+    FilesByURLID m_previous;
+    FilesByURLID::iterator m_previousCursor;
     MarkedURLIDs m_held;
     // The object last tested under each URL id.
     std::vector<MediaBrowserFile*> m_tested;

@@ -27,9 +27,9 @@ constexpr int metadataChangedMessage = -20;
 // The root group is named in English whatever the UI language.
 constexpr int rootGroupNameSlot = 550;
 
-void releaseItems(std::map<int, MediaBrowserFile*>& items)
+void releaseItems(FilesByURLID& items)
 {
-    std::map<int, MediaBrowserFile*> taken;
+    FilesByURLID taken;
     taken.swap(items);
     for (auto& [urlID, item] : taken)
         item->release();

@@ -9,6 +9,7 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/Timer.h"
+#include "media/FilesByURLID.h"
 #include "metadata/PreviewMetadata.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "render/SimpleRenderTransform.h"
@@ -225,7 +226,7 @@ public:
     void setName(const String& name) { m_name = name; }
     MediaBrowserGroup* rootGroup() const { return m_rootGroup; }
     // URL id -> item, retained: every item of the catalogue.
-    std::map<int, MediaBrowserFile*>& items() { return m_items; }
+    FilesByURLID& items() { return m_items; }
     // Counts the changes that can alter what a search or a smart group finds: every hold of the
     // data lock for writing (at its start and at its end), items subscribed or given up, and every
     // smart-group rebuild asked. Fields written outside the write lock are seen after the next one.
@@ -235,7 +236,7 @@ public:
     // the items' text revision has moved since the last one. The caller holds the data lock.
     std::shared_ptr<const CatalogueSearchIndex> searchIndex();
     // The items of the last import, retained; each counts once in its item's nGroup.
-    std::map<int, MediaBrowserFile*>& itsLastImportFiles() { return m_lastImportFiles; }
+    FilesByURLID& itsLastImportFiles() { return m_lastImportFiles; }
     std::set<MediaBrowserFile*>& ignoredFiles() { return m_ignoredFiles; }
     // The kinds and codecs the preview grid shows; read under the data lock.
     MediaLibraryDisplayFilter& displayFilter() { return m_displayFilter; }
@@ -473,8 +474,8 @@ private:
     // Set by the loader thread, read by the main thread.
     std::atomic<MediaBrowserLibrary*> m_placeholder { nullptr };
     MediaBrowserGroup* m_rootGroup { nullptr };
-    std::map<int, MediaBrowserFile*> m_items;
-    std::map<int, MediaBrowserFile*> m_lastImportFiles;
+    FilesByURLID m_items;
+    FilesByURLID m_lastImportFiles;
     MediaLibraryDisplayFilter m_displayFilter;
     std::set<MediaBrowserLibraryChangeListener*> m_listeners;
     std::vector<int> m_userFieldIDs;

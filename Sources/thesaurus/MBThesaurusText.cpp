@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <vector>
 
 // The two text forms of the thesaurus, one line per entry, LF-ended, UTF-8:
@@ -48,17 +49,57 @@ void writeAll(Stream& stream, const std::string& text)
     stream.write(text.data(), (long long)text.size());
 }
 
-// A plain word that the parent has already is taken again, so that its subtree merges; any
-// other text (markers, "/" or ";" included, as it stands in the file) makes a new entry.
-MBThesaurusEntry* attach(const String& text, MBThesaurusEntry* parent, bool* made = nullptr)
-{
-    bool exists = parent->childKeys().count(MBThesaurus::stringToKey(text)) != 0;
-    if (made)
-        *made = !exists;
-    if (exists)
-        return parent->findSubEntryByString(text);
-    return new MBThesaurusEntry(text, parent);
-}
+// What a reading adds to the tree. A plain word that the parent has already is taken again, so
+// that its subtree merges; any other text (markers, "/" or ";" included, as it stands in the
+// file) makes a new entry. The children of a parent are found by key, indexed at the parent's
+// first lookup, and each parent that got new children is sorted once, when the reading ends:
+// a scan or a sort per word makes a long list of siblings quadratic.
+class TreeReading {
+public:
+    MBThesaurusEntry* attach(const String& text, MBThesaurusEntry* parent)
+    {
+        int key = MBThesaurus::stringToKey(text);
+        if (parent->childKeys().count(key)) {
+            if (MBThesaurusEntry* child = childWithKey(parent, key))
+                return child;
+        }
+        return add(new MBThesaurusEntry(text, parent), parent);
+    }
+
+    MBThesaurusEntry* add(MBThesaurusEntry* entry, MBThesaurusEntry* parent)
+    {
+        m_grown.push_back(parent);
+        auto index = m_indexes.find(parent);
+        if (index != m_indexes.end())
+            index->second.emplace(entry->key(), entry);
+        return entry;
+    }
+
+    void finish()
+    {
+        std::sort(m_grown.begin(), m_grown.end());
+        m_grown.erase(std::unique(m_grown.begin(), m_grown.end()), m_grown.end());
+        for (MBThesaurusEntry* parent : m_grown)
+            parent->sort();
+        m_grown.clear();
+        m_indexes.clear();
+    }
+
+private:
+    MBThesaurusEntry* childWithKey(MBThesaurusEntry* parent, int key)
+    {
+        auto [index, made] = m_indexes.try_emplace(parent);
+        if (made) {
+            for (MBThesaurusEntry* child : parent->children())
+                index->second.emplace(child->key(), child);
+        }
+        auto found = index->second.find(key);
+        return found == index->second.end() ? nullptr : found->second;
+    }
+
+    std::vector<MBThesaurusEntry*> m_grown;
+    std::unordered_map<const MBThesaurusEntry*, std::unordered_map<int, MBThesaurusEntry*>> m_indexes;
+};
 
 class ByteSource {
 public:
@@ -125,16 +166,16 @@ public:
     {
         Level& level = m_levels.back();
         if (depth == level.depth) {
-            level.last = attach(text, level.parent);
+            level.last = m_reading.attach(text, level.parent);
             return true;
         }
         if (depth > level.depth) {
             if (m_levels.size() >= size_t(MBThesaurusEntry::maxDepth))
                 return false;
             if (!level.last)
-                level.last = new MBThesaurusEntry(tableText(untitledTextSlot), level.parent);
+                level.last = m_reading.add(new MBThesaurusEntry(tableText(untitledTextSlot), level.parent), level.parent);
             MBThesaurusEntry* parent = level.last;
-            m_levels.push_back({ parent, depth, attach(text, parent) });
+            m_levels.push_back({ parent, depth, m_reading.attach(text, parent) });
             return true;
         }
         MBThesaurusEntry* ancestor = level.parent;
@@ -144,16 +185,15 @@ public:
         if (!ancestor || open == m_levels.end())
             return false;
         size_t kept = size_t(open - m_levels.begin()) + 1;
-        while (m_levels.size() > kept)
-            closeLevel();
-        m_levels.back().last = attach(text, ancestor);
+        m_levels.resize(kept);
+        m_levels.back().last = m_reading.attach(text, ancestor);
         return true;
     }
 
     void closeAll()
     {
-        while (!m_levels.empty())
-            closeLevel();
+        m_levels.clear();
+        m_reading.finish();
     }
 
 private:
@@ -163,13 +203,8 @@ private:
         MBThesaurusEntry* last;
     };
 
-    void closeLevel()
-    {
-        m_levels.back().parent->sort();
-        m_levels.pop_back();
-    }
-
     std::vector<Level> m_levels;
+    TreeReading m_reading;
 };
 
 } // namespace
@@ -230,6 +265,7 @@ void MBThesaurus::commaDeserializeFromStream(Stream& stream, bool merge, bool ro
         m_root->removeAll();
     std::vector<std::string> pieces;
     String word;
+    TreeReading reading;
     size_t lineStart = 0;
     while (lineStart < bytes.size()) {
         size_t lineEnd = std::min(bytes.size(), bytes.find('\n', lineStart));
@@ -256,13 +292,10 @@ void MBThesaurus::commaDeserializeFromStream(Stream& stream, bool merge, bool ro
             if (depth++ == MBThesaurusEntry::maxDepth)
                 break;
             word.assign(piece.c_str());
-            bool made = false;
-            MBThesaurusEntry* entry = attach(word, current, &made);
-            if (made)
-                current->sort();
-            current = entry;
+            current = reading.attach(word, current);
         }
     }
+    reading.finish();
 }
 
 } // namespace orvel

@@ -94,8 +94,8 @@ void selectEveryEntry(GtkFileChooser* chooser)
 }
 
 // Once the chooser is up and shows what `ready` waits for, clicks the button of that label; a
-// chooser that did not answer the click, or was not ready in time, is cancelled, so that the
-// run ends.
+// chooser that was not ready in time, or is still up at the deadline after the click (a save
+// panel checks its name before it answers), is cancelled, so that the run ends.
 class ClickingHand {
 public:
     ClickingHand(const char* label, std::function<void(GtkFileChooser*)> prepare,
@@ -118,6 +118,9 @@ private:
     {
         auto* hand = static_cast<ClickingHand*>(data);
         GtkDialog* chooser = visibleChooser();
+        bool late = std::chrono::steady_clock::now() > hand->m_deadline;
+        if (hand->m_clicked)
+            return hand->awaitAnswer(chooser, late);
         if (!chooser)
             return G_SOURCE_CONTINUE;
         GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
@@ -125,29 +128,41 @@ private:
             hand->m_prepare(files);
             hand->m_prepare = nullptr;
         }
-        bool late = std::chrono::steady_clock::now() > hand->m_deadline;
         if (!hand->m_ready(files) && !late)
             return G_SOURCE_CONTINUE;
-        hand->m_source = 0;
         GtkButton* button = late ? nullptr : buttonLabelled(GTK_WIDGET(chooser), hand->m_label);
         EXPECT_NE(button, nullptr) << "ready in time, with its button";
-        bool answered = false;
-        gulong seen = g_signal_connect(chooser, "response", G_CALLBACK(noteResponse), &answered);
-        if (button)
-            gtk_button_clicked(button);
-        g_signal_handler_disconnect(chooser, seen);
-        if (!answered)
-            gtk_dialog_response(chooser, GTK_RESPONSE_CANCEL);
-        return G_SOURCE_REMOVE;
+        if (!button)
+            return hand->cancel(chooser);
+        hand->m_clicked = chooser;
+        gtk_button_clicked(button);
+        return G_SOURCE_CONTINUE;
     }
 
-    // Connected last, so reached only when no earlier handler stopped the response.
-    static void noteResponse(GtkDialog*, gint, gpointer answered) { *static_cast<bool*>(answered) = true; }
+    gboolean awaitAnswer(GtkDialog* chooser, bool late)
+    {
+        if (chooser != m_clicked) {
+            m_source = 0;
+            return G_SOURCE_REMOVE;
+        }
+        if (!late)
+            return G_SOURCE_CONTINUE;
+        ADD_FAILURE() << "the chooser was still up at the deadline after the click";
+        return cancel(chooser);
+    }
+
+    gboolean cancel(GtkDialog* chooser)
+    {
+        m_source = 0;
+        gtk_dialog_response(chooser, GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }
 
     const char* m_label;
     std::function<void(GtkFileChooser*)> m_prepare;
     std::function<bool(GtkFileChooser*)> m_ready;
     std::chrono::steady_clock::time_point m_deadline;
+    GtkDialog* m_clicked { nullptr };
     guint m_source { 0 };
 };
 
@@ -187,17 +202,21 @@ protected:
 TEST_F(GtkFileChooserPanelTest, ASavePanelConfirmedWithABareNameAnswersOnePathWithTheExtension)
 {
     TemporaryFolder folder;
-    ChooserHand hand([&folder](GtkDialog* dialog) {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.path().c_str());
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "catalogue");
-        gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
-    });
+    ChooserHand title([](GtkDialog*) { });
+    // The name is taken in the folder the panel shows once it has gone there.
+    ClickingHand hand(
+        "_Save",
+        [&folder](GtkFileChooser* chooser) {
+            gtk_file_chooser_set_current_folder(chooser, folder.path().c_str());
+            gtk_file_chooser_set_current_name(chooser, "catalogue");
+        },
+        [&folder](GtkFileChooser* chooser) { return shownFolder(chooser) == folder.path(); });
     SavePanelOptions options;
     options.title = String("Export the catalogue");
     options.fileTypes = { String("xml") };
     SystemPanelResult answer = panel.runSavePanel(options);
 
-    EXPECT_EQ(hand.title, "Export the catalogue");
+    EXPECT_EQ(title.title, "Export the catalogue");
     EXPECT_EQ(answer.result, SystemPanelResult::confirmed);
     ASSERT_EQ(answer.paths.size(), 1u);
     EXPECT_EQ(answer.paths[0], String((folder.path() + "/catalogue.xml").c_str()));

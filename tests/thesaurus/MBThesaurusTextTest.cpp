@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -176,6 +177,23 @@ TEST(MBThesaurusTextForms, NestingDeeperThanTheTreeKeepsStopsTheImport)
             thesaurus.commaDeserializeFromStream(data, false, false);
         int deepest = 0;
         EXPECT_EQ(countEntries(thesaurus.root(), 0, deepest), MBThesaurusEntry::maxDepth) << tab;
+    }
+}
+
+// "Paris" and "paris" sort as equals, so the tree is read through the words.
+TEST(MBThesaurusTextForms, AWordTakenAgainMergesWithTheEntryOfItsOwnSpelling)
+{
+    for (bool tab : { true, false }) {
+        MBThesaurus thesaurus;
+        TextData data(tab ? "Paris\nparis\nparis\n\tx\n" : "Paris\nparis\nparis,x\n");
+        if (tab)
+            thesaurus.tabDeserializeFromStream(data, false);
+        else
+            thesaurus.commaDeserializeFromStream(data, false, false);
+        std::map<std::string, std::string> children;
+        for (const MBThesaurusEntry* entry : thesaurus.root()->children())
+            children[entry->word().asCString()] = outline(entry);
+        EXPECT_EQ(children, (std::map<std::string, std::string> { { "Paris", "" }, { "paris", "x" } })) << tab;
     }
 }
 

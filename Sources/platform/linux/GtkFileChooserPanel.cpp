@@ -104,24 +104,52 @@ std::vector<String> selectionOrShownFolder(GtkFileChooser* chooser, bool resolve
     return paths;
 }
 
-// Runs the dialog modally and closes it; the paths are read before it goes.
+// What the person answered, read while the answer is emitted: once the dialog's loop goes on,
+// a folder still loading may reset the list and lose the selection that was clicked on.
+struct ChooserAnswer {
+    bool resolveAliases { false };
+    gint response { GTK_RESPONSE_NONE };
+    std::vector<String> paths;
+};
+
+void takeAnswer(GtkDialog* dialog, gint response, gpointer data)
+{
+    auto* answer = static_cast<ChooserAnswer*>(data);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    answer->response = response;
+    if (response == takeSelectionResponse)
+        answer->paths = selectionOrShownFolder(chooser, answer->resolveAliases);
+    else if (response == GTK_RESPONSE_ACCEPT)
+        answer->paths = chosenPaths(chooser, answer->resolveAliases);
+    else
+        answer->paths.clear();
+}
+
+// Runs the dialog modally and closes it.
 SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases, gint acceptResponse = GTK_RESPONSE_ACCEPT)
 {
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), acceptResponse);
-    SystemPanelResult answer;
-    gint response = GTK_RESPONSE_NONE;
+    ChooserAnswer answer;
+    answer.resolveAliases = resolveAliases;
+    // Connected after the chooser's own handler, which holds back an answer it checks first.
+    g_signal_connect(dialog, "response", G_CALLBACK(takeAnswer), &answer);
     // Nothing to take (a list of recent files with none selected): the panel stays.
-    while (answer.paths.empty() && (response = gtk_dialog_run(GTK_DIALOG(dialog))) == takeSelectionResponse)
-        answer.paths = selectionOrShownFolder(GTK_FILE_CHOOSER(dialog), resolveAliases);
-    if (response == GTK_RESPONSE_ACCEPT)
-        answer.paths = chosenPaths(GTK_FILE_CHOOSER(dialog), resolveAliases);
-    if (response == GTK_RESPONSE_ACCEPT || response == takeSelectionResponse)
-        answer.result = SystemPanelResult::confirmed;
+    gint response;
+    do {
+        answer.response = GTK_RESPONSE_NONE;
+        response = gtk_dialog_run(GTK_DIALOG(dialog));
+    } while (response == takeSelectionResponse && answer.paths.empty());
+    SystemPanelResult result;
+    bool confirmed = response == GTK_RESPONSE_ACCEPT || response == takeSelectionResponse;
+    if (confirmed && answer.response == response) {
+        result.result = SystemPanelResult::confirmed;
+        result.paths = std::move(answer.paths);
+    }
     gtk_widget_destroy(dialog);
     // Lets the dialog's window go at once rather than at the next main tick.
     GtkHost::pumpEvents();
-    return answer;
+    return result;
 }
 
 bool gtkAvailable()
