@@ -488,7 +488,10 @@ private:
     Lock m_queueLock;
     RWLock m_listenerLock;
     RWLock m_dataLock;
-    std::atomic<uint64_t> m_changeCount { 0 };
+    // Each catalogue counts from its own start, so that a count kept from a freed one never
+    // matches a new one at the same address.
+    static uint64_t firstChangeCount();
+    std::atomic<uint64_t> m_changeCount { firstChangeCount() };
     // The last search index and the change count it was made at; readers under the shared data
     // lock make it one at a time.
     std::mutex m_searchIndexLock;

@@ -4,6 +4,12 @@
 
 namespace orvel {
 
+uint64_t MediaBrowserLibrary::firstChangeCount()
+{
+    static std::atomic<uint64_t> next { 0 };
+    return next.fetch_add(uint64_t(1) << 40);
+}
+
 std::shared_ptr<const CatalogueSearchIndex> MediaBrowserLibrary::searchIndex()
 {
     std::lock_guard<std::mutex> hold(m_searchIndexLock);
