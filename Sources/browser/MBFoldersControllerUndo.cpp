@@ -382,8 +382,10 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
                     item->release();
             }
         }
-        for (auto& [map, ids] : erased)
+        for (auto& [map, gone] : erased) {
+            const std::unordered_set<int>& ids = gone;
             map->eraseIf([&ids](const auto& entry) { return ids.count(entry.first) != 0; });
+        }
         for (Object* object : elements(groupList.object)) {
             auto* entry = dynamic_cast<Dictionary*>(object);
             if (!entry)

@@ -86,8 +86,10 @@ void eraseEntries(MediaBrowserLibrary* catalogue, const std::vector<RemovedEntry
             catalogue->unsubscribeFile(it->second);
         it->second->release();
     }
-    for (auto& [target, ids] : erased)
+    for (auto& [target, gone] : erased) {
+        const std::unordered_set<int>& ids = gone;
         target->eraseIf([&ids](const auto& entry) { return ids.count(entry.first) != 0; });
+    }
 }
 
 // Puts the items back, each map in one merge. The catalogue's own map goes first, so that the

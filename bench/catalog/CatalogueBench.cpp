@@ -232,10 +232,12 @@ std::pair<double, double> dropAndRemove(MediaBrowserLibrary* catalogue)
         }
     });
     double removal = timed([&] {
+        std::vector<int> ids;
+        for (MediaBrowserFile* item : dropped)
+            ids.push_back(item->urlID());
         std::vector<MediaBrowserFile*> gone;
         group->content.eraseIf([&](const auto& entry) {
-            bool leaving = std::binary_search(dropped.begin(), dropped.end(), entry.second,
-                [](const MediaBrowserFile* a, const MediaBrowserFile* b) { return a->cachedURLID() < b->cachedURLID(); });
+            bool leaving = std::binary_search(ids.begin(), ids.end(), entry.first);
             if (leaving) {
                 catalogue->unsubscribeFile(entry.second);
                 gone.push_back(entry.second);
