@@ -40,17 +40,15 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
     auto& items = catalogue.items();
     // The map is in id order: its last key bounds the ids.
     size_t limit = 0;
-    if (!items.empty()) {
+    if (items.size() != 0) {
         int last = std::prev(items.end())->first;
         limit = last >= 0 ? size_t(last) + 1 : 0;
     }
     m_items.assign(limit, nullptr);
-    m_nameStarts.assign(limit + 1, 0);
     m_widths.assign(limit, 0);
     m_heights.assign(limit, 0);
     m_rates.assign(limit, 0);
     m_fileSizes.assign(limit, 0);
-    size_t nextStart = 0;
     for (auto it = items.begin(); it != items.end(); ++it) {
         int key = it->first;
         MediaBrowserFile* item = it->second;
@@ -59,12 +57,6 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
             continue;
         }
         size_t id = size_t(key);
-        // Ids without an item keep an empty name: the starts are filled up to this one.
-        std::fill(m_nameStarts.begin() + std::ptrdiff_t(nextStart), m_nameStarts.begin() + std::ptrdiff_t(id) + 1,
-            uint32_t(m_names.size()));
-        std::u16string_view name = unitsOf(item->sortName());
-        m_names.insert(m_names.end(), name.begin(), name.end());
-        nextStart = id + 1;
         m_items[id] = item;
         ++m_count;
         m_widths[id] = item->width;
@@ -72,12 +64,41 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
         m_rates[id] = item->rate;
         m_fileSizes[id] = item->fileSize;
     }
-    std::fill(m_nameStarts.begin() + std::ptrdiff_t(nextStart), m_nameStarts.end(), uint32_t(m_names.size()));
+    m_names = textsOf([](const MediaBrowserFile& item, std::vector<uint16_t>& units) {
+        std::u16string_view name = unitsOf(item.sortName());
+        units.insert(units.end(), name.begin(), name.end());
+    });
+}
+
+template<typename AppendText>
+CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(AppendText&& append) const
+{
+    Texts texts;
+    texts.starts.reserve(m_items.size() + 1);
+    for (MediaBrowserFile* item : m_items) {
+        texts.starts.push_back(uint32_t(texts.units.size()));
+        if (item)
+            append(*item, texts.units);
+    }
+    texts.starts.push_back(uint32_t(texts.units.size()));
+    return texts;
+}
+
+const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const
+{
+    std::call_once(m_pathsMade, [this] {
+        m_paths = textsOf([](const MediaBrowserFile& item, std::vector<uint16_t>& units) {
+            std::u16string_view path = unitsOf(item.url());
+            for (char16_t unit : path)
+                units.push_back(String::foldedUnit(uint16_t(unit)));
+        });
+    });
+    return m_paths;
 }
 
 bool CatalogueSearchIndex::answers(const MediaFileFindConditionBlockField& condition)
 {
-    if (condition.MetadataID == StaticMetadata_Name) {
+    if (condition.MetadataID == StaticMetadata_Name || condition.MetadataID == StaticMetadata_FilePath) {
         switch (condition.Condition) {
         case Contains:
         case DoesNotContain:
@@ -108,22 +129,25 @@ void CatalogueSearchIndex::answer(const MediaFileFindConditionBlockField& condit
 {
     result.assign(m_items.size(), 0);
     if (condition.MetadataID == StaticMetadata_Name)
-        answerName(condition, result);
+        answerText(m_names, condition, result);
+    else if (condition.MetadataID == StaticMetadata_FilePath)
+        answerText(foldedPaths(), condition, result);
     else
         answerNumber(condition, result);
 }
 
-// As the item's test compares its folded name: "contains" with the value folded (an empty one is
-// never found), the other tests with the value as it stands.
-void CatalogueSearchIndex::answerName(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+// As the item's test compares its folded name or path: "contains" with the value folded (an empty
+// one is never found), the other tests with the value as it stands.
+void CatalogueSearchIndex::answerText(
+    const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
     const int kind = condition.Condition;
     std::u16string_view value = unitsOf(kind == Contains || kind == DoesNotContain ? condition.foldedValue : condition.Value);
-    std::u16string_view names(reinterpret_cast<const char16_t*>(m_names.data()), m_names.size());
+    std::u16string_view units(reinterpret_cast<const char16_t*>(texts.units.data()), texts.units.size());
     for (size_t id = 0; id < m_items.size(); ++id) {
         if (!m_items[id])
             continue;
-        std::u16string_view name = names.substr(m_nameStarts[id], m_nameStarts[id + 1] - m_nameStarts[id]);
+        std::u16string_view name = units.substr(texts.starts[id], texts.starts[id + 1] - texts.starts[id]);
         bool held = false;
         switch (kind) {
         case Contains:

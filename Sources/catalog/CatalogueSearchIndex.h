@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace orvel {
@@ -39,14 +40,23 @@ public:
     MediaBrowserFile* itemAt(size_t urlID) const { return m_items[urlID]; }
 
 private:
-    void answerName(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    // Texts by URL id: item i's is units[starts[i], starts[i + 1]).
+    struct Texts {
+        std::vector<uint16_t> units;
+        std::vector<uint32_t> starts;
+    };
+    void answerText(const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    template<typename AppendText>
+    Texts textsOf(AppendText&& append) const;
+    // The folded paths, made when a condition first asks for them.
+    const Texts& foldedPaths() const;
     void answerNumber(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
     int64_t numberAt(int field, size_t urlID) const;
 
     std::vector<MediaBrowserFile*> m_items;
-    // Item i's folded name is m_names[m_nameStarts[i], m_nameStarts[i + 1]).
-    std::vector<uint16_t> m_names;
-    std::vector<uint32_t> m_nameStarts;
+    Texts m_names;
+    mutable std::once_flag m_pathsMade;
+    mutable Texts m_paths;
     std::vector<int32_t> m_widths;
     std::vector<int32_t> m_heights;
     std::vector<int32_t> m_rates;

@@ -64,10 +64,10 @@ protected:
 // numbers at the edges: the item's answer through the index is the one it gets alone.
 TEST_F(SearchIndexTest, AnswersEveryOperatorAsTheItemsOwnTest)
 {
-    const int fields[] = { StaticMetadata_Name, StaticMetadata_Width, StaticMetadata_Height, StaticMetadata_Rate,
+    const int fields[] = { StaticMetadata_Name, StaticMetadata_FilePath, StaticMetadata_Width, StaticMetadata_Height, StaticMetadata_Rate,
         StaticMetadata_FileSize, StaticMetadata_SurfaceSize };
     const char* values[] = { "", "CAF", "café", "CAFE", "É", "É.MOV", "clip", "CLIP É", "IMG_0042", "A", "ΩMEGA",
-        "STRASSE", "straße", "STRAßE", "0", "-1", "640", "4000", "900000000", "5000000000", "99999999999", "abc" };
+        "STRASSE", "straße", "STRAßE", "/P/", "/p/", "/P/CAFÉ.JPG", "/P/CAFE.JPG", ".JPG", "/", "0", "-1", "640", "4000", "900000000", "5000000000", "99999999999", "abc" };
     catalogue->lock(true);
     std::shared_ptr<const CatalogueSearchIndex> index = catalogue->searchIndex();
     ASSERT_TRUE(index->complete());
