@@ -3,6 +3,7 @@
 #include "browser/ConfirmDeleteCatalogue.h"
 #include "browser/MediaBrowser.h"
 #include "catalog/DirectoryWatcher.h"
+#include "catalog/FileMapAdditions.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -411,14 +412,16 @@ void MBFoldersController::flattenSubGroups(MediaBrowserGroup* group, Dictionary*
     group->subgroups.clear();
     if (group->type != LIBRARY) {
         const std::vector<Object*>& listed = items.getVectorAndLock();
+        FileMapAdditions added(group->content);
         for (Object* object : listed) {
             auto* item = static_cast<MediaBrowserFile*>(object);
-            if (group->content.count(item->urlID()))
+            if (added.holds(item->urlID()))
                 continue;
             MediaBrowserFile* own = catalogue->subscribeFile(item, false);
             own->retain();
-            group->content[own->urlID()] = own;
+            added.add(own->urlID(), own);
         }
+        added.commit();
         items.unlock();
     }
     catalogue->unlock(true);

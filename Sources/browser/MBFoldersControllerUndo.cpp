@@ -3,6 +3,7 @@
 #include "browser/MBPreviewController.h"
 #include "browser/MediaBrowser.h"
 #include "catalog/DirectoryWatcher.h"
+#include "catalog/FileMapAdditions.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -18,7 +19,9 @@
 #include "ui/TreeView.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace orvel {
 
@@ -67,14 +70,14 @@ bool listedIn(MediaBrowserGroup* group, MediaBrowserGroup* super)
     return super && std::find(super->subgroups.begin(), super->subgroups.end(), group) != super->subgroups.end();
 }
 
-// Moves every item of `from` into `to`, keeping the references.
+// Moves every item of `from` into `to`, keeping the references, in one merge.
 void moveContent(MediaBrowserGroup* from, MediaBrowserGroup* to)
 {
     for (auto& [urlID, item] : from->content) {
-        auto [slot, added] = to->content.insert({ urlID, item });
-        if (!added)
+        if (to->content.count(urlID))
             item->release();
     }
+    to->content.insert(from->content.begin(), from->content.end());
     from->content.clear();
 }
 
@@ -346,6 +349,15 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
     {
         WriteLockHold frameHold(View::setFrameLock());
         catalogue->lock(true);
+        // Every map loses its items in one pass at the end: an import of many items into a
+        // large catalogue is taken back in linear time.
+        std::map<FilesByURLID*, std::unordered_set<int>> erased;
+        auto markGone = [&erased](FilesByURLID& map, int urlID) -> MediaBrowserFile* {
+            auto found = map.find(urlID);
+            if (found == map.end() || !erased[&map].insert(urlID).second)
+                return nullptr;
+            return found->second;
+        };
         for (Object* object : elements(clipList.object)) {
             auto* entry = dynamic_cast<Dictionary*>(object);
             int urlID = entry ? entry->objectAsInt(String("file"), -1) : -1;
@@ -353,28 +365,26 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
                 continue;
             Held<MediaBrowserGroup> holder(entry, "superGroup");
             if (holder) {
-                auto found = holder->content.find(urlID);
-                if (found != holder->content.end()) {
-                    MediaBrowserFile* item = found->second;
+                if (MediaBrowserFile* item = markGone(holder->content, urlID)) {
                     catalogue->unsubscribeFile(item);
-                    holder->content.erase(found);
                     item->release();
                 }
                 continue;
             }
-            auto last = catalogue->itsLastImportFiles().find(urlID);
-            if (last != catalogue->itsLastImportFiles().end()) {
-                MediaBrowserFile* item = last->second;
+            if (MediaBrowserFile* item = markGone(catalogue->itsLastImportFiles(), urlID)) {
                 catalogue->unsubscribeFile(item);
-                catalogue->itsLastImportFiles().erase(last);
                 item->release();
             }
             auto known = catalogue->items().find(urlID);
-            if (known != catalogue->items().end() && known->second->nGroup <= 0) {
-                MediaBrowserFile* item = known->second;
-                catalogue->items().erase(known);
-                item->release();
+            if (known != catalogue->items().end() && !erased[&catalogue->items()].count(urlID)
+                && known->second->nGroup <= 0) {
+                if (MediaBrowserFile* item = markGone(catalogue->items(), urlID))
+                    item->release();
             }
+        }
+        for (auto& [map, gone] : erased) {
+            const std::unordered_set<int>& ids = gone;
+            map->eraseIf([&ids](const auto& entry) { return ids.count(entry.first) != 0; });
         }
         for (Object* object : elements(groupList.object)) {
             auto* entry = dynamic_cast<Dictionary*>(object);
@@ -385,15 +395,19 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
             if (!super || !group)
                 continue;
             Held<List> splitMoved(entry, "splitMovedFiles");
-            for (Object* item : elements(splitMoved.object)) {
-                int urlID = static_cast<MediaBrowserFile*>(item)->urlID();
-                auto found = group->content.find(urlID);
-                if (found == group->content.end())
-                    continue;
-                if (!super->content.insert({ urlID, found->second }).second)
-                    found->second->release();
-                group->content.erase(found);
+            std::unordered_set<int> moved;
+            {
+                FileMapAdditions back(super->content);
+                for (Object* item : elements(splitMoved.object)) {
+                    int urlID = static_cast<MediaBrowserFile*>(item)->urlID();
+                    auto found = group->content.find(urlID);
+                    if (found == group->content.end() || !moved.insert(urlID).second)
+                        continue;
+                    if (!back.add(urlID, found->second))
+                        found->second->release();
+                }
             }
+            group->content.eraseIf([&moved](const auto& entry) { return moved.count(entry.first) != 0; });
             if (group->superGroup() == super.object) {
                 if (group.object == currentLevel && !fallback) {
                     fallback = super.object;

@@ -5,6 +5,7 @@
 #include "core/NaturalRanks.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "media/FilesByURLID.h"
 #include "core/Listener.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "ui/ColumnListSource.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -296,6 +298,7 @@ public:
 
 private:
     struct Gathering;
+    struct LastGathering;
 
     void rebuild(Gathering&, const std::set<int>& folderRows, bool changed, bool keepSelection,
         MediaBrowserGroup* currentLevel, MediaBrowserGroup* selectedLevel);
@@ -305,12 +308,17 @@ private:
         std::set<int>& folderRows, MediaBrowserGroup* currentLevel, bool searchActive);
     // Collects the items of `files` (and, when recursive, of the groups below) once each, noting
     // those whose metadata is to be loaded first where `preloaded`.
-    void reachFiles(Gathering&, bool recursive, std::map<int, MediaBrowserFile*>& files, MediaBrowserGroup* group,
+    void reachFiles(Gathering&, bool recursive, FilesByURLID& files, MediaBrowserGroup* group,
         bool preloaded = true);
     static void requireMissingMetadata(Gathering&);
+    static void noteMissingMetadata(const Gathering&, LastGathering&);
     // Keeps the reached items that the rejection setting, the quick search, the display filter
     // and the search conditions let through, in the order reached.
-    void filterReached(Gathering&, MediaBrowserLibrary*);
+    // Filters `candidates`: the items reached, or the ones shown last when the search only narrowed.
+    void filterReached(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserFile*>& candidates);
+    // Takes the last rebuild's reached items when nothing but the search changed since, and
+    // answers whether the search narrowed, so that the items shown last are all there is to filter.
+    bool reuseLastGathering(Gathering&, const LastGathering& now, size_t shownBefore);
     bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
     // The quick search folded, and what it can stand in.
     static void prepareQuickSearch(Gathering&, const String& typed);
@@ -361,6 +369,11 @@ private:
     // the last rebuild that sorted by them; under `m_dataLock`.
     NaturalRanks m_textRanks;
     int m_rankedSortMode { -1 };
+    // The catalogue, its change count and the items' text revision when the ranks were made:
+    // while all stand, no ranked text changed and no ranked item was freed. Compared, never reached.
+    const MediaBrowserLibrary* m_rankedCatalogue { nullptr };
+    uint64_t m_rankedChangeCount { 0 };
+    uint64_t m_rankedTextRevision { 0 };
     // Retained: what a drag carries, read through a null list view.
     std::vector<MediaBrowserFile*> m_dragSavedItems;
     // URL ids of the selected items as of the last selection change; under `m_dataLock`.
@@ -369,6 +382,9 @@ private:
     std::set<int> m_lastFolderSelection;
     // Items reached by the last rebuild: the next one makes room for as many at once.
     size_t m_lastReachedCount { 0 };
+    // What the last rebuild gathered and from what, for a keystroke of the search that changes
+    // nothing else; under `m_dataLock`.
+    std::shared_ptr<LastGathering> m_lastGathering;
     // Under `m_nextSelectionLock`.
     std::set<int> m_nextSelectionURLIDs;
     // Retained.

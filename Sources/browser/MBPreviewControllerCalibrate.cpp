@@ -1,5 +1,6 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
+#include "catalog/CatalogueSearchIndex.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MarkedURLIDs.h"
 #include "catalog/MediaFileConditionTest.h"
@@ -59,9 +60,79 @@ struct MBPreviewController::Gathering {
     int typeCounts[mediaTypeCount] {};
     int rejected { 0 };
     Dictionary* scratch { nullptr };
-    // The conditions made ready for the rebuild, when the sources test with the catalogue's test.
+    // The catalogue's change count while the rebuild holds its data lock.
+    MediaBrowserLibrary* catalogue { nullptr };
+    uint64_t changeCount { 0 };
+    // The conditions made ready for the rebuild, when the sources test with the catalogue's test,
+    // and the catalogue's search index they scan.
+    std::shared_ptr<const CatalogueSearchIndex> searchIndex;
     std::unique_ptr<MediaFileConditionTest> conditionTest;
 };
+
+// The sources of a rebuild's reached items, which stay right while the catalogue's change count
+// stands, and the search they were filtered by.
+struct MBPreviewController::LastGathering {
+    MediaBrowserLibrary* catalogue { nullptr };
+    uint64_t changeCount { 0 };
+    uint64_t textRevision { 0 };
+    std::set<int> folderRows;
+    std::vector<MediaBrowserGroup*> groups;
+    std::vector<MediaBrowserGroup*> lockedGroups;
+    MediaBrowserGroup* currentLevel { nullptr };
+    bool lastImport { false };
+    bool preloading { false };
+    bool searchActive { false };
+    String quickSearch;
+    bool showRejected { false };
+    // Filled after the rebuild.
+    std::vector<MediaFileFindConditionBlock> conditions;
+    std::vector<MediaBrowserFile*> reached;
+    int rejected { 0 };
+    size_t shown { 0 };
+    // The items whose metadata was asked for and had not come by the end of the rebuild.
+    std::vector<MediaBrowserFile*> missingMetadata;
+
+    bool sameSources(const LastGathering& other) const
+    {
+        return catalogue == other.catalogue && changeCount == other.changeCount && textRevision == other.textRevision
+            && folderRows == other.folderRows
+            && groups == other.groups && lockedGroups == other.lockedGroups && currentLevel == other.currentLevel
+            && lastImport == other.lastImport && preloading == other.preloading && searchActive == other.searchActive;
+    }
+};
+
+namespace {
+
+// Whether every item that satisfies `now` satisfies `before`: the same conditions, each with the
+// same value or, for "contains" and "begins with", a value that extends the last one. The lists
+// join their tests with and / or only, so a condition that holds for fewer items lets fewer pass.
+bool narrows(const std::vector<MediaFileFindConditionBlock>& now, const std::vector<MediaFileFindConditionBlock>& before)
+{
+    if (now.size() != before.size())
+        return false;
+    for (size_t block = 0; block < now.size(); ++block) {
+        const MediaFileFindConditionBlock& a = now[block];
+        const MediaFileFindConditionBlock& b = before[block];
+        if (a.AnyField != b.AnyField || a.Extend != b.Extend || a.Flags != b.Flags
+            || a.Conditions.size() != b.Conditions.size())
+            return false;
+        for (size_t index = 0; index < a.Conditions.size(); ++index) {
+            const MediaFileFindConditionBlockField& x = a.Conditions[index];
+            const MediaFileFindConditionBlockField& y = b.Conditions[index];
+            if (x.MetadataID != y.MetadataID || x.Condition != y.Condition)
+                return false;
+            if (x.Value == y.Value)
+                continue;
+            bool extends = (x.Condition == MediaFileCondition::Contains || x.Condition == MediaFileCondition::BeginsWith)
+                && !y.Value.isEmpty() && x.Value.beginsWith(y.Value);
+            if (!extends)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 String MBPreviewController::foldedForSearch(const String& text)
 {
@@ -185,7 +256,7 @@ void MBPreviewController::prepareQuickSearch(Gathering& gathering, const String&
     gathering.searchFitsDate = madeOf(gathering.search, "-0123456789.: ");
 }
 
-void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, std::map<int, MediaBrowserFile*>& files,
+void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, FilesByURLID& files,
     MediaBrowserGroup* group, bool preloaded)
 {
     if (recursive && group && (group->type == GROUP || group->type == DISKGROUP)) {
@@ -201,10 +272,11 @@ void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, std::
     }
 }
 
-void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrary* catalogue)
+void MBPreviewController::filterReached(
+    Gathering& gathering, MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& candidates)
 {
     MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
-    for (MediaBrowserFile* item : gathering.reached) {
+    for (MediaBrowserFile* item : candidates) {
         if (item->rate < 0) {
             ++gathering.rejected;
             if (!m_showRejected)
@@ -295,12 +367,17 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
         auto textOf = [byName](const MediaBrowserFile* file) -> const String& {
             return byName ? file->sortName() : file->url();
         };
-        if (m_rankedSortMode == m_sortMode && m_textRanks.sort(m_displayFiles, textOf, inverse))
+        bool textsUnchanged = gathering.catalogue && gathering.catalogue == m_rankedCatalogue
+            && gathering.changeCount == m_rankedChangeCount && MediaBrowserFile::textRevision() == m_rankedTextRevision;
+        if (m_rankedSortMode == m_sortMode && m_textRanks.sort(m_displayFiles, textOf, inverse, textsUnchanged))
             return;
         // Ranking every item reached costs about one sort of them all: not worth it for a few shown.
         if (m_displayFiles.size() * 4 >= gathering.reached.size()) {
             m_textRanks.rank(gathering.reached, textOf);
             m_rankedSortMode = m_sortMode;
+            m_rankedCatalogue = gathering.catalogue;
+            m_rankedChangeCount = gathering.changeCount;
+            m_rankedTextRevision = MediaBrowserFile::textRevision();
             if (m_textRanks.sort(m_displayFiles, textOf, inverse))
                 return;
         }
@@ -469,8 +546,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         released.scratch = new Dictionary;
         released.scratch->retain();
         gathering.scratch = released.scratch;
-        if (gathering.searchActive && m_sources->testsCatalogueConditions())
-            gathering.conditionTest = std::make_unique<MediaFileConditionTest>(gathering.conditions, gathering.scratch);
+        if (gathering.searchActive && m_sources->testsCatalogueConditions()) {
+            if (catalogue)
+                gathering.searchIndex = catalogue->searchIndex();
+            gathering.conditionTest = std::make_unique<MediaFileConditionTest>(
+                gathering.conditions, gathering.scratch, gathering.searchIndex.get());
+        }
         WriteLockHold nextSelectionHold(m_nextSelectionLock);
         std::set<int> nextSelection;
         nextSelection.swap(m_nextSelectionURLIDs);
@@ -478,12 +559,42 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         if (catalogue) {
             std::set<int> rows = folderRows;
             gathering.preloading = gathering.searchActive || !gathering.search.isEmpty();
-            gathering.reached.reserve(m_lastReachedCount);
-            gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
-            m_lastReachedCount = gathering.reached.size();
+            gathering.catalogue = catalogue;
+            gathering.changeCount = catalogue->changeCount();
+            auto now = std::make_shared<LastGathering>();
+            now->catalogue = catalogue;
+            now->changeCount = gathering.changeCount;
+            now->textRevision = MediaBrowserFile::textRevision();
+            now->folderRows = folderRows;
+            now->groups = groups;
+            now->lockedGroups = m_lockedGroups;
+            now->currentLevel = currentLevel;
+            now->lastImport = m_displayLastImportMode;
+            now->preloading = gathering.preloading;
+            now->searchActive = gathering.searchActive;
+            now->quickSearch = gathering.search;
+            now->showRejected = m_showRejected;
+            bool narrowed = reuseLastGathering(gathering, *now, released.items.size());
+            if (gathering.reached.empty()) {
+                gathering.reached.reserve(m_lastReachedCount);
+                gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
+                m_lastReachedCount = gathering.reached.size();
+            }
             requireMissingMetadata(gathering);
-            filterReached(gathering, catalogue);
+            if (narrowed) {
+                // The rejected items are counted among all those reached, shown or not.
+                filterReached(gathering, catalogue, released.items);
+                gathering.rejected = m_lastGathering->rejected;
+            } else {
+                filterReached(gathering, catalogue, gathering.reached);
+            }
             gathering.conditionTest.reset();
+            now->conditions = gathering.conditions;
+            now->reached = gathering.reached;
+            now->rejected = gathering.rejected;
+            now->shown = m_displayFiles.size();
+            noteMissingMetadata(gathering, *now);
+            m_lastGathering = std::move(now);
         }
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);
@@ -510,6 +621,31 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             if (!keepSelection)
                 m_listView->scrollToIndex(scrollIndex);
         }
+    }
+}
+
+bool MBPreviewController::reuseLastGathering(Gathering& gathering, const LastGathering& now, size_t shownBefore)
+{
+    if (!m_lastGathering || !m_lastGathering->sameSources(now))
+        return false;
+    gathering.reached = m_lastGathering->reached;
+    // Metadata asked for before and still missing is asked for again; the rest is there.
+    for (MediaBrowserFile* item : m_lastGathering->missingMetadata) {
+        if (!item->metadata())
+            gathering.missingMetadata.insert(item->urlID());
+    }
+    return m_sources->testsCatalogueConditions() && m_lastGathering->searchActive && m_lastGathering->shown == shownBefore
+        && m_lastGathering->quickSearch == now.quickSearch && m_lastGathering->showRejected == now.showRejected
+        && narrows(gathering.conditions, m_lastGathering->conditions);
+}
+
+void MBPreviewController::noteMissingMetadata(const Gathering& gathering, LastGathering& last)
+{
+    if (gathering.missingMetadata.empty())
+        return;
+    for (MediaBrowserFile* item : gathering.reached) {
+        if (!item->metadata() && gathering.missingMetadata.count(item->urlID()))
+            last.missingMetadata.push_back(item);
     }
 }
 

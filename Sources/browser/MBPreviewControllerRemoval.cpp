@@ -1,6 +1,7 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 
+#include "catalog/FileMapAdditions.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -12,6 +13,11 @@
 #include "core/UndoManager.h"
 #include "platform/linux/Language.h"
 #include "ui/ColumnListView.h"
+
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
 namespace orvel {
 
@@ -30,19 +36,23 @@ void recordLastImportRemoval(List* removed, MediaBrowserFile* item)
     removed->add(entry);
 }
 
-// Releases and erases the entries of the ids, each first handed to `leaving`.
+// Releases and erases the entries of the ids, each first handed to `leaving` while the map is
+// whole; one pass erases them all.
 template <typename Leaving>
-void eraseItems(std::map<int, MediaBrowserFile*>& content, const std::set<int>& ids, Leaving&& leaving)
+void eraseItems(FilesByURLID& content, const std::set<int>& ids, Leaving&& leaving)
 {
-    for (auto it = content.begin(); it != content.end();) {
-        if (!ids.count(it->first)) {
-            ++it;
-            continue;
+    std::vector<MediaBrowserFile*> gone;
+    for (auto& [urlID, item] : content) {
+        if (ids.count(urlID)) {
+            leaving(urlID, item);
+            gone.push_back(item);
         }
-        leaving(it->first, it->second);
-        it->second->release();
-        it = content.erase(it);
     }
+    if (gone.empty())
+        return;
+    content.eraseIf([&](const auto& entry) { return ids.count(entry.first) != 0; });
+    for (MediaBrowserFile* item : gone)
+        item->release();
 }
 
 // Takes the items of the ids out of the catalogue's last-import set.
@@ -52,6 +62,57 @@ void removeFromLastImports(MediaBrowserLibrary* catalogue, const std::set<int>& 
         recordLastImportRemoval(removed, item);
         catalogue->unsubscribeFile(item);
     });
+}
+
+// One item of a removal's record: the map it left, and whether that map counts its items.
+struct RemovedEntry {
+    MediaBrowserFile* item;
+    MediaBrowserGroup* group;
+    FilesByURLID* target;
+    bool counts;
+};
+
+// Takes the items out again, each map in one pass.
+void eraseEntries(MediaBrowserLibrary* catalogue, const std::vector<RemovedEntry>& entries)
+{
+    std::map<FilesByURLID*, std::unordered_set<int>> erased;
+    for (const RemovedEntry& entry : entries) {
+        if (!entry.target)
+            continue;
+        auto it = entry.target->find(entry.item->urlID());
+        if (it == entry.target->end() || !erased[entry.target].insert(it->first).second)
+            continue;
+        if (entry.counts)
+            catalogue->unsubscribeFile(it->second);
+        it->second->release();
+    }
+    for (auto& [target, gone] : erased) {
+        const std::unordered_set<int>& ids = gone;
+        target->eraseIf([&ids](const auto& entry) { return ids.count(entry.first) != 0; });
+    }
+}
+
+// Puts the items back, each map in one merge. The catalogue's own map goes first, so that the
+// groups' items find their catalogue item there.
+void restoreEntries(MediaBrowserLibrary* catalogue, const std::vector<RemovedEntry>& entries)
+{
+    FilesByURLID* own = &catalogue->items();
+    for (bool catalogueItems : { true, false }) {
+        std::map<FilesByURLID*, std::unique_ptr<FileMapAdditions>> added;
+        for (const RemovedEntry& entry : entries) {
+            if (!entry.target || (entry.target == own) != catalogueItems)
+                continue;
+            auto& additions = added[entry.target];
+            if (!additions)
+                additions = std::make_unique<FileMapAdditions>(*entry.target);
+            int urlID = entry.item->urlID();
+            if (additions->holds(urlID))
+                continue;
+            MediaBrowserFile* kept = entry.counts ? catalogue->subscribeFile(entry.item, false) : entry.item;
+            kept->retain();
+            additions->add(urlID, kept);
+        }
+    }
 }
 
 } // namespace
@@ -211,6 +272,9 @@ void MBPreviewController::processUndoFileRemoved(bool undo, UndoAction* action)
     auto* catalogue = static_cast<MediaBrowserLibrary*>(record->object("library"));
     if (removed && catalogue) {
         catalogue->lock(true);
+        // Gathered by map and applied in one pass each: a removal of many items from a large
+        // group stays linear.
+        std::vector<RemovedEntry> entries;
         for (Object* object : removed->getVectorAndLock()) {
             auto* entry = static_cast<Dictionary*>(object);
             auto* item = static_cast<MediaBrowserFile*>(entry->object("file"));
@@ -218,26 +282,18 @@ void MBPreviewController::processUndoFileRemoved(bool undo, UndoAction* action)
                 continue;
             bool lastImport = entry->objectAsInt("lastImport", 0) == 1;
             auto* group = lastImport ? nullptr : static_cast<MediaBrowserGroup*>(entry->object("superGroup"));
-            std::map<int, MediaBrowserFile*>* target = lastImport ? &catalogue->itsLastImportFiles()
+            FilesByURLID* target = lastImport ? &catalogue->itsLastImportFiles()
                 : group ? &group->files() : nullptr;
-            bool counts = lastImport || (group && group->type != LIBRARY);
-            int urlID = item->urlID();
-            if (target && !undo) {
-                auto it = target->find(urlID);
-                if (it != target->end()) {
-                    if (counts)
-                        catalogue->unsubscribeFile(it->second);
-                    it->second->release();
-                    target->erase(it);
-                }
-            } else if (target && !target->count(urlID)) {
-                MediaBrowserFile* own = counts ? catalogue->subscribeFile(item, false) : item;
-                own->retain();
-                (*target)[urlID] = own;
-            }
-            if (group)
-                group->release();
-            item->release();
+            entries.push_back({ item, group, target, lastImport || (group && group->type != LIBRARY) });
+        }
+        if (!undo)
+            eraseEntries(catalogue, entries);
+        else
+            restoreEntries(catalogue, entries);
+        for (RemovedEntry& entry : entries) {
+            if (entry.group)
+                entry.group->release();
+            entry.item->release();
         }
         removed->unlock();
         catalogue->unlock(true);

@@ -1,6 +1,7 @@
 #include "catalog/MBImportPathThread.h"
 
 #include "core/Preferences.h"
+#include "catalog/FileMapAdditions.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -13,6 +14,9 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "platform/linux/Language.h"
+
+#include <map>
+#include <memory>
 
 namespace orvel {
 
@@ -59,7 +63,7 @@ void MBImportPathThread::recordAddedItem(MediaBrowserGroup* destination, int url
 
 void MBImportPathThread::emptyLastImport()
 {
-    std::map<int, MediaBrowserFile*> taken;
+    FilesByURLID taken;
     taken.swap(itsLibrary->itsLastImportFiles());
     for (auto& [urlID, item] : taken) {
         --item->nGroup;
@@ -84,16 +88,25 @@ void MBImportPathThread::flushFlatList(FlatList& flatList)
         itsLibrary->unlock(true);
         return;
     }
+    // Each map takes the flush's items in one merge at the end: a drop of many items on a large
+    // group stays linear. Until then the additions answer for the maps.
+    std::map<FilesByURLID*, std::unique_ptr<FileMapAdditions>> additions;
+    auto pending = [&additions](FilesByURLID& map) -> FileMapAdditions& {
+        auto& slot = additions[&map];
+        if (!slot)
+            slot = std::make_unique<FileMapAdditions>(map);
+        return *slot;
+    };
     for (size_t index = 0; index < flatList.size();) {
         auto* item = static_cast<MediaBrowserFile*>(flatList[index].first);
         MediaBrowserGroup* group = flatList[index].second;
         int urlID = item->urlID();
         MediaBrowserGroup* destination = group;
-        if (group != root && !group->subgroups.empty() && !group->files().count(urlID))
+        if (group != root && !group->subgroups.empty() && !pending(group->files()).holds(urlID))
             destination = contentGroupFor(group);
         // The content group is checked too: the same file twice in one drop on a group with
         // subgroups would otherwise be counted twice.
-        if (group->files().count(urlID) || destination->files().count(urlID)) {
+        if (pending(group->files()).holds(urlID) || pending(destination->files()).holds(urlID)) {
             item->release();
             group->release();
             flatList.erase(flatList.begin() + std::ptrdiff_t(index));
@@ -106,7 +119,7 @@ void MBImportPathThread::flushFlatList(FlatList& flatList)
             --owned->nGroup;
         } else {
             owned->retain();
-            destination->files()[urlID] = owned;
+            pending(destination->files()).add(urlID, owned);
         }
         recordAddedItem(destination, urlID);
         added = true;
@@ -114,20 +127,25 @@ void MBImportPathThread::flushFlatList(FlatList& flatList)
         if (newToCatalogue) {
             if (!itsLastImportUpdated && !(itsImportFlags & leaveLastImportAlone)) {
                 itsLastImportUpdated = true;
-                if (Preferences::stringValue(String("MBLastImportClearMode"), String("auto")) == String("auto"))
+                if (Preferences::stringValue(String("MBLastImportClearMode"), String("auto")) == String("auto")) {
+                    // What this flush gave the last import goes with the rest.
+                    if (auto given = additions.find(&itsLibrary->itsLastImportFiles()); given != additions.end())
+                        given->second->commit();
                     emptyLastImport();
+                }
                 lastImportReset = true;
             }
             recordAddedItem(nullptr, urlID);
             if (!(itsImportFlags & leaveLastImportAlone)) {
                 ++owned->nGroup;
                 owned->retain();
-                itsLibrary->itsLastImportFiles()[urlID] = owned;
+                pending(itsLibrary->itsLastImportFiles()).add(urlID, owned);
             }
             askPreviewCache(owned->url());
         }
         ++index;
     }
+    additions.clear();
     itsLibrary->unlock(true);
     if (added)
         itsLibrary->setDirty();

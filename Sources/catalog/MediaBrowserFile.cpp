@@ -143,8 +143,11 @@ void MediaBrowserFile::setURL(String path, bool canonical)
     m_volumeName.reset();
 }
 
+std::atomic<uint64_t> MediaBrowserFile::s_textRevision { 0 };
+
 void MediaBrowserFile::prepareURL()
 {
+    s_textRevision.fetch_add(1, std::memory_order_relaxed);
     m_displayName = displayNameOf(m_url);
     // An image sequence is named after its folder, extension included.
     if (m_displayName == imageSequenceMark()) {

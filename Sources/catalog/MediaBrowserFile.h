@@ -4,6 +4,7 @@
 #include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/RareVector.h"
 #include "core/SharedText.h"
 #include "core/String.h"
 
@@ -36,6 +37,9 @@ public:
     // cached URL id stays (the media server moves the id with the file); the volume name is
     // found again.
     virtual void setURL(String path, bool canonical);
+    // Moves whenever any item's path, and so its names, changes, locked or not: what keeps
+    // names or their ranks for later compares it.
+    static uint64_t textRevision() { return s_textRevision.load(std::memory_order_relaxed); }
     // Recomputes the display and sort names from the URL.
     virtual void prepareURL();
     // The name of the volume holding the file, found once per path.
@@ -121,6 +125,7 @@ private:
     // header, so that a test touches few cache lines of the item.
     std::atomic<int> m_urlID { -1 };
     MBMetadata* m_metadata { nullptr };
+    static std::atomic<uint64_t> s_textRevision;
     String m_sortName;
 
 public:
@@ -157,8 +162,8 @@ public:
     Captions& captions();
     // The key of the grid's hand-made order, written just before the grid sorts.
     int manualSortPosition { -1 };
-    // URL ids of other files shown as alternative pictures of the item.
-    std::vector<int> alternativeImages;
+    // URL ids of other files shown as alternative pictures of the item; few items have any.
+    RareVector<int> alternativeImages;
 
 private:
     MediaBrowserFile(const MediaBrowserFile&);

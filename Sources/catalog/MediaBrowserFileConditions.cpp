@@ -1,6 +1,7 @@
 #include "catalog/MediaBrowserFile.h"
 
 #include "catalog/MediaFileConditionTest.h"
+#include "catalog/CatalogueSearchIndex.h"
 #include "catalog/MediaFileFindConditionBlock.h"
 #include "catalog/MediaFileInfoText.h"
 #include "catalog/SearchFold.h"
@@ -18,19 +19,7 @@ namespace orvel {
 
 namespace {
 
-enum Condition : int {
-    Contains = 1,
-    DoesNotContain = 2,
-    BeginsWith = 3,
-    EndsWith = 4,
-    IsEqualTo = 5,
-    IsSmallerThan = 6,
-    IsBiggerThan = 7,
-    Before = 8,
-    After = 9,
-    KeywordsAreIn = 10,
-    IsEmpty = 11,
-};
+using namespace MediaFileCondition;
 
 // An item's value of one field, of the kind the field has. Texts the item holds are borrowed,
 // not copied; with them may come the text folded, as the item keeps it for its names.
@@ -325,6 +314,9 @@ struct CompiledCondition {
     // `keywordList`.
     List* keywordList { nullptr };
     std::vector<const MBThesaurusEntry*> keywordEntries;
+    // The index's answers by URL id, when it answers this condition.
+    bool indexed { false };
+    std::vector<uint8_t> indexedAnswers;
 };
 
 template <typename Values>
@@ -342,15 +334,23 @@ struct MediaFileConditionTest::Compiled {
         std::vector<CompiledCondition> conditions;
     };
 
-    Compiled(const std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* cache)
+    Compiled(const std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* cache, const CatalogueSearchIndex* index)
         : cache(cache)
+        , searchIndex(index)
     {
         this->blocks.reserve(blocks.size());
         for (const MediaFileFindConditionBlock& block : blocks) {
             Block& compiled = this->blocks.emplace_back(Block { block, { } });
             compiled.conditions.reserve(block.Conditions.size());
-            for (const MediaFileFindConditionBlockField& field : block.Conditions)
-                compiled.conditions.emplace_back(field);
+            for (const MediaFileFindConditionBlockField& field : block.Conditions) {
+                CompiledCondition& condition = compiled.conditions.emplace_back(field);
+                if (index && CatalogueSearchIndex::answers(field)) {
+                    condition.indexed = true;
+                    index->answer(field, condition.indexedAnswers);
+                } else {
+                    allIndexed = false;
+                }
+            }
         }
     }
 
@@ -364,6 +364,23 @@ struct MediaFileConditionTest::Compiled {
 
     bool test(MediaBrowserFile& item, const MBMetadata& record)
     {
+        int urlID = item.urlID();
+        bool heldByIndex = searchIndex && searchIndex->holds(item, urlID);
+        return testBlocks([&](Block& block) { return testBlock(block, item, record, heldByIndex ? urlID : -1); });
+    }
+
+    // Only when every condition is indexed, so without keyword conditions.
+    bool testIndexed(int urlID)
+    {
+        return testBlocks([&](Block& compiled) {
+            return blockHolds(compiled, nullptr,
+                [urlID](const CompiledCondition& condition) { return condition.indexedAnswers[size_t(urlID)] != 0; });
+        });
+    }
+
+    template<typename BlockTest>
+    bool testBlocks(BlockTest&& testBlock)
+    {
         bool result = true;
         size_t index = 0;
         while (index < blocks.size()) {
@@ -372,7 +389,7 @@ struct MediaFileConditionTest::Compiled {
                 ++index;
                 continue;
             }
-            bool held = testBlock(blocks[index], item, record);
+            bool held = testBlock(blocks[index]);
             if (held != block.Extend) {
                 // true AND ..., false OR ...: the rest decides.
                 result = held;
@@ -402,7 +419,19 @@ struct MediaFileConditionTest::Compiled {
         }
     }
 
-    bool testBlock(Block& compiled, MediaBrowserFile& item, const MBMetadata& record)
+    // `indexedID` is the item's URL id when the index holds it, else -1.
+    bool testBlock(Block& compiled, MediaBrowserFile& item, const MBMetadata& record, int indexedID)
+    {
+        return blockHolds(compiled, &record, [&](CompiledCondition& condition) {
+            return condition.indexed && indexedID >= 0 ? condition.indexedAnswers[size_t(indexedID)] != 0
+                                                       : testField(condition, item, record);
+        });
+    }
+
+    // The block's answer, each field condition answered by `fieldHeld`; the record is given
+    // whenever the block has keyword conditions.
+    template<typename FieldHeld>
+    bool blockHolds(Block& compiled, const MBMetadata* record, FieldHeld&& fieldHeld)
     {
         const MediaFileFindConditionBlock& block = compiled.block;
         bool anyTrue = false;
@@ -410,10 +439,10 @@ struct MediaFileConditionTest::Compiled {
         for (CompiledCondition& condition : compiled.conditions) {
             if (condition.field.Condition == KeywordsAreIn) {
                 // Always evaluated: an empty entry list neither satisfies nor fails the block.
-                testKeywords(condition, record, block.Flags, anyTrue, allTrue);
+                testKeywords(condition, *record, block.Flags, anyTrue, allTrue);
                 continue;
             }
-            bool held = testField(condition, item, record);
+            bool held = fieldHeld(condition);
             if (held)
                 anyTrue = true;
             else
@@ -461,12 +490,19 @@ struct MediaFileConditionTest::Compiled {
 
     std::vector<Block> blocks;
     Dictionary* cache;
+    const CatalogueSearchIndex* searchIndex;
+    bool allIndexed { true };
 };
 
-MediaFileConditionTest::MediaFileConditionTest(const std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* keywordCache)
-    : m_compiled(std::make_unique<Compiled>(blocks, keywordCache))
+MediaFileConditionTest::MediaFileConditionTest(
+    const std::vector<MediaFileFindConditionBlock>& blocks, Dictionary* keywordCache, const CatalogueSearchIndex* index)
+    : m_compiled(std::make_unique<Compiled>(blocks, keywordCache, index))
 {
 }
+
+bool MediaFileConditionTest::answersByID() const { return m_compiled->searchIndex && m_compiled->allIndexed; }
+
+bool MediaFileConditionTest::testIndexed(int urlID) { return m_compiled->testIndexed(urlID); }
 
 MediaFileConditionTest::~MediaFileConditionTest() = default;
 

@@ -9,6 +9,7 @@
 #include "platform/linux/File.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace orvel {
 
@@ -55,7 +56,7 @@ MediaBrowserGroup::MediaBrowserGroup(MediaBrowserLibrary* catalogue, MediaBrowse
 
 MediaBrowserGroup::~MediaBrowserGroup() { cleanup(); }
 
-std::map<int, MediaBrowserFile*>& MediaBrowserGroup::files()
+FilesByURLID& MediaBrowserGroup::files()
 {
     if (type == LASTIMPORTS && m_catalogue)
         return m_catalogue->itsLastImportFiles();
@@ -160,7 +161,7 @@ void MediaBrowserGroup::reattach(MediaBrowserLibrary* catalogue)
 
 void MediaBrowserGroup::cleanup()
 {
-    std::map<int, MediaBrowserFile*> items;
+    FilesByURLID items;
     items.swap(content);
     for (auto& [urlID, item] : items) {
         if (m_catalogue && counted)
@@ -276,27 +277,33 @@ bool MediaBrowserGroup::dropContentExcept(const std::set<String, StringLess>& ke
         subgroup->release();
         changed = true;
     }
-    for (auto entry = content.begin(); entry != content.end();) {
-        MediaBrowserFile* item = entry->second;
-        if (keptPaths.count(item->url())) {
-            ++entry;
-            continue;
-        }
+    // Each map is walked once, whatever the number of items that go.
+    std::vector<MediaBrowserFile*> gone;
+    std::unordered_set<int> leavingCatalogue;
+    content.eraseIf([&](const auto& entry) {
+        MediaBrowserFile* item = entry.second;
+        if (keptPaths.count(item->url()))
+            return false;
         if (m_catalogue) {
             m_catalogue->unsubscribeFile(item);
             // An item that no group holds any more leaves the catalogue with its file.
-            auto& catalogueItems = m_catalogue->items();
-            auto owned = catalogueItems.find(item->urlID());
-            if (item->nGroup == 0 && owned != catalogueItems.end()) {
-                MediaBrowserFile* ownedItem = owned->second;
-                catalogueItems.erase(owned);
-                ownedItem->release();
-            }
+            if (item->nGroup == 0)
+                leavingCatalogue.insert(entry.first);
         }
-        entry = content.erase(entry);
-        item->release();
-        changed = true;
+        gone.push_back(item);
+        return true;
+    });
+    if (m_catalogue && !leavingCatalogue.empty()) {
+        m_catalogue->items().eraseIf([&](const auto& entry) {
+            if (!leavingCatalogue.count(entry.first))
+                return false;
+            gone.push_back(entry.second);
+            return true;
+        });
     }
+    for (MediaBrowserFile* item : gone)
+        item->release();
+    changed = changed || !gone.empty();
     return changed;
 }
 

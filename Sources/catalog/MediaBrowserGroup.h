@@ -4,13 +4,16 @@
 #include "catalog/MediaGroupType.h"
 #include "core/Object.h"
 #include "core/String.h"
+#include "media/FilesByURLID.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 namespace orvel {
 
+class CatalogueSearchIndex;
 class Dictionary;
 class List;
 class MediaBrowserFile;
@@ -54,6 +57,9 @@ public:
     // conditions. It passes the request on to its subgroups; nothing otherwise. The caller holds the data
     // lock for writing.
     virtual void rebuildSmartFolder();
+    // The same with the catalogue's items as `index` holds them, current, shared by the groups
+    // that rebuild together.
+    void rebuildSmartFolderWith(const std::shared_ptr<const CatalogueSearchIndex>& index);
     // Makes a disk-folder group's content agree with its folder; nothing for other types.
     virtual void rebuildDiskFolder();
     // Removes every item and subgroup of a disk-folder group, keeping its folder.
@@ -78,7 +84,7 @@ public:
 
     // The items that make the group's content: the catalogue's item map for the root, its
     // last import for LASTIMPORTS, the own content otherwise.
-    std::map<int, MediaBrowserFile*>& files();
+    FilesByURLID& files();
     // 0 also when the group has no super group or is not among its subgroups.
     int findPositionInSuperGroup() const;
     // The sorter id, taken from the catalogue's counter on first use; 0 without catalogue.
@@ -138,7 +144,7 @@ public:
     // Display order; retained.
     std::vector<MediaBrowserGroup*> subgroups;
     // URL id -> item; retained.
-    std::map<int, MediaBrowserFile*> content;
+    FilesByURLID content;
 
 private:
     void uncountContent();

@@ -1,6 +1,7 @@
 #include "catalog/MediaBrowserGroup.h"
 
 #include "catalog/CatalogueDictionaryReading.h"
+#include "catalog/FileMapAdditions.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Integer.h"
@@ -38,7 +39,7 @@ List* listOf(const Range& range, Make make)
 List* MediaBrowserGroup::contentList() const
 {
     List* list = listOf(content, [](auto& entry) { return entry.second->asDictionary(); });
-    std::map<int, MediaBrowserFile*> setAside;
+    FilesByURLID setAside;
     for (MediaBrowserFile* item : ignoredFiles)
         setAside.emplace(item->urlID(), item);
     for (auto& [urlID, item] : setAside) {
@@ -94,7 +95,8 @@ void MediaBrowserGroup::assignFromDictionary(Dictionary* dictionary)
             conditions.push_back(block);
         });
     } else if (m_catalogue) {
-        forEachElementUnder<Dictionary>(dictionary, "CONTENT", [this](Dictionary* itemDictionary) {
+        FileMapAdditions added(content);
+        forEachElementUnder<Dictionary>(dictionary, "CONTENT", [this, &added](Dictionary* itemDictionary) {
             auto* read = new MediaBrowserFile;
             read->retain();
             read->assignFromDictionary(itemDictionary);
@@ -102,14 +104,15 @@ void MediaBrowserGroup::assignFromDictionary(Dictionary* dictionary)
             if (MediaBrowserLibrary::failedInEarlierRun(urlID)) {
                 if (ignoredFiles.insert(read).second)
                     read->retain();
-            } else if (!content.count(urlID)) {
+            } else if (!added.holds(urlID)) {
                 // An item listed twice in one group counts once.
                 MediaBrowserFile* owned = m_catalogue->subscribeFile(read, false);
                 owned->retain();
-                content[urlID] = owned;
+                added.add(urlID, owned);
             }
             read->release();
         });
+        added.commit();
     }
     forEachElementUnder<Dictionary>(dictionary, "SUBGROUPS", [this](Dictionary* groupDictionary) {
         auto* subgroup = new MediaBrowserGroup(m_catalogue, this);

@@ -27,9 +27,9 @@ constexpr int metadataChangedMessage = -20;
 // The root group is named in English whatever the UI language.
 constexpr int rootGroupNameSlot = 550;
 
-void releaseItems(std::map<int, MediaBrowserFile*>& items)
+void releaseItems(FilesByURLID& items)
 {
-    std::map<int, MediaBrowserFile*> taken;
+    FilesByURLID taken;
     taken.swap(items);
     for (auto& [urlID, item] : taken)
         item->release();
@@ -160,18 +160,22 @@ void MediaBrowserLibrary::setLoadingCopy(MediaBrowserLibrary* copy)
 
 void MediaBrowserLibrary::lock(bool write)
 {
-    if (write)
+    if (write) {
         m_dataLock.writeLock(false);
-    else
+        noteChange();
+    } else {
         m_dataLock.lock();
+    }
 }
 
 void MediaBrowserLibrary::unlock(bool write)
 {
-    if (write)
+    if (write) {
+        noteChange();
         m_dataLock.writeUnlock();
-    else
+    } else {
         m_dataLock.unlock();
+    }
 }
 
 void MediaBrowserLibrary::setDirty()
@@ -359,6 +363,7 @@ void MediaBrowserLibrary::updateLoadingPercent(double percent)
 
 MediaBrowserFile* MediaBrowserLibrary::subscribeFile(MediaBrowserFile* item, bool duplicateWhenNew)
 {
+    noteChange();
     int urlID = item->urlID();
     auto found = m_items.find(urlID);
     if (found != m_items.end()) {
@@ -377,6 +382,7 @@ void MediaBrowserLibrary::unsubscribeFile(MediaBrowserFile* item)
     auto found = m_items.find(item->urlID());
     if (found == m_items.end())
         return;
+    noteChange();
     if (--found->second->nGroup < 0)
         std::printf("ORVEL INTERNAL ERROR unsubscribeFile->nGroup negative\n");
 }

@@ -9,11 +9,13 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/Timer.h"
+#include "media/FilesByURLID.h"
 #include "metadata/PreviewMetadata.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "render/SimpleRenderTransform.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <map>
 #include <set>
@@ -21,6 +23,7 @@
 
 namespace orvel {
 
+class CatalogueSearchIndex;
 class Dictionary;
 class ReadableTypes;
 class List;
@@ -223,9 +226,17 @@ public:
     void setName(const String& name) { m_name = name; }
     MediaBrowserGroup* rootGroup() const { return m_rootGroup; }
     // URL id -> item, retained: every item of the catalogue.
-    std::map<int, MediaBrowserFile*>& items() { return m_items; }
+    FilesByURLID& items() { return m_items; }
+    // Counts the changes that can alter what a search or a smart group finds: every hold of the
+    // data lock for writing (at its start and at its end), items subscribed or given up, and every
+    // smart-group rebuild asked. Fields written outside the write lock are seen after the next one.
+    uint64_t changeCount() const { return m_changeCount.load(); }
+    void noteChange() { m_changeCount.fetch_add(1); }
+    // The items laid out for searching, as they are now: made again when the change count or
+    // the items' text revision has moved since the last one. The caller holds the data lock.
+    std::shared_ptr<const CatalogueSearchIndex> searchIndex();
     // The items of the last import, retained; each counts once in its item's nGroup.
-    std::map<int, MediaBrowserFile*>& itsLastImportFiles() { return m_lastImportFiles; }
+    FilesByURLID& itsLastImportFiles() { return m_lastImportFiles; }
     std::set<MediaBrowserFile*>& ignoredFiles() { return m_ignoredFiles; }
     // The kinds and codecs the preview grid shows; read under the data lock.
     MediaLibraryDisplayFilter& displayFilter() { return m_displayFilter; }
@@ -463,8 +474,8 @@ private:
     // Set by the loader thread, read by the main thread.
     std::atomic<MediaBrowserLibrary*> m_placeholder { nullptr };
     MediaBrowserGroup* m_rootGroup { nullptr };
-    std::map<int, MediaBrowserFile*> m_items;
-    std::map<int, MediaBrowserFile*> m_lastImportFiles;
+    FilesByURLID m_items;
+    FilesByURLID m_lastImportFiles;
     MediaLibraryDisplayFilter m_displayFilter;
     std::set<MediaBrowserLibraryChangeListener*> m_listeners;
     std::vector<int> m_userFieldIDs;
@@ -477,6 +488,16 @@ private:
     Lock m_queueLock;
     RWLock m_listenerLock;
     RWLock m_dataLock;
+    // Each catalogue counts from its own start, so that a count kept from a freed one never
+    // matches a new one at the same address.
+    static uint64_t firstChangeCount();
+    std::atomic<uint64_t> m_changeCount { firstChangeCount() };
+    // The last search index and the change count it was made at; readers under the shared data
+    // lock make it one at a time.
+    std::mutex m_searchIndexLock;
+    std::shared_ptr<const CatalogueSearchIndex> m_searchIndex;
+    uint64_t m_searchIndexCount { 0 };
+    uint64_t m_searchIndexTexts { 0 };
     std::atomic<int> m_workingThreads { 0 };
     std::atomic<bool> m_dirty { false };
     std::atomic<bool> m_converting { false };

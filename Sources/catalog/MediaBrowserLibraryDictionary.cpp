@@ -1,6 +1,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 
 #include "catalog/CatalogueDictionaryReading.h"
+#include "catalog/FileMapAdditions.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "core/Integer.h"
@@ -46,7 +47,7 @@ Dictionary* MediaBrowserLibrary::asDictionary()
     // the others with their groups' content.
     std::map<int, std::vector<MediaBrowserFile*>> inGroups;
     m_rootGroup->collectIgnoredFiles(inGroups);
-    std::map<int, MediaBrowserFile*> setAside;
+    FilesByURLID setAside;
     for (MediaBrowserFile* item : m_ignoredFiles)
         if (!inGroups.count(item->urlID()))
             setAside.emplace(item->urlID(), item);
@@ -119,19 +120,21 @@ void MediaBrowserLibrary::assignFromDictionary(Dictionary* dictionary)
             m_rootGroup->assignFromDictionary(root);
         }
     }
-    forEachElementUnder<Dictionary>(dictionary, "LAST_IMPORTS", [this](Dictionary* entry) {
+    FileMapAdditions lastImports(m_lastImportFiles);
+    forEachElementUnder<Dictionary>(dictionary, "LAST_IMPORTS", [this, &lastImports](Dictionary* entry) {
         MediaBrowserFile* item = readItem(entry);
         int urlID = item->urlID();
         if (failedInEarlierRun(urlID)) {
             if (m_ignoredFiles.insert(item).second)
                 item->retain();
-        } else if (!m_lastImportFiles.count(urlID)) {
+        } else if (!lastImports.holds(urlID)) {
             MediaBrowserFile* owned = subscribeFile(item, false);
             owned->retain();
-            m_lastImportFiles[urlID] = owned;
+            lastImports.add(urlID, owned);
         }
         item->release();
     });
+    lastImports.commit();
     m_nextUserFieldID = int(uint32_t(uint64_t(dictionary->objectAsLongInt("USERMETADATA_BASEID", 0))));
     forEachElementUnder<Integer>(dictionary, "USERMETADATA_IDS", [this](Integer* value) {
         int id = int(uint32_t(uint64_t(value->value())));

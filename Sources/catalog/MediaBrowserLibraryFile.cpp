@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/FileMapAdditions.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
@@ -392,6 +393,7 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
 void MediaBrowserLibrary::readLastImportIndexes(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, 4);
+    FileMapAdditions lastImports(m_lastImportFiles);
     for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
         int index = -1;
         stream >> index;
@@ -401,9 +403,8 @@ void MediaBrowserLibrary::readLastImportIndexes(Stream& stream, MediaBrowserLibr
         int urlID = item->urlID();
         if (m_ignoredFiles.count(item))
             continue;
-        auto [place, added] = m_lastImportFiles.try_emplace(urlID, item);
         // An index repeated in the list counts once.
-        if (!added)
+        if (!lastImports.add(urlID, item))
             continue;
         ++item->nGroup;
         item->retain();
@@ -507,6 +508,7 @@ bool MediaBrowserLibrary::readV1to4(Stream& stream, MediaBrowserLibrarySerialize
             readLastImportIndexes(stream, context);
         } else {
             int imports = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
+            FileMapAdditions lastImports(m_lastImportFiles);
             for (int index = 0; index < imports && !stream.hasFailed(); ++index) {
                 auto* read = new MediaBrowserFile;
                 read->retain();
@@ -518,10 +520,10 @@ bool MediaBrowserLibrary::readV1to4(Stream& stream, MediaBrowserLibrarySerialize
                 if (failedInEarlierRun(urlID)) {
                     if (m_ignoredFiles.insert(read).second)
                         read->retain();
-                } else if (!m_lastImportFiles.count(urlID)) {
+                } else if (!lastImports.holds(urlID)) {
                     MediaBrowserFile* owned = subscribeFile(read, false);
                     owned->retain();
-                    m_lastImportFiles[urlID] = owned;
+                    lastImports.add(urlID, owned);
                 }
                 read->release();
                 if (index % progressStep == 0)

@@ -1,3 +1,4 @@
+#include "catalog/FileMapAdditions.h"
 #include "catalog/MBImportPathThread.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -60,12 +61,11 @@ void MediaBrowserLibrary::unignoreTempGroupIgnoredFiles()
     m_rootGroup->unignoreTempGroupIgnoredFiles();
     std::set<MediaBrowserFile*> setAside;
     setAside.swap(m_ignoredFiles);
+    FileMapAdditions added(m_items);
     for (MediaBrowserFile* item : setAside) {
         int urlID = item->urlID();
-        if (!isIgnoredURLID(urlID) && !m_items.count(urlID)) {
+        if (!isIgnoredURLID(urlID) && added.add(urlID, item))
             item->retain();
-            m_items[urlID] = item;
-        }
         item->release();
     }
 }

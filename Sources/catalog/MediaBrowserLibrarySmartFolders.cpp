@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/CatalogueSearchIndex.h"
 #include "catalog/MediaBrowserGroup.h"
 
 namespace orvel {
@@ -7,8 +8,15 @@ namespace orvel {
 void MediaBrowserLibrary::rebuildSmartFolders()
 {
     lock(true);
-    for (MediaBrowserGroup* group : m_rootGroup->subgroups)
-        group->rebuildSmartFolder();
+    // One index for every group rebuilt, made when the first needs it.
+    std::shared_ptr<const CatalogueSearchIndex> index;
+    for (MediaBrowserGroup* group : m_rootGroup->subgroups) {
+        if (group->type != SMARTGROUP || !group->smartRebuild)
+            continue;
+        if (!index)
+            index = searchIndex();
+        group->rebuildSmartFolderWith(index);
+    }
     unlock(true);
 }
 

@@ -11,6 +11,23 @@ namespace orvel {
 class Dictionary;
 class Stream;
 
+// What a condition tests, as stored in its Condition.
+namespace MediaFileCondition {
+enum : int {
+    Contains = 1,
+    DoesNotContain = 2,
+    BeginsWith = 3,
+    EndsWith = 4,
+    IsEqualTo = 5,
+    IsSmallerThan = 6,
+    IsBiggerThan = 7,
+    Before = 8,
+    After = 9,
+    KeywordsAreIn = 10,
+    IsEmpty = 11,
+};
+}
+
 // One condition of a search or a smart group. The parsed forms always belong to the current
 // Value: whoever sets Value computes them at once, and the test never parses it again.
 struct MediaFileFindConditionBlockField {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -26,6 +27,8 @@ public:
     using size_type = std::size_t;
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
+    using reverse_iterator = typename std::vector<value_type>::reverse_iterator;
+    using const_reverse_iterator = typename std::vector<value_type>::const_reverse_iterator;
 
     FlatMap() = default;
     // As std::map: of entries with equal keys the first is kept.
@@ -40,6 +43,10 @@ public:
     iterator end() { return m_entries.end(); }
     const_iterator begin() const { return m_entries.begin(); }
     const_iterator end() const { return m_entries.end(); }
+    reverse_iterator rbegin() { return m_entries.rbegin(); }
+    reverse_iterator rend() { return m_entries.rend(); }
+    const_reverse_iterator rbegin() const { return m_entries.rbegin(); }
+    const_reverse_iterator rend() const { return m_entries.rend(); }
     size_type size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
     void clear() { m_entries.clear(); }
@@ -85,9 +92,9 @@ public:
         if (place != end() && !Less {}(key, place->first))
             return { place, false };
         // Appending in key order, the common case, moves nothing.
-        place = m_entries.emplace(place, std::piecewise_construct, std::forward_as_tuple(key),
+        value_type entry(std::piecewise_construct, std::forward_as_tuple(key),
             std::forward_as_tuple(std::forward<Arguments>(arguments)...));
-        return { place, true };
+        return { m_entries.insert(roomForOneMore(place), std::move(entry)), true };
     }
     template <typename Mapped>
     std::pair<iterator, bool> emplace(const Key& key, Mapped&& value)
@@ -95,6 +102,36 @@ public:
         return try_emplace(key, std::forward<Mapped>(value));
     }
     std::pair<iterator, bool> insert(const value_type& entry) { return try_emplace(entry.first, entry.second); }
+    // Places the entry at `hint` when the key belongs there, else where it belongs; an existing
+    // entry is left alone and returned.
+    template <typename Mapped>
+    iterator emplace_hint(const_iterator hint, const Key& key, Mapped&& value)
+    {
+        bool afterPrevious = hint == begin() || Less {}(std::prev(hint)->first, key);
+        bool beforeHint = hint == end() || Less {}(key, hint->first);
+        if (afterPrevious && beforeHint) {
+            value_type entry(key, std::forward<Mapped>(value));
+            return m_entries.insert(roomForOneMore(hint), std::move(entry));
+        }
+        return try_emplace(key, std::forward<Mapped>(value)).first;
+    }
+    // Adds many entries in one merge, as std::map's range insert does: an existing entry is
+    // kept, and of equal keys offered the first. Linear in the map's size plus the sort of the
+    // entries offered.
+    template <typename Input>
+    void insert(Input first, Input last)
+    {
+        size_type kept = m_entries.size();
+        m_entries.insert(m_entries.end(), first, last);
+        auto offered = m_entries.begin() + std::ptrdiff_t(kept);
+        if (!std::is_sorted(offered, m_entries.end(), EntryBefore {}))
+            std::stable_sort(offered, m_entries.end(), EntryBefore {});
+        if (offered != m_entries.begin() && offered != m_entries.end()
+            && !Less {}(std::prev(offered)->first, offered->first))
+            std::inplace_merge(m_entries.begin(), offered, m_entries.end(), EntryBefore {});
+        auto sameKey = [](const value_type& a, const value_type& b) { return !Less {}(a.first, b.first); };
+        m_entries.erase(std::unique(m_entries.begin(), m_entries.end(), sameKey), m_entries.end());
+    }
 
     iterator erase(const_iterator entry) { return m_entries.erase(entry); }
     iterator erase(iterator entry) { return m_entries.erase(entry); }
@@ -120,8 +157,22 @@ public:
     bool operator==(const FlatMap& other) const { return m_entries == other.m_entries; }
 
 private:
+    // Grows by half rather than doubling: the maps of many items hold a few entries each, and
+    // a doubled vector would leave a quarter of them unused on average. The place, kept valid.
+    const_iterator roomForOneMore(const_iterator place)
+    {
+        if (m_entries.size() < m_entries.capacity())
+            return place;
+        auto offset = place - m_entries.cbegin();
+        m_entries.reserve(std::max(m_entries.size() + 1, m_entries.size() * 3 / 2));
+        return m_entries.cbegin() + offset;
+    }
+
     struct KeyBefore {
         bool operator()(const value_type& entry, const Key& key) const { return Less {}(entry.first, key); }
+    };
+    struct EntryBefore {
+        bool operator()(const value_type& a, const value_type& b) const { return Less {}(a.first, b.first); }
     };
 
     std::vector<value_type> m_entries;

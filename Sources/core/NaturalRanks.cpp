@@ -67,6 +67,16 @@ int64_t NaturalRanks::rankOf(const void* owner, const String& text) const
     return ranked.rank;
 }
 
+int64_t NaturalRanks::rankOfUnchanged(const void* owner) const
+{
+    if (m_slots.empty() || !owner)
+        return -1;
+    uint32_t slot = m_slots[slotIndex(owner)];
+    if (slot == emptySlot)
+        return -1;
+    return m_ranked[slot].rank;
+}
+
 std::vector<uint32_t> NaturalRanks::positionsByRank(const std::vector<uint32_t>& ranks, bool descending) const
 {
     // A counting sort: the ranks are dense, below m_rankCount.

@@ -26,16 +26,19 @@ public:
 
     // The kept rank of the owner's text, or -1 when the owner was not ranked with this text.
     int64_t rankOf(const void* owner, const String& text) const;
+    // The same without the text check, for a caller that knows no owner's text changed and no
+    // owner was freed since the ranks were made: -1 only when the owner was not ranked.
+    int64_t rankOfUnchanged(const void* owner) const;
 
     // Reorders `items` as sortNaturally would, through the kept ranks; leaves them and answers
-    // false when one of them is a miss.
+    // false when one of them is a miss. `textsUnchanged` as for rankOfUnchanged.
     template<typename Item, typename TextOf>
-    bool sort(std::vector<Item>& items, TextOf textOf, bool descending) const
+    bool sort(std::vector<Item>& items, TextOf textOf, bool descending, bool textsUnchanged = false) const
     {
         std::vector<uint32_t> ranks;
         ranks.reserve(items.size());
         for (const Item& item : items) {
-            int64_t rank = rankOf(item, textOf(item));
+            int64_t rank = textsUnchanged ? rankOfUnchanged(item) : rankOf(item, textOf(item));
             if (rank < 0)
                 return false;
             ranks.push_back(uint32_t(rank));

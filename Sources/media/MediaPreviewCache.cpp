@@ -141,7 +141,7 @@ void MediaPreviewCache::moveMetadataRecord(String oldURL, String newURL)
     store->moveMetadata(urlID, oldURL, newURL);
 }
 
-void MediaPreviewCache::removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files)
+void MediaPreviewCache::removePreviewsNotInFiles(const FilesByURLID& files)
 {
     constexpr double timeBudget = 3.0;
     m_shardLock.lock();

@@ -3,6 +3,7 @@
 #include "core/Broadcaster.h"
 #include "core/RWLock.h"
 #include "core/String.h"
+#include "media/FilesByURLID.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     virtual void initWithPath(String folder, String baseName);
     // Shard after shard, the previews of every path whose URL id is not in `files`; stops
     // visiting further shards once about 3 s have gone by.
-    virtual void removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files);
+    virtual void removePreviewsNotInFiles(const FilesByURLID& files);
 
     virtual bool isPreviewDirty(MediaPreview*, String url);
     virtual bool previewExists(String url);

@@ -449,7 +449,7 @@ bool PreviewDB::getURLByIndex(int index, String& url)
     return found;
 }
 
-void PreviewDB::removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files)
+void PreviewDB::removePreviewsNotInFiles(const FilesByURLID& files)
 {
     m_lock.lock();
     if (!m_main.stream) {

@@ -3,6 +3,7 @@
 #include "core/Lock.h"
 #include "core/String.h"
 #include "core/Timer.h"
+#include "media/FilesByURLID.h"
 
 #include <map>
 #include <string>
@@ -55,7 +56,7 @@ public:
     virtual void writeHeaderDB();
     virtual void mediaMoved(String oldURL, String newURL);
     // Drops the records of every path whose URL id is not a key of `files`.
-    virtual void removePreviewsNotInFiles(const std::map<int, MediaBrowserFile*>& files);
+    virtual void removePreviewsNotInFiles(const FilesByURLID& files);
     // Bracket a rewrite of the file in place after which its stored picture stays valid; both
     // calls come from the same thread, which holds the shard in between.
     virtual void urlRelaxModifyLock(String url);

@@ -3,6 +3,7 @@
 #include "core/Lock.h"
 #include "core/Object.h"
 #include "core/String.h"
+#include "metadata/MetadataFields.h"
 
 #include <map>
 #include <set>
@@ -47,7 +48,7 @@ public:
     MBMetadata* keywordsToMetadata(int urlID) const;
 
     // Field id -> interned value key.
-    std::map<int, long long> fields;
+    MetadataFields fields;
     // Keyword keys of the thesaurus, ascending.
     std::set<int> keywords;
     // A SimpleRenderTransform code.

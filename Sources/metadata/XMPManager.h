@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "metadata/MetadataFields.h"
 #include "metadata/PreviewMetadata.h"
 #include "metadata/XMPEntryType.h"
 #include "render/Canvas.h"
@@ -73,18 +74,18 @@ public:
     // Writing a metadata record's field map (field id -> value key). A field with a value
     // replaces its property, an empty value removes it, a field not in the map leaves its
     // property alone; the creator contact structure is always rebuilt from the map.
-    static void updateWithMetadata(XmpPtr meta, const std::map<int, long long>& fields);
+    static void updateWithMetadata(XmpPtr meta, const MetadataFields& fields);
     // The sidecar of the file; a missing one is created unless `onlyWhenPresent`. False when
     // it is missing and must stay so, cannot be read or parsed, or cannot be written; the old
     // sidecar is then unchanged.
-    static bool updateSidecarMetadata(String path, const std::map<int, long long>& fields, bool onlyWhenPresent);
+    static bool updateSidecarMetadata(String path, const MetadataFields& fields, bool onlyWhenPresent);
     // The packet inside the file (and its sidecar when there is one), or, when the toolkit
     // cannot update the file, its sidecar, created when needed. True when the file's packet
     // or its sidecar took the fields; callers that only try may ignore it.
-    static bool updateWithMetadata(String path, const std::map<int, long long>& fields);
+    static bool updateWithMetadata(String path, const MetadataFields& fields);
 
 private:
-    static bool updatePacketOfFile(const String& path, const std::map<int, long long>& fields);
+    static bool updatePacketOfFile(const String& path, const MetadataFields& fields);
     // The read flags of an operation: off the main thread the toolkit is told it works in
     // the background.
     static unsigned readFlags(unsigned extraInBackground);

@@ -56,7 +56,7 @@ bool copyInto(const std::string& path, SafeFileWriter& writer)
 
 } // namespace
 
-void XMPManager::updateWithMetadata(XmpPtr meta, const std::map<int, long long>& fields)
+void XMPManager::updateWithMetadata(XmpPtr meta, const MetadataFields& fields)
 {
     if (!registerXMPNamespaces()) {
         reportToolkitError();
@@ -78,7 +78,7 @@ void XMPManager::updateWithMetadata(XmpPtr meta, const std::map<int, long long>&
     }
 }
 
-bool XMPManager::updateSidecarMetadata(String path, const std::map<int, long long>& fields, bool onlyWhenPresent)
+bool XMPManager::updateSidecarMetadata(String path, const MetadataFields& fields, bool onlyWhenPresent)
 {
     try {
         String sidecar = sidecarPath(path);
@@ -112,7 +112,7 @@ bool XMPManager::updateSidecarMetadata(String path, const std::map<int, long lon
     }
 }
 
-bool XMPManager::updatePacketOfFile(const String& path, const std::map<int, long long>& fields)
+bool XMPManager::updatePacketOfFile(const String& path, const MetadataFields& fields)
 {
     // The toolkit rewrites the file it opens in place, so it is given a copy beside the user's
     // file, which replaces the original only once it is whole on disk: a crash leaves the old
@@ -144,7 +144,7 @@ bool XMPManager::updatePacketOfFile(const String& path, const std::map<int, long
     return true;
 }
 
-bool XMPManager::updateWithMetadata(String path, const std::map<int, long long>& fields)
+bool XMPManager::updateWithMetadata(String path, const MetadataFields& fields)
 {
     bool updated = false;
     try {

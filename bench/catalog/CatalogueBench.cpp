@@ -1,3 +1,4 @@
+#include "catalog/FileMapAdditions.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -27,6 +28,8 @@ using namespace orvel;
 // transaction and commit), load (select every row), a "name contains" smart group (LIKE) and a
 // numeric one (WHERE). The ratios are ours over SQLite's time: at most 1 is the goal. Memory per
 // item is the growth of the resident set while the catalogue is built, and while a copy is loaded.
+// Dropping 10,000 items on a group holding all the others and taking them out again is timed
+// too: it grows with the group's size, not with the product of the two.
 
 namespace {
 
@@ -194,6 +197,63 @@ MediaBrowserLibrary* catalogueOf(const std::vector<Row>& rows)
     return catalogue;
 }
 
+constexpr int droppedCount = 10'000;
+
+// A group holding every item but each tenth of the first 100,000, which a drop then brings
+// (merged in, as the drop paths do) and a removal takes out again (one pass). The seconds of
+// each.
+std::pair<double, double> dropAndRemove(MediaBrowserLibrary* catalogue)
+{
+    auto* group = new MediaBrowserGroup(catalogue, catalogue->rootGroup());
+    group->name = String("Picked");
+    catalogue->rootGroup()->appendSubgroup(group);
+    std::vector<MediaBrowserFile*> dropped;
+    {
+        FileMapAdditions held(group->content);
+        int index = 0;
+        for (auto& [urlID, item] : catalogue->items()) {
+            if (index++ % 10 == 0 && int(dropped.size()) < droppedCount) {
+                dropped.push_back(item);
+                continue;
+            }
+            item->retain();
+            ++item->nGroup;
+            held.add(urlID, item);
+        }
+    }
+    double drop = timed([&] {
+        FileMapAdditions added(group->content);
+        for (MediaBrowserFile* item : dropped) {
+            if (added.holds(item->urlID()))
+                continue;
+            MediaBrowserFile* own = catalogue->subscribeFile(item, false);
+            own->retain();
+            added.add(own->urlID(), own);
+        }
+    });
+    double removal = timed([&] {
+        std::vector<int> ids;
+        for (MediaBrowserFile* item : dropped)
+            ids.push_back(item->urlID());
+        std::vector<MediaBrowserFile*> gone;
+        group->content.eraseIf([&](const auto& entry) {
+            bool leaving = std::binary_search(ids.begin(), ids.end(), entry.first);
+            if (leaving) {
+                catalogue->unsubscribeFile(entry.second);
+                gone.push_back(entry.second);
+            }
+            return leaving;
+        });
+        for (MediaBrowserFile* item : gone)
+            item->release();
+    });
+    if (group->content.size() + dropped.size() != catalogue->items().size())
+        std::abort();
+    group->cleanup();
+    catalogue->rootGroup()->removeSubgroup(group);
+    return { drop, removal };
+}
+
 size_t rebuilt(MediaBrowserGroup* group)
 {
     group->smartRebuild = true;
@@ -350,6 +410,9 @@ void catalogueAgainstSQLite(benchmark::State& state)
         MediaBrowserGroup* byRate = smartGroup(catalogue, "Best",
             MediaFileFindConditionBlockField::of(StaticMetadata_Rate, 7, String(std::to_string(rateAbove).c_str())));
         // The first pass makes each item's empty metadata record, as the store would give it.
+        auto [drop, removal] = dropAndRemove(catalogue);
+        state.counters["drop_10k_ms"] = drop * 1e3;
+        state.counters["remove_10k_ms"] = removal * 1e3;
         size_t ourNamed = rebuilt(byName);
         size_t ourRated = rebuilt(byRate);
         named.ours = medianTime(queryRuns, [&] { rebuilt(byName); });

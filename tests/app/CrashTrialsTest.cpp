@@ -215,7 +215,7 @@ int readCatalogue(const std::string& path)
     return version;
 }
 
-std::map<int, long long> cityOf(int version)
+MetadataFields cityOf(int version)
 {
     return { { StaticMetadata_PSCITY, MBMetadata::stringToKey(String(versionBytes(version).c_str())) } };
 }

@@ -19,6 +19,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace orvel;
@@ -188,6 +189,42 @@ TEST_F(SearchPaneTest, EachConditionOfTheFormFiltersTheGrid)
     // The form's text is folded: café is stored as CAFE.
     type(StaticMetadata_Name, "caf\xC3\xA9");
     EXPECT_NE(blocksText().find("CAFE"), std::string::npos);
+}
+
+// A keystroke that only narrows the text filters what the last one showed: an item changed in
+// between, under the catalogue's write lock, must still be found as a fresh filter finds it.
+TEST_F(SearchPaneTest, TypingOnFindsWhatAFreshFilterFinds)
+{
+    makePane();
+    auto locked = [this](std::function<void()> change) {
+        return [this, change] {
+            catalogue->lock(true);
+            change();
+            catalogue->unlock(true);
+        };
+    };
+    auto rateOf = [this](const char* path, int rate) { return [=, this] { itemOf(catalogue, path)->rate = rate; }; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* typed;
+        const char* shown;
+    };
+    const Step steps[] = {
+        { "a first text", [] {}, "o", "boat song" },
+        { "narrowed", [] {}, "oa", "boat" },
+        { "widened", [] {}, "o", "boat song" },
+        { "a name found after a rename", locked([this] { itemOf(catalogue, "/m/ship.mov")->setURL(String("/m/shoal.mov"), false); }),
+            "oa", "boat shoal" },
+        { "an item rejected", locked(rateOf("/m/boat.jpg", -1)), "o", "shoal song" },
+        { "an item taken back", locked(rateOf("/m/boat.jpg", 0)), "oa", "boat shoal" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        type(StaticMetadata_Name, step.typed);
+        EXPECT_EQ(panes.shown(), step.shown);
+    }
 }
 
 TEST_F(SearchPaneTest, AndOrBlocksAndBack)

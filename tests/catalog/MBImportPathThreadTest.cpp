@@ -171,7 +171,7 @@ protected:
             names.push_back(found->name.asCString());
         return names;
     }
-    std::set<std::string> names(const std::map<int, MediaBrowserFile*>& items)
+    std::set<std::string> names(const FilesByURLID& items)
     {
         std::set<std::string> found;
         for (auto& [urlID, item] : items)

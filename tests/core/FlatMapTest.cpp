@@ -103,3 +103,46 @@ TEST(FlatMap, EraseIfTakesEveryChosenEntryAndKeepsTheOrderOfTheRest)
     EXPECT_EQ(map.eraseIf([](const auto&) { return true; }), tree.size());
     EXPECT_TRUE(map.empty());
 }
+
+// Many entries merged at once answer as std::map's range insert: the entries already there
+// stay, of equal keys offered the first goes in, and the order is the keys'.
+TEST(FlatMap, ARangeInsertKeepsWhatIsThereAndTheFirstOfEqualKeysOffered)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> present;
+        std::vector<std::pair<int, int>> offered;
+    };
+    const Case cases[] = {
+        { "into an empty map", {}, { { 4, 1 }, { 2, 2 }, { 4, 3 }, { 9, 4 } } },
+        { "all past the end, in order", { { 1, 0 }, { 3, 0 } }, { { 5, 1 }, { 7, 2 }, { 7, 3 } } },
+        { "interleaved and unordered", { { 2, 0 }, { 6, 0 }, { 10, 0 } }, { { 8, 1 }, { 1, 2 }, { 6, 3 }, { 1, 4 } } },
+        { "only keys held already", { { 2, 0 }, { 6, 0 } }, { { 6, 1 }, { 2, 2 } } },
+        { "nothing offered", { { 2, 0 } }, {} },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Map flat;
+        std::map<int, int> tree;
+        for (auto& entry : test.present) {
+            flat.insert(entry);
+            tree.insert(entry);
+        }
+        flat.insert(test.offered.begin(), test.offered.end());
+        tree.insert(test.offered.begin(), test.offered.end());
+        EXPECT_EQ(entriesOf(flat), entriesOf(tree));
+    }
+}
+
+// A hint is taken where the key belongs there and ignored elsewhere; a key held stays.
+TEST(FlatMap, EmplaceHintPlacesEveryKeyWhereItBelongs)
+{
+    Map map { { 10, 0 }, { 20, 0 } };
+    EXPECT_EQ(map.emplace_hint(map.end(), 30, 1)->first, 30);
+    EXPECT_EQ(map.emplace_hint(map.begin(), 25, 2)->first, 25);
+    EXPECT_EQ(map.emplace_hint(map.end(), 5, 3)->first, 5);
+    auto held = map.emplace_hint(map.begin(), 20, 4);
+    EXPECT_EQ(held->second, 0);
+    EXPECT_EQ(entriesOf(map), (std::vector<std::pair<int, int>> { { 5, 3 }, { 10, 0 }, { 20, 0 }, { 25, 2 }, { 30, 1 } }));
+    EXPECT_EQ(map.rbegin()->first, 30);
+}

@@ -286,7 +286,7 @@ TEST_F(MediaPreviewCacheTest, PreviewsOfFilesNoCatalogueHoldsAreDropped)
     MediaPreviewCache* cache = open();
     store(kept, 1);
     store(dropped, 2);
-    std::map<int, MediaBrowserFile*> files { { server()->urlToID(kept.c_str(), false), nullptr } };
+    FilesByURLID files { { server()->urlToID(kept.c_str(), false), nullptr } };
     cache->removePreviewsNotInFiles(files);
     EXPECT_TRUE(cache->previewExists(kept.c_str()));
     EXPECT_FALSE(cache->previewExists(dropped.c_str()));

@@ -17,7 +17,7 @@ using namespace MetadataFixtures;
 
 namespace {
 
-using Fields = std::map<int, long long>;
+using Fields = MetadataFields;
 
 Fields fieldsOf(std::initializer_list<std::pair<const int, std::string>> values)
 {

@@ -1,0 +1,220 @@
+#include "catalog/CatalogueSearchIndex.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "catalog/MediaFileFindConditionBlock.h"
+#include "metadata/MetadataFieldID.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace orvel {
+
+using namespace MediaFileCondition;
+
+namespace {
+
+bool isIndexedNumber(int field)
+{
+    switch (field) {
+    case StaticMetadata_Width:
+    case StaticMetadata_Height:
+    case StaticMetadata_Rate:
+    case StaticMetadata_FileSize:
+    case StaticMetadata_SurfaceSize:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::u16string_view unitsOf(const String& text)
+{
+    return { reinterpret_cast<const char16_t*>(text.units()), size_t(text.length()) };
+}
+
+} // namespace
+
+CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
+{
+    auto& items = catalogue.items();
+    // The map is in id order: its last key bounds the ids.
+    size_t limit = 0;
+    if (items.size() != 0) {
+        int last = std::prev(items.end())->first;
+        limit = last >= 0 ? size_t(last) + 1 : 0;
+    }
+    m_items.assign(limit, nullptr);
+    m_widths.assign(limit, 0);
+    m_heights.assign(limit, 0);
+    m_rates.assign(limit, 0);
+    m_fileSizes.assign(limit, 0);
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        int key = it->first;
+        MediaBrowserFile* item = it->second;
+        if (key < 0 || !item || item->urlID() != key) {
+            m_complete = false;
+            continue;
+        }
+        size_t id = size_t(key);
+        m_items[id] = item;
+        ++m_count;
+        m_widths[id] = item->width;
+        m_heights[id] = item->height;
+        m_rates[id] = item->rate;
+        m_fileSizes[id] = item->fileSize;
+    }
+    m_names = textsOf([](const MediaBrowserFile& item, std::vector<uint16_t>& units) {
+        std::u16string_view name = unitsOf(item.sortName());
+        units.insert(units.end(), name.begin(), name.end());
+    });
+}
+
+template<typename AppendText>
+CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(AppendText&& append) const
+{
+    Texts texts;
+    texts.starts.reserve(m_items.size() + 1);
+    for (MediaBrowserFile* item : m_items) {
+        texts.starts.push_back(uint32_t(texts.units.size()));
+        if (item)
+            append(*item, texts.units);
+    }
+    texts.starts.push_back(uint32_t(texts.units.size()));
+    return texts;
+}
+
+const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const
+{
+    std::call_once(m_pathsMade, [this] {
+        m_paths = textsOf([](const MediaBrowserFile& item, std::vector<uint16_t>& units) {
+            std::u16string_view path = unitsOf(item.url());
+            for (char16_t unit : path)
+                units.push_back(String::foldedUnit(uint16_t(unit)));
+        });
+    });
+    return m_paths;
+}
+
+bool CatalogueSearchIndex::answers(const MediaFileFindConditionBlockField& condition)
+{
+    if (condition.MetadataID == StaticMetadata_Name || condition.MetadataID == StaticMetadata_FilePath) {
+        switch (condition.Condition) {
+        case Contains:
+        case DoesNotContain:
+        case BeginsWith:
+        case EndsWith:
+        case IsEqualTo:
+        case IsEmpty:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (isIndexedNumber(condition.MetadataID)) {
+        switch (condition.Condition) {
+        case IsEqualTo:
+        case IsSmallerThan:
+        case IsBiggerThan:
+        case IsEmpty:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void CatalogueSearchIndex::answer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+{
+    result.assign(m_items.size(), 0);
+    if (condition.MetadataID == StaticMetadata_Name)
+        answerText(m_names, condition, result);
+    else if (condition.MetadataID == StaticMetadata_FilePath)
+        answerText(foldedPaths(), condition, result);
+    else
+        answerNumber(condition, result);
+}
+
+// As the item's test compares its folded name or path: "contains" with the value folded (an empty
+// one is never found), the other tests with the value as it stands.
+void CatalogueSearchIndex::answerText(
+    const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+{
+    const int kind = condition.Condition;
+    std::u16string_view value = unitsOf(kind == Contains || kind == DoesNotContain ? condition.foldedValue : condition.Value);
+    std::u16string_view units(reinterpret_cast<const char16_t*>(texts.units.data()), texts.units.size());
+    for (size_t id = 0; id < m_items.size(); ++id) {
+        if (!m_items[id])
+            continue;
+        std::u16string_view name = units.substr(texts.starts[id], texts.starts[id + 1] - texts.starts[id]);
+        bool held = false;
+        switch (kind) {
+        case Contains:
+        case DoesNotContain:
+            held = !value.empty() && name.find(value) != std::u16string_view::npos;
+            if (kind == DoesNotContain)
+                held = !held;
+            break;
+        case BeginsWith:
+            held = name.substr(0, value.size()) == value;
+            break;
+        case EndsWith:
+            held = value.size() <= name.size() && name.substr(name.size() - value.size()) == value;
+            break;
+        case IsEqualTo:
+            held = name == value;
+            break;
+        case IsEmpty:
+            held = name.empty();
+            break;
+        default:
+            break;
+        }
+        result[id] = held;
+    }
+}
+
+int64_t CatalogueSearchIndex::numberAt(int field, size_t urlID) const
+{
+    switch (field) {
+    case StaticMetadata_Width:
+        return m_widths[urlID];
+    case StaticMetadata_Height:
+        return m_heights[urlID];
+    case StaticMetadata_Rate:
+        return m_rates[urlID];
+    case StaticMetadata_FileSize:
+        return m_fileSizes[urlID];
+    default:
+        // 32-bit signed, wrapping as the stored sizes always have.
+        return int32_t(uint32_t(m_widths[urlID]) * uint32_t(m_heights[urlID]));
+    }
+}
+
+void CatalogueSearchIndex::answerNumber(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+{
+    // A number is never empty.
+    if (condition.Condition == IsEmpty)
+        return;
+    const int64_t value = condition.parsedInteger;
+    const int field = condition.MetadataID;
+    for (size_t id = 0; id < m_items.size(); ++id) {
+        if (!m_items[id])
+            continue;
+        int64_t number = numberAt(field, id);
+        switch (condition.Condition) {
+        case IsEqualTo:
+            result[id] = number == value;
+            break;
+        case IsSmallerThan:
+            result[id] = number < value;
+            break;
+        default:
+            result[id] = number > value;
+            break;
+        }
+    }
+}
+
+} // namespace orvel

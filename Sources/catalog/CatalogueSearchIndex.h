@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace orvel {
+
+class MediaBrowserFile;
+class MediaBrowserLibrary;
+struct MediaFileFindConditionBlockField;
+
+// A catalogue's items laid out for scanning, by URL id: their folded names in one buffer and the
+// numbers the conditions test in plain arrays. A condition on an indexed field is answered for
+// every item in one pass over memory in order, instead of one scattered item at a time. The
+// index stands for the items as they were when it was made: the catalogue keeps one while its
+// change counter stands (MediaBrowserLibrary::searchIndex).
+class CatalogueSearchIndex {
+public:
+    // Made under the catalogue's data lock.
+    explicit CatalogueSearchIndex(MediaBrowserLibrary& catalogue);
+
+    // Whether `answer` answers the condition exactly as the item's own test would.
+    static bool answers(const MediaFileFindConditionBlockField& condition);
+    // Sets one byte per URL id: 1 where the indexed item satisfies the condition.
+    void answer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+
+    // Whether this very item is indexed under its id.
+    bool holds(const MediaBrowserFile& item, int urlID) const
+    {
+        return urlID >= 0 && size_t(urlID) < m_items.size() && m_items[size_t(urlID)] == &item;
+    }
+    // Whether every entry of the catalogue's item map is indexed under its key.
+    bool complete() const { return m_complete; }
+    // The number of items indexed.
+    size_t count() const { return m_count; }
+    // One past the highest URL id indexed.
+    size_t idLimit() const { return m_items.size(); }
+    MediaBrowserFile* itemAt(size_t urlID) const { return m_items[urlID]; }
+
+private:
+    // Texts by URL id: item i's is units[starts[i], starts[i + 1]).
+    struct Texts {
+        std::vector<uint16_t> units;
+        std::vector<uint32_t> starts;
+    };
+    void answerText(const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    template<typename AppendText>
+    Texts textsOf(AppendText&& append) const;
+    // The folded paths, made when a condition first asks for them.
+    const Texts& foldedPaths() const;
+    void answerNumber(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    int64_t numberAt(int field, size_t urlID) const;
+
+    std::vector<MediaBrowserFile*> m_items;
+    Texts m_names;
+    mutable std::once_flag m_pathsMade;
+    mutable Texts m_paths;
+    std::vector<int32_t> m_widths;
+    std::vector<int32_t> m_heights;
+    std::vector<int32_t> m_rates;
+    std::vector<int64_t> m_fileSizes;
+    size_t m_count { 0 };
+    bool m_complete { true };
+};
+
+} // namespace orvel
