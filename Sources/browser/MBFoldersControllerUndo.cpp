@@ -73,6 +73,9 @@ bool listedIn(MediaBrowserGroup* group, MediaBrowserGroup* super)
 // Moves every item of `from` into `to`, keeping the references, in one merge.
 void moveContent(MediaBrowserGroup* from, MediaBrowserGroup* to)
 {
+    // A map cannot be merged into itself.
+    if (from == to)
+        return;
     for (auto& [urlID, item] : from->content) {
         if (to->content.count(urlID))
             item->release();
