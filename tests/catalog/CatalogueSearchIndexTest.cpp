@@ -87,8 +87,9 @@ TEST_F(SearchIndexTest, AnswersEveryOperatorAsTheItemsOwnTest)
                 for (auto& [urlID, item] : catalogue->items()) {
                     bool expected = alone.test(*item);
                     EXPECT_EQ(indexed.test(*item), expected) << item->url().asCString();
-                    if (indexed.answersByID())
+                    if (indexed.answersByID()) {
                         EXPECT_EQ(indexed.testIndexed(urlID), expected) << item->url().asCString();
+                    }
                 }
             }
         }
