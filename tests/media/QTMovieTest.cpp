@@ -413,8 +413,9 @@ TEST_F(QTMovieTest, TheServiceWorkerLoadsTheMovieAndDrivesItsPlayer)
     Media* media = MediaServer::server()->getMedia(String(path.c_str()), 0);
     ASSERT_NE(media, nullptr);
     EXPECT_TRUE(eventually([&] { return media->loadState == MediaLoaded; }));
+    // The worker closes its journal action once the players it reopens are back, after the state.
     String info;
-    EXPECT_TRUE(AppIntrospect::actionDidFinish(QTMovieService::journalAction(0), info));
+    EXPECT_TRUE(eventually([&] { return AppIntrospect::actionDidFinish(QTMovieService::journalAction(0), info); }));
 
     auto* player = static_cast<QTMoviePlayer*>(media->generatePlayer());
     media->subscribeNewPlayer(player);
