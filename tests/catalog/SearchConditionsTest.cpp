@@ -19,19 +19,7 @@ using namespace orvel;
 
 namespace {
 
-enum : int {
-    Contains = 1,
-    DoesNotContain = 2,
-    BeginsWith = 3,
-    EndsWith = 4,
-    IsEqualTo = 5,
-    IsSmallerThan = 6,
-    IsBiggerThan = 7,
-    Before = 8,
-    After = 9,
-    KeywordsAreIn = 10,
-    IsEmpty = 11,
-};
+using namespace MediaFileCondition;
 
 constexpr int personField = 3;
 constexpr int resolutionField = 4;
