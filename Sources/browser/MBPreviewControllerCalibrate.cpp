@@ -75,6 +75,7 @@ struct MBPreviewController::LastGathering {
     MediaBrowserLibrary* catalogue { nullptr };
     uint64_t changeCount { 0 };
     uint64_t textRevision { 0 };
+    uint64_t recordRevision { 0 };
     std::set<int> folderRows;
     std::vector<MediaBrowserGroup*> groups;
     std::vector<MediaBrowserGroup*> lockedGroups;
@@ -95,7 +96,7 @@ struct MBPreviewController::LastGathering {
     bool sameSources(const LastGathering& other) const
     {
         return catalogue == other.catalogue && changeCount == other.changeCount && textRevision == other.textRevision
-            && folderRows == other.folderRows
+            && recordRevision == other.recordRevision && folderRows == other.folderRows
             && groups == other.groups && lockedGroups == other.lockedGroups && currentLevel == other.currentLevel
             && lastImport == other.lastImport && preloading == other.preloading && searchActive == other.searchActive;
     }
@@ -565,6 +566,7 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             now->catalogue = catalogue;
             now->changeCount = gathering.changeCount;
             now->textRevision = MediaBrowserFile::textRevision();
+            now->recordRevision = MediaBrowserFile::recordRevision();
             now->folderRows = folderRows;
             now->groups = groups;
             now->lockedGroups = m_lockedGroups;

@@ -3,10 +3,12 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileFindConditionBlock.h"
+#include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 namespace orvel {
 
@@ -49,6 +51,7 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
     m_heights.assign(limit, 0);
     m_rates.assign(limit, 0);
     m_fileSizes.assign(limit, 0);
+    m_mediaTypes.assign(limit, 0);
     for (auto it = items.begin(); it != items.end(); ++it) {
         int key = it->first;
         MediaBrowserFile* item = it->second;
@@ -63,6 +66,7 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
         m_heights[id] = item->height;
         m_rates[id] = item->rate;
         m_fileSizes[id] = item->fileSize;
+        m_mediaTypes[id] = item->mediaType;
     }
     m_names = textsOf([](const MediaBrowserFile& item, std::vector<uint16_t>& units) {
         std::u16string_view name = unitsOf(item.sortName());
@@ -94,6 +98,55 @@ const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const
         });
     });
     return m_paths;
+}
+
+const CatalogueSearchIndex::RecordValues& CatalogueSearchIndex::recordValues(int field) const
+{
+    std::lock_guard<std::mutex> hold(m_recordValuesLock);
+    auto& values = m_recordValues[field];
+    if (!values) {
+        auto made = std::make_unique<RecordValues>();
+        made->slots.assign(m_items.size(), noRecord);
+        std::unordered_map<long long, uint32_t> slotOfKey;
+        for (size_t id = 0; id < m_items.size(); ++id) {
+            const MBMetadata* record = m_items[id] ? m_items[id]->metadata() : nullptr;
+            if (!record)
+                continue;
+            auto found = record->fields.find(field);
+            long long key = found != record->fields.end() ? found->second : 0;
+            auto [slot, isNew] = slotOfKey.try_emplace(key, uint32_t(made->keys.size()));
+            if (isNew)
+                made->keys.push_back(key);
+            made->slots[id] = slot->second;
+        }
+        values = std::move(made);
+    }
+    return *values;
+}
+
+const CatalogueSearchIndex::Keywords& CatalogueSearchIndex::keywords() const
+{
+    std::call_once(m_keywordsMade, [this] {
+        Keywords& made = m_keywords;
+        std::unordered_map<int, uint32_t> slotOfKey;
+        made.starts.reserve(m_items.size() + 1);
+        made.hasRecord.assign(m_items.size(), 0);
+        for (size_t id = 0; id < m_items.size(); ++id) {
+            made.starts.push_back(uint32_t(made.slots.size()));
+            const MBMetadata* record = m_items[id] ? m_items[id]->metadata() : nullptr;
+            if (!record)
+                continue;
+            made.hasRecord[id] = 1;
+            for (int key : record->keywords) {
+                auto [found, isNew] = slotOfKey.try_emplace(key, uint32_t(made.keys.size()));
+                if (isNew)
+                    made.keys.push_back(key);
+                made.slots.push_back(found->second);
+            }
+        }
+        made.starts.push_back(uint32_t(made.slots.size()));
+    });
+    return m_keywords;
 }
 
 bool CatalogueSearchIndex::answers(const MediaFileFindConditionBlockField& condition)

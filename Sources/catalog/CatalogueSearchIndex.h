@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +40,29 @@ public:
     // One past the highest URL id indexed.
     size_t idLimit() const { return m_items.size(); }
     MediaBrowserFile* itemAt(size_t urlID) const { return m_items[urlID]; }
+    int mediaTypeAt(size_t urlID) const { return m_mediaTypes[urlID]; }
+
+    // One record field's values: the distinct interned value keys met (0 for no value), and by
+    // URL id the slot of the item's key among them, or `noRecord` where the index saw no record
+    // (its record answers must then be asked of the item).
+    static constexpr uint32_t noRecord = UINT32_MAX;
+    struct RecordValues {
+        std::vector<long long> keys;
+        std::vector<uint32_t> slots;
+    };
+    // Read from the records when a condition first asks for the field.
+    const RecordValues& recordValues(int field) const;
+
+    // The items' keyword keys by URL id: item i's are the distinct keys keys[slots[j]] for j in
+    // [starts[i], starts[i + 1]); `hasRecord[i]` is 0 where the index saw no record.
+    struct Keywords {
+        std::vector<int> keys;
+        std::vector<uint32_t> slots;
+        std::vector<uint32_t> starts;
+        std::vector<uint8_t> hasRecord;
+    };
+    // Read from the records when a condition first asks for them.
+    const Keywords& keywords() const;
 
 private:
     // Texts by URL id: item i's is units[starts[i], starts[i + 1]).
@@ -61,6 +86,11 @@ private:
     std::vector<int32_t> m_heights;
     std::vector<int32_t> m_rates;
     std::vector<int64_t> m_fileSizes;
+    std::vector<int32_t> m_mediaTypes;
+    mutable std::mutex m_recordValuesLock;
+    mutable std::map<int, std::unique_ptr<const RecordValues>> m_recordValues;
+    mutable std::once_flag m_keywordsMade;
+    mutable Keywords m_keywords;
     size_t m_count { 0 };
     bool m_complete { true };
 };

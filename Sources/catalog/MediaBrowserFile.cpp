@@ -144,6 +144,7 @@ void MediaBrowserFile::setURL(String path, bool canonical)
 }
 
 std::atomic<uint64_t> MediaBrowserFile::s_textRevision { 0 };
+std::atomic<uint64_t> MediaBrowserFile::s_recordRevision { 0 };
 
 void MediaBrowserFile::prepareURL()
 {
@@ -187,7 +188,12 @@ int MediaBrowserFile::urlID()
     return id;
 }
 
-void MediaBrowserFile::setMetadata(MBMetadata* record) { replaceRetained(m_metadata, record); }
+void MediaBrowserFile::setMetadata(MBMetadata* record)
+{
+    if (m_metadata && record != m_metadata)
+        s_recordRevision.fetch_add(1, std::memory_order_relaxed);
+    replaceRetained(m_metadata, record);
+}
 
 void MediaBrowserFile::setMetadataSourceDescriptor(Dictionary* descriptor)
 {

@@ -40,6 +40,9 @@ public:
     // Moves whenever any item's path, and so its names, changes, locked or not: what keeps
     // names or their ranks for later compares it.
     static uint64_t textRevision() { return s_textRevision.load(std::memory_order_relaxed); }
+    // Moves whenever any item's record is replaced by another, locked or not: what keeps answers
+    // read from the records compares it. A first record arriving does not move it.
+    static uint64_t recordRevision() { return s_recordRevision.load(std::memory_order_relaxed); }
     // Recomputes the display and sort names from the URL.
     virtual void prepareURL();
     // The name of the volume holding the file, found once per path.
@@ -126,6 +129,7 @@ private:
     std::atomic<int> m_urlID { -1 };
     MBMetadata* m_metadata { nullptr };
     static std::atomic<uint64_t> s_textRevision;
+    static std::atomic<uint64_t> s_recordRevision;
     String m_sortName;
 
 public:

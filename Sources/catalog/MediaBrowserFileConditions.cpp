@@ -8,11 +8,13 @@
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/NumberText.h"
+#include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusEntry.h"
 
+#include <set>
 #include <unordered_map>
 
 namespace orvel {
@@ -314,9 +316,14 @@ struct CompiledCondition {
     // `keywordList`.
     List* keywordList { nullptr };
     std::vector<const MBThesaurusEntry*> keywordEntries;
-    // The index's answers by URL id, when it answers this condition.
+    // The answers by URL id taken from the index, when it answers this condition: one list, or
+    // one for each keyword entry. `askItem` where the index did not see what decides.
+    static constexpr uint8_t askItem = 2;
     bool indexed { false };
+    // Whether every item the index holds has its answer in the lists.
+    bool indexedFully { true };
     std::vector<uint8_t> indexedAnswers;
+    std::vector<std::vector<uint8_t>> keywordAnswers;
 };
 
 template <typename Values>
@@ -344,14 +351,91 @@ struct MediaFileConditionTest::Compiled {
             compiled.conditions.reserve(block.Conditions.size());
             for (const MediaFileFindConditionBlockField& field : block.Conditions) {
                 CompiledCondition& condition = compiled.conditions.emplace_back(field);
-                if (index && CatalogueSearchIndex::answers(field)) {
-                    condition.indexed = true;
-                    index->answer(field, condition.indexedAnswers);
-                } else {
+                if (index)
+                    indexCondition(condition, *index, block.Flags);
+                if (!condition.indexed || !condition.indexedFully)
                     allIndexed = false;
+            }
+        }
+    }
+
+    void indexCondition(CompiledCondition& condition, const CatalogueSearchIndex& index, int keywordMode)
+    {
+        const MediaFileFindConditionBlockField& field = condition.field;
+        if (field.Condition == KeywordsAreIn) {
+            indexKeywords(condition, index, keywordMode);
+            return;
+        }
+        if (CatalogueSearchIndex::answers(field)) {
+            index.answer(field, condition.indexedAnswers);
+            condition.indexed = true;
+            return;
+        }
+        if (condition.source != CompiledCondition::RecordText && condition.source != CompiledCondition::TypeName)
+            return;
+        std::vector<uint8_t>& answers = condition.indexedAnswers;
+        answers.assign(index.idLimit(), 0);
+        if (condition.source == CompiledCondition::RecordText) {
+            // Each distinct value is tested once.
+            const CatalogueSearchIndex::RecordValues& values = index.recordValues(field.MetadataID);
+            std::vector<uint8_t> valueHolds(values.keys.size());
+            for (size_t slot = 0; slot < values.keys.size(); ++slot)
+                valueHolds[slot] = recordResult(condition, values.keys[slot]);
+            for (size_t id = 0; id < values.slots.size(); ++id) {
+                uint32_t slot = values.slots[id];
+                if (slot != CatalogueSearchIndex::noRecord) {
+                    answers[id] = valueHolds[slot];
+                } else if (index.itemAt(id)) {
+                    answers[id] = CompiledCondition::askItem;
+                    condition.indexedFully = false;
+                }
+            }
+        } else {
+            // The known types' answers at hand; any other value is looked up.
+            uint8_t typeHolds[MediaTypeDocument + 1];
+            for (int type = 0; type <= MediaTypeDocument; ++type)
+                typeHolds[type] = typeResult(condition, type);
+            for (size_t id = 0; id < answers.size(); ++id) {
+                if (!index.itemAt(id))
+                    continue;
+                int type = index.mediaTypeAt(id);
+                answers[id] = type >= 0 && type <= MediaTypeDocument ? typeHolds[type] : typeResult(condition, type);
+            }
+        }
+        condition.indexed = true;
+    }
+
+    // An entry's test holds for a set of keys exactly when it holds for one of them alone, so
+    // each distinct key is tested once and an item takes the answer of any of its keys.
+    void indexKeywords(CompiledCondition& condition, const CatalogueSearchIndex& index, int mode)
+    {
+        resolveKeywordEntries(condition);
+        const CatalogueSearchIndex::Keywords& keywords = index.keywords();
+        std::vector<uint8_t> keyHolds(keywords.keys.size());
+        std::set<int> single;
+        for (const MBThesaurusEntry* entry : condition.keywordEntries) {
+            for (size_t slot = 0; slot < keywords.keys.size(); ++slot) {
+                single = { keywords.keys[slot] };
+                keyHolds[slot] = entry->testKeywordList(single, true, mode);
+            }
+            std::vector<uint8_t>& answers = condition.keywordAnswers.emplace_back(index.idLimit(), 0);
+            for (size_t id = 0; id < answers.size(); ++id) {
+                if (!keywords.hasRecord[id]) {
+                    if (index.itemAt(id)) {
+                        answers[id] = CompiledCondition::askItem;
+                        condition.indexedFully = false;
+                    }
+                    continue;
+                }
+                for (uint32_t at = keywords.starts[id]; at < keywords.starts[id + 1]; ++at) {
+                    if (keyHolds[keywords.slots[at]]) {
+                        answers[id] = 1;
+                        break;
+                    }
                 }
             }
         }
+        condition.indexed = true;
     }
 
     ~Compiled()
@@ -369,12 +453,17 @@ struct MediaFileConditionTest::Compiled {
         return testBlocks([&](Block& block) { return testBlock(block, item, record, heldByIndex ? urlID : -1); });
     }
 
-    // Only when every condition is indexed, so without keyword conditions.
+    // Only when every condition is indexed fully.
     bool testIndexed(int urlID)
     {
+        size_t id = size_t(urlID);
         return testBlocks([&](Block& compiled) {
-            return blockHolds(compiled, nullptr,
-                [urlID](const CompiledCondition& condition) { return condition.indexedAnswers[size_t(urlID)] != 0; });
+            return blockHolds(
+                compiled, [id](const CompiledCondition& condition) { return condition.indexedAnswers[id] != 0; },
+                [id](const CompiledCondition& condition, bool& anyTrue, bool& allTrue) {
+                    for (const std::vector<uint8_t>& answers : condition.keywordAnswers)
+                        noteEntry(answers[id] != 0, anyTrue, allTrue);
+                });
         });
     }
 
@@ -422,16 +511,30 @@ struct MediaFileConditionTest::Compiled {
     // `indexedID` is the item's URL id when the index holds it, else -1.
     bool testBlock(Block& compiled, MediaBrowserFile& item, const MBMetadata& record, int indexedID)
     {
-        return blockHolds(compiled, &record, [&](CompiledCondition& condition) {
-            return condition.indexed && indexedID >= 0 ? condition.indexedAnswers[size_t(indexedID)] != 0
-                                                       : testField(condition, item, record);
-        });
+        auto answerOf = [indexedID](const CompiledCondition& condition, const std::vector<uint8_t>& answers) {
+            return condition.indexed && indexedID >= 0 ? answers[size_t(indexedID)] : CompiledCondition::askItem;
+        };
+        return blockHolds(
+            compiled,
+            [&](CompiledCondition& condition) {
+                uint8_t answer = answerOf(condition, condition.indexedAnswers);
+                return answer != CompiledCondition::askItem ? answer != 0 : testField(condition, item, record);
+            },
+            [&](CompiledCondition& condition, bool& anyTrue, bool& allTrue) {
+                if (condition.keywordAnswers.empty()
+                    || answerOf(condition, condition.keywordAnswers.front()) == CompiledCondition::askItem) {
+                    testKeywords(condition, record, compiled.block.Flags, anyTrue, allTrue);
+                    return;
+                }
+                for (const std::vector<uint8_t>& answers : condition.keywordAnswers)
+                    noteEntry(answers[size_t(indexedID)] != 0, anyTrue, allTrue);
+            });
     }
 
-    // The block's answer, each field condition answered by `fieldHeld`; the record is given
-    // whenever the block has keyword conditions.
-    template<typename FieldHeld>
-    bool blockHolds(Block& compiled, const MBMetadata* record, FieldHeld&& fieldHeld)
+    // The block's answer, each field condition answered by `fieldHeld` and each keyword
+    // condition noted by `keywordsHeld`.
+    template<typename FieldHeld, typename KeywordsHeld>
+    bool blockHolds(Block& compiled, FieldHeld&& fieldHeld, KeywordsHeld&& keywordsHeld)
     {
         const MediaFileFindConditionBlock& block = compiled.block;
         bool anyTrue = false;
@@ -439,7 +542,7 @@ struct MediaFileConditionTest::Compiled {
         for (CompiledCondition& condition : compiled.conditions) {
             if (condition.field.Condition == KeywordsAreIn) {
                 // Always evaluated: an empty entry list neither satisfies nor fails the block.
-                testKeywords(condition, *record, block.Flags, anyTrue, allTrue);
+                keywordsHeld(condition, anyTrue, allTrue);
                 continue;
             }
             bool held = fieldHeld(condition);
@@ -453,39 +556,55 @@ struct MediaFileConditionTest::Compiled {
         return block.AnyField ? anyTrue : allTrue;
     }
 
+    static void noteEntry(bool held, bool& anyTrue, bool& allTrue)
+    {
+        if (held)
+            anyTrue = true;
+        else
+            allTrue = false;
+    }
+
+    static bool recordResult(CompiledCondition& condition, long long key)
+    {
+        return condition.resultFor(key, [key] { return textValue(key ? MBMetadata::keyToString(key) : String()); });
+    }
+
+    static bool typeResult(CompiledCondition& condition, int type)
+    {
+        return condition.resultFor(type, [type] { return textValue(mediaTypeName(type)); });
+    }
+
     static bool testField(CompiledCondition& condition, MediaBrowserFile& item, const MBMetadata& record)
     {
         int id = condition.field.MetadataID;
         switch (condition.source) {
         case CompiledCondition::UserText:
-        case CompiledCondition::RecordText: {
-            long long key = condition.source == CompiledCondition::UserText ? internedKey(item.userMetadata, id)
-                                                                             : internedKey(record.fields, id);
-            return condition.resultFor(key, [key] { return textValue(key ? MBMetadata::keyToString(key) : String()); });
-        }
-        case CompiledCondition::TypeName: {
-            int type = item.mediaType;
-            return condition.resultFor(type, [type] { return textValue(mediaTypeName(type)); });
-        }
+        case CompiledCondition::RecordText:
+            return recordResult(condition,
+                condition.source == CompiledCondition::UserText ? internedKey(item.userMetadata, id)
+                                                                : internedKey(record.fields, id));
+        case CompiledCondition::TypeName:
+            return typeResult(condition, item.mediaType);
         default:
             return testCondition(condition.field, builtInValue(item, id));
         }
     }
 
+    void resolveKeywordEntries(CompiledCondition& condition)
+    {
+        if (condition.keywordList)
+            return;
+        condition.keywordList = keywordEntries(condition.field.Value, cache);
+        for (int index = 0; index < condition.keywordList->length(); ++index)
+            condition.keywordEntries.push_back(
+                static_cast<const MBThesaurusEntry*>(condition.keywordList->objectAtPosNoRetain(index)));
+    }
+
     void testKeywords(CompiledCondition& condition, const MBMetadata& record, int mode, bool& anyTrue, bool& allTrue)
     {
-        if (!condition.keywordList) {
-            condition.keywordList = keywordEntries(condition.field.Value, cache);
-            for (int index = 0; index < condition.keywordList->length(); ++index)
-                condition.keywordEntries.push_back(
-                    static_cast<const MBThesaurusEntry*>(condition.keywordList->objectAtPosNoRetain(index)));
-        }
-        for (const MBThesaurusEntry* entry : condition.keywordEntries) {
-            if (entry->testKeywordList(record.keywords, true, mode))
-                anyTrue = true;
-            else
-                allTrue = false;
-        }
+        resolveKeywordEntries(condition);
+        for (const MBThesaurusEntry* entry : condition.keywordEntries)
+            noteEntry(entry->testKeywordList(record.keywords, true, mode), anyTrue, allTrue);
     }
 
     std::vector<Block> blocks;

@@ -233,7 +233,8 @@ public:
     uint64_t changeCount() const { return m_changeCount.load(); }
     void noteChange() { m_changeCount.fetch_add(1); }
     // The items laid out for searching, as they are now: made again when the change count or
-    // the items' text revision has moved since the last one. The caller holds the data lock.
+    // the items' text or record revision has moved since the last one. The caller holds the
+    // data lock.
     std::shared_ptr<const CatalogueSearchIndex> searchIndex();
     // The items of the last import, retained; each counts once in its item's nGroup.
     FilesByURLID& itsLastImportFiles() { return m_lastImportFiles; }
@@ -498,6 +499,7 @@ private:
     std::shared_ptr<const CatalogueSearchIndex> m_searchIndex;
     uint64_t m_searchIndexCount { 0 };
     uint64_t m_searchIndexTexts { 0 };
+    uint64_t m_searchIndexRecords { 0 };
     std::atomic<int> m_workingThreads { 0 };
     std::atomic<bool> m_dirty { false };
     std::atomic<bool> m_converting { false };

@@ -15,10 +15,13 @@ std::shared_ptr<const CatalogueSearchIndex> MediaBrowserLibrary::searchIndex()
     std::lock_guard<std::mutex> hold(m_searchIndexLock);
     uint64_t count = changeCount();
     uint64_t texts = MediaBrowserFile::textRevision();
-    if (!m_searchIndex || m_searchIndexCount != count || m_searchIndexTexts != texts) {
+    uint64_t records = MediaBrowserFile::recordRevision();
+    if (!m_searchIndex || m_searchIndexCount != count || m_searchIndexTexts != texts
+        || m_searchIndexRecords != records) {
         m_searchIndex = std::make_shared<const CatalogueSearchIndex>(*this);
         m_searchIndexCount = count;
         m_searchIndexTexts = texts;
+        m_searchIndexRecords = records;
     }
     return m_searchIndex;
 }
