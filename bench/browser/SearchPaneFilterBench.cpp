@@ -9,6 +9,7 @@
 #include "core/Data.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusTreeView.h"
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,29 @@ double percentile95(const std::vector<double>& values)
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
 }
 
+// A metadata store in a folder of its own that knows the headline and caption fields, so that
+// the search pane offers them as the store's fields.
+struct StoreWithRecordFields {
+    StoreWithRecordFields()
+    {
+        char pattern[] = "/tmp/orvel-bench.XXXXXX";
+        folder = mkdtemp(pattern);
+        MBMetadataDatabase::initWithPath(String(folder.c_str()));
+        MBMetadataDatabase::mainDatabase()->registerMetadataField(StaticMetadata_IPTCHeadline, String("Headline"));
+        MBMetadataDatabase::mainDatabase()->registerMetadataField(
+            StaticMetadata_IPTCCaptionAbstract, String("Caption/Abstract"));
+    }
+    ~StoreWithRecordFields()
+    {
+        MBMetadataDatabase::cleanup();
+        std::filesystem::remove_all(folder);
+    }
+    StoreWithRecordFields(const StoreWithRecordFields&) = delete;
+    StoreWithRecordFields& operator=(const StoreWithRecordFields&) = delete;
+
+    std::string folder;
+};
+
 // The catalogue of `count` images in the grid, with the grid's quick search field and sort
 // button, as the browser holds them.
 struct GridOfCatalogue {
@@ -153,6 +179,7 @@ void searchKeystroke(benchmark::State& state)
     const int count = int(state.range(0));
     const int textConditions = int(state.range(1));
     const bool keyword = state.range(2) != 0;
+    StoreWithRecordFields store;
     GridOfCatalogue bench(count);
     bench.browser.grid = &bench.grid;
     auto* zone = new View;
@@ -168,12 +195,18 @@ void searchKeystroke(benchmark::State& state)
         pane->keywordTree->setPathFromString(String("Sea/Boats"));
         pane->keywordModePopup->setDoubleValue(3, 0, true);
     }
+    for (int i = 0; i < textConditions; ++i) {
+        if (!pane->valueFields.count(fields[i])) {
+            state.SkipWithError("the search pane offers no field for a condition");
+            bench.browser.pane = nullptr;
+            delete pane;
+            zone->release();
+            return;
+        }
+    }
     for (int i = 0; i < textConditions - 1; ++i)
-        if (pane->valueFields.count(fields[i]))
-            pane->valueFields[fields[i]]->setStringValue(String(typed[i]), 0, false);
-    TextField* typing = pane->valueFields.count(fields[textConditions - 1])
-        ? pane->valueFields[fields[textConditions - 1]]
-        : pane->valueFields[StaticMetadata_Name];
+        pane->valueFields[fields[i]]->setStringValue(String(typed[i]), 0, false);
+    TextField* typing = pane->valueFields[fields[textConditions - 1]];
     std::vector<double> times;
     bool longer = false;
     for (auto _ : state) {
