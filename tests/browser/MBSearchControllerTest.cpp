@@ -270,6 +270,23 @@ TEST_F(SearchPaneTest, KeywordModesWithSynonyms)
     }
 }
 
+// A record replaced without the catalogue's lock, as keywords are given, is searched as it now
+// stands by the next search, whatever the last one kept.
+TEST_F(SearchPaneTest, ARecordReplacedIsSearchedAsItNowStands)
+{
+    makePane();
+    pane->setChoice(MBMetadataMenu::searchKeywords);
+    pane->updateFieldsVisibilty();
+    pane->keywordTree->setPathFromString(String("Sea/Boats"));
+    pane->keywordModePopup->setDoubleValue(3, 0, true);
+    EXPECT_EQ(panes.shown(), "boat");
+    auto* record = new MBMetadata;
+    record->keywords.insert(MBThesaurus::stringToKey(String("Boats")));
+    itemOf(catalogue, "/m/song.mp3")->setMetadata(record);
+    pane->keywordModePopup->setDoubleValue(3, 0, true);
+    EXPECT_EQ(panes.shown(), "boat song");
+}
+
 TEST_F(SearchPaneTest, SmartGroupsAreMadeUpdatedAndFillTheForm)
 {
     makePane();
