@@ -627,6 +627,12 @@ MediaFileConditionTest::~MediaFileConditionTest() = default;
 
 bool MediaFileConditionTest::test(MediaBrowserFile& item)
 {
+    // getFileMetadata always finds a record, so the answer is the same without loading it.
+    if (answersByID()) {
+        int urlID = item.urlID();
+        if (m_compiled->searchIndex->holds(item, urlID))
+            return m_compiled->testIndexed(urlID);
+    }
     MBMetadata* record = item.getFileMetadata();
     if (!record)
         return false;

@@ -25,7 +25,8 @@ public:
     MediaFileConditionTest(const MediaFileConditionTest&) = delete;
     MediaFileConditionTest& operator=(const MediaFileConditionTest&) = delete;
 
-    // False when the item has no record.
+    // False when the item has no record. An item the index answers for whole is decided
+    // without loading its record.
     bool test(MediaBrowserFile& item);
 
     // Whether the index answers every condition, so that `testIndexed` decides an item it holds
