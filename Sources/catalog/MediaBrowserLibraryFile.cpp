@@ -313,6 +313,7 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
             continue;
         bool sound = readChunk(stream, chunk, [&] {
             int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
+            context.items.reserve(context.items.size() + size_t(count));
             for (int index = 0; index < count && !stream.hasFailed(); ++index) {
                 auto* item = new MediaBrowserFile;
                 item->retain();
@@ -370,6 +371,8 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
     MediaServer::introspectFailledMediaLock.unlock();
     MediaServer* server = MediaServer::server();
     server->urlToIDPreLock();
+    server->reserveURLs(int(context.items.size()));
+    m_items.reserve(m_items.size() + context.items.size());
     for (MediaBrowserFile*& item : context.items) {
         int urlID = server->urlToIDOf(item->url(), true);
         item->setURLID(urlID);

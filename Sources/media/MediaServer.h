@@ -74,6 +74,8 @@ public:
     // For naming many paths in a row under one lock.
     virtual void urlToIDPreLock();
     virtual void urlToIDPreUnlock();
+    // Room for `count` more paths, asked for under urlToIDPreLock before naming many.
+    void reserveURLs(int count);
     // Empty the set, then let every service add what it writes (or converts to).
     virtual void mediaOutputListForType(MediaType, std::set<String, StringLess>& formats);
     virtual void mediaConvertListForType(MediaType, std::set<String, StringLess>& formats);
