@@ -23,8 +23,8 @@ public:
     // The id of the path; a path without one gets ++lastGiven (given unless an id of that value
     // was given already). The path is hashed and looked up once.
     int findOrGive(const String& path, int& lastGiven);
-    // Room for `count` paths more without growing the index.
-    void reserve(int count) { m_index.reserve(size_t(size()) + size_t(std::max(count, 0))); }
+    // Room for `count` paths in all without growing the index.
+    void reserve(int count) { m_index.reserve(size_t(std::max(count, 0))); }
     // Whether the id was given.
     bool has(int id) const { return entry(id) != nullptr; }
     // The path of an id; empty for an id never given.
