@@ -182,8 +182,7 @@ int MediaBrowserFile::urlID()
     int id = cachedURLID();
     if (id != -1)
         return id;
-    String path = m_url;
-    id = MediaServer::server()->urlToIDRef(path, false);
+    id = MediaServer::server()->urlToIDOf(m_url, false);
     setURLID(id);
     return id;
 }

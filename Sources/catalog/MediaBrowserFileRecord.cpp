@@ -206,6 +206,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         return *record;
     };
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
+    // Fields of the store come only from old files: the count is the user values' one.
+    userMetadata.reserve(userMetadata.size() + size_t(count));
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int fieldID = 0;
         long long key = 0;
@@ -230,6 +232,7 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     }
 
     int positions = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
+    manualPositions.reserve(manualPositions.size() + size_t(positions));
     for (int index = 0; index < positions && !stream.hasFailed(); ++index) {
         int sorterID = 0;
         int position = 0;

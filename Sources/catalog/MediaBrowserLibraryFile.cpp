@@ -313,6 +313,7 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
             continue;
         bool sound = readChunk(stream, chunk, [&] {
             int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
+            context.items.reserve(context.items.size() + size_t(count));
             for (int index = 0; index < count && !stream.hasFailed(); ++index) {
                 auto* item = new MediaBrowserFile;
                 item->retain();
@@ -370,9 +371,17 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
     MediaServer::introspectFailledMediaLock.unlock();
     MediaServer* server = MediaServer::server();
     server->urlToIDPreLock();
+    // Room for every path at once (a catalogue opened again names paths the server knows).
+    server->reserveURLs(int(context.items.size()));
+    m_items.reserve(m_items.size() + context.items.size());
     for (MediaBrowserFile*& item : context.items) {
-        int urlID = server->urlToIDOf(item->url(), true);
-        item->setURLID(urlID);
+        // Named already when the metadata store asked for the item's record as it was read;
+        // the others in this tight loop, whose lookups overlap.
+        int urlID = item->cachedURLID();
+        if (urlID == -1) {
+            urlID = server->urlToIDOf(item->url(), true);
+            item->setURLID(urlID);
+        }
         if (!failed.empty() && failed.count(urlID)) {
             m_ignoredFiles.insert(item);
             continue;

@@ -41,6 +41,34 @@ public:
     }
     // The text must not be in the index yet.
     void insert(UnitSpan text, int id) { place(Slot { hashOf(text), id, text }); }
+
+    // Where a text is, or would go: found once, so that adding it when it is missing neither
+    // hashes nor probes again.
+    struct Spot {
+        uint32_t hash { 0 };
+        // The text's id; 0 when it is missing.
+        int id { 0 };
+        size_t slot { noSlot };
+    };
+    Spot spot(UnitSpan text) const
+    {
+        Spot found { hashOf(text) };
+        if (m_slots.empty())
+            return found;
+        found.slot = probe(text, found.hash);
+        found.id = m_slots[found.slot].id;
+        return found;
+    }
+    // Adds a missing text at the spot found for it, with nothing added or taken out since.
+    void insertAt(const Spot& spot, UnitSpan text, int id)
+    {
+        if (spot.slot == noSlot || size_t(m_count + 1) * 2 > m_slots.size()) {
+            place(Slot { spot.hash, id, text });
+            return;
+        }
+        m_slots[spot.slot] = Slot { spot.hash, id, text };
+        ++m_count;
+    }
     // Takes the text out, when it is in.
     void erase(UnitSpan text)
     {
@@ -64,6 +92,8 @@ private:
         int32_t id { 0 };
         UnitSpan text;
     };
+
+    static constexpr size_t noSlot = ~size_t(0);
 
     static uint32_t hashOf(UnitSpan text) { return uint32_t(hashUnits(text.units, text.length) >> 32); }
     size_t home(uint32_t hash) const { return hash & (m_slots.size() - 1); }

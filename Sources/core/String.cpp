@@ -37,6 +37,13 @@ bool isAsciiAlphanumeric(unsigned char byte)
 // a surrogate pair, so that names with such characters keep their identity.
 size_t decodeUTF8(const char* utf8, size_t size, size_t characters, uint16_t* out)
 {
+    // Most names and keys are plain ASCII: a unit for each byte.
+    auto bytes = reinterpret_cast<const unsigned char*>(utf8);
+    if (size == characters && std::all_of(bytes, bytes + size, [](unsigned char byte) { return byte < 0x80; })) {
+        if (out)
+            std::copy_n(bytes, size, out);
+        return size;
+    }
     size_t units = 0;
     size_t start = 0;
     for (size_t character = 0; character < characters; ++character) {

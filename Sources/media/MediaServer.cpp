@@ -337,11 +337,7 @@ int MediaServer::urlToIDOf(const String& url, bool preLocked)
     if (!preLocked)
         urlMapLock.writeLock();
     // Another thread may have named it between the two locks.
-    int id = m_urls.find(url);
-    if (!id) {
-        id = ++idCounter;
-        m_urls.insert(url, id);
-    }
+    int id = m_urls.findOrGive(url, idCounter);
     if (!preLocked) {
         urlMapLock.writeUnlock();
         urlMapLock.unlock();
@@ -358,6 +354,8 @@ String MediaServer::IDtoUrl(int urlID)
 }
 
 void MediaServer::urlToIDPreLock() { urlMapLock.writeLock(); }
+
+void MediaServer::reserveURLs(int count) { m_urls.reserve(count); }
 
 void MediaServer::urlToIDPreUnlock() { urlMapLock.writeUnlock(); }
 

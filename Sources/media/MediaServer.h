@@ -74,6 +74,9 @@ public:
     // For naming many paths in a row under one lock.
     virtual void urlToIDPreLock();
     virtual void urlToIDPreUnlock();
+    // Room for `count` paths in all, asked for under urlToIDPreLock before naming many: paths
+    // met before need none.
+    void reserveURLs(int count);
     // Empty the set, then let every service add what it writes (or converts to).
     virtual void mediaOutputListForType(MediaType, std::set<String, StringLess>& formats);
     virtual void mediaConvertListForType(MediaType, std::set<String, StringLess>& formats);

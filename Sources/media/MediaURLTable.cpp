@@ -26,10 +26,8 @@ String MediaURLTable::path(int id) const
     return found ? String(found->units.get(), found->length) : String();
 }
 
-void MediaURLTable::insert(const String& path, int id)
+MediaURLTable::Entry& MediaURLTable::entryToGive(int id)
 {
-    if (id <= 0 || has(id) || find(path))
-        return;
     if (m_entries.empty())
         m_firstID = id;
     if (id < m_firstID) {
@@ -39,8 +37,30 @@ void MediaURLTable::insert(const String& path, int id)
     size_t index = size_t(id - m_firstID);
     if (index >= m_entries.size())
         m_entries.resize(index + 1);
-    m_entries[index].assign(path);
-    m_index.insert(m_entries[index].span(), id);
+    return m_entries[index];
+}
+
+void MediaURLTable::insert(const String& path, int id)
+{
+    if (id <= 0 || has(id) || find(path))
+        return;
+    Entry& given = entryToGive(id);
+    given.assign(path);
+    m_index.insert(given.span(), id);
+}
+
+int MediaURLTable::findOrGive(const String& path, int& lastGiven)
+{
+    HashedTextIndex::Spot spot = m_index.spot(UnitSpan::of(path));
+    if (spot.id)
+        return spot.id;
+    int id = ++lastGiven;
+    if (id <= 0 || has(id))
+        return id;
+    Entry& given = entryToGive(id);
+    given.assign(path);
+    m_index.insertAt(spot, given.span(), id);
+    return id;
 }
 
 void MediaURLTable::rename(int id, const String& newPath)

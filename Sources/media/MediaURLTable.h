@@ -3,6 +3,7 @@
 #include "core/HashedTextIndex.h"
 #include "core/String.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,6 +20,11 @@ public:
     int find(const String& path) const { return m_index.find(UnitSpan::of(path)); }
     // Gives the path an id > 0 that it does not have yet (and that no other path has).
     void insert(const String& path, int id);
+    // The id of the path; a path without one gets ++lastGiven (given unless an id of that value
+    // was given already). The path is hashed and looked up once.
+    int findOrGive(const String& path, int& lastGiven);
+    // Room for `count` paths in all without growing the index.
+    void reserve(int count) { m_index.reserve(size_t(std::max(count, 0))); }
     // Whether the id was given.
     bool has(int id) const { return entry(id) != nullptr; }
     // The path of an id; empty for an id never given.
@@ -39,6 +45,8 @@ private:
         void assign(const String& path);
     };
     const Entry* entry(int id) const;
+    // The entry of an id not given, made when missing.
+    Entry& entryToGive(int id);
 
     // Paths by id - m_firstID.
     std::deque<Entry> m_entries;

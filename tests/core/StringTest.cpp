@@ -140,6 +140,7 @@ TEST(StringConversionTest, DecodesUTF8IntoUTF16Units)
         { "", {} },
         { "\x80" "abc", {} }, // stray continuation byte at a lead position
         { "\xC3" "A", { 0 } }, // a broken sequence that passes the count
+        { "ab\xC3", { 'a', 'b', 0 } }, // a byte for each character, and yet not ASCII
         // Above U+FFFF: a surrogate pair, not the low 16 bits.
         { "\xF0\x9F\x98\x80", { 0xD83D, 0xDE00 } },
         { "a\xF0\x9F\x98\x80z", { 'a', 0xD83D, 0xDE00, 'z' } },

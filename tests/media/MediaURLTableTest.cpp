@@ -112,3 +112,46 @@ TEST(MediaURLTableTest, ARenameOntoAPathWithAnIdTakesItsPlace)
     table.insert(String("/d"), 1);
     EXPECT_EQ(table.find(String("/d")), 0) << "an id is given once";
 }
+
+TEST(MediaURLTableTest, FindOrGiveNamesAPathOnceAndGivesEachIdOnce)
+{
+    MediaURLTable table;
+    // As from another server.
+    table.insert(String("/other"), 4);
+    int lastGiven = 0;
+    struct Step {
+        const char* path;
+        int id;
+        int lastGiven;
+    };
+    // New paths, a path met again, and an id given already: that path is not named, and the
+    // next one gets the id after.
+    const Step steps[] = {
+        { "/a", 1, 1 },
+        { "/b", 2, 2 },
+        { "/a", 1, 2 },
+        { "/c", 3, 3 },
+        { "/taken", 4, 4 },
+        { "/d", 5, 5 },
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(table.findOrGive(String(step.path), lastGiven), step.id) << step.path;
+        EXPECT_EQ(lastGiven, step.lastGiven) << step.path;
+    }
+    EXPECT_EQ(table.find(String("/taken")), 0);
+    EXPECT_EQ(table.path(4), String("/other"));
+    EXPECT_EQ(table.path(5), String("/d"));
+    EXPECT_EQ(table.size(), 5);
+
+    // Through the index's growth, with and without room reserved: every path keeps its id.
+    for (int reserved : { 0, 20000 }) {
+        MediaURLTable grown;
+        grown.reserve(reserved);
+        int last = 0;
+        for (int index = 0; index < 20000; ++index)
+            ASSERT_EQ(grown.findOrGive(String(("/f/" + std::to_string(index)).c_str()), last), index + 1);
+        for (int index = 0; index < 20000; ++index)
+            ASSERT_EQ(grown.find(String(("/f/" + std::to_string(index)).c_str())), index + 1);
+        EXPECT_EQ(last, 20000);
+    }
+}
