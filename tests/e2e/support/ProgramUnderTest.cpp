@@ -116,7 +116,7 @@ json ProgramUnderTest::answer(const json& request)
     std::string line = request.dump() + "\n";
     if (send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()))
         fail("cannot send " + request.dump());
-    json reply = json::parse(readLine(defaultTimeout), nullptr, false);
+    json reply = json::parse(readLine(defaultTimeout, request), nullptr, false);
     if (reply.is_discarded())
         fail("unreadable answer to " + request.dump());
     return reply;
@@ -130,7 +130,7 @@ json ProgramUnderTest::ask(const json& request)
     return reply["result"];
 }
 
-std::string ProgramUnderTest::readLine(std::chrono::milliseconds timeout)
+std::string ProgramUnderTest::readLine(std::chrono::milliseconds timeout, const json& request)
 {
     auto deadline = Clock::now() + timeout;
     for (;;) {
@@ -142,7 +142,7 @@ std::string ProgramUnderTest::readLine(std::chrono::milliseconds timeout)
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            fail("no answer from the program");
+            fail("no answer from the program to " + request.dump());
         pollfd waiting { m_socket, POLLIN, 0 };
         if (poll(&waiting, 1, int(left)) <= 0)
             continue;

@@ -70,7 +70,8 @@ public:
 private:
     [[noreturn]] void fail(const std::string& what);
     void connectToChannel();
-    std::string readLine(std::chrono::milliseconds timeout);
+    // The next line the program answers to `request`.
+    std::string readLine(std::chrono::milliseconds timeout, const json& request);
     void kill();
 
     ProgramHome& m_home;
