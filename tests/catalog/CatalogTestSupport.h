@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
+#include "catalog/MediaFileFindConditionBlock.h"
 #include "media/AppIntrospect.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,16 @@ private:
     std::mutex m_lock;
     std::vector<std::string> m_calls;
 };
+
+// One condition of a search or a smart group, its value parsed as the program parses it.
+inline MediaFileFindConditionBlockField conditionOf(int fieldID, int condition, const char* value)
+{
+    MediaFileFindConditionBlockField field;
+    field.MetadataID = fieldID;
+    field.Condition = condition;
+    field.setValue(String(value));
+    return field;
+}
 
 // An item of the given path, floating.
 inline MediaBrowserFile* newItem(const char* path)

@@ -32,15 +32,6 @@ inline std::string contentOf(MediaBrowserLibrary* catalogue)
     return text;
 }
 
-inline MediaFileFindConditionBlockField conditionOf(int fieldID, int condition, const char* value)
-{
-    MediaFileFindConditionBlockField field;
-    field.MetadataID = fieldID;
-    field.Condition = condition;
-    field.setValue(String(value));
-    return field;
-}
-
 // A small catalogue with something of every kind: nested and smart groups, a disk-folder group
 // of a folder that is not there (so it keeps its items), an item in two groups, one in no group,
 // one in the last import only, user fields and values, manual positions, alternative images,

@@ -16,15 +16,6 @@ using namespace orvel;
 
 namespace {
 
-MediaFileFindConditionBlockField conditionOf(int field, int condition, const char* value)
-{
-    MediaFileFindConditionBlockField test;
-    test.MetadataID = field;
-    test.Condition = condition;
-    test.setValue(String(value));
-    return test;
-}
-
 MediaFileFindConditionBlock blockOf(int field, int condition, const char* value)
 {
     MediaFileFindConditionBlock block;

@@ -25,15 +25,6 @@ constexpr int personField = 3;
 constexpr int resolutionField = 4;
 constexpr int missingUserField = 7;
 
-MediaFileFindConditionBlockField conditionOf(int fieldID, int condition, const char* value)
-{
-    MediaFileFindConditionBlockField field;
-    field.MetadataID = fieldID;
-    field.Condition = condition;
-    field.setValue(String(value));
-    return field;
-}
-
 MediaFileFindConditionBlockField keywordsIn(const char* path) { return conditionOf(0, KeywordsAreIn, path); }
 
 MediaFileFindConditionBlock blockOf(std::vector<MediaFileFindConditionBlockField> conditions, bool any = false,
