@@ -108,11 +108,7 @@ bool MBThesaurusEntry::linkTo(MBThesaurusEntry* newParent)
         return false;
     unlink();
     if (newParent) {
-        // Always numbered from the entry's own word, never from an earlier candidate.
-        String candidate = m_word;
-        for (int number = 2; newParent->m_childKeys.count(MBThesaurus::stringToKey(candidate)); ++number)
-            candidate = numbered(m_word, number);
-        m_word = candidate;
+        m_word = freeWordUnder(newParent);
         m_key = MBThesaurus::stringToKey(m_word);
         m_parent = newParent;
         newParent->m_children.push_back(this);
@@ -127,6 +123,25 @@ bool MBThesaurusEntry::linkTo(MBThesaurusEntry* newParent)
     return true;
 }
 
+// The entry's word if the parent has no child of that key, else the word numbered with the
+// lowest number from 2 that is free. Always numbered from the entry's own word, never from an
+// earlier candidate.
+String MBThesaurusEntry::freeWordUnder(MBThesaurusEntry* parent) const
+{
+    int wordKey = MBThesaurus::stringToKey(m_word);
+    if (!parent->m_childKeys.count(wordKey))
+        return m_word;
+    if (!parent->m_lastNumbers)
+        parent->m_lastNumbers = std::make_unique<std::unordered_map<int, int>>();
+    int& last = (*parent->m_lastNumbers)[wordKey];
+    int number = std::max(last + 1, 2);
+    String candidate = numbered(m_word, number);
+    while (parent->m_childKeys.count(MBThesaurus::stringToKey(candidate)))
+        candidate = numbered(m_word, ++number);
+    last = number;
+    return candidate;
+}
+
 void MBThesaurusEntry::unlink()
 {
     if (!m_parent)
@@ -139,6 +154,7 @@ void MBThesaurusEntry::unlink()
     }
     m_parent->m_childKeys.erase(m_key);
     m_parent->m_nonSynonymChildKeys.erase(m_key);
+    m_parent->m_lastNumbers.reset();
     auto& siblings = m_parent->m_children;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     m_parent = nullptr;
@@ -197,6 +213,7 @@ void MBThesaurusEntry::releaseChildren()
     children.swap(m_children);
     m_childKeys.clear();
     m_nonSynonymChildKeys.clear();
+    m_lastNumbers.reset();
     for (MBThesaurusEntry* child : children) {
         child->m_parent = nullptr;
         child->release();

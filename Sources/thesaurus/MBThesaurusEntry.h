@@ -3,7 +3,9 @@
 #include "core/Object.h"
 #include "core/String.h"
 
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace orvel {
@@ -109,6 +111,7 @@ public:
 private:
     bool childMatches(const std::set<int>& keys, const std::set<int>& childKeys) const;
     void releaseChildren();
+    String freeWordUnder(MBThesaurusEntry* parent) const;
 
     String m_word;
     int m_key { 0 };
@@ -119,6 +122,10 @@ private:
     std::vector<MBThesaurusEntry*> m_children;
     std::set<int> m_childKeys;
     std::set<int> m_nonSynonymChildKeys;
+    // By a repeated word's key, the last number a child of that word was given: every number
+    // from 2 up to it is taken until a child leaves, so a long run of the same word is not
+    // numbered from 2 each time. Made at the first repeat.
+    std::unique_ptr<std::unordered_map<int, int>> m_lastNumbers;
 };
 
 } // namespace orvel

@@ -82,6 +82,29 @@ TEST_F(MBThesaurusEntryTest, LinkingNumbersATakenWordFromItsOwnWordAndKeepsTheKe
     EXPECT_TRUE(root->childKeys().count(synonym->key()));
 }
 
+TEST_F(MBThesaurusEntryTest, ARepeatedWordTakesTheLowestFreeNumberEvenAfterAChildLeaves)
+{
+    add("Rome");
+    std::vector<Entry*> repeats;
+    for (int n = 2; n <= 300; ++n)
+        repeats.push_back(add("Rome"));
+    EXPECT_EQ(repeats.front()->word().asCString(), std::string("Rome - 2"));
+    EXPECT_EQ(repeats.back()->word().asCString(), std::string("Rome - 300"));
+    EXPECT_EQ(root->childKeys().size(), 300u);
+
+    // A number freed by a child that leaves, or by a rename, is the next one given.
+    repeats[5]->unlink();
+    EXPECT_EQ(add("Rome")->word().asCString(), std::string("Rome - 7"));
+    repeats[9]->setWord("Milan", false);
+    EXPECT_EQ(add("Rome")->word().asCString(), std::string("Rome - 11"));
+    EXPECT_EQ(add("Rome")->word().asCString(), std::string("Rome - 301"));
+    // A word given with a number of its own is taken into account.
+    add("Rome - 302");
+    EXPECT_EQ(add("Rome")->word().asCString(), std::string("Rome - 303"));
+    repeats[5]->linkTo(root);
+    EXPECT_EQ(repeats[5]->word().asCString(), std::string("Rome - 7 - 2"));
+}
+
 TEST_F(MBThesaurusEntryTest, AnEntryIsNeverLinkedUnderItselfOrItsOwnSubtree)
 {
     Entry* europe = add("Europe");
