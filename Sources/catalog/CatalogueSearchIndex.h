@@ -17,7 +17,8 @@ struct MediaFileFindConditionBlockField;
 // numbers the conditions test in plain arrays. A condition on an indexed field is answered for
 // every item in one pass over memory in order, instead of one scattered item at a time. The
 // index stands for the items as they were when it was made: the catalogue keeps one while its
-// change counter stands (MediaBrowserLibrary::searchIndex).
+// change counter stands (MediaBrowserLibrary::searchIndex). Only the type and the rate are read
+// when it is made; each other column is read from the items when a condition first asks for it.
 class CatalogueSearchIndex {
 public:
     // Made under the catalogue's data lock.
@@ -71,21 +72,36 @@ private:
         std::vector<uint32_t> starts;
     };
     void answerText(const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
-    template<typename AppendText>
-    Texts textsOf(AppendText&& append) const;
+    // The texts `textOf` gives of each item, each appended by `append`.
+    template<typename TextOf, typename AppendText>
+    Texts textsOf(TextOf&& textOf, AppendText&& append) const;
     // The folded paths, made when a condition first asks for them.
     const Texts& foldedPaths() const;
+    // The folded names, made when a condition first asks for them.
+    const Texts& names() const;
+    // The widths, heights and file sizes, which lie apart from the rest of an item.
+    struct Sizes {
+        std::vector<int32_t> widths;
+        std::vector<int32_t> heights;
+        std::vector<int64_t> fileSizes;
+    };
+    const Sizes& sizes() const;
     void answerNumber(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
-    int64_t numberAt(int field, size_t urlID) const;
+    template<typename NumberAt>
+    void compareNumbers(const MediaFileFindConditionBlockField& condition, NumberAt&& numberAt, std::vector<uint8_t>& result) const;
+    // Visits every indexed item in id order, `fetchAhead` asking memory for what a visit
+    // will read of an item a few ids before the visit.
+    template<typename FetchAhead, typename Visit>
+    void forEachItem(FetchAhead&& fetchAhead, Visit&& visit) const;
 
     std::vector<MediaBrowserFile*> m_items;
-    Texts m_names;
+    mutable std::once_flag m_namesMade;
+    mutable Texts m_names;
     mutable std::once_flag m_pathsMade;
     mutable Texts m_paths;
-    std::vector<int32_t> m_widths;
-    std::vector<int32_t> m_heights;
+    mutable std::once_flag m_sizesMade;
+    mutable Sizes m_sizes;
     std::vector<int32_t> m_rates;
-    std::vector<int64_t> m_fileSizes;
     std::vector<int32_t> m_mediaTypes;
     mutable std::mutex m_recordValuesLock;
     mutable std::map<int, std::unique_ptr<const RecordValues>> m_recordValues;
