@@ -43,8 +43,13 @@ void fetch(const void* address) { __builtin_prefetch(address); }
 
 } // namespace
 
-CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
+CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const CatalogueSearchIndex* previous)
 {
+    if (previous) {
+        // The last index that read its names, so that no chain of indexes builds up.
+        std::lock_guard<std::mutex> hold(previous->m_namesLock);
+        m_namesSource = previous->m_namesRead ? previous->shared_from_this() : previous->m_namesSource;
+    }
     auto& items = catalogue.items();
     // The map is in id order: its last key bounds the ids.
     size_t limit = 0;
@@ -110,11 +115,48 @@ CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, Appen
 
 const CatalogueSearchIndex::Texts& CatalogueSearchIndex::names() const
 {
-    std::call_once(m_namesMade, [this] {
-        m_names = textsOf([](const MediaBrowserFile& item) -> const String& { return item.sortName(); },
-            [](std::u16string_view name, std::vector<uint16_t>& units) { units.insert(units.end(), name.begin(), name.end()); });
-    });
-    return m_names;
+    if (!m_namesRead.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> hold(m_namesLock);
+        if (!m_namesRead.load(std::memory_order_relaxed)) {
+            uint64_t revision = MediaBrowserFile::textRevision();
+            m_names = namesFrom(m_namesSource.get(), revision);
+            m_namesRevision = revision;
+            m_namesSource.reset();
+            m_namesRead.store(true, std::memory_order_release);
+        }
+    }
+    return *m_names;
+}
+
+// The names of the items, taken from `source` where it read them from the same items at the
+// same text revision, else read from the items.
+std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::namesFrom(
+    const CatalogueSearchIndex* source, uint64_t textRevision) const
+{
+    auto appendName = [](std::u16string_view name, std::vector<uint16_t>& units) {
+        units.insert(units.end(), name.begin(), name.end());
+    };
+    if (!source || source->m_namesRevision != textRevision)
+        return std::make_shared<const Texts>(
+            textsOf([](const MediaBrowserFile& item) -> const String& { return item.sortName(); }, appendName));
+    if (source->m_items == m_items)
+        return source->m_names;
+    const Texts& known = *source->m_names;
+    auto made = std::make_shared<Texts>();
+    made->starts.reserve(m_items.size() + 1);
+    made->units.reserve(known.units.size());
+    for (size_t id = 0; id < m_items.size(); ++id) {
+        made->starts.push_back(uint32_t(made->units.size()));
+        const MediaBrowserFile* item = m_items[id];
+        if (!item)
+            continue;
+        if (id < source->m_items.size() && source->m_items[id] == item)
+            made->units.insert(made->units.end(), known.units.begin() + known.starts[id], known.units.begin() + known.starts[id + 1]);
+        else
+            appendName(unitsOf(item->sortName()), made->units);
+    }
+    made->starts.push_back(uint32_t(made->units.size()));
+    return made;
 }
 
 const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,10 +20,12 @@ struct MediaFileFindConditionBlockField;
 // index stands for the items as they were when it was made: the catalogue keeps one while its
 // change counter stands (MediaBrowserLibrary::searchIndex). Only the type and the rate are read
 // when it is made; each other column is read from the items when a condition first asks for it.
-class CatalogueSearchIndex {
+class CatalogueSearchIndex : public std::enable_shared_from_this<CatalogueSearchIndex> {
 public:
-    // Made under the catalogue's data lock.
-    explicit CatalogueSearchIndex(MediaBrowserLibrary& catalogue);
+    // Made under the catalogue's data lock. `previous` (may be null) is the catalogue's index this
+    // one replaces: the names it read are taken from it for the very items it held, as long as
+    // no path has changed since (a name changes only with its item's path).
+    explicit CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const CatalogueSearchIndex* previous = nullptr);
 
     // Whether `answer` answers the condition exactly as the item's own test would.
     static bool answers(const MediaFileFindConditionBlockField& condition);
@@ -79,6 +82,7 @@ private:
     const Texts& foldedPaths() const;
     // The folded names, made when a condition first asks for them.
     const Texts& names() const;
+    std::shared_ptr<const Texts> namesFrom(const CatalogueSearchIndex* source, uint64_t textRevision) const;
     // The widths, heights and file sizes, which lie apart from the rest of an item.
     struct Sizes {
         std::vector<int32_t> widths;
@@ -95,8 +99,13 @@ private:
     void forEachItem(FetchAhead&& fetchAhead, Visit&& visit) const;
 
     std::vector<MediaBrowserFile*> m_items;
-    mutable std::once_flag m_namesMade;
-    mutable Texts m_names;
+    // The names once read, the text revision they were read at, and until then the index
+    // whose names they may be taken from.
+    mutable std::mutex m_namesLock;
+    mutable std::atomic<bool> m_namesRead { false };
+    mutable std::shared_ptr<const Texts> m_names;
+    mutable uint64_t m_namesRevision { 0 };
+    mutable std::shared_ptr<const CatalogueSearchIndex> m_namesSource;
     mutable std::once_flag m_pathsMade;
     mutable Texts m_paths;
     mutable std::once_flag m_sizesMade;
