@@ -58,26 +58,49 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const
         limit = last >= 0 ? size_t(last) + 1 : 0;
     }
     m_items.assign(limit, nullptr);
-    m_rates.assign(limit, 0);
-    m_mediaTypes.assign(limit, 0);
+    // An item the last index held under the same key was found there under its own id, which
+    // an item never changes: only the others are read.
+    auto heldBefore = [previous](int key, const MediaBrowserFile* item) {
+        return previous && size_t(key) < previous->m_items.size() && previous->m_items[size_t(key)] == item;
+    };
     const size_t count = items.size();
     for (size_t index = 0; index < count; ++index) {
         if (index + fetchDistance < count) {
-            const MediaBrowserFile* ahead = (items.begin() + std::ptrdiff_t(index + fetchDistance))->second;
-            fetch(&ahead->mediaType);
-            fetch(&ahead->rate + 1);
+            auto [key, ahead] = *(items.begin() + std::ptrdiff_t(index + fetchDistance));
+            if (ahead && key >= 0 && !heldBefore(key, ahead))
+                fetch(&ahead->rate + 1);
         }
         auto [key, item] = *(items.begin() + std::ptrdiff_t(index));
-        if (key < 0 || !item || item->urlID() != key) {
+        if (key < 0 || !item || (!heldBefore(key, item) && item->urlID() != key)) {
             m_complete = false;
             continue;
         }
-        size_t id = size_t(key);
-        m_items[id] = item;
+        m_items[size_t(key)] = item;
         ++m_count;
-        m_rates[id] = item->rate;
-        m_mediaTypes[id] = item->mediaType;
     }
+}
+
+const std::vector<int32_t>& CatalogueSearchIndex::mediaTypes() const
+{
+    readHeads();
+    return m_mediaTypes;
+}
+
+void CatalogueSearchIndex::readHeads() const
+{
+    std::call_once(m_headsRead, [this] {
+        m_rates.assign(m_items.size(), 0);
+        m_mediaTypes.assign(m_items.size(), 0);
+        forEachItem(
+            [](const MediaBrowserFile& item) {
+                fetch(&item.mediaType);
+                fetch(&item.rate);
+            },
+            [this](size_t id, const MediaBrowserFile& item) {
+                m_rates[id] = item.rate;
+                m_mediaTypes[id] = item.mediaType;
+            });
+    });
 }
 
 template<typename FetchAhead, typename Visit>
@@ -343,6 +366,7 @@ void CatalogueSearchIndex::answerNumber(const MediaFileFindConditionBlockField& 
         return;
     switch (condition.MetadataID) {
     case StaticMetadata_Rate:
+        readHeads();
         compareNumbers(condition, [this](size_t id) { return int64_t(m_rates[id]); }, result);
         return;
     case StaticMetadata_Width:

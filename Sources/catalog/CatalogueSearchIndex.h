@@ -18,8 +18,9 @@ struct MediaFileFindConditionBlockField;
 // numbers the conditions test in plain arrays. A condition on an indexed field is answered for
 // every item in one pass over memory in order, instead of one scattered item at a time. The
 // index stands for the items as they were when it was made: the catalogue keeps one while its
-// change counter stands (MediaBrowserLibrary::searchIndex). Only the type and the rate are read
-// when it is made; each other column is read from the items when a condition first asks for it.
+// change counter stands (MediaBrowserLibrary::searchIndex). Making it reads the catalogue's map
+// and only the items the last index did not hold; each column is read from the items when a
+// condition first asks for it.
 class CatalogueSearchIndex : public std::enable_shared_from_this<CatalogueSearchIndex> {
 public:
     // Made under the catalogue's data lock. `previous` (may be null) is the catalogue's index this
@@ -44,7 +45,8 @@ public:
     // One past the highest URL id indexed.
     size_t idLimit() const { return m_items.size(); }
     MediaBrowserFile* itemAt(size_t urlID) const { return m_items[urlID]; }
-    int mediaTypeAt(size_t urlID) const { return m_mediaTypes[urlID]; }
+    // The media types by URL id.
+    const std::vector<int32_t>& mediaTypes() const;
 
     // One record field's values: the distinct interned value keys met (0 for no value), and by
     // URL id the slot of the item's key among them, or `noRecord` where the index saw no record
@@ -110,8 +112,11 @@ private:
     mutable Texts m_paths;
     mutable std::once_flag m_sizesMade;
     mutable Sizes m_sizes;
-    std::vector<int32_t> m_rates;
-    std::vector<int32_t> m_mediaTypes;
+    // The rates and types, which lie next to each other at the head of an item.
+    void readHeads() const;
+    mutable std::once_flag m_headsRead;
+    mutable std::vector<int32_t> m_rates;
+    mutable std::vector<int32_t> m_mediaTypes;
     mutable std::mutex m_recordValuesLock;
     mutable std::map<int, std::unique_ptr<const RecordValues>> m_recordValues;
     mutable std::once_flag m_keywordsMade;
