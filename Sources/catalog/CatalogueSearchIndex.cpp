@@ -44,11 +44,13 @@ void fetch(const void* address) { __builtin_prefetch(address); }
 } // namespace
 
 CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const CatalogueSearchIndex* previous)
+    : m_heldItems(std::make_shared<std::vector<MediaBrowserFile*>>())
+    , m_items(*m_heldItems)
 {
     if (previous) {
-        // The last index that read its names, so that no chain of indexes builds up.
+        // The names the last index read, or those it could have taken.
         std::lock_guard<std::mutex> hold(previous->m_namesLock);
-        m_namesSource = previous->m_namesRead ? previous->shared_from_this() : previous->m_namesSource;
+        m_namesSource = previous->m_namesRead ? previous->m_known : previous->m_namesSource;
     }
     auto& items = catalogue.items();
     // The map is in id order: its last key bounds the ids.
@@ -143,7 +145,7 @@ const CatalogueSearchIndex::Texts& CatalogueSearchIndex::names() const
         if (!m_namesRead.load(std::memory_order_relaxed)) {
             uint64_t revision = MediaBrowserFile::textRevision();
             m_names = namesFrom(m_namesSource.get(), revision);
-            m_namesRevision = revision;
+            m_known = std::make_shared<const KnownNames>(KnownNames { m_heldItems, m_names, revision });
             m_namesSource.reset();
             m_namesRead.store(true, std::memory_order_release);
         }
@@ -154,17 +156,18 @@ const CatalogueSearchIndex::Texts& CatalogueSearchIndex::names() const
 // The names of the items, taken from `source` where it read them from the same items at the
 // same text revision, else read from the items.
 std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::namesFrom(
-    const CatalogueSearchIndex* source, uint64_t textRevision) const
+    const KnownNames* source, uint64_t textRevision) const
 {
     auto appendName = [](std::u16string_view name, std::vector<uint16_t>& units) {
         units.insert(units.end(), name.begin(), name.end());
     };
-    if (!source || source->m_namesRevision != textRevision)
+    if (!source || source->textRevision != textRevision)
         return std::make_shared<const Texts>(
             textsOf([](const MediaBrowserFile& item) -> const String& { return item.sortName(); }, appendName));
-    if (source->m_items == m_items)
-        return source->m_names;
-    const Texts& known = *source->m_names;
+    const std::vector<MediaBrowserFile*>& knownItems = *source->items;
+    if (knownItems == m_items)
+        return source->names;
+    const Texts& known = *source->names;
     auto made = std::make_shared<Texts>();
     made->starts.reserve(m_items.size() + 1);
     made->units.reserve(known.units.size());
@@ -173,7 +176,7 @@ std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::namesFr
         const MediaBrowserFile* item = m_items[id];
         if (!item)
             continue;
-        if (id < source->m_items.size() && source->m_items[id] == item)
+        if (id < knownItems.size() && knownItems[id] == item)
             made->units.insert(made->units.end(), known.units.begin() + known.starts[id], known.units.begin() + known.starts[id + 1]);
         else
             appendName(unitsOf(item->sortName()), made->units);

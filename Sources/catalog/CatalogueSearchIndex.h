@@ -21,7 +21,7 @@ struct MediaFileFindConditionBlockField;
 // change counter stands (MediaBrowserLibrary::searchIndex). Making it reads the catalogue's map
 // and only the items the last index did not hold; each column is read from the items when a
 // condition first asks for it.
-class CatalogueSearchIndex : public std::enable_shared_from_this<CatalogueSearchIndex> {
+class CatalogueSearchIndex {
 public:
     // Made under the catalogue's data lock. `previous` (may be null) is the catalogue's index this
     // one replaces: the names it read are taken from it for the very items it held, as long as
@@ -84,7 +84,14 @@ private:
     const Texts& foldedPaths() const;
     // The folded names, made when a condition first asks for them.
     const Texts& names() const;
-    std::shared_ptr<const Texts> namesFrom(const CatalogueSearchIndex* source, uint64_t textRevision) const;
+    // Names read, with the items they were read from and the text revision then: what a later
+    // index may take them from, without keeping the whole index that read them.
+    struct KnownNames {
+        std::shared_ptr<const std::vector<MediaBrowserFile*>> items;
+        std::shared_ptr<const Texts> names;
+        uint64_t textRevision { 0 };
+    };
+    std::shared_ptr<const Texts> namesFrom(const KnownNames* source, uint64_t textRevision) const;
     // The widths, heights and file sizes, which lie apart from the rest of an item.
     struct Sizes {
         std::vector<int32_t> widths;
@@ -100,14 +107,15 @@ private:
     template<typename FetchAhead, typename Visit>
     void forEachItem(FetchAhead&& fetchAhead, Visit&& visit) const;
 
-    std::vector<MediaBrowserFile*> m_items;
+    std::shared_ptr<std::vector<MediaBrowserFile*>> m_heldItems;
+    std::vector<MediaBrowserFile*>& m_items;
     // The names once read, the text revision they were read at, and until then the index
     // whose names they may be taken from.
     mutable std::mutex m_namesLock;
     mutable std::atomic<bool> m_namesRead { false };
     mutable std::shared_ptr<const Texts> m_names;
-    mutable uint64_t m_namesRevision { 0 };
-    mutable std::shared_ptr<const CatalogueSearchIndex> m_namesSource;
+    mutable std::shared_ptr<const KnownNames> m_known;
+    mutable std::shared_ptr<const KnownNames> m_namesSource;
     mutable std::once_flag m_pathsMade;
     mutable Texts m_paths;
     mutable std::once_flag m_sizesMade;
