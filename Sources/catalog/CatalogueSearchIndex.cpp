@@ -48,9 +48,8 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const
     , m_items(*m_heldItems)
 {
     if (previous) {
-        // The names the last index read, or those it could have taken.
-        std::lock_guard<std::mutex> hold(previous->m_namesLock);
-        m_namesSource = previous->m_namesRead ? previous->m_known : previous->m_namesSource;
+        takeKnownTexts(m_names, previous->m_names);
+        takeKnownTexts(m_paths, previous->m_paths);
     }
     auto& items = catalogue.items();
     // The map is in id order: its last key bounds the ids.
@@ -138,36 +137,66 @@ CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, Appen
     return texts;
 }
 
-const CatalogueSearchIndex::Texts& CatalogueSearchIndex::names() const
+namespace {
+
+const String& sortNameOf(const MediaBrowserFile& item) { return item.sortName(); }
+const String& pathOf(const MediaBrowserFile& item) { return item.url(); }
+
+void appendName(std::u16string_view name, std::vector<uint16_t>& units) { units.insert(units.end(), name.begin(), name.end()); }
+
+void appendFoldedPath(std::u16string_view path, std::vector<uint16_t>& units)
 {
-    if (!m_namesRead.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> hold(m_namesLock);
-        if (!m_namesRead.load(std::memory_order_relaxed)) {
-            uint64_t revision = MediaBrowserFile::textRevision();
-            m_names = namesFrom(m_namesSource.get(), revision);
-            m_known = std::make_shared<const KnownNames>(KnownNames { m_heldItems, m_names, revision });
-            m_namesSource.reset();
-            m_namesRead.store(true, std::memory_order_release);
-        }
-    }
-    return *m_names;
+    for (char16_t unit : path)
+        units.push_back(String::foldedUnit(uint16_t(unit)));
 }
 
-// The names of the items, taken from `source` where it read them from the same items at the
-// same text revision, else read from the items.
-std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::namesFrom(
-    const KnownNames* source, uint64_t textRevision) const
+} // namespace
+
+const CatalogueSearchIndex::Texts& CatalogueSearchIndex::names() const
 {
-    auto appendName = [](std::u16string_view name, std::vector<uint16_t>& units) {
-        units.insert(units.end(), name.begin(), name.end());
-    };
+    return texts(m_names, sortNameOf, appendName);
+}
+
+const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const
+{
+    return texts(m_paths, pathOf, appendFoldedPath);
+}
+
+template<typename TextOf, typename AppendText>
+const CatalogueSearchIndex::Texts& CatalogueSearchIndex::texts(TextColumn& column, TextOf&& textOf, AppendText&& append) const
+{
+    if (!column.read.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> hold(column.lock);
+        if (!column.read.load(std::memory_order_relaxed)) {
+            uint64_t revision = MediaBrowserFile::textRevision();
+            column.texts = textsFrom(column.source.get(), revision, textOf, append);
+            column.known = std::make_shared<const KnownTexts>(KnownTexts { m_heldItems, column.texts, revision });
+            column.source.reset();
+            column.read.store(true, std::memory_order_release);
+        }
+    }
+    return *column.texts;
+}
+
+void CatalogueSearchIndex::takeKnownTexts(TextColumn& column, TextColumn& previous)
+{
+    // The texts the last index read, or those it could have taken.
+    std::lock_guard<std::mutex> hold(previous.lock);
+    column.source = previous.read ? previous.known : previous.source;
+}
+
+// The items' texts, taken from `source` where it read them from the same items at the same text
+// revision, else read from the items.
+template<typename TextOf, typename AppendText>
+std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::textsFrom(
+    const KnownTexts* source, uint64_t textRevision, TextOf&& textOf, AppendText&& append) const
+{
     if (!source || source->textRevision != textRevision)
-        return std::make_shared<const Texts>(
-            textsOf([](const MediaBrowserFile& item) -> const String& { return item.sortName(); }, appendName));
+        return std::make_shared<const Texts>(textsOf(textOf, append));
     const std::vector<MediaBrowserFile*>& knownItems = *source->items;
     if (knownItems == m_items)
-        return source->names;
-    const Texts& known = *source->names;
+        return source->texts;
+    const Texts& known = *source->texts;
     auto made = std::make_shared<Texts>();
     made->starts.reserve(m_items.size() + 1);
     made->units.reserve(known.units.size());
@@ -179,22 +208,10 @@ std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::namesFr
         if (id < knownItems.size() && knownItems[id] == item)
             made->units.insert(made->units.end(), known.units.begin() + known.starts[id], known.units.begin() + known.starts[id + 1]);
         else
-            appendName(unitsOf(item->sortName()), made->units);
+            append(unitsOf(textOf(*item)), made->units);
     }
     made->starts.push_back(uint32_t(made->units.size()));
     return made;
-}
-
-const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const
-{
-    std::call_once(m_pathsMade, [this] {
-        m_paths = textsOf([](const MediaBrowserFile& item) -> const String& { return item.url(); },
-            [](std::u16string_view path, std::vector<uint16_t>& units) {
-                for (char16_t unit : path)
-                    units.push_back(String::foldedUnit(uint16_t(unit)));
-            });
-    });
-    return m_paths;
 }
 
 const CatalogueSearchIndex::Sizes& CatalogueSearchIndex::sizes() const

@@ -24,8 +24,8 @@ struct MediaFileFindConditionBlockField;
 class CatalogueSearchIndex {
 public:
     // Made under the catalogue's data lock. `previous` (may be null) is the catalogue's index this
-    // one replaces: the names it read are taken from it for the very items it held, as long as
-    // no path has changed since (a name changes only with its item's path).
+    // one replaces: the names and paths it read are taken from it for the very items it held, as
+    // long as no path has changed since.
     explicit CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const CatalogueSearchIndex* previous = nullptr);
 
     // Whether `answer` answers the condition exactly as the item's own test would.
@@ -80,18 +80,31 @@ private:
     // The texts `textOf` gives of each item, each appended by `append`.
     template<typename TextOf, typename AppendText>
     Texts textsOf(TextOf&& textOf, AppendText&& append) const;
-    // The folded paths, made when a condition first asks for them.
-    const Texts& foldedPaths() const;
-    // The folded names, made when a condition first asks for them.
-    const Texts& names() const;
-    // Names read, with the items they were read from and the text revision then: what a later
+    // Texts read, with the items they were read from and the text revision then: what a later
     // index may take them from, without keeping the whole index that read them.
-    struct KnownNames {
+    struct KnownTexts {
         std::shared_ptr<const std::vector<MediaBrowserFile*>> items;
-        std::shared_ptr<const Texts> names;
+        std::shared_ptr<const Texts> texts;
         uint64_t textRevision { 0 };
     };
-    std::shared_ptr<const Texts> namesFrom(const KnownNames* source, uint64_t textRevision) const;
+    // A text of every item, read when a condition first asks for it: then `texts` and what a
+    // later index may take (`known`), until then what this one may take (`source`).
+    struct TextColumn {
+        std::mutex lock;
+        std::atomic<bool> read { false };
+        std::shared_ptr<const Texts> texts;
+        std::shared_ptr<const KnownTexts> known;
+        std::shared_ptr<const KnownTexts> source;
+    };
+    static void takeKnownTexts(TextColumn& column, TextColumn& previous);
+    template<typename TextOf, typename AppendText>
+    const Texts& texts(TextColumn& column, TextOf&& textOf, AppendText&& append) const;
+    template<typename TextOf, typename AppendText>
+    std::shared_ptr<const Texts> textsFrom(const KnownTexts* source, uint64_t textRevision, TextOf&& textOf,
+        AppendText&& append) const;
+    // The folded names and paths (a name changes only with its item's path).
+    const Texts& names() const;
+    const Texts& foldedPaths() const;
     // The widths, heights and file sizes, which lie apart from the rest of an item.
     struct Sizes {
         std::vector<int32_t> widths;
@@ -109,15 +122,8 @@ private:
 
     std::shared_ptr<std::vector<MediaBrowserFile*>> m_heldItems;
     std::vector<MediaBrowserFile*>& m_items;
-    // The names once read, the text revision they were read at, and until then the index
-    // whose names they may be taken from.
-    mutable std::mutex m_namesLock;
-    mutable std::atomic<bool> m_namesRead { false };
-    mutable std::shared_ptr<const Texts> m_names;
-    mutable std::shared_ptr<const KnownNames> m_known;
-    mutable std::shared_ptr<const KnownNames> m_namesSource;
-    mutable std::once_flag m_pathsMade;
-    mutable Texts m_paths;
+    mutable TextColumn m_names;
+    mutable TextColumn m_paths;
     mutable std::once_flag m_sizesMade;
     mutable Sizes m_sizes;
     // The rates and types, which lie next to each other at the head of an item.

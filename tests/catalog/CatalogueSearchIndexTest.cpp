@@ -264,26 +264,27 @@ TEST_F(SearchIndexTest, ARecordReplacedMakesTheIndexAgain)
     EXPECT_TRUE(arrived);
 }
 
-// A new index takes the names the last one read for the items both hold while no path has
-// changed: after a hold of the write lock alone, after an item is added, and after a rename.
-TEST_F(SearchIndexTest, TakesTheLastIndexsNamesOnlyWhileTheyStand)
+// A new index takes the names and paths the last one read for the items both hold while no path
+// has changed: after a hold of the write lock alone, after an item is added, and after a rename.
+TEST_F(SearchIndexTest, TakesTheLastIndexsTextsOnlyWhileTheyStand)
 {
-    auto expectNamesAnswered = [&](const char* value) {
+    auto expectTextsAnswered = [&](const char* value) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(compareWithTheItemsOwnTest(freshIndex(), { blockOf(StaticMetadata_Name, MediaFileCondition::Contains, value) }), 1);
+        for (int field : { StaticMetadata_Name, StaticMetadata_FilePath })
+            EXPECT_EQ(compareWithTheItemsOwnTest(freshIndex(), { blockOf(field, MediaFileCondition::Contains, value) }), 1);
     };
-    expectNamesAnswered("É");
-    expectNamesAnswered("É");
+    expectTextsAnswered("É");
+    expectTextsAnswered("É");
 
     addGroup(catalogue, catalogue->rootGroup(), "More", { "/p/Écluse.jpg" });
-    expectNamesAnswered("É");
+    expectTextsAnswered("É");
 
     MediaBrowserFile* renamed = itemOf(catalogue, "/p/a");
     catalogue->lock(true);
     renamed->setURL(String("/p/Église.png"), false);
     catalogue->unlock(true);
-    expectNamesAnswered("ÉG");
-    expectNamesAnswered("É");
+    expectTextsAnswered("ÉG");
+    expectTextsAnswered("É");
 }
 
 } // namespace
