@@ -264,4 +264,27 @@ TEST_F(SearchIndexTest, ARecordReplacedMakesTheIndexAgain)
     EXPECT_TRUE(arrived);
 }
 
+// A new index takes the names and paths the last one read for the items both hold while no path
+// has changed: after a hold of the write lock alone, after an item is added, and after a rename.
+TEST_F(SearchIndexTest, TakesTheLastIndexsTextsOnlyWhileTheyStand)
+{
+    auto expectTextsAnswered = [&](const char* value) {
+        SCOPED_TRACE(value);
+        for (int field : { StaticMetadata_Name, StaticMetadata_FilePath })
+            EXPECT_EQ(compareWithTheItemsOwnTest(freshIndex(), { blockOf(field, MediaFileCondition::Contains, value) }), 1);
+    };
+    expectTextsAnswered("É");
+    expectTextsAnswered("É");
+
+    addGroup(catalogue, catalogue->rootGroup(), "More", { "/p/Écluse.jpg" });
+    expectTextsAnswered("É");
+
+    MediaBrowserFile* renamed = itemOf(catalogue, "/p/a");
+    catalogue->lock(true);
+    renamed->setURL(String("/p/Église.png"), false);
+    catalogue->unlock(true);
+    expectTextsAnswered("ÉG");
+    expectTextsAnswered("É");
+}
+
 } // namespace
