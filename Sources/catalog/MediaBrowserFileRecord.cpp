@@ -8,6 +8,7 @@
 #include "metadata/MBMetadataDatabase.h"
 #include "thesaurus/MBThesaurus.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace orvel {
@@ -57,16 +58,17 @@ void splitURL(const String& url, UnitSpan& name, UnitSpan& folder)
 }
 
 // The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
-// joins them), in a buffer of its own length.
-String joinURL(const String& folder, const String& name)
+// joins them), written once in a buffer of its own length.
+String joinURL(UnitSpan folder, UnitSpan name)
 {
-    bool separated = !folder.isEmpty() && folder.unitAt(folder.length() - 1) != '/';
-    thread_local std::vector<uint16_t> units;
-    units.assign(folder.units(), folder.units() + folder.length());
-    if (separated)
-        units.push_back('/');
-    units.insert(units.end(), name.units(), name.units() + name.length());
-    return String::exact(units.data(), int(units.size()));
+    bool separated = folder.length > 0 && folder.units[folder.length - 1] != '/';
+    int separator = separated ? 1 : 0;
+    return String::filled(folder.length + separator + name.length, [&](uint16_t* out) {
+        std::copy_n(folder.units, folder.length, out);
+        if (separated)
+            out[folder.length] = '/';
+        std::copy_n(name.units, name.length, out + folder.length + separator);
+    });
 }
 
 // A text stored as itself in the oldest layouts and as a pool index in the newer ones. Version 4
@@ -161,17 +163,19 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             setURL(text, false);
         } else {
             auto folder = pathIDToPath.find(pathID);
-            setURL(joinURL(folder == pathIDToPath.end() ? String() : folder->second, text), false);
+            String folderPath = folder == pathIDToPath.end() ? String() : folder->second;
+            setURL(joinURL(UnitSpan::of(folderPath), UnitSpan::of(text)), false);
         }
     } else {
         int nameIndex = -1;
         int folderIndex = -1;
         stream >> nameIndex >> folderIndex;
-        const String* name = context.poolEntry(FileNamePool, nameIndex);
-        const String* folder = context.poolEntry(FolderPool, folderIndex);
-        if (stream.hasFailed() || !name || !folder)
+        UnitSpan name;
+        UnitSpan folder;
+        if (stream.hasFailed() || !context.poolUnits(FileNamePool, nameIndex, name)
+            || !context.poolUnits(FolderPool, folderIndex, folder))
             return false;
-        m_url = joinURL(*folder, *name);
+        m_url = joinURL(folder, name);
         prepareURL();
     }
 

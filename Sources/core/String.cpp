@@ -257,11 +257,17 @@ void String::compact()
 
 String String::exact(const uint16_t* units, int count)
 {
+    if (!units)
+        return String();
+    return filled(count, [&](uint16_t* out) { std::copy_n(units, count, out); });
+}
+
+String String::unfilled(int count)
+{
     String text;
-    if (!units || count <= 0)
+    if (count <= 0)
         return text;
-    text.m_units = std::make_unique<uint16_t[]>(size_t(count));
-    std::copy_n(units, count, text.m_units.get());
+    text.m_units = std::make_unique_for_overwrite<uint16_t[]>(size_t(count));
     text.m_length = text.m_capacity = count;
     return text;
 }
