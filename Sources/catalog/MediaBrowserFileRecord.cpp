@@ -2,6 +2,7 @@
 
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Stream.h"
+#include "core/StreamRecordReader.h"
 #include "core/StreamRecordWriter.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
@@ -29,6 +30,10 @@ constexpr int lastVersionWithKeywords = 5;
 constexpr long long minimumTextBytes = 4;
 constexpr long long minimumPairBytes = 8;
 constexpr long long minimumPathIDBytes = 8;
+// The pool indexes of the name and the folder, the media type and the codecs' pool indexes.
+constexpr size_t itemHeadBytes = 5 * 4;
+// Duration, frame rate, width, height, a reserved number, two dates, size, rating and orientation.
+constexpr size_t itemPropertiesBytes = 8 + 8 + 4 + 4 + 8 + 2 * 24 + 8 + 4 + 4;
 // A year and more, in seconds or frames a second.
 constexpr double maximumStoredSeconds = 1e8;
 
@@ -90,13 +95,10 @@ bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int 
     return context.poolText(pool, index, text);
 }
 
+// A codec of the layouts that name paths by id; the newer ones read the pool's index with the
+// item's head.
 bool readCodec(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, SharedText& codec)
 {
-    if (!inline_ && context.version > lastVersionWithPathIDs) {
-        int index = -1;
-        stream >> index;
-        return !stream.hasFailed() && context.codecText(index, codec);
-    }
     String text;
     if (!readText(stream, context, CodecPool, inline_, text))
         return false;
@@ -155,6 +157,7 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
     const int version = context.version;
+    const bool inlineCodecs = version <= lastVersionWithCodecTexts;
     if (version <= lastVersionWithPathIDs) {
         int pathID = -1;
         String text;
@@ -166,10 +169,16 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             String folderPath = folder == pathIDToPath.end() ? String() : folder->second;
             setURL(joinURL(UnitSpan::of(folderPath), UnitSpan::of(text)), false);
         }
+        stream >> mediaType;
+        if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
+            return false;
     } else {
         int nameIndex = -1;
         int folderIndex = -1;
-        stream >> nameIndex >> folderIndex;
+        int videoIndex = -1;
+        int soundIndex = -1;
+        StreamRecordReader head(stream, itemHeadBytes);
+        head >> nameIndex >> folderIndex >> mediaType >> videoIndex >> soundIndex;
         UnitSpan name;
         UnitSpan folder;
         if (stream.hasFailed() || !context.poolUnits(FileNamePool, nameIndex, name)
@@ -177,15 +186,13 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             return false;
         m_url = joinURL(folder, name);
         prepareURL();
+        if (!context.codecText(videoIndex, videoCodec) || !context.codecText(soundIndex, soundCodec))
+            return false;
     }
-
-    const bool inlineCodecs = version <= lastVersionWithCodecTexts;
-    stream >> mediaType;
-    if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
-        return false;
     double reserved = 0.0;
     long long size = 0;
-    stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
+    StreamRecordReader properties(stream, itemPropertiesBytes);
+    properties >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
     // A duration or rate from the file becomes frame counts and texts: it must be a real number.
     if (!stream.expectFinite({ duration, fps }, maximumStoredSeconds))
         return false;
