@@ -28,7 +28,7 @@ constexpr int firstVersionWithKeywords = 2;
 constexpr int lastVersionWithKeywords = 5;
 // Smallest encodings of the counted entries, so that a count is checked against the bytes left.
 constexpr long long minimumTextBytes = 4;
-constexpr long long minimumPairBytes = 8;
+constexpr size_t minimumPairBytes = 8;
 constexpr long long minimumPathIDBytes = 8;
 // The pool indexes of the name and the folder, the media type and the codecs' pool indexes.
 constexpr size_t itemHeadBytes = 5 * 4;
@@ -106,19 +106,15 @@ bool readCodec(Stream& stream, MediaBrowserLibrarySerializeContext& context, boo
     return true;
 }
 
-// A value text's interned key; pooled texts are interned once per file.
+// A value text's interned key, of the layouts that name paths by id; the newer ones read the
+// pool's index with the field.
 bool readValueKey(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, long long& key)
 {
-    if (inline_ || context.version <= lastVersionWithPathIDs) {
-        String text;
-        if (!readText(stream, context, ValuePool, inline_, text))
-            return false;
-        key = MBMetadata::stringToKey(text);
-        return true;
-    }
-    int index = -1;
-    stream >> index;
-    return !stream.hasFailed() && context.valueKey(index, key);
+    String text;
+    if (!readText(stream, context, ValuePool, inline_, text))
+        return false;
+    key = MBMetadata::stringToKey(text);
+    return true;
 }
 
 void discard(Object* object)
@@ -222,9 +218,17 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int fieldID = 0;
         long long key = 0;
-        stream >> fieldID;
-        if (!readValueKey(stream, context, inlineCodecs, key))
-            break;
+        if (version > lastVersionWithPathIDs) {
+            int valueIndex = -1;
+            StreamRecordReader pair(stream, minimumPairBytes);
+            pair >> fieldID >> valueIndex;
+            if (stream.hasFailed() || !context.valueKey(valueIndex, key))
+                break;
+        } else {
+            stream >> fieldID;
+            if (!readValueKey(stream, context, inlineCodecs, key))
+                break;
+        }
         if (isUserField(fieldID))
             userMetadata.emplace(fieldID, key);
         else
@@ -247,7 +251,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     for (int index = 0; index < positions && !stream.hasFailed(); ++index) {
         int sorterID = 0;
         int position = 0;
-        stream >> sorterID >> position;
+        StreamRecordReader pair(stream, minimumPairBytes);
+        pair >> sorterID >> position;
         manualPositions.emplace(sorterID, position);
     }
 

@@ -1,5 +1,7 @@
 #include "catalog/SearchFold.h"
 
+#include "core/NaturalOrder.h"
+
 namespace orvel {
 
 String searchFolded(const String& text)
@@ -7,7 +9,7 @@ String searchFolded(const String& text)
     const uint16_t* from = text.units();
     return String::filled(text.length(), [&](uint16_t* out) {
         for (int index = 0; index < text.length(); ++index)
-            out[index] = String::foldedUnit(from[index]);
+            out[index] = naturalorder::fold(from[index]);
     });
 }
 
