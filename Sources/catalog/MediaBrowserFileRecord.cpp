@@ -2,12 +2,14 @@
 
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Stream.h"
+#include "core/StreamRecordReader.h"
 #include "core/StreamRecordWriter.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "thesaurus/MBThesaurus.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace orvel {
@@ -26,8 +28,12 @@ constexpr int firstVersionWithKeywords = 2;
 constexpr int lastVersionWithKeywords = 5;
 // Smallest encodings of the counted entries, so that a count is checked against the bytes left.
 constexpr long long minimumTextBytes = 4;
-constexpr long long minimumPairBytes = 8;
+constexpr size_t minimumPairBytes = 8;
 constexpr long long minimumPathIDBytes = 8;
+// The pool indexes of the name and the folder, the media type and the codecs' pool indexes.
+constexpr size_t itemHeadBytes = 5 * 4;
+// Duration, frame rate, width, height, a reserved number, two dates, size, rating and orientation.
+constexpr size_t itemPropertiesBytes = 8 + 8 + 4 + 4 + 8 + 2 * 24 + 8 + 4 + 4;
 // A year and more, in seconds or frames a second.
 constexpr double maximumStoredSeconds = 1e8;
 
@@ -57,16 +63,17 @@ void splitURL(const String& url, UnitSpan& name, UnitSpan& folder)
 }
 
 // The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
-// joins them), in a buffer of its own length.
-String joinURL(const String& folder, const String& name)
+// joins them), written once in a buffer of its own length.
+String joinURL(UnitSpan folder, UnitSpan name)
 {
-    bool separated = !folder.isEmpty() && folder.unitAt(folder.length() - 1) != '/';
-    thread_local std::vector<uint16_t> units;
-    units.assign(folder.units(), folder.units() + folder.length());
-    if (separated)
-        units.push_back('/');
-    units.insert(units.end(), name.units(), name.units() + name.length());
-    return String::exact(units.data(), int(units.size()));
+    bool separated = folder.length > 0 && folder.units[folder.length - 1] != '/';
+    int separator = separated ? 1 : 0;
+    return String::filled(folder.length + separator + name.length, [&](uint16_t* out) {
+        std::copy_n(folder.units, folder.length, out);
+        if (separated)
+            out[folder.length] = '/';
+        std::copy_n(name.units, name.length, out + folder.length + separator);
+    });
 }
 
 // A text stored as itself in the oldest layouts and as a pool index in the newer ones. Version 4
@@ -88,13 +95,10 @@ bool readText(Stream& stream, MediaBrowserLibrarySerializeContext& context, int 
     return context.poolText(pool, index, text);
 }
 
+// A codec of the layouts that name paths by id; the newer ones read the pool's index with the
+// item's head.
 bool readCodec(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, SharedText& codec)
 {
-    if (!inline_ && context.version > lastVersionWithPathIDs) {
-        int index = -1;
-        stream >> index;
-        return !stream.hasFailed() && context.codecText(index, codec);
-    }
     String text;
     if (!readText(stream, context, CodecPool, inline_, text))
         return false;
@@ -102,19 +106,15 @@ bool readCodec(Stream& stream, MediaBrowserLibrarySerializeContext& context, boo
     return true;
 }
 
-// A value text's interned key; pooled texts are interned once per file.
+// A value text's interned key, of the layouts that name paths by id; the newer ones read the
+// pool's index with the field.
 bool readValueKey(Stream& stream, MediaBrowserLibrarySerializeContext& context, bool inline_, long long& key)
 {
-    if (inline_ || context.version <= lastVersionWithPathIDs) {
-        String text;
-        if (!readText(stream, context, ValuePool, inline_, text))
-            return false;
-        key = MBMetadata::stringToKey(text);
-        return true;
-    }
-    int index = -1;
-    stream >> index;
-    return !stream.hasFailed() && context.valueKey(index, key);
+    String text;
+    if (!readText(stream, context, ValuePool, inline_, text))
+        return false;
+    key = MBMetadata::stringToKey(text);
+    return true;
 }
 
 void discard(Object* object)
@@ -153,6 +153,7 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
     const int version = context.version;
+    const bool inlineCodecs = version <= lastVersionWithCodecTexts;
     if (version <= lastVersionWithPathIDs) {
         int pathID = -1;
         String text;
@@ -161,27 +162,33 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             setURL(text, false);
         } else {
             auto folder = pathIDToPath.find(pathID);
-            setURL(joinURL(folder == pathIDToPath.end() ? String() : folder->second, text), false);
+            String folderPath = folder == pathIDToPath.end() ? String() : folder->second;
+            setURL(joinURL(UnitSpan::of(folderPath), UnitSpan::of(text)), false);
         }
+        stream >> mediaType;
+        if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
+            return false;
     } else {
         int nameIndex = -1;
         int folderIndex = -1;
-        stream >> nameIndex >> folderIndex;
-        const String* name = context.poolEntry(FileNamePool, nameIndex);
-        const String* folder = context.poolEntry(FolderPool, folderIndex);
-        if (stream.hasFailed() || !name || !folder)
+        int videoIndex = -1;
+        int soundIndex = -1;
+        StreamRecordReader head(stream, itemHeadBytes);
+        head >> nameIndex >> folderIndex >> mediaType >> videoIndex >> soundIndex;
+        UnitSpan name;
+        UnitSpan folder;
+        if (stream.hasFailed() || !context.poolUnits(FileNamePool, nameIndex, name)
+            || !context.poolUnits(FolderPool, folderIndex, folder))
             return false;
-        m_url = joinURL(*folder, *name);
+        m_url = joinURL(folder, name);
         prepareURL();
+        if (!context.codecText(videoIndex, videoCodec) || !context.codecText(soundIndex, soundCodec))
+            return false;
     }
-
-    const bool inlineCodecs = version <= lastVersionWithCodecTexts;
-    stream >> mediaType;
-    if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
-        return false;
     double reserved = 0.0;
     long long size = 0;
-    stream >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
+    StreamRecordReader properties(stream, itemPropertiesBytes);
+    properties >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
     // A duration or rate from the file becomes frame counts and texts: it must be a real number.
     if (!stream.expectFinite({ duration, fps }, maximumStoredSeconds))
         return false;
@@ -211,9 +218,17 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int fieldID = 0;
         long long key = 0;
-        stream >> fieldID;
-        if (!readValueKey(stream, context, inlineCodecs, key))
-            break;
+        if (version > lastVersionWithPathIDs) {
+            int valueIndex = -1;
+            StreamRecordReader pair(stream, minimumPairBytes);
+            pair >> fieldID >> valueIndex;
+            if (stream.hasFailed() || !context.valueKey(valueIndex, key))
+                break;
+        } else {
+            stream >> fieldID;
+            if (!readValueKey(stream, context, inlineCodecs, key))
+                break;
+        }
         if (isUserField(fieldID))
             userMetadata.emplace(fieldID, key);
         else
@@ -236,7 +251,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     for (int index = 0; index < positions && !stream.hasFailed(); ++index) {
         int sorterID = 0;
         int position = 0;
-        stream >> sorterID >> position;
+        StreamRecordReader pair(stream, minimumPairBytes);
+        pair >> sorterID >> position;
         manualPositions.emplace(sorterID, position);
     }
 

@@ -291,17 +291,7 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
                 return;
             }
             int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPoolEntryBytes);
-            std::vector<String>& list = context.poolLists[pool];
-            list.assign(size_t(count), String());
-            for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
-                String text;
-                int index = -1;
-                stream >> text >> index;
-                if (index < 0 || index >= count)
-                    stream.markFailed();
-                else
-                    list[size_t(index)] = std::move(text);
-            }
+            context.readPools[pool].read(stream, count, chunk.end);
         });
         if (!sound)
             return false;

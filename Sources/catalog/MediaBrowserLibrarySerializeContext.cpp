@@ -17,19 +17,19 @@ int MediaBrowserLibrarySerializeContext::poolIndex(int pool, UnitSpan text)
 
 bool MediaBrowserLibrarySerializeContext::poolText(int pool, int index, String& text) const
 {
-    const String* entry = poolEntry(pool, index);
-    if (!entry)
+    UnitSpan units;
+    if (!poolUnits(pool, index, units))
         return false;
-    text = *entry;
+    text = String(units.units, units.length);
     return true;
 }
 
-const String* MediaBrowserLibrarySerializeContext::poolEntry(int pool, int index) const
+bool MediaBrowserLibrarySerializeContext::poolUnits(int pool, int index, UnitSpan& text) const
 {
-    const std::vector<String>& list = poolLists[pool];
-    if (index < 0 || size_t(index) >= list.size())
-        return nullptr;
-    return &list[size_t(index)];
+    if (!readPools[pool].contains(index))
+        return false;
+    text = readPools[pool].at(index);
+    return true;
 }
 
 int MediaBrowserLibrarySerializeContext::valuePoolIndex(long long key)
@@ -42,15 +42,16 @@ int MediaBrowserLibrarySerializeContext::valuePoolIndex(long long key)
 
 bool MediaBrowserLibrarySerializeContext::valueKey(int index, long long& key)
 {
-    const std::vector<String>& list = poolLists[ValuePool];
-    if (index < 0 || size_t(index) >= list.size())
+    UnitSpan units;
+    if (!poolUnits(ValuePool, index, units))
         return false;
-    if (m_valueKeys.size() != list.size()) {
-        m_valueKeys.assign(list.size(), 0);
-        m_valueKeyKnown.assign(list.size(), false);
+    size_t count = size_t(readPools[ValuePool].size());
+    if (m_valueKeys.size() != count) {
+        m_valueKeys.assign(count, 0);
+        m_valueKeyKnown.assign(count, false);
     }
     if (!m_valueKeyKnown[size_t(index)]) {
-        m_valueKeys[size_t(index)] = MBMetadata::stringToKey(list[size_t(index)]);
+        m_valueKeys[size_t(index)] = MBMetadata::stringToKey(String(units.units, units.length));
         m_valueKeyKnown[size_t(index)] = true;
     }
     key = m_valueKeys[size_t(index)];
@@ -59,15 +60,16 @@ bool MediaBrowserLibrarySerializeContext::valueKey(int index, long long& key)
 
 bool MediaBrowserLibrarySerializeContext::codecText(int index, SharedText& codec)
 {
-    const std::vector<String>& list = poolLists[CodecPool];
-    if (index < 0 || size_t(index) >= list.size())
+    UnitSpan units;
+    if (!poolUnits(CodecPool, index, units))
         return false;
-    if (m_codecs.size() != list.size()) {
-        m_codecs.assign(list.size(), SharedText());
-        m_codecKnown.assign(list.size(), false);
+    size_t count = size_t(readPools[CodecPool].size());
+    if (m_codecs.size() != count) {
+        m_codecs.assign(count, SharedText());
+        m_codecKnown.assign(count, false);
     }
     if (!m_codecKnown[size_t(index)]) {
-        m_codecs[size_t(index)] = list[size_t(index)];
+        m_codecs[size_t(index)] = String(units.units, units.length);
         m_codecKnown[size_t(index)] = true;
     }
     codec = m_codecs[size_t(index)];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/CataloguePoolTexts.h"
 #include "core/PointerIndex.h"
 #include "core/SharedText.h"
 #include "core/String.h"
@@ -39,8 +40,8 @@ public:
     const std::vector<String>& poolTexts(int pool) const { return writtenPools[pool].texts(); }
     // Reader: the text at an index of the pool; false when the index lies outside it.
     bool poolText(int pool, int index, String& text) const;
-    // Reader: the text at an index of the pool, not copied; null outside it.
-    const String* poolEntry(int pool, int index) const;
+    // Reader: the units of the text at an index of the pool, not copied; false outside it.
+    bool poolUnits(int pool, int index, UnitSpan& text) const;
     // Writer: the value pool's index of an interned value, its text looked up once per file.
     int valuePoolIndex(long long key);
     // Reader: the interned key of the value pool's text at an index, interned once per file;
@@ -61,7 +62,7 @@ public:
     PointerIndex itemIndexes;
     std::vector<MediaBrowserFile*> items;
     TextPool writtenPools[poolCount];
-    std::vector<String> poolLists[poolCount];
+    CataloguePoolTexts readPools[poolCount];
 
 private:
     // Writer: the text each pool gave last, as the pool keeps it. Items of one folder follow

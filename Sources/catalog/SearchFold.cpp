@@ -1,17 +1,16 @@
 #include "catalog/SearchFold.h"
 
-#include <vector>
+#include "core/NaturalOrder.h"
 
 namespace orvel {
 
 String searchFolded(const String& text)
 {
-    thread_local std::vector<uint16_t> units;
-    units.resize(size_t(text.length()));
     const uint16_t* from = text.units();
-    for (size_t index = 0; index < units.size(); ++index)
-        units[index] = String::foldedUnit(from[index]);
-    return String::exact(units.data(), int(units.size()));
+    return String::filled(text.length(), [&](uint16_t* out) {
+        for (int index = 0; index < text.length(); ++index)
+            out[index] = naturalorder::fold(from[index]);
+    });
 }
 
 } // namespace orvel

@@ -266,6 +266,16 @@ String String::exact(const uint16_t* units, int count)
     return text;
 }
 
+String String::unfilled(int count)
+{
+    String text;
+    if (count <= 0)
+        return text;
+    text.m_units = std::make_unique_for_overwrite<uint16_t[]>(size_t(count));
+    text.m_length = text.m_capacity = count;
+    return text;
+}
+
 std::string String::asCString() const
 {
     // A unit never needs more than 3 bytes; a surrogate pair needs 4 for its 2 units.

@@ -66,6 +66,16 @@ public:
     void compact();
     // A text whose buffer holds exactly its units.
     static String exact(const uint16_t* units, int count);
+    // A text of `count` units in a buffer of exactly that size, which `fill(uint16_t*)` writes
+    // whole: a text built from pieces or a transformed one is written once, in place.
+    template<typename Fill>
+    static String filled(int count, Fill&& fill)
+    {
+        String text = unfilled(count);
+        if (text.m_length > 0)
+            fill(text.m_units.get());
+        return text;
+    }
 
     // UTF-8, the form written to every file and stream.
     std::string asCString() const;
@@ -176,6 +186,8 @@ public:
     static ObjectTypeID classTypeAsID() { return fourCC("STRI"); }
 
 private:
+    // `count` units not yet written, at exactly that capacity; empty for 0 or less.
+    static String unfilled(int count);
     // End of a search range: -1 or beyond the length is the length; other negatives find nothing.
     int searchEnd(int to) const;
     void appendUTF8(const char* utf8);

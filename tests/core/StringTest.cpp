@@ -104,6 +104,16 @@ TEST(StringCapacityTest, ACompactTextHoldsItsLengthAndGrowsAsAnyOther)
     EXPECT_EQ(exact, "xyz");
     EXPECT_EQ(String::exact(nullptr, 4).capacity(), 0);
     EXPECT_EQ(String::exact(exact.units(), 0).length(), 0);
+
+    String filled = String::filled(4, [](uint16_t* units) {
+        for (int index = 0; index < 4; ++index)
+            units[index] = uint16_t('w' + index);
+    });
+    EXPECT_EQ(filled.capacity(), 4);
+    EXPECT_EQ(filled, "wxyz");
+    bool called = false;
+    EXPECT_EQ(String::filled(0, [&](uint16_t*) { called = true; }).units(), nullptr);
+    EXPECT_FALSE(called) << "nothing to write in an empty text";
 }
 
 TEST(StringHashTest, EqualTextsHashAlikeWhateverTheirBuffers)
