@@ -41,6 +41,7 @@ public:
     size_t idLimit() const { return m_items.size(); }
     MediaBrowserFile* itemAt(size_t urlID) const { return m_items[urlID]; }
     int mediaTypeAt(size_t urlID) const { return m_mediaTypes[urlID]; }
+    int rateAt(size_t urlID) const { return m_rates[urlID]; }
 
     // One record field's values: the distinct interned value keys met (0 for no value), and by
     // URL id the slot of the item's key among them, or `noRecord` where the index saw no record

@@ -51,6 +51,32 @@ void NaturalRanks::rankTexts(const std::vector<std::pair<const void*, const Stri
     }
 }
 
+void NaturalRanks::keyOwners(const std::vector<const void*>& owners, const std::vector<int>& keys)
+{
+    m_byKey.clear();
+    if (keys.size() != owners.size() || m_slots.empty())
+        return;
+    int highest = -1;
+    for (int key : keys)
+        highest = std::max(highest, key);
+    // A table of keys is worth it only while it stays about the size of the owners'.
+    if (highest < 0 || size_t(highest) >= owners.size() * 4 + 4096)
+        return;
+    constexpr uint32_t shared = emptySlot - 1;
+    m_byKey.assign(size_t(highest) + 1, emptySlot);
+    for (size_t index = 0; index < owners.size(); ++index) {
+        if (keys[index] < 0 || !owners[index])
+            continue;
+        uint32_t ranked = m_slots[slotIndex(owners[index])];
+        uint32_t& byKey = m_byKey[size_t(keys[index])];
+        byKey = byKey == emptySlot || byKey == ranked ? ranked : shared;
+    }
+    for (uint32_t& byKey : m_byKey) {
+        if (byKey == shared)
+            byKey = emptySlot;
+    }
+}
+
 int64_t NaturalRanks::rankOf(const void* owner, const String& text) const
 {
     if (m_slots.empty() || !owner)
@@ -102,6 +128,7 @@ void NaturalRanks::clear()
     m_ranked.clear();
     m_slots.clear();
     m_units.clear();
+    m_byKey.clear();
     m_rankCount = 0;
 }
 
