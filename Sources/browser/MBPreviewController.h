@@ -328,6 +328,12 @@ private:
     void setManualPositions(MediaBrowserGroup* selectedLevel);
     void sortDisplayFiles(const Gathering&);
     void displayIDsFromItems();
+    bool sortsInverse() const;
+    // Whether the kept ranks still stand for the items' texts.
+    bool ranksStand(const Gathering&) const;
+    // Keeps the reached items in the order of the sort, once a keystroke reuses them, so that
+    // the next ones filter them in that order and need no sort.
+    void sortReachedOnce(const Gathering&, LastGathering&);
     String summaryText(const Gathering&) const;
     void setDropFlagsForKeywordsOnly();
     void handleControl(int tag);

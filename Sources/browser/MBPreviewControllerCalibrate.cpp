@@ -46,6 +46,8 @@ struct MBPreviewController::Gathering {
     std::vector<MediaBrowserFile*> reached;
     // Their URL ids, as their groups file them.
     std::vector<int> reachedIDs;
+    // Whether they are the last rebuild's.
+    bool reused { false };
     // Whether a search reads the items' metadata, which is then loaded at once for the items
     // reached through plain groups, and the URL IDs of those that have none yet.
     bool preloading { false };
@@ -92,6 +94,12 @@ struct MBPreviewController::LastGathering {
     std::vector<MediaFileFindConditionBlock> conditions;
     std::vector<MediaBrowserFile*> reached;
     std::vector<int> reachedIDs;
+    // The reached items in the order of a name or path sort (`sortedMode`, `sortedInverse`),
+    // equal ones as reached: filtered in this order, they come out sorted.
+    std::vector<MediaBrowserFile*> sortedReached;
+    std::vector<int> sortedReachedIDs;
+    int sortedMode { -1 };
+    bool sortedInverse { false };
     int rejected { 0 };
     size_t shown { 0 };
     // The items whose metadata was asked for and had not come by the end of the rebuild.
@@ -416,7 +424,7 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
     if (m_sortMode < 0 || m_sortMode > SortByPath)
         return;
     Compare compare = comparisons[m_sortMode];
-    bool inverse = m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
+    bool inverse = sortsInverse();
     // Names and paths by their natural-order ranks, kept from an earlier rebuild while the items
     // and their texts are the same (a keystroke of the search), else made again for every item
     // reached, so that the next filter of these items finds them ranked.
@@ -425,8 +433,7 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
         auto textOf = [byName](const MediaBrowserFile* file) -> const String& {
             return byName ? file->sortName() : file->url();
         };
-        bool textsUnchanged = gathering.catalogue && gathering.catalogue == m_rankedCatalogue
-            && gathering.changeCount == m_rankedChangeCount && MediaBrowserFile::textRevision() == m_rankedTextRevision;
+        bool textsUnchanged = ranksStand(gathering);
         // By the items' ids, the ranks are found without reaching the items.
         if (m_rankedSortMode == m_sortMode && textsUnchanged
             && m_textRanks.sortByKeys(m_displayFiles, m_displayIDs, inverse))
@@ -462,6 +469,36 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
     else
         std::stable_sort(m_displayFiles.begin(), m_displayFiles.end(), compare);
     displayIDsFromItems();
+}
+
+bool MBPreviewController::sortsInverse() const
+{
+    return m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
+}
+
+bool MBPreviewController::ranksStand(const Gathering& gathering) const
+{
+    return gathering.catalogue && gathering.catalogue == m_rankedCatalogue
+        && gathering.changeCount == m_rankedChangeCount && MediaBrowserFile::textRevision() == m_rankedTextRevision;
+}
+
+void MBPreviewController::sortReachedOnce(const Gathering& gathering, LastGathering& last)
+{
+    bool inverse = sortsInverse();
+    if (!gathering.reused || (m_sortMode != SortByName && m_sortMode != SortByPath)
+        || (last.sortedMode == m_sortMode && last.sortedInverse == inverse) || m_rankedSortMode != m_sortMode
+        || !ranksStand(gathering))
+        return;
+    last.sortedReached = gathering.reached;
+    last.sortedReachedIDs = gathering.reachedIDs;
+    if (m_textRanks.sortByKeys(last.sortedReached, last.sortedReachedIDs, inverse)) {
+        last.sortedMode = m_sortMode;
+        last.sortedInverse = inverse;
+    } else {
+        last.sortedReached.clear();
+        last.sortedReachedIDs.clear();
+        last.sortedMode = -1;
+    }
 }
 
 void MBPreviewController::displayIDsFromItems()
@@ -666,10 +703,20 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
                 m_lastReachedCount = gathering.reached.size();
             }
             requireMissingMetadata(gathering);
+            if (gathering.reused) {
+                now->sortedReached = std::move(m_lastGathering->sortedReached);
+                now->sortedReachedIDs = std::move(m_lastGathering->sortedReachedIDs);
+                now->sortedMode = m_lastGathering->sortedMode;
+                now->sortedInverse = m_lastGathering->sortedInverse;
+            }
+            bool presorted = gathering.reused && now->sortedMode == m_sortMode && now->sortedInverse == sortsInverse()
+                && now->sortedReached.size() == gathering.reached.size();
             if (narrowed) {
                 // The rejected items are counted among all those reached, shown or not.
                 filterReached(gathering, catalogue, m_handover.items(), m_handover.keys());
                 gathering.rejected = m_lastGathering->rejected;
+            } else if (presorted) {
+                filterReached(gathering, catalogue, now->sortedReached, now->sortedReachedIDs);
             } else {
                 filterReached(gathering, catalogue, gathering.reached, gathering.reachedIDs);
             }
@@ -685,6 +732,8 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);
         sortDisplayFiles(gathering);
+        if (catalogue && m_lastGathering)
+            sortReachedOnce(gathering, *m_lastGathering);
 
         bool selecting = keepSelection ? !selectedBefore.empty() : !nextSelection.empty();
         for (int position = 0; selecting && position < int(m_displayFiles.size()); ++position) {
@@ -718,6 +767,7 @@ bool MBPreviewController::reuseLastGathering(Gathering& gathering, const LastGat
         return false;
     gathering.reached = m_lastGathering->reached;
     gathering.reachedIDs = m_lastGathering->reachedIDs;
+    gathering.reused = true;
     // Metadata asked for before and still missing is asked for again; the rest is there.
     for (MediaBrowserFile* item : m_lastGathering->missingMetadata) {
         if (!item->metadata())

@@ -2,7 +2,9 @@
 
 #include "core/String.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,10 @@ public:
                 return false;
             ranks.push_back(uint32_t(rank));
         }
+        // Already in order, as a list filtered from a sorted one is: a stable sort leaves it.
+        if (descending ? std::is_sorted(ranks.begin(), ranks.end(), std::greater<>())
+                       : std::is_sorted(ranks.begin(), ranks.end()))
+            return true;
         std::vector<Item> sorted;
         std::vector<int> sortedKeys;
         sorted.reserve(items.size());

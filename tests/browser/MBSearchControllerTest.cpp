@@ -362,11 +362,12 @@ TEST_F(SearchPaneTest, TheGridDecidesByIdAsItemByItem)
     plainHost.rows = { 0 };
     plainHost.search = pane;
     PaneWindow plain(&plainHost);
-    const char* paths[] = { "/m/boat.jpg", "/m/ship.mov", "/m/song.mp3" };
+    MediaBrowserFile* boat = itemOf(catalogue, "/m/boat.jpg");
+    MediaBrowserFile* ship = itemOf(catalogue, "/m/ship.mov");
+    MediaBrowserFile* song = itemOf(catalogue, "/m/song.mp3");
     auto referencesBeyondShown = [&] {
         std::vector<int> counts;
-        for (const char* path : paths) {
-            MediaBrowserFile* item = itemOf(catalogue, path);
+        for (MediaBrowserFile* item : { boat, ship, song }) {
             int shown = 0;
             for (MBPreviewController* grid : { &panes.grid, &plain.grid }) {
                 grid->lock();
@@ -385,7 +386,7 @@ TEST_F(SearchPaneTest, TheGridDecidesByIdAsItemByItem)
         };
     };
     MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
-    itemOf(catalogue, "/m/song.mp3")->soundCodec = String("mp3");
+    song->soundCodec = String("mp3");
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -393,13 +394,16 @@ TEST_F(SearchPaneTest, TheGridDecidesByIdAsItemByItem)
         bool inverse;
         const char* shown;
     };
+    // Named out of the order of their ids, so that an order kept from reaching them shows.
     const Step steps[] = {
-        { "a first text", [] {}, "o", false, "boat song" },
-        { "inverse", [] {}, "o", true, "song boat" },
-        { "narrowed, inverse", [] {}, "oa", true, "boat" },
-        { "widened", [] {}, "", false, "boat ship song" },
+        { "a first text", locked([&] { boat->setURL(String("/m/wboat.jpg"), false); }),
+            "o", false, "song wboat" },
+        { "inverse", [] {}, "o", true, "wboat song" },
+        { "narrowed, inverse", [] {}, "oa", true, "wboat" },
+        { "widened", [] {}, "", false, "ship song wboat" },
         { "another text", [] {}, "s", false, "ship song" },
-        { "a rejected item", locked([this] { itemOf(catalogue, "/m/ship.mov")->rate = -1; }), "s", false, "song" },
+        { "widened again", [] {}, "", false, "ship song wboat" },
+        { "a rejected item", locked([&] { ship->rate = -1; }), "s", false, "song" },
         { "a kind hidden", locked([&] { filter[MediaLibraryDisplayType { MediaTypeImage, false }]; }), "o", false,
             "song" },
         { "a codec hidden", locked([&] {
@@ -407,12 +411,17 @@ TEST_F(SearchPaneTest, TheGridDecidesByIdAsItemByItem)
               filter[MediaLibraryDisplayType { MediaTypeSound, true }].insert(
                   MediaLibraryDisplayCodec { String("mp3"), false });
           }),
-            "o", false, "boat" },
+            "o", false, "wboat" },
         { "all shown again", locked([&] {
               filter.clear();
-              itemOf(catalogue, "/m/ship.mov")->rate = 0;
+              ship->rate = 0;
           }),
-            "", true, "song ship boat" },
+            "", true, "wboat song ship" },
+        { "a text, inverse", [] {}, "o", true, "wboat song" },
+        { "narrowed again", [] {}, "oa", true, "wboat" },
+        { "widened, inverse", [] {}, "o", true, "wboat song" },
+        { "in order again", [] {}, "", false, "ship song wboat" },
+        { "a text in order", [] {}, "s", false, "ship song" },
     };
     std::vector<int> before;
     for (const Step& step : steps) {
