@@ -343,6 +343,8 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
     const CatalogueSearchIndex* index = gathering.searchIndex.get();
     bool decidedByID = gathering.conditionTest && gathering.conditionTest->answersByID();
     bool keyed = candidateIDs.size() == candidates.size();
+    // The new list takes its references once it is whole, a walk that asks memory ahead.
+    size_t firstAdded = m_displayFiles.size();
     for (size_t position = 0; position < candidates.size(); ++position) {
         MediaBrowserFile* item = candidates[position];
         int key = keyed ? candidateIDs[position] : -1;
@@ -369,10 +371,10 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
             continue;
         if (mediaType >= 0 && mediaType < mediaTypeCount)
             ++gathering.typeCounts[mediaType];
-        m_handover.adopt(item, urlID);
         m_displayFiles.push_back(item);
         m_displayIDs.push_back(urlID);
     }
+    m_handover.adoptAll(m_displayFiles, m_displayIDs, firstAdded);
 }
 
 void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary* catalogue,

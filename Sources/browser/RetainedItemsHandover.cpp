@@ -30,18 +30,50 @@ void RetainedItemsHandover::begin(std::vector<MediaBrowserFile*>& items, const s
     }
 }
 
+namespace {
+
+// How many items ahead a walk asks memory for the item it will write to: items lie scattered,
+// and each retain or release otherwise waits for its item's memory.
+constexpr size_t fetchAhead = 8;
+
+void fetchForWrite(const void* item) { __builtin_prefetch(item, 1, 3); }
+
+} // namespace
+
+bool RetainedItemsHandover::waitsUnder(const MediaBrowserFile* item, int key) const
+{
+    return key >= 0 && size_t(key) < m_byKey.size() && m_byKey[size_t(key)] == item;
+}
+
 void RetainedItemsHandover::adopt(MediaBrowserFile* item, int key)
 {
-    if (key >= 0 && size_t(key) < m_byKey.size() && m_byKey[size_t(key)] == item) {
+    if (waitsUnder(item, key)) {
         m_byKey[size_t(key)] = nullptr;
         return;
     }
     item->retain();
 }
 
+void RetainedItemsHandover::adoptAll(
+    const std::vector<MediaBrowserFile*>& items, const std::vector<int>& keys, size_t from)
+{
+    for (size_t index = from; index < items.size(); ++index) {
+        size_t ahead = index + fetchAhead;
+        if (ahead < items.size() && !waitsUnder(items[ahead], keys[ahead]))
+            fetchForWrite(items[ahead]);
+        adopt(items[index], keys[index]);
+    }
+}
+
 void RetainedItemsHandover::finish()
 {
-    for (int key : m_waiting) {
+    for (size_t index = 0; index < m_waiting.size(); ++index) {
+        size_t ahead = index + fetchAhead;
+        if (ahead < m_waiting.size()) {
+            if (const MediaBrowserFile* later = m_byKey[size_t(m_waiting[ahead])])
+                fetchForWrite(later);
+        }
+        int key = m_waiting[index];
         if (MediaBrowserFile* item = m_byKey[size_t(key)]) {
             m_byKey[size_t(key)] = nullptr;
             item->release();

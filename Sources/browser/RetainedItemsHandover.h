@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace orvel {
@@ -22,10 +23,14 @@ public:
     // Gives the new list a reference to the item: the old list's, when it held this item under
     // `key` and has not handed it over yet, else a new one.
     void adopt(MediaBrowserFile* item, int key);
+    // Adopts each of `items` from `from` on under its key (`keys[i]` for item i), in order.
+    void adoptAll(const std::vector<MediaBrowserFile*>& items, const std::vector<int>& keys, size_t from = 0);
     // Releases what the old list held and did not hand over.
     void finish();
 
 private:
+    bool waitsUnder(const MediaBrowserFile* item, int key) const;
+
     std::vector<MediaBrowserFile*> m_items;
     std::vector<int> m_keys;
     // The old list's items by key, null where none or handed over; all null between uses.

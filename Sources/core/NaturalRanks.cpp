@@ -62,18 +62,22 @@ void NaturalRanks::keyOwners(const std::vector<const void*>& owners, const std::
     // A table of keys is worth it only while it stays about the size of the owners'.
     if (highest < 0 || size_t(highest) >= owners.size() * 4 + 4096)
         return;
-    constexpr uint32_t shared = emptySlot - 1;
-    m_byKey.assign(size_t(highest) + 1, emptySlot);
+    // Ranks stay below the owners' count: the highest rank marks a key that owners share.
+    constexpr uint32_t shared = UINT32_MAX;
+    m_byKey.assign(size_t(highest) + 1, Keyed { nullptr, 0 });
     for (size_t index = 0; index < owners.size(); ++index) {
         if (keys[index] < 0 || !owners[index])
             continue;
-        uint32_t ranked = m_slots[slotIndex(owners[index])];
-        uint32_t& byKey = m_byKey[size_t(keys[index])];
-        byKey = byKey == emptySlot || byKey == ranked ? ranked : shared;
+        const Ranked& ranked = m_ranked[m_slots[slotIndex(owners[index])]];
+        Keyed& byKey = m_byKey[size_t(keys[index])];
+        if (!byKey.owner)
+            byKey = Keyed { ranked.owner, ranked.rank };
+        else if (byKey.owner != ranked.owner)
+            byKey.rank = shared;
     }
-    for (uint32_t& byKey : m_byKey) {
-        if (byKey == shared)
-            byKey = emptySlot;
+    for (Keyed& byKey : m_byKey) {
+        if (byKey.rank == shared)
+            byKey = Keyed { nullptr, 0 };
     }
 }
 

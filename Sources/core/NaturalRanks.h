@@ -100,12 +100,10 @@ public:
     // The kept rank of the owner ranked under `key`, or -1 when that is not `owner`.
     int64_t rankOfKeyed(const void* owner, int key) const
     {
-        if (key < 0 || size_t(key) >= m_byKey.size())
+        if (key < 0 || size_t(key) >= m_byKey.size() || !owner)
             return -1;
-        uint32_t slot = m_byKey[size_t(key)];
-        if (slot >= m_ranked.size() || m_ranked[slot].owner != owner)
-            return -1;
-        return m_ranked[slot].rank;
+        const Keyed& keyed = m_byKey[size_t(key)];
+        return keyed.owner == owner ? int64_t(keyed.rank) : -1;
     }
 
     void clear();
@@ -134,8 +132,13 @@ private:
     std::vector<uint32_t> m_slots;
     std::vector<uint16_t> m_units;
     uint32_t m_rankCount { 0 };
-    // Indices into `m_ranked` by the owners' keys; `emptySlot` where none or several.
-    std::vector<uint32_t> m_byKey;
+    // The owners and their ranks by the owners' keys, side by side so that a lookup reaches
+    // memory once; no owner where none or several.
+    struct Keyed {
+        const void* owner;
+        uint32_t rank;
+    };
+    std::vector<Keyed> m_byKey;
 };
 
 } // namespace orvel

@@ -59,10 +59,15 @@ TEST(RetainedItemsHandoverTest, EachItemKeepsAReferenceForEachPlaceInTheNewList)
         EXPECT_TRUE(old.empty());
         EXPECT_EQ(handover.items().size(), test.old.size());
         std::vector<MediaBrowserFile*> now;
+        std::vector<int> nowKeys;
         for (const Entry& entry : test.now) {
-            handover.adopt(entry.item, entry.key);
             now.push_back(entry.item);
+            nowKeys.push_back(entry.key);
         }
+        // The first one alone, the rest as a list.
+        if (!now.empty())
+            handover.adopt(now.front(), nowKeys.front());
+        handover.adoptAll(now, nowKeys, 1);
         handover.finish();
         for (size_t index = 0; index < items.size(); ++index) {
             int held = int(std::count(now.begin(), now.end(), items[index]));
