@@ -711,8 +711,12 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
                 now->sortedMode = m_lastGathering->sortedMode;
                 now->sortedInverse = m_lastGathering->sortedInverse;
             }
-            bool presorted = gathering.reused && now->sortedMode == m_sortMode && now->sortedInverse == sortsInverse()
-                && now->sortedReached.size() == gathering.reached.size();
+            // Only a filter that decides by id walks them in that order: one that reads each item
+            // is faster in the order reached, which is mostly the order of the items' memory.
+            bool decidedByID = gathering.search.isEmpty() && gathering.conditionTest
+                && gathering.conditionTest->answersByID();
+            bool presorted = decidedByID && gathering.reused && now->sortedMode == m_sortMode
+                && now->sortedInverse == sortsInverse() && now->sortedReached.size() == gathering.reached.size();
             if (narrowed) {
                 // The rejected items are counted among all those reached, shown or not.
                 filterReached(gathering, catalogue, m_handover.items(), m_handover.keys());
