@@ -342,6 +342,8 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
     // memory is not read unless the quick search or a codec of the display filter asks.
     const CatalogueSearchIndex* index = gathering.searchIndex.get();
     bool decidedByID = gathering.conditionTest && gathering.conditionTest->answersByID();
+    const std::vector<int32_t>* rates = index ? &index->rates() : nullptr;
+    const std::vector<int32_t>* mediaTypes = index ? &index->mediaTypes() : nullptr;
     bool keyed = candidateIDs.size() == candidates.size();
     // The new list takes its references once it is whole, a walk that asks memory ahead.
     size_t firstAdded = m_displayFiles.size();
@@ -350,8 +352,8 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
         int key = keyed ? candidateIDs[position] : -1;
         bool held = index && index->holds(*item, key);
         int urlID = held ? key : item->urlID();
-        int rate = held ? index->rateAt(size_t(key)) : item->rate;
-        int mediaType = held ? index->mediaTypeAt(size_t(key)) : item->mediaType;
+        int rate = held ? (*rates)[size_t(key)] : item->rate;
+        int mediaType = held ? (*mediaTypes)[size_t(key)] : item->mediaType;
         if (rate < 0) {
             ++gathering.rejected;
             if (!m_showRejected)

@@ -35,10 +35,23 @@ std::u16string_view unitsOf(const String& text)
     return { reinterpret_cast<const char16_t*>(text.units()), size_t(text.length()) };
 }
 
+// Items lie all over the heap: each is asked for from memory this many items before it is read,
+// so that the fetches overlap instead of following one another.
+constexpr size_t fetchDistance = 16;
+
+void fetch(const void* address) { __builtin_prefetch(address); }
+
 } // namespace
 
-CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
+CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const CatalogueSearchIndex* previous)
+    : m_heldItems(std::make_shared<std::vector<MediaBrowserFile*>>())
+    , m_items(*m_heldItems)
 {
+    if (previous) {
+        // The names the last index read, or those it could have taken.
+        std::lock_guard<std::mutex> hold(previous->m_namesLock);
+        m_namesSource = previous->m_namesRead ? previous->m_known : previous->m_namesSource;
+    }
     auto& items = catalogue.items();
     // The map is in id order: its last key bounds the ids.
     size_t limit = 0;
@@ -47,57 +60,168 @@ CatalogueSearchIndex::CatalogueSearchIndex(MediaBrowserLibrary& catalogue)
         limit = last >= 0 ? size_t(last) + 1 : 0;
     }
     m_items.assign(limit, nullptr);
-    m_widths.assign(limit, 0);
-    m_heights.assign(limit, 0);
-    m_rates.assign(limit, 0);
-    m_fileSizes.assign(limit, 0);
-    m_mediaTypes.assign(limit, 0);
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        int key = it->first;
-        MediaBrowserFile* item = it->second;
-        if (key < 0 || !item || item->urlID() != key) {
+    // An item the last index held under the same key was found there under its own id, which
+    // an item never changes: only the others are read.
+    auto heldBefore = [previous](int key, const MediaBrowserFile* item) {
+        return previous && size_t(key) < previous->m_items.size() && previous->m_items[size_t(key)] == item;
+    };
+    const size_t count = items.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (index + fetchDistance < count) {
+            auto [key, ahead] = *(items.begin() + std::ptrdiff_t(index + fetchDistance));
+            if (ahead && key >= 0 && !heldBefore(key, ahead))
+                fetch(&ahead->rate + 1);
+        }
+        auto [key, item] = *(items.begin() + std::ptrdiff_t(index));
+        if (key < 0 || !item || (!heldBefore(key, item) && item->urlID() != key)) {
             m_complete = false;
             continue;
         }
-        size_t id = size_t(key);
-        m_items[id] = item;
+        m_items[size_t(key)] = item;
         ++m_count;
-        m_widths[id] = item->width;
-        m_heights[id] = item->height;
-        m_rates[id] = item->rate;
-        m_fileSizes[id] = item->fileSize;
-        m_mediaTypes[id] = item->mediaType;
     }
-    m_names = textsOf([](const MediaBrowserFile& item, std::vector<uint16_t>& units) {
-        std::u16string_view name = unitsOf(item.sortName());
-        units.insert(units.end(), name.begin(), name.end());
+}
+
+const std::vector<int32_t>& CatalogueSearchIndex::mediaTypes() const
+{
+    readHeads();
+    return m_mediaTypes;
+}
+
+const std::vector<int32_t>& CatalogueSearchIndex::rates() const
+{
+    readHeads();
+    return m_rates;
+}
+
+void CatalogueSearchIndex::readHeads() const
+{
+    std::call_once(m_headsRead, [this] {
+        m_rates.assign(m_items.size(), 0);
+        m_mediaTypes.assign(m_items.size(), 0);
+        forEachItem(
+            [](const MediaBrowserFile& item) {
+                fetch(&item.mediaType);
+                fetch(&item.rate);
+            },
+            [this](size_t id, const MediaBrowserFile& item) {
+                m_rates[id] = item.rate;
+                m_mediaTypes[id] = item.mediaType;
+            });
     });
 }
 
-template<typename AppendText>
-CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(AppendText&& append) const
+template<typename FetchAhead, typename Visit>
+void CatalogueSearchIndex::forEachItem(FetchAhead&& fetchAhead, Visit&& visit) const
+{
+    const size_t limit = m_items.size();
+    for (size_t id = 0; id < limit; ++id) {
+        if (id + fetchDistance < limit && m_items[id + fetchDistance])
+            fetchAhead(*m_items[id + fetchDistance]);
+        if (MediaBrowserFile* item = m_items[id])
+            visit(id, *item);
+    }
+}
+
+template<typename TextOf, typename AppendText>
+CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, AppendText&& append) const
 {
     Texts texts;
     texts.starts.reserve(m_items.size() + 1);
-    for (MediaBrowserFile* item : m_items) {
+    texts.units.reserve(m_count * 16);
+    // Two steps ahead: the item, whose text's address is then read to fetch the text.
+    const size_t limit = m_items.size();
+    for (size_t id = 0; id < limit; ++id) {
+        if (id + 2 * fetchDistance < limit && m_items[id + 2 * fetchDistance])
+            fetch(&textOf(*m_items[id + 2 * fetchDistance]));
+        if (id + fetchDistance < limit && m_items[id + fetchDistance])
+            fetch(textOf(*m_items[id + fetchDistance]).units());
         texts.starts.push_back(uint32_t(texts.units.size()));
-        if (item)
-            append(*item, texts.units);
+        if (const MediaBrowserFile* item = m_items[id])
+            append(unitsOf(textOf(*item)), texts.units);
     }
     texts.starts.push_back(uint32_t(texts.units.size()));
     return texts;
 }
 
+const CatalogueSearchIndex::Texts& CatalogueSearchIndex::names() const
+{
+    if (!m_namesRead.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> hold(m_namesLock);
+        if (!m_namesRead.load(std::memory_order_relaxed)) {
+            uint64_t revision = MediaBrowserFile::textRevision();
+            m_names = namesFrom(m_namesSource.get(), revision);
+            m_known = std::make_shared<const KnownNames>(KnownNames { m_heldItems, m_names, revision });
+            m_namesSource.reset();
+            m_namesRead.store(true, std::memory_order_release);
+        }
+    }
+    return *m_names;
+}
+
+// The names of the items, taken from `source` where it read them from the same items at the
+// same text revision, else read from the items.
+std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::namesFrom(
+    const KnownNames* source, uint64_t textRevision) const
+{
+    auto appendName = [](std::u16string_view name, std::vector<uint16_t>& units) {
+        units.insert(units.end(), name.begin(), name.end());
+    };
+    if (!source || source->textRevision != textRevision)
+        return std::make_shared<const Texts>(
+            textsOf([](const MediaBrowserFile& item) -> const String& { return item.sortName(); }, appendName));
+    const std::vector<MediaBrowserFile*>& knownItems = *source->items;
+    if (knownItems == m_items)
+        return source->names;
+    const Texts& known = *source->names;
+    auto made = std::make_shared<Texts>();
+    made->starts.reserve(m_items.size() + 1);
+    made->units.reserve(known.units.size());
+    for (size_t id = 0; id < m_items.size(); ++id) {
+        made->starts.push_back(uint32_t(made->units.size()));
+        const MediaBrowserFile* item = m_items[id];
+        if (!item)
+            continue;
+        if (id < knownItems.size() && knownItems[id] == item)
+            made->units.insert(made->units.end(), known.units.begin() + known.starts[id], known.units.begin() + known.starts[id + 1]);
+        else
+            appendName(unitsOf(item->sortName()), made->units);
+    }
+    made->starts.push_back(uint32_t(made->units.size()));
+    return made;
+}
+
 const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const
 {
     std::call_once(m_pathsMade, [this] {
-        m_paths = textsOf([](const MediaBrowserFile& item, std::vector<uint16_t>& units) {
-            std::u16string_view path = unitsOf(item.url());
-            for (char16_t unit : path)
-                units.push_back(String::foldedUnit(uint16_t(unit)));
-        });
+        m_paths = textsOf([](const MediaBrowserFile& item) -> const String& { return item.url(); },
+            [](std::u16string_view path, std::vector<uint16_t>& units) {
+                for (char16_t unit : path)
+                    units.push_back(String::foldedUnit(uint16_t(unit)));
+            });
     });
     return m_paths;
+}
+
+const CatalogueSearchIndex::Sizes& CatalogueSearchIndex::sizes() const
+{
+    std::call_once(m_sizesMade, [this] {
+        const size_t limit = m_items.size();
+        m_sizes.widths.assign(limit, 0);
+        m_sizes.heights.assign(limit, 0);
+        m_sizes.fileSizes.assign(limit, 0);
+        forEachItem(
+            [](const MediaBrowserFile& item) {
+                fetch(&item.width);
+                fetch(&item.fileSize);
+            },
+            [this](size_t id, const MediaBrowserFile& item) {
+                m_sizes.widths[id] = item.width;
+                m_sizes.heights[id] = item.height;
+                m_sizes.fileSizes[id] = item.fileSize;
+            });
+    });
+    return m_sizes;
 }
 
 const CatalogueSearchIndex::RecordValues& CatalogueSearchIndex::recordValues(int field) const
@@ -109,6 +233,8 @@ const CatalogueSearchIndex::RecordValues& CatalogueSearchIndex::recordValues(int
         made->slots.assign(m_items.size(), noRecord);
         std::unordered_map<long long, uint32_t> slotOfKey;
         for (size_t id = 0; id < m_items.size(); ++id) {
+            if (id + fetchDistance < m_items.size() && m_items[id + fetchDistance])
+                fetch(&m_items[id + fetchDistance]->rate);
             const MBMetadata* record = m_items[id] ? m_items[id]->metadata() : nullptr;
             if (!record)
                 continue;
@@ -182,7 +308,7 @@ void CatalogueSearchIndex::answer(const MediaFileFindConditionBlockField& condit
 {
     result.assign(m_items.size(), 0);
     if (condition.MetadataID == StaticMetadata_Name)
-        answerText(m_names, condition, result);
+        answerText(names(), condition, result);
     else if (condition.MetadataID == StaticMetadata_FilePath)
         answerText(foldedPaths(), condition, result);
     else
@@ -228,20 +354,17 @@ void CatalogueSearchIndex::answerText(
     }
 }
 
-int64_t CatalogueSearchIndex::numberAt(int field, size_t urlID) const
+template<typename NumberAt>
+void CatalogueSearchIndex::compareNumbers(
+    const MediaFileFindConditionBlockField& condition, NumberAt&& numberAt, std::vector<uint8_t>& result) const
 {
-    switch (field) {
-    case StaticMetadata_Width:
-        return m_widths[urlID];
-    case StaticMetadata_Height:
-        return m_heights[urlID];
-    case StaticMetadata_Rate:
-        return m_rates[urlID];
-    case StaticMetadata_FileSize:
-        return m_fileSizes[urlID];
-    default:
-        // 32-bit signed, wrapping as the stored sizes always have.
-        return int32_t(uint32_t(m_widths[urlID]) * uint32_t(m_heights[urlID]));
+    const int64_t value = condition.parsedInteger;
+    const int kind = condition.Condition;
+    for (size_t id = 0; id < m_items.size(); ++id) {
+        if (!m_items[id])
+            continue;
+        int64_t number = numberAt(id);
+        result[id] = kind == IsEqualTo ? number == value : kind == IsSmallerThan ? number < value : number > value;
     }
 }
 
@@ -250,23 +373,28 @@ void CatalogueSearchIndex::answerNumber(const MediaFileFindConditionBlockField& 
     // A number is never empty.
     if (condition.Condition == IsEmpty)
         return;
-    const int64_t value = condition.parsedInteger;
-    const int field = condition.MetadataID;
-    for (size_t id = 0; id < m_items.size(); ++id) {
-        if (!m_items[id])
-            continue;
-        int64_t number = numberAt(field, id);
-        switch (condition.Condition) {
-        case IsEqualTo:
-            result[id] = number == value;
-            break;
-        case IsSmallerThan:
-            result[id] = number < value;
-            break;
-        default:
-            result[id] = number > value;
-            break;
-        }
+    switch (condition.MetadataID) {
+    case StaticMetadata_Rate:
+        readHeads();
+        compareNumbers(condition, [this](size_t id) { return int64_t(m_rates[id]); }, result);
+        return;
+    case StaticMetadata_Width:
+        compareNumbers(condition, [&sizes = sizes()](size_t id) { return int64_t(sizes.widths[id]); }, result);
+        return;
+    case StaticMetadata_Height:
+        compareNumbers(condition, [&sizes = sizes()](size_t id) { return int64_t(sizes.heights[id]); }, result);
+        return;
+    case StaticMetadata_FileSize:
+        compareNumbers(condition, [&sizes = sizes()](size_t id) { return sizes.fileSizes[id]; }, result);
+        return;
+    default:
+        // 32-bit signed, wrapping as the stored sizes always have.
+        compareNumbers(condition,
+            [&sizes = sizes()](size_t id) {
+                return int64_t(int32_t(uint32_t(sizes.widths[id]) * uint32_t(sizes.heights[id])));
+            },
+            result);
+        return;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,11 +18,15 @@ struct MediaFileFindConditionBlockField;
 // numbers the conditions test in plain arrays. A condition on an indexed field is answered for
 // every item in one pass over memory in order, instead of one scattered item at a time. The
 // index stands for the items as they were when it was made: the catalogue keeps one while its
-// change counter stands (MediaBrowserLibrary::searchIndex).
+// change counter stands (MediaBrowserLibrary::searchIndex). Making it reads the catalogue's map
+// and only the items the last index did not hold; each column is read from the items when a
+// condition first asks for it.
 class CatalogueSearchIndex {
 public:
-    // Made under the catalogue's data lock.
-    explicit CatalogueSearchIndex(MediaBrowserLibrary& catalogue);
+    // Made under the catalogue's data lock. `previous` (may be null) is the catalogue's index this
+    // one replaces: the names it read are taken from it for the very items it held, as long as
+    // no path has changed since (a name changes only with its item's path).
+    explicit CatalogueSearchIndex(MediaBrowserLibrary& catalogue, const CatalogueSearchIndex* previous = nullptr);
 
     // Whether `answer` answers the condition exactly as the item's own test would.
     static bool answers(const MediaFileFindConditionBlockField& condition);
@@ -40,8 +45,9 @@ public:
     // One past the highest URL id indexed.
     size_t idLimit() const { return m_items.size(); }
     MediaBrowserFile* itemAt(size_t urlID) const { return m_items[urlID]; }
-    int mediaTypeAt(size_t urlID) const { return m_mediaTypes[urlID]; }
-    int rateAt(size_t urlID) const { return m_rates[urlID]; }
+    // The media types and the rates by URL id.
+    const std::vector<int32_t>& mediaTypes() const;
+    const std::vector<int32_t>& rates() const;
 
     // One record field's values: the distinct interned value keys met (0 for no value), and by
     // URL id the slot of the item's key among them, or `noRecord` where the index saw no record
@@ -72,22 +78,54 @@ private:
         std::vector<uint32_t> starts;
     };
     void answerText(const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
-    template<typename AppendText>
-    Texts textsOf(AppendText&& append) const;
+    // The texts `textOf` gives of each item, each appended by `append`.
+    template<typename TextOf, typename AppendText>
+    Texts textsOf(TextOf&& textOf, AppendText&& append) const;
     // The folded paths, made when a condition first asks for them.
     const Texts& foldedPaths() const;
+    // The folded names, made when a condition first asks for them.
+    const Texts& names() const;
+    // Names read, with the items they were read from and the text revision then: what a later
+    // index may take them from, without keeping the whole index that read them.
+    struct KnownNames {
+        std::shared_ptr<const std::vector<MediaBrowserFile*>> items;
+        std::shared_ptr<const Texts> names;
+        uint64_t textRevision { 0 };
+    };
+    std::shared_ptr<const Texts> namesFrom(const KnownNames* source, uint64_t textRevision) const;
+    // The widths, heights and file sizes, which lie apart from the rest of an item.
+    struct Sizes {
+        std::vector<int32_t> widths;
+        std::vector<int32_t> heights;
+        std::vector<int64_t> fileSizes;
+    };
+    const Sizes& sizes() const;
     void answerNumber(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
-    int64_t numberAt(int field, size_t urlID) const;
+    template<typename NumberAt>
+    void compareNumbers(const MediaFileFindConditionBlockField& condition, NumberAt&& numberAt, std::vector<uint8_t>& result) const;
+    // Visits every indexed item in id order, `fetchAhead` asking memory for what a visit
+    // will read of an item a few ids before the visit.
+    template<typename FetchAhead, typename Visit>
+    void forEachItem(FetchAhead&& fetchAhead, Visit&& visit) const;
 
-    std::vector<MediaBrowserFile*> m_items;
-    Texts m_names;
+    std::shared_ptr<std::vector<MediaBrowserFile*>> m_heldItems;
+    std::vector<MediaBrowserFile*>& m_items;
+    // The names once read, the text revision they were read at, and until then the index
+    // whose names they may be taken from.
+    mutable std::mutex m_namesLock;
+    mutable std::atomic<bool> m_namesRead { false };
+    mutable std::shared_ptr<const Texts> m_names;
+    mutable std::shared_ptr<const KnownNames> m_known;
+    mutable std::shared_ptr<const KnownNames> m_namesSource;
     mutable std::once_flag m_pathsMade;
     mutable Texts m_paths;
-    std::vector<int32_t> m_widths;
-    std::vector<int32_t> m_heights;
-    std::vector<int32_t> m_rates;
-    std::vector<int64_t> m_fileSizes;
-    std::vector<int32_t> m_mediaTypes;
+    mutable std::once_flag m_sizesMade;
+    mutable Sizes m_sizes;
+    // The rates and types, which lie next to each other at the head of an item.
+    void readHeads() const;
+    mutable std::once_flag m_headsRead;
+    mutable std::vector<int32_t> m_rates;
+    mutable std::vector<int32_t> m_mediaTypes;
     mutable std::mutex m_recordValuesLock;
     mutable std::map<int, std::unique_ptr<const RecordValues>> m_recordValues;
     mutable std::once_flag m_keywordsMade;

@@ -395,10 +395,11 @@ struct MediaFileConditionTest::Compiled {
             uint8_t typeHolds[MediaTypeDocument + 1];
             for (int type = 0; type <= MediaTypeDocument; ++type)
                 typeHolds[type] = typeResult(condition, type);
+            const std::vector<int32_t>& types = index.mediaTypes();
             for (size_t id = 0; id < answers.size(); ++id) {
                 if (!index.itemAt(id))
                     continue;
-                int type = index.mediaTypeAt(id);
+                int type = types[id];
                 answers[id] = type >= 0 && type <= MediaTypeDocument ? typeHolds[type] : typeResult(condition, type);
             }
         }

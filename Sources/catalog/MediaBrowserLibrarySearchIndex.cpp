@@ -18,7 +18,7 @@ std::shared_ptr<const CatalogueSearchIndex> MediaBrowserLibrary::searchIndex()
     uint64_t records = MediaBrowserFile::recordRevision();
     if (!m_searchIndex || m_searchIndexCount != count || m_searchIndexTexts != texts
         || m_searchIndexRecords != records) {
-        m_searchIndex = std::make_shared<const CatalogueSearchIndex>(*this);
+        m_searchIndex = std::make_shared<const CatalogueSearchIndex>(*this, m_searchIndex.get());
         m_searchIndexCount = count;
         m_searchIndexTexts = texts;
         m_searchIndexRecords = records;

@@ -1,9 +1,15 @@
 #include "CatalogTestSupport.h"
 
+#include "catalog/CatalogueSearchIndex.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaFileConditionTest.h"
+#include "catalog/MediaFileFindConditionBlock.h"
+#include "metadata/MetadataFieldID.h"
 
 #include <chrono>
 #include <future>
+#include <iterator>
+#include <latch>
 #include <thread>
 
 using namespace orvel;
@@ -89,6 +95,68 @@ TEST_F(CatalogueListTest, GroupsQueuedByWorkersAreAllToldOnTheMainThread)
         EXPECT_EQ(told[std::string("modified:") + name], perWorker) << name;
     EXPECT_EQ(groups[0]->retainCount(), count);
     catalogue->unregisterChangeListener(&listener);
+    catalogue->terminate();
+    catalogue->release();
+}
+
+// Readers under the shared data lock share one search index and read its columns the first time
+// any of them asks, the names taken from the last index: each finds what the items alone give.
+TEST_F(CatalogueListTest, ReadersShareTheSearchIndexAndItsColumns)
+{
+    MediaBrowserLibrary* catalogue = newCatalogue("Readers");
+    std::vector<std::string> paths;
+    for (int index = 0; index < 3000; ++index)
+        paths.push_back("/r/" + std::string(index % 3 ? "DSC" : "Été ") + std::to_string(index) + ".jpg");
+    std::vector<const char*> offered;
+    for (const std::string& path : paths)
+        offered.push_back(path.c_str());
+    addGroup(catalogue, catalogue->rootGroup(), "All", offered);
+    int step = 0;
+    for (auto& [urlID, item] : catalogue->items()) {
+        item->rate = step % 6;
+        item->width = 100 * (step % 9);
+        ++step;
+    }
+    const std::vector<MediaFileFindConditionBlock> lists[] = {
+        { MediaFileFindConditionBlock { { conditionOf(StaticMetadata_Name, MediaFileCondition::Contains, "Été") } } },
+        { MediaFileFindConditionBlock { { conditionOf(StaticMetadata_Rate, MediaFileCondition::IsBiggerThan, "3") } } },
+        { MediaFileFindConditionBlock { { conditionOf(StaticMetadata_Width, MediaFileCondition::IsSmallerThan, "400") } } },
+        { MediaFileFindConditionBlock { { conditionOf(StaticMetadata_FilePath, MediaFileCondition::EndsWith, "1.JPG") } } },
+    };
+    auto matches = [&](const std::vector<MediaFileFindConditionBlock>& blocks, const CatalogueSearchIndex* index) {
+        MediaFileConditionTest test(blocks, nullptr, index);
+        int found = 0;
+        for (auto& [urlID, item] : catalogue->items())
+            found += test.test(*item) ? 1 : 0;
+        return found;
+    };
+    std::vector<int> expected;
+    for (const auto& blocks : lists)
+        expected.push_back(matches(blocks, nullptr));
+    ASSERT_GT(expected[0], 0);
+    // A first index reads the names; the next, made by the readers, takes them.
+    catalogue->lock(false);
+    matches(lists[0], catalogue->searchIndex().get());
+    catalogue->unlock(false);
+    catalogue->lock(true);
+    catalogue->unlock(true);
+
+    constexpr int readerCount = 4;
+    std::latch start(readerCount);
+    std::vector<std::future<std::vector<int>>> readers;
+    for (int reader = 0; reader < readerCount; ++reader)
+        readers.push_back(std::async(std::launch::async, [&] {
+            std::vector<int> found(std::size(lists));
+            start.arrive_and_wait();
+            catalogue->lock(false);
+            std::shared_ptr<const CatalogueSearchIndex> index = catalogue->searchIndex();
+            for (size_t list = 0; list < std::size(lists); ++list)
+                found[list] = matches(lists[list], index.get());
+            catalogue->unlock(false);
+            return found;
+        }));
+    for (auto& reader : readers)
+        EXPECT_EQ(reader.get(), expected);
     catalogue->terminate();
     catalogue->release();
 }

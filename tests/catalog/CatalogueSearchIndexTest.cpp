@@ -264,4 +264,26 @@ TEST_F(SearchIndexTest, ARecordReplacedMakesTheIndexAgain)
     EXPECT_TRUE(arrived);
 }
 
+// A new index takes the names the last one read for the items both hold while no path has
+// changed: after a hold of the write lock alone, after an item is added, and after a rename.
+TEST_F(SearchIndexTest, TakesTheLastIndexsNamesOnlyWhileTheyStand)
+{
+    auto expectNamesAnswered = [&](const char* value) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(compareWithTheItemsOwnTest(freshIndex(), { blockOf(StaticMetadata_Name, MediaFileCondition::Contains, value) }), 1);
+    };
+    expectNamesAnswered("É");
+    expectNamesAnswered("É");
+
+    addGroup(catalogue, catalogue->rootGroup(), "More", { "/p/Écluse.jpg" });
+    expectNamesAnswered("É");
+
+    MediaBrowserFile* renamed = itemOf(catalogue, "/p/a");
+    catalogue->lock(true);
+    renamed->setURL(String("/p/Église.png"), false);
+    catalogue->unlock(true);
+    expectNamesAnswered("ÉG");
+    expectNamesAnswered("É");
+}
+
 } // namespace
