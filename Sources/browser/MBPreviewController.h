@@ -375,9 +375,9 @@ private:
     bool m_displayLastImportMode { false };
     // Retained, in display order; under `m_dataLock`.
     std::vector<MediaBrowserFile*> m_displayFiles;
-    // The URL ids of `m_displayFiles` as the last rebuild left them. Other changes of the list
-    // leave them stale, which costs the next rebuild only lookups: it checks each id it uses
-    // against the item's address. Under `m_dataLock`.
+    // The keys of `m_displayFiles` as the last rebuild left them: the URL ids their groups file
+    // them under. Other changes of the list leave them stale, which costs the next rebuild only
+    // lookups: whatever takes a key for an item's id checks the item's address. Under `m_dataLock`.
     std::vector<int> m_displayIDs;
     // Moves the replaced list's references to the new one during a rebuild.
     RetainedItemsHandover m_handover;

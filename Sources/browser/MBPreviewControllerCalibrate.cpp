@@ -351,7 +351,8 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
         MediaBrowserFile* item = candidates[position];
         int key = keyed ? candidateIDs[position] : -1;
         bool held = index && index->holds(*item, key);
-        int urlID = held ? key : item->urlID();
+        // The key its group files it under; whatever takes it as the item's id checks the address.
+        int urlID = key >= 0 ? key : item->urlID();
         int rate = held ? (*rates)[size_t(key)] : item->rate;
         int mediaType = held ? (*mediaTypes)[size_t(key)] : item->mediaType;
         if (rate < 0) {
@@ -746,8 +747,7 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         bool selecting = keepSelection ? !selectedBefore.empty() : !nextSelection.empty();
         for (int position = 0; selecting && position < int(m_displayFiles.size()); ++position) {
             MediaBrowserFile* item = m_displayFiles[size_t(position)];
-            bool wanted = keepSelection ? selectedBefore.count(item) > 0
-                                        : nextSelection.count(m_displayIDs[size_t(position)]) > 0;
+            bool wanted = keepSelection ? selectedBefore.count(item) > 0 : nextSelection.count(item->urlID()) > 0;
             if (!wanted)
                 continue;
             newSelection.insert(position);
