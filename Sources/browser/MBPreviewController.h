@@ -2,6 +2,7 @@
 
 #include "browser/MBBatchJobStarter.h"
 #include "browser/MBPreviewMediaKeeper.h"
+#include "browser/RetainedItemsHandover.h"
 #include "core/NaturalRanks.h"
 #include "core/RWLock.h"
 #include "core/String.h"
@@ -315,7 +316,9 @@ private:
     // Keeps the reached items that the rejection setting, the quick search, the display filter
     // and the search conditions let through, in the order reached.
     // Filters `candidates`: the items reached, or the ones shown last when the search only narrowed.
-    void filterReached(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserFile*>& candidates);
+    // `candidateIDs`: their URL ids where known, else empty.
+    void filterReached(Gathering&, MediaBrowserLibrary*, const std::vector<MediaBrowserFile*>& candidates,
+        const std::vector<int>& candidateIDs);
     // Takes the last rebuild's reached items when nothing but the search changed since, and
     // answers whether the search narrowed, so that the items shown last are all there is to filter.
     bool reuseLastGathering(Gathering&, const LastGathering& now, size_t shownBefore);
@@ -324,6 +327,13 @@ private:
     static void prepareQuickSearch(Gathering&, const String& typed);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
     void sortDisplayFiles(const Gathering&);
+    void displayIDsFromItems();
+    bool sortsInverse() const;
+    // Whether the kept ranks still stand for the items' texts.
+    bool ranksStand(const Gathering&) const;
+    // Keeps the reached items in the order of the sort, once a keystroke reuses them, so that
+    // the next ones filter them in that order and need no sort.
+    void sortReachedOnce(const Gathering&, LastGathering&);
     String summaryText(const Gathering&) const;
     void setDropFlagsForKeywordsOnly();
     void handleControl(int tag);
@@ -365,6 +375,12 @@ private:
     bool m_displayLastImportMode { false };
     // Retained, in display order; under `m_dataLock`.
     std::vector<MediaBrowserFile*> m_displayFiles;
+    // The keys of `m_displayFiles` as the last rebuild left them: the URL ids their groups file
+    // them under. Other changes of the list leave them stale, which costs the next rebuild only
+    // lookups: whatever takes a key for an item's id checks the item's address. Under `m_dataLock`.
+    std::vector<int> m_displayIDs;
+    // Moves the replaced list's references to the new one during a rebuild.
+    RetainedItemsHandover m_handover;
     // The natural-order ranks of the names or paths (after `m_rankedSortMode`) of the items of
     // the last rebuild that sorted by them; under `m_dataLock`.
     NaturalRanks m_textRanks;

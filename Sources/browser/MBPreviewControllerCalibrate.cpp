@@ -1,5 +1,6 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
+#include "browser/RetainedItemsHandover.h"
 #include "catalog/CatalogueSearchIndex.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MarkedURLIDs.h"
@@ -43,6 +44,10 @@ struct MBPreviewController::Gathering {
     // Every item reached once, in the order reached, shown or not: what the filter passes
     // over and the kept sort ranks cover.
     std::vector<MediaBrowserFile*> reached;
+    // Their URL ids, as their groups file them.
+    std::vector<int> reachedIDs;
+    // Whether they are the last rebuild's.
+    bool reused { false };
     // Whether a search reads the items' metadata, which is then loaded at once for the items
     // reached through plain groups, and the URL IDs of those that have none yet.
     bool preloading { false };
@@ -88,6 +93,13 @@ struct MBPreviewController::LastGathering {
     // Filled after the rebuild.
     std::vector<MediaFileFindConditionBlock> conditions;
     std::vector<MediaBrowserFile*> reached;
+    std::vector<int> reachedIDs;
+    // The reached items in the order of a name or path sort (`sortedMode`, `sortedInverse`),
+    // equal ones as reached: filtered in this order, they come out sorted.
+    std::vector<MediaBrowserFile*> sortedReached;
+    std::vector<int> sortedReachedIDs;
+    int sortedMode { -1 };
+    bool sortedInverse { false };
     int rejected { 0 };
     size_t shown { 0 };
     // The items whose metadata was asked for and had not come by the end of the rebuild.
@@ -268,46 +280,104 @@ void MBPreviewController::reachFiles(Gathering& gathering, bool recursive, Files
     for (auto& [urlID, item] : files) {
         if (preloaded && gathering.preloading && !item->metadata() && item->mediaType != MediaTypeNotImported)
             gathering.missingMetadata.insert(urlID);
-        if (gathering.handled.mark(urlID))
+        if (gathering.handled.mark(urlID)) {
             gathering.reached.push_back(item);
+            gathering.reachedIDs.push_back(urlID);
+        }
     }
 }
 
-void MBPreviewController::filterReached(
-    Gathering& gathering, MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& candidates)
+namespace {
+
+// The display filter's answers, looked up once per media type: most items are then decided
+// without reading their codecs.
+class DisplayFilterByType {
+public:
+    explicit DisplayFilterByType(MediaLibraryDisplayFilter& filter)
+        : m_filter(filter)
+    {
+    }
+
+    bool shows(int mediaType, MediaBrowserFile& item)
+    {
+        if (mediaType < 0 || mediaType >= cachedTypes)
+            return shows(m_filter.find(MediaLibraryDisplayType { mediaType, true }), mediaType, item);
+        Cached& cached = m_cached[mediaType];
+        if (!cached.known) {
+            cached.entry = m_filter.find(MediaLibraryDisplayType { mediaType, true });
+            cached.known = true;
+        }
+        return shows(cached.entry, mediaType, item);
+    }
+
+private:
+    static constexpr int cachedTypes = 8;
+    struct Cached {
+        bool known { false };
+        MediaLibraryDisplayFilter::iterator entry;
+    };
+
+    bool shows(MediaLibraryDisplayFilter::iterator entry, int mediaType, MediaBrowserFile& item) const
+    {
+        if (entry == m_filter.end())
+            return true;
+        if (!entry->first.shown)
+            return false;
+        const String& codec = mediaType == MediaTypeSound ? item.soundCodec : item.videoCodec;
+        auto found = entry->second.find(MediaLibraryDisplayCodec { codec, true });
+        return found == entry->second.end() || found->shown;
+    }
+
+    MediaLibraryDisplayFilter& m_filter;
+    Cached m_cached[cachedTypes];
+};
+
+} // namespace
+
+void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrary* catalogue,
+    const std::vector<MediaBrowserFile*>& candidates, const std::vector<int>& candidateIDs)
 {
-    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
-    for (MediaBrowserFile* item : candidates) {
-        if (item->rate < 0) {
+    DisplayFilterByType filter(catalogue->displayFilter());
+    // An item the search index holds under its id is decided from the index's arrays: its own
+    // memory is not read unless the quick search or a codec of the display filter asks.
+    const CatalogueSearchIndex* index = gathering.searchIndex.get();
+    bool decidedByID = gathering.conditionTest && gathering.conditionTest->answersByID();
+    const std::vector<int32_t>* rates = index ? &index->rates() : nullptr;
+    const std::vector<int32_t>* mediaTypes = index ? &index->mediaTypes() : nullptr;
+    bool keyed = candidateIDs.size() == candidates.size();
+    // The new list takes its references once it is whole, a walk that asks memory ahead.
+    size_t firstAdded = m_displayFiles.size();
+    for (size_t position = 0; position < candidates.size(); ++position) {
+        MediaBrowserFile* item = candidates[position];
+        int key = keyed ? candidateIDs[position] : -1;
+        bool held = index && index->holds(*item, key);
+        // The key its group files it under; whatever takes it as the item's id checks the address.
+        int urlID = key >= 0 ? key : item->urlID();
+        int rate = held ? (*rates)[size_t(key)] : item->rate;
+        int mediaType = held ? (*mediaTypes)[size_t(key)] : item->mediaType;
+        if (rate < 0) {
             ++gathering.rejected;
             if (!m_showRejected)
                 continue;
         }
         bool accepted = gathering.search.isEmpty() || calibrateProcessFilter(gathering, item);
-        if (accepted) {
-            auto entry = filter.find(MediaLibraryDisplayType { item->mediaType, true });
-            if (entry != filter.end()) {
-                if (!entry->first.shown) {
-                    accepted = false;
-                } else {
-                    const String& codec = item->mediaType == MediaTypeSound ? item->soundCodec : item->videoCodec;
-                    auto found = entry->second.find(MediaLibraryDisplayCodec { codec, true });
-                    accepted = found == entry->second.end() || found->shown;
-                }
-            }
-        }
+        accepted = accepted && filter.shows(mediaType, *item);
         if (accepted && gathering.searchActive) {
-            accepted = gathering.conditionTest
-                ? gathering.conditionTest->test(*item)
-                : m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
+            if (held && decidedByID)
+                accepted = gathering.conditionTest->testIndexed(urlID);
+            else if (gathering.conditionTest)
+                accepted = gathering.conditionTest->test(*item);
+            else
+                accepted = m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
         }
         if (!accepted)
             continue;
-        if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
-            ++gathering.typeCounts[item->mediaType];
-        item->retain();
+        if (mediaType >= 0 && mediaType < mediaTypeCount)
+            ++gathering.typeCounts[mediaType];
         m_displayFiles.push_back(item);
+        m_displayIDs.push_back(urlID);
     }
+    m_handover.adoptAll(m_displayFiles, m_displayIDs, firstAdded);
 }
 
 void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary* catalogue,
@@ -359,7 +429,7 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
     if (m_sortMode < 0 || m_sortMode > SortByPath)
         return;
     Compare compare = comparisons[m_sortMode];
-    bool inverse = m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
+    bool inverse = sortsInverse();
     // Names and paths by their natural-order ranks, kept from an earlier rebuild while the items
     // and their texts are the same (a keystroke of the search), else made again for every item
     // reached, so that the next filter of these items finds them ranked.
@@ -368,21 +438,32 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
         auto textOf = [byName](const MediaBrowserFile* file) -> const String& {
             return byName ? file->sortName() : file->url();
         };
-        bool textsUnchanged = gathering.catalogue && gathering.catalogue == m_rankedCatalogue
-            && gathering.changeCount == m_rankedChangeCount && MediaBrowserFile::textRevision() == m_rankedTextRevision;
-        if (m_rankedSortMode == m_sortMode && m_textRanks.sort(m_displayFiles, textOf, inverse, textsUnchanged))
+        bool textsUnchanged = ranksStand(gathering);
+        // By the items' ids, the ranks are found without reaching the items.
+        if (m_rankedSortMode == m_sortMode && textsUnchanged
+            && m_textRanks.sortByKeys(m_displayFiles, m_displayIDs, inverse))
             return;
+        if (m_rankedSortMode == m_sortMode && m_textRanks.sort(m_displayFiles, textOf, inverse, textsUnchanged)) {
+            displayIDsFromItems();
+            return;
+        }
         // Ranking every item reached costs about one sort of them all: not worth it for a few shown.
         if (m_displayFiles.size() * 4 >= gathering.reached.size()) {
-            m_textRanks.rank(gathering.reached, textOf);
+            m_textRanks.rank(gathering.reached, textOf, gathering.reachedIDs);
             m_rankedSortMode = m_sortMode;
             m_rankedCatalogue = gathering.catalogue;
             m_rankedChangeCount = gathering.changeCount;
             m_rankedTextRevision = MediaBrowserFile::textRevision();
-            if (m_textRanks.sort(m_displayFiles, textOf, inverse))
+            // Just made from the texts as they are.
+            if (m_textRanks.sortByKeys(m_displayFiles, m_displayIDs, inverse))
                 return;
+            if (m_textRanks.sort(m_displayFiles, textOf, inverse)) {
+                displayIDsFromItems();
+                return;
+            }
         }
         sortNaturally(m_displayFiles, textOf, inverse);
+        displayIDsFromItems();
         return;
     }
     // The date orders are not strict when dates are partly unknown: a stable merge sort
@@ -392,6 +473,45 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
             [compare](const MediaBrowserFile* a, const MediaBrowserFile* b) { return compare(b, a); });
     else
         std::stable_sort(m_displayFiles.begin(), m_displayFiles.end(), compare);
+    displayIDsFromItems();
+}
+
+bool MBPreviewController::sortsInverse() const
+{
+    return m_sortMode != SortManually && m_sortOrientationButton && m_sortOrientationButton->isDown();
+}
+
+bool MBPreviewController::ranksStand(const Gathering& gathering) const
+{
+    return gathering.catalogue && gathering.catalogue == m_rankedCatalogue
+        && gathering.changeCount == m_rankedChangeCount && MediaBrowserFile::textRevision() == m_rankedTextRevision;
+}
+
+void MBPreviewController::sortReachedOnce(const Gathering& gathering, LastGathering& last)
+{
+    bool inverse = sortsInverse();
+    if (!gathering.reused || (m_sortMode != SortByName && m_sortMode != SortByPath)
+        || (last.sortedMode == m_sortMode && last.sortedInverse == inverse) || m_rankedSortMode != m_sortMode
+        || !ranksStand(gathering))
+        return;
+    last.sortedReached = gathering.reached;
+    last.sortedReachedIDs = gathering.reachedIDs;
+    if (m_textRanks.sortByKeys(last.sortedReached, last.sortedReachedIDs, inverse)) {
+        last.sortedMode = m_sortMode;
+        last.sortedInverse = inverse;
+    } else {
+        last.sortedReached.clear();
+        last.sortedReachedIDs.clear();
+        last.sortedMode = -1;
+    }
+}
+
+void MBPreviewController::displayIDsFromItems()
+{
+    m_displayIDs.clear();
+    m_displayIDs.reserve(m_displayFiles.size());
+    for (MediaBrowserFile* item : m_displayFiles)
+        m_displayIDs.push_back(item->urlID());
 }
 
 String MBPreviewController::summaryText(const Gathering& gathering) const
@@ -464,16 +584,17 @@ private:
     MediaBrowserLibrary* m_catalogue;
 };
 
-// The items of the list being replaced, given back once the rebuild is over.
+// The items of the list being replaced that the new one did not take, given back once the
+// rebuild is over.
 struct ReleasedAtEnd {
     ~ReleasedAtEnd()
     {
-        for (MediaBrowserFile* item : items)
-            item->release();
+        if (handover)
+            handover->finish();
         if (scratch)
             scratch->release();
     }
-    std::vector<MediaBrowserFile*> items;
+    RetainedItemsHandover* handover { nullptr };
     Dictionary* scratch { nullptr };
 };
 
@@ -537,8 +658,11 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         WriteLockHold dataHold(m_dataLock);
         m_lastFolderSelection = folderRows;
         // The replaced items stay alive until the end: `selectedBefore` compares addresses.
-        released.items.swap(m_displayFiles);
-        m_displayFiles.reserve(released.items.size());
+        m_handover.begin(m_displayFiles, m_displayIDs);
+        released.handover = &m_handover;
+        m_displayIDs.clear();
+        m_displayFiles.reserve(m_handover.items().size());
+        m_displayIDs.reserve(m_handover.items().size());
         std::vector<MediaBrowserGroup*> groups = m_sources->groups();
         for (int type = 0; type < mediaTypeCount; ++type)
             gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
@@ -576,23 +700,39 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             now->searchActive = gathering.searchActive;
             now->quickSearch = gathering.search;
             now->showRejected = m_showRejected;
-            bool narrowed = reuseLastGathering(gathering, *now, released.items.size());
+            bool narrowed = reuseLastGathering(gathering, *now, m_handover.items().size());
             if (gathering.reached.empty()) {
                 gathering.reached.reserve(m_lastReachedCount);
+                gathering.reachedIDs.reserve(m_lastReachedCount);
                 gatherGroups(gathering, catalogue, groups, rows, currentLevel, gathering.searchActive);
                 m_lastReachedCount = gathering.reached.size();
             }
             requireMissingMetadata(gathering);
+            if (gathering.reused) {
+                now->sortedReached = std::move(m_lastGathering->sortedReached);
+                now->sortedReachedIDs = std::move(m_lastGathering->sortedReachedIDs);
+                now->sortedMode = m_lastGathering->sortedMode;
+                now->sortedInverse = m_lastGathering->sortedInverse;
+            }
+            // Only a filter that decides by id walks them in that order: one that reads each item
+            // is faster in the order reached, which is mostly the order of the items' memory.
+            bool decidedByID = gathering.search.isEmpty() && gathering.conditionTest
+                && gathering.conditionTest->answersByID();
+            bool presorted = decidedByID && gathering.reused && now->sortedMode == m_sortMode
+                && now->sortedInverse == sortsInverse() && now->sortedReached.size() == gathering.reached.size();
             if (narrowed) {
                 // The rejected items are counted among all those reached, shown or not.
-                filterReached(gathering, catalogue, released.items);
+                filterReached(gathering, catalogue, m_handover.items(), m_handover.keys());
                 gathering.rejected = m_lastGathering->rejected;
+            } else if (presorted) {
+                filterReached(gathering, catalogue, now->sortedReached, now->sortedReachedIDs);
             } else {
-                filterReached(gathering, catalogue, gathering.reached);
+                filterReached(gathering, catalogue, gathering.reached, gathering.reachedIDs);
             }
             gathering.conditionTest.reset();
             now->conditions = gathering.conditions;
             now->reached = gathering.reached;
+            now->reachedIDs = gathering.reachedIDs;
             now->rejected = gathering.rejected;
             now->shown = m_displayFiles.size();
             noteMissingMetadata(gathering, *now);
@@ -601,8 +741,11 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         if (m_sortMode == SortManually)
             setManualPositions(selectedLevel);
         sortDisplayFiles(gathering);
+        if (catalogue && m_lastGathering)
+            sortReachedOnce(gathering, *m_lastGathering);
 
-        for (int position = 0; position < int(m_displayFiles.size()); ++position) {
+        bool selecting = keepSelection ? !selectedBefore.empty() : !nextSelection.empty();
+        for (int position = 0; selecting && position < int(m_displayFiles.size()); ++position) {
             MediaBrowserFile* item = m_displayFiles[size_t(position)];
             bool wanted = keepSelection ? selectedBefore.count(item) > 0 : nextSelection.count(item->urlID()) > 0;
             if (!wanted)
@@ -631,6 +774,8 @@ bool MBPreviewController::reuseLastGathering(Gathering& gathering, const LastGat
     if (!m_lastGathering || !m_lastGathering->sameSources(now))
         return false;
     gathering.reached = m_lastGathering->reached;
+    gathering.reachedIDs = m_lastGathering->reachedIDs;
+    gathering.reused = true;
     // Metadata asked for before and still missing is asked for again; the rest is there.
     for (MediaBrowserFile* item : m_lastGathering->missingMetadata) {
         if (!item->metadata())

@@ -87,6 +87,12 @@ const std::vector<int32_t>& CatalogueSearchIndex::mediaTypes() const
     return m_mediaTypes;
 }
 
+const std::vector<int32_t>& CatalogueSearchIndex::rates() const
+{
+    readHeads();
+    return m_rates;
+}
+
 void CatalogueSearchIndex::readHeads() const
 {
     std::call_once(m_headsRead, [this] {

@@ -45,8 +45,9 @@ public:
     // One past the highest URL id indexed.
     size_t idLimit() const { return m_items.size(); }
     MediaBrowserFile* itemAt(size_t urlID) const { return m_items[urlID]; }
-    // The media types by URL id.
+    // The media types and the rates by URL id.
     const std::vector<int32_t>& mediaTypes() const;
+    const std::vector<int32_t>& rates() const;
 
     // One record field's values: the distinct interned value keys met (0 for no value), and by
     // URL id the slot of the item's key among them, or `noRecord` where the index saw no record

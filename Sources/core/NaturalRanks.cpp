@@ -51,6 +51,36 @@ void NaturalRanks::rankTexts(const std::vector<std::pair<const void*, const Stri
     }
 }
 
+void NaturalRanks::keyOwners(const std::vector<const void*>& owners, const std::vector<int>& keys)
+{
+    m_byKey.clear();
+    if (keys.size() != owners.size() || m_slots.empty())
+        return;
+    int highest = -1;
+    for (int key : keys)
+        highest = std::max(highest, key);
+    // A table of keys is worth it only while it stays about the size of the owners'.
+    if (highest < 0 || size_t(highest) >= owners.size() * 4 + 4096)
+        return;
+    // Ranks stay below the owners' count: the highest rank marks a key that owners share.
+    constexpr uint32_t shared = UINT32_MAX;
+    m_byKey.assign(size_t(highest) + 1, Keyed { nullptr, 0 });
+    for (size_t index = 0; index < owners.size(); ++index) {
+        if (keys[index] < 0 || !owners[index])
+            continue;
+        const Ranked& ranked = m_ranked[m_slots[slotIndex(owners[index])]];
+        Keyed& byKey = m_byKey[size_t(keys[index])];
+        if (!byKey.owner)
+            byKey = Keyed { ranked.owner, ranked.rank };
+        else if (byKey.owner != ranked.owner)
+            byKey.rank = shared;
+    }
+    for (Keyed& byKey : m_byKey) {
+        if (byKey.rank == shared)
+            byKey = Keyed { nullptr, 0 };
+    }
+}
+
 int64_t NaturalRanks::rankOf(const void* owner, const String& text) const
 {
     if (m_slots.empty() || !owner)
@@ -102,6 +132,7 @@ void NaturalRanks::clear()
     m_ranked.clear();
     m_slots.clear();
     m_units.clear();
+    m_byKey.clear();
     m_rankCount = 0;
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/String.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,17 @@ public:
         for (const Item& owner : owners)
             texts.emplace_back(owner, &textOf(owner));
         rankTexts(texts);
+    }
+
+    // Ranks them as above and finds each owner again by a small key of its own (its index in
+    // some table, -1 for none), for a sort that knows its items' keys (sortByKeys). Owners
+    // that share a key, and keys far past the owners' count, are left to the other lookups.
+    template<typename Item, typename TextOf>
+    void rank(const std::vector<Item>& owners, TextOf textOf, const std::vector<int>& keys)
+    {
+        rank(owners, textOf);
+        std::vector<const void*> keyed(owners.begin(), owners.end());
+        keyOwners(keyed, keys);
     }
 
     // The kept rank of the owner's text, or -1 when the owner was not ranked with this text.
@@ -51,6 +64,48 @@ public:
         return true;
     }
 
+    // Reorders `items` and their keys (`keys[i]` is item i's) as sortNaturally would, through the
+    // ranks found by the keys, for a caller that knows no owner's text changed and no owner was
+    // freed since the ranks were made; leaves both and answers false when an item is not the
+    // owner ranked under its key.
+    template<typename Item>
+    bool sortByKeys(std::vector<Item>& items, std::vector<int>& keys, bool descending) const
+    {
+        if (keys.size() != items.size())
+            return false;
+        std::vector<uint32_t> ranks;
+        ranks.reserve(items.size());
+        for (size_t index = 0; index < items.size(); ++index) {
+            int64_t rank = rankOfKeyed(items[index], keys[index]);
+            if (rank < 0)
+                return false;
+            ranks.push_back(uint32_t(rank));
+        }
+        // Already in order, as a list filtered from a sorted one is: a stable sort leaves it.
+        if (descending ? std::is_sorted(ranks.begin(), ranks.end(), std::greater<>())
+                       : std::is_sorted(ranks.begin(), ranks.end()))
+            return true;
+        std::vector<Item> sorted;
+        std::vector<int> sortedKeys;
+        sorted.reserve(items.size());
+        sortedKeys.reserve(items.size());
+        for (uint32_t position : positionsByRank(ranks, descending)) {
+            sorted.push_back(std::move(items[position]));
+            sortedKeys.push_back(keys[position]);
+        }
+        items = std::move(sorted);
+        keys = std::move(sortedKeys);
+        return true;
+    }
+    // The kept rank of the owner ranked under `key`, or -1 when that is not `owner`.
+    int64_t rankOfKeyed(const void* owner, int key) const
+    {
+        if (key < 0 || size_t(key) >= m_byKey.size() || !owner)
+            return -1;
+        const Keyed& keyed = m_byKey[size_t(key)];
+        return keyed.owner == owner ? int64_t(keyed.rank) : -1;
+    }
+
     void clear();
     size_t count() const { return m_ranked.size(); }
 
@@ -64,6 +119,7 @@ private:
     static constexpr uint32_t emptySlot = UINT32_MAX;
 
     void rankTexts(const std::vector<std::pair<const void*, const String*>>& texts);
+    void keyOwners(const std::vector<const void*>& owners, const std::vector<int>& keys);
     // The slot of the owner's index in `m_ranked`, or the empty slot where it would go.
     size_t slotIndex(const void* owner) const;
     // The positions of `ranks` in rank order, equal ranks in the order given; `descending`
@@ -76,6 +132,13 @@ private:
     std::vector<uint32_t> m_slots;
     std::vector<uint16_t> m_units;
     uint32_t m_rankCount { 0 };
+    // The owners and their ranks by the owners' keys, side by side so that a lookup reaches
+    // memory once; no owner where none or several.
+    struct Keyed {
+        const void* owner;
+        uint32_t rank;
+    };
+    std::vector<Keyed> m_byKey;
 };
 
 } // namespace orvel

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <functional>
@@ -347,3 +348,93 @@ TEST_F(SearchPaneTest, WithoutACurrentCatalogueThePaneIsEmpty)
 }
 
 } // namespace
+
+// Decided by id through the catalogue's search index, with the last list's references handed
+// over and the ranks found by id, the grid shows what a grid testing item by item shows, in the
+// same order, and holds one reference to each item it shows.
+TEST_F(SearchPaneTest, TheGridDecidesByIdAsItemByItem)
+{
+    makePane();
+    struct ItemByItem : SearchingFolderSources {
+        bool testsCatalogueConditions() override { return false; }
+    } plainHost;
+    plainHost.level = root;
+    plainHost.rows = { 0 };
+    plainHost.search = pane;
+    PaneWindow plain(&plainHost);
+    MediaBrowserFile* boat = itemOf(catalogue, "/m/boat.jpg");
+    MediaBrowserFile* ship = itemOf(catalogue, "/m/ship.mov");
+    MediaBrowserFile* song = itemOf(catalogue, "/m/song.mp3");
+    auto referencesBeyondShown = [&] {
+        std::vector<int> counts;
+        for (MediaBrowserFile* item : { boat, ship, song }) {
+            int shown = 0;
+            for (MBPreviewController* grid : { &panes.grid, &plain.grid }) {
+                grid->lock();
+                shown += int(std::count(grid->displayFiles().begin(), grid->displayFiles().end(), item));
+                grid->unlock();
+            }
+            counts.push_back(item->retainCount() - shown);
+        }
+        return counts;
+    };
+    auto locked = [this](std::function<void()> change) {
+        return [this, change] {
+            catalogue->lock(true);
+            change();
+            catalogue->unlock(true);
+        };
+    };
+    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
+    song->soundCodec = String("mp3");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* typed;
+        bool inverse;
+        const char* shown;
+    };
+    // Named out of the order of their ids, so that an order kept from reaching them shows.
+    const Step steps[] = {
+        { "a first text", locked([&] { boat->setURL(String("/m/wboat.jpg"), false); }),
+            "o", false, "song wboat" },
+        { "inverse", [] {}, "o", true, "wboat song" },
+        { "narrowed, inverse", [] {}, "oa", true, "wboat" },
+        { "widened", [] {}, "", false, "ship song wboat" },
+        { "another text", [] {}, "s", false, "ship song" },
+        { "widened again", [] {}, "", false, "ship song wboat" },
+        { "a rejected item", locked([&] { ship->rate = -1; }), "s", false, "song" },
+        { "a kind hidden", locked([&] { filter[MediaLibraryDisplayType { MediaTypeImage, false }]; }), "o", false,
+            "song" },
+        { "a codec hidden", locked([&] {
+              filter.clear();
+              filter[MediaLibraryDisplayType { MediaTypeSound, true }].insert(
+                  MediaLibraryDisplayCodec { String("mp3"), false });
+          }),
+            "o", false, "wboat" },
+        { "all shown again", locked([&] {
+              filter.clear();
+              ship->rate = 0;
+          }),
+            "", true, "wboat song ship" },
+        { "a text, inverse", [] {}, "o", true, "wboat song" },
+        { "narrowed again", [] {}, "oa", true, "wboat" },
+        { "widened, inverse", [] {}, "o", true, "wboat song" },
+        { "in order again", [] {}, "", false, "ship song wboat" },
+        { "a text in order", [] {}, "s", false, "ship song" },
+    };
+    std::vector<int> before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (PaneWindow* window : { &panes, &plain })
+            window->orientation->setDown(step.inverse, false);
+        type(StaticMetadata_Name, step.typed);
+        plain.grid.calibrate(false, false);
+        EXPECT_EQ(panes.shown(), step.shown);
+        EXPECT_EQ(plain.shown(), step.shown);
+        if (before.empty())
+            before = referencesBeyondShown();
+        EXPECT_EQ(referencesBeyondShown(), before);
+    }
+}

@@ -42,7 +42,7 @@ TEST(NaturalRanksTest, SortsAnyPartOfTheRankedOwnersAsTheirTextsSort)
     for (Owner& owner : owners)
         all.push_back(&owner);
     NaturalRanks ranks;
-    ranks.rank(all, nameOf);
+    ranks.rank(all, nameOf, idsOf(all));
     EXPECT_EQ(ranks.count(), all.size());
     // All, every third and a reversed part: each must come out as a stable sort of its texts.
     std::vector<std::vector<Owner*>> parts = { all, {}, {} };
@@ -56,6 +56,11 @@ TEST(NaturalRanksTest, SortsAnyPartOfTheRankedOwnersAsTheirTextsSort)
             std::vector<Owner*> actual = part;
             ASSERT_TRUE(ranks.sort(actual, nameOf, descending));
             EXPECT_EQ(idsOf(actual), idsOf(expected)) << (descending ? "descending" : "ascending");
+            std::vector<Owner*> byKeys = part;
+            std::vector<int> keys = idsOf(part);
+            ASSERT_TRUE(ranks.sortByKeys(byKeys, keys, descending));
+            EXPECT_EQ(idsOf(byKeys), idsOf(expected)) << (descending ? "descending" : "ascending") << ", by keys";
+            EXPECT_EQ(keys, idsOf(expected)) << "the keys follow their items";
         }
     }
 }
@@ -98,6 +103,47 @@ TEST(NaturalRanksTest, AnOwnerNotRankedWithItsTextIsAMiss)
     std::vector<Owner*> items = { &second, &first };
     EXPECT_FALSE(ranks.sort(items, nameOf, false));
     EXPECT_EQ(ranks.rankOf(&first, first.name), -1);
+}
+
+// A key leads only to the owner ranked under it: another owner, a key shared by two owners, a
+// key never given and one past the table are misses that leave the order.
+TEST(NaturalRanksTest, AnItemNotRankedUnderItsKeyIsAMiss)
+{
+    Owner a { "img2", 0 }, b { "img10", 1 }, c { "img1", 2 }, d { "img5", 3 }, stranger { "img0", 0 };
+    std::vector<Owner*> owners = { &a, &b, &c, &d };
+    NaturalRanks ranks;
+    ranks.rank(owners, nameOf, { 0, 1, 3, 3 });
+    struct Case {
+        const char* what;
+        std::vector<Owner*> items;
+        std::vector<int> keys;
+        bool hit;
+    };
+    const Case cases[] = {
+        { "each under its key", { &b, &a }, { 1, 0 }, true },
+        { "another owner under a key", { &b, &stranger }, { 1, 0 }, false },
+        { "an owner under another's key", { &a, &b }, { 1, 0 }, false },
+        { "a key two owners share", { &c }, { 3 }, false },
+        { "a key never given", { &a }, { 2 }, false },
+        { "no key", { &a }, { -1 }, false },
+        { "a key past the table", { &a }, { 7 }, false },
+        { "fewer keys than items", { &a, &b }, { 0 }, false },
+    };
+    for (const Case& test : cases) {
+        std::vector<Owner*> items = test.items;
+        std::vector<int> keys = test.keys;
+        EXPECT_EQ(ranks.sortByKeys(items, keys, false), test.hit) << test.what;
+        if (test.hit) {
+            EXPECT_EQ(items, (std::vector<Owner*> { &a, &b })) << test.what;
+            EXPECT_EQ(keys, (std::vector<int> { 0, 1 })) << test.what;
+        } else {
+            EXPECT_EQ(items, test.items) << test.what << ": a miss leaves the order";
+        }
+    }
+    ranks.rank(owners, nameOf);
+    std::vector<Owner*> items = { &a };
+    std::vector<int> keys = { 0 };
+    EXPECT_FALSE(ranks.sortByKeys(items, keys, false)) << "ranked again without keys";
 }
 
 } // namespace
