@@ -144,6 +144,10 @@ protected:
     {
         SDL_SetModState(KMOD_NONE);
         if (window) {
+            // The recording views log into this fixture, which ends before the object pool's
+            // thread deletes the window's tree: they leave it here, and whatever they are told
+            // on leaving (the focus ending) is logged while the log still lives.
+            root->deleteAllSubViews();
             window->die();
             Window::mainThreadPeriodical();
         }
