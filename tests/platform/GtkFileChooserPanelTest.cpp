@@ -35,15 +35,22 @@ GtkDialog* visibleChooser()
 }
 
 // Plays the person at the chooser: once the dialog is up inside its modal loop, acts on it.
+// A timeout, not an idle source, so that a busy loop still runs it; removed with the hand, so
+// that a hand that never acted cannot act on a later test's chooser.
 class ChooserHand {
 public:
     explicit ChooserHand(std::function<void(GtkDialog*)> act)
         : m_act(std::move(act))
+        , m_source(g_timeout_add(10, &ChooserHand::tryToAct, this))
     {
-        g_idle_add(&ChooserHand::tryToAct, this);
     }
-
-    std::string title;
+    ChooserHand(const ChooserHand&) = delete;
+    ChooserHand& operator=(const ChooserHand&) = delete;
+    ~ChooserHand()
+    {
+        if (m_source)
+            g_source_remove(m_source);
+    }
 
 private:
     static gboolean tryToAct(gpointer data)
@@ -52,12 +59,13 @@ private:
         GtkDialog* chooser = visibleChooser();
         if (!chooser)
             return G_SOURCE_CONTINUE;
-        hand->title = gtk_window_get_title(GTK_WINDOW(chooser));
+        hand->m_source = 0;
         hand->m_act(chooser);
         return G_SOURCE_REMOVE;
     }
 
     std::function<void(GtkDialog*)> m_act;
+    guint m_source;
 };
 
 // The first widget inside `widget`, itself included, that matches.
@@ -107,11 +115,16 @@ public:
     {
         m_source = g_timeout_add(10, &ClickingHand::step, this);
     }
+    ClickingHand(const ClickingHand&) = delete;
+    ClickingHand& operator=(const ClickingHand&) = delete;
     ~ClickingHand()
     {
         if (m_source)
             g_source_remove(m_source);
     }
+
+    // The chooser's title, as the hand first saw it.
+    std::string title;
 
 private:
     static gboolean step(gpointer data)
@@ -123,6 +136,8 @@ private:
             return hand->awaitAnswer(chooser, late);
         if (!chooser)
             return G_SOURCE_CONTINUE;
+        if (hand->title.empty())
+            hand->title = gtk_window_get_title(GTK_WINDOW(chooser));
         GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
         if (hand->m_prepare) {
             hand->m_prepare(files);
@@ -202,7 +217,6 @@ protected:
 TEST_F(GtkFileChooserPanelTest, ASavePanelConfirmedWithABareNameAnswersOnePathWithTheExtension)
 {
     TemporaryFolder folder;
-    ChooserHand title([](GtkDialog*) { });
     // The name is taken in the folder the panel shows once it has gone there.
     ClickingHand hand(
         "_Save",
@@ -216,7 +230,7 @@ TEST_F(GtkFileChooserPanelTest, ASavePanelConfirmedWithABareNameAnswersOnePathWi
     options.fileTypes = { String("xml") };
     SystemPanelResult answer = panel.runSavePanel(options);
 
-    EXPECT_EQ(title.title, "Export the catalogue");
+    EXPECT_EQ(hand.title, "Export the catalogue");
     EXPECT_EQ(answer.result, SystemPanelResult::confirmed);
     ASSERT_EQ(answer.paths.size(), 1u);
     EXPECT_EQ(answer.paths[0], String((folder.path() + "/catalogue.xml").c_str()));
