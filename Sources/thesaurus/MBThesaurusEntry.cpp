@@ -108,8 +108,7 @@ bool MBThesaurusEntry::linkTo(MBThesaurusEntry* newParent)
         return false;
     unlink();
     if (newParent) {
-        m_word = freeWordUnder(newParent);
-        m_key = MBThesaurus::stringToKey(m_word);
+        m_word = freeWordUnder(newParent, m_key);
         m_parent = newParent;
         newParent->m_children.push_back(this);
         newParent->m_childKeys.insert(m_key);
@@ -124,11 +123,12 @@ bool MBThesaurusEntry::linkTo(MBThesaurusEntry* newParent)
 }
 
 // The entry's word if the parent has no child of that key, else the word numbered with the
-// lowest number from 2 that is free. Always numbered from the entry's own word, never from an
-// earlier candidate.
-String MBThesaurusEntry::freeWordUnder(MBThesaurusEntry* parent) const
+// lowest number from 2 that is free, with the key of what it gives. Always numbered from the
+// entry's own word, never from an earlier candidate.
+String MBThesaurusEntry::freeWordUnder(MBThesaurusEntry* parent, int& key) const
 {
     int wordKey = MBThesaurus::stringToKey(m_word);
+    key = wordKey;
     if (!parent->m_childKeys.count(wordKey))
         return m_word;
     if (!parent->m_lastNumbers)
@@ -136,7 +136,7 @@ String MBThesaurusEntry::freeWordUnder(MBThesaurusEntry* parent) const
     int& last = (*parent->m_lastNumbers)[wordKey];
     int number = std::max(last + 1, 2);
     String candidate = numbered(m_word, number);
-    while (parent->m_childKeys.count(MBThesaurus::stringToKey(candidate)))
+    while (parent->m_childKeys.count(key = MBThesaurus::stringToKey(candidate)))
         candidate = numbered(m_word, ++number);
     last = number;
     return candidate;

@@ -111,7 +111,7 @@ public:
 private:
     bool childMatches(const std::set<int>& keys, const std::set<int>& childKeys) const;
     void releaseChildren();
-    String freeWordUnder(MBThesaurusEntry* parent) const;
+    String freeWordUnder(MBThesaurusEntry* parent, int& key) const;
 
     String m_word;
     int m_key { 0 };
