@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileFindConditionBlock.h"
 #include "core/Object.h"
+#include "core/ObjectPool.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
@@ -142,12 +143,15 @@ double timed(const std::function<void()>& job)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The median of `runs` runs.
-double medianTime(int runs, const std::function<void()>& job)
+// The median of `runs` runs; `between` runs untimed before each run but the first.
+double medianTime(int runs, const std::function<void()>& job, const std::function<void()>& between = [] {})
 {
     std::vector<double> times;
-    for (int run = 0; run < runs; ++run)
+    for (int run = 0; run < runs; ++run) {
+        if (run > 0)
+            between();
         times.push_back(timed(job));
+    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -325,14 +329,13 @@ std::string columnText(sqlite3_stmt* statement, int column)
     return text ? std::string(text, size_t(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
-// Every row, into memory.
-size_t sqliteLoad(const std::string& path)
+// Every row, into `rows`.
+void sqliteLoad(const std::string& path, std::vector<Row>& rows)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db);
     sqlite3_stmt* select = nullptr;
     check(sqlite3_prepare_v2(db, "SELECT * FROM items", -1, &select, nullptr), db);
-    std::vector<Row> rows;
     while (sqlite3_step(select) == SQLITE_ROW) {
         Row& row = rows.emplace_back();
         row.folder = columnText(select, 1);
@@ -350,7 +353,6 @@ size_t sqliteLoad(const std::string& path)
     }
     sqlite3_finalize(select);
     sqlite3_close(db);
-    return rows.size();
 }
 
 // The ids of the rows a query selects.
@@ -425,12 +427,14 @@ void catalogueAgainstSQLite(benchmark::State& state)
         double beforeLoad = trimmedResidentBytes();
         MediaBrowserLibrary* copy = nullptr;
         load.ours = medianTime(runs, [&] {
-            if (copy)
-                endCatalogue(copy);
             copy = new MediaBrowserLibrary;
             copy->retain();
             if (!copy->load(String(ourFile.c_str()), String()))
                 state.SkipWithError("the catalogue was not loaded");
+        }, [&] {
+            // The last copy goes before the next load is timed, not on the deletion thread during it.
+            endCatalogue(copy);
+            ObjectPool::shared().deleteUnheldNow();
         });
         if (runs == 1)
             state.counters["loaded_bytes_per_item"] = (trimmedResidentBytes() - beforeLoad) / count;
@@ -440,7 +444,11 @@ void catalogueAgainstSQLite(benchmark::State& state)
 
         size_t sqliteRows = 0, sqliteNamed = 0, sqliteRated = 0;
         save.sqlite = medianTime(runs, [&] { sqliteSave(sqliteFile, rows); });
-        load.sqlite = medianTime(runs, [&] { sqliteRows = sqliteLoad(sqliteFile); });
+        std::vector<Row> loadedRows;
+        load.sqlite = medianTime(runs, [&] {
+            sqliteLoad(sqliteFile, loadedRows);
+            sqliteRows = loadedRows.size();
+        }, [&] { std::vector<Row>().swap(loadedRows); });
         named.sqlite = medianTime(queryRuns, [&] { sqliteNamed = sqliteSelect(sqliteFile, like.c_str()); });
         numeric.sqlite = medianTime(queryRuns, [&] { sqliteRated = sqliteSelect(sqliteFile, where.c_str()); });
 
