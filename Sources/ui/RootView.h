@@ -69,6 +69,8 @@ public:
     void retainContent() override;
     void releaseContent() override;
     void attachToWindow(Window*) override;
+    // Ends the keyboard focus.
+    void windowClosing() override;
     RootView* asRootView() override { return this; }
     Rectangle contentFrame() override;
     void setContentFrame(Rectangle) override;

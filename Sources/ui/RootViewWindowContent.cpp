@@ -42,6 +42,11 @@ void RootView::attachToWindow(Window* window)
     setWindow(window);
 }
 
+void RootView::windowClosing()
+{
+    setFirstResponder(nullptr);
+}
+
 Rectangle RootView::contentFrame()
 {
     return frame();

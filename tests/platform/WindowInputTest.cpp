@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace orvel;
@@ -151,6 +152,14 @@ protected:
             window->die();
             Window::mainThreadPeriodical();
         }
+    }
+
+    // As the program closes a window: marked dead, then deleted by the main thread's tick.
+    void closeWindow()
+    {
+        window->die();
+        Window::mainThreadPeriodical();
+        window = nullptr;
     }
 
     RecordingView* add(View* parent, RecordingView* view)
@@ -334,6 +343,50 @@ TEST_F(WindowInputTest, TextInputRunsOnlyWhileATextFieldHasTheFocus)
         step.act();
         EXPECT_EQ(SDL_IsTextInputActive() == SDL_TRUE, step.runs) << step.what;
     }
+}
+
+// Closing a window ends its focus on the closing thread while the window stands, not later on
+// the thread that deletes the view tree.
+TEST_F(WindowInputTest, ClosingTheWindowEndsTheFocusWhileTheWindowStands)
+{
+    class FocusWitness : public RecordingView {
+    public:
+        using RecordingView::RecordingView;
+        void exitFirstResponder() override
+        {
+            RecordingView::exitFirstResponder();
+            thread = std::this_thread::get_id();
+            RootView* root = rootView();
+            hadWindow = root && root->window();
+        }
+        std::thread::id thread;
+        bool hadWindow { false };
+    };
+    auto* witness = new FocusWitness("witness", { 0, 0, 100, 100 }, log, true, true);
+    add(root, witness);
+    witness->retain();
+    root->setFirstResponder(witness);
+    log.clear();
+    closeWindow();
+    EXPECT_EQ(log, (Log { "witness:unfocus" }));
+    EXPECT_EQ(witness->thread, std::this_thread::get_id());
+    EXPECT_TRUE(witness->hadWindow);
+    witness->release();
+}
+
+TEST_F(WindowInputTest, ClosingTheWindowEndsTheTextInputOfItsEditingField)
+{
+    TextField* field = TextField::createTextField(root, { 0, 0, 100, 20 }, GetDefaultFont(DefaultFontSmall),
+        TextFieldSkinStandard, 1, nullptr);
+    field->editFlags = TextFieldSendOnExit;
+    field->retain();
+    button(true, SDL_BUTTON_LEFT, 50, 10);
+    button(false, SDL_BUTTON_LEFT, 50, 10);
+    ASSERT_TRUE(SDL_IsTextInputActive());
+    closeWindow();
+    EXPECT_FALSE(field->focused);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    field->release();
 }
 
 TEST_F(WindowInputTest, RollOverFollowsTheFrontMostViewUnderThePointer)

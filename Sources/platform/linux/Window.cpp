@@ -75,6 +75,11 @@ Window::Window()
 
 Window::~Window()
 {
+    // The focus ends here, on this thread and while the window stands, not on the thread that
+    // deletes the content later: a field that loses it still ends the window's text input and
+    // may send its value.
+    if (WindowContent* shown = content())
+        shown->windowClosing();
     setVisible(false);
     {
         std::lock_guard guard(globalLock());

@@ -29,6 +29,10 @@ public:
     virtual void retainContent() = 0;
     virtual void releaseContent() = 0;
     virtual void attachToWindow(Window*) = 0;
+    // The window is about to go, on the thread that deletes it and with none of its locks held:
+    // whatever the content lets go of now is let go of while the window still stands, not later
+    // on whichever thread deletes the content.
+    virtual void windowClosing() = 0;
     // The toolkit's own type of this content, for the toolkit's callers of Window::rootView.
     virtual RootView* asRootView() = 0;
 
