@@ -57,8 +57,9 @@ TEST(Start, ShowsTheMainWindowWithItsMenusStandardWorkspaceAndCleanCatalogue)
     EXPECT_TRUE(catalogues[0]["current"]);
     // The splash has gone.
     for (const json& other : program.ask("windows")) {
-        if (other["index"] != window.index())
+        if (other["index"] != window.index()) {
             EXPECT_FALSE(other["visible"]) << other.dump();
+        }
     }
 
     window.key("q", { "ctrl" });
