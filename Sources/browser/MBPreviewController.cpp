@@ -4,6 +4,7 @@
 #include "browser/MBPreviewMediaKeeperCache.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
+#include "core/Dictionary.h"
 #include "browser/MBPreviewByTextCell.h"
 #include "browser/MBPreviewCell.h"
 #include "platform/linux/ApplicationService.h"
@@ -28,6 +29,8 @@ MBPreviewController::~MBPreviewController()
         if (m_scrollView)
             m_scrollView->unlink();
     }
+    if (m_conditionScratch)
+        m_conditionScratch->release();
     if (m_keeperCache)
         deleteObject(m_keeperCache);
     m_keeperCache = nullptr;

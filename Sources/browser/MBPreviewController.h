@@ -323,6 +323,10 @@ private:
     // answers whether the search narrowed, so that the items shown last are all there is to filter.
     bool reuseLastGathering(Gathering&, const LastGathering& now, size_t shownBefore);
     bool calibrateProcessFilter(Gathering&, MediaBrowserFile* item);
+    // The quick search's answer, from the search index where it holds the item under `heldID`
+    // (else -1), the item's own otherwise.
+    bool quickSearchFinds(Gathering&, MediaBrowserFile* item, int heldID);
+    static bool datesHold(const Gathering&, const MediaBrowserFile& item);
     // The quick search folded, and what it can stand in.
     static void prepareQuickSearch(Gathering&, const String& typed);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
@@ -381,6 +385,10 @@ private:
     std::vector<int> m_displayIDs;
     // Moves the replaced list's references to the new one during a rebuild.
     RetainedItemsHandover m_handover;
+    // The conditions' keyword cache, made once and emptied after each rebuild: a new object
+    // each rebuild would enter the object pool, and could take the turn of its sweep. Retained;
+    // under `m_dataLock`.
+    Dictionary* m_conditionScratch { nullptr };
     // The natural-order ranks of the names or paths (after `m_rankedSortMode`) of the items of
     // the last rebuild that sorted by them; under `m_dataLock`.
     NaturalRanks m_textRanks;

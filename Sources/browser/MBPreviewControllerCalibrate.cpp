@@ -1,5 +1,6 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
+#include "browser/IndexedQuickSearch.h"
 #include "browser/RetainedItemsHandover.h"
 #include "catalog/CatalogueSearchIndex.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
@@ -72,6 +73,8 @@ struct MBPreviewController::Gathering {
     // and the catalogue's search index they scan.
     std::shared_ptr<const CatalogueSearchIndex> searchIndex;
     std::unique_ptr<MediaFileConditionTest> conditionTest;
+    // The quick search for the items the index holds.
+    std::unique_ptr<IndexedQuickSearch> indexedSearch;
 };
 
 // The sources of a rebuild's reached items, which stay right while the catalogue's change count
@@ -217,7 +220,7 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
     if (gathering.searchFitsNumber
         && (inExact(String(std::to_string(item->width).c_str())) || inExact(String(std::to_string(item->height).c_str()))))
         return true;
-    if (gathering.searchFitsDate && (inExact(item->creationDate.asString()) || inExact(item->modifDate.asString())))
+    if (datesHold(gathering, *item))
         return true;
     auto valueHit = [&](long long key) {
         auto [found, isNew] = gathering.valueHits.try_emplace(key, false);
@@ -244,6 +247,32 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
             return true;
     }
     return false;
+}
+
+bool MBPreviewController::datesHold(const Gathering& gathering, const MediaBrowserFile& item)
+{
+    if (!gathering.searchFitsDate)
+        return false;
+    auto inExact = [&gathering](const String& text) {
+        String needle = gathering.search;
+        return text.findRef(needle) >= 0;
+    };
+    return inExact(item.creationDate.asString()) || inExact(item.modifDate.asString());
+}
+
+bool MBPreviewController::quickSearchFinds(Gathering& gathering, MediaBrowserFile* item, int heldID)
+{
+    if (heldID >= 0 && gathering.indexedSearch) {
+        switch (gathering.indexedSearch->answer(size_t(heldID))) {
+        case IndexedQuickSearch::Answer::Found:
+            return true;
+        case IndexedQuickSearch::Answer::NotFound:
+            return datesHold(gathering, *item);
+        case IndexedQuickSearch::Answer::AskItem:
+            break;
+        }
+    }
+    return calibrateProcessFilter(gathering, item);
 }
 
 namespace {
@@ -345,6 +374,11 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
     const std::vector<int32_t>* rates = index ? &index->rates() : nullptr;
     const std::vector<int32_t>* mediaTypes = index ? &index->mediaTypes() : nullptr;
     bool keyed = candidateIDs.size() == candidates.size();
+    // Made once the missing records came, so that its columns read them.
+    if (index && !gathering.search.isEmpty() && !gathering.indexedSearch) {
+        gathering.indexedSearch = std::make_unique<IndexedQuickSearch>(
+            *index, gathering.search, gathering.searchFitsNumber, gathering.typeNames, mediaTypeCount);
+    }
     // The new list takes its references once it is whole, a walk that asks memory ahead.
     size_t firstAdded = m_displayFiles.size();
     for (size_t position = 0; position < candidates.size(); ++position) {
@@ -360,7 +394,7 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
             if (!m_showRejected)
                 continue;
         }
-        bool accepted = gathering.search.isEmpty() || calibrateProcessFilter(gathering, item);
+        bool accepted = gathering.search.isEmpty() || quickSearchFinds(gathering, item, held ? key : -1);
         accepted = accepted && filter.shows(mediaType, *item);
         if (accepted && gathering.searchActive) {
             if (held && decidedByID)
@@ -591,11 +625,15 @@ struct ReleasedAtEnd {
     {
         if (handover)
             handover->finish();
-        if (scratch)
-            scratch->release();
     }
     RetainedItemsHandover* handover { nullptr };
-    Dictionary* scratch { nullptr };
+};
+
+// Empties the conditions' keyword cache when the rebuild's locked part ends, so that it keeps
+// no thesaurus entry from one rebuild to the next.
+struct EmptiedAtEnd {
+    ~EmptiedAtEnd() { scratch.removeAll(); }
+    Dictionary& scratch;
 };
 
 } // namespace
@@ -668,12 +706,16 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             gathering.typeNames[type] = foldedForSearch(tableText(typeNameSlots[type]));
         if (m_quickSearchField)
             prepareQuickSearch(gathering, m_quickSearchField->stringValue(0));
-        released.scratch = new Dictionary;
-        released.scratch->retain();
-        gathering.scratch = released.scratch;
-        if (gathering.searchActive && m_sources->testsCatalogueConditions()) {
-            if (catalogue)
-                gathering.searchIndex = catalogue->searchIndex();
+        if (!m_conditionScratch) {
+            m_conditionScratch = new Dictionary;
+            m_conditionScratch->retain();
+        }
+        gathering.scratch = m_conditionScratch;
+        EmptiedAtEnd emptied { *m_conditionScratch };
+        bool catalogueConditions = gathering.searchActive && m_sources->testsCatalogueConditions();
+        if (catalogue && (catalogueConditions || !gathering.search.isEmpty()))
+            gathering.searchIndex = catalogue->searchIndex();
+        if (catalogueConditions) {
             gathering.conditionTest = std::make_unique<MediaFileConditionTest>(
                 gathering.conditions, gathering.scratch, gathering.searchIndex.get());
         }
@@ -781,9 +823,12 @@ bool MBPreviewController::reuseLastGathering(Gathering& gathering, const LastGat
         if (!item->metadata())
             gathering.missingMetadata.insert(item->urlID());
     }
-    return m_sources->testsCatalogueConditions() && m_lastGathering->searchActive && m_lastGathering->shown == shownBefore
-        && m_lastGathering->quickSearch == now.quickSearch && m_lastGathering->showRejected == now.showRejected
-        && narrows(gathering.conditions, m_lastGathering->conditions);
+    // Every test of the quick search is "holds the text": a text that extends the last one finds
+    // no item the last one did not.
+    const LastGathering& last = *m_lastGathering;
+    bool searched = last.searchActive ? m_sources->testsCatalogueConditions() : !last.quickSearch.isEmpty();
+    return searched && last.shown == shownBefore && now.quickSearch.beginsWith(last.quickSearch)
+        && last.showRejected == now.showRejected && narrows(gathering.conditions, last.conditions);
 }
 
 void MBPreviewController::noteMissingMetadata(const Gathering& gathering, LastGathering& last)

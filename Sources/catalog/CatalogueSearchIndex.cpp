@@ -292,6 +292,54 @@ const CatalogueSearchIndex::Keywords& CatalogueSearchIndex::keywords() const
     return m_keywords;
 }
 
+const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
+{
+    std::call_once(m_valuesMade, [this] {
+        Values& made = m_values;
+        std::unordered_map<long long, uint32_t> slotOfKey;
+        // Codecs are shared texts: most items name one of a few, by the same address.
+        std::unordered_map<const String*, uint32_t> slotOfCodec;
+        auto slotOf = [&](long long key) {
+            auto [found, isNew] = slotOfKey.try_emplace(key, uint32_t(made.keys.size()));
+            if (isNew)
+                made.keys.push_back(key);
+            return found->second;
+        };
+        auto codecSlotOf = [&](const String& codec) {
+            auto [found, isNew] = slotOfCodec.try_emplace(&codec, uint32_t(made.codecs.size()));
+            if (isNew)
+                made.codecs.push_back(codec);
+            return found->second;
+        };
+        const size_t limit = m_items.size();
+        made.starts.reserve(limit + 1);
+        made.hasRecord.assign(limit, 0);
+        made.videoCodecs.assign(limit, 0);
+        made.soundCodecs.assign(limit, 0);
+        forEachItem(
+            [](const MediaBrowserFile& item) {
+                fetch(&item.rate);
+                fetch(&item.videoCodec);
+            },
+            [&](size_t id, const MediaBrowserFile& item) {
+                while (made.starts.size() <= id)
+                    made.starts.push_back(uint32_t(made.slots.size()));
+                for (auto& [field, key] : item.userMetadata)
+                    made.slots.push_back(slotOf(key));
+                if (const MBMetadata* record = item.metadata()) {
+                    made.hasRecord[id] = 1;
+                    for (auto& [field, key] : record->fields)
+                        made.slots.push_back(slotOf(key));
+                }
+                made.videoCodecs[id] = codecSlotOf(item.videoCodec.text());
+                made.soundCodecs[id] = codecSlotOf(item.soundCodec.text());
+            });
+        while (made.starts.size() <= limit)
+            made.starts.push_back(uint32_t(made.slots.size()));
+    });
+    return m_values;
+}
+
 bool CatalogueSearchIndex::answers(const MediaFileFindConditionBlockField& condition)
 {
     if (condition.MetadataID == StaticMetadata_Name || condition.MetadataID == StaticMetadata_FilePath) {

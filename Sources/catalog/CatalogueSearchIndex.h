@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/String.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace orvel {
@@ -71,12 +74,47 @@ public:
     // Read from the records when a condition first asks for them.
     const Keywords& keywords() const;
 
-private:
+    // The items' values outside their names, paths and numbers, for a search of them all. Item
+    // i's user values and record field values are the distinct interned keys keys[slots[j]] for
+    // j in [starts[i], starts[i + 1]) (the user values alone where `hasRecord[i]` is 0: the index
+    // saw no record); its codecs are codecs[videoCodecs[i]] and codecs[soundCodecs[i]], each
+    // distinct codec text once.
+    struct Values {
+        std::vector<long long> keys;
+        std::vector<uint32_t> slots;
+        std::vector<uint32_t> starts;
+        std::vector<uint8_t> hasRecord;
+        std::vector<String> codecs;
+        std::vector<uint32_t> videoCodecs;
+        std::vector<uint32_t> soundCodecs;
+    };
+    // Read from the items when a search first asks for them.
+    const Values& values() const;
+
     // Texts by URL id: item i's is units[starts[i], starts[i + 1]).
     struct Texts {
         std::vector<uint16_t> units;
         std::vector<uint32_t> starts;
+
+        std::u16string_view at(size_t urlID) const
+        {
+            return { reinterpret_cast<const char16_t*>(units.data()) + starts[urlID],
+                size_t(starts[urlID + 1] - starts[urlID]) };
+        }
     };
+    // The names folded as SearchFold folds them (the sort names), and the paths folded the same
+    // way (a name changes only with its item's path).
+    const Texts& names() const;
+    const Texts& foldedPaths() const;
+    // The widths, heights and file sizes, which lie apart from the rest of an item.
+    struct Sizes {
+        std::vector<int32_t> widths;
+        std::vector<int32_t> heights;
+        std::vector<int64_t> fileSizes;
+    };
+    const Sizes& sizes() const;
+
+private:
     void answerText(const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
     // The texts `textOf` gives of each item, each appended by `append`.
     template<typename TextOf, typename AppendText>
@@ -103,16 +141,6 @@ private:
     template<typename TextOf, typename AppendText>
     std::shared_ptr<const Texts> textsFrom(const KnownTexts* source, uint64_t textRevision, TextOf&& textOf,
         AppendText&& append) const;
-    // The folded names and paths (a name changes only with its item's path).
-    const Texts& names() const;
-    const Texts& foldedPaths() const;
-    // The widths, heights and file sizes, which lie apart from the rest of an item.
-    struct Sizes {
-        std::vector<int32_t> widths;
-        std::vector<int32_t> heights;
-        std::vector<int64_t> fileSizes;
-    };
-    const Sizes& sizes() const;
     void answerNumber(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
     template<typename NumberAt>
     void compareNumbers(const MediaFileFindConditionBlockField& condition, NumberAt&& numberAt, std::vector<uint8_t>& result) const;
@@ -136,6 +164,8 @@ private:
     mutable std::map<int, std::unique_ptr<const RecordValues>> m_recordValues;
     mutable std::once_flag m_keywordsMade;
     mutable Keywords m_keywords;
+    mutable std::once_flag m_valuesMade;
+    mutable Values m_values;
     size_t m_count { 0 };
     bool m_complete { true };
 };

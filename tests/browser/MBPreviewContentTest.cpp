@@ -231,6 +231,95 @@ TEST_F(GridContentTest, QuickSearchFindsSharedAndOwnMetadataValues)
     }
 }
 
+// The quick search answers the items the catalogue's search index holds from the index, and
+// narrows a text that only grew to the items shown last: each step must show what searching
+// every item itself shows, through changes made under the catalogue's lock, records that come
+// or are replaced without it, and an item the index does not hold.
+TEST_F(GridContentTest, QuickSearchFromTheIndexFindsWhatEachItemWouldShow)
+{
+    auto locked = [this](std::function<void()> change) {
+        return [this, change] {
+            catalogue->lock(true);
+            change();
+            catalogue->unlock(true);
+        };
+    };
+    auto recordOf = [](const char* field, const char* keyword) {
+        auto* record = new MBMetadata;
+        if (field)
+            record->fields[0x02000005] = MBMetadata::stringToKey(String(field));
+        if (keyword)
+            record->keywords.insert(MBThesaurus::stringToKey(String(keyword)));
+        return record;
+    };
+    auto attach = [this](const char* path, MBMetadata* record) {
+        item(path)->setMetadata(record);
+        record->release();
+    };
+    MediaBrowserFile* loose = newItem("/x/loose.jpg");
+    loose->retain();
+    loose->mediaType = MediaTypeImage;
+    MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* typed;
+        bool showRejected;
+        const char* shown;
+    };
+    const Step steps[] = {
+        { "a codec, any case", [] {}, "JPEG", false, "a" },
+        { "the rejected item shown", [] {}, "jpeg", true, "a bad" },
+        { "a type name or a path", [] {}, "mov", false, "clip" },
+        { "a type name", [] {}, "IMAG", false, "a \xC3\x89lan" },
+        { "a name, any case", [] {}, "CLIP", false, "clip" },
+        { "sizes", [] {}, "10", false, "a clip" },
+        { "sizes, narrowed", [] {}, "102", false, "a" },
+        { "a size and a letter", [] {}, "102x", false, "" },
+        { "a size or a name", [] {}, "3", false, "song \xC3\x89lan" },
+        { "a capital accent", [] {}, "\xC3\x89LAN", false, "\xC3\x89lan" },
+        { "a small accent does not find its capital", [] {}, "\xC3\xA9lan", false, "" },
+        { "a date, separators included", [] {}, "0.0 0:", false, "a b clip song \xC3\x89lan" },
+        { "values and keywords", locked([&] {
+              item("/m/a.jpg")->userMetadata[1] = MBMetadata::stringToKey(String("Harbour"));
+              attach("/m/song.mp3", recordOf("harbour walk", nullptr));
+              attach("/m/b.pdf", recordOf(nullptr, "Boats"));
+          }),
+            "harb", false, "a song" },
+        { "a keyword", [] {}, "boat", false, "b" },
+        { "a record that came after the index", [&] { attach("/m/\xC3\x89lan.jpg", recordOf("quay", nullptr)); },
+            "qua", false, "\xC3\x89lan" },
+        { "narrowed to it", [] {}, "quay", false, "\xC3\x89lan" },
+        { "a record replaced", [&] { attach("/m/song.mp3", recordOf("pier", nullptr)); }, "harb", false, "a" },
+        { "the new record", [] {}, "pier", false, "song" },
+        { "renamed, an accent folded", locked([&] { item("/m/b.pdf")->setURL(String("/m/caf\xC3\xA9.pdf"), false); }),
+            "CAFE", false, "caf\xC3\xA9" },
+        { "a codec changed", locked([&] { item("/m/a.jpg")->videoCodec = String("webp"); }), "WEB", false, "a" },
+        { "an item the index does not hold", locked([&] { family->content[loose->urlID()] = loose; }), "loo", false,
+            "loose" },
+        { "narrowed, the item the index does not hold", [] {}, "loos", false, "loose" },
+        { "widened", [] {}, "jp", false, "a loose \xC3\x89lan" },
+        { "images hidden", locked([&] { filter[MediaLibraryDisplayType { MediaTypeImage, false }]; }), "jp", false,
+            "" },
+        { "all shown again", locked([&] { filter.clear(); }), "jpg", true, "a bad loose \xC3\x89lan" },
+        { "narrowed with the rejected item", [] {}, "jpg", true, "a bad loose \xC3\x89lan" },
+        { "narrowed without it", [] {}, "bad", false, "" },
+    };
+    // Records, as a search loads them, so that the index answers: all but Élan's, which comes later.
+    for (const char* path : { "/m/a.jpg", "/m/clip.mov", "/m/b.pdf", "/m/song.mp3", "/m/bad.jpg" })
+        attach(path, recordOf(nullptr, nullptr));
+    grid.setSortMode(SortByName);
+    sources.rows = { 0, 1 };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        grid.setShowRejected(step.showRejected);
+        search->setStringValue(String(step.typed), 0, false);
+        grid.calibrate(false, false);
+        EXPECT_EQ(shown(), step.shown);
+    }
+}
+
 TEST_F(GridContentTest, RebuildsSortItemsRenamedOrAddedSinceTheLastOne)
 {
     // Each step changes the items between two rebuilds of the same groups in the same order.
