@@ -33,8 +33,6 @@ private:
         int32_t length { 0 };
     };
 
-    void appendText(Stream&, std::vector<char>& utf8);
-
     std::vector<uint16_t> m_units;
     std::vector<Entry> m_entries;
 };

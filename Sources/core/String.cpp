@@ -197,16 +197,6 @@ void String::assign(const char* utf8)
         decodeUTF8(utf8, measure.size, measure.characters, m_units.get());
 }
 
-void String::appendUTF8Units(const char* utf8, std::vector<uint16_t>& units)
-{
-    UTF8Measure measure = measureUTF8(utf8);
-    if (measure.units == 0)
-        return;
-    size_t start = units.size();
-    units.resize(start + measure.units);
-    decodeUTF8(utf8, measure.size, measure.characters, units.data() + start);
-}
-
 void String::appendUTF8(const char* utf8)
 {
     UTF8Measure measure = measureUTF8(utf8);

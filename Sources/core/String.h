@@ -49,9 +49,6 @@ public:
     String& operator+=(const char* utf8);
 
     void assign(const char* utf8);
-    // Appends the units that assign() makes of the text to `units`: for a reader that keeps
-    // many texts in one buffer of its own.
-    static void appendUTF8Units(const char* utf8, std::vector<uint16_t>& units);
 
     int length() const { return m_length; }
     int capacity() const { return m_capacity; }

@@ -166,9 +166,6 @@ TEST(StringConversionTest, DecodesUTF8IntoUTF16Units)
         String appended("<");
         appended += c.utf8;
         EXPECT_EQ(appended.length(), 1 + int(c.units.size())) << c.utf8;
-        std::vector<uint16_t> buffer { '<' };
-        String::appendUTF8Units(c.utf8, buffer);
-        EXPECT_EQ(Units(buffer.begin() + 1, buffer.end()), c.units) << c.utf8;
     }
     EXPECT_TRUE(String(nullptr).isEmpty());
 }
