@@ -100,6 +100,9 @@ bool MediaBrowserGroup::read(Stream& stream, MediaBrowserLibrarySerializeContext
 
     bool indexed = version >= firstVersionWithItemIndexes;
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, indexed ? 4 : minimumOldItemBytes);
+    // An index is four bytes of the file: the count checked against them bounds the room.
+    if (indexed)
+        content.reserve(content.size() + size_t(count));
     for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
         MediaBrowserFile* item = nullptr;
         MediaBrowserFile* read = nullptr;

@@ -73,10 +73,11 @@ public:
 private:
     friend class ObjectPool;
 
+    static constexpr uint32_t unpooledSlot = ~uint32_t(0);
+
     std::atomic<int32_t> m_retainCount { floatingCount };
-    // Links of the pool's doubly linked list, guarded by the pool lock.
-    Object* m_poolPrevious { nullptr };
-    Object* m_poolNext { nullptr };
+    // Where the pool holds the object, guarded by the pool lock.
+    uint32_t m_poolSlot { unpooledSlot };
 };
 
 // Registers a serialisable class under an XML element name and a type code. One static

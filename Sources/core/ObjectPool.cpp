@@ -99,16 +99,24 @@ bool ObjectPool::takeSweepTurn()
 
 std::vector<Object*> ObjectPool::takeUnheld()
 {
+    // How many objects ahead of the one read the walk fetches.
+    constexpr size_t fetchDistance = 16;
     std::vector<Object*> unheld;
     std::lock_guard guard(m_poolLock);
-    for (Object* object = m_first; object;) {
-        Object* next = object->m_poolNext;
+    // From the end, so that the object moved into a slot taken out has been read already.
+    for (size_t slot = m_pooled.size(); slot-- > 0;) {
+        if (slot >= fetchDistance)
+            __builtin_prefetch(m_pooled[slot - fetchDistance]);
+        Object* object = m_pooled[slot];
         if (object->m_retainCount.load(std::memory_order_acquire) == 0) {
-            unlink(*object);
+            removeAt(slot);
             unheld.push_back(object);
         }
-        object = next;
     }
+    // A pool that held millions of objects gives their room back once they are gone.
+    constexpr size_t keptRoom = 4096;
+    if (m_pooled.capacity() > keptRoom && m_pooled.size() < m_pooled.capacity() / 4)
+        m_pooled.shrink_to_fit();
     return unheld;
 }
 
@@ -202,16 +210,13 @@ std::vector<Object*> ObjectPool::takeDeletionBatch()
 bool ObjectPool::contains(const Object& object)
 {
     std::lock_guard guard(m_poolLock);
-    return object.m_poolPrevious || m_first == &object;
+    return object.m_poolSlot != Object::unpooledSlot;
 }
 
 size_t ObjectPool::pooledCount()
 {
     std::lock_guard guard(m_poolLock);
-    size_t count = 0;
-    for (const Object* object = m_first; object; object = object->m_poolNext)
-        ++count;
-    return count;
+    return m_pooled.size();
 }
 
 bool ObjectPool::isQueuedForDeletion(const Object* object)
@@ -241,27 +246,23 @@ void ObjectPool::resetForTesting()
 
 void ObjectPool::append(Object& object)
 {
-    object.m_poolPrevious = m_last;
-    object.m_poolNext = nullptr;
-    if (m_last)
-        m_last->m_poolNext = &object;
-    else
-        m_first = &object;
-    m_last = &object;
+    // Four billion objects would be 64 GB of them alone: past that, an object stays held.
+    if (m_pooled.size() >= Object::unpooledSlot)
+        return;
+    object.m_poolSlot = uint32_t(m_pooled.size());
+    m_pooled.push_back(&object);
 }
 
-void ObjectPool::unlink(Object& object)
+// The last object takes the slot.
+void ObjectPool::removeAt(size_t slot)
 {
-    if (object.m_poolPrevious)
-        object.m_poolPrevious->m_poolNext = object.m_poolNext;
-    else
-        m_first = object.m_poolNext;
-    if (object.m_poolNext)
-        object.m_poolNext->m_poolPrevious = object.m_poolPrevious;
-    else
-        m_last = object.m_poolPrevious;
-    object.m_poolPrevious = nullptr;
-    object.m_poolNext = nullptr;
+    Object* last = m_pooled.back();
+    m_pooled[slot]->m_poolSlot = Object::unpooledSlot;
+    if (last != m_pooled[slot]) {
+        m_pooled[slot] = last;
+        last->m_poolSlot = uint32_t(slot);
+    }
+    m_pooled.pop_back();
 }
 
 } // namespace orvel

@@ -72,11 +72,12 @@ private:
     std::vector<Object*> takeUnheld();
     void queueForDeletion(std::vector<Object*>);
     void append(Object&);
-    void unlink(Object&);
+    void removeAt(size_t slot);
 
     Lock m_poolLock;
-    Object* m_first { nullptr };
-    Object* m_last { nullptr };
+    // In no order: a sweep walks an array, whose objects it fetches ahead, where a list would
+    // make it wait for each object in turn.
+    std::vector<Object*> m_pooled;
     double m_sweepTimerStart { 0.0 };
     double m_sweepSpacing { 1.0 };
     bool m_sweepTimerStopped { true };

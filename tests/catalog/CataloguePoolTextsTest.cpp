@@ -57,6 +57,8 @@ TEST(CataloguePoolTextsTest, EntriesAreFoundByTheirIndexWhateverTheirOrder)
         { "an index given twice keeps the last text and leaves a hole", 3,
             { { "first", 0 }, { "second", 0 }, { "third", 2 } }, { "second", "", "third" } },
         { "a text ends at an embedded zero byte", 1, { { std::string("cut\0rest", 8), 0 } }, { "cut" } },
+        { "damaged UTF-8 reads as String reads it", 3, { { "ab\xC3", 0 }, { "\xFF\xFEz", 1 }, { "\xE2\x82", 2 } },
+            { "ab\xC3", "\xFF\xFEz", "\xE2\x82" } },
         { "a text far longer than a short one", 2, { { std::string(700, 'x'), 1 }, { "y", 0 } },
             { "y", std::string(700, 'x') } },
     };

@@ -124,6 +124,19 @@ protected:
         Object::flushPool();
         return deletionLog.waitFor(id);
     }
+
+    // Releases the held probes, lets deletion run and waits for them and the other ids.
+    static void releaseAndWaitForDeletions(std::vector<int> ids, const std::vector<Probe*>& held)
+    {
+        for (Probe* probe : held) {
+            ids.push_back(probe->id);
+            probe->release();
+        }
+        Object::stopDeletePoolExecution(false);
+        Object::flushPool();
+        for (int id : ids)
+            EXPECT_TRUE(deletionLog.waitFor(id)) << id;
+    }
 };
 
 TEST_F(ObjectPoolTest, FirstRetainPoolsWithOneHolderAndLastReleaseDeletes)
@@ -201,6 +214,44 @@ TEST_F(ObjectPoolTest, OverReleasedObjectIsNeverSwept)
 
     probe->setRetainCount(0);
     EXPECT_TRUE(sweepAndWaitFor(probe));
+}
+
+TEST_F(ObjectPoolTest, ASweepTakesEveryUnheldObjectWhereverItLiesAndKeepsTheHeld)
+{
+    // H: held, U: unheld, in the order they are pooled; the long ones span the walk's fetches.
+    const char* patterns[] = { "U", "H", "UH", "HU", "UUU", "HUUH", "UHUHU", "HHUUUHH",
+        "UUUUUUUUUUUUUUUUUUUUHUUUUUUUUUUUUUUUUUUUH", "HUUHHUHUUUHHHUUHUHUHHUUUHUUUUUHHHHUUHUHHUUHUUUH" };
+    for (const char* pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        Object::stopDeletePoolExecution(true);
+        Object::flushPool();
+        size_t before = pool().pooledCount();
+        std::vector<Probe*> held;
+        std::vector<Probe*> unheld;
+        for (const char* kind = pattern; *kind; ++kind) {
+            auto* probe = new Probe;
+            if (*kind == 'H') {
+                probe->retain();
+                held.push_back(probe);
+            } else {
+                probe->release();
+                unheld.push_back(probe);
+            }
+        }
+        Object::flushPool();
+        EXPECT_EQ(pool().pooledCount(), before + held.size());
+        for (Probe* probe : held)
+            EXPECT_TRUE(pool().contains(*probe)) << probe->id;
+        for (Probe* probe : unheld) {
+            EXPECT_FALSE(pool().contains(*probe)) << probe->id;
+            EXPECT_TRUE(pool().isQueuedForDeletion(probe)) << probe->id;
+        }
+
+        std::vector<int> ids;
+        for (Probe* probe : unheld)
+            ids.push_back(probe->id);
+        releaseAndWaitForDeletions(ids, held);
+    }
 }
 
 TEST_F(ObjectPoolTest, DestructorsRunOnTheDeletionThreadAfterTheHook)
@@ -310,15 +361,7 @@ TEST_F(ObjectPoolTest, AttachmentsSweepAtMostOncePerSecond)
     attachAt(5002.0);
     EXPECT_TRUE(pool().isQueuedForDeletion(late));
 
-    std::vector<int> ids { first->id, late->id };
-    for (Probe* probe : held) {
-        ids.push_back(probe->id);
-        probe->release();
-    }
-    Object::stopDeletePoolExecution(false);
-    Object::flushPool();
-    for (int id : ids)
-        EXPECT_TRUE(deletionLog.waitFor(id));
+    releaseAndWaitForDeletions({ first->id, late->id }, held);
 }
 
 TEST_F(ObjectPoolTest, ALongSweepSpacesTheNextOnesToTenTimesItsLength)
