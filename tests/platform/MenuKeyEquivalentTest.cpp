@@ -45,10 +45,10 @@ TEST(MenuKeyEquivalents, CtrlKeyChoosesAnEnabledItemBeforeTheViewsSeeTheKey)
                 menus);
             window = new Window;
             window->init({ 100, 100, 400, 300 }, "menus", WindowTypeNormal, true, 0, 0);
+            // The new view's floating reference passes to the root view.
             auto* view = new CommandView;
             view->link(window->rootView());
             window->rootView()->setFirstResponder(view);
-            view->release();
         };
         script.onTick = [&](AbstractApplication& application, int tick) {
             if (tick == 1 && window && window->nativeWindow()) {
