@@ -237,13 +237,7 @@ TEST_F(GridContentTest, QuickSearchFindsSharedAndOwnMetadataValues)
 // or are replaced without it, and an item the index does not hold.
 TEST_F(GridContentTest, QuickSearchFromTheIndexFindsWhatEachItemWouldShow)
 {
-    auto locked = [this](std::function<void()> change) {
-        return [this, change] {
-            catalogue->lock(true);
-            change();
-            catalogue->unlock(true);
-        };
-    };
+    auto locked = [this](std::function<void()> change) { return underCatalogueLock(catalogue, std::move(change)); };
     auto recordOf = [](const char* field, const char* keyword) {
         auto* record = new MBMetadata;
         if (field)

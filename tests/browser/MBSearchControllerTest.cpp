@@ -197,13 +197,7 @@ TEST_F(SearchPaneTest, EachConditionOfTheFormFiltersTheGrid)
 TEST_F(SearchPaneTest, TypingOnFindsWhatAFreshFilterFinds)
 {
     makePane();
-    auto locked = [this](std::function<void()> change) {
-        return [this, change] {
-            catalogue->lock(true);
-            change();
-            catalogue->unlock(true);
-        };
-    };
+    auto locked = [this](std::function<void()> change) { return underCatalogueLock(catalogue, std::move(change)); };
     auto rateOf = [this](const char* path, int rate) { return [=, this] { itemOf(catalogue, path)->rate = rate; }; };
     struct Step {
         const char* what;
@@ -378,13 +372,7 @@ TEST_F(SearchPaneTest, TheGridDecidesByIdAsItemByItem)
         }
         return counts;
     };
-    auto locked = [this](std::function<void()> change) {
-        return [this, change] {
-            catalogue->lock(true);
-            change();
-            catalogue->unlock(true);
-        };
-    };
+    auto locked = [this](std::function<void()> change) { return underCatalogueLock(catalogue, std::move(change)); };
     MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
     song->soundCodec = String("mp3");
     struct Step {

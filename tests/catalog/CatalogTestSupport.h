@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -51,6 +52,16 @@ private:
     std::mutex m_lock;
     std::vector<std::string> m_calls;
 };
+
+// A step of a table that changes the catalogue as the program does: under its write lock.
+inline std::function<void()> underCatalogueLock(MediaBrowserLibrary* catalogue, std::function<void()> change)
+{
+    return [catalogue, change] {
+        catalogue->lock(true);
+        change();
+        catalogue->unlock(true);
+    };
+}
 
 // One condition of a search or a smart group, its value parsed as the program parses it.
 inline MediaFileFindConditionBlockField conditionOf(int fieldID, int condition, const char* value)
