@@ -35,6 +35,28 @@ std::u16string_view unitsOf(const String& text)
     return { reinterpret_cast<const char16_t*>(text.units()), size_t(text.length()) };
 }
 
+// Numbers each distinct key in the order first met, adding it to `keys` under its number.
+template<typename Key>
+class DistinctSlots {
+public:
+    explicit DistinctSlots(std::vector<Key>& keys)
+        : m_keys(keys)
+    {
+    }
+
+    uint32_t slotOf(const Key& key)
+    {
+        auto [found, isNew] = m_slots.try_emplace(key, uint32_t(m_keys.size()));
+        if (isNew)
+            m_keys.push_back(key);
+        return found->second;
+    }
+
+private:
+    std::vector<Key>& m_keys;
+    std::unordered_map<Key, uint32_t> m_slots;
+};
+
 // Items lie all over the heap: each is asked for from memory this many items before it is read,
 // so that the fetches overlap instead of following one another.
 constexpr size_t fetchDistance = 16;
@@ -248,7 +270,7 @@ const CatalogueSearchIndex::RecordValues& CatalogueSearchIndex::recordValues(int
     if (!values) {
         auto made = std::make_unique<RecordValues>();
         made->slots.assign(m_items.size(), noRecord);
-        std::unordered_map<long long, uint32_t> slotOfKey;
+        DistinctSlots<long long> distinct(made->keys);
         for (size_t id = 0; id < m_items.size(); ++id) {
             if (id + fetchDistance < m_items.size() && m_items[id + fetchDistance])
                 fetch(&m_items[id + fetchDistance]->rate);
@@ -256,11 +278,7 @@ const CatalogueSearchIndex::RecordValues& CatalogueSearchIndex::recordValues(int
             if (!record)
                 continue;
             auto found = record->fields.find(field);
-            long long key = found != record->fields.end() ? found->second : 0;
-            auto [slot, isNew] = slotOfKey.try_emplace(key, uint32_t(made->keys.size()));
-            if (isNew)
-                made->keys.push_back(key);
-            made->slots[id] = slot->second;
+            made->slots[id] = distinct.slotOf(found != record->fields.end() ? found->second : 0);
         }
         values = std::move(made);
     }
@@ -271,7 +289,7 @@ const CatalogueSearchIndex::Keywords& CatalogueSearchIndex::keywords() const
 {
     std::call_once(m_keywordsMade, [this] {
         Keywords& made = m_keywords;
-        std::unordered_map<int, uint32_t> slotOfKey;
+        DistinctSlots<int> distinct(made.keys);
         made.starts.reserve(m_items.size() + 1);
         made.hasRecord.assign(m_items.size(), 0);
         for (size_t id = 0; id < m_items.size(); ++id) {
@@ -280,12 +298,8 @@ const CatalogueSearchIndex::Keywords& CatalogueSearchIndex::keywords() const
             if (!record)
                 continue;
             made.hasRecord[id] = 1;
-            for (int key : record->keywords) {
-                auto [found, isNew] = slotOfKey.try_emplace(key, uint32_t(made.keys.size()));
-                if (isNew)
-                    made.keys.push_back(key);
-                made.slots.push_back(found->second);
-            }
+            for (int key : record->keywords)
+                made.slots.push_back(distinct.slotOf(key));
         }
         made.starts.push_back(uint32_t(made.slots.size()));
     });
@@ -296,15 +310,9 @@ const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
 {
     std::call_once(m_valuesMade, [this] {
         Values& made = m_values;
-        std::unordered_map<long long, uint32_t> slotOfKey;
+        DistinctSlots<long long> distinct(made.keys);
         // Codecs are shared texts: most items name one of a few, by the same address.
         std::unordered_map<const String*, uint32_t> slotOfCodec;
-        auto slotOf = [&](long long key) {
-            auto [found, isNew] = slotOfKey.try_emplace(key, uint32_t(made.keys.size()));
-            if (isNew)
-                made.keys.push_back(key);
-            return found->second;
-        };
         auto codecSlotOf = [&](const String& codec) {
             auto [found, isNew] = slotOfCodec.try_emplace(&codec, uint32_t(made.codecs.size()));
             if (isNew)
@@ -325,11 +333,11 @@ const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
                 while (made.starts.size() <= id)
                     made.starts.push_back(uint32_t(made.slots.size()));
                 for (auto& [field, key] : item.userMetadata)
-                    made.slots.push_back(slotOf(key));
+                    made.slots.push_back(distinct.slotOf(key));
                 if (const MBMetadata* record = item.metadata()) {
                     made.hasRecord[id] = 1;
                     for (auto& [field, key] : record->fields)
-                        made.slots.push_back(slotOf(key));
+                        made.slots.push_back(distinct.slotOf(key));
                 }
                 made.videoCodecs[id] = codecSlotOf(item.videoCodec.text());
                 made.soundCodecs[id] = codecSlotOf(item.soundCodec.text());
