@@ -253,10 +253,7 @@ bool MBPreviewController::datesHold(const Gathering& gathering, const MediaBrows
 {
     if (!gathering.searchFitsDate)
         return false;
-    auto inExact = [&gathering](const String& text) {
-        String needle = gathering.search;
-        return text.findRef(needle) >= 0;
-    };
+    auto inExact = [&gathering](const String& text) { return text.find(gathering.search) >= 0; };
     return inExact(item.creationDate.asString()) || inExact(item.modifDate.asString());
 }
 
