@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfFullTableSize.h"
+#include "core/LargeTableAllocator.h"
 #include "core/String.h"
 
 #include <algorithm>
@@ -50,14 +51,25 @@ public:
         int id { 0 };
         size_t slot { noSlot };
     };
-    Spot spot(UnitSpan text) const
+    Spot spot(UnitSpan text) const { return spot(text, hashOf(text)); }
+    // The same for a text whose hash is known (from `hashFetchingHome`).
+    Spot spot(UnitSpan text, uint32_t hash) const
     {
-        Spot found { hashOf(text) };
+        Spot found { hash };
         if (m_slots.empty())
             return found;
         found.slot = probe(text, found.hash);
         found.id = m_slots[found.slot].id;
         return found;
+    }
+    // The text's hash, with the slot where its probe starts asked of memory ahead: a caller
+    // that looks up many texts hashes a few ahead, so that their misses overlap.
+    uint32_t hashFetchingHome(UnitSpan text) const
+    {
+        uint32_t hash = hashOf(text);
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[home(hash)]);
+        return hash;
     }
     // Adds a missing text at the spot found for it, with nothing added or taken out since.
     void insertAt(const Spot& spot, UnitSpan text, int id)
@@ -126,7 +138,7 @@ private:
     // `size` is a power of two.
     void rehash(size_t size)
     {
-        std::vector<Slot> old = std::move(m_slots);
+        Slots old = std::move(m_slots);
         m_slots.assign(size, Slot());
         m_count = 0;
         for (const Slot& slot : old)
@@ -152,7 +164,9 @@ private:
         --m_count;
     }
 
-    std::vector<Slot> m_slots;
+    // Read at random: a large index sits on huge pages where the system has them.
+    using Slots = std::vector<Slot, LargeTableAllocator<Slot>>;
+    Slots m_slots;
     int m_count { 0 };
 };
 

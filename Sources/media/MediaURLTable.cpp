@@ -4,12 +4,12 @@
 
 namespace orvel {
 
-void MediaURLTable::Entry::assign(const String& path)
+void MediaURLTable::assign(Entry& entry, UnitSpan path)
 {
-    length = path.length();
-    units = length > 0 ? std::make_unique<uint16_t[]>(size_t(length)) : nullptr;
-    std::copy_n(path.units(), length, units.get());
-    given = true;
+    UnitSpan copied = m_paths.copy(path);
+    entry.units = copied.units;
+    entry.length = copied.length;
+    entry.given = true;
 }
 
 const MediaURLTable::Entry* MediaURLTable::entry(int id) const
@@ -23,7 +23,7 @@ const MediaURLTable::Entry* MediaURLTable::entry(int id) const
 String MediaURLTable::path(int id) const
 {
     const Entry* found = entry(id);
-    return found ? String(found->units.get(), found->length) : String();
+    return found ? String(found->units, found->length) : String();
 }
 
 MediaURLTable::Entry& MediaURLTable::entryToGive(int id)
@@ -45,22 +45,54 @@ void MediaURLTable::insert(const String& path, int id)
     if (id <= 0 || has(id) || find(path))
         return;
     Entry& given = entryToGive(id);
-    given.assign(path);
+    assign(given, UnitSpan::of(path));
     m_index.insert(given.span(), id);
 }
 
-int MediaURLTable::findOrGive(const String& path, int& lastGiven)
+int MediaURLTable::findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, int& lastGiven)
 {
-    HashedTextIndex::Spot spot = m_index.spot(UnitSpan::of(path));
     if (spot.id)
         return spot.id;
     int id = ++lastGiven;
     if (id <= 0 || has(id))
         return id;
     Entry& given = entryToGive(id);
-    given.assign(path);
+    assign(given, path);
     m_index.insertAt(spot, given.span(), id);
     return id;
+}
+
+namespace {
+
+void prefetchUnits(UnitSpan text)
+{
+    const char* bytes = reinterpret_cast<const char*>(text.units);
+    for (size_t offset = 0; offset < size_t(text.length) * sizeof(uint16_t); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+} // namespace
+
+void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, std::vector<int>& ids, int& lastGiven)
+{
+    // Units are fetched first, then hashed and their slot fetched, then looked up.
+    constexpr size_t unitsAhead = 16;
+    constexpr size_t slotAhead = 8;
+    const size_t count = paths.size();
+    ids.resize(count);
+    uint32_t hashes[slotAhead];
+    for (size_t index = 0; index < std::min(count, unitsAhead); ++index)
+        prefetchUnits(paths[index]);
+    for (size_t index = 0; index < std::min(count, slotAhead); ++index)
+        hashes[index] = m_index.hashFetchingHome(paths[index]);
+    for (size_t index = 0; index < count; ++index) {
+        if (index + unitsAhead < count)
+            prefetchUnits(paths[index + unitsAhead]);
+        uint32_t hash = hashes[index % slotAhead];
+        if (index + slotAhead < count)
+            hashes[index % slotAhead] = m_index.hashFetchingHome(paths[index + slotAhead]);
+        ids[index] = findOrGive(paths[index], m_index.spot(paths[index], hash), lastGiven);
+    }
 }
 
 void MediaURLTable::rename(int id, const String& newPath)
@@ -72,7 +104,7 @@ void MediaURLTable::rename(int id, const String& newPath)
     // A path that had an id of its own gives it up to this one, as the ordered map's
     // assignment did (that id still names it the other way).
     m_index.erase(UnitSpan::of(newPath));
-    current.assign(newPath);
+    assign(current, UnitSpan::of(newPath));
     m_index.insert(current.span(), id);
 }
 

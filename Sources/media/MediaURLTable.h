@@ -2,18 +2,20 @@
 
 #include "core/HashedTextIndex.h"
 #include "core/String.h"
+#include "core/UnitArena.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <memory>
+#include <vector>
 
 namespace orvel {
 
-// The media server's paths and their ids, both ways: each path is held once, in a buffer of
-// its own length, and found by the hash of its units. Paths are equal when their units are (no
-// case or normalisation folding), as in the ordered map it stands in for. Not locked: the
-// server's urlMapLock guards it.
+// The media server's paths and their ids, both ways: each path is held once, in an arena in
+// the order the ids were given (a catalogue that names its paths in that order again reads
+// them side by side), and found by the hash of its units. Paths are equal when their units
+// are (no case or normalisation folding), as in the ordered map it stands in for. Not locked:
+// the server's urlMapLock guards it.
 class MediaURLTable {
 public:
     // The id of the path; 0 when it has none.
@@ -22,7 +24,15 @@ public:
     void insert(const String& path, int id);
     // The id of the path; a path without one gets ++lastGiven (given unless an id of that value
     // was given already). The path is hashed and looked up once.
-    int findOrGive(const String& path, int& lastGiven);
+    int findOrGive(const String& path, int& lastGiven)
+    {
+        UnitSpan units = UnitSpan::of(path);
+        return findOrGive(units, m_index.spot(units), lastGiven);
+    }
+    // findOrGive of each path, in order, into `ids`: each path's units and slot are asked of
+    // memory a few paths before it is looked up, so that the misses overlap. The units must
+    // stay put during the call.
+    void findOrGiveEach(const std::vector<UnitSpan>& paths, std::vector<int>& ids, int& lastGiven);
     // Room for `count` paths in all without growing the index.
     void reserve(int count) { m_index.reserve(size_t(std::max(count, 0))); }
     // Whether the id was given.
@@ -36,22 +46,25 @@ public:
 
 private:
     struct Entry {
-        std::unique_ptr<uint16_t[]> units;
+        const uint16_t* units { nullptr };
         int32_t length { 0 };
         // Ids handed out by another server leave entries that were never given.
         bool given { false };
 
-        UnitSpan span() const { return { units.get(), length }; }
-        void assign(const String& path);
+        UnitSpan span() const { return { units, length }; }
     };
+    int findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, int& lastGiven);
     const Entry* entry(int id) const;
     // The entry of an id not given, made when missing.
     Entry& entryToGive(int id);
+    // A renamed path's old units stay in the arena: renames are rare.
+    void assign(Entry& entry, UnitSpan path);
 
     // Paths by id - m_firstID.
     std::deque<Entry> m_entries;
     int m_firstID { 0 };
     HashedTextIndex m_index;
+    UnitArena m_paths;
 };
 
 } // namespace orvel
