@@ -28,6 +28,26 @@ constexpr long long minimumOldItemBytes = 100;
 
 bool holdsItemsOfItsOwn(MediaGroupType type) { return type != SMARTGROUP && type != LIBRARY && type != LASTIMPORTS; }
 
+// The item indexes of a group's content, read before their items so that each item can be asked
+// of memory a few entries before it is reached. `count` was checked against the bytes left.
+std::vector<int> readItemIndexes(Stream& stream, int count)
+{
+    std::vector<int> indexes;
+    indexes.reserve(size_t(count));
+    for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
+        int index = -1;
+        stream >> index;
+        indexes.push_back(index);
+    }
+    return indexes;
+}
+
+void prefetchItem(const MediaBrowserLibrarySerializeContext& context, const std::vector<int>& indexes, size_t entry)
+{
+    if (entry < indexes.size() && indexes[entry] >= 0 && size_t(indexes[entry]) < context.items.size())
+        __builtin_prefetch(context.items[size_t(indexes[entry])], 1);
+}
+
 } // namespace
 
 void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContext& context)
@@ -101,14 +121,18 @@ bool MediaBrowserGroup::read(Stream& stream, MediaBrowserLibrarySerializeContext
     bool indexed = version >= firstVersionWithItemIndexes;
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, indexed ? 4 : minimumOldItemBytes);
     // An index is four bytes of the file: the count checked against them bounds the room.
-    if (indexed)
+    std::vector<int> indexes;
+    if (indexed) {
         content.reserve(content.size() + size_t(count));
+        indexes = readItemIndexes(stream, count);
+    }
+    constexpr size_t prefetchDistance = 8;
     for (int entry = 0; entry < count && !stream.hasFailed(); ++entry) {
         MediaBrowserFile* item = nullptr;
         MediaBrowserFile* read = nullptr;
         if (indexed) {
-            int index = -1;
-            stream >> index;
+            prefetchItem(context, indexes, size_t(entry) + prefetchDistance);
+            int index = indexes[size_t(entry)];
             if (index < 0 || size_t(index) >= context.items.size())
                 continue;
             item = context.items[size_t(index)];

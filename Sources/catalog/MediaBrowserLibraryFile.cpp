@@ -351,6 +351,32 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
     return layouts && readChunk(stream, *layouts, [&] { readLayouts(stream); });
 }
 
+namespace {
+
+// Items were named already when the metadata store asked for their records as they were read;
+// the others are named in one run, whose lookups overlap.
+void nameReadItems(const std::vector<MediaBrowserFile*>& items, MediaServer& server)
+{
+    constexpr size_t prefetchDistance = 8;
+    std::vector<MediaBrowserFile*> unnamed;
+    std::vector<UnitSpan> paths;
+    for (size_t index = 0; index < items.size(); ++index) {
+        if (index + prefetchDistance < items.size())
+            __builtin_prefetch(items[index + prefetchDistance]);
+        MediaBrowserFile* item = items[index];
+        if (item->cachedURLID() == -1) {
+            unnamed.push_back(item);
+            paths.push_back(UnitSpan::of(item->url()));
+        }
+    }
+    std::vector<int> ids;
+    server.urlsToIDsPreLocked(paths, ids);
+    for (size_t index = 0; index < unnamed.size(); ++index)
+        unnamed[index]->setURLID(ids[index]);
+}
+
+} // namespace
+
 // Every item read enters the item map under its URL id, or the ignored set when its media
 // failed in the previous run. A second item of the same URL id gives way to the first: the
 // context then names the first in its place, so that groups share the catalogue's object.
@@ -364,14 +390,9 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
     // Room for every path at once (a catalogue opened again names paths the server knows).
     server->reserveURLs(int(context.items.size()));
     m_items.reserve(m_items.size() + context.items.size());
+    nameReadItems(context.items, *server);
     for (MediaBrowserFile*& item : context.items) {
-        // Named already when the metadata store asked for the item's record as it was read;
-        // the others in this tight loop, whose lookups overlap.
         int urlID = item->cachedURLID();
-        if (urlID == -1) {
-            urlID = server->urlToIDOf(item->url(), true);
-            item->setURLID(urlID);
-        }
         if (!failed.empty() && failed.count(urlID)) {
             m_ignoredFiles.insert(item);
             continue;

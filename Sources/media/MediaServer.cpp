@@ -357,6 +357,11 @@ void MediaServer::urlToIDPreLock() { urlMapLock.writeLock(); }
 
 void MediaServer::reserveURLs(int count) { m_urls.reserve(count); }
 
+void MediaServer::urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, std::vector<int>& ids)
+{
+    m_urls.findOrGiveEach(paths, ids, idCounter);
+}
+
 void MediaServer::urlToIDPreUnlock() { urlMapLock.writeUnlock(); }
 
 void MediaServer::mediaOutputListForType(MediaType type, std::set<String, StringLess>& formats)

@@ -74,6 +74,9 @@ public:
     // For naming many paths in a row under one lock.
     virtual void urlToIDPreLock();
     virtual void urlToIDPreUnlock();
+    // urlToIDOf of each path, in order, into `ids`, under urlToIDPreLock: the lookups overlap.
+    // The units must stay put during the call.
+    void urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, std::vector<int>& ids);
     // Room for `count` paths in all, asked for under urlToIDPreLock before naming many: paths
     // met before need none.
     void reserveURLs(int count);

@@ -155,3 +155,45 @@ TEST(MediaURLTableTest, FindOrGiveNamesAPathOnceAndGivesEachIdOnce)
         EXPECT_EQ(last, 20000);
     }
 }
+
+TEST(MediaURLTableTest, NamingManyPathsInOneRunGivesWhatNamingThemOneByOneGives)
+{
+    // Paths met before, paths repeated within the run, an id taken by another server, an empty
+    // path and one longer than a block of the table's store; enough of them that the index
+    // grows past its large-table size while the run looks ahead.
+    std::vector<String> run;
+    std::mt19937 random(7);
+    for (int index = 0; index < 60000; ++index)
+        run.push_back(String(("/Pictures/" + std::to_string(random() % 40000) + "/IMG_" + std::to_string(index % 977) + ".JPG").c_str()));
+    run.insert(run.begin() + 123, String());
+    run.insert(run.begin() + 4567, String(std::string(70000, 'x').c_str()));
+    run.push_back(run[10]);
+
+    auto prepared = [](MediaURLTable& table, int& lastGiven) {
+        table.insert(String("/other"), 4);
+        table.findOrGive(String("/Pictures/1/IMG_1.JPG"), lastGiven);
+        table.findOrGive(String("/Pictures/2/IMG_2.JPG"), lastGiven);
+    };
+    MediaURLTable oneByOne;
+    int lastOne = 0;
+    prepared(oneByOne, lastOne);
+    std::vector<int> expected;
+    for (const String& path : run)
+        expected.push_back(oneByOne.findOrGive(path, lastOne));
+
+    MediaURLTable together;
+    int lastTogether = 0;
+    prepared(together, lastTogether);
+    std::vector<UnitSpan> spans;
+    for (const String& path : run)
+        spans.push_back(UnitSpan::of(path));
+    std::vector<int> ids;
+    together.findOrGiveEach(spans, ids, lastTogether);
+
+    ASSERT_EQ(ids, expected);
+    EXPECT_EQ(lastTogether, lastOne);
+    EXPECT_EQ(together.size(), oneByOne.size());
+    // An id taken already names the other server's path, on both sides.
+    for (size_t index = 0; index < run.size(); ++index)
+        ASSERT_EQ(together.path(ids[index]), ids[index] == 4 ? String("/other") : run[index]) << index;
+}
