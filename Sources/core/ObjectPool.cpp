@@ -30,7 +30,8 @@ ObjectPool& ObjectPool::shared()
 }
 
 ObjectPool::ObjectPool()
-    : m_clock(&Timer::timeStamp)
+    // Read at every attachment: a sweep spaced a second or more apart needs no finer tick.
+    : m_clock(&Timer::coarseTimeStamp)
 {
 }
 
@@ -227,7 +228,7 @@ bool ObjectPool::isQueuedForDeletion(const Object* object)
 
 void ObjectPool::setClockForTesting(Clock clock)
 {
-    m_clock.store(clock ? clock : &Timer::timeStamp, std::memory_order_relaxed);
+    m_clock.store(clock ? clock : &Timer::coarseTimeStamp, std::memory_order_relaxed);
 }
 
 void ObjectPool::resetForTesting()

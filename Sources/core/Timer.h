@@ -10,6 +10,9 @@ class Timer {
 public:
     // Monotonic seconds; only differences between stamps mean anything.
     static double timeStamp();
+    // The same clock read at the resolution of the system's tick (a few milliseconds), at a
+    // fraction of the cost: for deadlines checked very often.
+    static double coarseTimeStamp();
 
     void start()
     {
