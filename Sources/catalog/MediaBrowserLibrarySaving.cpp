@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserRecoveryThread.h"
 #include "core/Data.h"
+#include "core/LargeTableAllocator.h"
 #include "core/Date.h"
 #include "core/Dictionary.h"
 #include "core/NumberText.h"
@@ -353,10 +354,12 @@ bool MediaBrowserLibrary::loadFrom(String path)
     if (magic == catalogueMagic) {
         double started = Timer::timeStamp();
         long long size = file.size();
-        Data whole;
-        if (size <= largestFileReadWhole)
-            whole.setSize(size);
-        if (size <= largestFileReadWhole && whole.size() == size && file.read(whole.bytes(), size) == size) {
+        // Read whole into memory of its own, whose pages fault in large ones.
+        LargeTableBytes bytes;
+        if (size > 0 && size <= largestFileReadWhole)
+            bytes = tryAllocateLargeTableBlock(size_t(size));
+        if (bytes && file.read(bytes.get(), size) == size) {
+            Data whole(bytes.get(), size, true);
             whole.mode = StreamModeBinary;
             whole.setReadableTypes(&catalogueReadableTypes());
             whole.setPosition(0, StreamFromStart);
