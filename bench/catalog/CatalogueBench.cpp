@@ -128,6 +128,14 @@ double residentBytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
+// Objects nobody holds are deleted now and the heap's free pages go back to the system: a load
+// after this meets fresh memory, as a program's first load does, whichever side ran before it.
+void returnFreedMemory()
+{
+    ObjectPool::shared().deleteUnheldNow();
+    malloc_trim(0);
+}
+
 double trimmedResidentBytes()
 {
     Object::flushPool();
@@ -389,6 +397,8 @@ void catalogueAgainstSQLite(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const int runs = count > 200'000 ? 1 : 3;
+    // Loads are medians at both sizes, each on fresh memory: the two sizes compare.
+    const int loadRuns = 3;
     // The queries are short and memory-bound, so the load of a shared machine moves them most:
     // more runs steady their medians.
     const int queryRuns = count > 200'000 ? 3 : 15;
@@ -424,9 +434,10 @@ void catalogueAgainstSQLite(benchmark::State& state)
             if (!catalogue->saveDirect(String(ourFile.c_str())))
                 state.SkipWithError("the catalogue was not saved");
         });
-        double beforeLoad = trimmedResidentBytes();
+        returnFreedMemory();
+        double beforeLoad = residentBytes();
         MediaBrowserLibrary* copy = nullptr;
-        load.ours = medianTime(runs, [&] {
+        load.ours = medianTime(loadRuns, [&] {
             copy = new MediaBrowserLibrary;
             copy->retain();
             if (!copy->load(String(ourFile.c_str()), String()))
@@ -434,21 +445,27 @@ void catalogueAgainstSQLite(benchmark::State& state)
         }, [&] {
             // The last copy goes before the next load is timed, not on the deletion thread during it.
             endCatalogue(copy);
-            ObjectPool::shared().deleteUnheldNow();
+            returnFreedMemory();
         });
         if (runs == 1)
             state.counters["loaded_bytes_per_item"] = (trimmedResidentBytes() - beforeLoad) / count;
         size_t loadedItems = copy->items().size();
         endCatalogue(copy);
         endCatalogue(catalogue);
+        // Neither is deleted while SQLite's side is timed.
+        returnFreedMemory();
 
         size_t sqliteRows = 0, sqliteNamed = 0, sqliteRated = 0;
         save.sqlite = medianTime(runs, [&] { sqliteSave(sqliteFile, rows); });
         std::vector<Row> loadedRows;
-        load.sqlite = medianTime(runs, [&] {
+        returnFreedMemory();
+        load.sqlite = medianTime(loadRuns, [&] {
             sqliteLoad(sqliteFile, loadedRows);
             sqliteRows = loadedRows.size();
-        }, [&] { std::vector<Row>().swap(loadedRows); });
+        }, [&] {
+            std::vector<Row>().swap(loadedRows);
+            returnFreedMemory();
+        });
         named.sqlite = medianTime(queryRuns, [&] { sqliteNamed = sqliteSelect(sqliteFile, like.c_str()); });
         numeric.sqlite = medianTime(queryRuns, [&] { sqliteRated = sqliteSelect(sqliteFile, where.c_str()); });
 
