@@ -353,26 +353,31 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
 
 namespace {
 
-// Items were named already when the metadata store asked for their records as they were read;
-// the others are named in one run, whose lookups overlap.
-void nameReadItems(const std::vector<MediaBrowserFile*>& items, MediaServer& server)
+// The URL ids of the items read, in their order. Items were named already when the metadata
+// store asked for their records as they were read; the others are named in one run, whose
+// lookups overlap.
+std::vector<int> urlIDsOfReadItems(const std::vector<MediaBrowserFile*>& items, MediaServer& server)
 {
     constexpr size_t prefetchDistance = 8;
-    std::vector<MediaBrowserFile*> unnamed;
+    std::vector<int> urlIDs(items.size());
+    std::vector<size_t> unnamed;
     std::vector<UnitSpan> paths;
     for (size_t index = 0; index < items.size(); ++index) {
         if (index + prefetchDistance < items.size())
             __builtin_prefetch(items[index + prefetchDistance]);
-        MediaBrowserFile* item = items[index];
-        if (item->cachedURLID() == -1) {
-            unnamed.push_back(item);
-            paths.push_back(UnitSpan::of(item->url()));
+        urlIDs[index] = items[index]->cachedURLID();
+        if (urlIDs[index] == -1) {
+            unnamed.push_back(index);
+            paths.push_back(UnitSpan::of(items[index]->url()));
         }
     }
-    std::vector<int> ids;
-    server.urlsToIDsPreLocked(paths, ids);
-    for (size_t index = 0; index < unnamed.size(); ++index)
-        unnamed[index]->setURLID(ids[index]);
+    std::vector<int> named;
+    server.urlsToIDsPreLocked(paths, named);
+    for (size_t index = 0; index < unnamed.size(); ++index) {
+        urlIDs[unnamed[index]] = named[index];
+        items[unnamed[index]]->setURLID(named[index]);
+    }
+    return urlIDs;
 }
 
 } // namespace
@@ -390,9 +395,10 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
     // Room for every path at once (a catalogue opened again names paths the server knows).
     server->reserveURLs(int(context.items.size()));
     m_items.reserve(m_items.size() + context.items.size());
-    nameReadItems(context.items, *server);
-    for (MediaBrowserFile*& item : context.items) {
-        int urlID = item->cachedURLID();
+    const std::vector<int> urlIDs = urlIDsOfReadItems(context.items, *server);
+    for (size_t index = 0; index < context.items.size(); ++index) {
+        MediaBrowserFile*& item = context.items[index];
+        int urlID = urlIDs[index];
         if (!failed.empty() && failed.count(urlID)) {
             m_ignoredFiles.insert(item);
             continue;
