@@ -30,8 +30,8 @@ ObjectPool& ObjectPool::shared()
 }
 
 ObjectPool::ObjectPool()
-    // Read at every attachment: a sweep spaced a second or more apart needs no finer tick.
-    : m_clock(&Timer::coarseTimeStamp)
+    : m_clock(&Timer::timeStamp)
+    , m_turnClock(&Timer::coarseTimeStamp)
 {
 }
 
@@ -86,7 +86,7 @@ void ObjectPool::setCount(Object& object, int32_t count)
 
 bool ObjectPool::takeSweepTurn()
 {
-    double now = m_clock.load(std::memory_order_relaxed)();
+    double now = m_turnClock.load(std::memory_order_relaxed)();
     if (m_sweepTimerStopped) {
         m_sweepTimerStopped = false;
         m_sweepTimerStart = now;
@@ -228,7 +228,8 @@ bool ObjectPool::isQueuedForDeletion(const Object* object)
 
 void ObjectPool::setClockForTesting(Clock clock)
 {
-    m_clock.store(clock ? clock : &Timer::coarseTimeStamp, std::memory_order_relaxed);
+    m_clock.store(clock ? clock : &Timer::timeStamp, std::memory_order_relaxed);
+    m_turnClock.store(clock ? clock : &Timer::coarseTimeStamp, std::memory_order_relaxed);
 }
 
 void ObjectPool::resetForTesting()

@@ -83,7 +83,10 @@ private:
     bool m_sweepTimerStopped { true };
     double m_lastSweepEnd { 0.0 };
     double m_lastSweepSeconds { 0.0 };
+    // Times sweeps; the turn clock is read at every attachment, where a tick is fine enough for
+    // sweeps spaced a second or more apart. A test's clock stands for both.
     std::atomic<Clock> m_clock;
+    std::atomic<Clock> m_turnClock;
 
     Lock m_deleteLock;
     std::vector<Object*> m_deletionQueue;
