@@ -7,8 +7,13 @@
 #include "metadata/MetadataFieldID.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvel {
 
@@ -56,6 +61,46 @@ private:
     std::vector<Key>& m_keys;
     std::unordered_map<Key, uint32_t> m_slots;
 };
+
+// The first position at or after `from` where `needle` (not empty) starts in `text`, or npos.
+// Eight positions are tried at once by their first and last units, the rest compared only
+// where both agree.
+size_t findUnits(std::u16string_view text, size_t from, std::u16string_view needle)
+{
+    const size_t length = needle.size();
+    if (text.size() < length)
+        return std::u16string_view::npos;
+    const size_t lastStart = text.size() - length;
+    const char16_t* units = text.data();
+    const char16_t first = needle.front();
+    const char16_t last = needle.back();
+    auto holdsAt = [&](size_t at) {
+        return std::char_traits<char16_t>::compare(units + at + 1, needle.data() + 1, length - 1) == 0;
+    };
+    size_t at = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; at + 8 <= lastStart + 1; at += 8) {
+        __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + length - 1));
+        // Two mask bits for each unit.
+        unsigned both = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
+        while (both != 0) {
+            size_t offset = size_t(__builtin_ctz(both)) / 2;
+            if (holdsAt(at + offset))
+                return at + offset;
+            both &= both - 1;
+            both &= both - 1;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (units[at] == first && units[at + length - 1] == last && holdsAt(at))
+            return at;
+    }
+    return std::u16string_view::npos;
+}
 
 // Items lie all over the heap: each is asked for from memory this many items before it is read,
 // so that the fetches overlap instead of following one another.
@@ -141,6 +186,24 @@ void CatalogueSearchIndex::forEachItem(FetchAhead&& fetchAhead, Visit&& visit) c
             fetchAhead(*m_items[id + fetchDistance]);
         if (MediaBrowserFile* item = m_items[id])
             visit(id, *item);
+    }
+}
+
+void CatalogueSearchIndex::Texts::markHolders(std::u16string_view needle, std::vector<uint8_t>& marks) const
+{
+    std::u16string_view all(reinterpret_cast<const char16_t*>(units.data()), units.size());
+    size_t id = 0;
+    for (size_t at = findUnits(all, 0, needle); at != std::u16string_view::npos; ) {
+        // The item whose text the position lies in: the last whose text starts at or before it.
+        id = size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(id) + 1, starts.end(), uint32_t(at)) - starts.begin()) - 1;
+        size_t end = starts[id + 1];
+        if (at + needle.size() <= end) {
+            marks[id] = 1;
+            at = findUnits(all, end, needle);
+        } else {
+            // Across the end of the item's text.
+            at = findUnits(all, at + 1, needle);
+        }
     }
 }
 
@@ -394,7 +457,17 @@ void CatalogueSearchIndex::answerText(
     const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
     const int kind = condition.Condition;
-    std::u16string_view value = unitsOf(kind == Contains || kind == DoesNotContain ? condition.foldedValue : condition.Value);
+    if (kind == Contains || kind == DoesNotContain) {
+        std::u16string_view value = unitsOf(condition.foldedValue);
+        if (!value.empty())
+            texts.markHolders(value, result);
+        if (kind == DoesNotContain) {
+            for (size_t id = 0; id < m_items.size(); ++id)
+                result[id] = m_items[id] && !result[id];
+        }
+        return;
+    }
+    std::u16string_view value = unitsOf(condition.Value);
     std::u16string_view units(reinterpret_cast<const char16_t*>(texts.units.data()), texts.units.size());
     for (size_t id = 0; id < m_items.size(); ++id) {
         if (!m_items[id])
@@ -402,12 +475,6 @@ void CatalogueSearchIndex::answerText(
         std::u16string_view name = units.substr(texts.starts[id], texts.starts[id + 1] - texts.starts[id]);
         bool held = false;
         switch (kind) {
-        case Contains:
-        case DoesNotContain:
-            held = !value.empty() && name.find(value) != std::u16string_view::npos;
-            if (kind == DoesNotContain)
-                held = !held;
-            break;
         case BeginsWith:
             held = name.substr(0, value.size()) == value;
             break;

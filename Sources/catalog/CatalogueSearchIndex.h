@@ -101,6 +101,9 @@ public:
             return { reinterpret_cast<const char16_t*>(units.data()) + starts[urlID],
                 size_t(starts[urlID + 1] - starts[urlID]) };
         }
+        // Sets `marks[i]` to 1 for every item i whose text holds `needle` (not empty), leaving
+        // the others as they are: one scan of all the units, not a search per item.
+        void markHolders(std::u16string_view needle, std::vector<uint8_t>& marks) const;
     };
     // The names folded as SearchFold folds them (the sort names), and the paths folded the same
     // way (a name changes only with its item's path).
