@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileFindConditionBlock.h"
+#include "core/NaturalOrder.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 
@@ -194,8 +195,12 @@ void CatalogueSearchIndex::Texts::markHolders(std::u16string_view needle, std::v
     std::u16string_view all(reinterpret_cast<const char16_t*>(units.data()), units.size());
     size_t id = 0;
     for (size_t at = findUnits(all, 0, needle); at != std::u16string_view::npos; ) {
-        // The item whose text the position lies in: the last whose text starts at or before it.
-        id = size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(id) + 1, starts.end(), uint32_t(at)) - starts.begin()) - 1;
+        // The item whose text the position lies in, the last whose text starts at or before it:
+        // mostly one of the next few, as a short needle is found in most texts.
+        for (int step = 0; step < 8 && starts[id + 1] <= at; ++step)
+            ++id;
+        if (starts[id + 1] <= at)
+            id = size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(id) + 1, starts.end(), uint32_t(at)) - starts.begin()) - 1;
         size_t end = starts[id + 1];
         if (at + needle.size() <= end) {
             marks[id] = 1;
@@ -237,8 +242,11 @@ void appendName(std::u16string_view name, std::vector<uint16_t>& units) { units.
 
 void appendFoldedPath(std::u16string_view path, std::vector<uint16_t>& units)
 {
+    size_t at = units.size();
+    units.resize(at + path.size());
+    uint16_t* out = units.data() + at;
     for (char16_t unit : path)
-        units.push_back(String::foldedUnit(uint16_t(unit)));
+        *out++ = naturalorder::fold(uint16_t(unit));
 }
 
 } // namespace
