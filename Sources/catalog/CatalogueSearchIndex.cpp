@@ -212,6 +212,26 @@ void CatalogueSearchIndex::Texts::markHolders(std::u16string_view needle, std::v
     }
 }
 
+template<typename FetchParts, typename Visit>
+void CatalogueSearchIndex::forEachRecord(FetchParts&& fetchParts, Visit&& visit) const
+{
+    const size_t limit = m_items.size();
+    auto itemAt = [&](size_t id) -> const MediaBrowserFile* { return id < limit ? m_items[id] : nullptr; };
+    for (size_t id = 0; id < limit; ++id) {
+        // The record's address lies next to the rate.
+        if (const MediaBrowserFile* ahead = itemAt(id + 3 * fetchDistance))
+            fetch(&ahead->rate);
+        if (const MediaBrowserFile* ahead = itemAt(id + 2 * fetchDistance); ahead && ahead->metadata()) {
+            fetch(&ahead->metadata()->fields);
+            fetch(&ahead->metadata()->keywords);
+        }
+        if (const MediaBrowserFile* ahead = itemAt(id + fetchDistance))
+            fetchParts(*ahead, ahead->metadata());
+        if (MediaBrowserFile* item = m_items[id])
+            visit(id, *item, item->metadata());
+    }
+}
+
 template<typename TextOf, typename AppendText>
 CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, AppendText&& append) const
 {
@@ -342,15 +362,17 @@ const CatalogueSearchIndex::RecordValues& CatalogueSearchIndex::recordValues(int
         auto made = std::make_unique<RecordValues>();
         made->slots.assign(m_items.size(), noRecord);
         DistinctSlots<long long> distinct(made->keys);
-        for (size_t id = 0; id < m_items.size(); ++id) {
-            if (id + fetchDistance < m_items.size() && m_items[id + fetchDistance])
-                fetch(&m_items[id + fetchDistance]->rate);
-            const MBMetadata* record = m_items[id] ? m_items[id]->metadata() : nullptr;
-            if (!record)
-                continue;
-            auto found = record->fields.find(field);
-            made->slots[id] = distinct.slotOf(found != record->fields.end() ? found->second : 0);
-        }
+        forEachRecord(
+            [](const MediaBrowserFile&, const MBMetadata* record) {
+                if (record && !record->fields.empty())
+                    fetch(&*record->fields.begin());
+            },
+            [&](size_t id, const MediaBrowserFile&, const MBMetadata* record) {
+                if (!record)
+                    return;
+                auto found = record->fields.find(field);
+                made->slots[id] = distinct.slotOf(found != record->fields.end() ? found->second : 0);
+            });
         values = std::move(made);
     }
     return *values;
@@ -361,18 +383,26 @@ const CatalogueSearchIndex::Keywords& CatalogueSearchIndex::keywords() const
     std::call_once(m_keywordsMade, [this] {
         Keywords& made = m_keywords;
         DistinctSlots<int> distinct(made.keys);
-        made.starts.reserve(m_items.size() + 1);
-        made.hasRecord.assign(m_items.size(), 0);
-        for (size_t id = 0; id < m_items.size(); ++id) {
+        const size_t limit = m_items.size();
+        made.starts.reserve(limit + 1);
+        made.slots.reserve(m_count);
+        made.hasRecord.assign(limit, 0);
+        forEachRecord(
+            [](const MediaBrowserFile&, const MBMetadata* record) {
+                if (record && !record->keywords.empty())
+                    fetch(&*record->keywords.begin());
+            },
+            [&](size_t id, const MediaBrowserFile&, const MBMetadata* record) {
+                while (made.starts.size() <= id)
+                    made.starts.push_back(uint32_t(made.slots.size()));
+                if (!record)
+                    return;
+                made.hasRecord[id] = 1;
+                for (int key : record->keywords)
+                    made.slots.push_back(distinct.slotOf(key));
+            });
+        while (made.starts.size() <= limit)
             made.starts.push_back(uint32_t(made.slots.size()));
-            const MBMetadata* record = m_items[id] ? m_items[id]->metadata() : nullptr;
-            if (!record)
-                continue;
-            made.hasRecord[id] = 1;
-            for (int key : record->keywords)
-                made.slots.push_back(distinct.slotOf(key));
-        }
-        made.starts.push_back(uint32_t(made.slots.size()));
     });
     return m_keywords;
 }
@@ -395,17 +425,20 @@ const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
         made.hasRecord.assign(limit, 0);
         made.videoCodecs.assign(limit, 0);
         made.soundCodecs.assign(limit, 0);
-        forEachItem(
-            [](const MediaBrowserFile& item) {
-                fetch(&item.rate);
+        forEachRecord(
+            [](const MediaBrowserFile& item, const MBMetadata* record) {
                 fetch(&item.videoCodec);
+                if (!item.userMetadata.empty())
+                    fetch(&*item.userMetadata.begin());
+                if (record && !record->fields.empty())
+                    fetch(&*record->fields.begin());
             },
-            [&](size_t id, const MediaBrowserFile& item) {
+            [&](size_t id, const MediaBrowserFile& item, const MBMetadata* record) {
                 while (made.starts.size() <= id)
                     made.starts.push_back(uint32_t(made.slots.size()));
                 for (auto& [field, key] : item.userMetadata)
                     made.slots.push_back(distinct.slotOf(key));
-                if (const MBMetadata* record = item.metadata()) {
+                if (record) {
                     made.hasRecord[id] = 1;
                     for (auto& [field, key] : record->fields)
                         made.slots.push_back(distinct.slotOf(key));

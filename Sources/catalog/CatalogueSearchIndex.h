@@ -151,6 +151,10 @@ private:
     // will read of an item a few ids before the visit.
     template<typename FetchAhead, typename Visit>
     void forEachItem(FetchAhead&& fetchAhead, Visit&& visit) const;
+    // Visits every indexed item with its record (null where it has none) in id order, asking
+    // memory ahead for the item, then for its record, then for what `fetchParts` names of both.
+    template<typename FetchParts, typename Visit>
+    void forEachRecord(FetchParts&& fetchParts, Visit&& visit) const;
 
     std::shared_ptr<std::vector<MediaBrowserFile*>> m_heldItems;
     std::vector<MediaBrowserFile*>& m_items;
