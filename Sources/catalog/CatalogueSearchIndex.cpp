@@ -483,6 +483,41 @@ bool CatalogueSearchIndex::answers(const MediaFileFindConditionBlockField& condi
 
 void CatalogueSearchIndex::answer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
+    if (takeKeptAnswer(condition, result))
+        return;
+    compute(condition, result);
+    keepAnswer(condition, result);
+}
+
+bool CatalogueSearchIndex::KeptAnswer::isFor(const MediaFileFindConditionBlockField& asked) const
+{
+    return field == asked.MetadataID && condition == asked.Condition && parsedInteger == asked.parsedInteger
+        && value == asked.Value && foldedValue == asked.foldedValue;
+}
+
+bool CatalogueSearchIndex::takeKeptAnswer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+{
+    std::lock_guard<std::mutex> hold(m_keptLock);
+    auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptAnswer& kept) { return kept.isFor(condition); });
+    if (found == m_kept.end())
+        return false;
+    result = found->answers;
+    std::rotate(found, found + 1, m_kept.end());
+    return true;
+}
+
+void CatalogueSearchIndex::keepAnswer(const MediaFileFindConditionBlockField& condition, const std::vector<uint8_t>& result) const
+{
+    KeptAnswer kept { condition.MetadataID, condition.Condition, condition.Value, condition.foldedValue,
+        condition.parsedInteger, result };
+    std::lock_guard<std::mutex> hold(m_keptLock);
+    if (m_kept.size() == keptAnswerCount)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back(std::move(kept));
+}
+
+void CatalogueSearchIndex::compute(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+{
     result.assign(m_items.size(), 0);
     if (condition.MetadataID == StaticMetadata_Name)
         answerText(names(), condition, result);

@@ -118,6 +118,22 @@ public:
     const Sizes& sizes() const;
 
 private:
+    void compute(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    // The last answers given, the latest last: from one keystroke to the next a search asks
+    // again for all its conditions but the one being typed, or for one typed just before.
+    struct KeptAnswer {
+        int field { 0 };
+        int condition { 0 };
+        String value;
+        String foldedValue;
+        int64_t parsedInteger { 0 };
+        std::vector<uint8_t> answers;
+
+        bool isFor(const MediaFileFindConditionBlockField&) const;
+    };
+    static constexpr size_t keptAnswerCount = 8;
+    bool takeKeptAnswer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    void keepAnswer(const MediaFileFindConditionBlockField& condition, const std::vector<uint8_t>& result) const;
     void answerText(const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
     // The texts `textOf` gives of each item, each appended by `append`.
     template<typename TextOf, typename AppendText>
@@ -173,6 +189,8 @@ private:
     mutable Keywords m_keywords;
     mutable std::once_flag m_valuesMade;
     mutable Values m_values;
+    mutable std::mutex m_keptLock;
+    mutable std::vector<KeptAnswer> m_kept;
     size_t m_count { 0 };
     bool m_complete { true };
 };

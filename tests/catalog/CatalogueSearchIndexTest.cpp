@@ -164,6 +164,42 @@ TEST_F(SearchIndexTest, AnswersEveryOperatorAsTheItemsOwnTest)
     }
 }
 
+// One index keeps its last answers: asked in turn for conditions that differ from the last one
+// in one part only (the test, the field, the value or its case), and asked again, it answers each
+// as the item would.
+TEST_F(SearchIndexTest, KeptAnswersAnswerOnlyTheConditionTheyWereFor)
+{
+    using namespace MediaFileCondition;
+    struct Asked {
+        int field;
+        int condition;
+        const char* value;
+    };
+    const Asked asked[] = {
+        { StaticMetadata_Name, Contains, "CAF" },
+        { StaticMetadata_Name, DoesNotContain, "CAF" },
+        { StaticMetadata_FilePath, DoesNotContain, "CAF" },
+        { StaticMetadata_FilePath, DoesNotContain, "MOV" },
+        { StaticMetadata_FilePath, Contains, "/P/" },
+        { StaticMetadata_Name, Contains, "/P/" },
+        { StaticMetadata_Name, IsEqualTo, "A" },
+        { StaticMetadata_Name, IsEqualTo, "a" },
+        { StaticMetadata_Width, IsBiggerThan, "1500" },
+        { StaticMetadata_Height, IsBiggerThan, "1500" },
+        { StaticMetadata_Height, IsSmallerThan, "1500" },
+    };
+    std::shared_ptr<const CatalogueSearchIndex> index = freshIndex();
+    catalogue->lock(true);
+    for (int round = 0; round < 2; ++round) {
+        for (const Asked& condition : asked) {
+            SCOPED_TRACE(std::to_string(condition.field) + " " + std::to_string(condition.condition) + " \""
+                + condition.value + "\"");
+            compareWithTheItemsOwnTest(index, { blockOf(condition.field, condition.condition, condition.value) });
+        }
+    }
+    catalogue->unlock(true);
+}
+
 // Keyword conditions in each match mode, alone, side by side in any and all blocks, with a
 // record field: the answers through the index are the item's own, also for the item whose
 // record the first index has not seen.
