@@ -86,7 +86,8 @@ size_t findUnits(std::u16string_view text, size_t from, std::u16string_view need
         __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
         __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + length - 1));
         // Two mask bits for each unit.
-        unsigned both = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
+        __m128i matches = _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts));
+        unsigned both = unsigned(_mm_movemask_epi8(matches));
         while (both != 0) {
             size_t offset = size_t(__builtin_ctz(both)) / 2;
             if (holdsAt(at + offset))
@@ -199,8 +200,10 @@ void CatalogueSearchIndex::Texts::markHolders(std::u16string_view needle, std::v
         // mostly one of the next few, as a short needle is found in most texts.
         for (int step = 0; step < 8 && starts[id + 1] <= at; ++step)
             ++id;
-        if (starts[id + 1] <= at)
-            id = size_t(std::upper_bound(starts.begin() + std::ptrdiff_t(id) + 1, starts.end(), uint32_t(at)) - starts.begin()) - 1;
+        if (starts[id + 1] <= at) {
+            auto next = std::upper_bound(starts.begin() + std::ptrdiff_t(id) + 1, starts.end(), uint32_t(at));
+            id = size_t(next - starts.begin()) - 1;
+        }
         size_t end = starts[id + 1];
         if (at + needle.size() <= end) {
             marks[id] = 1;
@@ -495,10 +498,12 @@ bool CatalogueSearchIndex::KeptAnswer::isFor(const MediaFileFindConditionBlockFi
         && value == asked.Value && foldedValue == asked.foldedValue;
 }
 
-bool CatalogueSearchIndex::takeKeptAnswer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+bool CatalogueSearchIndex::takeKeptAnswer(
+    const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
     std::lock_guard<std::mutex> hold(m_keptLock);
-    auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptAnswer& kept) { return kept.isFor(condition); });
+    auto found
+        = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptAnswer& kept) { return kept.isFor(condition); });
     if (found == m_kept.end())
         return false;
     result = found->answers;
@@ -506,7 +511,8 @@ bool CatalogueSearchIndex::takeKeptAnswer(const MediaFileFindConditionBlockField
     return true;
 }
 
-void CatalogueSearchIndex::keepAnswer(const MediaFileFindConditionBlockField& condition, const std::vector<uint8_t>& result) const
+void CatalogueSearchIndex::keepAnswer(
+    const MediaFileFindConditionBlockField& condition, const std::vector<uint8_t>& result) const
 {
     KeptAnswer kept { condition.MetadataID, condition.Condition, condition.Value, condition.foldedValue,
         condition.parsedInteger, result };
@@ -516,7 +522,8 @@ void CatalogueSearchIndex::keepAnswer(const MediaFileFindConditionBlockField& co
     m_kept.push_back(std::move(kept));
 }
 
-void CatalogueSearchIndex::compute(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+void CatalogueSearchIndex::compute(
+    const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
     result.assign(m_items.size(), 0);
     if (condition.MetadataID == StaticMetadata_Name)
