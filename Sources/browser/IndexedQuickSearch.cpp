@@ -10,9 +10,7 @@ namespace orvel {
 
 IndexedQuickSearch::IndexedQuickSearch(const CatalogueSearchIndex& index, const String& folded, bool fitsNumber,
     const String* typeNames, int typeCount)
-    : m_names(index.names())
-    , m_paths(index.foldedPaths())
-    , m_mediaTypes(index.mediaTypes())
+    : m_mediaTypes(index.mediaTypes())
     , m_values(index.values())
     , m_keywords(index.keywords())
     , m_sizes(fitsNumber ? &index.sizes() : nullptr)
@@ -21,6 +19,12 @@ IndexedQuickSearch::IndexedQuickSearch(const CatalogueSearchIndex& index, const 
 {
     for (int type = 0; type < typeCount; ++type)
         m_typeHits.push_back(inFolded(typeNames[type]));
+    // The names and paths are scanned whole, once.
+    m_textHits.assign(index.idLimit(), 0);
+    if (!m_units.empty()) {
+        index.names().markHolders(m_units, m_textHits);
+        index.foldedPaths().markHolders(m_units, m_textHits);
+    }
     m_valueHits.assign(m_values.keys.size(), 0);
     m_keywordHits.assign(m_keywords.keys.size(), 0);
     m_codecHits.assign(m_values.codecs.size(), 0);
@@ -30,7 +34,7 @@ template<typename TextOf>
 bool IndexedQuickSearch::hitOf(std::vector<uint8_t>& known, uint32_t slot, TextOf&& textOf) const
 {
     uint8_t& hit = known[slot];
-    if (hit == 0)
+    if (hit == 0) [[unlikely]]
         hit = inFolded(textOf(slot)) ? 2 : 1;
     return hit == 2;
 }
@@ -51,8 +55,7 @@ IndexedQuickSearch::Answer IndexedQuickSearch::answer(size_t urlID)
     // Both folded as the search is: a plain find answers as the folding find does.
     if (m_units.empty())
         return Answer::NotFound;
-    if (m_names.at(urlID).find(m_units) != std::u16string_view::npos
-        || m_paths.at(urlID).find(m_units) != std::u16string_view::npos)
+    if (m_textHits[urlID])
         return Answer::Found;
     int32_t type = m_mediaTypes[urlID];
     if (type >= 0 && size_t(type) < m_typeHits.size() && m_typeHits[size_t(type)])

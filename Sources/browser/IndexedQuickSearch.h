@@ -11,8 +11,8 @@
 namespace orvel {
 
 // The grid's quick search for the items the catalogue's search index holds, answered from the
-// index without reading the items: the names and paths are searched in the index's folded
-// copies, and each distinct value, keyword, codec, size and media type is tested once per
+// index without reading the items: the index's folded copies of the names and paths are scanned
+// whole, once, and each distinct value, keyword, codec, size and media type is tested once per
 // rebuild. It answers as the item-by-item search does, dates aside: those are the item's own.
 class IndexedQuickSearch {
 public:
@@ -42,14 +42,14 @@ private:
     bool sizeHit(int32_t size);
 
     // The index columns, each asked for once: asking is not free.
-    const CatalogueSearchIndex::Texts& m_names;
-    const CatalogueSearchIndex::Texts& m_paths;
     const std::vector<int32_t>& m_mediaTypes;
     const CatalogueSearchIndex::Values& m_values;
     const CatalogueSearchIndex::Keywords& m_keywords;
     const CatalogueSearchIndex::Sizes* m_sizes;
     String m_folded;
     std::u16string_view m_units;
+    // 1 where the item's name or path holds the search.
+    std::vector<uint8_t> m_textHits;
     std::vector<uint8_t> m_typeHits;
     std::vector<uint8_t> m_valueHits;
     std::vector<uint8_t> m_keywordHits;

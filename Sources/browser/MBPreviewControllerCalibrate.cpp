@@ -713,8 +713,10 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
         if (catalogue && (catalogueConditions || !gathering.search.isEmpty()))
             gathering.searchIndex = catalogue->searchIndex();
         if (catalogueConditions) {
+            // Made ready once, it needs no keyword cache, whose Lists would enter the object pool
+            // at every keystroke.
             gathering.conditionTest = std::make_unique<MediaFileConditionTest>(
-                gathering.conditions, gathering.scratch, gathering.searchIndex.get());
+                gathering.conditions, nullptr, gathering.searchIndex.get());
         }
         WriteLockHold nextSelectionHold(m_nextSelectionLock);
         std::set<int> nextSelection;

@@ -3,12 +3,18 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileFindConditionBlock.h"
+#include "core/NaturalOrder.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvel {
 
@@ -56,6 +62,47 @@ private:
     std::vector<Key>& m_keys;
     std::unordered_map<Key, uint32_t> m_slots;
 };
+
+// The first position at or after `from` where `needle` (not empty) starts in `text`, or npos.
+// Eight positions are tried at once by their first and last units, the rest compared only
+// where both agree.
+size_t findUnits(std::u16string_view text, size_t from, std::u16string_view needle)
+{
+    const size_t length = needle.size();
+    if (text.size() < length)
+        return std::u16string_view::npos;
+    const size_t lastStart = text.size() - length;
+    const char16_t* units = text.data();
+    const char16_t first = needle.front();
+    const char16_t last = needle.back();
+    auto holdsAt = [&](size_t at) {
+        return std::char_traits<char16_t>::compare(units + at + 1, needle.data() + 1, length - 1) == 0;
+    };
+    size_t at = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; at + 8 <= lastStart + 1; at += 8) {
+        __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + length - 1));
+        // Two mask bits for each unit.
+        __m128i matches = _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts));
+        unsigned both = unsigned(_mm_movemask_epi8(matches));
+        while (both != 0) {
+            size_t offset = size_t(__builtin_ctz(both)) / 2;
+            if (holdsAt(at + offset))
+                return at + offset;
+            both &= both - 1;
+            both &= both - 1;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (units[at] == first && units[at + length - 1] == last && holdsAt(at))
+            return at;
+    }
+    return std::u16string_view::npos;
+}
 
 // Items lie all over the heap: each is asked for from memory this many items before it is read,
 // so that the fetches overlap instead of following one another.
@@ -144,6 +191,50 @@ void CatalogueSearchIndex::forEachItem(FetchAhead&& fetchAhead, Visit&& visit) c
     }
 }
 
+void CatalogueSearchIndex::Texts::markHolders(std::u16string_view needle, std::vector<uint8_t>& marks) const
+{
+    std::u16string_view all(reinterpret_cast<const char16_t*>(units.data()), units.size());
+    size_t id = 0;
+    for (size_t at = findUnits(all, 0, needle); at != std::u16string_view::npos; ) {
+        // The item whose text the position lies in, the last whose text starts at or before it:
+        // mostly one of the next few, as a short needle is found in most texts.
+        for (int step = 0; step < 8 && starts[id + 1] <= at; ++step)
+            ++id;
+        if (starts[id + 1] <= at) {
+            auto next = std::upper_bound(starts.begin() + std::ptrdiff_t(id) + 1, starts.end(), uint32_t(at));
+            id = size_t(next - starts.begin()) - 1;
+        }
+        size_t end = starts[id + 1];
+        if (at + needle.size() <= end) {
+            marks[id] = 1;
+            at = findUnits(all, end, needle);
+        } else {
+            // Across the end of the item's text.
+            at = findUnits(all, at + 1, needle);
+        }
+    }
+}
+
+template<typename FetchParts, typename Visit>
+void CatalogueSearchIndex::forEachRecord(FetchParts&& fetchParts, Visit&& visit) const
+{
+    const size_t limit = m_items.size();
+    auto itemAt = [&](size_t id) -> const MediaBrowserFile* { return id < limit ? m_items[id] : nullptr; };
+    for (size_t id = 0; id < limit; ++id) {
+        // The record's address lies next to the rate.
+        if (const MediaBrowserFile* ahead = itemAt(id + 3 * fetchDistance))
+            fetch(&ahead->rate);
+        if (const MediaBrowserFile* ahead = itemAt(id + 2 * fetchDistance); ahead && ahead->metadata()) {
+            fetch(&ahead->metadata()->fields);
+            fetch(&ahead->metadata()->keywords);
+        }
+        if (const MediaBrowserFile* ahead = itemAt(id + fetchDistance))
+            fetchParts(*ahead, ahead->metadata());
+        if (MediaBrowserFile* item = m_items[id])
+            visit(id, *item, item->metadata());
+    }
+}
+
 template<typename TextOf, typename AppendText>
 CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, AppendText&& append) const
 {
@@ -174,8 +265,11 @@ void appendName(std::u16string_view name, std::vector<uint16_t>& units) { units.
 
 void appendFoldedPath(std::u16string_view path, std::vector<uint16_t>& units)
 {
+    size_t at = units.size();
+    units.resize(at + path.size());
+    uint16_t* out = units.data() + at;
     for (char16_t unit : path)
-        units.push_back(String::foldedUnit(uint16_t(unit)));
+        *out++ = naturalorder::fold(uint16_t(unit));
 }
 
 } // namespace
@@ -271,15 +365,17 @@ const CatalogueSearchIndex::RecordValues& CatalogueSearchIndex::recordValues(int
         auto made = std::make_unique<RecordValues>();
         made->slots.assign(m_items.size(), noRecord);
         DistinctSlots<long long> distinct(made->keys);
-        for (size_t id = 0; id < m_items.size(); ++id) {
-            if (id + fetchDistance < m_items.size() && m_items[id + fetchDistance])
-                fetch(&m_items[id + fetchDistance]->rate);
-            const MBMetadata* record = m_items[id] ? m_items[id]->metadata() : nullptr;
-            if (!record)
-                continue;
-            auto found = record->fields.find(field);
-            made->slots[id] = distinct.slotOf(found != record->fields.end() ? found->second : 0);
-        }
+        forEachRecord(
+            [](const MediaBrowserFile&, const MBMetadata* record) {
+                if (record && !record->fields.empty())
+                    fetch(&*record->fields.begin());
+            },
+            [&](size_t id, const MediaBrowserFile&, const MBMetadata* record) {
+                if (!record)
+                    return;
+                auto found = record->fields.find(field);
+                made->slots[id] = distinct.slotOf(found != record->fields.end() ? found->second : 0);
+            });
         values = std::move(made);
     }
     return *values;
@@ -290,18 +386,26 @@ const CatalogueSearchIndex::Keywords& CatalogueSearchIndex::keywords() const
     std::call_once(m_keywordsMade, [this] {
         Keywords& made = m_keywords;
         DistinctSlots<int> distinct(made.keys);
-        made.starts.reserve(m_items.size() + 1);
-        made.hasRecord.assign(m_items.size(), 0);
-        for (size_t id = 0; id < m_items.size(); ++id) {
+        const size_t limit = m_items.size();
+        made.starts.reserve(limit + 1);
+        made.slots.reserve(m_count);
+        made.hasRecord.assign(limit, 0);
+        forEachRecord(
+            [](const MediaBrowserFile&, const MBMetadata* record) {
+                if (record && !record->keywords.empty())
+                    fetch(&*record->keywords.begin());
+            },
+            [&](size_t id, const MediaBrowserFile&, const MBMetadata* record) {
+                while (made.starts.size() <= id)
+                    made.starts.push_back(uint32_t(made.slots.size()));
+                if (!record)
+                    return;
+                made.hasRecord[id] = 1;
+                for (int key : record->keywords)
+                    made.slots.push_back(distinct.slotOf(key));
+            });
+        while (made.starts.size() <= limit)
             made.starts.push_back(uint32_t(made.slots.size()));
-            const MBMetadata* record = m_items[id] ? m_items[id]->metadata() : nullptr;
-            if (!record)
-                continue;
-            made.hasRecord[id] = 1;
-            for (int key : record->keywords)
-                made.slots.push_back(distinct.slotOf(key));
-        }
-        made.starts.push_back(uint32_t(made.slots.size()));
     });
     return m_keywords;
 }
@@ -324,17 +428,20 @@ const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
         made.hasRecord.assign(limit, 0);
         made.videoCodecs.assign(limit, 0);
         made.soundCodecs.assign(limit, 0);
-        forEachItem(
-            [](const MediaBrowserFile& item) {
-                fetch(&item.rate);
+        forEachRecord(
+            [](const MediaBrowserFile& item, const MBMetadata* record) {
                 fetch(&item.videoCodec);
+                if (!item.userMetadata.empty())
+                    fetch(&*item.userMetadata.begin());
+                if (record && !record->fields.empty())
+                    fetch(&*record->fields.begin());
             },
-            [&](size_t id, const MediaBrowserFile& item) {
+            [&](size_t id, const MediaBrowserFile& item, const MBMetadata* record) {
                 while (made.starts.size() <= id)
                     made.starts.push_back(uint32_t(made.slots.size()));
                 for (auto& [field, key] : item.userMetadata)
                     made.slots.push_back(distinct.slotOf(key));
-                if (const MBMetadata* record = item.metadata()) {
+                if (record) {
                     made.hasRecord[id] = 1;
                     for (auto& [field, key] : record->fields)
                         made.slots.push_back(distinct.slotOf(key));
@@ -379,6 +486,45 @@ bool CatalogueSearchIndex::answers(const MediaFileFindConditionBlockField& condi
 
 void CatalogueSearchIndex::answer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
+    if (takeKeptAnswer(condition, result))
+        return;
+    compute(condition, result);
+    keepAnswer(condition, result);
+}
+
+bool CatalogueSearchIndex::KeptAnswer::isFor(const MediaFileFindConditionBlockField& asked) const
+{
+    return field == asked.MetadataID && condition == asked.Condition && parsedInteger == asked.parsedInteger
+        && value == asked.Value && foldedValue == asked.foldedValue;
+}
+
+bool CatalogueSearchIndex::takeKeptAnswer(
+    const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+{
+    std::lock_guard<std::mutex> hold(m_keptLock);
+    auto found
+        = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptAnswer& kept) { return kept.isFor(condition); });
+    if (found == m_kept.end())
+        return false;
+    result = found->answers;
+    std::rotate(found, found + 1, m_kept.end());
+    return true;
+}
+
+void CatalogueSearchIndex::keepAnswer(
+    const MediaFileFindConditionBlockField& condition, const std::vector<uint8_t>& result) const
+{
+    KeptAnswer kept { condition.MetadataID, condition.Condition, condition.Value, condition.foldedValue,
+        condition.parsedInteger, result };
+    std::lock_guard<std::mutex> hold(m_keptLock);
+    if (m_kept.size() == keptAnswerCount)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back(std::move(kept));
+}
+
+void CatalogueSearchIndex::compute(
+    const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
+{
     result.assign(m_items.size(), 0);
     if (condition.MetadataID == StaticMetadata_Name)
         answerText(names(), condition, result);
@@ -394,7 +540,17 @@ void CatalogueSearchIndex::answerText(
     const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
     const int kind = condition.Condition;
-    std::u16string_view value = unitsOf(kind == Contains || kind == DoesNotContain ? condition.foldedValue : condition.Value);
+    if (kind == Contains || kind == DoesNotContain) {
+        std::u16string_view value = unitsOf(condition.foldedValue);
+        if (!value.empty())
+            texts.markHolders(value, result);
+        if (kind == DoesNotContain) {
+            for (size_t id = 0; id < m_items.size(); ++id)
+                result[id] = m_items[id] && !result[id];
+        }
+        return;
+    }
+    std::u16string_view value = unitsOf(condition.Value);
     std::u16string_view units(reinterpret_cast<const char16_t*>(texts.units.data()), texts.units.size());
     for (size_t id = 0; id < m_items.size(); ++id) {
         if (!m_items[id])
@@ -402,12 +558,6 @@ void CatalogueSearchIndex::answerText(
         std::u16string_view name = units.substr(texts.starts[id], texts.starts[id + 1] - texts.starts[id]);
         bool held = false;
         switch (kind) {
-        case Contains:
-        case DoesNotContain:
-            held = !value.empty() && name.find(value) != std::u16string_view::npos;
-            if (kind == DoesNotContain)
-                held = !held;
-            break;
         case BeginsWith:
             held = name.substr(0, value.size()) == value;
             break;

@@ -101,6 +101,9 @@ public:
             return { reinterpret_cast<const char16_t*>(units.data()) + starts[urlID],
                 size_t(starts[urlID + 1] - starts[urlID]) };
         }
+        // Sets `marks[i]` to 1 for every item i whose text holds `needle` (not empty), leaving
+        // the others as they are: one scan of all the units, not a search per item.
+        void markHolders(std::u16string_view needle, std::vector<uint8_t>& marks) const;
     };
     // The names folded as SearchFold folds them (the sort names), and the paths folded the same
     // way (a name changes only with its item's path).
@@ -115,6 +118,22 @@ public:
     const Sizes& sizes() const;
 
 private:
+    void compute(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    // The last answers given, the latest last: from one keystroke to the next a search asks
+    // again for all its conditions but the one being typed, or for one typed just before.
+    struct KeptAnswer {
+        int field { 0 };
+        int condition { 0 };
+        String value;
+        String foldedValue;
+        int64_t parsedInteger { 0 };
+        std::vector<uint8_t> answers;
+
+        bool isFor(const MediaFileFindConditionBlockField&) const;
+    };
+    static constexpr size_t keptAnswerCount = 8;
+    bool takeKeptAnswer(const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
+    void keepAnswer(const MediaFileFindConditionBlockField& condition, const std::vector<uint8_t>& result) const;
     void answerText(const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const;
     // The texts `textOf` gives of each item, each appended by `append`.
     template<typename TextOf, typename AppendText>
@@ -148,6 +167,10 @@ private:
     // will read of an item a few ids before the visit.
     template<typename FetchAhead, typename Visit>
     void forEachItem(FetchAhead&& fetchAhead, Visit&& visit) const;
+    // Visits every indexed item with its record (null where it has none) in id order, asking
+    // memory ahead for the item, then for its record, then for what `fetchParts` names of both.
+    template<typename FetchParts, typename Visit>
+    void forEachRecord(FetchParts&& fetchParts, Visit&& visit) const;
 
     std::shared_ptr<std::vector<MediaBrowserFile*>> m_heldItems;
     std::vector<MediaBrowserFile*>& m_items;
@@ -166,6 +189,8 @@ private:
     mutable Keywords m_keywords;
     mutable std::once_flag m_valuesMade;
     mutable Values m_values;
+    mutable std::mutex m_keptLock;
+    mutable std::vector<KeptAnswer> m_kept;
     size_t m_count { 0 };
     bool m_complete { true };
 };

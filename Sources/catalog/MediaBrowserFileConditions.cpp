@@ -265,17 +265,26 @@ bool testCondition(const MediaFileFindConditionBlockField& condition, const Fiel
     }
 }
 
-// The thesaurus entries a keyword path names, retained for the caller.
-List* keywordEntries(const String& path, Dictionary* cache)
+// Appends the thesaurus entries a keyword path names, each retained for the caller. A cache
+// keeps one List per path for the callers that test item by item; without one no pooled object
+// is made, as for a search made ready once per keystroke.
+void appendKeywordEntries(const String& path, Dictionary* cache, std::vector<MBThesaurusEntry*>& entries)
 {
-    if (cache) {
-        if (Object* cached = cache->object(path))
-            return static_cast<List*>(cached);
+    if (!cache) {
+        MBThesaurus::defaultThesaurus()->appendEntriesAtPath(path, entries);
+        return;
     }
-    List* entries = MBThesaurus::defaultThesaurus()->pathToEntryList(path);
-    if (cache)
-        cache->setObject(path, entries);
-    return entries;
+    auto* list = static_cast<List*>(cache->object(path));
+    if (!list) {
+        list = MBThesaurus::defaultThesaurus()->pathToEntryList(path);
+        cache->setObject(path, list);
+    }
+    for (int index = 0; index < list->length(); ++index) {
+        auto* entry = static_cast<MBThesaurusEntry*>(list->objectAtPosNoRetain(index));
+        entry->retain();
+        entries.push_back(entry);
+    }
+    list->release();
 }
 
 // One condition and where its item's value comes from, with the results of the texts met so far.
@@ -312,10 +321,9 @@ struct CompiledCondition {
     const MediaFileFindConditionBlockField& field;
     Source source { BuiltIn };
     std::unordered_map<long long, bool> results;
-    // The thesaurus entries of a keyword condition, resolved when first reached and held by
-    // `keywordList`.
-    List* keywordList { nullptr };
-    std::vector<const MBThesaurusEntry*> keywordEntries;
+    // The thesaurus entries of a keyword condition, resolved when first reached and retained.
+    bool keywordsResolved { false };
+    std::vector<MBThesaurusEntry*> keywordEntries;
     // The answers by URL id taken from the index, when it answers this condition: one list, or
     // one for each keyword entry. `askItem` where the index did not see what decides.
     static constexpr uint8_t askItem = 2;
@@ -443,8 +451,8 @@ struct MediaFileConditionTest::Compiled {
     {
         for (Block& block : blocks)
             for (CompiledCondition& condition : block.conditions)
-                if (condition.keywordList)
-                    condition.keywordList->release();
+                for (MBThesaurusEntry* entry : condition.keywordEntries)
+                    entry->release();
     }
 
     bool test(MediaBrowserFile& item, const MBMetadata& record)
@@ -593,12 +601,10 @@ struct MediaFileConditionTest::Compiled {
 
     void resolveKeywordEntries(CompiledCondition& condition)
     {
-        if (condition.keywordList)
+        if (condition.keywordsResolved)
             return;
-        condition.keywordList = keywordEntries(condition.field.Value, cache);
-        for (int index = 0; index < condition.keywordList->length(); ++index)
-            condition.keywordEntries.push_back(
-                static_cast<const MBThesaurusEntry*>(condition.keywordList->objectAtPosNoRetain(index)));
+        condition.keywordsResolved = true;
+        appendKeywordEntries(condition.field.Value, cache, condition.keywordEntries);
     }
 
     void testKeywords(CompiledCondition& condition, const MBMetadata& record, int mode, bool& anyTrue, bool& allTrue)

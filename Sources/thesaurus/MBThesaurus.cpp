@@ -85,26 +85,50 @@ void MBThesaurus::forgetKeysForTesting()
 
 List* MBThesaurus::pathToEntryList(const String& path)
 {
+    std::vector<MBThesaurusEntry*> found;
+    appendEntriesAtPath(path, found);
     auto* entries = new List;
     entries->retain();
-    List* levels = path.componentsSeparatedByString("/");
-    {
-        ReadLockHold hold(treeLock);
-        MBThesaurusEntry* current = m_root;
-        int last = levels->length() - 1;
-        for (int i = 0; i < last && current; ++i)
-            current = current->findSubEntryByString(levels->objectAtPosNoRetain(i)->asString());
-        if (current) {
-            List* words = levels->objectAtPosNoRetain(last)->asString().componentsSeparatedByString(";");
-            for (int i = 0; i < words->length(); ++i) {
-                if (MBThesaurusEntry* found = current->findSubEntryByString(words->objectAtPosNoRetain(i)->asString()))
-                    entries->add(found);
-            }
-            words->release();
+    for (MBThesaurusEntry* entry : found) {
+        entries->add(entry);
+        entry->release();
+    }
+    return entries;
+}
+
+namespace {
+
+// Calls `visit` with each piece of `text` between the `separator` units, empty ones included.
+template<typename Visit>
+void forEachPiece(const String& text, uint16_t separator, Visit&& visit)
+{
+    int start = 0;
+    for (int index = 0; index <= text.length(); ++index) {
+        if (index == text.length() || text.unitAt(index) == separator) {
+            visit(text.subString(start, index));
+            start = index + 1;
         }
     }
-    levels->release();
-    return entries;
+}
+
+} // namespace
+
+void MBThesaurus::appendEntriesAtPath(const String& path, std::vector<MBThesaurusEntry*>& entries)
+{
+    std::vector<String> levels;
+    forEachPiece(path, '/', [&levels](String level) { levels.push_back(std::move(level)); });
+    ReadLockHold hold(treeLock);
+    MBThesaurusEntry* current = m_root;
+    for (size_t i = 0; i + 1 < levels.size() && current; ++i)
+        current = current->findSubEntryByString(levels[i]);
+    if (!current)
+        return;
+    forEachPiece(levels.back(), ';', [&](const String& word) {
+        if (MBThesaurusEntry* found = current->findSubEntryByString(word)) {
+            found->retain();
+            entries.push_back(found);
+        }
+    });
 }
 
 void MBThesaurus::setDirty()

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace orvel {
 
@@ -49,6 +50,10 @@ public:
     // between several words of the last level, each word matched with case and lower-case
     // Latin-1 accents folded. A new List, retained for the caller.
     virtual List* pathToEntryList(const String& path);
+    // The same entries appended to `entries`, each retained for the caller, without making a
+    // pooled object: a search resolves its keyword conditions at every keystroke, and a new
+    // object there may take the object pool's sweep.
+    void appendEntriesAtPath(const String& path, std::vector<MBThesaurusEntry*>& entries);
 
     // The binary file form: a version, then the root's record with every record below it.
     // Writes under the tree's read lock; the trailer is the caller's.

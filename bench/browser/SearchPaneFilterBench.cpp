@@ -243,6 +243,26 @@ void quickSearchKeystroke(benchmark::State& state)
 }
 BENCHMARK(quickSearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The first quick-search keystroke after a change to the catalogue, which makes its search index
+// and the grid's sort ranks again (the texts are taken over while no path changed). Argument:
+// items.
+void quickSearchAfterAChange(benchmark::State& state)
+{
+    GridOfCatalogue bench(int(state.range(0)));
+    bench.quickSearch->setStringValue(String("stor"), 0, false);
+    bench.grid.calibrate(false, false);
+    std::vector<double> times;
+    for (auto _ : state) {
+        bench.catalogue->lock(true);
+        bench.catalogue->unlock(true);
+        auto start = std::chrono::steady_clock::now();
+        bench.grid.calibrate(false, false);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    bench.report(state, times);
+}
+BENCHMARK(quickSearchAfterAChange)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(searchKeystroke)
     ->ArgsProduct({ { 10000, 100000 }, { 1, 3, 5 }, { 0 } })
     ->ArgsProduct({ { 10000, 100000 }, { 1 }, { 1 } })

@@ -265,6 +265,32 @@ TEST_F(SearchPaneTest, KeywordModesWithSynonyms)
     }
 }
 
+// Each keystroke resolves the keyword path in the thesaurus as it then stands: nothing resolved
+// by the last one is kept.
+TEST_F(SearchPaneTest, AThesaurusChangedBetweenKeystrokesChangesWhatAKeywordShows)
+{
+    makePane();
+    pane->setChoice(MBMetadataMenu::searchKeywords);
+    pane->updateFieldsVisibilty();
+    struct Step {
+        const char* thesaurus;
+        const char* path;
+        const char* shown;
+    } steps[] = {
+        { "Sea\n\tBoats\n\t\t{Ships}\n", "Sea/Boats", "boat ship" },
+        { "Sea\n\tBoats\n\tShips\n", "Sea/Boats", "boat" },
+        { "Sea\n\tShips\n\t\t{Boats}\n", "Sea/Ships", "boat ship" },
+        { "Sea\n\tShips\n\tBoats\n", "Sea/Ships", "ship" },
+        { "Sea\n\tShips\n\tBoats\n", "Sea/Ships;Boats", "boat ship" },
+    };
+    for (const Step& step : steps) {
+        loadThesaurus(step.thesaurus);
+        pane->keywordTree->setPathFromString(String(step.path));
+        pane->keywordModePopup->setDoubleValue(2, 0, true);
+        EXPECT_EQ(panes.shown(), step.shown) << step.thesaurus << " " << step.path;
+    }
+}
+
 // A record replaced without the catalogue's lock, as keywords are given, is searched as it now
 // stands by the next search, whatever the last one kept.
 TEST_F(SearchPaneTest, ARecordReplacedIsSearchedAsItNowStands)

@@ -164,6 +164,42 @@ TEST_F(SearchIndexTest, AnswersEveryOperatorAsTheItemsOwnTest)
     }
 }
 
+// One index keeps its last answers: asked in turn for conditions that differ from the last one
+// in one part only (the test, the field, the value or its case), and asked again, it answers each
+// as the item would.
+TEST_F(SearchIndexTest, KeptAnswersAnswerOnlyTheConditionTheyWereFor)
+{
+    using namespace MediaFileCondition;
+    struct Asked {
+        int field;
+        int condition;
+        const char* value;
+    };
+    const Asked asked[] = {
+        { StaticMetadata_Name, Contains, "CAF" },
+        { StaticMetadata_Name, DoesNotContain, "CAF" },
+        { StaticMetadata_FilePath, DoesNotContain, "CAF" },
+        { StaticMetadata_FilePath, DoesNotContain, "MOV" },
+        { StaticMetadata_FilePath, Contains, "/P/" },
+        { StaticMetadata_Name, Contains, "/P/" },
+        { StaticMetadata_Name, IsEqualTo, "A" },
+        { StaticMetadata_Name, IsEqualTo, "a" },
+        { StaticMetadata_Width, IsBiggerThan, "1500" },
+        { StaticMetadata_Height, IsBiggerThan, "1500" },
+        { StaticMetadata_Height, IsSmallerThan, "1500" },
+    };
+    std::shared_ptr<const CatalogueSearchIndex> index = freshIndex();
+    catalogue->lock(true);
+    for (int round = 0; round < 2; ++round) {
+        for (const Asked& condition : asked) {
+            SCOPED_TRACE(std::to_string(condition.field) + " " + std::to_string(condition.condition) + " \""
+                + condition.value + "\"");
+            compareWithTheItemsOwnTest(index, { blockOf(condition.field, condition.condition, condition.value) });
+        }
+    }
+    catalogue->unlock(true);
+}
+
 // Keyword conditions in each match mode, alone, side by side in any and all blocks, with a
 // record field: the answers through the index are the item's own, also for the item whose
 // record the first index has not seen.
@@ -288,3 +324,76 @@ TEST_F(SearchIndexTest, TakesTheLastIndexsTextsOnlyWhileTheyStand)
 }
 
 } // namespace
+
+namespace {
+
+// Texts laid end to end, as the index keeps them.
+CatalogueSearchIndex::Texts textsOf(const std::vector<std::u16string>& items)
+{
+    CatalogueSearchIndex::Texts texts;
+    for (const std::u16string& item : items) {
+        texts.starts.push_back(uint32_t(texts.units.size()));
+        texts.units.insert(texts.units.end(), item.begin(), item.end());
+    }
+    texts.starts.push_back(uint32_t(texts.units.size()));
+    return texts;
+}
+
+std::string markedHolders(const CatalogueSearchIndex::Texts& texts, std::u16string_view needle)
+{
+    std::vector<uint8_t> marks(texts.starts.size() - 1, 0);
+    texts.markHolders(needle, marks);
+    std::string shown;
+    for (uint8_t mark : marks)
+        shown += mark ? '1' : '0';
+    return shown;
+}
+
+} // namespace
+
+// A match is one inside an item's text, never across the end of one into the next, wherever it
+// falls in the scan's blocks of units.
+TEST(SearchIndexTexts, MarksTheItemsWhoseTextHoldsTheNeedle)
+{
+    struct Case {
+        std::vector<std::u16string> items;
+        const char16_t* needle;
+        const char* marks;
+    };
+    const Case cases[] = {
+        { { u"ab", u"cd" }, u"bc", "00" },
+        { { u"ab", u"", u"abc", u"" }, u"c", "0010" },
+        { { u"", u"", u"x" }, u"x", "001" },
+        { { u"storm", u"sto", u"rm storm" }, u"storm", "101" },
+        { { u"aaaaaaaaaaaaaaaaaaab", u"b" }, u"ab", "10" },
+        { { u"abcdefgh", u"ijklmnopq" }, u"hij", "00" },
+        { { u"abcdefghi", u"jklmnopqrstuvwxyz" }, u"yz", "01" },
+        { { u"short" }, u"longer than it", "0" },
+        { { u"Ωmega", u"ωmega" }, u"Ωm", "10" },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(markedHolders(textsOf(test.items), test.needle), test.marks) << test.marks;
+
+    // Every needle of up to four units of a small alphabet, against a find in each text alone.
+    std::vector<std::u16string> items;
+    uint32_t seed = 12345;
+    for (int length = 0; length < 40; ++length) {
+        std::u16string item;
+        for (int at = 0; at < length % 23; ++at) {
+            seed = seed * 1103515245u + 12345u;
+            item += char16_t(u'a' + (seed >> 16) % 3);
+        }
+        items.push_back(item);
+    }
+    CatalogueSearchIndex::Texts texts = textsOf(items);
+    std::vector<std::u16string> needles = { u"" };
+    for (size_t from = 0; from < needles.size() && needles[from].size() < 4; ++from)
+        for (char16_t unit : { u'a', u'b', u'c' })
+            needles.push_back(needles[from] + unit);
+    for (size_t n = 1; n < needles.size(); ++n) {
+        std::string expected;
+        for (const std::u16string& item : items)
+            expected += item.find(needles[n]) != std::u16string::npos ? '1' : '0';
+        EXPECT_EQ(markedHolders(texts, needles[n]), expected) << n;
+    }
+}
