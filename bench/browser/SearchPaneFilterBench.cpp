@@ -7,6 +7,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Data.h"
+#include "core/ObjectPool.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -130,11 +131,20 @@ struct StoreWithRecordFields {
     std::string folder;
 };
 
+// The catalogue of `count` images with the thesaurus it names. The last run's catalogue goes
+// first, not on the deletion thread while this run's keystrokes are timed.
+MediaBrowserLibrary* freshCatalogueOf(int count)
+{
+    ObjectPool::shared().deleteUnheldNow();
+    loadThesaurus();
+    return catalogueOf(count);
+}
+
 // The catalogue of `count` images in the grid, with the grid's quick search field and sort
 // button, as the browser holds them.
 struct GridOfCatalogue {
     explicit GridOfCatalogue(int count)
-        : catalogue((loadThesaurus(), catalogueOf(count)))
+        : catalogue(freshCatalogueOf(count))
         , grid(&browser)
     {
         browser.level = catalogue->rootGroup();
