@@ -13,6 +13,7 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
+#include "platform/TemporaryFolder.h"
 #include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
@@ -138,7 +139,9 @@ protected:
         return found == item->metadata()->fields.end() ? "<none>" : text(MBMetadata::keyToString(found->second));
     }
 
-    std::string storeFolder { testing::TempDir() + "MetadataPaneStore" };
+    // A folder of its own: another run of these tests may be writing its store at the same time.
+    TemporaryFolder storeParent;
+    std::string storeFolder { storeParent / "MetadataPaneStore" };
     MediaBrowserLibrary* catalogue { nullptr };
     int mood { 0 };
     std::vector<MediaBrowserFile*> items;

@@ -1,6 +1,7 @@
 #include "render/GLTestSupport.h"
 
 #include "core/Timer.h"
+#include "platform/TemporaryFolder.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/Window.h"
 #include "ui/RootView.h"
@@ -178,7 +179,8 @@ bool screenshot(int x, int y, int width, int height, std::vector<uint8_t>& rgb)
     const char* display = std::getenv("DISPLAY");
     if (!display)
         return false;
-    std::string path = testing::TempDir() + "window-shot.ppm";
+    TemporaryFolder folder;
+    std::string path = folder / "window-shot.ppm";
     std::string command = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+"
         + std::to_string(x) + "+" + std::to_string(y) + " +repage -depth 8 ppm:" + path + " 2>/dev/null";
     if (std::system(command.c_str()) != 0)
