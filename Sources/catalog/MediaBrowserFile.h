@@ -73,6 +73,10 @@ public:
     // Fills this new item from a record of the context's version. False when the record is
     // damaged (short, or naming a pool text that does not exist).
     virtual bool read(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // The bytes of the item record that starts `bytes` (`size` of them left), as `read` of a
+    // chunked layout (`version` 5 and later) takes them from a binary stream; -1 when they do not
+    // hold a whole record. Counts are checked as `read` checks them, against the bytes left.
+    static long long recordLength(const uint8_t* bytes, long long size, int version, bool swapBytes);
     // The folder table of the oldest layouts, which name folders by path id.
     static void readPathIDs(Stream& stream, int version);
     static void resetPathIDs();

@@ -10,6 +10,7 @@
 #include "thesaurus/MBThesaurus.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace orvel {
@@ -116,6 +117,57 @@ bool readValueKey(Stream& stream, MediaBrowserLibrarySerializeContext& context, 
     key = MBMetadata::stringToKey(text);
     return true;
 }
+
+// Walks the bytes of one record as `read` takes them; any step past the end fails the walk.
+class RecordWalk {
+public:
+    RecordWalk(const uint8_t* bytes, long long size, bool swapBytes)
+        : m_bytes(bytes)
+        , m_size(size)
+        , m_swapBytes(swapBytes)
+    {
+    }
+
+    bool skip(long long count)
+    {
+        if (count < 0 || count > m_size - m_at)
+            return false;
+        m_at += count;
+        return true;
+    }
+    bool number(uint32_t& value)
+    {
+        if (m_size - m_at < 4)
+            return false;
+        std::memcpy(&value, m_bytes + m_at, 4);
+        if (m_swapBytes)
+            value = __builtin_bswap32(value);
+        m_at += 4;
+        return true;
+    }
+    // A count as readCount gives it: negative is none; more than the bytes left can hold fails.
+    bool count(long long minimumEntryBytes, long long& entries)
+    {
+        uint32_t bits = 0;
+        if (!number(bits))
+            return false;
+        entries = std::max<long long>(int32_t(bits), 0);
+        return entries <= (m_size - m_at) / minimumEntryBytes;
+    }
+    // A text as String reads it: its byte count, then its bytes.
+    bool text()
+    {
+        uint32_t bytes = 0;
+        return number(bytes) && skip(bytes);
+    }
+    long long at() const { return m_at; }
+
+private:
+    const uint8_t* m_bytes;
+    long long m_size;
+    bool m_swapBytes;
+    long long m_at { 0 };
+};
 
 void discard(Object* object)
 {
@@ -276,6 +328,33 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             stored->release();
     }
     return true;
+}
+
+long long MediaBrowserFile::recordLength(const uint8_t* bytes, long long size, int version, bool swapBytes)
+{
+    if (version <= lastVersionWithPathIDs)
+        return -1;
+    RecordWalk walk(bytes, size, swapBytes);
+    long long entries = 0;
+    if (!walk.skip(itemHeadBytes + itemPropertiesBytes))
+        return -1;
+    if (version >= firstVersionWithAlternatives) {
+        if (!walk.count(minimumTextBytes, entries))
+            return -1;
+        for (long long entry = 0; entry < entries; ++entry)
+            if (!walk.text())
+                return -1;
+    }
+    if (!walk.count(minimumPairBytes, entries) || !walk.skip(entries * minimumPairBytes))
+        return -1;
+    if (version >= firstVersionWithKeywords && version <= lastVersionWithKeywords) {
+        // Each keyword a pool index.
+        if (!walk.count(minimumTextBytes, entries) || !walk.skip(entries * 4))
+            return -1;
+    }
+    if (!walk.count(minimumPairBytes, entries) || !walk.skip(entries * minimumPairBytes))
+        return -1;
+    return walk.at();
 }
 
 void MediaBrowserFile::readPathIDs(Stream& stream, int)

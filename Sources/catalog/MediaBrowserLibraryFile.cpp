@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "catalog/ParallelItemsReader.h"
 #include "core/OrderedPlace.h"
 #include "core/Stream.h"
 #include "media/MediaServer.h"
@@ -304,6 +305,9 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
         bool sound = readChunk(stream, chunk, [&] {
             int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
             context.items.reserve(context.items.size() + size_t(count));
+            auto progress = [this](double share) { updateLoadingPercent(15.0 + 80.0 * share); };
+            if (ParallelItemsReader::read(stream, context, count, context.items, progress))
+                return;
             for (int index = 0; index < count && !stream.hasFailed(); ++index) {
                 auto* item = new MediaBrowserFile;
                 item->retain();

@@ -76,6 +76,16 @@ bool MediaBrowserLibrarySerializeContext::codecText(int index, SharedText& codec
     return true;
 }
 
+void MediaBrowserLibrarySerializeContext::resolveReadPools()
+{
+    long long key = 0;
+    for (int index = 0; index < readPools[ValuePool].size(); ++index)
+        valueKey(index, key);
+    SharedText codec;
+    for (int index = 0; index < readPools[CodecPool].size(); ++index)
+        codecText(index, codec);
+}
+
 int MediaBrowserLibrarySerializeContext::readCount(Stream& stream, long long minimumEntryBytes)
 {
     int count = 0;

@@ -50,6 +50,9 @@ public:
     // Reader: the codec pool's text at an index as a shared text, looked up once per file;
     // false outside the pool.
     bool codecText(int index, SharedText& codec);
+    // Reader: every codec and value key of the read pools looked up now, so that the item
+    // readers after this only read the context (from several threads at once).
+    void resolveReadPools();
 
     // A count read from the stream, each entry taking at least `minimumEntryBytes`: a count
     // the bytes left cannot hold marks the stream failed and gives 0, as does a short read.

@@ -1,0 +1,142 @@
+#include "catalog/ParallelItemsReader.h"
+
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrarySerializeContext.h"
+#include "core/Data.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace orvel {
+
+namespace {
+
+// Below this many records a range, the threads cost more than they save.
+constexpr int recordsPerRangeAtLeast = 8192;
+constexpr unsigned rangesAtMost = 4;
+constexpr int progressStep = 500;
+
+std::atomic<bool> s_enabled { true };
+std::atomic<int> s_rangedReads { 0 };
+
+struct Range {
+    long long start { 0 };
+    long long end { 0 };
+    int count { 0 };
+    std::vector<MediaBrowserFile*> items;
+    bool sound { false };
+};
+
+unsigned rangeCountFor(int count)
+{
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({ rangesAtMost, cores, unsigned(count / recordsPerRangeAtLeast) });
+}
+
+// The ranges of `count` records from `bytes`, each about as many records; empty when the walk
+// finds no whole record somewhere.
+std::vector<Range> rangesOf(const uint8_t* bytes, long long size, int count, unsigned rangeCount, int version,
+    bool swapBytes)
+{
+    std::vector<Range> ranges(rangeCount);
+    long long at = 0;
+    for (unsigned index = 0; index < rangeCount; ++index) {
+        Range& range = ranges[index];
+        range.start = at;
+        range.count = int(int64_t(count) * (index + 1) / rangeCount - int64_t(count) * index / rangeCount);
+        for (int record = 0; record < range.count; ++record) {
+            long long length = MediaBrowserFile::recordLength(bytes + at, size - at, version, swapBytes);
+            if (length < 0)
+                return { };
+            at += length;
+        }
+        range.end = at;
+    }
+    return ranges;
+}
+
+void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrowserLibrarySerializeContext& context,
+    const std::function<void(double)>* progress)
+{
+    try {
+        Data part(bytes + range.start, range.end - range.start, true);
+        part.mode = like.mode;
+        part.swapBytes = like.swapBytes;
+        range.items.reserve(size_t(range.count));
+        for (int index = 0; index < range.count; ++index) {
+            // Retained once all are read, on one thread: a first retain enters the object
+            // pool, under its lock, which threads retaining at once would contend for.
+            auto* item = new MediaBrowserFile;
+            range.items.push_back(item);
+            if (!item->read(part, context) || part.hasFailed())
+                return;
+            if (progress && index % progressStep == 0)
+                (*progress)(double(index) / range.count);
+        }
+        range.sound = part.position() == part.size();
+    } catch (const std::bad_alloc&) {
+        range.sound = false;
+    }
+}
+
+} // namespace
+
+bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeContext& context, int count,
+    std::vector<MediaBrowserFile*>& items, const std::function<void(double)>& progress)
+{
+    auto* data = dynamic_cast<Data*>(&stream);
+    unsigned rangeCount = rangeCountFor(count);
+    if (!s_enabled.load(std::memory_order_relaxed) || !data || data->mode != StreamModeBinary || rangeCount < 2)
+        return false;
+    const long long start = data->position();
+    const uint8_t* bytes = data->bytes() + start;
+    std::vector<Range> ranges = rangesOf(bytes, data->size() - start, count, rangeCount, context.version, data->swapBytes);
+    if (ranges.empty())
+        return false;
+
+    // Every codec and value key known before the threads read the context.
+    context.resolveReadPools();
+    std::vector<std::thread> threads;
+    size_t started = 1;
+    for (; started < ranges.size(); ++started) {
+        try {
+            threads.emplace_back(readRange, std::ref(ranges[started]), bytes, std::cref(*data), std::ref(context), nullptr);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    // This thread reads the first range and tells how far it is: the others keep pace. Ranges
+    // whose thread could not be made are read here after it.
+    readRange(ranges[0], bytes, *data, context, &progress);
+    for (size_t index = started; index < ranges.size(); ++index)
+        readRange(ranges[index], bytes, *data, context, nullptr);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    bool sound = std::all_of(ranges.begin(), ranges.end(), [](const Range& range) { return range.sound; });
+    for (Range& range : ranges) {
+        for (MediaBrowserFile* item : range.items) {
+            // A new object released goes to the pool unheld, to be deleted.
+            if (sound) {
+                item->retain();
+                items.push_back(item);
+            } else {
+                item->release();
+            }
+        }
+    }
+    if (sound) {
+        data->setPosition(start + ranges.back().end, StreamFromStart);
+        s_rangedReads.fetch_add(1, std::memory_order_relaxed);
+    }
+    return sound;
+}
+
+void ParallelItemsReader::setEnabledForTesting(bool enabled) { s_enabled.store(enabled, std::memory_order_relaxed); }
+
+int ParallelItemsReader::rangedReadsForTesting() { return s_rangedReads.load(std::memory_order_relaxed); }
+
+} // namespace orvel

@@ -1,0 +1,116 @@
+#include "CatalogueFixture.h"
+
+#include "catalog/ParallelItemsReader.h"
+#include "core/Data.h"
+#include "metadata/MBMetadata.h"
+
+#include <random>
+#include <string>
+
+using namespace orvel;
+
+namespace {
+
+// Items enough that their records are read in three ranges or more.
+constexpr int largeItemCount = 25000;
+
+class ParallelItemsReaderTest : public CatalogueFileTestBase {
+protected:
+    void TearDown() override
+    {
+        ParallelItemsReader::setEnabledForTesting(true);
+        CatalogueFileTestBase::TearDown();
+    }
+
+    // The fixture and a group of many items of every kind: values, codecs, alternatives and
+    // manual positions on some of them, so that records differ in length.
+    MediaBrowserLibrary* large()
+    {
+        MediaBrowserLibrary* filled = fixture("Large");
+        MediaBrowserGroup* many = addGroup(filled, filled->rootGroup(), "Many");
+        many->sortID = filled->takeGroupSorterID();
+        for (int index = 0; index < largeItemCount; ++index) {
+            std::string path = "/Pictures/" + std::to_string(index / 500) + "/IMG_" + std::to_string(index) + ".jpg";
+            MediaBrowserFile* item = filled->subscribeFile(newItem(path.c_str()), false);
+            item->mediaType = MediaTypeImage;
+            item->width = 1000 + index % 7;
+            item->rate = index % 6;
+            if (index % 3 == 0)
+                item->userMetadata[3] = MBMetadata::stringToKey(String(("Person " + std::to_string(index % 40)).c_str()));
+            if (index % 11 == 0)
+                item->videoCodec = String("H.264");
+            if (index % 997 == 0)
+                item->alternativeImages = std::vector<int> { MediaServer::server()->urlToID(String((path + ".alt").c_str()), false) };
+            if (index % 13 == 0)
+                item->manualPositions[many->sortID] = index;
+            item->retain();
+            ++item->nGroup;
+            many->content[item->urlID()] = item;
+        }
+        return filled;
+    }
+
+    // Whether the bytes read, and what they read into (written again), with the records read
+    // in ranges or one by one.
+    std::pair<bool, std::string> readWith(bool inRanges, const std::string& bytes)
+    {
+        ParallelItemsReader::setEnabledForTesting(inRanges);
+        MediaBrowserLibrary* copy = catalogue(inRanges ? "In ranges" : "One by one");
+        Data content(bytes.data(), (long long)bytes.size(), false);
+        content.mode = StreamModeBinary;
+        content.setPosition(0, StreamFromStart);
+        bool read = copy->read(content);
+        expectCatalogueInvariants(copy);
+        return { read, binaryOf(copy) };
+    }
+
+    static std::string binaryOf(MediaBrowserLibrary* catalogue)
+    {
+        Data content;
+        content.mode = StreamModeBinary;
+        catalogue->write(content);
+        return std::string(reinterpret_cast<const char*>(content.bytes()), size_t(content.size()));
+    }
+};
+
+} // namespace
+
+TEST_F(ParallelItemsReaderTest, RecordsReadInRangesGiveTheCatalogueTheyCameFrom)
+{
+    MediaBrowserLibrary* original = large();
+    std::string bytes = binaryOf(original);
+    int rangedBefore = ParallelItemsReader::rangedReadsForTesting();
+    auto [read, written] = readWith(true, bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(ParallelItemsReader::rangedReadsForTesting(), rangedBefore + 1) << "read in ranges";
+    EXPECT_TRUE(written == bytes);
+    EXPECT_TRUE(readWith(false, bytes) == std::make_pair(true, written));
+    // The text form holds what the binary one may not show (the items' own state).
+    EXPECT_EQ(contentOf(made.back()), contentOf(original));
+}
+
+TEST_F(ParallelItemsReaderTest, DamagedRecordsReadAsTheyDoOneByOne)
+{
+    std::string bytes = binaryOf(large());
+    // Damage anywhere in the later items, and a file cut short: each time the catalogue read is
+    // the one the records read one by one give, or none on both sides.
+    std::mt19937 random(20261228);
+    std::uniform_int_distribution<size_t> position(bytes.size() / 4, bytes.size() - 64);
+    // A user value's pool index out of the pool ends the item's values early without failing the
+    // read: the records after it are read from the wrong place, one by one as in ranges.
+    auto valueIndexAfter = [&](size_t from) { return bytes.find(std::string("\0\0\0\x03\0\0\0", 7), from) + 4; };
+    const size_t valueIndexes[] = { valueIndexAfter(bytes.size() * 6 / 10), valueIndexAfter(bytes.size() * 85 / 100) };
+    for (int round = 0; round < 10; ++round) {
+        std::string damaged = bytes;
+        if (round < 2)
+            damaged.replace(valueIndexes[round], 4, "\x7F\xFF\xFF\xF0");
+        else
+            damaged[position(random)] = char(round % 2 ? 0xFF : 0x7F);
+        if (round == 9)
+            damaged.resize(damaged.size() * 3 / 4);
+        auto inRanges = readWith(true, damaged);
+        auto oneByOne = readWith(false, damaged);
+        EXPECT_EQ(inRanges.first, oneByOne.first) << round;
+        EXPECT_TRUE(inRanges.second == oneByOne.second) << round;
+    }
+}
