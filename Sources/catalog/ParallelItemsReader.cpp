@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
 #include <system_error>
 #include <thread>
 
@@ -77,7 +76,8 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
                 (*progress)(double(index) / range.count);
         }
         range.sound = part.position() == part.size();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // Read again one by one, where what went wrong reaches the caller.
         range.sound = false;
     }
 }
