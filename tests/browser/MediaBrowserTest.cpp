@@ -387,7 +387,9 @@ TEST_F(MediaBrowserTest, ItemsDroppedOnARowWithSubgroupsLandOnThatRowsGroup)
             found = found || held->url() == String(dropped.c_str());
     EXPECT_TRUE(found);
     catalogue->unlock(false);
-    action->release();
+    // The step is the drop's own, not the caller's: the window hands it to the undo manager, as
+    // here; its import thread releases its own hold when it goes.
+    UndoManager::addActionToCurrentManager(action);
 }
 
 TEST_F(MediaBrowserTest, FolderPathsAndRenamesStayInsideTheParentFolder)
