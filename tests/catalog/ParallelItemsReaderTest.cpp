@@ -82,11 +82,12 @@ TEST_F(ParallelItemsReaderTest, RecordsReadInRangesGiveTheCatalogueTheyCameFrom)
     int rangedBefore = ParallelItemsReader::rangedReadsForTesting();
     auto [read, written] = readWith(true, bytes);
     ASSERT_TRUE(read);
+    MediaBrowserLibrary* inRanges = made.back();
     EXPECT_EQ(ParallelItemsReader::rangedReadsForTesting(), rangedBefore + 1) << "read in ranges";
     EXPECT_TRUE(written == bytes);
-    EXPECT_TRUE(readWith(false, bytes) == std::make_pair(true, written));
     // The text form holds what the binary one may not show (the items' own state).
-    EXPECT_EQ(contentOf(made.back()), contentOf(original));
+    EXPECT_EQ(contentOf(inRanges), contentOf(original));
+    EXPECT_TRUE(readWith(false, bytes) == std::make_pair(true, written));
 }
 
 TEST_F(ParallelItemsReaderTest, DamagedRecordsReadAsTheyDoOneByOne)
