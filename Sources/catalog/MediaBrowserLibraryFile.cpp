@@ -306,7 +306,7 @@ bool MediaBrowserLibrary::readChunks(Stream& stream, MediaBrowserLibrarySerializ
             int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumItemBytes);
             context.items.reserve(context.items.size() + size_t(count));
             auto progress = [this](double share) { updateLoadingPercent(15.0 + 80.0 * share); };
-            if (ParallelItemsReader::read(stream, context, count, context.items, progress))
+            if (ParallelItemsReader::read(stream, context, count, context.items, context.itemPathHashes, progress))
                 return;
             for (int index = 0; index < count && !stream.hasFailed(); ++index) {
                 auto* item = new MediaBrowserFile;
@@ -359,13 +359,16 @@ namespace {
 
 // The URL ids of the items read, in their order. Items were named already when the metadata
 // store asked for their records as they were read; the others are named in one run, whose
-// lookups overlap.
-std::vector<int> urlIDsOfReadItems(const std::vector<MediaBrowserFile*>& items, MediaServer& server)
+// lookups overlap, by the path hashes their readers made where there is one for each item.
+std::vector<int> urlIDsOfReadItems(const MediaBrowserLibrarySerializeContext& context, MediaServer& server)
 {
     constexpr size_t prefetchDistance = 8;
+    const std::vector<MediaBrowserFile*>& items = context.items;
+    const bool hashed = context.itemPathHashes.size() == items.size();
     std::vector<int> urlIDs(items.size());
     std::vector<size_t> unnamed;
     std::vector<UnitSpan> paths;
+    std::vector<uint32_t> hashes;
     for (size_t index = 0; index < items.size(); ++index) {
         if (index + prefetchDistance < items.size())
             __builtin_prefetch(items[index + prefetchDistance]);
@@ -373,10 +376,12 @@ std::vector<int> urlIDsOfReadItems(const std::vector<MediaBrowserFile*>& items, 
         if (urlIDs[index] == -1) {
             unnamed.push_back(index);
             paths.push_back(UnitSpan::of(items[index]->url()));
+            if (hashed)
+                hashes.push_back(context.itemPathHashes[index]);
         }
     }
     std::vector<int> named;
-    server.urlsToIDsPreLocked(paths, named);
+    server.urlsToIDsPreLocked(paths, hashes, named);
     for (size_t index = 0; index < unnamed.size(); ++index) {
         urlIDs[unnamed[index]] = named[index];
         items[unnamed[index]]->setURLID(named[index]);
@@ -399,7 +404,7 @@ bool MediaBrowserLibrary::placeReadItems(MediaBrowserLibrarySerializeContext& co
     // Room for every path at once (a catalogue opened again names paths the server knows).
     server->reserveURLs(int(context.items.size()));
     m_items.reserve(m_items.size() + context.items.size());
-    const std::vector<int> urlIDs = urlIDsOfReadItems(context.items, *server);
+    const std::vector<int> urlIDs = urlIDsOfReadItems(context, *server);
     for (size_t index = 0; index < context.items.size(); ++index) {
         MediaBrowserFile*& item = context.items[index];
         int urlID = urlIDs[index];

@@ -64,6 +64,9 @@ public:
     // Writer: each written item's number in the file; -1 for none.
     PointerIndex itemIndexes;
     std::vector<MediaBrowserFile*> items;
+    // Reader: the hash of each item's path for the media server (`MediaServer::urlHash`), where
+    // the threads that read the items made them; otherwise fewer than the items.
+    std::vector<uint32_t> itemPathHashes;
     TextPool writtenPools[poolCount];
     CataloguePoolTexts readPools[poolCount];
 

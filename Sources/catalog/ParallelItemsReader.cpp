@@ -3,6 +3,8 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Data.h"
+#include "core/ObjectPool.h"
+#include "media/MediaServer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +17,7 @@ namespace {
 
 // Below this many records a range, the threads cost more than they save.
 constexpr int recordsPerRangeAtLeast = 8192;
-constexpr unsigned rangesAtMost = 4;
+constexpr unsigned rangesAtMost = 8;
 constexpr int progressStep = 500;
 
 std::atomic<bool> s_enabled { true };
@@ -26,6 +28,7 @@ struct Range {
     long long end { 0 };
     int count { 0 };
     std::vector<MediaBrowserFile*> items;
+    std::vector<uint32_t> pathHashes;
     bool sound { false };
 };
 
@@ -65,17 +68,22 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
         part.mode = like.mode;
         part.swapBytes = like.swapBytes;
         range.items.reserve(size_t(range.count));
+        range.pathHashes.reserve(size_t(range.count));
         for (int index = 0; index < range.count; ++index) {
-            // Retained once all are read, on one thread: a first retain enters the object
-            // pool, under its lock, which threads retaining at once would contend for.
+            // Retained once all are read, under one hold of the object pool's lock: a first
+            // retain enters the pool, whose lock threads retaining one by one would contend for.
             auto* item = new MediaBrowserFile;
             range.items.push_back(item);
             if (!item->read(part, context) || part.hasFailed())
                 return;
+            // Its path is at hand now; the lookup comes later, on one thread.
+            range.pathHashes.push_back(MediaServer::urlHash(UnitSpan::of(item->url())));
             if (progress && index % progressStep == 0)
                 (*progress)(double(index) / range.count);
         }
         range.sound = part.position() == part.size();
+        if (range.sound)
+            ObjectPool::shared().retainEach(range.items);
     } catch (...) {
         // Read again one by one, where what went wrong reaches the caller.
         range.sound = false;
@@ -85,7 +93,7 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
 } // namespace
 
 bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeContext& context, int count,
-    std::vector<MediaBrowserFile*>& items, const std::function<void(double)>& progress)
+    std::vector<MediaBrowserFile*>& items, std::vector<uint32_t>& pathHashes, const std::function<void(double)>& progress)
 {
     auto* data = dynamic_cast<Data*>(&stream);
     unsigned rangeCount = rangeCountFor(count);
@@ -118,15 +126,14 @@ bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeConte
 
     bool sound = std::all_of(ranges.begin(), ranges.end(), [](const Range& range) { return range.sound; });
     for (Range& range : ranges) {
-        for (MediaBrowserFile* item : range.items) {
-            // A new object released goes to the pool unheld, to be deleted.
-            if (sound) {
-                item->retain();
-                items.push_back(item);
-            } else {
-                item->release();
-            }
+        if (sound) {
+            items.insert(items.end(), range.items.begin(), range.items.end());
+            pathHashes.insert(pathHashes.end(), range.pathHashes.begin(), range.pathHashes.end());
+            continue;
         }
+        // Unheld now, whether retained or new: the pool deletes them.
+        for (MediaBrowserFile* item : range.items)
+            item->release();
     }
     if (sound) {
         data->setPosition(start + ranges.back().end, StreamFromStart);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -20,8 +21,10 @@ public:
     // stream after them; false, with the stream where it was and nothing appended, when they
     // are to be read one by one instead: few of them, a stream not in memory, a layout without
     // chunks, or a range whose reading differs from the walk. `progress` hears the share read.
+    // Each item's path hash for the media server is appended to `pathHashes`, made as it was read.
     static bool read(Stream& stream, MediaBrowserLibrarySerializeContext& context, int count,
-        std::vector<MediaBrowserFile*>& items, const std::function<void(double)>& progress);
+        std::vector<MediaBrowserFile*>& items, std::vector<uint32_t>& pathHashes,
+        const std::function<void(double)>& progress);
     // Tests compare with the records read one by one, and count the reads made in ranges.
     static void setEnabledForTesting(bool enabled);
     static int rangedReadsForTesting();

@@ -67,10 +67,17 @@ public:
     uint32_t hashFetchingHome(UnitSpan text) const
     {
         uint32_t hash = hashOf(text);
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[home(hash)]);
+        fetchHome(hash);
         return hash;
     }
+    // The same for a hash made before (the texts hashed on other threads, say).
+    void fetchHome(uint32_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[home(hash)]);
+    }
+    // The hash a text is filed under: a function of its units alone.
+    static uint32_t hashOf(UnitSpan text) { return uint32_t(hashUnits(text.units, text.length) >> 32); }
     // Adds a missing text at the spot found for it, with nothing added or taken out since.
     void insertAt(const Spot& spot, UnitSpan text, int id)
     {
@@ -107,7 +114,6 @@ private:
 
     static constexpr size_t noSlot = ~size_t(0);
 
-    static uint32_t hashOf(UnitSpan text) { return uint32_t(hashUnits(text.units, text.length) >> 32); }
     size_t home(uint32_t hash) const { return hash & (m_slots.size() - 1); }
 
     // The slot of the text, or the free slot where it would go.

@@ -246,6 +246,16 @@ void ObjectPool::resetForTesting()
     m_deletionPaused.store(false, std::memory_order_release);
 }
 
+void ObjectPool::retainUnderLock(Object& object)
+{
+    if (object.m_retainCount.load(std::memory_order_relaxed) == Object::floatingCount) {
+        object.m_retainCount.store(1, std::memory_order_release);
+        append(object);
+    } else {
+        object.m_retainCount.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
 void ObjectPool::append(Object& object)
 {
     // Four billion objects would be 64 GB of them alone: past that, an object stays held.

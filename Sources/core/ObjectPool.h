@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace orvel {
@@ -31,6 +32,16 @@ public:
     // time), with no lock held.
     bool attach(Object&);
     void setCount(Object&, int32_t count);
+    // Retains each object as `Object::retain` does, under one hold of the pool lock: for a
+    // thread that made many objects and keeps them all, where a lock taken for each would be
+    // contended by other such threads. It never sweeps.
+    template <typename Objects>
+    void retainEach(const Objects& objects)
+    {
+        std::lock_guard guard(m_poolLock);
+        for (Object* object : objects)
+            retainUnderLock(*object);
+    }
 
     // Takes every pooled object whose count is 0 and queues it for deletion.
     void sweep();
@@ -72,6 +83,7 @@ private:
     std::vector<Object*> takeUnheld();
     void queueForDeletion(std::vector<Object*>);
     void append(Object&);
+    void retainUnderLock(Object&);
     void removeAt(size_t slot);
 
     Lock m_poolLock;

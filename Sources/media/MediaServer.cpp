@@ -357,10 +357,13 @@ void MediaServer::urlToIDPreLock() { urlMapLock.writeLock(); }
 
 void MediaServer::reserveURLs(int count) { m_urls.reserve(count); }
 
-void MediaServer::urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, std::vector<int>& ids)
+void MediaServer::urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
+    std::vector<int>& ids)
 {
-    m_urls.findOrGiveEach(paths, ids, idCounter);
+    m_urls.findOrGiveEach(paths, hashes, ids, idCounter);
 }
+
+uint32_t MediaServer::urlHash(UnitSpan path) { return MediaURLTable::hashOf(path); }
 
 void MediaServer::urlToIDPreUnlock() { urlMapLock.writeUnlock(); }
 

@@ -75,8 +75,11 @@ public:
     virtual void urlToIDPreLock();
     virtual void urlToIDPreUnlock();
     // urlToIDOf of each path, in order, into `ids`, under urlToIDPreLock: the lookups overlap.
-    // The units must stay put during the call.
-    void urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, std::vector<int>& ids);
+    // The units must stay put during the call. `hashes` is empty or holds each path's
+    // `urlHash`, made ahead (on the threads that read the paths, say).
+    void urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
+        std::vector<int>& ids);
+    static uint32_t urlHash(UnitSpan path);
     // Room for `count` paths in all, asked for under urlToIDPreLock before naming many: paths
     // met before need none.
     void reserveURLs(int count);

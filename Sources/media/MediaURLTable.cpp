@@ -73,24 +73,32 @@ void prefetchUnits(UnitSpan text)
 
 } // namespace
 
-void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, std::vector<int>& ids, int& lastGiven)
+void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
+    std::vector<int>& ids, int& lastGiven)
 {
     // Units are fetched first, then hashed and their slot fetched, then looked up.
     constexpr size_t unitsAhead = 16;
     constexpr size_t slotAhead = 8;
     const size_t count = paths.size();
+    const bool hashedAhead = hashes.size() == count;
+    auto hashFetchingHome = [&](size_t index) {
+        if (!hashedAhead)
+            return m_index.hashFetchingHome(paths[index]);
+        m_index.fetchHome(hashes[index]);
+        return hashes[index];
+    };
     ids.resize(count);
-    uint32_t hashes[slotAhead];
+    uint32_t ring[slotAhead];
     for (size_t index = 0; index < std::min(count, unitsAhead); ++index)
         prefetchUnits(paths[index]);
     for (size_t index = 0; index < std::min(count, slotAhead); ++index)
-        hashes[index] = m_index.hashFetchingHome(paths[index]);
+        ring[index] = hashFetchingHome(index);
     for (size_t index = 0; index < count; ++index) {
         if (index + unitsAhead < count)
             prefetchUnits(paths[index + unitsAhead]);
-        uint32_t hash = hashes[index % slotAhead];
+        uint32_t hash = ring[index % slotAhead];
         if (index + slotAhead < count)
-            hashes[index % slotAhead] = m_index.hashFetchingHome(paths[index + slotAhead]);
+            ring[index % slotAhead] = hashFetchingHome(index + slotAhead);
         ids[index] = findOrGive(paths[index], m_index.spot(paths[index], hash), lastGiven);
     }
 }

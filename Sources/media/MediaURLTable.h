@@ -31,8 +31,11 @@ public:
     }
     // findOrGive of each path, in order, into `ids`: each path's units and slot are asked of
     // memory a few paths before it is looked up, so that the misses overlap. The units must
-    // stay put during the call.
-    void findOrGiveEach(const std::vector<UnitSpan>& paths, std::vector<int>& ids, int& lastGiven);
+    // stay put during the call. `hashes` is empty or holds each path's `hashOf`, made ahead.
+    void findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
+        std::vector<int>& ids, int& lastGiven);
+    // The hash a path is looked up by, which any thread may make.
+    static uint32_t hashOf(UnitSpan path) { return HashedTextIndex::hashOf(path); }
     // Room for `count` paths in all without growing the index.
     void reserve(int count) { m_index.reserve(size_t(std::max(count, 0))); }
     // Whether the id was given.

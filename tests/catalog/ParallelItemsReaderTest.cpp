@@ -87,6 +87,14 @@ TEST_F(ParallelItemsReaderTest, RecordsReadInRangesGiveTheCatalogueTheyCameFrom)
     EXPECT_TRUE(written == bytes);
     // The text form holds what the binary one may not show (the items' own state).
     EXPECT_EQ(contentOf(inRanges), contentOf(original));
+    // The paths, hashed on the reading threads, are found under the ids the server gave them.
+    auto idsOf = [](MediaBrowserLibrary* catalogue) {
+        std::vector<int> ids;
+        for (const auto& entry : catalogue->items())
+            ids.push_back(entry.first);
+        return ids;
+    };
+    EXPECT_EQ(idsOf(inRanges), idsOf(original));
     EXPECT_TRUE(readWith(false, bytes) == std::make_pair(true, written));
 }
 

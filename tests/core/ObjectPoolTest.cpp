@@ -520,6 +520,42 @@ TEST_F(ObjectPoolTest, ConcurrentFirstRetainsCountEveryHolder)
         EXPECT_TRUE(deletionLog.waitFor(id));
 }
 
+TEST_F(ObjectPoolTest, RetainsOfManyAtOnceCountEveryHolderBesideSingleRetains)
+{
+    constexpr int batchThreads = 4;
+    constexpr int objectCount = 3000;
+    std::vector<Probe*> probes;
+    for (int index = 0; index < objectCount; ++index) {
+        probes.push_back(new Probe);
+        // Every third one is pooled already, with a holder of its own.
+        if (index % 3 == 0)
+            probes.back()->retain();
+    }
+
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < batchThreads; ++thread)
+        threads.emplace_back([&] { pool().retainEach(probes); });
+    threads.emplace_back([&] {
+        for (Probe* probe : probes)
+            probe->retain();
+    });
+    for (auto& thread : threads)
+        thread.join();
+
+    std::vector<int> ids;
+    for (int index = 0; index < objectCount; ++index) {
+        Probe* probe = probes[size_t(index)];
+        EXPECT_EQ(probe->retainCount(), batchThreads + 1 + (index % 3 == 0 ? 1 : 0)) << index;
+        EXPECT_TRUE(pool().contains(*probe)) << index;
+        ids.push_back(probe->id);
+        probe->setRetainCount(0);
+    }
+    EXPECT_EQ(pool().pooledCount(), size_t(objectCount)) << "each object pooled once";
+    Object::flushPool();
+    for (int id : ids)
+        EXPECT_TRUE(deletionLog.waitFor(id));
+}
+
 TEST_F(ObjectPoolTest, ThreadsRetainReleaseAndSweepTogether)
 {
     // Real time, so that attachments sweep on their own as well.

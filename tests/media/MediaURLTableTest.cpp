@@ -181,19 +181,26 @@ TEST(MediaURLTableTest, NamingManyPathsInOneRunGivesWhatNamingThemOneByOneGives)
     for (const String& path : run)
         expected.push_back(oneByOne.findOrGive(path, lastOne));
 
-    MediaURLTable together;
-    int lastTogether = 0;
-    prepared(together, lastTogether);
     std::vector<UnitSpan> spans;
-    for (const String& path : run)
+    std::vector<uint32_t> hashes;
+    for (const String& path : run) {
         spans.push_back(UnitSpan::of(path));
-    std::vector<int> ids;
-    together.findOrGiveEach(spans, ids, lastTogether);
+        hashes.push_back(MediaURLTable::hashOf(spans.back()));
+    }
+    // Hashed by the table, and hashed ahead by the caller.
+    for (bool hashedAhead : { false, true }) {
+        SCOPED_TRACE(hashedAhead);
+        MediaURLTable together;
+        int lastTogether = 0;
+        prepared(together, lastTogether);
+        std::vector<int> ids;
+        together.findOrGiveEach(spans, hashedAhead ? hashes : std::vector<uint32_t>(), ids, lastTogether);
 
-    ASSERT_EQ(ids, expected);
-    EXPECT_EQ(lastTogether, lastOne);
-    EXPECT_EQ(together.size(), oneByOne.size());
-    // An id taken already names the other server's path, on both sides.
-    for (size_t index = 0; index < run.size(); ++index)
-        ASSERT_EQ(together.path(ids[index]), ids[index] == 4 ? String("/other") : run[index]) << index;
+        ASSERT_EQ(ids, expected);
+        EXPECT_EQ(lastTogether, lastOne);
+        EXPECT_EQ(together.size(), oneByOne.size());
+        // An id taken already names the other server's path, on both sides.
+        for (size_t index = 0; index < run.size(); ++index)
+            ASSERT_EQ(together.path(ids[index]), ids[index] == 4 ? String("/other") : run[index]) << index;
+    }
 }
