@@ -60,6 +60,29 @@ std::vector<Range> rangesOf(const uint8_t* bytes, long long size, int count, uns
     return ranges;
 }
 
+// The ids of the paths that the media server knows already, found on the range's own thread:
+// what is left to name later, one path after another, is the paths new to the server.
+void findKnownURLIDs(Range& range)
+{
+    std::vector<size_t> unnamed;
+    std::vector<UnitSpan> paths;
+    std::vector<uint32_t> hashes;
+    for (size_t index = 0; index < range.items.size(); ++index) {
+        MediaBrowserFile* item = range.items[index];
+        if (item->cachedURLID() != -1)
+            continue;
+        unnamed.push_back(index);
+        paths.push_back(UnitSpan::of(item->url()));
+        hashes.push_back(range.pathHashes[index]);
+    }
+    std::vector<int> ids;
+    MediaServer::server()->knownURLIDs(paths, hashes, ids);
+    for (size_t index = 0; index < unnamed.size(); ++index) {
+        if (ids[index] > 0)
+            range.items[unnamed[index]]->setURLID(ids[index]);
+    }
+}
+
 void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrowserLibrarySerializeContext& context,
     const std::function<void(double)>* progress)
 {
@@ -76,14 +99,16 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
             range.items.push_back(item);
             if (!item->read(part, context) || part.hasFailed())
                 return;
-            // Its path is at hand now; the lookup comes later, on one thread.
+            // Its path is at hand now.
             range.pathHashes.push_back(MediaServer::urlHash(UnitSpan::of(item->url())));
             if (progress && index % progressStep == 0)
                 (*progress)(double(index) / range.count);
         }
         range.sound = part.position() == part.size();
-        if (range.sound)
+        if (range.sound) {
+            findKnownURLIDs(range);
             ObjectPool::shared().retainEach(range.items);
+        }
     } catch (...) {
         // Read again one by one, where what went wrong reaches the caller.
         range.sound = false;

@@ -363,6 +363,13 @@ void MediaServer::urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, const s
     m_urls.findOrGiveEach(paths, hashes, ids, idCounter);
 }
 
+void MediaServer::knownURLIDs(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids)
+{
+    urlMapLock.lock();
+    m_urls.findEach(paths, hashes, ids);
+    urlMapLock.unlock();
+}
+
 uint32_t MediaServer::urlHash(UnitSpan path) { return MediaURLTable::hashOf(path); }
 
 void MediaServer::urlToIDPreUnlock() { urlMapLock.writeUnlock(); }

@@ -79,6 +79,9 @@ public:
     // `urlHash`, made ahead (on the threads that read the paths, say).
     void urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
         std::vector<int>& ids);
+    // The id of each path that has one, 0 for the others, into `ids`, under a read lock of
+    // urlMapLock (so threads may look up at once), each path hashed by `urlHash` ahead or here.
+    void knownURLIDs(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids);
     static uint32_t urlHash(UnitSpan path);
     // Room for `count` paths in all, asked for under urlToIDPreLock before naming many: paths
     // met before need none.

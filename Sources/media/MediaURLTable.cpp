@@ -73,8 +73,8 @@ void prefetchUnits(UnitSpan text)
 
 } // namespace
 
-void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
-    std::vector<int>& ids, int& lastGiven)
+template <typename Look>
+void MediaURLTable::lookAhead(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, Look look) const
 {
     // Units are fetched first, then hashed and their slot fetched, then looked up.
     constexpr size_t unitsAhead = 16;
@@ -87,7 +87,6 @@ void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, const std
         m_index.fetchHome(hashes[index]);
         return hashes[index];
     };
-    ids.resize(count);
     uint32_t ring[slotAhead];
     for (size_t index = 0; index < std::min(count, unitsAhead); ++index)
         prefetchUnits(paths[index]);
@@ -99,8 +98,25 @@ void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, const std
         uint32_t hash = ring[index % slotAhead];
         if (index + slotAhead < count)
             ring[index % slotAhead] = hashFetchingHome(index + slotAhead);
-        ids[index] = findOrGive(paths[index], m_index.spot(paths[index], hash), lastGiven);
+        look(index, hash);
     }
+}
+
+void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
+    std::vector<int>& ids, int& lastGiven)
+{
+    ids.resize(paths.size());
+    // A slot is found just before its path is named: the names given before may have moved it.
+    lookAhead(paths, hashes, [&](size_t index, uint32_t hash) {
+        ids[index] = findOrGive(paths[index], m_index.spot(paths[index], hash), lastGiven);
+    });
+}
+
+void MediaURLTable::findEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
+    std::vector<int>& ids) const
+{
+    ids.resize(paths.size());
+    lookAhead(paths, hashes, [&](size_t index, uint32_t hash) { ids[index] = m_index.spot(paths[index], hash).id; });
 }
 
 void MediaURLTable::rename(int id, const String& newPath)

@@ -34,6 +34,8 @@ public:
     // stay put during the call. `hashes` is empty or holds each path's `hashOf`, made ahead.
     void findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
         std::vector<int>& ids, int& lastGiven);
+    // find of each path, in order, into `ids`, with the misses overlapped as above.
+    void findEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids) const;
     // The hash a path is looked up by, which any thread may make.
     static uint32_t hashOf(UnitSpan path) { return HashedTextIndex::hashOf(path); }
     // Room for `count` paths in all without growing the index.
@@ -57,6 +59,10 @@ private:
         UnitSpan span() const { return { units, length }; }
     };
     int findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, int& lastGiven);
+    // Calls look(index, hash) for each path in order, its units and its slot asked of memory
+    // a few paths ahead.
+    template <typename Look>
+    void lookAhead(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, Look look) const;
     const Entry* entry(int id) const;
     // The entry of an id not given, made when missing.
     Entry& entryToGive(int id);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -168,6 +169,7 @@ TEST(MediaURLTableTest, NamingManyPathsInOneRunGivesWhatNamingThemOneByOneGives)
     run.insert(run.begin() + 123, String());
     run.insert(run.begin() + 4567, String(std::string(70000, 'x').c_str()));
     run.push_back(run[10]);
+    run.push_back(String("/Pictures/2/IMG_2.JPG"));
 
     auto prepared = [](MediaURLTable& table, int& lastGiven) {
         table.insert(String("/other"), 4);
@@ -193,8 +195,19 @@ TEST(MediaURLTableTest, NamingManyPathsInOneRunGivesWhatNamingThemOneByOneGives)
         MediaURLTable together;
         int lastTogether = 0;
         prepared(together, lastTogether);
+        const std::vector<uint32_t> given = hashedAhead ? hashes : std::vector<uint32_t>();
+        // Found without naming: the paths known before the run, 0 for the others.
+        std::vector<int> known;
+        together.findEach(spans, given, known);
+        for (size_t index = 0; index < run.size(); ++index)
+            ASSERT_EQ(known[index], together.find(run[index])) << index;
+        EXPECT_EQ(std::count(known.begin(), known.end(), 0), std::ptrdiff_t(run.size()) - 1);
         std::vector<int> ids;
-        together.findOrGiveEach(spans, hashedAhead ? hashes : std::vector<uint32_t>(), ids, lastTogether);
+        together.findOrGiveEach(spans, given, ids, lastTogether);
+        // Afterwards every path is known but the one whose id another server had taken.
+        together.findEach(spans, given, known);
+        for (size_t index = 0; index < run.size(); ++index)
+            ASSERT_EQ(known[index], ids[index] == 4 ? 0 : ids[index]) << index;
 
         ASSERT_EQ(ids, expected);
         EXPECT_EQ(lastTogether, lastOne);
