@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Data.h"
 #include "core/ObjectPool.h"
+#include "core/ThreadHeap.h"
 #include "media/MediaServer.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ namespace {
 constexpr int recordsPerRangeAtLeast = 8192;
 constexpr unsigned rangesAtMost = 8;
 constexpr int progressStep = 500;
+// About what an item takes in memory for each byte of its record.
+constexpr size_t itemBytesPerRecordByte = 4;
 
 std::atomic<bool> s_enabled { true };
 std::atomic<int> s_rangedReads { 0 };
@@ -136,7 +139,10 @@ bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeConte
     size_t started = 1;
     for (; started < ranges.size(); ++started) {
         try {
-            threads.emplace_back(readRange, std::ref(ranges[started]), bytes, std::cref(*data), std::ref(context), nullptr);
+            threads.emplace_back([&range = ranges[started], bytes, data, &context] {
+                ThreadHeap::reserve(size_t(range.end - range.start) * itemBytesPerRecordByte);
+                readRange(range, bytes, *data, context, nullptr);
+            });
         } catch (const std::system_error&) {
             break;
         }
