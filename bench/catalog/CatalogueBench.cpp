@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileFindConditionBlock.h"
+#include "../media/FileBenchSupport.h"
 #include "core/Object.h"
 #include "core/ObjectPool.h"
 #include "media/MediaType.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <string>
@@ -30,7 +32,9 @@ using namespace orvel;
 // numeric one (WHERE). The ratios are ours over SQLite's time: at most 1 is the goal. Memory per
 // item is the growth of the resident set while the catalogue is built, and while a copy is loaded.
 // Dropping 10,000 items on a group holding all the others and taking them out again is timed
-// too: it grows with the group's size, not with the product of the two.
+// too: it grows with the group's size, not with the product of the two. A first load, in a
+// process of its own as when the program starts (the media server names every path anew), is
+// timed against SQLite's in a process of its own as well.
 
 namespace {
 
@@ -393,8 +397,66 @@ void report(benchmark::State& state, const Job& job, int count)
     state.counters[name + "_ns_per_item"] = job.ours * 1e9 / count;
 }
 
+// A first load runs in a process of its own: this benchmark again, told by these what to load
+// and where to write its seconds.
+constexpr const char* firstLoadSideVariable = "CATALOGUE_BENCH_FIRST_LOAD_SIDE";
+constexpr const char* firstLoadFileVariable = "CATALOGUE_BENCH_FIRST_LOAD_FILE";
+constexpr const char* firstLoadResultVariable = "CATALOGUE_BENCH_FIRST_LOAD_RESULT";
+
+// In the process of a first load: loads the file once and writes the seconds it took.
+bool ranAsFirstLoad(benchmark::State& state)
+{
+    const char* side = getenv(firstLoadSideVariable);
+    if (!side)
+        return false;
+    const std::string file = getenv(firstLoadFileVariable);
+    for (auto _ : state) {
+        size_t loaded = 0;
+        double seconds = timed([&] {
+            if (std::string(side) == "sqlite") {
+                std::vector<Row> rows;
+                sqliteLoad(file, rows);
+                loaded = rows.size();
+            } else {
+                auto* catalogue = new MediaBrowserLibrary;
+                catalogue->retain();
+                if (catalogue->load(String(file.c_str()), String()))
+                    loaded = catalogue->items().size();
+            }
+        });
+        if (loaded == size_t(state.range(0)))
+            std::ofstream(getenv(firstLoadResultVariable)) << seconds;
+    }
+    return true;
+}
+
+// The median seconds of three first loads of `file`, each in a process of its own; 0 when one
+// fails.
+double firstLoadSeconds(const char* side, const std::string& file, int count, const std::filesystem::path& folder)
+{
+    const std::string result = (folder / "first-load").string();
+    setenv(firstLoadSideVariable, side, 1);
+    setenv(firstLoadFileVariable, file.c_str(), 1);
+    setenv(firstLoadResultVariable, result.c_str(), 1);
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        std::filesystem::remove(result);
+        double seconds = 0;
+        if (bench::spawnAndWait({ "/proc/self/exe", "--benchmark_filter=catalogueAgainstSQLite/" + std::to_string(count) + "/" }))
+            std::ifstream(result) >> seconds;
+        times.push_back(seconds);
+    }
+    unsetenv(firstLoadSideVariable);
+    unsetenv(firstLoadFileVariable);
+    unsetenv(firstLoadResultVariable);
+    std::sort(times.begin(), times.end());
+    return times.front() > 0 ? times[1] : 0;
+}
+
 void catalogueAgainstSQLite(benchmark::State& state)
 {
+    if (ranAsFirstLoad(state))
+        return;
     const int count = int(state.range(0));
     const int runs = count > 200'000 ? 1 : 3;
     // Loads are medians at both sizes, each on fresh memory: the two sizes compare.
@@ -411,7 +473,7 @@ void catalogueAgainstSQLite(benchmark::State& state)
     const std::string where = "SELECT id FROM items WHERE rate > " + std::to_string(rateAbove);
 
     for (auto _ : state) {
-        Job save { "save" }, load { "load" }, named { "name_contains" }, numeric { "rate_above" };
+        Job save { "save" }, load { "load" }, firstLoad { "first_load" }, named { "name_contains" }, numeric { "rate_above" };
         double before = trimmedResidentBytes();
         MediaBrowserLibrary* catalogue = catalogueOf(rows);
         double built = trimmedResidentBytes();
@@ -466,6 +528,10 @@ void catalogueAgainstSQLite(benchmark::State& state)
             std::vector<Row>().swap(loadedRows);
             returnFreedMemory();
         });
+        firstLoad.ours = firstLoadSeconds("ours", ourFile, count, folder);
+        firstLoad.sqlite = firstLoadSeconds("sqlite", sqliteFile, count, folder);
+        if (firstLoad.ours == 0 || firstLoad.sqlite == 0)
+            state.SkipWithError("a first load failed");
         named.sqlite = medianTime(queryRuns, [&] { sqliteNamed = sqliteSelect(sqliteFile, like.c_str()); });
         numeric.sqlite = medianTime(queryRuns, [&] { sqliteRated = sqliteSelect(sqliteFile, where.c_str()); });
 
@@ -474,7 +540,7 @@ void catalogueAgainstSQLite(benchmark::State& state)
             state.SkipWithError("the two sides disagree on the rows");
         state.counters["name_contains_items"] = double(ourNamed);
         state.counters["rate_above_items"] = double(ourRated);
-        for (const Job& job : { save, load, named, numeric })
+        for (const Job& job : { save, load, firstLoad, named, numeric })
             report(state, job, count);
     }
     std::filesystem::remove_all(folder);
