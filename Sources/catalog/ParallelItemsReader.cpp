@@ -136,6 +136,18 @@ bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeConte
     // Every codec and value key known before the threads read the context.
     context.resolveReadPools();
     std::vector<std::thread> threads;
+    // Room for the paths in the media server's index is made while the records are read: the
+    // index is megabytes of memory fresh from the system, for the items to be named later.
+    try {
+        threads.emplace_back([count] {
+            MediaServer* server = MediaServer::server();
+            server->urlToIDPreLock();
+            server->reserveURLs(count);
+            server->urlToIDPreUnlock();
+        });
+    } catch (const std::system_error&) {
+        // The items are named all the same, in room made then.
+    }
     size_t started = 1;
     for (; started < ranges.size(); ++started) {
         try {

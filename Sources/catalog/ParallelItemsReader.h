@@ -21,6 +21,7 @@ public:
     // stream after them; false, with the stream where it was and nothing appended, when they
     // are to be read one by one instead: few of them, a stream not in memory, a layout without
     // chunks, or a range whose reading differs from the walk. `progress` hears the share read.
+    // The threads look the items' paths up in the media server: the caller holds none of its locks.
     // Each item's path hash for the media server is appended to `pathHashes`, made as it was read.
     static bool read(Stream& stream, MediaBrowserLibrarySerializeContext& context, int count,
         std::vector<MediaBrowserFile*>& items, std::vector<uint32_t>& pathHashes,
