@@ -5,7 +5,6 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserRecoveryThread.h"
 #include "core/Data.h"
-#include "core/LargeTableAllocator.h"
 #include "core/Date.h"
 #include "core/Dictionary.h"
 #include "core/NumberText.h"
@@ -13,8 +12,11 @@
 #include "media/AppIntrospect.h"
 #include "platform/linux/File.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace orvel {
 
@@ -30,6 +32,10 @@ constexpr uint32_t catalogueMagic = fourCC("TYlb");
 constexpr long long reservedBytesPerItem = 256;
 // Larger files are parsed through the file's own buffer instead of one read into memory.
 constexpr long long largestFileReadWhole = 512'000'000;
+
+// A file read whole is read in parts of at least this many bytes, each on a thread of its own.
+constexpr long long bytesPerReadThreadAtLeast = 16'000'000;
+constexpr long long readThreadsAtMost = 4;
 
 bool endsWithMarker(File& file)
 {
@@ -354,11 +360,13 @@ bool MediaBrowserLibrary::loadFrom(String path)
     if (magic == catalogueMagic) {
         double started = Timer::timeStamp();
         long long size = file.size();
-        // Read whole into memory of its own, whose pages fault in large ones.
-        LargeTableBytes bytes;
+        // Read whole into ordinary pages: the bytes are parsed once, in order, where huge pages
+        // would buy little and can stall the read while the system makes them.
+        std::unique_ptr<uint8_t[]> bytes;
         if (size > 0 && size <= largestFileReadWhole)
-            bytes = tryAllocateLargeTableBlock(size_t(size));
-        if (bytes && file.read(bytes.get(), size) == size) {
+            bytes.reset(new (std::nothrow) uint8_t[size_t(size)]);
+        int readThreads = int(std::clamp(size / bytesPerReadThreadAtLeast, 1LL, readThreadsAtMost));
+        if (bytes && file.readAllAt(bytes.get(), size, 0, readThreads)) {
             Data whole(bytes.get(), size, true);
             whole.mode = StreamModeBinary;
             whole.setReadableTypes(&catalogueReadableTypes());

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 
 namespace orvel {
@@ -14,17 +13,6 @@ void* allocateLargeTableBytes(size_t bytes);
 // The same, null when the memory cannot be had.
 void* tryAllocateLargeTableBytes(size_t bytes);
 void freeLargeTableBytes(void* block, size_t bytes);
-
-// Bytes of such memory, not cleared, given back when they go.
-struct LargeTableBytesRelease {
-    size_t bytes { 0 };
-    void operator()(uint8_t* block) const { freeLargeTableBytes(block, bytes); }
-};
-using LargeTableBytes = std::unique_ptr<uint8_t[], LargeTableBytesRelease>;
-inline LargeTableBytes tryAllocateLargeTableBlock(size_t bytes)
-{
-    return LargeTableBytes(static_cast<uint8_t*>(tryAllocateLargeTableBytes(bytes)), LargeTableBytesRelease { bytes });
-}
 
 template <typename T>
 struct LargeTableAllocator {

@@ -76,6 +76,44 @@ TEST(FileTest, WritesInTheMiddleKeepTheBytesAround)
     EXPECT_EQ(contentsOf(folder / "file"), "012a");
 }
 
+TEST(FileTest, ReadsAtAPlaceLeaveTheStreamWhereItWas)
+{
+    TemporaryFolder folder;
+    std::string bytes;
+    for (int index = 0; index < 100'000; ++index)
+        bytes += char('a' + index * 7 % 26);
+    writeText(folder / "file", bytes);
+    File file;
+    ASSERT_TRUE(file.open(path(folder / "file"), FileReadOnly, false, false));
+    file.setPosition(3, orvel::StreamFromStart);
+    char first = 0;
+    file.read(&first, 1);
+
+    char part[10] { };
+    EXPECT_EQ(file.readAt(part, 10, 50'000), 10);
+    EXPECT_EQ(std::string(part, 10), bytes.substr(50'000, 10));
+    EXPECT_EQ(file.readAt(part, 10, 99'995), 5) << "short at the end";
+    EXPECT_EQ(file.readAt(part, 10, 200'000), 0);
+    // Whole, in one part or many (more than bytes, too): exactly the bytes, or false when the
+    // file ends first.
+    for (int threads : { 1, 3, 8 }) {
+        std::string read(bytes.size(), '\0');
+        EXPECT_TRUE(file.readAllAt(read.data(), (long long)read.size(), 0, threads)) << threads;
+        EXPECT_TRUE(read == bytes) << threads;
+        EXPECT_FALSE(file.readAllAt(read.data(), (long long)read.size(), 1, threads)) << threads;
+    }
+    char few[2] { };
+    EXPECT_TRUE(file.readAllAt(few, 2, 7, 8));
+    EXPECT_EQ(std::string(few, 2), bytes.substr(7, 2));
+    char next = 0;
+    file.read(&next, 1);
+    EXPECT_EQ(std::string({ first, next }), bytes.substr(3, 2)) << "the stream did not move";
+
+    File closed;
+    EXPECT_EQ(closed.readAt(part, 10, 0), -1);
+    EXPECT_FALSE(closed.readAllAt(part, 10, 0, 2));
+}
+
 TEST(FileTest, CreatingNeverFollowsADanglingLink)
 {
     TemporaryFolder folder;

@@ -2,10 +2,14 @@
 
 #include "core/FileSystemPath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace orvel {
 
@@ -87,23 +91,68 @@ bool File::syncToDisk()
     return !hasFailed();
 }
 
-long long File::readDirect(void* destination, long long count)
+namespace {
+
+// The bytes read from `position` until `count` or the end of the file; `failed` when the system
+// failed on the way.
+long long readFrom(int descriptor, void* destination, long long count, long long position, bool& failed)
 {
-    if (m_descriptor < 0 || count <= 0)
-        return 0;
     auto* bytes = static_cast<char*>(destination);
     long long done = 0;
     while (done < count) {
-        ssize_t got = ::pread(m_descriptor, bytes + done, size_t(count - done), off_t(m_position + done));
+        ssize_t got = ::pread(descriptor, bytes + done, size_t(count - done), off_t(position + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            if (got < 0)
-                markFailed();
+            failed = got < 0;
             break;
         }
         done += got;
     }
+    return done;
+}
+
+} // namespace
+
+long long File::readAt(void* destination, long long count, long long position) const
+{
+    if (m_descriptor < 0)
+        return -1;
+    bool failed = false;
+    long long done = count > 0 ? readFrom(m_descriptor, destination, count, position, failed) : 0;
+    return failed ? -1 : done;
+}
+
+bool File::readAllAt(void* destination, long long count, long long position, int threads) const
+{
+    const long long parts = std::clamp<long long>(threads, 1, std::max(count, 1LL));
+    auto* bytes = static_cast<char*>(destination);
+    auto readPart = [&](long long part) {
+        long long start = count * part / parts, end = count * (part + 1) / parts;
+        return readAt(bytes + start, end - start, position + start) == end - start;
+    };
+    std::vector<std::future<bool>> others;
+    for (long long part = 1; part < parts; ++part) {
+        try {
+            others.push_back(std::async(std::launch::async, readPart, part));
+        } catch (const std::system_error&) {
+            others.push_back(std::async(std::launch::deferred, readPart, part));
+        }
+    }
+    bool whole = readPart(0);
+    for (std::future<bool>& other : others)
+        whole = other.get() && whole;
+    return whole;
+}
+
+long long File::readDirect(void* destination, long long count)
+{
+    if (m_descriptor < 0 || count <= 0)
+        return 0;
+    bool failed = false;
+    long long done = readFrom(m_descriptor, destination, count, m_position, failed);
+    if (failed)
+        markFailed();
     m_position += done;
     return done;
 }

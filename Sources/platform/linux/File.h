@@ -36,6 +36,14 @@ public:
 
     void flushBuffer() override;
     bool syncToDisk() override;
+    // Up to `count` bytes from `position` of the file into `destination`, neither moving the
+    // stream nor reading through its buffer, so that threads may read places of one file at
+    // once. The count read (short only at the end of the file); -1 when the system fails.
+    long long readAt(void* destination, long long count, long long position) const;
+    // Exactly `count` bytes from `position`, in as many parts as `threads`, each read by a
+    // thread of its own (the pages of fresh memory they are read into fault in side by side);
+    // false when the system fails or the file ends first.
+    bool readAllAt(void* destination, long long count, long long position, int threads) const;
 
     // Folders: a new folder in an existing parent; fails when it exists.
     static bool makeDir(String path);
