@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -142,7 +143,11 @@ bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeConte
         threads.emplace_back([count] {
             MediaServer* server = MediaServer::server();
             server->urlToIDPreLock();
-            server->reserveURLs(count);
+            try {
+                server->reserveURLs(count);
+            } catch (const std::bad_alloc&) {
+                // The index grows as the items are named instead.
+            }
             server->urlToIDPreUnlock();
         });
     } catch (const std::system_error&) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace orvel {
 
@@ -15,18 +14,19 @@ constexpr size_t reserveAtMost = size_t(1) << 30;
 
 } // namespace
 
-void ThreadHeap::reserve(size_t bytes)
+void ThreadHeap::reserve(size_t bytes) noexcept
 {
-    std::vector<void*> steps;
-    steps.reserve(std::min(bytes, reserveAtMost) / stepBytes + 1);
-    for (size_t reserved = 0; reserved < std::min(bytes, reserveAtMost); reserved += stepBytes) {
-        void* step = std::malloc(stepBytes);
-        if (!step)
-            break;
-        steps.push_back(step);
-    }
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        std::free(*step);
+    // The steps are listed in a block of their own, which a heap short of memory may refuse.
+    const size_t count = std::min(bytes, reserveAtMost) / stepBytes;
+    auto** steps = static_cast<void**>(std::malloc(count * sizeof(void*)));
+    if (!steps)
+        return;
+    size_t taken = 0;
+    while (taken < count && (steps[taken] = std::malloc(stepBytes)))
+        ++taken;
+    while (taken > 0)
+        std::free(steps[--taken]);
+    std::free(steps);
 }
 
 } // namespace orvel

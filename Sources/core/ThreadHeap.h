@@ -12,7 +12,7 @@ public:
     // system call that takes the process's memory map for writing, on which threads that
     // allocate at once then queue (and their page faults with them). The room stays the heap's
     // after this returns; only its pages go back to the system.
-    static void reserve(size_t bytes);
+    static void reserve(size_t bytes) noexcept;
 };
 
 } // namespace orvel
