@@ -147,6 +147,18 @@ bool Data::reserve(long long size)
     return true;
 }
 
+uint8_t* Data::appendRoom(long long count)
+{
+    count = std::max(count, 0LL);
+    long long end = saturatingAdd(m_size, count);
+    if (end == LLONG_MAX || !reserve(end))
+        return nullptr;
+    uint8_t* room = m_bytes + m_size;
+    m_size = end;
+    m_position = end;
+    return room;
+}
+
 long long Data::read(void* bytes, long long count)
 {
     count = std::min(count, m_size - m_position);
