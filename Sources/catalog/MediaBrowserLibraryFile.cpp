@@ -150,8 +150,6 @@ void MediaBrowserLibrary::write(Stream& stream)
         setAside[item->urlID()].push_back(item);
     m_rootGroup->collectIgnoredFiles(setAside);
     context.writtenItems = &m_items;
-    // Nearly every item has a name of its own.
-    context.writtenPools[FileNamePool].reserve(m_items.size() + m_ignoredFiles.size());
     writeChunk(stream, ItemsChunk, [&] {
         int count = int(m_items.size());
         for (auto& [urlID, objects] : setAside)

@@ -154,14 +154,16 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
     const std::vector<MediaBrowserFile*>& items)
 {
     unsigned rangeCount = rangeCountFor(items.size());
+    // Nearly every item has a name of its own.
+    TextPool& names = context.writtenPools[FileNamePool];
     if (!s_enabled.load(std::memory_order_relaxed) || stream.mode != StreamModeBinary || rangeCount < 2) {
+        names.reserve(items.size());
         writeOneByOne(stream, context, items, 0, items.size());
         return;
     }
     s_rangedWrites.fetch_add(1, std::memory_order_relaxed);
-    // The first range goes to the stream with the file's pools; the others apart.
     std::vector<std::unique_ptr<Range>> ranges;
-    for (unsigned index = 1; index < rangeCount; ++index) {
+    for (unsigned index = 0; index < rangeCount; ++index) {
         auto range = std::make_unique<Range>();
         range->first = items.size() * index / rangeCount;
         range->end = items.size() * (index + 1) / rangeCount;
@@ -169,8 +171,9 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
         range->context.catalogue = context.catalogue;
         ranges.push_back(std::move(range));
     }
-    onThreads(ranges, [&](Range& range) { writeRange(range, items, stream); },
-        [&] { writeOneByOne(stream, context, items, 0, items.size() / rangeCount); });
+    // The file's name pool, which takes every name, is laid out meanwhile: fresh memory is slow
+    // to come by.
+    onThreads(ranges, [&](Range& range) { writeRange(range, items, stream); }, [&] { names.reserve(items.size()); });
     for (auto& range : ranges) {
         if (!range->sound) {
             stream.markFailed();
@@ -180,8 +183,8 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
     for (auto& range : ranges)
         renumber(*range, context);
 
-    // Each range is renumbered and copied into its place at once, in memory; to another stream
-    // one after the other.
+    // The ranges are renumbered and copied into their places at once, in memory; to another
+    // stream one after the other.
     long long total = 0;
     for (auto& range : ranges) {
         range->at = total;
