@@ -176,8 +176,7 @@ void MediaBrowserLibrary::write(Stream& stream)
         writeChunk(stream, StringPoolChunk, [&] {
             const std::vector<String>& texts = context.poolTexts(pool);
             stream << pool << int(texts.size());
-            for (size_t index = 0; index < texts.size(); ++index)
-                stream << texts[index] << int(index);
+            ParallelItemsWriter::writePoolEntries(stream, texts);
         });
     }
     writeChunk(stream, GroupTreeChunk, [&] { m_rootGroup->write(stream, context); });

@@ -127,23 +127,23 @@ unsigned rangeCountFor(size_t count)
     return unsigned(std::min<size_t>({ rangesAtMost, cores, count / recordsPerRangeAtLeast }));
 }
 
-// Runs `job` for each range on a thread of its own while this thread runs `alongside`; the
-// ranges whose thread could not be made run here after it.
+// Runs `job(index)` for each index below `count` on a thread of its own while this thread runs
+// `alongside`; the jobs whose thread could not be made run here after it.
 template<typename Job, typename Alongside>
-void onThreads(std::vector<std::unique_ptr<Range>>& ranges, const Job& job, const Alongside& alongside)
+void onThreads(size_t count, const Job& job, const Alongside& alongside)
 {
     std::vector<std::thread> threads;
     size_t started = 0;
-    for (; started < ranges.size(); ++started) {
+    for (; started < count; ++started) {
         try {
-            threads.emplace_back([&job, range = ranges[started].get()] { job(*range); });
+            threads.emplace_back(job, started);
         } catch (const std::system_error&) {
             break;
         }
     }
     alongside();
-    for (size_t index = started; index < ranges.size(); ++index)
-        job(*ranges[index]);
+    for (size_t index = started; index < count; ++index)
+        job(index);
     for (std::thread& thread : threads)
         thread.join();
 }
@@ -173,7 +173,8 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
     }
     // The file's name pool, which takes every name, is laid out meanwhile: fresh memory is slow
     // to come by.
-    onThreads(ranges, [&](Range& range) { writeRange(range, items, stream); }, [&] { names.reserve(items.size()); });
+    onThreads(ranges.size(), [&](size_t index) { writeRange(*ranges[index], items, stream); },
+        [&] { names.reserve(items.size()); });
     for (auto& range : ranges) {
         if (!range->sound) {
             stream.markFailed();
@@ -199,10 +200,42 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
         }
         return;
     }
-    onThreads(ranges, [&](Range& range) {
+    onThreads(ranges.size(), [&](size_t index) {
+        Range& range = *ranges[index];
         patchRange(range);
         std::memcpy(room + range.at, range.bytes.bytes(), size_t(range.bytes.size()));
     }, [] { });
+}
+
+void ParallelItemsWriter::writePoolEntries(Stream& stream, const std::vector<String>& texts)
+{
+    auto writeEntries = [&texts](Stream& to, size_t first, size_t end) {
+        for (size_t index = first; index < end; ++index)
+            to << texts[index] << int(index);
+    };
+    unsigned rangeCount = rangeCountFor(texts.size());
+    if (!s_enabled.load(std::memory_order_relaxed) || stream.mode != StreamModeBinary || rangeCount < 2) {
+        writeEntries(stream, 0, texts.size());
+        return;
+    }
+    std::vector<Data> parts(rangeCount);
+    std::atomic<bool> sound { true };
+    onThreads(parts.size(), [&](size_t index) {
+        Data& part = parts[index];
+        part.mode = stream.mode;
+        part.swapBytes = stream.swapBytes;
+        try {
+            writeEntries(part, texts.size() * index / rangeCount, texts.size() * (index + 1) / rangeCount);
+        } catch (...) {
+            part.markFailed();
+        }
+        if (part.hasFailed())
+            sound.store(false);
+    }, [] { });
+    for (Data& part : parts)
+        stream.write(part.bytes(), part.size());
+    if (!sound.load())
+        stream.markFailed();
 }
 
 void ParallelItemsWriter::setEnabledForTesting(bool enabled) { s_enabled.store(enabled); }
