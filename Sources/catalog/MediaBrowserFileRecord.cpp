@@ -182,6 +182,7 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
     UnitSpan name;
     UnitSpan folder;
     splitURL(m_url, name, folder);
+    long long start = stream.position();
     StreamRecordWriter record(stream);
     record << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
     record << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
@@ -195,6 +196,8 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
             stream << server->IDtoUrl(urlID);
     }
     record << int(userMetadata.size());
+    if (context.keepsPoolSpots)
+        context.notePoolSpots(start, record.position(), userMetadata.size());
     for (auto& [fieldID, key] : userMetadata)
         record << fieldID << context.valuePoolIndex(key);
     record << int(manualPositions.size());

@@ -58,24 +58,15 @@ void MediaBrowserGroup::write(Stream& stream, MediaBrowserLibrarySerializeContex
         // The items set aside at loading follow the content, so that a save keeps them.
         std::vector<int> setAside;
         for (MediaBrowserFile* item : ignoredFiles) {
-            int index = context.itemIndexes.find(item);
+            int index = context.itemIndex(item);
             if (index >= 0)
                 setAside.push_back(index);
         }
         std::sort(setAside.begin(), setAside.end());
-        std::vector<MediaBrowserFile*> items;
-        items.reserve(content.size());
-        for (auto& [urlID, item] : content)
-            items.push_back(item);
         StreamRecordWriter record(stream);
         record << int(content.size() + setAside.size());
-        // The numbers lie all over the index: each is asked for a few items before it is read.
-        constexpr size_t prefetchDistance = 8;
-        for (size_t entry = 0; entry < items.size(); ++entry) {
-            if (entry + prefetchDistance < items.size())
-                context.itemIndexes.prefetch(items[entry + prefetchDistance]);
-            MediaBrowserFile* item = items[entry];
-            int index = context.itemIndexes.find(item);
+        for (auto& [urlID, item] : content) {
+            int index = context.itemIndex(urlID, item);
             if (index < 0)
                 std::printf("Quillframe save error, file not in library (group): %s\n", item->url().asCString().c_str());
             record << index;

@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "catalog/ParallelItemsReader.h"
+#include "catalog/ParallelItemsWriter.h"
 #include "core/OrderedPlace.h"
 #include "core/Stream.h"
 #include "media/MediaServer.h"
@@ -68,26 +69,6 @@ void writeChunk(Stream& stream, unsigned char tag, const std::function<void()>& 
     stream.setPosition(start + 1, StreamFromStart);
     stream << (end - start - 9);
     stream.setPosition(end, StreamFromStart);
-}
-
-// Items and their URLs lie all over the heap: each is asked for from memory a few items before
-// it is written, so that the fetches overlap the writing instead of following one another.
-void prefetchItemAhead(const std::vector<MediaBrowserFile*>& items, size_t index, const PointerIndex& numbers)
-{
-    constexpr size_t objectDistance = 16;
-    constexpr size_t partsDistance = 8;
-    if (index + objectDistance < items.size()) {
-        const char* object = reinterpret_cast<const char*>(items[index + objectDistance]);
-        for (size_t line = 0; line < sizeof(MediaBrowserFile); line += 64)
-            __builtin_prefetch(object + line);
-    }
-    if (index + partsDistance < items.size()) {
-        const MediaBrowserFile* item = items[index + partsDistance];
-        __builtin_prefetch(item->url().units());
-        if (!item->userMetadata.empty())
-            __builtin_prefetch(&*item->userMetadata.begin());
-        numbers.prefetch(item);
-    }
 }
 
 struct ChunkEntry {
@@ -168,9 +149,7 @@ void MediaBrowserLibrary::write(Stream& stream)
     for (MediaBrowserFile* item : m_ignoredFiles)
         setAside[item->urlID()].push_back(item);
     m_rootGroup->collectIgnoredFiles(setAside);
-    context.itemIndexes.reserve(m_items.size() + m_ignoredFiles.size());
-    // Nearly every item has a name of its own.
-    context.writtenPools[FileNamePool].reserve(m_items.size() + m_ignoredFiles.size());
+    context.writtenItems = &m_items;
     writeChunk(stream, ItemsChunk, [&] {
         int count = int(m_items.size());
         for (auto& [urlID, objects] : setAside)
@@ -180,34 +159,31 @@ void MediaBrowserLibrary::write(Stream& stream)
         ordered.reserve(m_items.size());
         for (auto& [urlID, item] : m_items)
             ordered.push_back(item);
-        for (size_t index = 0; index < ordered.size(); ++index) {
-            prefetchItemAhead(ordered, index, context.itemIndexes);
-            MediaBrowserFile* item = ordered[index];
-            context.itemIndexes.emplace(item, context.itemIndexes.size());
-            item->write(stream, context);
-        }
+        ParallelItemsWriter::write(stream, context, ordered);
+        // A set-aside item of an id the catalogue holds is numbered as the catalogue's item;
+        // one of another id as the record written for it.
+        int written = int(ordered.size());
         for (auto& [urlID, objects] : setAside) {
             auto inMap = m_items.find(urlID);
-            int index = inMap != m_items.end() ? context.itemIndexes.find(inMap->second) : context.itemIndexes.size();
+            int index = inMap != m_items.end() ? int(inMap - m_items.begin()) : written++;
             if (inMap == m_items.end())
                 objects.front()->write(stream, context);
             for (MediaBrowserFile* object : objects)
-                context.itemIndexes.emplace(object, index);
+                context.setAsideIndexes.emplace(object, index);
         }
     });
     for (int pool = 0; pool < poolCount; ++pool) {
         writeChunk(stream, StringPoolChunk, [&] {
             const std::vector<String>& texts = context.poolTexts(pool);
             stream << pool << int(texts.size());
-            for (size_t index = 0; index < texts.size(); ++index)
-                stream << texts[index] << int(index);
+            ParallelItemsWriter::writePoolEntries(stream, texts);
         });
     }
     writeChunk(stream, GroupTreeChunk, [&] { m_rootGroup->write(stream, context); });
     writeChunk(stream, LastImportChunk, [&] {
         std::vector<int> indexes;
         for (auto& [urlID, item] : m_lastImportFiles) {
-            int index = context.itemIndexes.find(item);
+            int index = context.itemIndex(urlID, item);
             if (index < 0)
                 std::printf("Quillframe save error, file not in library (itsLastImportFiles)\n");
             else

@@ -1,7 +1,10 @@
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 
+#include "catalog/MediaBrowserFile.h"
 #include "core/Stream.h"
 #include "metadata/MBMetadata.h"
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -13,6 +16,40 @@ int MediaBrowserLibrarySerializeContext::poolIndex(int pool, UnitSpan text)
     m_lastTexts[pool] = UnitSpan::of(writtenPools[pool].texts()[size_t(index)]);
     m_lastIndexes[pool] = index;
     return index;
+}
+
+int MediaBrowserLibrarySerializeContext::itemIndex(int urlID, const MediaBrowserFile* item)
+{
+    if (writtenItems && !writtenItems->empty()) {
+        auto entries = writtenItems->begin();
+        size_t count = writtenItems->size();
+        // Galloping from the last place: a run of ascending ids walks the items once, a lone
+        // lookup costs a logarithm.
+        size_t low = m_itemPlace < count && entries[m_itemPlace].first <= urlID ? m_itemPlace : 0;
+        size_t step = 1;
+        while (low + step < count && entries[low + step].first < urlID) {
+            low += step;
+            step *= 2;
+        }
+        size_t high = std::min(count, low + step + 1);
+        auto found = std::lower_bound(entries + low, entries + high, urlID,
+            [](const auto& entry, int id) { return entry.first < id; });
+        size_t place = size_t(found - entries);
+        if (place < count && found->first == urlID && found->second == item) {
+            m_itemPlace = place;
+            return int(place);
+        }
+    }
+    return setAsideIndexes.find(item);
+}
+
+int MediaBrowserLibrarySerializeContext::itemIndex(MediaBrowserFile* item) { return itemIndex(item->urlID(), item); }
+
+void MediaBrowserLibrarySerializeContext::notePoolSpots(long long recordStart, long long valuesAt, size_t valueCount)
+{
+    recordStarts.push_back(recordStart);
+    for (size_t value = 0; value < valueCount; ++value)
+        valueSpots.push_back(valuesAt + (long long)(value * 8 + 4));
 }
 
 bool MediaBrowserLibrarySerializeContext::poolText(int pool, int index, String& text) const

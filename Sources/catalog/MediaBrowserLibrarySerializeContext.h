@@ -5,6 +5,7 @@
 #include "core/SharedText.h"
 #include "core/String.h"
 #include "core/TextPool.h"
+#include "media/FilesByURLID.h"
 
 #include <map>
 #include <unordered_map>
@@ -59,10 +60,28 @@ public:
     // A negative count gives 0.
     static int readCount(Stream& stream, long long minimumEntryBytes);
 
+    // Writer: the number of a written item, -1 for none. The catalogue's items are written in
+    // the order of `writtenItems`, so that an item's number is its place there; the items set
+    // aside at loading have theirs in `setAsideIndexes`. Lookups by the URL id an item is
+    // filed under; a run of them in ascending order, as a group's content comes, searches on
+    // from the last one.
+    int itemIndex(int urlID, const MediaBrowserFile* item);
+    int itemIndex(MediaBrowserFile* item);
+    // Writer: notes where the pool indexes of an item record lie, while `keepsPoolSpots` is set:
+    // the record's head at `recordStart` and its `valueCount` value indexes after `valuesAt`.
+    void notePoolSpots(long long recordStart, long long valuesAt, size_t valueCount);
+
     int version { writtenVersion };
     MediaBrowserLibrary* catalogue { nullptr };
-    // Writer: each written item's number in the file; -1 for none.
-    PointerIndex itemIndexes;
+    const FilesByURLID* writtenItems { nullptr };
+    PointerIndex setAsideIndexes;
+    // Writer: records written apart from the others keep where their pool indexes lie, so that
+    // they can be renumbered once the records before them have used the pools. A record's head
+    // holds its name's, folder's and codecs' indexes at fixed places; each value index lies at
+    // a place of `valueSpots`.
+    bool keepsPoolSpots { false };
+    std::vector<long long> recordStarts;
+    std::vector<long long> valueSpots;
     std::vector<MediaBrowserFile*> items;
     // Reader: the hash of each item's path for the media server (`MediaServer::urlHash`), where
     // the threads that read the items made them; otherwise fewer than the items.
@@ -75,6 +94,7 @@ private:
     // each other, and most have no codec: a repeat is found without hashing.
     UnitSpan m_lastTexts[poolCount];
     int m_lastIndexes[poolCount] { -1, -1, -1, -1 };
+    size_t m_itemPlace { 0 };
     std::unordered_map<long long, int> m_valueIndexes;
     std::vector<long long> m_valueKeys;
     std::vector<bool> m_valueKeyKnown;

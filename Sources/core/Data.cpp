@@ -147,6 +147,18 @@ bool Data::reserve(long long size)
     return true;
 }
 
+uint8_t* Data::appendRoom(long long count)
+{
+    count = std::max(count, 0LL);
+    long long end = saturatingAdd(m_size, count);
+    if (end == LLONG_MAX || !reserve(end))
+        return nullptr;
+    uint8_t* room = m_bytes + m_size;
+    m_size = end;
+    m_position = end;
+    return room;
+}
+
 long long Data::read(void* bytes, long long count)
 {
     count = std::min(count, m_size - m_position);
@@ -171,8 +183,12 @@ long long Data::write(const void* bytes, long long count)
         return 0;
     long long end = saturatingAdd(m_position, count);
     if (end > m_size) {
-        if (end == LLONG_MAX || !reserve(end))
+        // A write that does not fit fails the stream, as a file's does: what was written after
+        // it must not pass for whole.
+        if (end == LLONG_MAX || !reserve(end)) {
+            markFailed();
             return 0;
+        }
         m_size = end;
     }
     uint8_t* to = m_bytes + m_position;

@@ -48,6 +48,10 @@ public:
     // Room for `size` bytes, so that writes up to there do not move the buffer; the size stays.
     // False when the room cannot be had; a wrapped buffer never grows.
     bool reserve(long long size);
+    // `count` bytes more at the end, left for the caller to fill (from other threads too, as
+    // long as nothing else touches the stream meanwhile); the position moves past them. Null
+    // when the room cannot be had.
+    uint8_t* appendRoom(long long count);
 
     uint8_t* bytes() { return m_bytes; }
     const uint8_t* bytes() const { return m_bytes; }

@@ -2,6 +2,7 @@
 
 #include "core/FileFaults.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -38,6 +39,10 @@ std::string fileNameOf(const std::string& path)
 }
 
 bool retryable(ssize_t result) { return result < 0 && errno == EINTR; }
+
+// Large contents go out in pieces of this size, each handed to the disk as soon as it is
+// written, so that the sync at the end waits for the last pieces only.
+constexpr size_t writtenPieceBytes = size_t(8) << 20;
 
 } // namespace
 
@@ -159,11 +164,15 @@ bool SafeFileWriter::write(const void* bytes, size_t count)
         return fail("cannot write \"" + m_target + "\"", injected);
     auto* cursor = static_cast<const char*>(bytes);
     while (count > 0) {
-        ssize_t written = ::write(m_descriptor, cursor, count);
+        ssize_t written = ::write(m_descriptor, cursor, std::min(count, writtenPieceBytes));
         if (retryable(written))
             continue;
         if (written <= 0)
             return fail("cannot write \"" + m_target + "\"", written < 0 ? errno : ENOSPC);
+        // Only a start: whether the bytes reached the disk is the sync's to tell.
+        if (size_t(written) == writtenPieceBytes)
+            sync_file_range(m_descriptor, m_written, written, SYNC_FILE_RANGE_WRITE);
+        m_written += written;
         cursor += written;
         count -= size_t(written);
     }

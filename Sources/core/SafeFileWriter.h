@@ -62,6 +62,8 @@ private:
     std::string m_target;
     std::string m_temporary;
     int m_descriptor { -1 };
+    // Bytes written to the temporary file so far.
+    long long m_written { 0 };
     bool m_failed { false };
     bool m_replacing { false };
     unsigned m_mode { 0 };

@@ -33,6 +33,8 @@ public:
 
     // What was gathered goes to the stream.
     void flush();
+    // Where the next value lands in the stream.
+    long long position() const { return m_stream.position() + (long long)m_used; }
 
 private:
     template<typename T> StreamRecordWriter& put(T value)

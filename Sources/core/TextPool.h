@@ -19,9 +19,15 @@ public:
     int indexOf(const String& text) { return indexOf(UnitSpan::of(text)); }
     // The same for units held elsewhere: a String is made only for a text that is new.
     int indexOf(UnitSpan text);
+    // The numbers of many texts, given as indexOf would give them one after the other, the
+    // pool keeping the new ones as they are. Each text is hashed a few texts before it is looked
+    // up, so that the lookups' misses overlap.
+    void indexesOf(std::vector<String>&& texts, std::vector<int>& numbers);
     // The text's number; -1 when it has none.
     int find(const String& text) const;
     const std::vector<String>& texts() const { return m_texts; }
+    // The texts in number order, taken out: the pool is empty after.
+    std::vector<String> takeTexts();
     // Room for `count` texts without growing.
     void reserve(size_t count)
     {

@@ -1,3 +1,4 @@
+#include "core/Data.h"
 #include "core/Date.h"
 #include "core/Object.h"
 #include "core/Stream.h"
@@ -363,6 +364,18 @@ TEST(StreamTest, AShortBinaryReadMarksTheStreamFailed)
     MemoryStream truncated("OBHEPRBE" + bytes({ 0, 0 }));
     EXPECT_EQ(truncated.readObject(), nullptr);
     EXPECT_TRUE(truncated.hasFailed());
+}
+
+TEST(StreamTest, AWriteTheDataCannotHoldMarksItFailed)
+{
+    unsigned char buffer[6] = { };
+    Data wrapped(buffer, sizeof buffer, true);
+    wrapped.mode = StreamModeBinary;
+    wrapped << 1;
+    EXPECT_FALSE(wrapped.hasFailed());
+    wrapped << 2;
+    EXPECT_TRUE(wrapped.hasFailed());
+    EXPECT_EQ(wrapped.size(), 6);
 }
 
 TEST(StreamTest, CountsAreCheckedAgainstTheBytesLeft)
