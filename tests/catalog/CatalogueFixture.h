@@ -11,6 +11,7 @@
 #include "platform/TemporaryFolder.h"
 
 #include <string>
+#include <utility>
 
 namespace orvel {
 
@@ -125,6 +126,44 @@ protected:
         MediaBrowserLibrary* filled = catalogue(name);
         fillFixture(filled);
         return filled;
+    }
+    // The fixture and a group "Many" of `count` items of every kind. Names, values and codecs
+    // come back in later items and some first appear there, folders run on across the places
+    // where a file's records are split into ranges, and alternatives, manual positions and
+    // last imports lie on some, so that records differ in length and every pool is used.
+    std::pair<MediaBrowserLibrary*, MediaBrowserGroup*> manyItems(const char* name, int count)
+    {
+        MediaBrowserLibrary* filled = fixture(name);
+        MediaBrowserGroup* many = addGroup(filled, filled->rootGroup(), "Many");
+        many->sortID = filled->takeGroupSorterID();
+        for (int index = 0; index < count; ++index) {
+            std::string path = "/Pictures/" + std::to_string(index / 700) + "/IMG_" + std::to_string(index % 9000) + ".jpg";
+            MediaBrowserFile* item = filled->subscribeFile(newItem(path.c_str()), false);
+            item->mediaType = index % 5 ? MediaTypeImage : MediaTypeMovie;
+            item->width = 1000 + index % 7;
+            item->rate = index % 6;
+            item->creationDate = Date { 1 + index % 28, 1 + index % 12, 2000 + index % 20, index % 60, index % 60, index % 24 };
+            if (index % 3 == 0)
+                item->userMetadata[3] = MBMetadata::stringToKey(String(("Person " + std::to_string(index % 40)).c_str()));
+            if (index % 4 == 0)
+                item->userMetadata[4] = MBMetadata::stringToKey(String(("Place " + std::to_string(index / 1000)).c_str()));
+            if (index % 11 == 0)
+                item->videoCodec = String(("Codec " + std::to_string(index / 2500)).c_str());
+            if (index % 17 == 0)
+                item->soundCodec = String("AAC");
+            if (index % 997 == 0)
+                item->alternativeImages = std::vector<int> { MediaServer::server()->urlToID(String((path + ".alt").c_str()), false) };
+            if (index % 13 == 0)
+                item->manualPositions[many->sortID] = index;
+            item->retain();
+            ++item->nGroup;
+            many->content[item->urlID()] = item;
+            if (index % 5000 == 1) {
+                item->retain();
+                filled->itsLastImportFiles()[item->urlID()] = item;
+            }
+        }
+        return { filled, many };
     }
     std::string pathOf(const char* name) const { return folder / ("Catalogs/" + std::string(name)); }
 

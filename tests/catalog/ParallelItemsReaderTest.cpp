@@ -22,33 +22,7 @@ protected:
         CatalogueFileTestBase::TearDown();
     }
 
-    // The fixture and a group of many items of every kind: values, codecs, alternatives and
-    // manual positions on some of them, so that records differ in length.
-    MediaBrowserLibrary* large()
-    {
-        MediaBrowserLibrary* filled = fixture("Large");
-        MediaBrowserGroup* many = addGroup(filled, filled->rootGroup(), "Many");
-        many->sortID = filled->takeGroupSorterID();
-        for (int index = 0; index < largeItemCount; ++index) {
-            std::string path = "/Pictures/" + std::to_string(index / 500) + "/IMG_" + std::to_string(index) + ".jpg";
-            MediaBrowserFile* item = filled->subscribeFile(newItem(path.c_str()), false);
-            item->mediaType = MediaTypeImage;
-            item->width = 1000 + index % 7;
-            item->rate = index % 6;
-            if (index % 3 == 0)
-                item->userMetadata[3] = MBMetadata::stringToKey(String(("Person " + std::to_string(index % 40)).c_str()));
-            if (index % 11 == 0)
-                item->videoCodec = String("H.264");
-            if (index % 997 == 0)
-                item->alternativeImages = std::vector<int> { MediaServer::server()->urlToID(String((path + ".alt").c_str()), false) };
-            if (index % 13 == 0)
-                item->manualPositions[many->sortID] = index;
-            item->retain();
-            ++item->nGroup;
-            many->content[item->urlID()] = item;
-        }
-        return filled;
-    }
+    MediaBrowserLibrary* large() { return manyItems("Large", largeItemCount).first; }
 
     // Whether the bytes read, and what they read into (written again), with the records read
     // in ranges or one by one.

@@ -32,41 +32,11 @@ protected:
         CatalogueFileTestBase::TearDown();
     }
 
-    // The fixture and a group of many items. Names, values and codecs come back in later items
-    // and some first appear there, folders run across where ranges split, and a few items are
-    // set aside, so that every pool and every kind of record is renumbered somewhere.
+    // Many items of every kind, and a few set aside, so that every pool and every kind of record
+    // is renumbered somewhere.
     MediaBrowserLibrary* large()
     {
-        MediaBrowserLibrary* filled = fixture("Large");
-        MediaBrowserGroup* many = addGroup(filled, filled->rootGroup(), "Many");
-        many->sortID = filled->takeGroupSorterID();
-        for (int index = 0; index < largeItemCount; ++index) {
-            std::string path = "/Pictures/" + std::to_string(index / 700) + "/IMG_" + std::to_string(index % 9000) + ".jpg";
-            MediaBrowserFile* item = filled->subscribeFile(newItem(path.c_str()), false);
-            item->mediaType = index % 5 ? MediaTypeImage : MediaTypeMovie;
-            item->width = 1000 + index % 7;
-            item->rate = index % 6;
-            item->creationDate = Date { 1 + index % 28, 1 + index % 12, 2000 + index % 20, index % 60, index % 60, index % 24 };
-            if (index % 3 == 0)
-                item->userMetadata[3] = MBMetadata::stringToKey(String(("Person " + std::to_string(index % 40)).c_str()));
-            if (index % 4 == 0)
-                item->userMetadata[4] = MBMetadata::stringToKey(String(("Place " + std::to_string(index / 1000)).c_str()));
-            if (index % 11 == 0)
-                item->videoCodec = String(("Codec " + std::to_string(index / 2500)).c_str());
-            if (index % 17 == 0)
-                item->soundCodec = String("AAC");
-            if (index % 997 == 0)
-                item->alternativeImages = std::vector<int> { MediaServer::server()->urlToID(String((path + ".alt").c_str()), false) };
-            if (index % 13 == 0)
-                item->manualPositions[many->sortID] = index;
-            item->retain();
-            ++item->nGroup;
-            many->content[item->urlID()] = item;
-            if (index % 5000 == 1) {
-                item->retain();
-                filled->itsLastImportFiles()[item->urlID()] = item;
-            }
-        }
+        auto [filled, many] = manyItems("Large", largeItemCount);
         // Set aside: one held by the catalogue and a group, one by a group only.
         MediaBrowserFile* loose = newItem("/Set/aside/loose.jpg");
         loose->retain();
