@@ -169,15 +169,8 @@ json Browser::dropFixture()
 
 json Browser::waitForFixtureGroup()
 {
-    json trip;
-    program->waitUntil(
-        [&] {
-            trip = subgroupNamed(program->ask("groups"), "Trip");
-            return !trip.is_null() && currentCatalogue(*window)["workingThreads"] == 0
-                && !subgroupNamed(trip, "Day Two").is_null();
-        },
-        "the dropped folder's group");
-    return trip;
+    return BrowserPanels(*program, *window).importedGroup(
+        "Trip", [](const json& trip) { return !subgroupNamed(trip, "Day Two").is_null(); }, "the dropped folder's group");
 }
 
 void Browser::clickRow(const std::string& name, int count)

@@ -75,14 +75,24 @@ json BrowserPanels::dropFolder(const std::filesystem::path& folder, size_t subgr
     // In the panel's list, below its path bar.
     m_program.ask({ { "command", "drop" }, { "window", m_window.index() }, { "paths", { folder.string() } },
         { "x", int(MainWindow::centreX(bar)) }, { "y", bar["y"].get<int>() + 80 } });
+    return importedGroup(
+        folder.filename().string(), [&](const json& group) { return group["subgroups"].size() == subgroups; },
+        "the group of the dropped folder");
+}
+
+json BrowserPanels::importedGroup(const std::string& name, const std::function<bool(const json&)>& complete,
+    const std::string& what)
+{
     json group;
+    bool seen = false;
     m_program.waitUntil(
         [&] {
-            group = subgroupNamed(groups(), folder.filename().string());
-            return !group.is_null() && group["subgroups"].size() == subgroups
-                && currentCatalogue()["workingThreads"] == 0;
+            bool idleAfterSeen = seen && currentCatalogue()["workingThreads"] == 0;
+            group = subgroupNamed(groups(), name);
+            seen = seen || !group.is_null();
+            return idleAfterSeen && complete(group);
         },
-        "the group of the dropped folder");
+        what);
     return group;
 }
 

@@ -3,6 +3,7 @@
 #include "e2e/support/MainWindow.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
     // became once its import is done, with as many subgroups as the folder has sub-folders
     // plus its content group.
     json dropFolder(const std::filesystem::path& folder, size_t subgroups);
+    // The top-level group of that name once an import that makes it has ended and `complete`
+    // holds for it. The drop reaches the program later than the request, so the catalogue is
+    // taken for idle only when it is read so after the group was seen: the group read after
+    // that holds all the import put in (a group read while the import ran, followed by an idle
+    // catalogue, may not).
+    json importedGroup(const std::string& name, const std::function<bool(const json&)>& complete, const std::string& what);
     // Waits until a list shows the row or cell, and answers its rectangle.
     json waitForCell(const std::string& name);
     // Clicks the row or cell once a list shows it.
