@@ -9,10 +9,10 @@
 #include "core/Dictionary.h"
 #include "core/NumberText.h"
 #include "core/ReadableTypes.h"
+#include "core/RunInParallel.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/File.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,8 +34,8 @@ constexpr long long reservedBytesPerItem = 256;
 constexpr long long largestFileReadWhole = 512'000'000;
 
 // A file read whole is read in parts of at least this many bytes, each on a thread of its own.
-constexpr long long bytesPerReadThreadAtLeast = 16'000'000;
-constexpr long long readThreadsAtMost = 4;
+constexpr size_t bytesPerReadThreadAtLeast = 16'000'000;
+constexpr unsigned readThreadsAtMost = 4;
 
 bool endsWithMarker(File& file)
 {
@@ -365,7 +365,7 @@ bool MediaBrowserLibrary::loadFrom(String path)
         std::unique_ptr<uint8_t[]> bytes;
         if (size > 0 && size <= largestFileReadWhole)
             bytes.reset(new (std::nothrow) uint8_t[size_t(size)]);
-        int readThreads = int(std::clamp(size / bytesPerReadThreadAtLeast, 1LL, readThreadsAtMost));
+        int readThreads = int(parallelPartsFor(size_t(size), bytesPerReadThreadAtLeast, readThreadsAtMost));
         if (bytes && file.readAllAt(bytes.get(), size, 0, readThreads)) {
             Data whole(bytes.get(), size, true);
             whole.mode = StreamModeBinary;

@@ -4,14 +4,13 @@
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Data.h"
 #include "core/ObjectPool.h"
+#include "core/RunInParallel.h"
 #include "core/ThreadHeap.h"
 #include "media/MediaServer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace orvel {
 
@@ -36,11 +35,7 @@ struct Range {
     bool sound { false };
 };
 
-unsigned rangeCountFor(int count)
-{
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min({ rangesAtMost, cores, unsigned(count / recordsPerRangeAtLeast) });
-}
+unsigned rangeCountFor(int count) { return parallelPartsFor(size_t(std::max(count, 0)), recordsPerRangeAtLeast, rangesAtMost); }
 
 // The ranges of `count` records from `bytes`, each about as many records; empty when the walk
 // finds no whole record somewhere.
@@ -119,6 +114,18 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
     }
 }
 
+void makeRoomForPaths(int count)
+{
+    MediaServer* server = MediaServer::server();
+    server->urlToIDPreLock();
+    try {
+        server->reserveURLs(count);
+    } catch (const std::bad_alloc&) {
+        // The index grows as the items are named instead.
+    }
+    server->urlToIDPreUnlock();
+}
+
 } // namespace
 
 bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeContext& context, int count,
@@ -136,41 +143,20 @@ bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeConte
 
     // Every codec and value key known before the threads read the context.
     context.resolveReadPools();
-    std::vector<std::thread> threads;
-    // Room for the paths in the media server's index is made while the records are read: the
-    // index is megabytes of memory fresh from the system, for the items to be named later.
-    try {
-        threads.emplace_back([count] {
-            MediaServer* server = MediaServer::server();
-            server->urlToIDPreLock();
-            try {
-                server->reserveURLs(count);
-            } catch (const std::bad_alloc&) {
-                // The index grows as the items are named instead.
-            }
-            server->urlToIDPreUnlock();
-        });
-    } catch (const std::system_error&) {
-        // The items are named all the same, in room made then.
-    }
-    size_t started = 1;
-    for (; started < ranges.size(); ++started) {
-        try {
-            threads.emplace_back([&range = ranges[started], bytes, data, &context] {
-                ThreadHeap::reserve(size_t(range.end - range.start) * itemBytesPerRecordByte);
-                readRange(range, bytes, *data, context, nullptr);
-            });
-        } catch (const std::system_error&) {
-            break;
+    // Job 0 makes room for the paths in the media server's index while the records are read
+    // (megabytes of memory fresh from the system, for the items to be named later); each other
+    // job reads a range. This thread reads the first range and tells how far it is: the others
+    // keep pace.
+    auto job = [&](size_t index) {
+        if (index == 0) {
+            makeRoomForPaths(count);
+            return;
         }
-    }
-    // This thread reads the first range and tells how far it is: the others keep pace. Ranges
-    // whose thread could not be made are read here after it.
-    readRange(ranges[0], bytes, *data, context, &progress);
-    for (size_t index = started; index < ranges.size(); ++index)
-        readRange(ranges[index], bytes, *data, context, nullptr);
-    for (std::thread& thread : threads)
-        thread.join();
+        Range& range = ranges[index];
+        ThreadHeap::reserve(size_t(range.end - range.start) * itemBytesPerRecordByte);
+        readRange(range, bytes, *data, context, nullptr);
+    };
+    runInParallel(ranges.size(), job, [&] { readRange(ranges[0], bytes, *data, context, &progress); });
 
     bool sound = std::all_of(ranges.begin(), ranges.end(), [](const Range& range) { return range.sound; });
     for (Range& range : ranges) {

@@ -3,14 +3,13 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
 #include "core/Data.h"
+#include "core/RunInParallel.h"
 #include "core/Stream.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace orvel {
 
@@ -121,32 +120,7 @@ void patchRange(Range& range)
         patch(bytes, spot, range.renumbered[ValuePool], swapBytes);
 }
 
-unsigned rangeCountFor(size_t count)
-{
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return unsigned(std::min<size_t>({ rangesAtMost, cores, count / recordsPerRangeAtLeast }));
-}
-
-// Runs `job(index)` for each index below `count` on a thread of its own while this thread runs
-// `alongside`; the jobs whose thread could not be made run here after it.
-template<typename Job, typename Alongside>
-void onThreads(size_t count, const Job& job, const Alongside& alongside)
-{
-    std::vector<std::thread> threads;
-    size_t started = 0;
-    for (; started < count; ++started) {
-        try {
-            threads.emplace_back(job, started);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    alongside();
-    for (size_t index = started; index < count; ++index)
-        job(index);
-    for (std::thread& thread : threads)
-        thread.join();
-}
+unsigned rangeCountFor(size_t count) { return parallelPartsFor(count, recordsPerRangeAtLeast, rangesAtMost); }
 
 } // namespace
 
@@ -173,7 +147,7 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
     }
     // The file's name pool, which takes every name, is laid out meanwhile: fresh memory is slow
     // to come by.
-    onThreads(ranges.size(), [&](size_t index) { writeRange(*ranges[index], items, stream); },
+    runInParallel(ranges.size(), [&](size_t index) { writeRange(*ranges[index], items, stream); },
         [&] { names.reserve(items.size()); });
     for (auto& range : ranges) {
         if (!range->sound) {
@@ -200,7 +174,7 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
         }
         return;
     }
-    onThreads(ranges.size(), [&](size_t index) {
+    runInParallel(ranges.size(), [&](size_t index) {
         Range& range = *ranges[index];
         patchRange(range);
         std::memcpy(room + range.at, range.bytes.bytes(), size_t(range.bytes.size()));
@@ -220,7 +194,7 @@ void ParallelItemsWriter::writePoolEntries(Stream& stream, const std::vector<Str
     }
     std::vector<Data> parts(rangeCount);
     std::atomic<bool> sound { true };
-    onThreads(parts.size(), [&](size_t index) {
+    runInParallel(parts.size(), [&](size_t index) {
         Data& part = parts[index];
         part.mode = stream.mode;
         part.swapBytes = stream.swapBytes;

@@ -1,13 +1,12 @@
 #include "platform/linux/File.h"
 
 #include "core/FileSystemPath.h"
+#include "core/RunInParallel.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -127,22 +126,13 @@ bool File::readAllAt(void* destination, long long count, long long position, int
 {
     const long long parts = std::clamp<long long>(threads, 1, std::max(count, 1LL));
     auto* bytes = static_cast<char*>(destination);
-    auto readPart = [&](long long part) {
-        long long start = count * part / parts, end = count * (part + 1) / parts;
-        return readAt(bytes + start, end - start, position + start) == end - start;
+    std::vector<char> whole(size_t(parts), 0);
+    auto readPart = [&](size_t part) {
+        long long start = count * (long long)part / parts, end = count * (long long)(part + 1) / parts;
+        whole[part] = readAt(bytes + start, end - start, position + start) == end - start;
     };
-    std::vector<std::future<bool>> others;
-    for (long long part = 1; part < parts; ++part) {
-        try {
-            others.push_back(std::async(std::launch::async, readPart, part));
-        } catch (const std::system_error&) {
-            others.push_back(std::async(std::launch::deferred, readPart, part));
-        }
-    }
-    bool whole = readPart(0);
-    for (std::future<bool>& other : others)
-        whole = other.get() && whole;
-    return whole;
+    runInParallel(size_t(parts - 1), [&](size_t other) { readPart(other + 1); }, [&] { readPart(0); });
+    return std::all_of(whole.begin(), whole.end(), [](char read) { return read != 0; });
 }
 
 long long File::readDirect(void* destination, long long count)
