@@ -78,6 +78,35 @@ public:
     }
     // The hash a text is filed under: a function of its units alone.
     static uint32_t hashOf(UnitSpan text) { return uint32_t(hashUnits(text.units, text.length) >> 32); }
+    // Calls look(index, hash) for each of `count` texts in order, `textAt(index)` giving each:
+    // a text's units are asked of memory 16 texts before it is looked up, then it is hashed and
+    // its slot asked for 8 before, so that the misses of many lookups overlap. `hashes` holds
+    // each text's `hashOf`, made ahead, or is null. `look` may add to the index.
+    template <typename TextAt, typename Look>
+    void lookAhead(size_t count, const TextAt& textAt, const uint32_t* hashes, const Look& look) const
+    {
+        constexpr size_t unitsAhead = 16;
+        constexpr size_t slotAhead = 8;
+        auto hashFetchingHomeOf = [&](size_t index) {
+            if (!hashes)
+                return hashFetchingHome(textAt(index));
+            fetchHome(hashes[index]);
+            return hashes[index];
+        };
+        uint32_t ring[slotAhead];
+        for (size_t index = 0; index < std::min(count, unitsAhead); ++index)
+            fetchUnits(textAt(index));
+        for (size_t index = 0; index < std::min(count, slotAhead); ++index)
+            ring[index] = hashFetchingHomeOf(index);
+        for (size_t index = 0; index < count; ++index) {
+            if (index + unitsAhead < count)
+                fetchUnits(textAt(index + unitsAhead));
+            uint32_t hash = ring[index % slotAhead];
+            if (index + slotAhead < count)
+                ring[index % slotAhead] = hashFetchingHomeOf(index + slotAhead);
+            look(index, hash);
+        }
+    }
     // Adds a missing text at the spot found for it, with nothing added or taken out since.
     void insertAt(const Spot& spot, UnitSpan text, int id)
     {
@@ -115,6 +144,12 @@ private:
     static constexpr size_t noSlot = ~size_t(0);
 
     size_t home(uint32_t hash) const { return hash & (m_slots.size() - 1); }
+    static void fetchUnits(UnitSpan text)
+    {
+        const char* bytes = reinterpret_cast<const char*>(text.units);
+        for (size_t offset = 0; offset < size_t(text.length) * sizeof(uint16_t); offset += 64)
+            __builtin_prefetch(bytes + offset);
+    }
 
     // The slot of the text, or the free slot where it would go.
     size_t probe(UnitSpan text, uint32_t hash) const

@@ -1,7 +1,5 @@
 #include "core/TextPool.h"
 
-#include <algorithm>
-
 namespace orvel {
 
 int TextPool::indexOf(UnitSpan text)
@@ -16,24 +14,20 @@ int TextPool::indexOf(UnitSpan text)
 
 void TextPool::indexesOf(std::vector<String>&& texts, std::vector<int>& numbers)
 {
-    constexpr size_t ahead = 8;
-    uint32_t hashes[ahead];
     numbers.resize(texts.size());
-    for (size_t index = 0; index < std::min(ahead, texts.size()); ++index)
-        hashes[index] = m_index.hashFetchingHome(UnitSpan::of(texts[index]));
-    for (size_t index = 0; index < texts.size(); ++index) {
-        UnitSpan text = UnitSpan::of(texts[index]);
-        HashedTextIndex::Spot spot = m_index.spot(text, hashes[index % ahead]);
-        if (index + ahead < texts.size())
-            hashes[index % ahead] = m_index.hashFetchingHome(UnitSpan::of(texts[index + ahead]));
+    auto textAt = [&](size_t index) { return UnitSpan::of(texts[index]); };
+    m_index.lookAhead(texts.size(), textAt, nullptr, [&](size_t index, uint32_t hash) {
+        UnitSpan text = textAt(index);
+        HashedTextIndex::Spot spot = m_index.spot(text, hash);
         if (spot.id) {
             numbers[index] = spot.id - 1;
-            continue;
+            return;
         }
+        // The units move with the text: the index's span stays good.
         m_texts.push_back(std::move(texts[index]));
         m_index.insertAt(spot, text, int(m_texts.size()));
         numbers[index] = int(m_texts.size()) - 1;
-    }
+    });
 }
 
 std::vector<String> TextPool::takeTexts()

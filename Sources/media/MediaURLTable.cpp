@@ -62,46 +62,6 @@ int MediaURLTable::findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, 
     return id;
 }
 
-namespace {
-
-void prefetchUnits(UnitSpan text)
-{
-    const char* bytes = reinterpret_cast<const char*>(text.units);
-    for (size_t offset = 0; offset < size_t(text.length) * sizeof(uint16_t); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
-} // namespace
-
-template <typename Look>
-void MediaURLTable::lookAhead(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, Look look) const
-{
-    // Units are fetched first, then hashed and their slot fetched, then looked up.
-    constexpr size_t unitsAhead = 16;
-    constexpr size_t slotAhead = 8;
-    const size_t count = paths.size();
-    const bool hashedAhead = hashes.size() == count;
-    auto hashFetchingHome = [&](size_t index) {
-        if (!hashedAhead)
-            return m_index.hashFetchingHome(paths[index]);
-        m_index.fetchHome(hashes[index]);
-        return hashes[index];
-    };
-    uint32_t ring[slotAhead];
-    for (size_t index = 0; index < std::min(count, unitsAhead); ++index)
-        prefetchUnits(paths[index]);
-    for (size_t index = 0; index < std::min(count, slotAhead); ++index)
-        ring[index] = hashFetchingHome(index);
-    for (size_t index = 0; index < count; ++index) {
-        if (index + unitsAhead < count)
-            prefetchUnits(paths[index + unitsAhead]);
-        uint32_t hash = ring[index % slotAhead];
-        if (index + slotAhead < count)
-            ring[index % slotAhead] = hashFetchingHome(index + slotAhead);
-        look(index, hash);
-    }
-}
-
 void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
     std::vector<int>& ids, int& lastGiven)
 {

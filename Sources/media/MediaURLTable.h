@@ -59,10 +59,13 @@ private:
         UnitSpan span() const { return { units, length }; }
     };
     int findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, int& lastGiven);
-    // Calls look(index, hash) for each path in order, its units and its slot asked of memory
-    // a few paths ahead.
+    // HashedTextIndex::lookAhead over the paths, with their hashes where there is one for each.
     template <typename Look>
-    void lookAhead(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, Look look) const;
+    void lookAhead(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, const Look& look) const
+    {
+        m_index.lookAhead(paths.size(), [&](size_t index) { return paths[index]; },
+            hashes.size() == paths.size() ? hashes.data() : nullptr, look);
+    }
     const Entry* entry(int id) const;
     // The entry of an id not given, made when missing.
     Entry& entryToGive(int id);
