@@ -32,16 +32,11 @@ void* mapHugePageAligned(size_t bytes)
 
 } // namespace
 
-void* tryAllocateLargeTableBytes(size_t bytes)
-{
-    if (bytes < hugePageBytes)
-        return ::operator new(bytes, std::nothrow);
-    return mapHugePageAligned(bytes);
-}
-
 void* allocateLargeTableBytes(size_t bytes)
 {
-    void* block = tryAllocateLargeTableBytes(bytes);
+    if (bytes < hugePageBytes)
+        return ::operator new(bytes);
+    void* block = mapHugePageAligned(bytes);
     if (!block)
         throw std::bad_alloc();
     return block;

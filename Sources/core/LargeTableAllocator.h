@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <new>
 
 namespace orvel {
@@ -10,8 +9,6 @@ namespace orvel {
 // blocks of 2 MiB and more come from pages of their own that the system may back with huge
 // pages, so that a lookup misses the TLB far less often; smaller ones come from the heap.
 void* allocateLargeTableBytes(size_t bytes);
-// The same, null when the memory cannot be had.
-void* tryAllocateLargeTableBytes(size_t bytes);
 void freeLargeTableBytes(void* block, size_t bytes);
 
 template <typename T>
