@@ -96,7 +96,14 @@ MBMetadata* MBMetadata::duplicate() const
     copy->fields = fields;
     copy->keywords = keywords;
     copy->orientation = orientation;
+    copy->unwrittenFields = unwrittenFields;
     return copy;
+}
+
+void MBMetadata::setEdited(int fieldID, long long key)
+{
+    fields[fieldID] = key;
+    unwrittenFields.insert(fieldID);
 }
 
 long long MBMetadata::stringToKey(const String& text)
@@ -152,7 +159,7 @@ int MBMetadata::findRateFromMetadata() const
 MBMetadata* MBMetadata::rateToMetadata(int rate, int urlID) const
 {
     MBMetadata* copy = duplicate();
-    copy->fields[StaticMetadata_IPTCXapRating] = stringToKey(String(std::to_string(rate).c_str()));
+    copy->setEdited(StaticMetadata_IPTCXapRating, stringToKey(String(std::to_string(rate).c_str())));
     storeForFile(urlID, copy);
     return copy;
 }
@@ -184,8 +191,8 @@ MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const
     if (iptc != fields.end() && subject != fields.end() && iptc->second == textKey && subject->second == textKey)
         return nullptr;
     MBMetadata* copy = duplicate();
-    copy->fields[StaticMetadata_IPTCKeywords] = textKey;
-    copy->fields[StaticMetadata_DCSUBJECT] = textKey;
+    copy->setEdited(StaticMetadata_IPTCKeywords, textKey);
+    copy->setEdited(StaticMetadata_DCSUBJECT, textKey);
     storeForFile(urlID, copy);
     return copy;
 }

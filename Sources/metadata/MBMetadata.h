@@ -53,6 +53,12 @@ public:
     std::set<int> keywords;
     // A SimpleRenderTransform code.
     int orientation { 0 };
+    // The fields the user changed that the file does not hold yet: what a write into the file
+    // carries, and what a preview read from the file again must not overwrite.
+    std::set<int> unwrittenFields;
+
+    // Sets a field to a value the user gave, marking it for the next write into the file.
+    void setEdited(int fieldID, long long key);
 
 private:
     static Lock dictLock;

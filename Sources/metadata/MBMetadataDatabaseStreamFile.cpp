@@ -224,6 +224,19 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
         if (sound)
             record.orientation = orientation;
     }
+    // The fields not written into the file yet follow in records written since they were kept;
+    // older records end at the orientation.
+    if (sound && in.position() < payloadEnd) {
+        in >> count;
+        sound = !in.hasFailed() && count >= 0;
+        for (int index = 0; sound && index < count; ++index) {
+            int id = 0;
+            in >> id;
+            sound = !in.hasFailed() && in.position() <= payloadEnd;
+            if (sound)
+                record.unwrittenFields.insert(id);
+        }
+    }
     stream->closeChunk();
     if (!sound) {
         std::printf("Corrupted metadata\n");
@@ -307,6 +320,11 @@ bool MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const Strin
     for (int key : record.keywords)
         out << KeywordKeys::keyToString(key);
     out << record.orientation;
+    if (!record.unwrittenFields.empty()) {
+        out << int(record.unwrittenFields.size());
+        for (int id : record.unwrittenFields)
+            out << id;
+    }
     bool written = !out.hasFailed();
     openChunkForSaveEnd();
     return written && !stream->hasFailed();
