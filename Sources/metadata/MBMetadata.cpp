@@ -106,6 +106,21 @@ void MBMetadata::setEdited(int fieldID, long long key)
     unwrittenFields.insert(fieldID);
 }
 
+MBMetadata* MBMetadata::withFieldsWritten(const MetadataFields& written) const
+{
+    MBMetadata* copy = nullptr;
+    for (const auto& [id, key] : written) {
+        auto current = fields.find(id);
+        // A field edited again since the write began keeps its mark.
+        if (!unwrittenFields.contains(id) || current == fields.end() || current->second != key)
+            continue;
+        if (!copy)
+            copy = duplicate();
+        copy->unwrittenFields.erase(id);
+    }
+    return copy;
+}
+
 long long MBMetadata::stringToKey(const String& text)
 {
     dictLock.lock();

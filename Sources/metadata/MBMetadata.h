@@ -59,6 +59,9 @@ public:
 
     // Sets a field to a value the user gave, marking it for the next write into the file.
     void setEdited(int fieldID, long long key);
+    // A copy, nobody's yet, no longer marking the fields whose value is still the one written;
+    // null when no mark goes.
+    MBMetadata* withFieldsWritten(const MetadataFields& written) const;
 
 private:
     static Lock dictLock;

@@ -181,6 +181,13 @@ void MBMetadataDatabase::setMetadataForURL(int urlID, MBMetadata* record)
         shard->setMetadataForURL(urlID, path, record);
 }
 
+void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
+{
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->markWritten(urlID, path, written);
+}
+
 void MBMetadataDatabase::moveMetadata(int fromID, int toID)
 {
     MBMetadata* record = metadataForURL(fromID);

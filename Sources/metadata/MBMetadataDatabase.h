@@ -3,6 +3,7 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/ThreadObject.h"
+#include "metadata/MetadataFields.h"
 
 #include <map>
 #include <mutex>
@@ -21,7 +22,7 @@ class MBMetadataDatabaseStream;
 // listeners of `broadcaster`. Shard 0 also keeps the table of metadata fields.
 //
 // Every operation may be called from any thread. Lock order: `shardsLock`, then a shard's data
-// lock; `localLock` (a synchronous request) comes before both.
+// lock, then its message lock; `localLock` (a synchronous request) comes before all.
 class MBMetadataDatabase : public ThreadObject {
 public:
     static constexpr int shardCount = 16;
@@ -51,6 +52,9 @@ public:
     // Stores a record (retaining it) and announces it; null removes the file's record
     // without an announcement. Saved in the background.
     virtual void setMetadataForURL(int urlID, MBMetadata* record);
+    // The fields were written into the file with these values: the file's record, loaded
+    // first when needed, stops marking each field that still holds the value written.
+    virtual void markWritten(int urlID, const MetadataFields& written);
     // A file moved from the first id's path to the second's.
     virtual void moveMetadata(int fromID, int toID);
     // A file that keeps its id moved from `oldPath` to `newPath`: its record, unsaved changes

@@ -157,12 +157,42 @@ void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, 
     changedIDs.insert(urlID);
     if (urlID == m_loadingID)
         m_loadingOverridden = true;
+    // Announced under the lock: records set from two threads are heard in the order they
+    // were stored.
+    if (record)
+        sendMessage(urlID, record);
     dataLock.unlock();
     if (previous)
         previous->release();
     wakeLock.signal();
-    if (record)
-        sendMessage(urlID, record);
+}
+
+void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)
+{
+    MBMetadata* loaded = nullptr;
+    requireMetadataNow(&loaded, urlID, path);
+    if (!loaded)
+        return;
+    loaded->release();
+    dataLock.lock();
+    auto entry = records.find(urlID);
+    MBMetadata* previous = entry != records.end() ? entry->second : nullptr;
+    // Made from the record held now, under the lock: a record stored since the load is the
+    // one that loses the marks, and none stored meanwhile is overwritten.
+    MBMetadata* copy = previous ? previous->withFieldsWritten(written) : nullptr;
+    if (copy) {
+        copy->retain();
+        entry->second = copy;
+        changedIDs.insert(urlID);
+        if (urlID == m_loadingID)
+            m_loadingOverridden = true;
+        sendMessage(urlID, copy);
+    }
+    dataLock.unlock();
+    if (!copy)
+        return;
+    previous->release();
+    wakeLock.signal();
 }
 
 void MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
@@ -209,10 +239,12 @@ bool MBMetadataDatabaseStream::servePendingRequest()
 
 void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
 {
-    // Queued before the requester is released: a record it stores next is announced after
-    // this one, never before.
-    sendMessage(urlID, record);
     dataLock.lock();
+    // Queued before the requester is released: a record it stores next is announced after
+    // this one, never before. A record stored since this one was read was announced already
+    // and stays the last one heard.
+    auto entry = records.find(urlID);
+    sendMessage(urlID, entry != records.end() && entry->second ? entry->second : record);
     bool requested = requiredOut != nullptr && requiredID == urlID && *requiredOut == nullptr;
     if (requested) {
         record->retain();
@@ -228,7 +260,7 @@ void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
 
 void MBMetadataDatabaseStream::sendMessage(int urlID, MBMetadata* record)
 {
-    // Broadcast under the lock, so that messages are queued in the order they were filled
+    // Taken inside dataLock, never around it. Broadcast under the lock, so that messages are queued in the order they were filled
     // and a listener never sees an older record of a file after a newer one.
     messageLock.lock();
     if (!pendingMessage)

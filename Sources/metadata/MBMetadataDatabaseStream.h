@@ -5,6 +5,7 @@
 #include "core/ThreadObject.h"
 #include "core/Timer.h"
 #include "metadata/MetadataFieldTable.h"
+#include "metadata/MetadataFields.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -66,6 +67,10 @@ public:
     void requireMetadataNow(const std::map<int, String>& pathsByID);
     // Null removes the record; a stored record is announced, a removal is not.
     void setMetadataForURL(int urlID, const String& path, MBMetadata* record);
+    // Replaces the record, loaded first when needed, by its copy without the marks of the
+    // fields written (MBMetadata::withFieldsWritten), in one step that no other change of the
+    // record can come between.
+    void markWritten(int urlID, const String& path, const MetadataFields& written);
     // The file of the id left `oldPath`: the shard forgets the id when that was its path, and
     // the chunk named by `oldPath` goes at the next save.
     void forgetPath(int urlID, const String& oldPath);

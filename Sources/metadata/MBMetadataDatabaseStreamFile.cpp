@@ -228,7 +228,7 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
     // older records end at the orientation.
     if (sound && in.position() < payloadEnd) {
         in >> count;
-        sound = !in.hasFailed() && count >= 0;
+        sound = !in.hasFailed() && count >= 0 && in.position() <= payloadEnd;
         for (int index = 0; sound && index < count; ++index) {
             int id = 0;
             in >> id;

@@ -201,6 +201,152 @@ TEST(MBMetadataDatabaseTest, ChunkHoldsTheRecordByteForByte)
     fixture.open();
 }
 
+TEST(MBMetadataDatabaseTest, FieldsNotYetWrittenIntoTheFileSurviveAReopen)
+{
+    MetadataStoreFixture fixture;
+    int edited = fixture.idOf("/w/edited.jpg");
+    int plain = fixture.idOf("/w/plain.jpg");
+    MBMetadata* record = newRecord({ { StaticMetadata_IPTCObjectName, "Read from the file" } }, { "sea" }, 2);
+    record->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey("Bodø"));
+    record->setEdited(StaticMetadata_DCTITLE, MBMetadata::stringToKey(""));
+    store(fixture.store(), edited, record);
+    store(fixture.store(), plain, newRecord({ { StaticMetadata_IPTCCity, "Oslo" } }));
+    fixture.reopen();
+
+    MBMetadata back = fixture.recordOf(edited);
+    EXPECT_EQ(back.unwrittenFields, (std::set<int> { StaticMetadata_IPTCCity, StaticMetadata_DCTITLE }));
+    EXPECT_EQ(textsOf(back), (std::map<int, std::string> { { StaticMetadata_IPTCObjectName, "Read from the file" },
+                                 { StaticMetadata_IPTCCity, "Bodø" }, { StaticMetadata_DCTITLE, "" } }));
+    EXPECT_EQ(wordsOf(back), (std::set<std::string> { "sea" }));
+    EXPECT_EQ(back.orientation, 2);
+    EXPECT_TRUE(fixture.recordOf(plain).unwrittenFields.empty());
+}
+
+// Chunks as other versions left them: the list of fields not yet written follows the
+// orientation only when it is not empty, so a chunk without it is the older form.
+TEST(MBMetadataDatabaseTest, ChunksWithAndWithoutTheUnwrittenFieldsLoad)
+{
+    struct Case {
+        const char* path;
+        std::string trailer;
+        std::set<int> unwritten;
+        bool complete;
+    };
+    const std::string payload = be32(1) + be32(StaticMetadata_IPTCCity) + text("Lima") + be32(0) + be32(3);
+    const Case cases[] = {
+        { "/d/aoldera.x", "", {}, true },
+        { "/d/aonea.x", be32(1) + be32(StaticMetadata_IPTCCity), { StaticMetadata_IPTCCity }, true },
+        { "/d/atwoa.x", be32(2) + be32(StaticMetadata_IPTCCity) + be32(StaticMetadata_IPTCObjectName),
+            { StaticMetadata_IPTCCity, StaticMetadata_IPTCObjectName }, true },
+        // A list that claims more than it holds, or a count cut short, is damage, not an older form.
+        { "/d/aclaimsa.x", be32(3) + be32(StaticMetadata_IPTCCity), { StaticMetadata_IPTCCity }, false },
+        { "/d/acuta.x", std::string("\0\0", 2), {}, false },
+    };
+    MetadataStoreFixture fixture;
+    fixture.close();
+    std::map<std::string, std::string> chunks;
+    for (const Case& c : cases)
+        chunks[c.path] = "HDCK" + payload + c.trailer + "CEND";
+    writeChunks(fixture.shardFile(2, ".mtd"), fixture.shardFile(2, ".hmt"), chunks);
+    fixture.open();
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        MBMetadata back = fixture.recordOf(fixture.idOf(c.path));
+        bool corrupted = testing::internal::GetCapturedStdout().find("Corrupted metadata") != std::string::npos;
+        EXPECT_EQ(textsOf(back), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Lima" } })) << c.path;
+        EXPECT_EQ(back.orientation, 3) << c.path;
+        EXPECT_EQ(back.unwrittenFields, c.unwritten) << c.path;
+        EXPECT_EQ(corrupted, !c.complete) << c.path;
+    }
+}
+
+TEST(MBMetadataDatabaseTest, TheUnwrittenFieldsFollowTheOrientationInTheChunk)
+{
+    MetadataStoreFixture fixture;
+    // "a" + "a": shard 2.
+    const std::string path = "/photos/a.jpg";
+    MBMetadata* record = newRecord({ { StaticMetadata_IPTCObjectName, "Hello" } });
+    record->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey("x"));
+    store(fixture.store(), fixture.idOf(path), record);
+    fixture.close();
+    EXPECT_EQ(chunkBytes(fixture.shardFile(2, ".mtd"), fixture.shardFile(2, ".hmt"), MBMetadataDatabaseStream::metadataChunkType, path),
+        "HDCK" + be32(2) + be32(StaticMetadata_IPTCObjectName) + text("Hello") + be32(StaticMetadata_IPTCCity) + text("x")
+            + be32(0) + be32(0) + be32(1) + be32(StaticMetadata_IPTCCity) + "CEND");
+    fixture.open();
+}
+
+MetadataFields keysOf(const std::map<int, std::string>& texts)
+{
+    MetadataFields keys;
+    for (auto& [id, text] : texts)
+        keys[id] = MBMetadata::stringToKey(String(text.c_str()));
+    return keys;
+}
+
+TEST(MBMetadataDatabaseTest, AWrittenFieldLosesItsMarkOnlyWhileItHoldsTheValueWritten)
+{
+    struct Case {
+        const char* path;
+        std::map<int, std::string> written;
+        std::set<int> unwritten;
+    };
+    // Each record holds Title "A" and City "Oslo" as edited, Headline "H" as read from the file.
+    const Case cases[] = {
+        { "/w/one.jpg", { { StaticMetadata_IPTCObjectName, "A" } }, { StaticMetadata_IPTCCity } },
+        { "/w/both.jpg", { { StaticMetadata_IPTCObjectName, "A" }, { StaticMetadata_IPTCCity, "Oslo" } }, {} },
+        // Edited again after the writer took the value: the new value is still to be written.
+        { "/w/again.jpg", { { StaticMetadata_IPTCObjectName, "older" } }, { StaticMetadata_IPTCObjectName, StaticMetadata_IPTCCity } },
+        { "/w/unmarked.jpg", { { StaticMetadata_IPTCHeadline, "H" }, { StaticMetadata_IPTCSource, "S" } },
+            { StaticMetadata_IPTCObjectName, StaticMetadata_IPTCCity } },
+        { "/w/none.jpg", {}, { StaticMetadata_IPTCObjectName, StaticMetadata_IPTCCity } },
+    };
+    const std::map<int, std::string> values { { StaticMetadata_IPTCObjectName, "A" }, { StaticMetadata_IPTCCity, "Oslo" },
+        { StaticMetadata_IPTCHeadline, "H" } };
+    MetadataStoreFixture fixture;
+    for (const Case& c : cases) {
+        MBMetadata* record = newRecord({ { StaticMetadata_IPTCHeadline, "H" } }, { "sea" }, 1);
+        record->setEdited(StaticMetadata_IPTCObjectName, MBMetadata::stringToKey("A"));
+        record->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey("Oslo"));
+        store(fixture.store(), fixture.idOf(c.path), record);
+    }
+    // Not loaded: the store reads each record first.
+    fixture.reopen();
+    for (const Case& c : cases)
+        fixture.store()->markWritten(fixture.idOf(c.path), keysOf(c.written));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            MBMetadata back = fixture.recordOf(fixture.idOf(c.path));
+            EXPECT_EQ(back.unwrittenFields, c.unwritten) << c.path << (pass ? " after a reopen" : "");
+            EXPECT_EQ(textsOf(back), values) << c.path;
+            EXPECT_EQ(wordsOf(back), (std::set<std::string> { "sea" })) << c.path;
+            EXPECT_EQ(back.orientation, 1) << c.path;
+        }
+        fixture.reopen();
+    }
+    // A file without a record has nothing to unmark and gets none.
+    fixture.store()->markWritten(fixture.idOf("/w/unknown.jpg"), keysOf({ { StaticMetadata_IPTCCity, "Oslo" } }));
+    EXPECT_TRUE(fixture.recordOf(fixture.idOf("/w/unknown.jpg")).isEmpty());
+}
+
+TEST(MBMetadataDatabaseTest, AWrittenFieldLosesItsMarkInTheAnnouncedRecord)
+{
+    MetadataStoreFixture fixture;
+    int id = fixture.idOf("/w/told.jpg");
+    MBMetadata* record = newRecord({});
+    record->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey("Oslo"));
+    store(fixture.store(), id, record);
+    ASSERT_TRUE(fixture.log.waitForIDs(1));
+    fixture.store()->markWritten(id, keysOf({ { StaticMetadata_IPTCCity, "Oslo" } }));
+    fixture.store()->periodicalCheck();
+    ASSERT_TRUE(fixture.log.waitForIDs(2));
+    std::vector<std::vector<int>> batches = fixture.log.batchesSoFar();
+    EXPECT_TRUE(fixture.log.lastRecord.at(id).unwrittenFields.empty());
+    // Nothing to unmark: no announcement.
+    fixture.store()->markWritten(id, keysOf({ { StaticMetadata_IPTCCity, "Oslo" } }));
+    fixture.store()->periodicalCheck();
+    EXPECT_FALSE(fixture.log.waitForIDs(3));
+}
+
 TEST(MBMetadataDatabaseTest, AShardWithoutItsOwnThreadWorksThroughItsCaller)
 {
     TemporaryFolder temporary;
@@ -569,6 +715,70 @@ TEST(MBMetadataDatabaseConcurrencyTest, ReadersAndAWriterAgreeOnTheLastRecord)
     for (std::thread& reader : readers)
         reader.join();
     EXPECT_GT(reads.load(), 0);
+    fixture.reopen();
+    for (int id : ids)
+        EXPECT_EQ(textsOf(fixture.recordOf(id)).at(StaticMetadata_IPTCCity), std::to_string(rounds));
+}
+
+// The writer unmarks what it wrote while the user keeps editing: no edit is lost, and what the
+// user edited last stays marked.
+TEST(MBMetadataDatabaseConcurrencyTest, UnmarkingWrittenFieldsLosesNoEditStoredMeanwhile)
+{
+    MetadataStoreFixture fixture;
+    std::vector<int> ids;
+    for (int index = 0; index < 8; ++index)
+        ids.push_back(fixture.idOf("/r/" + std::to_string(index) + ".jpg"));
+    const long long titleKey = MBMetadata::stringToKey("written");
+    constexpr int rounds = 300;
+    std::atomic<bool> editing { true };
+    std::atomic<bool> writing { false };
+    std::atomic<int> overwritten { 0 };
+    std::thread user([&] {
+        while (!writing)
+            std::this_thread::yield();
+        long long lastKey = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            long long cityKey = MBMetadata::stringToKey(String(std::to_string(round).c_str()));
+            for (int id : ids) {
+                // Only this thread changes the city: the store still holds the one it set last.
+                if (MBMetadata* now = fixture.store()->metadataForURL(id)) {
+                    auto city = now->fields.find(StaticMetadata_IPTCCity);
+                    if ((city == now->fields.end() ? 0 : city->second) != lastKey)
+                        ++overwritten;
+                    now->release();
+                }
+                MBMetadata* record = newRecord({});
+                record->setEdited(StaticMetadata_IPTCObjectName, titleKey);
+                record->setEdited(StaticMetadata_IPTCCity, cityKey);
+                fixture.store()->setMetadataForURL(id, record);
+            }
+            lastKey = cityKey;
+        }
+        editing = false;
+    });
+    std::thread writer([&] {
+        MetadataFields written;
+        written[StaticMetadata_IPTCObjectName] = titleKey;
+        while (editing) {
+            for (int id : ids)
+                fixture.store()->markWritten(id, written);
+            writing = true;
+        }
+    });
+    user.join();
+    writer.join();
+    EXPECT_EQ(overwritten.load(), 0);
+    for (int id : ids) {
+        MBMetadata back = fixture.recordOf(id);
+        EXPECT_EQ(textsOf(back).at(StaticMetadata_IPTCCity), std::to_string(rounds));
+        EXPECT_TRUE(back.unwrittenFields.contains(StaticMetadata_IPTCCity));
+        // The catalogues hear the records in the order they were stored: the last one heard
+        // is the one held.
+        EXPECT_TRUE(eventually([&] {
+            MBMetadata heard = fixture.log.recordAnnounced(id);
+            return heard.fields == back.fields && heard.unwrittenFields == back.unwrittenFields;
+        })) << id;
+    }
     fixture.reopen();
     for (int id : ids)
         EXPECT_EQ(textsOf(fixture.recordOf(id)).at(StaticMetadata_IPTCCity), std::to_string(rounds));

@@ -54,6 +54,14 @@ public:
         return count;
     }
 
+    // The last record announced for the file; an empty one before any.
+    MBMetadata recordAnnounced(int urlID)
+    {
+        std::lock_guard guard(m_lock);
+        auto found = lastRecord.find(urlID);
+        return found != lastRecord.end() ? found->second : MBMetadata();
+    }
+
     std::vector<std::vector<int>> batchesSoFar()
     {
         std::lock_guard guard(m_lock);
