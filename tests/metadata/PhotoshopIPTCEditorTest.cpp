@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace orvel;
 
 namespace {
@@ -335,6 +341,99 @@ TEST(PhotoshopIPTCEditorTest, FieldsBecomeChangesWithTheRecordsRules)
     // A date that names no day is not written over the file's own.
     MBMetadata undated = recordWith({ { StaticMetadata_IPTCDateCreated, "someday" } });
     EXPECT_TRUE(iptcChangesOfFields(undated, { StaticMetadata_IPTCDateCreated }).empty());
+}
+
+// What another program reads back from a file whose Photoshop block went through the editor.
+class PhotoshopIPTCEditorExiftoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v exiftool >/dev/null 2>&1 && command -v convert >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "exiftool and ImageMagick make and read the fixture";
+        folder = std::filesystem::temp_directory_path() / ("photoshop-iptc-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        path = (folder / "photo.jpg").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    static std::string output(const std::string& command)
+    {
+        std::string text;
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        if (pipe)
+            pclose(pipe);
+        return text;
+    }
+    std::string tag(const std::string& name) const { return output("exiftool -s3 -" + name + " '" + path + "'"); }
+
+    Bytes contents() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    // Puts the edited resources back in place of every Photoshop segment, as one segment.
+    bool editFile(const std::vector<IPTCDatasetChange>& changes)
+    {
+        const std::string identifier("Photoshop 3.0\0", 14);
+        Bytes file = contents(), resources, rebuilt(file.begin(), file.begin() + 2);
+        size_t at = 2, place = 0;
+        while (at + 4 <= file.size() && file[at] == 0xFF && file[at + 1] != 0xDA) {
+            size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+            bool photoshop = file[at + 1] == 0xED && length >= 16
+                && std::equal(identifier.begin(), identifier.end(), file.begin() + at + 4);
+            if (photoshop) {
+                place = place ? place : rebuilt.size();
+                resources.insert(resources.end(), file.begin() + at + 18, file.begin() + at + 2 + length);
+            } else {
+                rebuilt.insert(rebuilt.end(), file.begin() + at, file.begin() + at + 2 + length);
+            }
+            at += 2 + length;
+        }
+        Bytes edited;
+        PhotoshopIPTCEdit result;
+        if (!editPhotoshopIPTC(resources.data(), resources.size(), changes, edited, result))
+            return false;
+        Bytes segment { 0xFF, 0xED, uint8_t((edited.size() + 16) >> 8), uint8_t((edited.size() + 16) & 0xFF) };
+        segment.insert(segment.end(), identifier.begin(), identifier.end());
+        segment.insert(segment.end(), edited.begin(), edited.end());
+        rebuilt.insert(rebuilt.begin() + std::ptrdiff_t(place ? place : 2), segment.begin(), segment.end());
+        rebuilt.insert(rebuilt.end(), file.begin() + std::ptrdiff_t(at), file.end());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rebuilt.data()), std::streamsize(rebuilt.size()));
+        return true;
+    }
+
+    std::filesystem::path folder;
+    std::string path;
+};
+
+TEST_F(PhotoshopIPTCEditorExiftoolTest, AKeywordWithAccentsReadsRightAndNothingElseIsLost)
+{
+    // One fixture without a declared character set (Latin-1 bytes), one declared UTF-8.
+    const char* writers[] = { "-charset iptc=Latin", "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8" };
+    for (const char* writer : writers) {
+        SCOPED_TRACE(writer);
+        ASSERT_EQ(std::system(("convert -size 8x8 xc:red '" + path + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("exiftool -q -overwrite_original " + std::string(writer)
+                                  + " -IPTC:City=München -IPTC:Keywords=Alt -IPTC:TimeCreated=10:11:12+01:00"
+                                    " -IPTC:DigitalCreationDate=2024:01:02 -IPTC:DigitalCreationTime=08:09:10+02:00 '"
+                                  + path + "' && exiftool -q -overwrite_original -Photoshop:IPTCDigest=new '" + path + "'")
+                                     .c_str()),
+            0);
+        ASSERT_TRUE(editFile({ { 25, { "G\xC3\xA4rten", "Alt" } } }));
+        EXPECT_EQ(tag("IPTC:Keywords"), "Gärten, Alt\n");
+        EXPECT_EQ(tag("IPTC:City"), "München\n");
+        EXPECT_EQ(tag("IPTC:TimeCreated"), "10:11:12+01:00\n");
+        EXPECT_EQ(tag("IPTC:DigitalCreationDate"), "2024:01:02\n");
+        EXPECT_EQ(tag("IPTC:DigitalCreationTime"), "08:09:10+02:00\n");
+        EXPECT_EQ(tag("IPTC:CodedCharacterSet"), "UTF8\n");
+        std::string digest = tag("IPTCDigest");
+        EXPECT_EQ(digest.size(), 33u);
+        EXPECT_EQ(digest, tag("CurrentIPTCDigest"));
+        EXPECT_EQ(output("exiftool -s3 -validate -warning '" + path + "'"), "OK\n");
+    }
 }
 
 } // namespace
