@@ -8,7 +8,8 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
-#include "metadata/XMPManager.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFileWriter.h"
 #include "platform/linux/File.h"
 
 #include <condition_variable>
@@ -135,8 +136,7 @@ void MBBatchApplyMetadata::runBody(std::vector<String>& failures)
             showCurrentFile(entry.path);
             if (!waitForVolume(volume, entry.path))
                 return;
-            if (!writeEntry(entry))
-                failures.push_back(entry.path);
+            writeEntry(entry, failures);
             done += entry.size;
             showProgress(done, total);
             entry.done = true;
@@ -144,34 +144,54 @@ void MBBatchApplyMetadata::runBody(std::vector<String>& failures)
     }
 }
 
-bool MBBatchApplyMetadata::writeEntry(const Entry& entry)
+bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& failures)
 {
     const String& path = entry.path;
-    generateIPTC(entry.item);
     // An image sequence's path names no file and fails here.
-    if (!opensForWriting(path))
+    if (!opensForWriting(path)) {
+        failures.push_back(path);
         return false;
-    bool jpeg = MBIPTCManager::isJpegPath(path);
-    // A JPEG file the IPTC block cannot go into is refused whole, before its XMP changes.
-    if (jpeg && !m_iptc.canRewrite(path))
-        return false;
+    }
+    MBMetadata* record = entry.item->getFileMetadata();
+    // Only what the user changed goes into the file: nothing else it holds is touched.
+    if (!record || record->unwrittenFields.empty())
+        return true;
 
     MediaPreviewCache* cache = MediaServer::server()->previewCache();
     double stamp = Timer::timeStamp();
     // The cache keeps its previews of the file from being rebuilt while the file changes.
     if (cache)
         cache->urlRelaxModifyLock(path);
-    bool written = true;
-    if (MBMetadata* record = entry.item->getFileMetadata())
-        written = XMPManager::updateWithMetadata(path, record->fields);
-    if (jpeg)
-        written = writeIPTCMetadata(path) && written;
+    MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields);
     if (cache)
         cache->urlRelaxModifyUnlock(path, stamp);
 
-    if (written)
+    // A file written elsewhere than asked, or not at all, is listed with the reason.
+    if (!result.message.empty())
+        failures.push_back(listed(path, result.message));
+    if (!result.written.empty())
+        markWritten(path, *record, result.written);
+    if (result.where == MetadataWriteResult::Where::File)
         refreshCatalogueItem(path);
-    return written;
+    return result.succeeded();
+}
+
+String MBBatchApplyMetadata::listed(const String& path, const std::string& reason)
+{
+    return String((path.asCString() + " \u2014 " + reason).c_str());
+}
+
+void MBBatchApplyMetadata::markWritten(const String& path, const MBMetadata& record, const std::set<int>& written)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    if (!store)
+        return;
+    MetadataFields values;
+    for (int id : written) {
+        auto found = record.fields.find(id);
+        values[id] = found == record.fields.end() ? 0 : found->second;
+    }
+    store->markWritten(MediaServer::server()->urlToID(path, false), values);
 }
 
 void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
@@ -190,22 +210,6 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         library->setDirty();
     }
     library->unlock(true);
-}
-
-void MBBatchApplyMetadata::generateIPTC(MediaBrowserFile* item)
-{
-    // A record without IPTC-IIM fields still gets the record version alone.
-    if (!m_iptc.generateIPTC(item ? item->getFileMetadata() : nullptr)) {
-        static const unsigned char version[2] = { 0x00, 0x02 };
-        m_iptc.appendIPTCTag(0x200, sizeof version, version);
-    }
-}
-
-bool MBBatchApplyMetadata::writeIPTCMetadata(String path)
-{
-    // The new file is renamed over the old one, so no backup beside it is needed; writing one
-    // would replace a file of the user's that has the backup's name.
-    return m_iptc.writeIPTCMetadata(path, false);
 }
 
 } // namespace orvel

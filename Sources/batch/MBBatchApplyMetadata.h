@@ -1,14 +1,17 @@
 #pragma once
 
 #include "batch/MBBatchJob.h"
-#include "metadata/MBIPTCManager.h"
+#include <set>
+#include <string>
 
 namespace orvel {
 
+class MBMetadata;
 class MediaBrowserFile;
 
-// Writes the metadata records the user edited in the catalogue into the files themselves: as
-// XMP (in the file, or its ".xmp" sidecar) and, for JPEG files, as the IPTC-IIM block. The
+// Writes what the user changed in the catalogue into the files themselves: the fields of each
+// record that the file does not hold yet, as XMP (in the file, or its ".xmp" sidecar) and, for
+// JPEG files, in the IPTC-IIM block; everything else the file holds stays as it was. The
 // items are made for the job by its creator and carry the path, the record to write and the
 // recorded size. The job starts at once and asks nothing; its window shows only when the job
 // runs for more than a few seconds. One such job writes at a time in the whole process.
@@ -23,11 +26,6 @@ public:
     virtual void startUpdate();
     void threadEntry() override;
 
-    // Fills the IPTC record from the item's metadata record.
-    void generateIPTC(MediaBrowserFile* item);
-    // Puts the IPTC record into the JPEG file at `path`; true when the file was rewritten.
-    bool writeIPTCMetadata(String path);
-
     // How long the job stays silent before its window shows. The worker reads it after it
     // first took the catalogue's lock.
     double silentSeconds { 3.0 };
@@ -38,14 +36,17 @@ protected:
 private:
     struct Entry;
 
-    // Writes one file; false when it was left as it was.
-    bool writeEntry(const Entry& entry);
+    // Writes one file; false when it was left as it was. What the user must hear of (a failure,
+    // a write that went to the sidecar) goes to `failures`.
+    bool writeEntry(const Entry& entry, std::vector<String>& failures);
+    static String listed(const String& path, const std::string& reason);
+    // The fields now in the file stop being the record's unwritten ones.
+    static void markWritten(const String& path, const MBMetadata& record, const std::set<int>& written);
     void refreshCatalogueItem(const String& path);
     void showWindowAfterSilence();
 
     // Jobs write in the order they were made.
     uint64_t m_turn { 0 };
-    MBIPTCManager m_iptc;
     double m_startTime { 0 };
     bool m_shown { false };
 };

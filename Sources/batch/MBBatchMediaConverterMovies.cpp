@@ -237,7 +237,7 @@ void MBBatchMediaConverterThread::recordMovieOutput(
     MediaBrowserFile* item, const String& path, bool writeMetadata, MBBatchMediaConverterSaveAction* save)
 {
     if (writeMetadata && item)
-        this->writeMetadata(item, path, false);
+        this->writeMetadata(item, path);
     // The size as written, under the path the movie has now.
     if (Dictionary* info = save->outputInfo()) {
         MovieFile written;

@@ -14,9 +14,8 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaPreview.h"
 #include "core/Thread.h"
-#include "metadata/MBIPTCManager.h"
+#include "metadata/MetadataFileWriter.h"
 #include "metadata/MBMetadata.h"
-#include "metadata/XMPManager.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "platform/linux/File.h"
@@ -224,17 +223,6 @@ Canvas* watermarked(Canvas* canvas, const MBBatchMediaConverterWatermark& mark, 
     }
     canvas->drawFull(image, x, y, BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha, 0xFFFFFFFF);
     return canvas;
-}
-
-// "jpg" in any case; "jpeg" outputs get no IPTC block.
-bool isJpegFormat(const String& format)
-{
-    std::string text = format.asCString();
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return text == "jpg";
 }
 
 } // namespace
@@ -543,7 +531,7 @@ bool MBBatchMediaConverterThread::convertStillImage(
         if (server->saveCanvas(canvas, output, save->format, float(save->quality))) {
             succeeded = true;
             if (save->writeMetadata)
-                writeMetadata(item, output, isJpegFormat(save->format));
+                writeMetadata(item, output);
             if (Dictionary* info = save->outputInfo()) {
                 auto* entry = new Dictionary;
                 entry->setObject("width", new Integer(canvas->width()));
@@ -560,16 +548,15 @@ bool MBBatchMediaConverterThread::convertStillImage(
     return succeeded;
 }
 
-void MBBatchMediaConverterThread::writeMetadata(MediaBrowserFile* item, String path, bool jpeg)
+void MBBatchMediaConverterThread::writeMetadata(MediaBrowserFile* item, String path)
 {
     MBMetadata* record = item ? item->metadata() : nullptr;
     if (!record)
         return;
-    XMPManager::updateWithMetadata(path, record->fields);
-    if (jpeg) {
-        MBIPTCManager iptc(path, record);
-        iptc.writeIPTC(false);
-    }
+    // The output is the program's own new file: every field of the record goes into it.
+    MetadataWriteResult result = MetadataFileWriter::writeAll(path, *record);
+    if (!result.message.empty())
+        std::printf("%s: %s\n", path.asCString().c_str(), result.message.c_str());
 }
 
 Canvas* MBBatchMediaConverterThread::applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas, bool shrunkOnLoad)

@@ -54,7 +54,7 @@ public:
 
     // Copies the item's metadata record into the written file: XMP, and IPTC for JPEG.
     // Failures of the writers leave the output as it was and are not reported.
-    void writeMetadata(MediaBrowserFile* item, String path, bool jpeg);
+    void writeMetadata(MediaBrowserFile* item, String path);
 
     // This worker's share of the progress bar, in items.
     double progress() const;

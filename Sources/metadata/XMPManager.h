@@ -71,21 +71,20 @@ public:
     // XMP's, a few hundred at most) holds a small picture: a larger one is damaged or crafted.
     static constexpr int64_t maxEmbeddedThumbnailPixels = 2048 * 2048;
 
-    // Writing a metadata record's field map (field id -> value key). A field with a value
+    // Writing a metadata record's field map (field id -> value key) as XMP. A field with a value
     // replaces its property, an empty value removes it, a field not in the map leaves its
-    // property alone; the creator contact structure is always rebuilt from the map.
+    // property alone, and so does every property no field writes.
     static void updateWithMetadata(XmpPtr meta, const MetadataFields& fields);
     // The sidecar of the file; a missing one is created unless `onlyWhenPresent`. False when
     // it is missing and must stay so, cannot be read or parsed, or cannot be written; the old
     // sidecar is then unchanged.
     static bool updateSidecarMetadata(String path, const MetadataFields& fields, bool onlyWhenPresent);
-    // The packet inside the file (and its sidecar when there is one), or, when the toolkit
-    // cannot update the file, its sidecar, created when needed. True when the file's packet
-    // or its sidecar took the fields; callers that only try may ignore it.
+    // The packet inside the file (and its sidecar when there is one), or, when the file cannot
+    // take it safely, its sidecar, created when needed (MetadataFileWriter). True when the
+    // file's packet or its sidecar took the fields.
     static bool updateWithMetadata(String path, const MetadataFields& fields);
 
 private:
-    static bool updatePacketOfFile(const String& path, const MetadataFields& fields);
     // The read flags of an operation: off the main thread the toolkit is told it works in
     // the background.
     static unsigned readFlags(unsigned extraInBackground);

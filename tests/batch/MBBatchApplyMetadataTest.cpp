@@ -40,12 +40,13 @@ protected:
         return path;
     }
 
-    // What a panel hands the job: an item of its own with the path, the record and the size.
+    // What a panel hands the job: an item of its own with the path, the record with the fields the
+    // user changed, and the size.
     MediaBrowserFile* handed(const std::string& path, std::initializer_list<std::pair<int, std::string>> values)
     {
         auto* record = new MBMetadata;
         for (auto& [id, text] : values)
-            record->fields[id] = MBMetadata::stringToKey(String(text.c_str()));
+            record->setEdited(id, MBMetadata::stringToKey(String(text.c_str())));
         MediaBrowserFile* entry = newItem(path.c_str());
         entry->setMetadata(record);
         entry->fileSize = std::filesystem::exists(path) ? (long long)std::filesystem::file_size(path) : 10;

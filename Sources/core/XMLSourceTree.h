@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvel {
+
+// An XML document read without changing it: every element and attribute keeps the byte range it
+// came from, so that an editor can replace one piece and leave every other byte as it was.
+// Document type declarations are refused (no entity of the document's own is ever expanded);
+// so are texts that are not well-formed.
+class XMLSourceTree {
+public:
+    struct Attribute {
+        std::string name;
+        // With its entity and character references decoded.
+        std::string value;
+        // From the first byte of the name to the closing quote included.
+        size_t begin { 0 };
+        size_t end { 0 };
+    };
+
+    struct Element {
+        std::string name;
+        int parent { -1 };
+        std::vector<int> children;
+        std::vector<Attribute> attributes;
+        // The character data directly inside, decoded, CDATA included.
+        std::string text;
+        // '<' of the start tag; one past its '>'.
+        size_t begin { 0 };
+        size_t startTagEnd { 0 };
+        // '<' of the end tag and one past its '>'; both startTagEnd for an empty-element tag.
+        size_t endTagBegin { 0 };
+        size_t end { 0 };
+        bool selfClosing { false };
+
+        const Attribute* attribute(std::string_view attributeName) const;
+    };
+
+    // False, with the reason, when the text is not a well-formed document.
+    bool parse(std::string_view source, std::string& reason);
+
+    const std::vector<Element>& elements() const { return m_elements; }
+    const Element& element(int index) const { return m_elements[size_t(index)]; }
+    int root() const { return m_elements.empty() ? -1 : 0; }
+
+    // The namespace the prefix stands for at the element ("xml" is built in); empty when unbound.
+    std::string namespaceOf(int elementIndex, std::string_view prefix) const;
+    // The namespace and the local part of an element's or attribute's qualified name.
+    std::string namespaceOfName(int elementIndex, std::string_view qualifiedName, bool isAttribute) const;
+    static std::string_view prefixOf(std::string_view qualifiedName);
+    static std::string_view localNameOf(std::string_view qualifiedName);
+
+    // Text and attribute values with the five markup characters written as references.
+    static std::string escaped(std::string_view text, bool forAttribute);
+
+private:
+    bool fail(std::string& reason, const char* what, size_t at);
+
+    std::vector<Element> m_elements;
+};
+
+} // namespace orvel

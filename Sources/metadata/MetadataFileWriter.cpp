@@ -1,0 +1,382 @@
+#include "metadata/MetadataFileWriter.h"
+
+#include "core/SafeFileWriter.h"
+#include "metadata/JpegMetadataSegments.h"
+#include "metadata/MBIPTCManager.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/PhotoshopIPTCEditor.h"
+#include "metadata/PngMetadataChunks.h"
+#include "metadata/TiffMetadataTag.h"
+#include "metadata/XMPFieldEdits.h"
+#include "metadata/XMPManager.h"
+#include "metadata/XMPPacketEditor.h"
+#include "platform/linux/SystemInfo.h"
+
+#include <algorithm>
+#include <map>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace {
+
+constexpr int firstIIMField = 0x02000000;
+constexpr int lastIIMField = 0x02000FFF;
+constexpr int recordVersionField = 0x02000200;
+
+enum class Format { JPEG, PNG, TIFF, Other, Damaged };
+
+// Camera raw files built on TIFF are the raw converter's to write: their XMP goes to the sidecar.
+bool isPlainTiffName(const String& path)
+{
+    std::string extension = path.pathExtension().asCString();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) { return char(std::tolower(c)); });
+    return extension == "tif" || extension == "tiff";
+}
+
+bool hasImageName(const String& path)
+{
+    std::string extension = path.pathExtension().asCString();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) { return char(std::tolower(c)); });
+    return extension == "jpg" || extension == "jpeg" || extension == "png" || extension == "tif" || extension == "tiff";
+}
+
+Format formatOf(const std::string& bytes, const String& path)
+{
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0)
+        return Format::JPEG;
+    if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return Format::PNG;
+    if (bytes.size() >= 4 && (bytes.compare(0, 4, "II*\0", 4) == 0 || bytes.compare(0, 4, "MM\0*", 4) == 0)
+        && isPlainTiffName(path))
+        return Format::TIFF;
+    // A file named as a picture the writer knows that is none is damaged: it is not written, and
+    // no sidecar is made for it.
+    return hasImageName(path) ? Format::Damaged : Format::Other;
+}
+
+struct FileState {
+    off_t size { 0 };
+    timespec modified {};
+};
+
+bool stateOf(const std::string& path, FileState& state)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    state = { info.st_size, info.st_mtim };
+    return true;
+}
+
+bool sameState(const FileState& a, const FileState& b)
+{
+    return a.size == b.size && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+bool readWhole(const std::string& path, std::string& bytes, std::string& reason)
+{
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    bytes.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+            ::close(descriptor);
+            return false;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, size_t(count));
+    }
+    ::close(descriptor);
+    return true;
+}
+
+bool writeWhole(const std::string& path, const std::string& bytes, std::string& reason)
+{
+    SafeFileWriter writer(path);
+    if (writer.open() && writer.write(bytes.data(), bytes.size()) && writer.commit())
+        return true;
+    reason = writer.error();
+    return false;
+}
+
+// Whether every property the edit does not name kept its bytes.
+bool keptTheRest(const std::multimap<std::string, std::string>& before, const std::multimap<std::string, std::string>& after,
+    const std::vector<std::string>& touched)
+{
+    auto isTouched = [&](const std::string& key) {
+        return std::any_of(touched.begin(), touched.end(), [&](const std::string& each) {
+            return each == key || (each.size() > key.size() && each.compare(0, key.size(), key) == 0 && each[key.size()] == '/');
+        });
+    };
+    for (auto it = before.begin(); it != before.end(); it = before.upper_bound(it->first)) {
+        if (isTouched(it->first))
+            continue;
+        auto [oldBegin, oldEnd] = before.equal_range(it->first);
+        auto [newBegin, newEnd] = after.equal_range(it->first);
+        std::vector<std::string> old, now;
+        for (auto each = oldBegin; each != oldEnd; ++each)
+            old.push_back(each->second);
+        for (auto each = newBegin; each != newEnd; ++each)
+            now.push_back(each->second);
+        std::sort(old.begin(), old.end());
+        std::sort(now.begin(), now.end());
+        if (old != now)
+            return false;
+    }
+    return true;
+}
+
+// The packet with the fields written; false, with the reason, when it cannot be made safely.
+// The fields a write could not carry, with the reasons.
+using Skipped = std::map<int, std::string>;
+
+bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& record, const std::set<int>& ids,
+    std::string& packet, std::vector<std::string>& touched, Skipped& skipped, std::string& reason)
+{
+    XMPPacketEditor editor;
+    if (oldPacket) {
+        if (!editor.load(*oldPacket, reason))
+            return false;
+    } else {
+        editor.loadNew(inFile);
+    }
+    auto before = editor.propertySources();
+    if (!XMPFieldEdits::apply(editor, record.fields, ids, touched, skipped, reason))
+        return false;
+    if (!keptTheRest(before, editor.propertySources(), touched)) {
+        reason = "an edit of the XMP packet would have changed properties it does not own";
+        return false;
+    }
+    packet = editor.text();
+    return true;
+}
+
+bool touchesExtendedXMP(const std::string& extended, const std::vector<std::string>& touched, std::string& reason)
+{
+    if (extended.empty())
+        return false;
+    XMPPacketEditor editor;
+    if (!editor.load(extended, reason)) {
+        reason = "the file's extended XMP does not read: " + reason;
+        return true;
+    }
+    auto sources = editor.propertySources();
+    for (const std::string& key : touched) {
+        if (sources.count(key)) {
+            reason = "a property to write stands in the file's extended XMP";
+            return true;
+        }
+    }
+    return false;
+}
+
+bool rebuildJpeg(const std::string& bytes, const MBMetadata& record, const std::set<int>& xmpIDs,
+    const std::set<int>& iimIDs, std::string& out, Skipped& skipped, std::string& reason)
+{
+    JpegMetadataSegments segments;
+    if (!segments.parse(bytes, reason))
+        return false;
+    std::string packet;
+    if (!xmpIDs.empty()) {
+        std::vector<std::string> touched;
+        if (!editedPacket(segments.hasXMP() ? &segments.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped,
+                reason)
+            || touchesExtendedXMP(segments.extendedXMP(), touched, reason))
+            return false;
+    }
+    std::vector<uint8_t> resources;
+    if (!iimIDs.empty()) {
+        PhotoshopIPTCEdit edit;
+        const auto& old = segments.photoshopResources();
+        if (!editPhotoshopIPTC(old.data(), old.size(), iptcChangesOfFields(record, iimIDs), resources, edit)) {
+            reason = "the file's IPTC block cannot be edited: " + edit.reason;
+            return false;
+        }
+    }
+    return segments.rebuild(xmpIDs.empty() ? nullptr : &packet, iimIDs.empty() ? nullptr : &resources, out, reason);
+}
+
+bool rebuildPng(const std::string& bytes, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
+    Skipped& skipped, std::string& reason)
+{
+    PngMetadataChunks chunks;
+    std::string packet;
+    std::vector<std::string> touched;
+    if (!chunks.parse(bytes, reason)
+        || !editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped,
+            reason))
+        return false;
+    chunks.rebuild(packet, out);
+    return true;
+}
+
+bool rebuildTiff(const std::string& bytes, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
+    Skipped& skipped, std::string& reason)
+{
+    TiffMetadataTag tag;
+    std::string packet;
+    std::vector<std::string> touched;
+    return tag.parse(bytes, reason)
+        && editedPacket(tag.hasXMP() ? &tag.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason)
+        && tag.rebuild(packet, out, reason);
+}
+
+bool sidecarOf(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs, Skipped& skipped,
+    std::string& reason)
+{
+    std::string sidecar = stringToASCIIPath(XMPManager::sidecarPath(path));
+    std::string old;
+    bool exists = ::access(sidecar.c_str(), F_OK) == 0;
+    if (exists && !readWhole(sidecar, old, reason))
+        return false;
+    std::string packet;
+    std::vector<std::string> touched;
+    if (!editedPacket(exists ? &old : nullptr, false, record, xmpIDs, packet, touched, skipped, reason)) {
+        reason = "the sidecar " + sidecar + " cannot be written: " + reason;
+        return false;
+    }
+    return writeWhole(sidecar, packet, reason);
+}
+
+bool hasSidecar(const String& path) { return ::access(stringToASCIIPath(XMPManager::sidecarPath(path)).c_str(), F_OK) == 0; }
+
+void noteSkipped(MetadataWriteResult& result, const Skipped& skipped)
+{
+    for (const auto& [id, why] : skipped) {
+        result.written.erase(id);
+        result.message += (result.message.empty() ? "" : "; ") + why;
+    }
+}
+
+} // namespace
+
+MetadataWriteResult MetadataFileWriter::writeAll(const String& path, const MBMetadata& record)
+{
+    std::set<int> ids;
+    for (const auto& [id, key] : record.fields)
+        ids.insert(id);
+    return write(path, record, ids);
+}
+
+bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& record, const std::set<int>& ids,
+    std::string& reason)
+{
+    Skipped skipped;
+    return sidecarOf(path, record, XMPFieldEdits::xmpFieldsOf(ids), skipped, reason);
+}
+
+MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
+{
+    MetadataWriteResult result;
+    std::set<int> xmpIDs = XMPFieldEdits::xmpFieldsOf(ids);
+    std::set<int> iimIDs;
+    // IPTC-IIM goes into JPEG files named so only.
+    if (MBIPTCManager::isJpegPath(path)) {
+        for (int id : ids)
+            if (id >= firstIIMField && id <= lastIIMField && id != recordVersionField)
+                iimIDs.insert(id);
+    }
+    if (xmpIDs.empty() && iimIDs.empty())
+        return result;
+
+    std::string systemPath = stringToASCIIPath(path);
+    std::string bytes;
+    FileState state;
+    std::string reason;
+    if (!stateOf(systemPath, state) || !readWhole(systemPath, bytes, reason)) {
+        result.where = MetadataWriteResult::Where::Failed;
+        result.message = reason.empty() ? "the file is missing" : reason;
+        return result;
+    }
+    Skipped skipped;
+    std::string rebuilt;
+    bool inFile = false;
+    // A file whose own structure does not read is damaged; a packet that cannot be edited safely
+    // leaves the file to its sidecar.
+    bool damaged = false;
+    switch (formatOf(bytes, path)) {
+    case Format::JPEG: {
+        JpegMetadataSegments probe;
+        damaged = !probe.parse(bytes, reason);
+        inFile = !damaged && rebuildJpeg(bytes, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
+        break;
+    }
+    case Format::PNG: {
+        PngMetadataChunks probe;
+        damaged = !probe.parse(bytes, reason);
+        inFile = !damaged && rebuildPng(bytes, record, xmpIDs, rebuilt, skipped, reason);
+        break;
+    }
+    case Format::TIFF: {
+        TiffMetadataTag probe;
+        damaged = !probe.parse(bytes, reason);
+        inFile = !damaged && rebuildTiff(bytes, record, xmpIDs, rebuilt, skipped, reason);
+        break;
+    }
+    case Format::Damaged:
+        damaged = true;
+        reason = "the file is not the picture its name says";
+        break;
+    case Format::Other:
+        // Such files always keep their XMP beside them: nothing to tell.
+        break;
+    }
+    if (damaged) {
+        result.where = MetadataWriteResult::Where::Failed;
+        result.message = "nothing was written: " + reason;
+        return result;
+    }
+    if (inFile) {
+        FileState now;
+        if (!stateOf(systemPath, now) || !sameState(state, now)) {
+            result.where = MetadataWriteResult::Where::Failed;
+            result.message = "the file changed while its metadata was written; nothing was written";
+            return result;
+        }
+        if (writeWhole(systemPath, rebuilt, reason)) {
+            result.where = MetadataWriteResult::Where::File;
+            result.written = xmpIDs;
+            result.written.insert(iimIDs.begin(), iimIDs.end());
+            if (!xmpIDs.empty() && hasSidecar(path) && !sidecarOf(path, record, xmpIDs, skipped, reason)) {
+                result.where = MetadataWriteResult::Where::Failed;
+                result.message = "the file was written, but " + reason;
+            }
+            noteSkipped(result, skipped);
+            return result;
+        }
+        reason = "the file could not be written: " + reason;
+    }
+    // The file stays as it was; its XMP goes to the sidecar.
+    std::string why = reason;
+    skipped.clear();
+    if (xmpIDs.empty() || !sidecarOf(path, record, xmpIDs, skipped, reason)) {
+        result.where = MetadataWriteResult::Where::Failed;
+        result.message = "nothing was written: " + (xmpIDs.empty() ? why : why.empty() ? reason : why + "; " + reason);
+        return result;
+    }
+    result.where = MetadataWriteResult::Where::Sidecar;
+    result.written = xmpIDs;
+    if (!why.empty())
+        result.message = "written to the sidecar, because " + why;
+    if (!iimIDs.empty())
+        result.message += (result.message.empty() ? "" : " ") + std::string("(the IPTC-IIM fields were not written)");
+    noteSkipped(result, skipped);
+    return result;
+}
+
+} // namespace orvel

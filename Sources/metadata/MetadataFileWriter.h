@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <set>
+#include <string>
+
+namespace orvel {
+
+class MBMetadata;
+
+// Where a write of metadata went, and why not into the file when it did not.
+struct MetadataWriteResult {
+    enum class Where { Nothing, File, Sidecar, Failed };
+    Where where { Where::Nothing };
+    // Why the file itself was not written, or what failed; empty when everything reached the file.
+    std::string message;
+    // The fields that reached the file or its sidecar.
+    std::set<int> written;
+
+    bool succeeded() const { return where != Where::Failed; }
+};
+
+// Writes metadata fields into a media file so that nothing else it holds changes: the XMP packet
+// is edited in its text (every property it does not write keeps its bytes), JPEG files get their
+// IPTC-IIM datasets edited in place, and the file is rebuilt once and put in place whole. A file
+// that cannot be written that way (a packet that does not read, a format the writer does not
+// know, a camera raw file) is left as it is and its sidecar takes the XMP instead; an existing
+// sidecar is kept up to date too.
+class MetadataFileWriter {
+public:
+    // The fields of the record named by `ids`.
+    static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids);
+    // Every field of the record: for a file the program has just made.
+    static MetadataWriteResult writeAll(const String& path, const MBMetadata& record);
+    // The XMP of the fields into the file's sidecar alone, made when it is missing. False, with
+    // the reason, when it cannot be read or written; it is then as it was.
+    static bool writeSidecar(const String& path, const MBMetadata& record, const std::set<int>& ids, std::string& reason);
+};
+
+} // namespace orvel

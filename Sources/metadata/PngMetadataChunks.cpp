@@ -1,0 +1,150 @@
+#include "metadata/PngMetadataChunks.h"
+
+#include <cstdint>
+#include <zlib.h>
+
+namespace orvel {
+
+namespace {
+
+const std::string signature("\x89PNG\r\n\x1a\n", 8);
+const std::string xmpKeyword("XML:com.adobe.xmp");
+// A packet larger than this is no packet of metadata.
+constexpr size_t largestPacket = 64u << 20;
+
+uint32_t bigEndian32(const std::string& bytes, size_t at)
+{
+    auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+void appendBigEndian32(std::string& out, uint32_t value)
+{
+    out += char(value >> 24);
+    out += char(value >> 16 & 0xFF);
+    out += char(value >> 8 & 0xFF);
+    out += char(value & 0xFF);
+}
+
+bool inflateText(const std::string& compressed, std::string& text)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = uInt(compressed.size());
+    char buffer[16384];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        text.append(buffer, sizeof buffer - stream.avail_out);
+        if (text.size() > largestPacket)
+            status = Z_DATA_ERROR;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
+// The text of a text chunk holding the XMP keyword; false for any other chunk.
+bool xmpOfTextChunk(const std::string& type, const std::string& data, std::string& packet, bool& damaged)
+{
+    size_t keywordEnd = data.find('\0');
+    if (keywordEnd == std::string::npos || data.compare(0, keywordEnd, xmpKeyword) != 0 || keywordEnd != xmpKeyword.size())
+        return false;
+    size_t at = keywordEnd + 1;
+    damaged = true;
+    if (type == "tEXt") {
+        packet = data.substr(at);
+    } else if (type == "zTXt") {
+        if (at >= data.size() || !inflateText(data.substr(at + 1), packet))
+            return true;
+    } else {
+        if (at + 2 > data.size())
+            return true;
+        bool compressed = data[at] != 0;
+        size_t language = data.find('\0', at + 2);
+        size_t translated = language == std::string::npos ? language : data.find('\0', language + 1);
+        if (translated == std::string::npos)
+            return true;
+        std::string text = data.substr(translated + 1);
+        if (compressed) {
+            if (!inflateText(text, packet))
+                return true;
+        } else {
+            packet = std::move(text);
+        }
+    }
+    damaged = false;
+    return true;
+}
+
+} // namespace
+
+bool PngMetadataChunks::parse(const std::string& file, std::string& reason)
+{
+    m_file = &file;
+    m_xmpBegin = m_xmpEnd = m_firstImageData = 0;
+    m_xmpPacket.clear();
+    if (file.compare(0, signature.size(), signature) != 0) {
+        reason = "the file is not a PNG file";
+        return false;
+    }
+    size_t at = signature.size();
+    for (;;) {
+        if (at + 12 > file.size()) {
+            reason = "the PNG file ends without its end chunk";
+            return false;
+        }
+        uint32_t length = bigEndian32(file, at);
+        std::string type = file.substr(at + 4, 4);
+        if (length > 0x7FFFFFFF || at + 12 + size_t(length) > file.size()) {
+            reason = "a PNG chunk runs past the end of the file";
+            return false;
+        }
+        size_t end = at + 12 + length;
+        if (type == "IDAT" && !m_firstImageData)
+            m_firstImageData = at;
+        if (type == "iTXt" || type == "tEXt" || type == "zTXt") {
+            std::string packet;
+            bool damaged = false;
+            if (xmpOfTextChunk(type, file.substr(at + 8, length), packet, damaged)) {
+                if (damaged || m_xmpBegin) {
+                    reason = damaged ? "the PNG file's XMP chunk does not read" : "the PNG file holds two XMP packets";
+                    return false;
+                }
+                m_xmpBegin = at;
+                m_xmpEnd = end;
+                m_xmpPacket = std::move(packet);
+            }
+        }
+        if (type == "IEND")
+            break;
+        at = end;
+    }
+    if (!m_firstImageData) {
+        reason = "the PNG file holds no image data";
+        return false;
+    }
+    return true;
+}
+
+void PngMetadataChunks::rebuild(const std::string& packet, std::string& out) const
+{
+    std::string chunk = "iTXt" + xmpKeyword + std::string("\0\0\0\0\0", 5) + packet;
+    std::string encoded;
+    appendBigEndian32(encoded, uint32_t(chunk.size() - 4));
+    encoded += chunk;
+    appendBigEndian32(encoded, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()))));
+    const std::string& file = *m_file;
+    size_t begin = m_xmpBegin ? m_xmpBegin : m_firstImageData;
+    size_t end = m_xmpBegin ? m_xmpEnd : m_firstImageData;
+    out.clear();
+    out.reserve(file.size() + encoded.size());
+    out.append(file, 0, begin);
+    out += encoded;
+    out.append(file, end, std::string::npos);
+}
+
+} // namespace orvel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace orvel {
+
+// The XMP packet of a PNG file (its "XML:com.adobe.xmp" text chunk) read in place, and the file
+// rebuilt with a new one; every other chunk is copied as it was.
+class PngMetadataChunks {
+public:
+    // False, with the reason, when the bytes are no PNG file whose chunks can be walked.
+    bool parse(const std::string& file, std::string& reason);
+
+    bool hasXMP() const { return m_xmpBegin != 0; }
+    const std::string& xmpPacket() const { return m_xmpPacket; }
+
+    // The file with the packet in an uncompressed iTXt chunk, where the old one stood or else
+    // before the image data.
+    void rebuild(const std::string& packet, std::string& out) const;
+
+private:
+    const std::string* m_file { nullptr };
+    size_t m_xmpBegin { 0 };
+    size_t m_xmpEnd { 0 };
+    size_t m_firstImageData { 0 };
+    std::string m_xmpPacket;
+};
+
+} // namespace orvel

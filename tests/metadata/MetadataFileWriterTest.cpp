@@ -1,0 +1,369 @@
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/MetadataFileWriter.h"
+#include "metadata/XMPManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+using namespace orvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contentsOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string output(const std::string& command)
+{
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return text;
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, count);
+    pclose(pipe);
+    return text;
+}
+
+void run(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command; }
+
+// Every tag exiftool reads, by group and name, the file system's own left out.
+std::map<std::string, std::string> tagsOf(const fs::path& path)
+{
+    auto parsed = nlohmann::json::parse(output("exiftool -j -a -G1 -struct '" + path.string() + "'"));
+    std::map<std::string, std::string> tags;
+    for (auto& [key, value] : parsed.at(0).items()) {
+        if (key == "SourceFile" || key.rfind("System:", 0) == 0 || key == "ExifTool:ExifToolVersion"
+            || key == "File:CurrentIPTCDigest")
+            continue;
+        tags[key] = value.dump();
+    }
+    return tags;
+}
+
+// The tags that differ between two readings, as "group:name" lines.
+std::set<std::string> changedTags(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> changed;
+    for (const auto& [key, value] : before)
+        if (!after.count(key) || after.at(key) != value)
+            changed.insert(key);
+    for (const auto& [key, value] : after)
+        if (!before.count(key))
+            changed.insert(key);
+    return changed;
+}
+
+MBMetadata recordOf(const std::map<int, std::string>& values)
+{
+    MBMetadata record;
+    for (const auto& [id, text] : values)
+        record.fields[id] = MBMetadata::stringToKey(String(text.c_str()));
+    return record;
+}
+
+std::set<int> idsOf(const std::map<int, std::string>& values)
+{
+    std::set<int> ids;
+    for (const auto& each : values)
+        ids.insert(each.first);
+    return ids;
+}
+
+MetadataWriteResult writeFields(const fs::path& path, const std::map<int, std::string>& values)
+{
+    MBMetadata record = recordOf(values);
+    return MetadataFileWriter::write(String(path.c_str()), record, idsOf(values));
+}
+
+// A JPEG segment: marker, length, payload.
+std::string segment(uint8_t marker, const std::string& payload)
+{
+    size_t length = payload.size() + 2;
+    return std::string { char(0xFF), char(marker), char(length >> 8), char(length & 0xFF) } + payload;
+}
+
+std::string xmpSegment(const std::string& packet) { return segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29) + packet); }
+
+// The JPEG with `inserted` right after its SOI.
+std::string afterSOI(const std::string& jpeg, const std::string& inserted) { return jpeg.substr(0, 2) + inserted + jpeg.substr(2); }
+
+// What other programs write and the XMP toolkit refuses to read whole: two descriptions without
+// rdf:about, one property given twice, an encoding declaration, tabs.
+const std::string otherProgramsPacket = R"(<?xpacket begin="﻿" id="W5M0MpCehiHzreSzNTczkc9d"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/">
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+	<rdf:Description xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:lr="http://ns.adobe.com/lightroom/1.0/">
+		<dc:subject><rdf:Bag><rdf:li>Gärten</rdf:li><rdf:li>Rosen</rdf:li></rdf:Bag></dc:subject>
+		<lr:hierarchicalSubject><rdf:Bag><rdf:li>Orte|Gärten</rdf:li></rdf:Bag></lr:hierarchicalSubject>
+	</rdf:Description>
+	<rdf:Description xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:xmpMM="http://ns.adobe.com/xap/1.0/mm/"
+	   xmpMM:DocumentID="xmp.did:1234" xmlns:exif="http://ns.adobe.com/exif/1.0/" exif:GPSLatitude="52,31.0N">
+		<dc:creator><rdf:Seq><rdf:li>Anna Ä</rdf:li></rdf:Seq></dc:creator>
+		<dc:rights><rdf:Alt><rdf:li xml:lang="x-default">© Anna</rdf:li></rdf:Alt></dc:rights>
+	</rdf:Description>
+</rdf:RDF>
+</x:xmpmeta>
+<?xpacket end="w"?>)";
+
+class MetadataFileWriterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { XMPManager::init(); }
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("metadata-writer-" + std::to_string(::getpid()) + "-"
+                     + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        plainJpeg = folder / "plain.jpg";
+        run("convert -size 64x48 xc:gray +noise Random -quality 80 '" + plainJpeg.string() + "'");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    fs::path plainJpeg;
+};
+
+} // namespace
+
+TEST_F(MetadataFileWriterTest, ARatingChangesNothingElseThatOtherProgramsWrote)
+{
+    fs::path photo = folder / "tagged.jpg";
+    fs::copy_file(plainJpeg, photo);
+    run("exiftool -overwrite_original -codedcharacterset=utf8 -IPTC:Keywords=Gärten -IPTC:Keywords=Rosen"
+        " -IPTC:TimeCreated=10:11:12+02:00 -IPTC:DigitalCreationDate=2020:01:02 -IPTC:DigitalCreationTime=10:11:12"
+        " -IPTC:By-line=Anna -IPTC:Caption-Abstract='Ein Garten' -XMP-dc:Subject=Gärten -XMP-dc:Subject=Rosen"
+        " -XMP-lr:HierarchicalSubject='Orte|Gärten' -XMP-dc:Creator=Anna -XMP-dc:Rights='© Anna'"
+        " -XMP-dc:Description='Ein Garten' -XMP-xmp:Label=Red -XMP-exif:GPSLatitude=52.5 -XMP-exif:GPSLatitudeRef=N"
+        " -XMP-tiff:Make=Other -XMP-photoshop:DateCreated='2020:01:02 10:11:12.345+02:00' -EXIF:Artist=Anna"
+        " -EXIF:DateTimeOriginal='2020:01:02 10:11:12' '" + photo.string() + "'");
+    auto before = tagsOf(photo);
+    ASSERT_TRUE(before.count("XMP-tiff:Make"));
+
+    MetadataWriteResult result = writeFields(photo, { { StaticMetadata_IPTCXapRating, "3" } });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    auto after = tagsOf(photo);
+    EXPECT_EQ(changedTags(before, after), std::set<std::string> { "XMP-xmp:Rating" });
+    EXPECT_EQ(after["XMP-xmp:Rating"], "3");
+}
+
+TEST_F(MetadataFileWriterTest, APacketTheToolkitCannotReadWholeKeepsEveryProperty)
+{
+    fs::path photo = folder / "other.jpg";
+    writeFile(photo, afterSOI(contentsOf(plainJpeg), xmpSegment(otherProgramsPacket)));
+    auto before = tagsOf(photo);
+    ASSERT_TRUE(before.count("XMP-lr:HierarchicalSubject"));
+
+    MetadataWriteResult result = writeFields(photo,
+        { { StaticMetadata_IPTCXapRating, "2" }, { StaticMetadata_DCTITLE, "Grüner Garten" } });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    auto after = tagsOf(photo);
+    EXPECT_EQ(changedTags(before, after), (std::set<std::string> { "XMP-xmp:Rating", "XMP-dc:Title" }));
+    EXPECT_EQ(after["XMP-dc:Title"], "\"Grüner Garten\"");
+}
+
+TEST_F(MetadataFileWriterTest, FillBytesAndUnknownSegmentsStayAndTheImageDataIsUntouched)
+{
+    std::string jpeg = contentsOf(plainJpeg);
+    std::string unknown = segment(0xE5, "their own data");
+    // Fill bytes before the segment that follows SOI are allowed by the JPEG standard.
+    std::string odd = jpeg.substr(0, 2) + unknown + std::string(3, char(0xFF)) + jpeg.substr(2);
+    fs::path photo = folder / "odd.jpg";
+    writeFile(photo, odd);
+    size_t imageData = odd.find("\xFF\xDA");
+
+    MetadataWriteResult result = writeFields(photo, { { StaticMetadata_DCSUBJECT, "a;b" } });
+    ASSERT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    std::string written = contentsOf(photo);
+    EXPECT_NE(written.find(unknown + std::string(3, char(0xFF))), std::string::npos);
+    EXPECT_EQ(written.substr(written.find("\xFF\xDA")), odd.substr(imageData));
+    EXPECT_EQ(tagsOf(photo)["XMP-dc:Subject"], R"(["a","b"])");
+}
+
+TEST_F(MetadataFileWriterTest, ExtendedXMPIsKept)
+{
+    fs::path photo = folder / "extended.jpg";
+    fs::copy_file(plainJpeg, photo);
+    std::string longText(70000, 'x');
+    writeFile(folder / "long.txt", longText);
+    run("exiftool -overwrite_original '-XMP-dc:Description<=" + (folder / "long.txt").string() + "' '" + photo.string() + "'");
+    auto before = tagsOf(photo);
+    ASSERT_TRUE(before.count("XMP-xmpNote:HasExtendedXMP"));
+
+    MetadataWriteResult result = writeFields(photo, { { StaticMetadata_IPTCXapRating, "4" } });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    EXPECT_EQ(changedTags(before, tagsOf(photo)), std::set<std::string> { "XMP-xmp:Rating" });
+}
+
+TEST_F(MetadataFileWriterTest, PngAndTiffKeepTheirOtherMetadataAndTheirPixels)
+{
+    for (const char* name : { "a.png", "b.tif" }) {
+        SCOPED_TRACE(name);
+        for (bool withXMP : { true, false }) {
+            fs::path image = folder / (std::string(withXMP ? "x" : "n") + name);
+            run("convert '" + plainJpeg.string() + "' '" + image.string() + "'");
+            if (withXMP)
+                run("exiftool -overwrite_original -XMP-dc:Subject=Gärten -XMP-xmp:Label=Blue -XMP-dc:Creator=Anna '"
+                    + image.string() + "'");
+            std::string pixels = output("identify -format '%#' '" + image.string() + "'");
+            auto before = tagsOf(image);
+
+            MetadataWriteResult result = writeFields(image, { { StaticMetadata_IPTCXapRating, "5" } });
+            EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+            auto after = tagsOf(image);
+            std::set<std::string> changed = changedTags(before, after);
+            EXPECT_TRUE(changed.count("XMP-xmp:Rating"));
+            for (const std::string& tag : changed)
+                EXPECT_TRUE(tag == "XMP-xmp:Rating" || !withXMP && tag.rfind("XMP-x:", 0) == 0
+                    || tag == "File:FileSize") << tag;
+            EXPECT_EQ(output("identify -format '%#' '" + image.string() + "'"), pixels);
+        }
+    }
+}
+
+TEST_F(MetadataFileWriterTest, FilesThatCannotTakeTheWriteStayAsTheyWereAndTheSidecarTakesIt)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        // Whether the user is told why: a file that could have taken it.
+        bool told;
+    };
+    std::string jpeg = contentsOf(plainJpeg);
+    std::string tiff;
+    run("convert '" + plainJpeg.string() + "' '" + (folder / "raw.tif").string() + "'");
+    tiff = contentsOf(folder / "raw.tif");
+    std::vector<Case> cases = {
+        { "broken.jpg", afterSOI(jpeg, xmpSegment("<x:xmpmeta><rdf:RDF><rdf:Description></x:xmpmeta>")), true },
+        { "utf16.jpg", afterSOI(jpeg, xmpSegment(std::string("<\0?\0x\0p\0", 8))), true },
+        { "camera.dng", tiff, false },
+        { "notes.txt", "plain words", false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::path file = folder / each.name;
+        writeFile(file, each.bytes);
+        MetadataWriteResult result = writeFields(file, { { StaticMetadata_IPTCXapRating, "1" } });
+        EXPECT_EQ(result.where, MetadataWriteResult::Where::Sidecar);
+        EXPECT_EQ(!result.message.empty(), each.told) << result.message;
+        EXPECT_EQ(contentsOf(file), each.bytes);
+        fs::path sidecar = fs::path(file).replace_extension(".xmp");
+        EXPECT_EQ(tagsOf(sidecar)["XMP-xmp:Rating"], "1");
+    }
+}
+
+TEST_F(MetadataFileWriterTest, AnExistingSidecarIsKeptUpToDateAndKeepsItsOtherProperties)
+{
+    fs::path photo = folder / "with-sidecar.jpg";
+    fs::copy_file(plainJpeg, photo);
+    fs::path sidecar = folder / "with-sidecar.xmp";
+    run("exiftool -o '" + sidecar.string() + "' -XMP-xmp:Label=Green -XMP-dc:Subject=Alt '" + photo.string() + "'");
+    auto before = tagsOf(sidecar);
+
+    MetadataWriteResult result = writeFields(photo, { { StaticMetadata_IPTCXapRating, "2" } });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    EXPECT_EQ(changedTags(before, tagsOf(sidecar)), std::set<std::string> { "XMP-xmp:Rating" });
+    EXPECT_EQ(tagsOf(photo)["XMP-xmp:Rating"], "2");
+}
+
+TEST_F(MetadataFileWriterTest, DatesKeepTheirFractionAndZoneAndEmptyValuesRemove)
+{
+    fs::path photo = folder / "dates.jpg";
+    fs::copy_file(plainJpeg, photo);
+    run("exiftool -overwrite_original -XMP-xmp:Label=Red '" + photo.string() + "'");
+    MetadataWriteResult result = writeFields(photo,
+        { { StaticMetadata_PSDATECREATED, "2021-05-06T07:08:09.25+02:00" }, { StaticMetadata_DCDATE, "6.5.2021 07:08:09" } });
+    ASSERT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    std::string packet;
+    ASSERT_TRUE(XMPManager::extractXMP(String(photo.c_str()), packet));
+    EXPECT_NE(packet.find("2021-05-06T07:08:09.25+02:00"), std::string::npos) << packet;
+    EXPECT_NE(packet.find("2021-05-06T07:08:09"), std::string::npos) << packet;
+
+    writeFields(photo, { { StaticMetadata_PSDATECREATED, "" } });
+    auto tags = tagsOf(photo);
+    EXPECT_FALSE(tags.count("XMP-photoshop:DateCreated"));
+    EXPECT_EQ(tags["XMP-xmp:Label"], "\"Red\"");
+}
+
+TEST_F(MetadataFileWriterTest, NothingToWriteLeavesTheFileAlone)
+{
+    std::string bytes = contentsOf(plainJpeg);
+    MBMetadata record = recordOf({ { StaticMetadata_IPTCXapRating, "3" } });
+    // A field of the file's information has nowhere to go.
+    MetadataWriteResult result = MetadataFileWriter::write(String(plainJpeg.c_str()), record, { 0x01000005 });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::Nothing);
+    EXPECT_EQ(contentsOf(plainJpeg), bytes);
+}
+
+TEST_F(MetadataFileWriterTest, KeywordsReachIPTCAsUTF8AndEveryOtherDatasetStays)
+{
+    for (const char* charset : { "UTF8", "Latin" }) {
+        SCOPED_TRACE(charset);
+        fs::path photo = folder / (std::string("iptc-") + charset + ".jpg");
+        fs::copy_file(plainJpeg, photo);
+        std::string coded = std::string(charset) == "UTF8" ? " -IPTC:CodedCharacterSet=UTF8" : "";
+        run("exiftool -overwrite_original -charset iptc=" + std::string(charset) + coded
+            + " -IPTC:Keywords=Gärten -IPTC:TimeCreated=10:11:12+02:00 -IPTC:DigitalCreationDate=2020:01:02"
+              " -IPTC:DigitalCreationTime=10:11:12 -IPTC:City=Köln -XMP-dc:Subject=Gärten '"
+            + photo.string() + "'");
+        auto before = tagsOf(photo);
+
+        MetadataWriteResult result = writeFields(photo,
+            { { StaticMetadata_IPTCKeywords, "Gärten;Straße" }, { StaticMetadata_DCSUBJECT, "Gärten;Straße" } });
+        ASSERT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+        auto after = tagsOf(photo);
+        EXPECT_EQ(after["IPTC:Keywords"], R"(["Gärten","Straße"])");
+        EXPECT_EQ(after["XMP-dc:Subject"], R"(["Gärten","Straße"])");
+        EXPECT_EQ(after["IPTC:City"], "\"Köln\"");
+        for (const std::string& tag : changedTags(before, after))
+            EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || tag == "IPTC:CodedCharacterSet"
+                || tag == "Photoshop:IPTCDigest") << tag;
+        // Other programs see IPTC and XMP in step.
+        std::string stored = output("exiftool -s3 -Photoshop:IPTCDigest '" + photo.string() + "'");
+        std::string current = output("exiftool -s3 -File:CurrentIPTCDigest '" + photo.string() + "'");
+        if (!stored.empty())
+            EXPECT_EQ(stored, current);
+    }
+}
+
+TEST_F(MetadataFileWriterTest, APhotoshopBlockSpreadOverTwoSegmentsIsReplacedWhole)
+{
+    fs::path photo = folder / "split.jpg";
+    fs::copy_file(plainJpeg, photo);
+    run("exiftool -overwrite_original -IPTC:Keywords=old -IPTC:By-line=Anna -IPTC:ObjectName=Title '" + photo.string() + "'");
+    std::string jpeg = contentsOf(photo);
+    size_t at = jpeg.find(std::string("\xFF\xED"));
+    ASSERT_NE(at, std::string::npos);
+    size_t length = size_t(static_cast<unsigned char>(jpeg[at + 2])) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+    std::string header("Photoshop 3.0\0", 14);
+    std::string resources = jpeg.substr(at + 4 + 14, length - 2 - 14);
+    size_t half = resources.size() / 2;
+    std::string split = jpeg.substr(0, at) + segment(0xED, header + resources.substr(0, half))
+        + segment(0xED, header + resources.substr(half)) + jpeg.substr(at + 2 + length);
+    writeFile(photo, split);
+
+    MetadataWriteResult result = writeFields(photo, { { StaticMetadata_IPTCKeywords, "new" } });
+    ASSERT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    std::string written = contentsOf(photo);
+    EXPECT_EQ(written.find("\xFF\xED"), written.rfind("\xFF\xED"));
+    auto tags = tagsOf(photo);
+    EXPECT_EQ(tags["IPTC:Keywords"], "\"new\"");
+    EXPECT_EQ(tags["IPTC:By-line"], "\"Anna\"");
+    EXPECT_EQ(tags["IPTC:ObjectName"], "\"Title\"");
+}
