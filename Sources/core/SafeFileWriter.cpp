@@ -13,6 +13,8 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <cstring>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace orvel {
@@ -132,6 +134,29 @@ void SafeFileWriter::keepTargetStatus(int descriptor) const
     // Best effort: a file that cannot keep its owner is still better written.
     [[maybe_unused]] int owned = fchown(descriptor, m_owner, m_group);
     [[maybe_unused]] int moded = fchmod(descriptor, m_mode);
+    keepExtendedAttributes(descriptor);
+}
+
+// What other programs keep beside the bytes (tags, ratings, origins in "user." attributes) stays
+// with the file that replaces them.
+void SafeFileWriter::keepExtendedAttributes(int descriptor) const
+{
+    ssize_t size = listxattr(m_target.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::string names(size_t(size), '\0');
+    size = listxattr(m_target.c_str(), names.data(), names.size());
+    for (size_t at = 0; size > 0 && at < size_t(size);) {
+        const char* name = names.c_str() + at;
+        at += std::strlen(name) + 1;
+        ssize_t length = getxattr(m_target.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::string value(size_t(length), '\0');
+        length = getxattr(m_target.c_str(), name, value.data(), value.size());
+        if (length >= 0)
+            fsetxattr(descriptor, name, value.data(), size_t(length), 0);
+    }
 }
 
 // A library given the temporary path may have renamed a file of its own over it: that file is

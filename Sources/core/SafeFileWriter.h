@@ -58,6 +58,7 @@ private:
     std::string folderOfTarget() const;
     bool syncReplacedTemporary();
     void keepTargetStatus(int descriptor) const;
+    void keepExtendedAttributes(int descriptor) const;
 
     std::string m_target;
     std::string m_temporary;

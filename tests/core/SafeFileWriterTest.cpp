@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using orvel::FileFaults;
 using orvel::FileStep;
@@ -32,6 +33,22 @@ TEST(SafeFileWriterTest, ReplacesWholeFileKeepingItsPermissionsAndLeavesNoTempor
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(entryCount(folder.path()), 1);
+}
+
+TEST(SafeFileWriterTest, TheNewFileKeepsTheAttributesOtherProgramsSetOnTheOld)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "photo.jpg";
+    writeText(path, "old");
+    const std::string tag = "Favourite";
+    if (setxattr(path.c_str(), "user.xdg.tags", tag.data(), tag.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+
+    ASSERT_TRUE(SafeFileWriter::writeFile(path, "new", nullptr));
+    char value[64] = {};
+    ssize_t length = getxattr(path.c_str(), "user.xdg.tags", value, sizeof value);
+    ASSERT_EQ(length, ssize_t(tag.size()));
+    EXPECT_EQ(std::string(value, size_t(length)), tag);
 }
 
 TEST(SafeFileWriterTest, WritingThroughALinkReplacesTheFileAndKeepsTheLink)
