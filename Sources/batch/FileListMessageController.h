@@ -18,16 +18,18 @@ constexpr int FileListRevealTag = -100;
 // the user closes it.
 class FileListMessageController : public FloatingMessageView, public ColumnListSource {
 public:
+    // `reasons`, when given, holds for each path why it is listed (an empty text for none).
     FileListMessageController(const String& title, const String& message, View* parent,
-        const std::vector<String>& paths);
+        const std::vector<String>& paths, const std::vector<String>& reasons = {});
     ~FileListMessageController() override;
 
     int nObjects(ColumnListView*) override;
     Object* object(ColumnListView*, int index) override;
     void handle(Message*) override;
 
-    // The text of a row: the name, six blanks, then the whole path in parentheses.
-    static String rowText(const String& path);
+    // The text of a row: the name (and the reason, after a dash), six blanks, then the whole
+    // path in parentheses.
+    static String rowText(const String& path, const String& reason = String());
     const std::vector<String>& paths() const { return m_paths; }
 
     static constexpr float width = 640;
@@ -40,7 +42,10 @@ protected:
     virtual void reveal(const String& path);
 
 private:
+    String reasonAt(size_t index) const;
+
     const std::vector<String> m_paths;
+    const std::vector<String> m_reasons;
 };
 
 } // namespace orvel

@@ -94,7 +94,7 @@ void MBBatchApplyMetadata::threadEntry()
     writeTurns().wait(m_turn);
     runBody(failures);
     writeTurns().done();
-    commonEnd(failures);
+    commonEnd(failures, m_reasons);
 }
 
 void MBBatchApplyMetadata::showWindowAfterSilence()
@@ -150,6 +150,7 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     // An image sequence's path names no file and fails here.
     if (!opensForWriting(path)) {
         failures.push_back(path);
+        m_reasons.push_back(String());
         return false;
     }
     MBMetadata* record = entry.item->getFileMetadata();
@@ -167,18 +168,15 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
         cache->urlRelaxModifyUnlock(path, stamp);
 
     // A file written elsewhere than asked, or not at all, is listed with the reason.
-    if (!result.message.empty())
-        failures.push_back(listed(path, result.message));
+    if (!result.message.empty()) {
+        failures.push_back(path);
+        m_reasons.push_back(String(result.message.c_str()));
+    }
     if (!result.written.empty())
         markWritten(path, *record, result.written);
     if (result.where == MetadataWriteResult::Where::File)
         refreshCatalogueItem(path);
     return result.succeeded();
-}
-
-String MBBatchApplyMetadata::listed(const String& path, const std::string& reason)
-{
-    return String((path.asCString() + " \u2014 " + reason).c_str());
 }
 
 void MBBatchApplyMetadata::markWritten(const String& path, const MBMetadata& record, const std::set<int>& written)

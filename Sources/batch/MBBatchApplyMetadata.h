@@ -39,7 +39,6 @@ private:
     // Writes one file; false when it was left as it was. What the user must hear of (a failure,
     // a write that went to the sidecar) goes to `failures`.
     bool writeEntry(const Entry& entry, std::vector<String>& failures);
-    static String listed(const String& path, const std::string& reason);
     // The fields now in the file stop being the record's unwritten ones.
     static void markWritten(const String& path, const MBMetadata& record, const std::set<int>& written);
     void refreshCatalogueItem(const String& path);
@@ -47,6 +46,8 @@ private:
 
     // Jobs write in the order they were made.
     uint64_t m_turn { 0 };
+    // Beside each failure of the run, why (an empty text when nothing more is known).
+    std::vector<String> m_reasons;
     double m_startTime { 0 };
     bool m_shown { false };
 };

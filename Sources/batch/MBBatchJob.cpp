@@ -146,12 +146,12 @@ void MBBatchJob::threadEntry()
     commonEnd(failures);
 }
 
-void MBBatchJob::commonEnd(const std::vector<String>& failures)
+void MBBatchJob::commonEnd(const std::vector<String>& failures, const std::vector<String>& reasons)
 {
     if (!failures.empty()) {
         if (RootView* root = rootView()) {
             new FileListMessageController(tableText(m_look.failureTitleSlot), tableText(m_look.failureMessageSlot),
-                root, failures);
+                root, failures, reasons);
         }
     }
     library->decrementWorkingThreads();

@@ -111,7 +111,8 @@ protected:
     std::atomic<bool> abortRequested { false };
 
     // The report of what failed, the working-thread count lowered, the window closed.
-    void commonEnd(const std::vector<String>& failures);
+    // `reasons`, when given, says for each failure why.
+    void commonEnd(const std::vector<String>& failures, const std::vector<String>& reasons = {});
 
 private:
     class Worker;

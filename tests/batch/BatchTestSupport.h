@@ -117,11 +117,8 @@ protected:
         for (View* view : root->subViews()) {
             if (auto* report = dynamic_cast<FileListMessageController*>(view)) {
                 std::vector<std::string> paths;
-                // A line may give the reason after the path.
-                for (const String& path : report->paths()) {
-                    std::string line = path.asCString();
-                    paths.push_back(line.substr(0, line.find(" \u2014 ")));
-                }
+                for (const String& path : report->paths())
+                    paths.push_back(path.asCString());
                 return paths;
             }
         }

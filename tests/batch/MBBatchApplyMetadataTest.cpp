@@ -186,3 +186,18 @@ TEST_F(MBBatchApplyMetadataTest, WritesStartedWhileOneRunsFollowInTheOrderMade)
     EXPECT_TRUE(reported().empty());
     EXPECT_EQ(xmpOf(photo)[StaticMetadata_IPTCXapRating], "5");
 }
+
+TEST_F(MBBatchApplyMetadataTest, OnlyTheFieldsTheUserChangedReachTheFile)
+{
+    std::string photo = jpeg("kept.jpg");
+    MediaBrowserFile* entry = handed(photo, { { StaticMetadata_IPTCXapRating, "2" } });
+    // A value the record holds from reading the file, which the user did not touch.
+    auto* record = entry->getFileMetadata();
+    record->fields[StaticMetadata_PSCITY] = MBMetadata::stringToKey(String("Read long ago"));
+    write({ entry });
+
+    EXPECT_TRUE(reported().empty());
+    auto written = xmpOf(photo);
+    EXPECT_EQ(written[StaticMetadata_IPTCXapRating], "2");
+    EXPECT_EQ(written.count(StaticMetadata_PSCITY), 0u);
+}
