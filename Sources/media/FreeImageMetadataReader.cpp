@@ -1,7 +1,7 @@
 #include "media/FreeImageMetadataReader.h"
 
 #include "core/Lock.h"
-#include "core/UTF8.h"
+#include "core/Windows1252.h"
 #include "metadata/XMPManager.h"
 
 #include <algorithm>
@@ -48,8 +48,8 @@ bool isExcluded(int type, unsigned id)
         && std::find(std::begin(excludedEXIFTags), std::end(excludedEXIFTags), id) != std::end(excludedEXIFTags);
 }
 
-// Control characters become spaces; the letters stay. A text that is not UTF-8 is taken as
-// Latin-1, the form of the tags older cameras and programs write.
+// Control characters become spaces; the letters stay. A text that is not UTF-8 is read as
+// Windows-1252, the form of the tags older cameras and programs write.
 String printableText(const char* bytes)
 {
     std::string text(bytes);
@@ -57,14 +57,7 @@ String printableText(const char* bytes)
         if (static_cast<unsigned char>(c) < 20)
             c = ' ';
     }
-    if (isWellFormedUTF8(text.data(), text.size()))
-        return String(text.c_str());
-    std::string utf8;
-    for (char c : text) {
-        char encoded[6];
-        utf8.append(encoded, size_t(UTF8FromUCS4(static_cast<unsigned char>(c), encoded)));
-    }
-    return String(utf8.c_str());
+    return String(undeclaredTextAsUTF8(text.data(), text.size()).c_str());
 }
 
 void appendModel(FIBITMAP* bitmap, ModelOfType model, std::vector<PreviewMetadata>& entries)

@@ -3,7 +3,7 @@
 #include "core/Thread.h"
 #include "media/MediaPreviewCache.h"
 #include "media/PreviewDB.h"
-#include "platform/linux/File.h"
+#include "platform/linux/FilePresence.h"
 
 #include <random>
 
@@ -32,6 +32,8 @@ MediaPreviewCacheCleanerThread::MediaPreviewCacheCleanerThread(MediaPreviewCache
     , m_cache(cache)
 {
     disabled = false;
+    // A volume unmounted from now on is known as one.
+    FilePresenceCheck::shared().rememberMounts();
     if (m_cache)
         startThread();
 }
@@ -62,11 +64,7 @@ bool MediaPreviewCacheCleanerThread::isGone(const String& url)
 {
     String path = url;
     path.replace(String("/(* IMAGE SEQUENCE)"), String());
-    if (File::exists(path))
-        return false;
-    String volume;
-    File::extractVolumeName(path, volume);
-    return File::volumeMounted(volume);
+    return FilePresenceCheck::shared().presenceOf(path) == FilePresence::Deleted;
 }
 
 MediaPreviewCacheCleanerThread::Walk::Walk(MediaPreviewCache* cache, int startPosition)

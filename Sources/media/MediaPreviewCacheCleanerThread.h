@@ -13,7 +13,7 @@ class MediaPreviewCache;
 // Keeps the preview database from filling up with the previews of files that are gone: for
 // the whole life of the cache it visits the stored paths one by one, about two a second,
 // drops those of deleted files and now and then compacts the shards it changed. Files on a
-// volume that is not mounted keep their previews.
+// volume that is not mounted, wherever it was mounted, keep their previews.
 class MediaPreviewCacheCleanerThread : public ThreadObject {
 public:
     // Clears `disabled`; starts the thread when there is a cache.
@@ -42,8 +42,9 @@ public:
         std::array<bool, 16> m_changed {};
     };
 
-    // The file of a stored path (an image sequence's folder) does not exist, on a volume that
-    // is mounted.
+    // The file of a stored path (an image sequence's folder) was deleted: its own folder is
+    // there, on the volume that held it, mounted (FilePresenceCheck). A file that cannot be
+    // reached is never gone.
     static bool isGone(const String& url);
 
     // While set the cleaner does nothing and counts nothing; the optimizer sets it for its run.

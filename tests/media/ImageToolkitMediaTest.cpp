@@ -597,6 +597,31 @@ TEST_F(ImageToolkitMediaTest, PropertiesOfATaggedPhotograph)
     EXPECT_TRUE(entriesOf(none, PreviewMetadata_GPS).empty());
 }
 
+// Other programs write IPTC text as UTF-8 with its declaration or as Latin-1 without one.
+TEST_F(ImageToolkitMediaTest, IPTCTextReadsRightInEitherEncoding)
+{
+    if (!haveExiftool())
+        GTEST_SKIP() << "exiftool is not installed";
+    const char* writers[] = { "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8", "-charset iptc=Latin" };
+    int index = 0;
+    for (const char* writer : writers) {
+        SCOPED_TRACE(writer);
+        std::string photo = image("encoded" + std::to_string(index++) + ".jpg", "-size 40x30 xc:green");
+        ASSERT_TRUE(run("exiftool -q -overwrite_original " + std::string(writer)
+            + " -IPTC:Keywords=G\xC3\xA4rten -IPTC:Keywords=Alt '-IPTC:City=K\xC3\xB6ln \xE2\x82\xAC' " + photo));
+        ImageToolkitMedia* media = mediaFor(photo);
+        auto* canvas = new Canvas;
+        canvas->retain();
+        std::vector<PreviewMetadata> entries;
+        ImageToolkitMedia::loadImage(media, media->url, canvas, false, -1, &entries);
+        canvas->release();
+        auto iptc = entriesOf(entries, PreviewMetadata_IPTC);
+        ASSERT_TRUE(iptc.count(537) && iptc.count(602));
+        EXPECT_EQ(iptc[537]->value.asCString(), "G\xC3\xA4rten.Alt");
+        EXPECT_EQ(iptc[602]->value.asCString(), "K\xC3\xB6ln \xE2\x82\xAC");
+    }
+}
+
 ImagePropertyValue number(int64_t value) { return ImagePropertyValue::ofInteger(value); }
 ImagePropertyValue real(double value) { return ImagePropertyValue::ofReal(value); }
 ImagePropertyValue text(const char* value) { return ImagePropertyValue::ofText(value); }

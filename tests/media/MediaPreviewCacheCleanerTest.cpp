@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/mount.h>
 
 using namespace orvel;
 
@@ -102,6 +103,39 @@ TEST_F(MediaPreviewCacheCleanerTest, GoneFilesLoseTheirPreviewsFilesOffVolumeKee
     EXPECT_TRUE(kept(offline));
     EXPECT_TRUE(kept(sequence));
     EXPECT_FALSE(kept(goneSequence));
+}
+
+// A disk mounted anywhere (here a tmpfs in the test's folder) that is unmounted while the
+// cleaner walks: its files are away, not deleted.
+TEST_F(MediaPreviewCacheCleanerTest, FilesOfAVolumeUnmountedWhileTheCleanerWalksKeepTheirPreviews)
+{
+    // Left in the mount point's folder: once unmounted it is not empty.
+    std::filesystem::create_directory(media / "disk");
+    writeText(media / "disk/underneath.txt", "x");
+    if (!media.mountSmallFileSystem("disk", "1m"))
+        GTEST_SKIP() << "the process may not mount";
+    std::filesystem::create_directories(media / "disk/shots");
+    std::string atRoot = stored(media / "disk/root.jpg");
+    std::string inFolder = stored(media / "disk/shots/a.jpg");
+    std::string sequence = stored(media / "disk/shots" + "/(* IMAGE SEQUENCE)", false);
+    std::string deleted = stored(media / "disk/deleted.jpg");
+    std::filesystem::remove(deleted);
+    std::string deletedHere = stored(media / "deleted.jpg");
+    std::filesystem::remove(deletedHere);
+
+    MediaPreviewCacheCleanerThread::Walk walk(cache(), 0);
+    const int cycle = MediaPreviewCache::shardCount + 6;
+    for (int step = 0; step < cycle; ++step)
+        walk.checkNext();
+    // While it is mounted, a file deleted from it is gone.
+    EXPECT_FALSE(kept(deleted));
+    ASSERT_EQ(umount((media / "disk").c_str()), 0);
+    for (int step = 0; step < 3 * cycle; ++step)
+        walk.checkNext();
+    walk.compactChanged();
+    for (const std::string& path : { atRoot, inFolder, sequence })
+        EXPECT_TRUE(kept(path)) << path;
+    EXPECT_FALSE(kept(deletedHere));
 }
 
 TEST_F(MediaPreviewCacheCleanerTest, AWalkAdvancesThroughAShardThenToTheNext)

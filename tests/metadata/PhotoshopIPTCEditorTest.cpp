@@ -310,6 +310,33 @@ TEST(PhotoshopIPTCEditorTest, NewValuesAreCutToTheirDatasetAtACharacterBoundary)
     EXPECT_EQ(editedBytes(iim(version), { { 105, { ascii } } }), iim(version + app(105, ascii.substr(0, 256))));
 }
 
+TEST(PhotoshopIPTCEditorTest, EveryCutOrFlippedByteFailsCleanlyOrEditsWhatIsThere)
+{
+    const Bytes whole = concat({ resolution,
+        iim(dataset(1, 90, "\x1B-A") + version + app(25, "k") + app(90, "M\xFCnchen")
+            + extendedDataset(8, 10, "object", 2)),
+        resource("8BIM", 0x0425, std::string(16, '\0')), thumbnail });
+    auto survives = [](const Bytes& bytes) {
+        Edit edit = edited(bytes, { { 25, { "G\xC3\xA4rten" } }, { 5, { "t" } } });
+        if (!edit.ok)
+            return !edit.result.reason.empty() && edit.out.empty() && !edit.result.changed;
+        // What was made parses again, and the same edit then changes nothing.
+        Edit again = edited(edit.out, { { 25, { "G\xC3\xA4rten" } }, { 5, { "t" } } });
+        return again.ok && !again.result.changed;
+    };
+    for (size_t cut = 0; cut <= whole.size(); ++cut)
+        EXPECT_TRUE(survives(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)))) << "cut at " << cut;
+    uint32_t state = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes bytes = whole;
+        for (int flip = 0; flip < 3; ++flip) {
+            state = state * 1103515245u + 12345u;
+            bytes[(state >> 8) % bytes.size()] ^= uint8_t(1u << ((state >> 4) % 8));
+        }
+        EXPECT_TRUE(survives(bytes)) << "round " << round;
+    }
+}
+
 MBMetadata recordWith(std::initializer_list<std::pair<int, const char*>> fields)
 {
     MBMetadata record;

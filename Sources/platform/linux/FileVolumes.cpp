@@ -5,12 +5,11 @@
 #include "platform/linux/File.h"
 
 #include "core/FileSystemPath.h"
+#include "platform/linux/MountTable.h"
 
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace orvel {
@@ -43,24 +42,6 @@ std::string volumeNameIn(const std::string& path)
     return { };
 }
 
-bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
-
-// Mount points are written with octal escapes ("\040" for a blank).
-std::string unescapedMountPoint(const std::string& field)
-{
-    std::string text;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctalDigit(field[i + 1]) && isOctalDigit(field[i + 2])
-            && isOctalDigit(field[i + 3])) {
-            text += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            text += field[i];
-        }
-    }
-    return text;
-}
-
 // Labels are written with hexadecimal escapes ("\x20" for a blank).
 std::string unescapedLabel(const std::string& field)
 {
@@ -80,14 +61,7 @@ std::string unescapedLabel(const std::string& field)
 // The mount point of a mounted volume of that name, or empty.
 std::string mountPointOfVolume(const std::string& name)
 {
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, mountPoint;
-        if (!(fields >> id >> parent >> device >> root >> mountPoint))
-            continue;
-        mountPoint = unescapedMountPoint(mountPoint);
+    for (const std::string& mountPoint : MountTable::currentPoints()) {
         // The volume folder itself, not a folder inside a volume.
         if (volumeNameIn(mountPoint) == name && mountPoint.substr(mountPoint.rfind('/') + 1) == name)
             return mountPoint;

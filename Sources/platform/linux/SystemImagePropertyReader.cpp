@@ -1,5 +1,6 @@
 #include "platform/linux/SystemImagePropertyReader.h"
 
+#include "core/Windows1252.h"
 #include "platform/linux/SystemImageSource.h"
 
 #include <FreeImage.h>
@@ -186,12 +187,19 @@ ImagePropertyValue gpsValue(const TagView& tag)
     return tagValue(tag);
 }
 
+// IPTC text carries no encoding that FreeImage hands on (it leaves out the record that declares
+// it): UTF-8 when the bytes are UTF-8, else what older programs write, each value on its own.
+ImagePropertyValue iptcText(const std::string& bytes)
+{
+    return ImagePropertyValue::ofText(undeclaredTextAsUTF8(bytes.data(), bytes.size()));
+}
+
 // FreeImage joins repeated datasets with ";"; the system reader lists them.
 ImagePropertyValue iptcValue(const TagView& tag)
 {
     std::string text = asciiText(tag);
     if (tag.id != iptcKeywordsID && tag.id != iptcSupplementalCategoryID)
-        return ImagePropertyValue::ofText(text);
+        return iptcText(text);
     std::vector<ImagePropertyValue> items;
     size_t start = 0;
     while (start <= text.size()) {
@@ -199,7 +207,7 @@ ImagePropertyValue iptcValue(const TagView& tag)
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
-            items.push_back(ImagePropertyValue::ofText(text.substr(start, end - start)));
+            items.push_back(iptcText(text.substr(start, end - start)));
         start = end + 1;
     }
     return ImagePropertyValue::ofArray(std::move(items));
