@@ -1,5 +1,6 @@
 #include "browser/panes/MBApplyMetadataController.h"
 
+#include "browser/MBBatchJobStarter.h"
 #include "browser/panes/MBPaneHost.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
@@ -82,7 +83,8 @@ bool MBApplyMetadataController::isShownCutText(int fieldID, const String& text) 
 void MBApplyMetadataController::fieldEdited(TextField* field)
 {
     {
-        ReadLockHold hold(fieldViewsLock);
+        // The edits change while other threads refill the rows: written alone.
+        WriteLockHold hold(fieldViewsLock);
         auto found = textFieldIDs.find(field);
         if (found != textFieldIDs.end()) {
             int id = found->second;
@@ -110,7 +112,7 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
 void MBApplyMetadataController::markField(Button* button)
 {
     {
-        ReadLockHold hold(fieldViewsLock);
+        WriteLockHold hold(fieldViewsLock);
         auto found = markButtonIDs.find(button);
         if (found != markButtonIDs.end()) {
             int id = found->second;
@@ -148,7 +150,7 @@ void MBApplyMetadataController::markAll()
 void MBApplyMetadataController::cancelEdits()
 {
     {
-        ReadLockHold hold(fieldViewsLock);
+        WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
         clearEditedLooks();
     }
@@ -213,16 +215,16 @@ void MBApplyMetadataController::applyChanges()
             for (const auto& entry : kinds) {
                 const int id = entry.first;
                 const SaveKind kind = entry.second;
-                auto save = [&](auto& values) {
+                if (metadataGroupOf(id) == MetadataGroup_User) {
                     if (kind == SaveKind::Kept)
-                        values.try_emplace(id, 0);
+                        item->userMetadata.try_emplace(id, 0);
                     else if (kind == SaveKind::Written)
-                        values[id] = MBMetadata::stringToKey(written[id]);
-                };
-                if (metadataGroupOf(id) == MetadataGroup_User)
-                    save(item->userMetadata);
-                else
-                    save(record->fields);
+                        item->userMetadata[id] = MBMetadata::stringToKey(written[id]);
+                } else if (kind == SaveKind::Written) {
+                    // Only what the user edited goes to the file; a kept field stays as the
+                    // file has it, absent ones absent (an empty value would remove them).
+                    record->setEdited(id, MBMetadata::stringToKey(written[id]));
+                }
             }
             if (writesFiles) {
                 if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
@@ -239,12 +241,12 @@ void MBApplyMetadataController::applyChanges()
         catalogue->unlock(true);
         catalogue->setDirty();
         host->smartFoldersNeedUpdate(false);
-        if (batch->length() > 0 && fileWriter)
-            fileWriter(fieldsView->rootView(), catalogue, *batch);
+        if (MBBatchJobStarter* starter = MBBatchJobStarter::installed(); starter && batch->length() > 0)
+            starter->start(MBBatchJobKind::WriteMetadata, fieldsView->rootView(), catalogue, *batch);
     }
     batch->release();
     {
-        ReadLockHold hold(fieldViewsLock);
+        WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
         m_cutTexts.clear();
         clearEditedLooks();
