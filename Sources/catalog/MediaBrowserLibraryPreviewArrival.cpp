@@ -94,7 +94,8 @@ int fieldOfEntry(const PreviewMetadata& entry)
     }
 }
 
-// Fills the record from the entries; true when a field new to the store was registered.
+// Fills the record from the entries; true when a field new to the store was registered. The
+// user's edits that the file does not hold yet win over the file's values until written.
 bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
@@ -103,12 +104,14 @@ bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
         int field = fieldOfEntry(entry);
         if (!field)
             continue;
+        bool edited = record.unwrittenFields.contains(field);
         // Only EXIF and GPS tags make fields of their own; the other kinds fill known ones.
         if (entry.type == PreviewMetadata_EXIF || entry.type == PreviewMetadata_GPS) {
             if (store && store->registerMetadataField(field, entry.name))
                 fieldsAdded = true;
-            record.fields[field] = MBMetadata::stringToKey(entry.value);
-        } else if (store && store->metadataFieldExists(field)) {
+            if (!edited)
+                record.fields[field] = MBMetadata::stringToKey(entry.value);
+        } else if (!edited && store && store->metadataFieldExists(field)) {
             record.fields[field] = MBMetadata::stringToKey(entry.value);
         }
         suggest(field, entry.value);
