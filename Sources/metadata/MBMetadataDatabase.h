@@ -45,8 +45,10 @@ public:
     // The loaded record, retained for the caller; null when not loaded yet, in which case it
     // arrives later in a message.
     virtual MBMetadata* metadataForURL(int urlID);
-    // Waits until the record is loaded; `*out`, null on entry, receives it retained.
-    virtual void requireMetadataNow(MBMetadata** out, int urlID);
+    // Waits until the record is loaded, at most `requireTimeout` seconds; `*out`, null on
+    // entry, receives it retained. False, `*out` left null, when it did not come in time: the
+    // record is unknown then, and must not be replaced by one made without it.
+    virtual bool requireMetadataNow(MBMetadata** out, int urlID);
     // The ids become the next batch of their shards, interrupting those shards' batches.
     virtual void requireMetadataNow(const std::set<int>& urlIDs);
     // Stores a record (retaining it) and announces it; null removes the file's record
@@ -83,8 +85,10 @@ public:
     static void setMemoryBudgetCheck(bool (*isExhausted)());
     static bool memoryBudgetExhausted();
 
+    // How long a synchronous request waits for its record, its turn included.
+    static constexpr double requireTimeout = 5.0;
     // Held by a synchronous requester for its whole wait.
-    static std::mutex localLock;
+    static std::timed_mutex localLock;
 
 protected:
     // A store without shards, threads or files, for the tests of code that calls the store.

@@ -60,9 +60,10 @@ public:
     // The loaded record, retained for the caller; null when not loaded, in which case the id
     // is queued and the record comes in a message.
     MBMetadata* metadataForURL(int urlID, const String& path);
-    // Waits until the record is loaded; `*out` (null on entry) receives it retained. Never
-    // called from a shard thread.
-    void requireMetadataNow(MBMetadata** out, int urlID, const String& path);
+    // Waits until the record is loaded, at most MBMetadataDatabase::requireTimeout seconds;
+    // `*out` (null on entry) receives it retained. False, `*out` left null, on time-out.
+    // Never called from a shard thread.
+    bool requireMetadataNow(MBMetadata** out, int urlID, const String& path);
     // The ids become the next batch, interrupting the one being loaded.
     void requireMetadataNow(const std::map<int, String>& pathsByID);
     // Null removes the record; a stored record is announced, a removal is not.

@@ -352,6 +352,40 @@ TEST_F(ItemUpdateTest, ANewPreviewLeavesTheEditsNotYetWrittenIntoTheFile)
     EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).at(StaticMetadata_DCSUBJECT), "mine;ours");
 }
 
+// A store that never answers in time, as when its shard is stuck on a slow disk.
+class LateStore : public MBMetadataDatabase {
+public:
+    LateStore() { setMainDatabase(this); }
+    bool requireMetadataNow(MBMetadata**, int) override
+    {
+        ++asked;
+        return false;
+    }
+    void setMetadataForURL(int, MBMetadata*) override { ++stored; }
+    int asked { 0 };
+    int stored { 0 };
+};
+
+TEST_F(CatalogueListTest, ARecordNotReadInTimeIsNeitherMadeUpNorStoredOver)
+{
+    auto* store = new LateStore;
+    MediaBrowserLibrary* catalogue = EndedCatalogue::make("Late");
+    addGroup(catalogue, catalogue->rootGroup(), "G", { "/late/a.jpg" });
+    MediaBrowserFile* file = itemOf(catalogue, "/late/a.jpg");
+    file->mediaType = MediaTypeImage;
+    EXPECT_EQ(file->getFileMetadata(), nullptr);
+    EXPECT_EQ(file->metadata(), nullptr);
+    // Asked again: the record may have come meanwhile.
+    EXPECT_EQ(file->getFileMetadata(), nullptr);
+    EXPECT_EQ(store->asked, 2);
+
+    std::vector<PreviewMetadata> entries = { { PreviewMetadata_DublinCore, 0, String("dc:title"), String("Title") } };
+    catalogue->newPreviewCached(String("/late/a.jpg"), nullptr, entries, true);
+    EXPECT_EQ(store->stored, 0);
+    ASSERT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
+    MBMetadataDatabase::cleanup();
+}
+
 TEST_F(ItemUpdateTest, AnnouncedRecordsGiveTheItemsTheirOrientationAndRating)
 {
     MediaBrowserFile* other = itemOf(catalogue, "/updates/b.jpg");

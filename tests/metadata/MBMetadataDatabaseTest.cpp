@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 
 using namespace orvel;
@@ -370,6 +371,29 @@ TEST(MBMetadataDatabaseTest, AShardWithoutItsOwnThreadWorksThroughItsCaller)
     EXPECT_NE(chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, "/d/acusco.x").find("Cusco"),
         std::string::npos)
         << "closing saves what changed";
+}
+
+TEST(MBMetadataDatabaseTest, ARequestNotServedInTimeAnswersNoRecord)
+{
+    TemporaryFolder temporary;
+    Broadcaster broadcaster;
+    // No thread serves the request.
+    MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+        MBMetadataDatabaseStream::Threading::CallersThread);
+    MBMetadata* record = nullptr;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(shard.requireMetadataNow(&record, 1, String("/d/alatea.x")));
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(record, nullptr);
+    EXPECT_GE(waited, MBMetadataDatabase::requireTimeout);
+    EXPECT_LT(waited, MBMetadataDatabase::requireTimeout + 2.0);
+    // A load after the time-out leaves the abandoned answer alone.
+    shard.load(1);
+    EXPECT_EQ(record, nullptr);
+    // Loaded, the record is answered at once.
+    EXPECT_TRUE(shard.requireMetadataNow(&record, 1, String("/d/alatea.x")));
+    ASSERT_NE(record, nullptr);
+    record->release();
 }
 
 TEST(MBMetadataDatabaseTest, LoadsAndChangesAreAnnounced)

@@ -17,6 +17,8 @@
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
+#include <cstdio>
+
 namespace orvel {
 
 namespace {
@@ -205,11 +207,17 @@ void MBApplyMetadataController::applyChanges()
     std::vector<MediaBrowserFile*> items;
     auto* batch = new List;
     batch->retain();
+    int unread = 0;
     if (catalogue) {
         catalogue->lock(true);
         selectedFiles(items);
         for (MediaBrowserFile* item : items) {
             MBMetadata* source = item->getFileMetadata();
+            // A record the store could not read in time is not replaced by one made without it.
+            if (!source && writesFiles) {
+                ++unread;
+                continue;
+            }
             MBMetadata* record = source ? source->duplicate() : new MBMetadata;
             record->retain();
             for (const auto& entry : kinds) {
@@ -245,7 +253,11 @@ void MBApplyMetadataController::applyChanges()
             starter->start(MBBatchJobKind::WriteMetadata, fieldsView->rootView(), catalogue, *batch);
     }
     batch->release();
-    {
+    // Files left unsaved keep the edits pending, so that Save can be asked again.
+    if (unread > 0) {
+        std::printf("the metadata of %d files could not be read in time; their edits were not saved\n", unread);
+        std::fflush(stdout);
+    } else {
         WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
         m_cutTexts.clear();
