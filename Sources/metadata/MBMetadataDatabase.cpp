@@ -271,6 +271,23 @@ std::string MBMetadataDatabase::problems()
     return text;
 }
 
+MBMetadataDatabase::UnsavedChanges MBMetadataDatabase::unsavedChanges()
+{
+    UnsavedChanges unsaved;
+    shardsLock.lock();
+    for (auto& [key, shard] : shards) {
+        int records = shard->unsavedRecords();
+        if (records == 0)
+            continue;
+        unsaved.records += records;
+        std::string problem = shard->problem();
+        if (!problem.empty())
+            unsaved.why += problem + "\n";
+    }
+    shardsLock.unlock();
+    return unsaved;
+}
+
 bool MBMetadataDatabase::registerMetadataField(int id, String name)
 {
     MBMetadataDatabaseStream* shard = fieldShard();

@@ -80,6 +80,13 @@ public:
     std::vector<int> shardNumbers();
     // The problems of damaged shard files, one per line; empty while all are sound.
     std::string problems();
+    // Changes that the store could not save: lost when the program ends now.
+    struct UnsavedChanges {
+        int records { 0 };
+        // The problems of the shards concerned, one per line.
+        std::string why;
+    };
+    UnsavedChanges unsavedChanges();
 
     // Until the memory budget is installed the background queue never pauses.
     static void setMemoryBudgetCheck(bool (*isExhausted)());

@@ -306,6 +306,7 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
         dataLock.lock();
         changedIDs.insert(ids.begin(), ids.end());
         leftPaths.insert(leftPaths.begin(), left.begin(), left.end());
+        m_unsavedRecords = int(changedIDs.size());
         dataLock.unlock();
         noteSaveProblem(true);
         return;
@@ -326,9 +327,13 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
         saveRemaining = float(ids.size() - index - 1) / float(ids.size());
         ++counter;
     }
-    if (!unsaved.empty() && !m_damaged) {
+    if (m_damaged) {
+        m_memoryOnlyIDs.insert(unsaved.begin(), unsaved.end());
+        m_unsavedRecords = int(m_memoryOnlyIDs.size());
+    } else {
         dataLock.lock();
         changedIDs.insert(unsaved.begin(), unsaved.end());
+        m_unsavedRecords = unsaved.empty() ? 0 : int(changedIDs.size());
         dataLock.unlock();
     }
     // The header names the chunks just written: it reaches the disk with them, not only when

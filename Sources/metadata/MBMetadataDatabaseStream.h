@@ -107,6 +107,9 @@ public:
     float savingRemaining() const { return saveRemaining.load(std::memory_order_relaxed); }
     // Empty while the shard's files are sound.
     std::string problem();
+    // The records whose changes did not reach the shard's files at the last save: kept in
+    // memory only (damaged files) or waiting for files that cannot be written.
+    int unsavedRecords() const { return m_unsavedRecords.load(std::memory_order_relaxed); }
 
 protected:
     void wakeForStop() override { wakeLock.signal(); }
@@ -175,6 +178,9 @@ private:
     std::string m_problem;
     // The last save found the files closed: its changes wait for the next pass.
     bool m_saveFailed { false };
+    // Shard thread only: the ids changed while the files are damaged, never to be saved.
+    std::set<int> m_memoryOnlyIDs;
+    std::atomic<int> m_unsavedRecords { 0 };
 
     Lock wakeLock;
     String dbPath;
