@@ -544,8 +544,10 @@ TEST_F(MetadataPaneTest, TypingWhileAnotherThreadRefillsTheRows)
     // Values long enough to be cut, so that the refills change the cut texts too.
     constexpr int city = StaticMetadata_IPTCCity;
     MBMetadataDatabase::mainDatabase()->registerMetadataField(city, String("City"));
-    for (int i = 0; i < 3; ++i)
-        items[size_t(i)]->metadata()->fields[city] = MBMetadata::stringToKey(String((std::string(120, 'c') + char('0' + i)).c_str()));
+    for (int i = 0; i < 3; ++i) {
+        for (int id : { city, headline })
+            items[size_t(i)]->metadata()->fields[id] = MBMetadata::stringToKey(String((std::string(120, 'c') + char('0' + i)).c_str()));
+    }
     makePane();
     select({ 0, 1, 2 });
     ASSERT_TRUE(field(city)->text().endsWith(String("; ... <Multiple Values>")));
@@ -554,14 +556,15 @@ TEST_F(MetadataPaneTest, TypingWhileAnotherThreadRefillsTheRows)
         while (typing)
             pane->updateFieldSelectionChanged();
     });
+    // Cancelled, marked while it shows a cut text (handing the cut text to its twin), typed into.
     std::string typed;
-    for (int key = 0; key < 400; ++key) {
+    ControlMessage cancel(ControlValueChanged, pane->cancelButton);
+    ControlMessage mark(ControlValueChanged, pane->markButtons.at(headline));
+    for (int key = 0; key < 300; ++key) {
+        pane->handle(&cancel);
+        pane->handle(&mark);
         typed += char('a' + key % 26);
         type(headline, typed.c_str());
-        if (key % 50 == 0) {
-            ControlMessage cancel(ControlValueChanged, pane->cancelButton);
-            pane->handle(&cancel);
-        }
     }
     typing = false;
     announcements.join();
