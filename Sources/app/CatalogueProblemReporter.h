@@ -4,6 +4,8 @@
 #include "core/String.h"
 #include "platform/linux/ApplicationPeriodical.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace orvel {
@@ -12,7 +14,9 @@ class RootView;
 
 // Shows the user what went wrong with catalogue files (a damaged file, a failed save), as the
 // catalogues queue it, in a dialog of the main window each. A dialog about a damaged
-// catalogue offers to let its file be replaced at the next save. Main thread.
+// catalogue offers to let its file be replaced at the next save. The metadata store's
+// problems (files it cannot write or does not use, so that changes stay in memory) show the
+// same way, each once while it lasts. Main thread.
 class CatalogueProblemReporter : public ApplicationMainThreadPeriodical, public MessageHandler {
 public:
     explicit CatalogueProblemReporter(RootView* window);
@@ -27,7 +31,13 @@ public:
     int dialogsShown() const { return m_dialogsShown; }
 
 private:
+    void showDialog(const String& title, const String& text, const String& damagedCatalogue);
+    void showNewStoreProblems();
+
     RootView* m_window;
+    // The store's problems shown and still there; when they were last asked for.
+    std::set<std::string> m_storeProblems;
+    double m_storeCheckedAt { -1 };
     int m_dialogsShown { 0 };
     // The names behind the dialogs' "Replace the Damaged File" buttons, by tag.
     std::vector<String> m_damagedCatalogues;

@@ -44,6 +44,9 @@ public:
         MinimizeTag = 1,
         ZoomTag = 2,
         SendCrashLogTag = 6,
+        // The buttons of the warning that metadata changes would be lost at quit.
+        QuitLosingMetadataTag = 7,
+        KeepRunningTag = 8,
     };
     // A command id above this one selects the workspace of index id - workspaceCommandBase.
     static constexpr int workspaceCommandBase = 2000000;
@@ -56,7 +59,8 @@ public:
     // Saves what the application keeps across runs, deletes its windows, saves the catalogues
     // the user chose and closes every catalogue; opens the download page when one was chosen.
     void willTerminate() override;
-    // Later, once the save dialog is answered, when catalogues are modified; otherwise now.
+    // Later, once answered, when metadata changes that the store could not save would be lost
+    // (the warning) or catalogues are modified (the save dialog); otherwise now.
     int wantsTerminate() override;
     // Hands the files to the media browser as a drop.
     void openFiles(List&) override;
@@ -115,6 +119,9 @@ public:
     // Open dialogs, or null.
     SaveDocumentsMessageView* saveDialog { nullptr };
     FloatingMessageView* recoveryWarning { nullptr };
+    FloatingMessageView* metadataLossWarning { nullptr };
+    // The user chose to quit although metadata changes are lost; until the quit is cancelled.
+    bool metadataLossAccepted { false };
     // Made on first use and kept.
     FloatingView* preferencesPanel { nullptr };
     MBPreferencesController* preferencesController { nullptr };
@@ -131,6 +138,10 @@ private:
     void showRecoveryWarning();
     void showImportErrors();
     void closeSaveDialog();
+    // True when the store holds changes it could not save: the warning is shown.
+    bool warnOfMetadataLoss(RootView* root);
+    void closeMetadataLossWarning();
+    void answerMetadataLoss(bool quit);
     // Saves the catalogues chosen in the save dialog while the window can still show what
     // failed; false when one could not be saved. The modified catalogues not chosen are
     // discarded.

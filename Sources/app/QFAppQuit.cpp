@@ -8,6 +8,12 @@
 #include "browser/WorkspaceEditView.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/RWLockGuards.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationNames.h"
+#include "render/TextLayout.h"
+#include "ui/Caption.h"
+#include "ui/FloatingMessageView.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
@@ -29,6 +35,13 @@ constexpr int zoomCommand = -301;
 
 int QFApp::wantsTerminate()
 {
+    RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
+    if (metadataLossWarning) {
+        metadataLossWarning->moveToFront();
+        return TerminateLater;
+    }
+    if (root && !metadataLossAccepted && warnOfMetadataLoss(root))
+        return TerminateLater;
     List dirty;
     MediaBrowserLibrary::addDirtyLibrariesToList(dirty);
     if (dirty.length() == 0)
@@ -37,7 +50,6 @@ int QFApp::wantsTerminate()
         saveDialog->moveToFront();
         return TerminateLater;
     }
-    RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
     if (!root)
         return TerminateNow;
     saveDialog = new SaveDocumentsMessageView(root, tableTextWithAppName(saveDialogTitleSlot), dirty, this);
@@ -60,6 +72,50 @@ void QFApp::discardUnsavedCatalogues()
     MediaBrowserLibrary::addDirtyLibrariesToList(dirty);
     for (int i = 0; i < dirty.length(); ++i)
         static_cast<MediaBrowserLibrary*>(dirty.objectAtPosNoRetain(i))->discardUnsavedChanges();
+}
+
+bool QFApp::warnOfMetadataLoss(RootView* root)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    MBMetadataDatabase::UnsavedChanges unsaved = store ? store->unsavedChanges() : MBMetadataDatabase::UnsavedChanges();
+    if (unsaved.records == 0)
+        return false;
+    metadataLossWarning = new FloatingMessageView(false, 20, 36);
+    metadataLossWarning->setFrame({ 80, 100, 740, 300 });
+    metadataLossWarning->link(root);
+    metadataLossWarning->setCaption(tableTextWithAppName(saveDialogTitleSlot), orvel_LanguageAny);
+    std::string text = "The metadata changes of " + std::to_string(unsaved.records)
+        + (unsaved.records == 1 ? " file" : " files") + " could not be saved and would be lost if "
+        + applicationName().asCString() + " quits now.\n" + unsaved.why;
+    if (Caption* caption = metadataLossWarning->addCaption(String(text.c_str()), { 15, 25, 645, 150 }, nullptr)) {
+        WriteLockHold hold(caption->captionLock());
+        caption->wrap = int(TextWrap::AtWidth);
+    }
+    metadataLossWarning->addButton(String("Cancel"), { 400, 160, 500, 180 }, this, KeepRunningTag, false, nullptr);
+    metadataLossWarning->addButton(String("Quit Anyway"), { 515, 160, 645, 180 }, this, QuitLosingMetadataTag, false, nullptr);
+    return true;
+}
+
+void QFApp::closeMetadataLossWarning()
+{
+    if (!metadataLossWarning)
+        return;
+    metadataLossWarning->close();
+    metadataLossWarning = nullptr;
+}
+
+void QFApp::answerMetadataLoss(bool quit)
+{
+    closeMetadataLossWarning();
+    if (!quit) {
+        quitRequested = false;
+        confirmTerminate(false);
+        return;
+    }
+    metadataLossAccepted = true;
+    // The rest of the question as before: the catalogues' save dialog answers later.
+    if (wantsTerminate() == TerminateNow)
+        confirmTerminate(true);
 }
 
 void QFApp::closeSaveDialog()
@@ -100,6 +156,7 @@ void QFApp::handle(Message* message)
         break;
     case SaveDocumentsMessageView::cancelAnswerID:
         quitRequested = false;
+        metadataLossAccepted = false;
         confirmTerminate(false);
         closeSaveDialog();
         break;
@@ -111,6 +168,10 @@ void QFApp::handle(Message* message)
             break;
         case ZoomTag:
             AbstractApplication::handleMenuMessage(zoomCommand);
+            break;
+        case QuitLosingMetadataTag:
+        case KeepRunningTag:
+            answerMetadataLoss(control->tag() == QuitLosingMetadataTag);
             break;
         case SendCrashLogTag:
             sendCrashLog();

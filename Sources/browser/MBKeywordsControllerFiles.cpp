@@ -117,8 +117,10 @@ void MBKeywordsController::clipSelectionChanged()
                 store->requireMetadataNow(missing);
         }
         for (MediaBrowserFile* file : files) {
-            for (int key : file->getFileMetadata()->keywords)
-                shownKeywordSet.insert(MBThesaurus::keyToString(key));
+            if (MBMetadata* record = file->getFileMetadata()) {
+                for (int key : record->keywords)
+                    shownKeywordSet.insert(MBThesaurus::keyToString(key));
+            }
         }
         shownKeywords.assign(shownKeywordSet.begin(), shownKeywordSet.end());
         if (use.library)
@@ -184,6 +186,9 @@ void MBKeywordsController::objectsDropped(
         payload->setObject(libraryKey, catalogue);
         catalogue->lock(true);
         for (MediaBrowserFile* file : files) {
+            // A record that could not be read is left alone, not replaced by a made-up one.
+            if (!file->getFileMetadata())
+                continue;
             RecordChange change(file);
             record->add(file);
             auto attach = [&](MBThesaurusEntry* keyword) {
@@ -243,6 +248,9 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
         catalogue->lock(true);
         const std::vector<Object*>& selected = words->getVectorAndLock();
         for (MediaBrowserFile* file : files) {
+            // A record that could not be read is left alone, not replaced by a made-up one.
+            if (!file->getFileMetadata())
+                continue;
             RecordChange change(file);
             record->add(file);
             for (Object* object : selected) {
@@ -384,7 +392,8 @@ void MBKeywordsController::storeKeywords(MediaBrowserLibrary* catalogue, const s
     auto* toWrite = new List;
     catalogue->lock(true);
     for (MediaBrowserFile* file : files) {
-        MBMetadata* stored = file->getFileMetadata()->keywordsToMetadata(file->urlID());
+        MBMetadata* record = file->getFileMetadata();
+        MBMetadata* stored = record ? record->keywordsToMetadata(file->urlID()) : nullptr;
         if (!stored)
             continue;
         // The item holds what the store now holds, so that the next comparison sees the texts.

@@ -102,7 +102,9 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     if (catalogue)
         catalogue->lock(true);
     for (MediaBrowserFile* item : items) {
-        MBMetadata* stored = item->getFileMetadata()->rateToMetadata(item->rate, item->urlID());
+        // A record that could not be read is not replaced by one holding the rating alone.
+        MBMetadata* record = item->getFileMetadata();
+        MBMetadata* stored = record ? record->rateToMetadata(item->rate, item->urlID()) : nullptr;
         if (stored) {
             item->setMetadata(stored);
             auto* detached = new MediaBrowserFile;

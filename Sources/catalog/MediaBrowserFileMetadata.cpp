@@ -22,8 +22,10 @@ MBMetadata* MediaBrowserFile::getFileMetadata()
     if (m_metadata)
         return m_metadata;
     if (mediaType != MediaTypeNotImported) {
-        if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-            store->requireMetadataNow(&m_metadata, urlID());
+        MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+        // Asked again next time; an empty record in its place would be stored over the real one.
+        if (store && !store->requireMetadataNow(&m_metadata, urlID()))
+            return nullptr;
     }
     if (!m_metadata) {
         m_metadata = new MBMetadata;

@@ -16,6 +16,7 @@
 #include "ui/TextField.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace orvel {
 
@@ -94,7 +95,8 @@ int fieldOfEntry(const PreviewMetadata& entry)
     }
 }
 
-// Fills the record from the entries; true when a field new to the store was registered.
+// Fills the record from the entries; true when a field new to the store was registered. The
+// user's edits that the file does not hold yet win over the file's values until written.
 bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
@@ -103,12 +105,14 @@ bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
         int field = fieldOfEntry(entry);
         if (!field)
             continue;
+        bool edited = record.unwrittenFields.contains(field);
         // Only EXIF and GPS tags make fields of their own; the other kinds fill known ones.
         if (entry.type == PreviewMetadata_EXIF || entry.type == PreviewMetadata_GPS) {
             if (store && store->registerMetadataField(field, entry.name))
                 fieldsAdded = true;
-            record.fields[field] = MBMetadata::stringToKey(entry.value);
-        } else if (store && store->metadataFieldExists(field)) {
+            if (!edited)
+                record.fields[field] = MBMetadata::stringToKey(entry.value);
+        } else if (!edited && store && store->metadataFieldExists(field)) {
             record.fields[field] = MBMetadata::stringToKey(entry.value);
         }
         suggest(field, entry.value);
@@ -117,12 +121,14 @@ bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
 }
 
 // The file's stored record to merge a new preview's entries into, as a private copy retained
-// for the caller: the fields that the file does not carry (the user's own) stay.
+// for the caller: the fields that the file does not carry (the user's own) stay. Null when the
+// store could not read it in time: a record of the entries alone would replace it.
 MBMetadata* recordToMergeInto(int urlID)
 {
     MBMetadata* stored = nullptr;
-    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-        store->requireMetadataNow(&stored, urlID);
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    if (store && !store->requireMetadataNow(&stored, urlID))
+        return nullptr;
     MBMetadata* record = stored ? stored->duplicate() : new MBMetadata;
     record->retain();
     if (stored)
@@ -185,14 +191,19 @@ void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, st
     if (hasMetadata) {
         int urlID = MediaServer::server()->urlToID(url, false);
         // Private until stored: built without any lock.
-        MBMetadata* record = recordToMergeInto(urlID);
-        fieldsAdded = fillRecord(*record, metadata);
-        // A camera raw preview is upright already.
-        if (!(preview && preview->keywordsFromMetadata))
-            record->findOrientationFromMetadata(urlID);
-        // Stores a copy with the keywords, which the store announces later.
-        record->metadataToKeywords(urlID);
-        record->release();
+        if (MBMetadata* record = recordToMergeInto(urlID)) {
+            fieldsAdded = fillRecord(*record, metadata);
+            // A camera raw preview is upright already.
+            if (!(preview && preview->keywordsFromMetadata))
+                record->findOrientationFromMetadata(urlID);
+            // Stores a copy with the keywords, which the store announces later.
+            record->metadataToKeywords(urlID);
+            record->release();
+        } else {
+            std::printf("the metadata of %s could not be read in time; the preview's is not taken\n",
+                url.asCString().c_str());
+            std::fflush(stdout);
+        }
     }
     tellListeners([&url, fieldsAdded](MediaBrowserLibraryChangeListener& listener) {
         listener.notifyMBNewPreviewCached(url, fieldsAdded);

@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 namespace orvel {
 
-std::mutex MBMetadataDatabase::localLock;
+std::timed_mutex MBMetadataDatabase::localLock;
 
 namespace {
 
@@ -155,11 +156,11 @@ MBMetadata* MBMetadataDatabase::metadataForURL(int urlID)
     return shard ? shard->metadataForURL(urlID, path) : nullptr;
 }
 
-void MBMetadataDatabase::requireMetadataNow(MBMetadata** out, int urlID)
+bool MBMetadataDatabase::requireMetadataNow(MBMetadata** out, int urlID)
 {
     String path;
-    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
-        shard->requireMetadataNow(out, urlID, path);
+    MBMetadataDatabaseStream* shard = shardForID(urlID, path);
+    return shard && shard->requireMetadataNow(out, urlID, path);
 }
 
 void MBMetadataDatabase::requireMetadataNow(const std::set<int>& urlIDs)
@@ -191,8 +192,8 @@ void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
 void MBMetadataDatabase::moveMetadata(int fromID, int toID)
 {
     MBMetadata* record = metadataForURL(fromID);
-    if (!record)
-        requireMetadataNow(&record, fromID);
+    if (!record && !requireMetadataNow(&record, fromID))
+        std::printf("the metadata of a moved file could not be read in time; it stays with its old path\n");
     if (!record)
         return;
     MBMetadata* copy = record->duplicate();
@@ -208,8 +209,12 @@ void MBMetadataDatabase::moveMetadata(int urlID, const String& oldPath, const St
     if (!from || !to || oldPath == newPath)
         return;
     MBMetadata* record = from->metadataForURL(urlID, oldPath);
-    if (!record)
-        from->requireMetadataNow(&record, urlID, oldPath);
+    // Unread, the record stays under the old path rather than being dropped.
+    if (!record && !from->requireMetadataNow(&record, urlID, oldPath)) {
+        std::printf("the metadata of %s could not be read in time; it stays with its old path\n",
+            oldPath.asCString().c_str());
+        return;
+    }
     from->forgetPath(urlID, oldPath);
     if (!record)
         return;
@@ -264,6 +269,23 @@ std::string MBMetadataDatabase::problems()
     }
     shardsLock.unlock();
     return text;
+}
+
+MBMetadataDatabase::UnsavedChanges MBMetadataDatabase::unsavedChanges()
+{
+    UnsavedChanges unsaved;
+    shardsLock.lock();
+    for (auto& [key, shard] : shards) {
+        int records = shard->unsavedRecords();
+        if (records == 0)
+            continue;
+        unsaved.records += records;
+        std::string problem = shard->problem();
+        if (!problem.empty())
+            unsaved.why += problem + "\n";
+    }
+    shardsLock.unlock();
+    return unsaved;
 }
 
 bool MBMetadataDatabase::registerMetadataField(int id, String name)

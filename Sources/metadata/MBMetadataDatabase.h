@@ -45,8 +45,10 @@ public:
     // The loaded record, retained for the caller; null when not loaded yet, in which case it
     // arrives later in a message.
     virtual MBMetadata* metadataForURL(int urlID);
-    // Waits until the record is loaded; `*out`, null on entry, receives it retained.
-    virtual void requireMetadataNow(MBMetadata** out, int urlID);
+    // Waits until the record is loaded, at most `requireTimeout` seconds; `*out`, null on
+    // entry, receives it retained. False, `*out` left null, when it did not come in time: the
+    // record is unknown then, and must not be replaced by one made without it.
+    virtual bool requireMetadataNow(MBMetadata** out, int urlID);
     // The ids become the next batch of their shards, interrupting those shards' batches.
     virtual void requireMetadataNow(const std::set<int>& urlIDs);
     // Stores a record (retaining it) and announces it; null removes the file's record
@@ -78,13 +80,22 @@ public:
     std::vector<int> shardNumbers();
     // The problems of damaged shard files, one per line; empty while all are sound.
     std::string problems();
+    // Changes that the store could not save: lost when the program ends now.
+    struct UnsavedChanges {
+        int records { 0 };
+        // The problems of the shards concerned, one per line.
+        std::string why;
+    };
+    UnsavedChanges unsavedChanges();
 
     // Until the memory budget is installed the background queue never pauses.
     static void setMemoryBudgetCheck(bool (*isExhausted)());
     static bool memoryBudgetExhausted();
 
+    // How long a synchronous request waits for its record, its turn included.
+    static constexpr double requireTimeout = 5.0;
     // Held by a synchronous requester for its whole wait.
-    static std::mutex localLock;
+    static std::timed_mutex localLock;
 
 protected:
     // A store without shards, threads or files, for the tests of code that calls the store.

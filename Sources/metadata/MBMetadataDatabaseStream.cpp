@@ -97,7 +97,7 @@ MBMetadata* MBMetadataDatabaseStream::metadataForURL(int urlID, const String& pa
     return nullptr;
 }
 
-void MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, const String& path)
+bool MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, const String& path)
 {
     dataLock.lock();
     notePath(urlID, path);
@@ -106,12 +106,17 @@ void MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, c
         *out = found->second;
         found->second->retain();
         dataLock.unlock();
-        return;
+        return true;
     }
     dataLock.unlock();
 
+    auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(MBMetadataDatabase::requireTimeout));
     // One synchronous request at a time in the whole store.
-    std::lock_guard requestGuard(MBMetadataDatabase::localLock);
+    std::unique_lock requestGuard(MBMetadataDatabase::localLock, deadline);
+    if (!requestGuard.owns_lock())
+        return false;
     dataLock.lock();
     requiredID = urlID;
     requiredOut = out;
@@ -119,13 +124,15 @@ void MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, c
     wakeLock.signal();
     std::unique_lock wait(m_requestMutex);
     while (true) {
+        bool late = std::chrono::steady_clock::now() >= deadline;
         dataLock.lock();
         bool served = *out != nullptr;
-        if (served)
+        // Given up under the lock: the shard thread no longer fills `*out` afterwards.
+        if (served || late)
             requiredOut = nullptr;
         dataLock.unlock();
-        if (served)
-            return;
+        if (served || late)
+            return served;
         // The signal may have been taken by a pass that was already past its check.
         m_requestServed.wait_for(wait, requestRecheck);
         wakeLock.signal();
@@ -170,8 +177,8 @@ void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, 
 void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)
 {
     MBMetadata* loaded = nullptr;
-    requireMetadataNow(&loaded, urlID, path);
-    if (!loaded)
+    // Unread in time, the fields stay marked and are written again: nothing is lost.
+    if (!requireMetadataNow(&loaded, urlID, path))
         return;
     loaded->release();
     dataLock.lock();
@@ -299,6 +306,7 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
         dataLock.lock();
         changedIDs.insert(ids.begin(), ids.end());
         leftPaths.insert(leftPaths.begin(), left.begin(), left.end());
+        m_unsavedRecords = int(changedIDs.size());
         dataLock.unlock();
         noteSaveProblem(true);
         return;
@@ -319,9 +327,13 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
         saveRemaining = float(ids.size() - index - 1) / float(ids.size());
         ++counter;
     }
-    if (!unsaved.empty() && !m_damaged) {
+    if (m_damaged) {
+        m_memoryOnlyIDs.insert(unsaved.begin(), unsaved.end());
+        m_unsavedRecords = int(m_memoryOnlyIDs.size());
+    } else {
         dataLock.lock();
         changedIDs.insert(unsaved.begin(), unsaved.end());
+        m_unsavedRecords = unsaved.empty() ? 0 : int(changedIDs.size());
         dataLock.unlock();
     }
     // The header names the chunks just written: it reaches the disk with them, not only when

@@ -60,9 +60,10 @@ public:
     // The loaded record, retained for the caller; null when not loaded, in which case the id
     // is queued and the record comes in a message.
     MBMetadata* metadataForURL(int urlID, const String& path);
-    // Waits until the record is loaded; `*out` (null on entry) receives it retained. Never
-    // called from a shard thread.
-    void requireMetadataNow(MBMetadata** out, int urlID, const String& path);
+    // Waits until the record is loaded, at most MBMetadataDatabase::requireTimeout seconds;
+    // `*out` (null on entry) receives it retained. False, `*out` left null, on time-out.
+    // Never called from a shard thread.
+    bool requireMetadataNow(MBMetadata** out, int urlID, const String& path);
     // The ids become the next batch, interrupting the one being loaded.
     void requireMetadataNow(const std::map<int, String>& pathsByID);
     // Null removes the record; a stored record is announced, a removal is not.
@@ -106,6 +107,9 @@ public:
     float savingRemaining() const { return saveRemaining.load(std::memory_order_relaxed); }
     // Empty while the shard's files are sound.
     std::string problem();
+    // The records whose changes did not reach the shard's files at the last save: kept in
+    // memory only (damaged files) or waiting for files that cannot be written.
+    int unsavedRecords() const { return m_unsavedRecords.load(std::memory_order_relaxed); }
 
 protected:
     void wakeForStop() override { wakeLock.signal(); }
@@ -174,6 +178,9 @@ private:
     std::string m_problem;
     // The last save found the files closed: its changes wait for the next pass.
     bool m_saveFailed { false };
+    // Shard thread only: the ids changed while the files are damaged, never to be saved.
+    std::set<int> m_memoryOnlyIDs;
+    std::atomic<int> m_unsavedRecords { 0 };
 
     Lock wakeLock;
     String dbPath;

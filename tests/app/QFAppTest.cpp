@@ -23,6 +23,9 @@
 #include "core/Preferences.h"
 #include "core/RWLockGuards.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/MBMetadata.h"
+#include "media/MediaServer.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "platform/linux/Event.h"
@@ -603,6 +606,54 @@ TEST(QFAppTest, ASaveThatFailsAtQuitKeepsTheProgramRunningAndShowsWhy)
         EXPECT_TRUE(stillDirty);
         EXPECT_EQ(dialogsShown, 1);
         EXPECT_FALSE(std::filesystem::exists(backup)) << "no copy keeps the changes given up";
+    });
+}
+
+TEST(QFAppTest, MetadataChangesTheStoreCannotSaveAreShownAndAskedAboutAtQuit)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        // Shard 2's files are damaged: its records live in memory only.
+        std::string store = environment.catalogueFolder() + "/Metadata";
+        std::filesystem::create_directories(store);
+        std::ofstream(store + "/metadata2.hmt") << "not a header";
+        std::ofstream(store + "/metadata2.mtd") << "this is not a chunk container at all, just text";
+        int dialogsAfter = -1;
+        bool warnedAtQuit = false, keptRunning = false, warnedAgain = false;
+        int quitAt = 0, cancelledAt = 0;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            MBMetadataDatabase* metadata = MBMetadataDatabase::mainDatabase();
+            if (tick == 1) {
+                auto* record = new MBMetadata;
+                record->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey("Lima"));
+                metadata->setMetadataForURL(MediaServer::server()->urlToID(String("/photos/a.jpg"), false), record);
+            } else if (!quitAt && metadata->unsavedChanges().records == 1) {
+                quitAt = tick;
+                dialogsAfter = app.problemReporter->dialogsShown();
+                app.handleMenuMessage(-1);
+            } else if (quitAt && tick == quitAt + 3 && !cancelledAt) {
+                warnedAtQuit = app.metadataLossWarning != nullptr;
+                if (Button* cancel = app.metadataLossWarning ? test::buttonTagged(app.metadataLossWarning, QFApp::KeepRunningTag) : nullptr)
+                    test::reportClick(&app, cancel);
+                cancelledAt = tick;
+            } else if (cancelledAt && tick == cancelledAt + 3) {
+                keptRunning = !app.quitRequested && !app.metadataLossWarning;
+                app.handleMenuMessage(-1);
+            } else if (cancelledAt && tick == cancelledAt + 6) {
+                warnedAgain = app.metadataLossWarning != nullptr;
+                if (Button* quit = app.metadataLossWarning ? test::buttonTagged(app.metadataLossWarning, QFApp::QuitLosingMetadataTag) : nullptr)
+                    test::reportClick(&app, quit);
+            } else if (cancelledAt && tick > cancelledAt + 6 && app.saveDialog) {
+                app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
+            }
+        });
+        environment.launchApplication(application);
+        // The damaged files were shown once when found; the warning at quit tells what is lost.
+        EXPECT_EQ(dialogsAfter, 1);
+        EXPECT_GT(quitAt, 0);
+        EXPECT_TRUE(warnedAtQuit);
+        EXPECT_TRUE(keptRunning);
+        EXPECT_TRUE(warnedAgain);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "browser/BatchJobRecorder.h"
 #include "browser/PaneTestSupport.h"
 #include "browser/panes/MBApplyMetadataController.h"
 #include "browser/panes/MBMetadataMenu.h"
@@ -25,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 using namespace orvel;
 
@@ -103,14 +106,10 @@ protected:
         sources.level = catalogue->rootGroup();
         sources.rows = { 0 };
         panes.grid.calibrate(false, false);
-        MBApplyMetadataController::fileWriter = [this](View*, MediaBrowserLibrary*, List& list) {
-            written.push_back(list.length());
-        };
     }
     void TearDown() override
     {
         delete pane;
-        MBApplyMetadataController::fileWriter = nullptr;
         MediaBrowserLibrary::setCurrentLibrary(nullptr);
         catalogue->terminate();
         catalogue->release();
@@ -149,7 +148,7 @@ protected:
     PaneWindow panes { &sources };
     Host host { &panes.grid };
     MBApplyMetadataController* pane { nullptr };
-    std::vector<int> written;
+    BatchJobRecorder jobs;
 };
 
 TEST(MetadataPaneValues, JoinedValuesAndTheirCut)
@@ -213,22 +212,53 @@ TEST_F(MetadataPaneTest, SavingWritesRecordsPersonalFieldsAndStartsTheWriter)
     EXPECT_EQ(headlineOf(items[0]), "Storm");
     EXPECT_EQ(headlineOf(items[1]), "Storm");
     EXPECT_EQ(headlineOf(items[2]), "<none>");
-    EXPECT_EQ(written, std::vector<int> { 2 });
+    EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 2 });
     EXPECT_EQ(host.smartRebuilds, 1);
     EXPECT_FALSE(pane->saveButton->isVisible());
-    // Every listed editable field gets an entry; the personal field one in the item's map.
-    EXPECT_EQ(items[0]->metadata()->fields.count(psHeadline), 1u);
+    // The edited field and its twin are marked for the file; a field only listed stays as the
+    // file has it (an empty value would remove it). Personal fields all get an entry.
+    for (MediaBrowserFile* item : { items[0], items[1] }) {
+        EXPECT_EQ(item->metadata()->unwrittenFields, (std::set<int> { headline, psHeadline }));
+        EXPECT_EQ(item->metadata()->fields.count(exifOrientation), 0u);
+        MBMetadata* stored = MBMetadataDatabase::mainDatabase()->metadataForURL(item->urlID());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored, item->metadata());
+        stored->release();
+    }
+    EXPECT_TRUE(items[2]->metadata()->unwrittenFields.empty());
     EXPECT_EQ(items[0]->userMetadata.count(mood), 1u);
-    EXPECT_EQ(items[0]->metadata()->fields.at(exifOrientation), 0);
 
     // Only a personal field: the items change, no file is written. Enter saves.
-    written.clear();
+    jobs.started.clear();
     select({ 2 });
     type(mood, "Calm");
     Message enter(TextField::returnMessageID, nullptr);
     pane->handle(&enter);
     EXPECT_EQ(text(MBMetadata::keyToString(items[2]->userMetadata.at(mood))), "Calm");
-    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(jobs.metadataWrites().empty());
+}
+
+TEST_F(MetadataPaneTest, SavingKeepsTheFieldsNotEditedAsTheyWere)
+{
+    constexpr int city = StaticMetadata_IPTCCity;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(city, String("City"));
+    MBMetadata* record = items[0]->metadata();
+    record->fields[city] = MBMetadata::stringToKey("Oslo");
+    // A rating given before and not written yet stays to be written.
+    record->setEdited(StaticMetadata_IPTCXapRating, MBMetadata::stringToKey("4"));
+    makePane();
+    select({ 0 });
+    type(headline, "Storm");
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    MBMetadata* saved = items[0]->metadata();
+    EXPECT_NE(saved, record);
+    EXPECT_EQ(text(MBMetadata::keyToString(saved->fields.at(city))), "Oslo");
+    EXPECT_EQ(text(MBMetadata::keyToString(saved->fields.at(StaticMetadata_IPTCXapRating))), "4");
+    EXPECT_EQ(saved->unwrittenFields, (std::set<int> { headline, psHeadline, StaticMetadata_IPTCXapRating }));
+    EXPECT_EQ(saved->fields.size(), 4u);
+    // The record handed to the writer is the one stored.
+    EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 1 });
 }
 
 TEST_F(MetadataPaneTest, AMarkedFieldWithACutTextIsNotWritten)
@@ -251,7 +281,7 @@ TEST_F(MetadataPaneTest, AMarkedFieldWithACutTextIsNotWritten)
     EXPECT_EQ(headlineOf(items[2]), longText + "gamma");
     // Nor does its twin, which was handed the same cut text: nothing goes to the files.
     EXPECT_EQ(items[0]->metadata()->fields.count(psHeadline), 0u);
-    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(jobs.metadataWrites().empty());
 
     // Typed into, the field is written.
     select({ 0, 1, 2 });
@@ -336,7 +366,7 @@ TEST_F(MetadataPaneTest, WithoutACurrentCatalogueThePaneIsEmpty)
     select({ 0 });
     ControlMessage save(ControlValueChanged, pane->saveButton);
     pane->handle(&save);
-    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(jobs.metadataWrites().empty());
 }
 
 } // namespace
@@ -505,6 +535,47 @@ TEST_F(MetadataPaneTest, PastedFieldsKeepTheirIdsOnlyWhereTheyAreFree)
     MediaBrowserLibrary::setCurrentLibrary(catalogue);
     other->terminate();
     other->release();
+}
+
+// The store's and the previews' announcements refill the rows on their threads while the
+// user types: the edits and the cut texts stay whole.
+TEST_F(MetadataPaneTest, TypingWhileAnotherThreadRefillsTheRows)
+{
+    // Values long enough to be cut, so that the refills change the cut texts too.
+    constexpr int city = StaticMetadata_IPTCCity;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(city, String("City"));
+    for (int i = 0; i < 3; ++i) {
+        for (int id : { city, headline })
+            items[size_t(i)]->metadata()->fields[id] = MBMetadata::stringToKey(String((std::string(120, 'c') + char('0' + i)).c_str()));
+    }
+    makePane();
+    select({ 0, 1, 2 });
+    ASSERT_TRUE(field(city)->text().endsWith(String("; ... <Multiple Values>")));
+    std::atomic<bool> typing { true };
+    std::thread announcements([&] {
+        while (typing)
+            pane->updateFieldSelectionChanged();
+    });
+    // Cancelled, marked while it shows a cut text (handing the cut text to its twin), typed into.
+    std::string typed;
+    ControlMessage cancel(ControlValueChanged, pane->cancelButton);
+    ControlMessage mark(ControlValueChanged, pane->markButtons.at(headline));
+    for (int key = 0; key < 300; ++key) {
+        pane->handle(&cancel);
+        pane->handle(&mark);
+        typed += char('a' + key % 26);
+        type(headline, typed.c_str());
+    }
+    typing = false;
+    announcements.join();
+    {
+        ReadLockHold hold(pane->fieldViewsLock);
+        EXPECT_EQ(text(pane->pendingEdits.at(headline)), typed);
+        EXPECT_EQ(text(pane->pendingEdits.at(psHeadline)), typed);
+    }
+    pane->updateFieldSelectionChanged();
+    EXPECT_EQ(shownText(headline), typed);
+    EXPECT_EQ(shownText(psHeadline), typed);
 }
 
 } // namespace

@@ -315,6 +315,77 @@ TEST_F(ItemUpdateTest, ANewPreviewMergesIntoTheStoredRecordKeepingTheUsersFields
     EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).count(StaticMetadata_IPTCCity), 1u);
 }
 
+TEST_F(ItemUpdateTest, ANewPreviewLeavesTheEditsNotYetWrittenIntoTheFile)
+{
+    int urlID = MetadataStoreFixture::idOf("/new/pending.jpg");
+    MBMetadata* record = newRecord({ { StaticMetadata_DCTITLE, "Old title" } });
+    record->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey("Rīga"));
+    record->setEdited(StaticMetadata_IPTCKeywords, MBMetadata::stringToKey("mine;ours"));
+    record->setEdited(StaticMetadata_DCSUBJECT, MBMetadata::stringToKey("mine;ours"));
+    metadataStore.store()->setMetadataForURL(urlID, record);
+    ASSERT_TRUE(waitForAnnouncements(1));
+    // The file still holds what it held before the edits.
+    std::vector<PreviewMetadata> entries = {
+        { PreviewMetadata_IPTC, 0x25A, String("City"), String("Riga") },
+        { PreviewMetadata_IPTC, 0x219, String("Keywords"), String("theirs") },
+        { PreviewMetadata_DublinCore, 0, String("dc:subject"), String("theirs") },
+        { PreviewMetadata_DublinCore, 0, String("dc:title"), String("New title") },
+    };
+    catalogue->newPreviewCached(String("/new/pending.jpg"), nullptr, entries, true);
+    ASSERT_TRUE(waitForAnnouncements(2));
+    const MBMetadata& merged = metadataStore.log.lastRecord.at(urlID);
+    EXPECT_EQ(textsOf(merged),
+        (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Rīga" }, { StaticMetadata_IPTCKeywords, "mine;ours" },
+            { StaticMetadata_DCSUBJECT, "mine;ours" }, { StaticMetadata_DCTITLE, "New title" } }));
+    EXPECT_EQ(merged.unwrittenFields,
+        (std::set<int> { StaticMetadata_IPTCCity, StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }));
+    EXPECT_EQ(merged.keywords.size(), 2u);
+
+    // Once written, the file's values count again.
+    MetadataFields written;
+    written[StaticMetadata_IPTCCity] = MBMetadata::stringToKey("Rīga");
+    metadataStore.store()->markWritten(urlID, written);
+    ASSERT_TRUE(waitForAnnouncements(3));
+    catalogue->newPreviewCached(String("/new/pending.jpg"), nullptr, entries, true);
+    ASSERT_TRUE(waitForAnnouncements(4));
+    EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).at(StaticMetadata_IPTCCity), "Riga");
+    EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).at(StaticMetadata_DCSUBJECT), "mine;ours");
+}
+
+// A store that never answers in time, as when its shard is stuck on a slow disk.
+class LateStore : public MBMetadataDatabase {
+public:
+    LateStore() { setMainDatabase(this); }
+    bool requireMetadataNow(MBMetadata**, int) override
+    {
+        ++asked;
+        return false;
+    }
+    void setMetadataForURL(int, MBMetadata*) override { ++stored; }
+    int asked { 0 };
+    int stored { 0 };
+};
+
+TEST_F(CatalogueListTest, ARecordNotReadInTimeIsNeitherMadeUpNorStoredOver)
+{
+    auto* store = new LateStore;
+    MediaBrowserLibrary* catalogue = EndedCatalogue::make("Late");
+    addGroup(catalogue, catalogue->rootGroup(), "G", { "/late/a.jpg" });
+    MediaBrowserFile* file = itemOf(catalogue, "/late/a.jpg");
+    file->mediaType = MediaTypeImage;
+    EXPECT_EQ(file->getFileMetadata(), nullptr);
+    EXPECT_EQ(file->metadata(), nullptr);
+    // Asked again: the record may have come meanwhile.
+    EXPECT_EQ(file->getFileMetadata(), nullptr);
+    EXPECT_EQ(store->asked, 2);
+
+    std::vector<PreviewMetadata> entries = { { PreviewMetadata_DublinCore, 0, String("dc:title"), String("Title") } };
+    catalogue->newPreviewCached(String("/late/a.jpg"), nullptr, entries, true);
+    EXPECT_EQ(store->stored, 0);
+    ASSERT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
+    MBMetadataDatabase::cleanup();
+}
+
 TEST_F(ItemUpdateTest, AnnouncedRecordsGiveTheItemsTheirOrientationAndRating)
 {
     MediaBrowserFile* other = itemOf(catalogue, "/updates/b.jpg");

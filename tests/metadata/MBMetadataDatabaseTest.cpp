@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 
 using namespace orvel;
@@ -372,6 +373,29 @@ TEST(MBMetadataDatabaseTest, AShardWithoutItsOwnThreadWorksThroughItsCaller)
         << "closing saves what changed";
 }
 
+TEST(MBMetadataDatabaseTest, ARequestNotServedInTimeAnswersNoRecord)
+{
+    TemporaryFolder temporary;
+    Broadcaster broadcaster;
+    // No thread serves the request.
+    MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+        MBMetadataDatabaseStream::Threading::CallersThread);
+    MBMetadata* record = nullptr;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(shard.requireMetadataNow(&record, 1, String("/d/alatea.x")));
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(record, nullptr);
+    EXPECT_GE(waited, MBMetadataDatabase::requireTimeout);
+    EXPECT_LT(waited, MBMetadataDatabase::requireTimeout + 2.0);
+    // A load after the time-out leaves the abandoned answer alone.
+    shard.load(1);
+    EXPECT_EQ(record, nullptr);
+    // Loaded, the record is answered at once.
+    EXPECT_TRUE(shard.requireMetadataNow(&record, 1, String("/d/alatea.x")));
+    ASSERT_NE(record, nullptr);
+    record->release();
+}
+
 TEST(MBMetadataDatabaseTest, LoadsAndChangesAreAnnounced)
 {
     MetadataStoreFixture fixture;
@@ -499,10 +523,14 @@ TEST(MBMetadataDatabaseTest, ChangesOfAShardThatCannotBeOpenedAreKeptAndTriedAga
     store(fixture.store(), id, newRecord({ { StaticMetadata_IPTCCity, "Lima" } }));
     ASSERT_TRUE(eventually([&] { return fixture.store()->problems().find("cannot be written") != std::string::npos; }))
         << fixture.store()->problems();
+    // What would be lost if the program ended now.
+    EXPECT_TRUE(eventually([&] { return fixture.store()->unsavedChanges().records == 1; }));
+    EXPECT_NE(fixture.store()->unsavedChanges().why.find("cannot be written"), std::string::npos);
 
     std::filesystem::remove(fixture.shardFile(shard, ".mtd"));
     fixture.store()->periodicalCheck();
     EXPECT_TRUE(eventually([&] { return fixture.store()->problems().empty(); })) << fixture.store()->problems();
+    EXPECT_TRUE(eventually([&] { return fixture.store()->unsavedChanges().records == 0; }));
     fixture.reopen();
     EXPECT_EQ(textsOf(fixture.recordOf(id)), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Lima" } }));
 }
@@ -572,8 +600,12 @@ protected:
         EXPECT_NE(fixture.store()->problems().find("metadata2.mtd"), std::string::npos) << fixture.store()->problems();
         EXPECT_TRUE(fixture.recordOf(damagedID).isEmpty());
         EXPECT_EQ(textsOf(fixture.recordOf(soundID)).at(StaticMetadata_IPTCCity), "Quito");
+        EXPECT_EQ(fixture.store()->unsavedChanges().records, 0);
         store(fixture.store(), damagedID, newRecord({ { StaticMetadata_IPTCCity, "Cusco" } }));
         store(fixture.store(), soundID, newRecord({ { StaticMetadata_IPTCCity, "Cuenca" } }));
+        // Kept in memory only: the change to the damaged shard would be lost, and why is told.
+        EXPECT_TRUE(eventually([&] { return fixture.store()->unsavedChanges().records == 1; }));
+        EXPECT_NE(fixture.store()->unsavedChanges().why.find("metadata2.mtd"), std::string::npos);
         fixture.reopen();
         EXPECT_EQ(textsOf(fixture.recordOf(soundID)).at(StaticMetadata_IPTCCity), "Cuenca");
         fixture.close();

@@ -79,8 +79,6 @@ float widthOf(View* view)
 
 } // namespace
 
-std::function<void(View*, MediaBrowserLibrary*, List&)> MBApplyMetadataController::fileWriter;
-
 MBApplyMetadataController::MBApplyMetadataController(View* zone, MBPaneHost* owner)
     : zoneView(zone)
     , host(owner)

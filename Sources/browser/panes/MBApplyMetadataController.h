@@ -118,11 +118,6 @@ public:
     int choice() const { return m_metadataChoice.choice(); }
     void setChoice(int choice);
 
-    // Starts the batch job that writes the detached items' records into their media files;
-    // installed by the application, as the writer lives in a higher layer. Unset, nothing is
-    // written into the files.
-    static std::function<void(View* parent, MediaBrowserLibrary*, List& items)> fileWriter;
-
     // "Locate": the web map of the first selected file with a GPS position, in the user's browser.
     void locate();
     // Opens a web address through the desktop; tests install their own.

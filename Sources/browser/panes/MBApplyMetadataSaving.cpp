@@ -1,5 +1,6 @@
 #include "browser/panes/MBApplyMetadataController.h"
 
+#include "browser/MBBatchJobStarter.h"
 #include "browser/panes/MBPaneHost.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
@@ -15,6 +16,8 @@
 #include "ui/Caption.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
+
+#include <cstdio>
 
 namespace orvel {
 
@@ -82,7 +85,8 @@ bool MBApplyMetadataController::isShownCutText(int fieldID, const String& text) 
 void MBApplyMetadataController::fieldEdited(TextField* field)
 {
     {
-        ReadLockHold hold(fieldViewsLock);
+        // The edits change while other threads refill the rows: written alone.
+        WriteLockHold hold(fieldViewsLock);
         auto found = textFieldIDs.find(field);
         if (found != textFieldIDs.end()) {
             int id = found->second;
@@ -110,7 +114,7 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
 void MBApplyMetadataController::markField(Button* button)
 {
     {
-        ReadLockHold hold(fieldViewsLock);
+        WriteLockHold hold(fieldViewsLock);
         auto found = markButtonIDs.find(button);
         if (found != markButtonIDs.end()) {
             int id = found->second;
@@ -148,7 +152,7 @@ void MBApplyMetadataController::markAll()
 void MBApplyMetadataController::cancelEdits()
 {
     {
-        ReadLockHold hold(fieldViewsLock);
+        WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
         clearEditedLooks();
     }
@@ -203,26 +207,32 @@ void MBApplyMetadataController::applyChanges()
     std::vector<MediaBrowserFile*> items;
     auto* batch = new List;
     batch->retain();
+    int unread = 0;
     if (catalogue) {
         catalogue->lock(true);
         selectedFiles(items);
         for (MediaBrowserFile* item : items) {
             MBMetadata* source = item->getFileMetadata();
+            // A record the store could not read in time is not replaced by one made without it.
+            if (!source && writesFiles) {
+                ++unread;
+                continue;
+            }
             MBMetadata* record = source ? source->duplicate() : new MBMetadata;
             record->retain();
             for (const auto& entry : kinds) {
                 const int id = entry.first;
                 const SaveKind kind = entry.second;
-                auto save = [&](auto& values) {
+                if (metadataGroupOf(id) == MetadataGroup_User) {
                     if (kind == SaveKind::Kept)
-                        values.try_emplace(id, 0);
+                        item->userMetadata.try_emplace(id, 0);
                     else if (kind == SaveKind::Written)
-                        values[id] = MBMetadata::stringToKey(written[id]);
-                };
-                if (metadataGroupOf(id) == MetadataGroup_User)
-                    save(item->userMetadata);
-                else
-                    save(record->fields);
+                        item->userMetadata[id] = MBMetadata::stringToKey(written[id]);
+                } else if (kind == SaveKind::Written) {
+                    // Only what the user edited goes to the file; a kept field stays as the
+                    // file has it, absent ones absent (an empty value would remove them).
+                    record->setEdited(id, MBMetadata::stringToKey(written[id]));
+                }
             }
             if (writesFiles) {
                 if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
@@ -239,12 +249,16 @@ void MBApplyMetadataController::applyChanges()
         catalogue->unlock(true);
         catalogue->setDirty();
         host->smartFoldersNeedUpdate(false);
-        if (batch->length() > 0 && fileWriter)
-            fileWriter(fieldsView->rootView(), catalogue, *batch);
+        if (MBBatchJobStarter* starter = MBBatchJobStarter::installed(); starter && batch->length() > 0)
+            starter->start(MBBatchJobKind::WriteMetadata, fieldsView->rootView(), catalogue, *batch);
     }
     batch->release();
-    {
-        ReadLockHold hold(fieldViewsLock);
+    // Files left unsaved keep the edits pending, so that Save can be asked again.
+    if (unread > 0) {
+        std::printf("the metadata of %d files could not be read in time; their edits were not saved\n", unread);
+        std::fflush(stdout);
+    } else {
+        WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
         m_cutTexts.clear();
         clearEditedLooks();

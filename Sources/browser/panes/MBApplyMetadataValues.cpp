@@ -83,21 +83,33 @@ void MBApplyMetadataController::updateFieldSelectionChanged()
         for (MediaBrowserFile* item : files)
             item->release();
     }
+    std::map<int, String> texts;
     {
-        ReadLockHold hold(fieldViewsLock);
+        // Called from the store's and the previews' threads while the user types: the cut
+        // texts change under the write lock.
+        WriteLockHold hold(fieldViewsLock);
         m_cutTexts.clear();
         for (auto& [id, field] : fieldTextFields) {
-            auto pending = pendingEdits.find(id);
-            String text;
-            if (pending != pendingEdits.end()) {
-                text = pending->second;
-            } else if (auto found = values.find(id); found != values.end()) {
+            if (pendingEdits.contains(id))
+                continue;
+            if (auto found = values.find(id); found != values.end()) {
                 bool cut = false;
-                text = joinedValues(found->second, &cut);
+                texts[id] = joinedValues(found->second, &cut);
                 if (cut)
-                    m_cutTexts[id] = text;
+                    m_cutTexts[id] = texts[id];
             }
-            field->setStringValue(text, 0, false);
+        }
+    }
+    {
+        ReadLockHold hold(fieldViewsLock);
+        for (auto& [id, field] : fieldTextFields) {
+            // An edit made meanwhile is what the field shows.
+            auto pending = pendingEdits.find(id);
+            auto text = texts.find(id);
+            field->setStringValue(pending != pendingEdits.end() ? pending->second
+                    : text != texts.end()                     ? text->second
+                                                              : String(),
+                0, false);
         }
     }
     updateFieldsVisibilty();
