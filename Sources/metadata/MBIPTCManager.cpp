@@ -4,6 +4,9 @@
 #include "metadata/IPTCRecord.h"
 #include "metadata/MBMetadata.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace orvel {
 
 namespace {
@@ -24,6 +27,10 @@ void MBIPTCManager::appendIPTCTag(unsigned short dataset, unsigned int length, c
 void MBIPTCManager::appendText(unsigned short dataset, const std::string& text, size_t from, size_t to)
 {
     auto length = IPTCFieldValues::fittingTextLength(uint8_t(dataset & 0xFF), text, from, to);
+    // Other programs read letters beyond ASCII as UTF-8 only when the record says so.
+    m_beyondASCII = m_beyondASCII
+        || std::any_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(from + length),
+            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     appendIPTCTag(dataset, static_cast<unsigned int>(length), text.data() + from);
 }
 
@@ -33,9 +40,20 @@ void MBIPTCManager::appendListPieces(unsigned short dataset, const std::string& 
         appendText(dataset, piece, 0, piece.size());
 }
 
+void MBIPTCManager::markUTF8()
+{
+    if (!m_beyondASCII)
+        return;
+    const uint8_t marker[] = { IPTCRecord::tagMarker, 1, 90, 0, 3, 0x1B, '%', 'G' };
+    std::vector<uint8_t> marked(marker, marker + sizeof marker);
+    marked.insert(marked.end(), m_record.bytes(), m_record.bytes() + m_record.size());
+    m_record.assign(marked.data(), (long long)marked.size());
+}
+
 bool MBIPTCManager::generateIPTC(const MBMetadata* metadata)
 {
     m_record.setSize(0);
+    m_beyondASCII = false;
     if (!metadata)
         return false;
 
@@ -77,6 +95,7 @@ bool MBIPTCManager::generateIPTC(const MBMetadata* metadata)
 
     const uint8_t version[] = { 0x00, 0x02 };
     appendIPTCTag(0, sizeof version, version);
+    markUTF8();
     return true;
 }
 

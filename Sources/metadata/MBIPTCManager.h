@@ -41,7 +41,8 @@ public:
     void appendIPTCTag(unsigned short dataset, unsigned int length, const void* data);
 
     // Rebuilds the record from the IPTC-IIM fields (ids 0x02000000 to 0x02000FFF) of
-    // `metadata`, ending it with the record version. False, with an empty record, when there
+    // `metadata`, ending it with the record version, and declaring UTF-8 in front when a value
+    // is not ASCII. False, with an empty record, when there
     // is no such field.
     bool generateIPTC(const MBMetadata* metadata);
 
@@ -51,6 +52,8 @@ private:
     // The bytes of `text` from `from` to `to`, cut to a dataset's room at a character boundary.
     void appendText(unsigned short dataset, const std::string& text, size_t from, size_t to);
     void appendListPieces(unsigned short dataset, const std::string& text);
+    // Puts the UTF-8 coded character set first when any value is not ASCII.
+    void markUTF8();
 
     bool readWholeFile(const String& path);
     // The new file in the output buffer; false, with the buffers emptied, when the file cannot
@@ -66,6 +69,7 @@ private:
     Data m_input;
     Data m_output;
     Data m_record;
+    bool m_beyondASCII { false };
 };
 
 } // namespace orvel

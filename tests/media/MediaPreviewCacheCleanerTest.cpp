@@ -6,6 +6,9 @@
 #include "media/MediaPreviewCacheOptimizer.h"
 #include "media/MediaPreviewCacheOptimizerProgressHandler.h"
 #include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "platform/TemporaryFolder.h"
 
 #include <filesystem>
@@ -46,6 +49,21 @@ protected:
         return path;
     }
     bool kept(const std::string& path) { return cache()->previewExists(String(path.c_str())); }
+    static int urlID(const std::string& path)
+    {
+        String url(path.c_str());
+        return MediaServer::server()->urlToIDRef(url, false);
+    }
+    // A file without a record gets an empty one.
+    static bool hasRecord(const std::string& path)
+    {
+        MBMetadata* record = nullptr;
+        MBMetadataDatabase::mainDatabase()->requireMetadataNow(&record, urlID(path));
+        bool found = record && !record->isEmpty();
+        if (record)
+            record->release();
+        return found;
+    }
 
     TemporaryFolder root;
     TemporaryFolder media;
@@ -122,6 +140,14 @@ TEST_F(MediaPreviewCacheCleanerTest, FilesOfAVolumeUnmountedWhileTheCleanerWalks
     std::filesystem::remove(deleted);
     std::string deletedHere = stored(media / "deleted.jpg");
     std::filesystem::remove(deletedHere);
+    // The metadata records go only with a deleted file's preview.
+    TemporaryFolder records;
+    MBMetadataDatabase::initWithPath(String(records.path().c_str()));
+    for (const std::string& path : { atRoot, deletedHere }) {
+        auto* record = new MBMetadata;
+        record->fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String("Graz"));
+        MBMetadataDatabase::mainDatabase()->setMetadataForURL(urlID(path), record);
+    }
 
     MediaPreviewCacheCleanerThread::Walk walk(cache(), 0);
     const int cycle = MediaPreviewCache::shardCount + 6;
@@ -136,6 +162,9 @@ TEST_F(MediaPreviewCacheCleanerTest, FilesOfAVolumeUnmountedWhileTheCleanerWalks
     for (const std::string& path : { atRoot, inFolder, sequence })
         EXPECT_TRUE(kept(path)) << path;
     EXPECT_FALSE(kept(deletedHere));
+    EXPECT_TRUE(hasRecord(atRoot));
+    EXPECT_FALSE(hasRecord(deletedHere));
+    MBMetadataDatabase::cleanup();
 }
 
 TEST_F(MediaPreviewCacheCleanerTest, AWalkAdvancesThroughAShardThenToTheNext)

@@ -129,6 +129,15 @@ TEST(MBIPTCManagerTest, LongValuesAreCutToTheirDatasetsLimitAtACharacterBoundary
         concat({ dataset(0x19, ascii.substr(0, 256)), dataset(0x19, "k"), versionDataset }));
 }
 
+TEST(MBIPTCManagerTest, TextBeyondASCIIIsDeclaredUTF8)
+{
+    const Bytes utf8Marker { 0x1C, 0x01, 0x5A, 0x00, 0x03, 0x1B, 0x25, 0x47 };
+    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCKeywords, "G\xC3\xA4rten;sea" } })),
+        concat({ utf8Marker, dataset(0x19, "G\xC3\xA4rten"), dataset(0x19, "sea"), versionDataset }));
+    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCKeywords, "sea" } })),
+        concat({ dataset(0x19, "sea"), versionDataset }));
+}
+
 TEST(MBIPTCManagerTest, DateCreatedIsWrittenAsCCYYMMDD)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -180,7 +189,8 @@ TEST(IPTCRecordTest, ParseReadsBackWhatWasBuilt)
 {
     MBMetadata record = recordWith({ { StaticMetadata_IPTCKeywords, "a;b" }, { StaticMetadata_IPTCByLine, "\xC3\xA9lise" } });
     std::vector<IPTCRecord::Dataset> expected {
-        { 2, 0x19, "a" }, { 2, 0x19, "b" }, { 2, 0x50, "\xC3\xA9lise" }, { 2, 0x00, std::string("\x00\x02", 2) },
+        { 1, 0x5A, "\x1B%G" }, { 2, 0x19, "a" }, { 2, 0x19, "b" }, { 2, 0x50, "\xC3\xA9lise" },
+        { 2, 0x00, std::string("\x00\x02", 2) },
     };
     EXPECT_EQ(parsed(generated(record)), expected);
     EXPECT_TRUE(parsed({}).empty());
