@@ -3,6 +3,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
+#include "render/Font.h"
 #include "render/TextLayout.h"
 #include "ui/Caption.h"
 #include "ui/Control.h"
@@ -19,6 +20,28 @@ namespace {
 // The tag of a dialog's "Replace the Damaged File": this base plus the index of the
 // catalogue's name in the reporter's list.
 constexpr int replaceDamagedFileTagBase = 100;
+
+// The text wraps at this width below the title; the dialog grows with its lines, its buttons
+// below them.
+constexpr float textLeft = 15;
+constexpr float textTop = 25;
+constexpr float textWidth = 630;
+constexpr float dialogWidth = 660;
+constexpr float gap = 20;
+constexpr float buttonHeight = 20;
+
+float wrappedHeight(FloatingMessageView* dialog, const String& text)
+{
+    Font* font = nullptr;
+    {
+        ReadLockHold hold(dialog->boxLock());
+        font = dialog->font;
+    }
+    if (!font)
+        return 95;
+    Rectangle bounds = font->stringRect(text, int32_t(textWidth), TextWrap::AtWidth, nullptr);
+    return std::max(bounds.bottom - bounds.top, float(font->height()));
+}
 
 void replaceDamagedFileOf(const String& name)
 {
@@ -44,22 +67,26 @@ void CatalogueProblemReporter::mainThreadSpendTime()
 {
     for (const MediaBrowserLibrary::Problem& problem : MediaBrowserLibrary::takeProblemReports()) {
         auto* dialog = new FloatingMessageView(true, 20, 36);
+        float textHeight = wrappedHeight(dialog, problem.text);
+        float buttonsTop = textTop + textHeight + gap;
+        float height = buttonsTop + buttonHeight + gap;
         // Each one a little lower, so that several stay readable.
         float offset = float(20 * (m_dialogsShown % 8));
-        dialog->setFrame({ 80 + offset, 100 + offset, 740 + offset, 280 + offset });
+        dialog->setFrame({ 80 + offset, 100 + offset, 80 + offset + dialogWidth, 100 + offset + height });
         dialog->link(m_window);
         dialog->setCaption(String("Catalogs"), orvel_LanguageAny);
-        Caption* text = dialog->addCaption(problem.text, { 15, 25, 645, 120 }, nullptr);
+        Caption* text = dialog->addCaption(problem.text, { textLeft, textTop, textLeft + textWidth, textTop + textHeight }, nullptr);
         if (text) {
             WriteLockHold hold(text->captionLock());
             text->wrap = int(TextWrap::AtWidth);
         }
+        float right = textLeft + textWidth;
         if (!problem.damagedCatalogue.isEmpty()) {
-            dialog->addButton(String("Replace the Damaged File"), { 330, 140, 560, 160 }, this,
-                replaceDamagedFileTagBase + int(m_damagedCatalogues.size()), false, nullptr);
+            dialog->addButton(String("Replace the Damaged File"), { right - 315, buttonsTop, right - 85, buttonsTop + buttonHeight },
+                this, replaceDamagedFileTagBase + int(m_damagedCatalogues.size()), false, nullptr);
             m_damagedCatalogues.push_back(problem.damagedCatalogue);
         }
-        dialog->addCloseButton(String("OK"), { 580, 140, 645, 160 }, nullptr);
+        dialog->addCloseButton(String("OK"), { right - 65, buttonsTop, right, buttonsTop + buttonHeight }, nullptr);
         ++m_dialogsShown;
     }
 }
