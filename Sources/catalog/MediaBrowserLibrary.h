@@ -152,9 +152,10 @@ public:
     // lock for writing; the second form every one below `group`, which itself is not.
     virtual void rebuildDiskFolders();
     void rebuildDiskFolders(MediaBrowserGroup* group);
-    // The disk-folder groups whose folder is `path`, anywhere in the tree, are rebuilt.
+    // The disk-folder groups whose folder is `path`, anywhere in the tree, take its content.
+    // The folder is listed and its files typed while the catalogue is not locked; the data
+    // lock is then taken for writing only to apply the listing (never raised from a read).
     void directoryContentChanged(String path);
-    void directoryContentChanged(String& path, MediaBrowserGroup* group);
 
     // Taken in from the preview cache and the metadata store, on their broadcasting threads
     // with no catalogue lock held.
@@ -525,6 +526,8 @@ private:
     void readUserFields(Stream& stream);
     void readLayouts(Stream& stream);
     bool loadFrom(String path);
+    bool showsDiskFolder(const String& path, MediaBrowserGroup* group) const;
+    void applyDiskFolderChange(const String& path, MediaBrowserGroup* group, const std::set<String, StringLess>& found);
     void keepDamagedFile(const String& path);
     // The copy the last `keepDamagedFile` kept; empty when none could be made. Under the
     // data lock taken for writing, as loads are.
