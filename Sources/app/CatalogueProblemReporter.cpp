@@ -21,14 +21,30 @@ namespace {
 // catalogue's name in the reporter's list.
 constexpr int replaceDamagedFileTagBase = 100;
 
-// The text wraps at this width below the title; the dialog grows with its lines, its buttons
-// below them.
+// In the dialog's content: the text wraps at this width below the top strip, and the content
+// grows with its lines down to the bottom strip, where the buttons sit.
 constexpr float textLeft = 15;
 constexpr float textTop = 25;
-constexpr float textWidth = 630;
-constexpr float dialogWidth = 660;
-constexpr float gap = 20;
+constexpr float textWidth = 610;
+constexpr float gap = 12;
+constexpr float bottomStrip = 36;
 constexpr float buttonHeight = 20;
+constexpr float buttonsAboveBottom = 8;
+
+float widthOf(Rectangle r) { return r.right - r.left; }
+float heightOf(Rectangle r) { return r.bottom - r.top; }
+
+// The dialog's frame around a content of that size: the margins and title the panel draws
+// are measured on the dialog itself.
+Rectangle frameAroundContent(FloatingMessageView* dialog, float left, float top, float width, float height)
+{
+    constexpr Rectangle probe { 0, 0, 400, 300 };
+    dialog->setFrame(probe);
+    Rectangle content = dialog->contentView ? dialog->contentView->frame() : probe;
+    float extraWidth = widthOf(probe) - widthOf(content);
+    float extraHeight = heightOf(probe) - heightOf(content);
+    return { left, top, left + width + extraWidth, top + height + extraHeight };
+}
 
 float wrappedHeight(FloatingMessageView* dialog, const String& text)
 {
@@ -66,13 +82,13 @@ CatalogueProblemReporter::~CatalogueProblemReporter() { ApplicationService::unre
 void CatalogueProblemReporter::mainThreadSpendTime()
 {
     for (const MediaBrowserLibrary::Problem& problem : MediaBrowserLibrary::takeProblemReports()) {
-        auto* dialog = new FloatingMessageView(true, 20, 36);
+        auto* dialog = new FloatingMessageView(true, 20, bottomStrip);
         float textHeight = wrappedHeight(dialog, problem.text);
-        float buttonsTop = textTop + textHeight + gap;
-        float height = buttonsTop + buttonHeight + gap;
+        float contentHeight = textTop + textHeight + gap + bottomStrip;
+        float buttonsTop = contentHeight - buttonsAboveBottom - buttonHeight;
         // Each one a little lower, so that several stay readable.
         float offset = float(20 * (m_dialogsShown % 8));
-        dialog->setFrame({ 80 + offset, 100 + offset, 80 + offset + dialogWidth, 100 + offset + height });
+        dialog->setFrame(frameAroundContent(dialog, 80 + offset, 100 + offset, textLeft + textWidth + textLeft, contentHeight));
         dialog->link(m_window);
         dialog->setCaption(String("Catalogs"), orvel_LanguageAny);
         Caption* text = dialog->addCaption(problem.text, { textLeft, textTop, textLeft + textWidth, textTop + textHeight }, nullptr);
