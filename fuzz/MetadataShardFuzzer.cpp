@@ -1,6 +1,7 @@
 // The metadata store's shard files as a shard opens them: the chunk container and its side
 // header (the first part of the input; empty: no header file). Shard 0 also reads the field
-// table; every record the header names is then asked for.
+// table; every record the header names is then asked for, changed, saved and read again, as
+// the program does after the user changes a file's metadata.
 #include "FuzzInputFile.h"
 #include "FuzzInputParts.h"
 #include "FuzzObjectPool.h"
@@ -72,12 +73,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             shard->load(urlID);
             record = shard->metadataForURL(urlID, name);
         }
-        if (record)
+        if (record) {
+            // The user changes what was read, as a rating or a keyword does, and it is saved.
+            MBMetadata* changed = record->duplicate();
+            changed->retain();
+            changed->keywords.insert(1);
+            shard->setMetadataForURL(urlID, name, changed);
+            changed->release();
+            record->release();
+        }
+        ++urlID;
+    }
+    shard->saveMetadataChanges();
+    // Closing saves what changed: the field table read must write back.
+    deleteObject(shard);
+    // What was saved opens again.
+    auto* reopened = new MBMetadataDatabaseStream(String((root / "shard").c_str()), 0, broadcaster,
+        MBMetadataDatabaseStream::Threading::CallersThread);
+    urlID = 1;
+    for (const String& name : names) {
+        reopened->load(urlID);
+        if (MBMetadata* record = reopened->metadataForURL(urlID, name))
             record->release();
         ++urlID;
     }
-    // Closing saves what changed: the field table read must write back.
-    deleteObject(shard);
+    deleteObject(reopened);
     deleteUnheldObjects(bytes, size);
     return 0;
 }

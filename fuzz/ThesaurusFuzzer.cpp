@@ -1,11 +1,13 @@
 // The thesaurus file and the TAB and comma texts it is imported from. The first byte picks the
-// reader; the rest is its input.
+// reader; the rest is its input. What was read is changed, saved to a file and read again.
 #include "FuzzInputFile.h"
 #include "FuzzObjectPool.h"
 
 #include "core/Data.h"
 #include "core/Object.h"
 #include "thesaurus/MBThesaurus.h"
+#include "thesaurus/MBThesaurusEditor.h"
+#include "thesaurus/MBThesaurusEntry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@ using namespace orvel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static const FuzzInputFile input("Thesaurus.tyt");
+    static const FuzzInputFile saved("Saved.tyt");
     if (size < 1)
         return 0;
     int reader = bytes[0] % 4;
@@ -35,7 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         // What was read must write back.
         Data written;
         thesaurus.tabSerializeToStream(written);
-        (void)thesaurus.fileBytes();
+        // The user adds a keyword and the file is saved, as the program does; it opens again.
+        MBThesaurusEditor editor(&thesaurus);
+        editor.addKeyword(thesaurus.root(), String("Added"))->release();
+        thesaurus.setDirty();
+        if (thesaurus.writeFile(String(saved.path().c_str()), &error)) {
+            MBThesaurus reopened;
+            if (!reopened.readFile(String(saved.path().c_str()), &error))
+                __builtin_trap();
+        }
     }
     deleteUnheldObjects(bytes, size);
     // Nothing holds a key now: the input's words go with it.

@@ -5,6 +5,7 @@
 #include "core/Timer.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
+#include "render/Font.h"
 #include "render/TextLayout.h"
 #include "ui/Caption.h"
 #include "ui/Control.h"
@@ -22,6 +23,44 @@ namespace {
 // The tag of a dialog's "Replace the Damaged File": this base plus the index of the
 // catalogue's name in the reporter's list.
 constexpr int replaceDamagedFileTagBase = 100;
+
+// In the dialog's content: the text wraps at this width below the top strip, and the content
+// grows with its lines down to the bottom strip, where the buttons sit.
+constexpr float textLeft = 15;
+constexpr float textTop = 25;
+constexpr float textWidth = 610;
+constexpr float gap = 12;
+constexpr float bottomStrip = 36;
+constexpr float buttonHeight = 20;
+constexpr float buttonsAboveBottom = 8;
+
+float widthOf(Rectangle r) { return r.right - r.left; }
+float heightOf(Rectangle r) { return r.bottom - r.top; }
+
+// The dialog's frame around a content of that size: the margins and title the panel draws
+// are measured on the dialog itself.
+Rectangle frameAroundContent(FloatingMessageView* dialog, float left, float top, float width, float height)
+{
+    constexpr Rectangle probe { 0, 0, 400, 300 };
+    dialog->setFrame(probe);
+    Rectangle content = dialog->contentView ? dialog->contentView->frame() : probe;
+    float extraWidth = widthOf(probe) - widthOf(content);
+    float extraHeight = heightOf(probe) - heightOf(content);
+    return { left, top, left + width + extraWidth, top + height + extraHeight };
+}
+
+float wrappedHeight(FloatingMessageView* dialog, const String& text)
+{
+    Font* font = nullptr;
+    {
+        ReadLockHold hold(dialog->boxLock());
+        font = dialog->font;
+    }
+    if (!font)
+        return 95;
+    Rectangle bounds = font->stringRect(text, int32_t(textWidth), TextWrap::AtWidth, nullptr);
+    return std::max(bounds.bottom - bounds.top, float(font->height()));
+}
 
 void replaceDamagedFileOf(const String& name)
 {
@@ -52,23 +91,27 @@ void CatalogueProblemReporter::mainThreadSpendTime()
 
 void CatalogueProblemReporter::showDialog(const String& title, const String& text, const String& damagedCatalogue)
 {
-    auto* dialog = new FloatingMessageView(true, 20, 36);
+    auto* dialog = new FloatingMessageView(true, 20, bottomStrip);
+    float textHeight = wrappedHeight(dialog, text);
+    float contentHeight = textTop + textHeight + gap + bottomStrip;
+    float buttonsTop = contentHeight - buttonsAboveBottom - buttonHeight;
     // Each one a little lower, so that several stay readable.
     float offset = float(20 * (m_dialogsShown % 8));
-    dialog->setFrame({ 80 + offset, 100 + offset, 740 + offset, 280 + offset });
+    dialog->setFrame(frameAroundContent(dialog, 80 + offset, 100 + offset, textLeft + textWidth + textLeft, contentHeight));
     dialog->link(m_window);
     dialog->setCaption(title, orvel_LanguageAny);
-    Caption* caption = dialog->addCaption(text, { 15, 25, 645, 120 }, nullptr);
+    Caption* caption = dialog->addCaption(text, { textLeft, textTop, textLeft + textWidth, textTop + textHeight }, nullptr);
     if (caption) {
         WriteLockHold hold(caption->captionLock());
         caption->wrap = int(TextWrap::AtWidth);
     }
+    float right = textLeft + textWidth;
     if (!damagedCatalogue.isEmpty()) {
-        dialog->addButton(String("Replace the Damaged File"), { 330, 140, 560, 160 }, this,
-            replaceDamagedFileTagBase + int(m_damagedCatalogues.size()), false, nullptr);
+        dialog->addButton(String("Replace the Damaged File"), { right - 315, buttonsTop, right - 85, buttonsTop + buttonHeight },
+            this, replaceDamagedFileTagBase + int(m_damagedCatalogues.size()), false, nullptr);
         m_damagedCatalogues.push_back(damagedCatalogue);
     }
-    dialog->addCloseButton(String("OK"), { 580, 140, 645, 160 }, nullptr);
+    dialog->addCloseButton(String("OK"), { right - 65, buttonsTop, right, buttonsTop + buttonHeight }, nullptr);
     ++m_dialogsShown;
 }
 

@@ -3,8 +3,10 @@
 #include "core/FileSystemPath.h"
 #include "core/Message.h"
 #include "core/Thread.h"
+#include "core/Timer.h"
 #include "platform/linux/FolderEventQueue.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace orvel {
@@ -60,6 +62,20 @@ void DirectoryWatcher::queueRequest(bool add, String path)
     m_events->wake();
 }
 
+void DirectoryWatcher::reportAgainAfter(String path, double seconds)
+{
+    if (path.isEmpty())
+        return;
+    double due = Timer::timeStamp() + std::max(seconds, 0.0);
+    {
+        std::lock_guard guard(m_requestLock);
+        auto [entry, added] = m_dueReports.try_emplace(path, due);
+        if (!added)
+            entry->second = std::min(entry->second, due);
+    }
+    m_events->wake();
+}
+
 void DirectoryWatcher::wakeForStop()
 {
     m_events->wake();
@@ -75,6 +91,7 @@ void DirectoryWatcher::threadEntry()
     while (!stopRequested()) {
         applyRequests(watched);
         reportChange(watched);
+        reportDue();
         dispatch();
         m_passes.fetch_add(1, std::memory_order_acq_rel);
         if (!stopRequested())
@@ -125,7 +142,7 @@ void DirectoryWatcher::unwatch(WatchedFolders& watched, const String& path)
 
 void DirectoryWatcher::reportChange(WatchedFolders& watched)
 {
-    FolderEventQueue::Change change = m_events->waitForChange(longestWait);
+    FolderEventQueue::Change change = m_events->waitForChange(waitBeforeNextDue());
     if (change.token < 0)
         return;
     for (auto entry = watched.begin(); entry != watched.end();) {
@@ -137,6 +154,35 @@ void DirectoryWatcher::reportChange(WatchedFolders& watched)
         // A folder deleted and made again under its path is watched at the next request.
         entry = change.ended ? watched.erase(entry) : std::next(entry);
     }
+}
+
+double DirectoryWatcher::waitBeforeNextDue()
+{
+    std::lock_guard guard(m_requestLock);
+    double wait = longestWait;
+    double now = Timer::timeStamp();
+    for (auto& [path, due] : m_dueReports)
+        wait = std::min(wait, std::max(due - now, 0.0));
+    return wait;
+}
+
+void DirectoryWatcher::reportDue()
+{
+    std::vector<String> due;
+    {
+        std::lock_guard guard(m_requestLock);
+        double now = Timer::timeStamp();
+        for (auto entry = m_dueReports.begin(); entry != m_dueReports.end();) {
+            if (entry->second > now) {
+                ++entry;
+                continue;
+            }
+            due.push_back(entry->first);
+            entry = m_dueReports.erase(entry);
+        }
+    }
+    for (const String& path : due)
+        broadcast(new Message(folderChangedMessage, new String(path)));
 }
 
 } // namespace orvel

@@ -19,7 +19,8 @@ class FolderEventQueue;
 // (the catalogues) itself, on that thread.
 //
 // A folder is watched from the pass after its `addPath`. All changes of one folder between
-// two reads give one message; at most one folder is reported per pass.
+// two reads give one message; at most one folder's change is reported per pass, besides the
+// reports asked for again (`reportAgainAfter`).
 class DirectoryWatcher : public Broadcaster {
 public:
     static constexpr int folderChangedMessage = -15;
@@ -37,6 +38,10 @@ public:
     // already watched (same text) too.
     void addPath(String path);
     void removePath(String path);
+    // Reports the path once more after `seconds`, whether or not its folder changes meanwhile:
+    // a catalogue that waits to see whether a missing file comes back looks again then. A
+    // report already due earlier for the same text stands for both.
+    void reportAgainAfter(String path, double seconds);
 
     // Passes the thread has finished: a request queued before pass n was started is applied
     // once this reaches n + 1.
@@ -54,9 +59,13 @@ private:
     void watch(WatchedFolders& watched, const String& path);
     void unwatch(WatchedFolders& watched, const String& path);
     void reportChange(WatchedFolders& watched);
+    void reportDue();
+    double waitBeforeNextDue();
 
     Lock m_requestLock;
     std::vector<std::pair<bool, String>> m_requests;
+    // Path -> when it is to be reported again (`Timer::timeStamp`). Under the request lock.
+    std::map<String, double, StringLess> m_dueReports;
     // Used by the thread only, except for its wake-up.
     FolderEventQueue* m_events;
     std::atomic<int> m_passes { 0 };

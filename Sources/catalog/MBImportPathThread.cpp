@@ -1,20 +1,18 @@
 #include "catalog/MBImportPathThread.h"
 
 #include "core/Preferences.h"
+#include "catalog/FolderEntry.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/AsciiCase.h"
 #include "core/Dictionary.h"
-#include "core/FileSystemPath.h"
 #include "core/List.h"
 #include "core/Message.h"
 #include "core/UndoAction.h"
 #include "media/MediaServer.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
-
-#include <sys/stat.h>
 
 namespace orvel {
 
@@ -23,25 +21,6 @@ namespace {
 constexpr int contentGroupNameSlot = 502;
 // Batches form at folder ends once the list holds this many pairs.
 constexpr size_t flushThreshold = 1000;
-
-enum class EntryKind { gone, link, folder, special, other };
-
-// Classified without following a final link, so that the walk never enters a linked folder
-// and an entry that vanished since the listing is passed over. FIFOs, sockets and devices are
-// special: opening one can block a reader for ever.
-EntryKind classifyEntry(const String& path)
-{
-    struct stat status;
-    if (lstat(stringToPOSIX(path).c_str(), &status) != 0)
-        return EntryKind::gone;
-    if (S_ISLNK(status.st_mode))
-        return EntryKind::link;
-    if (S_ISDIR(status.st_mode) && File::isFolder(path))
-        return EntryKind::folder;
-    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
-        return EntryKind::special;
-    return EntryKind::other;
-}
 
 // A dropped folder: a linked folder is not walked into either.
 bool isWalkableFolder(const String& path) { return !File::isAlias(path) && File::isFolder(path); }
@@ -300,19 +279,19 @@ void MBImportPathThread::walkEntry(const String& path, const String& name, FlatL
 {
     if (name.beginsWith(String(".")))
         return;
-    switch (classifyEntry(path)) {
-    case EntryKind::gone:
-    case EntryKind::link:
-    case EntryKind::special:
+    switch (FolderEntry::kindOf(path)) {
+    case FolderEntry::Kind::gone:
+    case FolderEntry::Kind::link:
+    case FolderEntry::Kind::special:
         return;
-    case EntryKind::folder: {
+    case FolderEntry::Kind::folder: {
         int sub = 0;
         importFolder(path, flatList, folderGroup, false, sub);
         tally += sub;
         count += sub;
         return;
     }
-    case EntryKind::other:
+    case FolderEntry::Kind::other:
         break;
     }
     if (!acceptsFile(path))

@@ -53,6 +53,12 @@ int lastSeparatorBeforeEnd(const String& url)
 // Both parts are the URL's own units: the pools copy only the texts they have not met.
 void splitURL(const String& url, UnitSpan& name, UnitSpan& folder)
 {
+    // An empty text has no buffer to point into.
+    if (url.isEmpty()) {
+        name = { };
+        folder = { };
+        return;
+    }
     int separator = lastSeparatorBeforeEnd(url);
     name = { url.units() + separator + 1, url.length() - separator - 1 };
     if (separator < 0)
@@ -220,6 +226,9 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             String folderPath = folder == pathIDToPath.end() ? String() : folder->second;
             setURL(joinURL(UnitSpan::of(folderPath), UnitSpan::of(text)), false);
         }
+        // An item names a file: one without a path is damage, not an item.
+        if (url().isEmpty())
+            return false;
         stream >> mediaType;
         if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
             return false;
@@ -234,6 +243,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         UnitSpan folder;
         if (stream.hasFailed() || !context.poolUnits(FileNamePool, nameIndex, name)
             || !context.poolUnits(FolderPool, folderIndex, folder))
+            return false;
+        if (folder.length == 0 && name.length == 0)
             return false;
         m_url = joinURL(folder, name);
         prepareURL();
@@ -277,13 +288,16 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             int valueIndex = -1;
             StreamRecordReader pair(stream, minimumPairBytes);
             pair >> fieldID >> valueIndex;
-            if (stream.hasFailed() || !context.valueKey(valueIndex, key))
-                break;
+            // A value outside its pool leaves the rest of the record out of step: it fails.
+            if (!stream.hasFailed() && !context.valueKey(valueIndex, key))
+                stream.markFailed();
         } else {
             stream >> fieldID;
             if (!readValueKey(stream, context, inlineCodecs, key))
-                break;
+                stream.markFailed();
         }
+        if (stream.hasFailed())
+            break;
         if (isUserField(fieldID))
             userMetadata.emplace(fieldID, key);
         else
@@ -293,8 +307,10 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         int keywords = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
         for (int index = 0; index < keywords && !stream.hasFailed(); ++index) {
             String keyword;
-            if (!readText(stream, context, ValuePool, inlineCodecs, keyword))
+            if (!readText(stream, context, ValuePool, inlineCodecs, keyword)) {
+                stream.markFailed();
                 break;
+            }
             // Keywords of those layouts live only in the catalogue file: dropped here, they
             // would be lost.
             filledRecord().keywords.insert(MBThesaurus::stringToKey(keyword));

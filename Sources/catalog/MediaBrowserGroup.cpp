@@ -27,25 +27,6 @@ public:
 
 MediaBrowserGroupFactory theMediaBrowserGroupFactory;
 
-// The media files that lie directly in a folder, hidden names and subfolders left out.
-bool mediaFilesOfFolder(const String& folder, std::set<String, StringLess>& found)
-{
-    std::vector<String> names;
-    if (!File::folderItems(folder, names))
-        return false;
-    for (const String& name : names) {
-        if (name.beginsWith(String(".")))
-            continue;
-        String path = folder;
-        path.appendPathComponent(name);
-        if (File::isFolder(path))
-            continue;
-        if (MediaServer::server()->urlToType(path) != MediaTypeUnknown && !File::isAlias(path))
-            found.insert(path);
-    }
-    return true;
-}
-
 } // namespace
 
 MediaBrowserGroup::MediaBrowserGroup(MediaBrowserLibrary* catalogue, MediaBrowserGroup* superGroup)
@@ -314,7 +295,8 @@ void MediaBrowserGroup::rebuildDiskFolder()
     if (!path.isEmpty() && !File::dirExists(path))
         return;
     std::set<String, StringLess> found;
-    if (path.isEmpty() || mediaFilesOfFolder(path, found)) {
+    if (path.isEmpty() || listDiskFolder(path, found)) {
+        m_absentSince.clear();
         bool changed = dropContentExcept(found);
         importNewDiskFiles(found);
         if (changed)

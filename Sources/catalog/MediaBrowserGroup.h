@@ -62,6 +62,19 @@ public:
     void rebuildSmartFolderWith(const std::shared_ptr<const CatalogueSearchIndex>& index);
     // Makes a disk-folder group's content agree with its folder; nothing for other types.
     virtual void rebuildDiskFolder();
+    // The media files that lie directly in a folder, as a disk-folder group takes them: hidden
+    // names, subfolders, links and special files (pipes, sockets, devices) left out. False
+    // when the folder cannot be listed. Takes no lock: a change of a watched folder is listed
+    // before the catalogue is locked.
+    static bool listDiskFolder(const String& folder, std::set<String, StringLess>& found);
+    // Applies a listing of the group's folder made after a change was reported: as a rebuild,
+    // except that an item whose file the listing misses leaves only once it has been missing
+    // for `absenceGrace` seconds, so that a file another program saves by deleting it (or
+    // moving it aside) and writing it again keeps its item; the folder is reported again then.
+    // The caller holds the data lock for writing.
+    void applyDiskFolderChange(const std::set<String, StringLess>& found);
+    static double absenceGrace();
+    static void setAbsenceGraceForTesting(double seconds);
     // Removes every item and subgroup of a disk-folder group, keeping its folder.
     virtual void emptyDiskFolder();
     // Puts back, in the whole subtree, the items set aside at loading that are no longer
@@ -157,6 +170,9 @@ private:
     void importNewDiskFiles(const std::set<String, StringLess>& foundPaths);
 
     MediaBrowserLibrary* m_catalogue;
+    // Disk-folder groups: the paths of items the last listings missed, with when they were
+    // first missed. Under the data lock.
+    std::map<String, double, StringLess> m_absentSince;
     bool m_holdsSuper { false };
     int m_detachedPosition { -1 };
     MediaBrowserGroup* m_superGroup;

@@ -100,6 +100,11 @@ void MediaBrowserGroup::assignFromDictionary(Dictionary* dictionary)
             auto* read = new MediaBrowserFile;
             read->retain();
             read->assignFromDictionary(itemDictionary);
+            // An entry without a path names no file.
+            if (read->url().isEmpty()) {
+                read->release();
+                return;
+            }
             int urlID = read->urlID();
             if (MediaBrowserLibrary::failedInEarlierRun(urlID)) {
                 if (ignoredFiles.insert(read).second)

@@ -14,8 +14,10 @@
 #include "media/PreviewChangeMessage.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/File.h"
 #include "resources/TextTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -329,21 +331,39 @@ void MediaBrowserLibrary::forwardMetadataToEveryLibrary(Message* message)
 void MediaBrowserLibrary::directoryContentChanged(String path)
 {
     lock(false);
-    directoryContentChanged(path, m_rootGroup);
+    bool shown = showsDiskFolder(path, m_rootGroup);
     unlock(false);
+    // A folder gone (deleted, moved, its volume not mounted) changes nothing; one that can't be
+    // listed neither.
+    std::set<String, StringLess> found;
+    if (!shown || !File::dirExists(path) || !MediaBrowserGroup::listDiskFolder(path, found))
+        return;
+    lock(true);
+    applyDiskFolderChange(path, m_rootGroup, found);
+    unlock(true);
 }
 
-void MediaBrowserLibrary::directoryContentChanged(String& path, MediaBrowserGroup* group)
+bool MediaBrowserLibrary::showsDiskFolder(const String& path, MediaBrowserGroup* group) const
+{
+    if (!group)
+        return false;
+    if (group->type == DISKGROUP && group->path == path)
+        return true;
+    return std::any_of(group->subgroups.begin(), group->subgroups.end(),
+        [&](MediaBrowserGroup* subgroup) { return showsDiskFolder(path, subgroup); });
+}
+
+// The groups are found again under the write lock: the tree may have changed while the folder
+// was listed.
+void MediaBrowserLibrary::applyDiskFolderChange(const String& path, MediaBrowserGroup* group,
+    const std::set<String, StringLess>& found)
 {
     if (!group)
         return;
-    if (group->type == DISKGROUP && group->path == path) {
-        lock(true);
-        group->rebuildDiskFolder();
-        unlock(true);
-    }
+    if (group->type == DISKGROUP && group->path == path)
+        group->applyDiskFolderChange(found);
     for (MediaBrowserGroup* subgroup : group->subgroups)
-        directoryContentChanged(path, subgroup);
+        applyDiskFolderChange(path, subgroup, found);
 }
 
 // --- Loading progress

@@ -152,9 +152,10 @@ public:
     // lock for writing; the second form every one below `group`, which itself is not.
     virtual void rebuildDiskFolders();
     void rebuildDiskFolders(MediaBrowserGroup* group);
-    // The disk-folder groups whose folder is `path`, anywhere in the tree, are rebuilt.
+    // The disk-folder groups whose folder is `path`, anywhere in the tree, take its content.
+    // The folder is listed and its files typed while the catalogue is not locked; the data
+    // lock is then taken for writing only to apply the listing (never raised from a read).
     void directoryContentChanged(String path);
-    void directoryContentChanged(String& path, MediaBrowserGroup* group);
 
     // Taken in from the preview cache and the metadata store, on their broadcasting threads
     // with no catalogue lock held.
@@ -323,8 +324,9 @@ public:
     // Fills the catalogue from path, or from its recovery copy at backupPath after an improper
     // end when that copy is the newer complete one (backupPath may be empty). A damaged file is
     // kept beside under a ".damaged" name and nothing of it is loaded: the complete recovery
-    // copy stands in for it when there is one; otherwise the catalogue opens empty and damaged.
-    // Either is reported (`takeProblemReports`).
+    // copy stands in for it when there is one, else the version the last save replaced (the
+    // path's stem with ".previous"); otherwise the catalogue opens empty and damaged. Each is
+    // reported (`takeProblemReports`).
     virtual bool load(String path, String backupPath);
     // false: loads the catalogue's own files now and marks it open. true: the background load
     // of a catalogue not loaded yet.
@@ -517,14 +519,19 @@ private:
     std::atomic<bool> m_changesDiscarded { false };
     void setFileError(const String& error);
     bool writesOverDamagedFile(const String& path);
-    bool loadInPlaceOfDamagedFile(const String& backupPath);
+    bool loadInPlaceOfDamagedFile(const String& path, const String& backupPath);
     bool readChunks(Stream& stream, MediaBrowserLibrarySerializeContext& context);
     bool placeReadItems(MediaBrowserLibrarySerializeContext& context);
     void readLastImportIndexes(Stream& stream, MediaBrowserLibrarySerializeContext& context);
     void readUserFields(Stream& stream);
     void readLayouts(Stream& stream);
     bool loadFrom(String path);
+    bool showsDiskFolder(const String& path, MediaBrowserGroup* group) const;
+    void applyDiskFolderChange(const String& path, MediaBrowserGroup* group, const std::set<String, StringLess>& found);
     void keepDamagedFile(const String& path);
+    // The copy the last `keepDamagedFile` kept; empty when none could be made. Under the
+    // data lock taken for writing, as loads are.
+    String m_keptDamagedCopy;
     std::atomic<double> m_loadingPercent { 0.0 };
     // Ran its ending steps (terminate, or the deletion hook).
     // Set once the catalogue left every service (terminate, or its deletion).

@@ -23,12 +23,17 @@ void addReleased(List* list, Dictionary* dictionary)
     dictionary->release();
 }
 
-// A new item read from its dictionary, retained for the caller.
+// A new item read from its dictionary, retained for the caller; none for an entry without a
+// path, which names no file.
 MediaBrowserFile* readItem(Dictionary* dictionary)
 {
     auto* item = new MediaBrowserFile;
     item->retain();
     item->assignFromDictionary(dictionary);
+    if (item->url().isEmpty()) {
+        item->release();
+        return nullptr;
+    }
     return item;
 }
 
@@ -94,6 +99,8 @@ void MediaBrowserLibrary::assignFromDictionary(Dictionary* dictionary)
     m_groupSorterCounter = dictionary->objectAsInt("GROUP_IDCOUNTER", 1);
     forEachElementUnder<Dictionary>(dictionary, "LIBRARY_ONLY_FILES", [this](Dictionary* entry) {
         MediaBrowserFile* item = readItem(entry);
+        if (!item)
+            return;
         int urlID = item->urlID();
         if (failedInEarlierRun(urlID)) {
             m_ignoredFiles.insert(item);
@@ -123,6 +130,8 @@ void MediaBrowserLibrary::assignFromDictionary(Dictionary* dictionary)
     FileMapAdditions lastImports(m_lastImportFiles);
     forEachElementUnder<Dictionary>(dictionary, "LAST_IMPORTS", [this, &lastImports](Dictionary* entry) {
         MediaBrowserFile* item = readItem(entry);
+        if (!item)
+            return;
         int urlID = item->urlID();
         if (failedInEarlierRun(urlID)) {
             if (m_ignoredFiles.insert(item).second)

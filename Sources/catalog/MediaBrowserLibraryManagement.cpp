@@ -16,7 +16,7 @@ namespace {
 
 constexpr int firstCatalogueNameSlot = 538;
 constexpr int newCatalogueNameSlot = 407;
-const char* const suffixesOfFiles[] { ".tyd", ".backup", ".openmark" };
+const char* const suffixesOfFiles[] { ".tyd", ".backup", ".openmark", ".previous" };
 
 String joined(const String& folder, const String& name)
 {
@@ -303,7 +303,7 @@ void MediaBrowserLibrary::eraseLibrary(MediaBrowserLibrary* catalogue)
     // Without its recovery thread nothing writes the files again; they go to the trash whole,
     // before closing would discard the recovery copy.
     catalogue->endRecoveryThread();
-    for (const char* suffix : { ".tyd", ".backup" }) {
+    for (const char* suffix : { ".tyd", ".backup", ".previous" }) {
         String path = catalogue->filePath(suffix);
         if (File::exists(path))
             File::moveToTrash(path);

@@ -1,15 +1,17 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/FileModificationTime.h"
 #include "catalog/MBLibraryLoaderThread.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserRecoveryThread.h"
 #include "core/Data.h"
-#include "core/Date.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
 #include "core/NumberText.h"
 #include "core/ReadableTypes.h"
 #include "core/RunInParallel.h"
+#include "core/SafeFileWriter.h"
 #include "media/AppIntrospect.h"
 #include "platform/linux/File.h"
 
@@ -54,33 +56,27 @@ String movingPathOf(const String& path)
     return moving;
 }
 
-Date modificationDate(const String& path)
+// The catalogue file that the last save replaced: what a damaged file falls back to when there
+// is no recovery copy. No other file of the catalogue folder takes this suffix.
+constexpr char previousSuffix[] = ".previous";
+
+String previousPathOf(const String& path)
 {
-    Date created { -1, -1, -1, -1, -1, -1 };
-    Date modified { -1, -1, -1, -1, -1, -1 };
-    File::dates(path, &created, &modified);
-    return modified;
+    String previous = path.withoutPathExtension();
+    previous += previousSuffix;
+    return previous;
 }
 
 // The recovery copy wins when it is complete and the catalogue file is not, or when both are
-// complete and the copy's modification time is the later to the second.
+// complete and the copy was written later. Times in UTC with their nanoseconds: local times to
+// the second take the older file in the repeated hour of a change of time and within a second.
 bool recoveryCopyIsNewer(const String& backupPath, const String& path)
 {
     if (!checkFileEOFValid(backupPath))
         return false;
     if (!checkFileEOFValid(path))
         return true;
-    Date backup = modificationDate(backupPath);
-    Date file = modificationDate(path);
-    const int backupFields[] { backup.year, backup.month, backup.day, backup.hour, backup.minute, backup.second };
-    const int fileFields[] { file.year, file.month, file.day, file.hour, file.minute, file.second };
-    for (int field = 0; field < 6; ++field) {
-        if (backupFields[field] == -1 || fileFields[field] == -1)
-            return false;
-        if (backupFields[field] != fileFields[field])
-            return backupFields[field] > fileFields[field];
-    }
-    return false;
+    return FileModificationTime(backupPath).isLaterThan(FileModificationTime(path));
 }
 
 } // namespace
@@ -166,7 +162,8 @@ bool MediaBrowserLibrary::writesOverDamagedFile(const String& path)
 namespace {
 
 // The content and the end marker replace the file at path in one step: a temporary file in the
-// same folder, synced, then renamed over it.
+// same folder, synced, then renamed over it. A complete catalogue file that it replaces is kept
+// as the previous version, once the new one is in place.
 bool writeCatalogueFile(const String& path, Data& content, String& error)
 {
     content.setPosition(0, StreamFromEnd);
@@ -175,9 +172,11 @@ bool writeCatalogueFile(const String& path, Data& content, String& error)
         error = "the catalogue could not be laid out in memory";
         return false;
     }
-    std::string reason;
-    if (!File::writeWholeFile(path, content.bytes(), content.size(), &reason)) {
-        error = String(reason.c_str());
+    SafeFileWriter writer(stringToPOSIX(path));
+    if (path.endsWith(String(".tyd")) && checkFileEOFValid(path))
+        writer.keepReplacedFileAs(stringToPOSIX(previousPathOf(path)));
+    if (!writer.open() || !writer.write(content.bytes(), size_t(content.size())) || !writer.commit()) {
+        error = String(writer.error().c_str());
         return false;
     }
     error = String();
@@ -280,8 +279,10 @@ bool MediaBrowserLibrary::load(String path, String backupPath)
     bool improperEnd = !AppIntrospect::wasClosedProperly();
     lock(true);
     if (!backupPath.isEmpty() && improperEnd && recoveryCopyIsNewer(backupPath, path)) {
-        if (load(backupPath, String())) {
+        // A copy that cannot be read is kept aside, and the catalogue file is read instead.
+        if (loadFrom(backupPath)) {
             // The catalogue file is older than what was loaded: both copies need writing.
+            setFileError(String());
             setDirty();
             unlock(true);
             return true;
@@ -292,27 +293,44 @@ bool MediaBrowserLibrary::load(String path, String backupPath)
         clearDirty();
         setFileError(String());
     } else if (File::exists(path)) {
-        loaded = loadInPlaceOfDamagedFile(backupPath);
+        loaded = loadInPlaceOfDamagedFile(path, backupPath);
     }
     unlock(true);
     return loaded;
 }
 
-// The catalogue file exists but could not be read (it was kept aside as ".damaged").
-bool MediaBrowserLibrary::loadInPlaceOfDamagedFile(const String& backupPath)
+// The catalogue file at path exists but could not be read (a copy of it is kept aside): its
+// complete recovery copy stands in for it, else the version the last save replaced.
+bool MediaBrowserLibrary::loadInPlaceOfDamagedFile(const String& path, const String& backupPath)
 {
     String reason = fileError();
-    std::string report = "The catalog \"" + m_name.asCString() + "\" could not be read (" + reason.asCString() + "). ";
-    if (!backupPath.isEmpty() && checkFileEOFValid(backupPath) && loadFrom(backupPath)) {
-        // Both copies need writing: the file is damaged and the copy may be older than it was.
+    String damagedCopy = m_keptDamagedCopy;
+    std::string report = "The catalog \"" + m_name.asCString() + "\" could not be read (" + reason.asCString() + ").";
+    std::string kept = damagedCopy.isEmpty() ? std::string(" Its damaged file is kept as it is.")
+                                             : " Its damaged file is kept as \"" + damagedCopy.asCString() + "\".";
+    struct Standby {
+        String path;
+        const char* what;
+    };
+    const Standby standbys[] { { backupPath, "recovery copy" }, { previousPathOf(path), "previous version" } };
+    for (const Standby& standby : standbys) {
+        if (standby.path.isEmpty() || !checkFileEOFValid(standby.path))
+            continue;
+        String when = FileModificationTime(standby.path).localText();
+        if (!loadFrom(standby.path))
+            continue;
+        // Both copies need writing: the file is damaged and the stand-in may be older than it was.
         setDirty();
-        reportProblem(String((report + "Its recovery copy was opened instead: check it, then save it.").c_str()));
+        setFileError(String());
+        std::string opened = std::string(" Its ") + standby.what + (when.isEmpty() ? "" : ", saved on " + when.asCString())
+            + ", was opened instead: check it, then save it.";
+        reportProblem(String((report + opened + kept).c_str()));
         return true;
     }
     reset();
     setFileError(reason);
     m_damaged.store(true);
-    reportProblem(String((report + "It opens empty, and its file is kept as it is, with a copy named \".damaged\" beside it.").c_str()),
+    reportProblem(String((report + " It opens empty, and its file is not saved over unless you choose to replace it." + kept).c_str()),
         m_name);
     return false;
 }
@@ -404,9 +422,11 @@ bool MediaBrowserLibrary::loadFrom(String path)
 }
 
 // A copy of a damaged file stays beside it, so that a later save never takes the last copy of
-// what it held. The copy is made once per damaged file of a given size.
+// what it held. The copy is made once per damaged file of a given size; its path is noted for
+// the report.
 void MediaBrowserLibrary::keepDamagedFile(const String& path)
 {
+    m_keptDamagedCopy = String();
     long long size = File::fileSize(path);
     for (int attempt = 1; attempt < 100; ++attempt) {
         String copy = path;
@@ -416,11 +436,14 @@ void MediaBrowserLibrary::keepDamagedFile(const String& path)
             copy += formatInteger(attempt).c_str();
         }
         if (File::exists(copy)) {
-            if (File::fileSize(copy) == size)
+            if (File::fileSize(copy) == size) {
+                m_keptDamagedCopy = copy;
                 return;
+            }
             continue;
         }
-        File::copyFile(path, copy);
+        if (File::copyFile(path, copy))
+            m_keptDamagedCopy = copy;
         return;
     }
 }

@@ -122,6 +122,35 @@ void patchRange(Range& range)
 
 unsigned rangeCountFor(size_t count) { return parallelPartsFor(count, recordsPerRangeAtLeast, rangesAtMost); }
 
+// The pool's indexes in the order of their texts (code units, a shorter prefix first): ranges
+// sorted each on a thread of its own, then merged in pairs, the pairs of a round side by side.
+std::vector<int> indexesInTextOrder(const std::vector<String>& texts, unsigned rangeCount)
+{
+    std::vector<int> order(texts.size());
+    for (size_t index = 0; index < order.size(); ++index)
+        order[index] = int(index);
+    auto before = [&texts](int a, int b) { return texts[size_t(a)].isSmaller(texts[size_t(b)]); };
+    rangeCount = std::max(rangeCount, 1u);
+    std::vector<size_t> bounds;
+    for (unsigned range = 0; range <= rangeCount; ++range)
+        bounds.push_back(order.size() * range / rangeCount);
+    runInParallel(rangeCount - 1,
+        [&](size_t range) { std::sort(order.begin() + long(bounds[range + 1]), order.begin() + long(bounds[range + 2]), before); },
+        [&] { std::sort(order.begin(), order.begin() + long(bounds[1]), before); });
+    for (size_t width = 1; width < rangeCount; width *= 2) {
+        std::vector<size_t> firsts;
+        for (size_t first = 0; first + width < rangeCount; first += 2 * width)
+            firsts.push_back(first);
+        runInParallel(firsts.size(), [&](size_t pair) {
+            size_t first = firsts[pair];
+            auto begin = order.begin();
+            std::inplace_merge(begin + long(bounds[first]), begin + long(bounds[first + width]),
+                begin + long(bounds[std::min<size_t>(first + 2 * width, rangeCount)]), before);
+        }, [] { });
+    }
+    return order;
+}
+
 } // namespace
 
 void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeContext& context,
@@ -183,12 +212,14 @@ void ParallelItemsWriter::write(Stream& stream, MediaBrowserLibrarySerializeCont
 
 void ParallelItemsWriter::writePoolEntries(Stream& stream, const std::vector<String>& texts)
 {
-    auto writeEntries = [&texts](Stream& to, size_t first, size_t end) {
-        for (size_t index = first; index < end; ++index)
-            to << texts[index] << int(index);
-    };
     unsigned rangeCount = rangeCountFor(texts.size());
-    if (!s_enabled.load(std::memory_order_relaxed) || stream.mode != StreamModeBinary || rangeCount < 2) {
+    bool ranged = s_enabled.load(std::memory_order_relaxed) && stream.mode == StreamModeBinary && rangeCount >= 2;
+    const std::vector<int> order = indexesInTextOrder(texts, ranged ? rangeCount : 1);
+    auto writeEntries = [&texts, &order](Stream& to, size_t first, size_t end) {
+        for (size_t place = first; place < end; ++place)
+            to << texts[size_t(order[place])] << order[place];
+    };
+    if (!ranged) {
         writeEntries(stream, 0, texts.size());
         return;
     }

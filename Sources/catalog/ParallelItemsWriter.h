@@ -21,7 +21,8 @@ public:
     // range that could not be laid out in memory marks the stream failed.
     static void write(Stream& stream, MediaBrowserLibrarySerializeContext& context,
         const std::vector<MediaBrowserFile*>& items);
-    // Writes each text of a pool followed by its index, as one by one.
+    // Writes each text of a pool followed by its index, in the order of the texts (code units,
+    // a shorter prefix first), the same as one by one.
     static void writePoolEntries(Stream& stream, const std::vector<String>& texts);
     // Tests compare with the records written one by one, and count the writes made in ranges.
     static void setEnabledForTesting(bool enabled);

@@ -40,6 +40,16 @@ std::string fileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string folderOfPath(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
 bool retryable(ssize_t result) { return result < 0 && errno == EINTR; }
 
 // Large contents go out in pieces of this size, each handed to the disk as soon as it is
@@ -55,15 +65,7 @@ SafeFileWriter::SafeFileWriter(std::string path)
 
 SafeFileWriter::~SafeFileWriter() { abandon(); }
 
-std::string SafeFileWriter::folderOfTarget() const
-{
-    size_t slash = m_target.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return m_target.substr(0, slash);
-}
+std::string SafeFileWriter::folderOfTarget() const { return folderOfPath(m_target); }
 
 bool SafeFileWriter::fail(const std::string& what, int errorNumber)
 {
@@ -223,18 +225,52 @@ bool SafeFileWriter::commit()
         return fail("cannot write \"" + m_target + "\" to disk", errno);
     if (FileFaults::shouldFail(FileStep::rename, m_target, injected))
         return fail("cannot move the new \"" + m_target + "\" into place", injected);
-    if (rename(m_temporary.c_str(), m_target.c_str()) != 0)
-        return fail("cannot move the new \"" + m_target + "\" into place", errno);
+    // A second name for the file about to be replaced, given its own name only after.
+    std::string replaced = linkReplacedFile();
+    if (rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        int error = errno;
+        if (!replaced.empty())
+            unlink(replaced.c_str());
+        return fail("cannot move the new \"" + m_target + "\" into place", error);
+    }
     m_temporary.clear();
+    if (!replaced.empty() && rename(replaced.c_str(), m_keptAs.c_str()) != 0)
+        unlink(replaced.c_str());
 
     // The new file is in place; a folder that cannot be synced (some file systems refuse)
     // does not undo that, so this is not reported.
-    int folder = ::open(folderOfTarget().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    syncFolderOf(m_target);
+    if (!replaced.empty() && folderOfPath(m_keptAs) != folderOfTarget())
+        syncFolderOf(m_keptAs);
+    return true;
+}
+
+std::string SafeFileWriter::linkReplacedFile() const
+{
+    if (m_keptAs.empty() || !m_replacing)
+        return std::string();
+    std::string folder = folderOfPath(m_keptAs);
+    std::string name = fileNameOf(m_keptAs);
+    constexpr size_t decoration = 1 + 1 + 16 + 4;
+    if (name.size() + decoration > NAME_MAX)
+        name.resize(NAME_MAX - decoration);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string link = (folder == "/" ? "" : folder) + "/." + name + "." + randomSuffix() + ".tmp";
+        if (::link(m_target.c_str(), link.c_str()) == 0)
+            return link;
+        if (errno != EEXIST)
+            break;
+    }
+    return std::string();
+}
+
+void SafeFileWriter::syncFolderOf(const std::string& path) const
+{
+    int folder = ::open(folderOfPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         ::close(folder);
     }
-    return true;
 }
 
 void SafeFileWriter::abandon()

@@ -41,6 +41,12 @@ public:
     // writer that was not committed.
     void abandon();
 
+    // Keeps the file that `commit` replaces under `path` (in the same file system), in place of
+    // what that name held: one generation, renamed there only once the new file is in place, so
+    // that a failure on the way leaves the earlier one. Nothing is kept when there is no file
+    // to replace or the file system cannot link it.
+    void keepReplacedFileAs(std::string path) { m_keptAs = std::move(path); }
+
     // The temporary file while the writer is open. A library that must write and seek on its
     // own may open this path instead of calling `write`; `commit` then syncs and renames it,
     // even when the library replaced the file there by one of its own (which then gets the
@@ -59,9 +65,12 @@ private:
     bool syncReplacedTemporary();
     void keepTargetStatus(int descriptor) const;
     void keepExtendedAttributes(int descriptor) const;
+    std::string linkReplacedFile() const;
+    void syncFolderOf(const std::string& path) const;
 
     std::string m_target;
     std::string m_temporary;
+    std::string m_keptAs;
     int m_descriptor { -1 };
     // Bytes written to the temporary file so far.
     long long m_written { 0 };

@@ -202,9 +202,15 @@ TEST_F(CatalogueDictionaryTest, ValuesOfTheWrongKindArePassedOver)
     cases.push_back({ "lists of numbers", { { "LIBRARY_ONLY_FILES", new Integer(3) }, { "LAST_IMPORTS", listOf({ new Integer(1) }) } }, 0 });
     cases.push_back({ "content mixed", { { "ROOT", dictionaryOf({ { "SUBGROUPS", listOf({ new String("g"), dictionaryOf({ { "CONTENT", listOf({ new Double(1.5), item() }) } }) }) } }) } }, 1 });
     cases.push_back({ "item fields of other kinds",
-        { { "LIBRARY_ONLY_FILES", listOf({ dictionaryOf({ { "URL", new Integer(4) }, { "USERMETADATA", new String("3") },
+        { { "LIBRARY_ONLY_FILES", listOf({ dictionaryOf({ { "URL", new String("/other.jpg") }, { "USERMETADATA", new String("3") },
                                                           { "MSORT", listOf({ }) }, { "alternativeImages", dictionaryOf({ }) } }) }) } },
         1 });
+    // Without a path an entry names no file: neither the catalogue nor a group takes it.
+    cases.push_back({ "a URL of another kind",
+        { { "LIBRARY_ONLY_FILES", listOf({ dictionaryOf({ { "URL", new Integer(4) } }) }) },
+            { "LAST_IMPORTS", listOf({ dictionaryOf({ { "URL", new String("") } }) }) },
+            { "ROOT", dictionaryOf({ { "SUBGROUPS", listOf({ dictionaryOf({ { "CONTENT", listOf({ dictionaryOf({ }) }) } }) }) } }) } },
+        0 });
     for (Case& test : cases) {
         Dictionary* form = dictionaryOf(test.entries);
         MediaBrowserLibrary* read = catalogue(test.what);

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 using namespace orvel;
@@ -372,6 +374,72 @@ TEST_F(CatalogueFileTest, TheRecoveryCopyStandsInForADamagedFile)
     EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
 }
 
+TEST_F(CatalogueFileTest, ASaveKeepsThePreviousGoodFileWhichStandsInForADamagedOneWithoutRecoveryCopy)
+{
+    MediaBrowserLibrary* first = fixture("Main");
+    first->setLoadState(LibraryLoaded);
+    first->setDirty();
+    ASSERT_TRUE(first->save());
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Main.previous"))) << "nothing was replaced";
+    const std::string firstFile = contentsOf(pathOf("Main.tyd"));
+    const std::string firstContent = contentOf(first);
+    addGroup(first, first->rootGroup(), "Later", { "/later/a.jpg" });
+    first->setDirty();
+    ASSERT_TRUE(first->save());
+    EXPECT_EQ(contentsOf(pathOf("Main.previous")), firstFile);
+    const std::string secondFile = contentsOf(pathOf("Main.tyd"));
+    // A recovery copy is not a save: the previous version stays.
+    first->setDirty();
+    first->saveRecoveryFile();
+    EXPECT_EQ(contentsOf(pathOf("Main.previous")), firstFile);
+
+    // Cut to half after a clean end, with no recovery copy: the previous version is opened and
+    // the user told which copy, from when, and where the damaged file is.
+    std::filesystem::remove(pathOf("Main.backup"));
+    writeFile(pathOf("Main.tyd"), secondFile.substr(0, secondFile.size() / 2));
+    MediaBrowserLibrary::takeProblemReports();
+    MediaBrowserLibrary* reopened = catalogue("Main");
+    reopened->load(false);
+    EXPECT_EQ(contentOf(reopened), firstContent);
+    EXPECT_TRUE(reopened->isDirty());
+    EXPECT_FALSE(reopened->isDamaged());
+    EXPECT_TRUE(reopened->fileError().isEmpty());
+    auto reports = MediaBrowserLibrary::takeProblemReports();
+    ASSERT_EQ(reports.size(), 1u);
+    std::string told = reports[0].text.asCString();
+    EXPECT_NE(told.find("previous version"), std::string::npos) << told;
+    time_t now = time(nullptr);
+    tm local { };
+    localtime_r(&now, &local);
+    EXPECT_NE(told.find("saved on "), std::string::npos) << told;
+    EXPECT_NE(told.find(std::to_string(1900 + local.tm_year)), std::string::npos) << told;
+    EXPECT_NE(told.find(pathOf("Main.tyd.damaged")), std::string::npos) << told;
+    EXPECT_TRUE(reports[0].damagedCatalogue.isEmpty());
+    EXPECT_EQ(contentsOf(pathOf("Main.tyd.damaged")), secondFile.substr(0, secondFile.size() / 2));
+
+    // Saved again, the damaged file is not taken for a previous version.
+    reopened->setLoadState(LibraryLoaded);
+    ASSERT_TRUE(reopened->save());
+    EXPECT_EQ(contentsOf(pathOf("Main.previous")), firstFile);
+    EXPECT_TRUE(checkFileEOFValid(String(pathOf("Main.tyd").c_str())));
+
+    // A previous version that is damaged too stands in for nothing.
+    writeFile(pathOf("Main.tyd"), secondFile.substr(0, 40));
+    writeFile(pathOf("Main.previous"), firstFile.substr(0, 40));
+    MediaBrowserLibrary* lost = catalogue("Main");
+    lost->load(false);
+    EXPECT_TRUE(isEmptyCatalogue(lost));
+    EXPECT_TRUE(lost->isDamaged());
+    reports = MediaBrowserLibrary::takeProblemReports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().damagedCatalogue, String("Main"));
+
+    // Renamed, the catalogue takes its previous version along.
+    writeFile(pathOf("Main.previous"), firstFile);
+    reopened->rename(String("Renamed"));
+    EXPECT_TRUE(std::filesystem::exists(pathOf("Renamed.previous")));
+}
+
 TEST_F(CatalogueFileTest, AMovingFileLeftByAnInterruptedSaveTakesThePlaceOfAMissingOrCutFile)
 {
     MediaBrowserLibrary* original = fixture("Original");
@@ -430,6 +498,55 @@ TEST_F(CatalogueFileTest, AfterAnImproperEndTheNewerCompleteRecoveryCopyIsLoaded
         EXPECT_EQ(contentsOf(pathOf("Main.backup")), test.recoveryCopy) << test.what;
     }
     AppIntrospect::finish();
+}
+
+TEST_F(CatalogueFileTest, TheRecoveryChoiceComparesTimesInUTCWithTheirNanoseconds)
+{
+    MediaBrowserLibrary* fileContent = fixture("File");
+    MediaBrowserLibrary* copyContent = catalogue("Copy");
+    addGroup(copyContent, copyContent->rootGroup(), "Only in the copy", { "/copy/a.jpg" });
+    const std::string file = binaryOf(fileContent) + "<EOF>";
+    const std::string copy = binaryOf(copyContent) + "<EOF>";
+    // In Berlin the clocks go back from 03:00 to 02:00 on 25 October 2026: 02:50 of the first
+    // pass (00:50 UTC) comes before 02:10 of the second (01:10 UTC).
+    constexpr time_t firstPass = 1792889400;
+    constexpr time_t secondPass = 1792890600;
+    struct Case {
+        const char* what;
+        timespec catalogueFile;
+        timespec recoveryCopy;
+        bool copyLoaded;
+    };
+    const Case cases[] {
+        { "copy a millisecond later in the same second", { 1'700'000'000, 2'000'000 }, { 1'700'000'000, 3'000'000 }, true },
+        { "file a millisecond later in the same second", { 1'700'000'000, 3'000'000 }, { 1'700'000'000, 2'000'000 }, false },
+        { "the same moment", { 1'700'000'000, 5 }, { 1'700'000'000, 5 }, false },
+        { "copy in the repeated hour, after the file", { firstPass, 0 }, { secondPass, 0 }, true },
+        { "file in the repeated hour, after the copy", { secondPass, 0 }, { firstPass, 0 }, false },
+    };
+    const char* zone = getenv("TZ");
+    std::string savedZone = zone ? zone : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
+    for (const Case& test : cases) {
+        startRunAfter(false);
+        writeFile(pathOf("Main.tyd"), file);
+        writeFile(pathOf("Main.backup"), copy);
+        const timespec fileTimes[2] { test.catalogueFile, test.catalogueFile };
+        const timespec copyTimes[2] { test.recoveryCopy, test.recoveryCopy };
+        ASSERT_EQ(utimensat(AT_FDCWD, pathOf("Main.tyd").c_str(), fileTimes, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, pathOf("Main.backup").c_str(), copyTimes, 0), 0);
+        MediaBrowserLibrary* loaded = catalogue("Main");
+        loaded->load(false);
+        EXPECT_EQ(contentOf(loaded), contentOf(test.copyLoaded ? copyContent : fileContent)) << test.what;
+    }
+    AppIntrospect::finish();
+    if (zone)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(CatalogueFileTest, AFailedSaveLeavesThePreviousFileAndTheDirtyFlag)
@@ -725,4 +842,195 @@ TEST_F(OldLayoutTest, RepeatedItemsAndEntriesCountOnce)
     EXPECT_EQ(read->rootGroup()->subgroups[0]->content.begin()->second, kept);
     EXPECT_EQ(read->itsLastImportFiles().begin()->second, kept);
     EXPECT_EQ(kept->nGroup, 2);
+}
+
+namespace {
+
+// An item record of the chunked layouts in the folder /photos, named a.jpg, with one user value
+// (field 3) and, in versions 4 and 5, one keyword, each by its pool index.
+CatalogueBytes chunkedItem(int version, int nameIndex, int folderIndex, int valueIndex, int keywordIndex)
+{
+    CatalogueBytes codecs;
+    codecs.i32(0).i32(0);
+    CatalogueBytes item;
+    item.i32(nameIndex).i32(folderIndex).add(itemProperties(MediaTypeImage, codecs));
+    if (version >= 7)
+        item.i32(0);
+    item.i32(1).i32(3).i32(valueIndex);
+    if (version <= 5)
+        item.i32(1).i32(keywordIndex);
+    item.i32(1).i32(2).i32(7);
+    return item;
+}
+
+// A chunked file of one item record: pool 0 holds "Anna", pool 1 "", pool 2 "a.jpg" and "",
+// pool 3 "/photos" and ""; the root group holds nothing.
+CatalogueBytes chunkedFileWith(int version, const CatalogueBytes& item)
+{
+    using B = CatalogueBytes;
+    B items, pool0, pool1, pool2, pool3, tree, lastImport, fields, layouts, counter;
+    items.i32(1).add(item);
+    pool0.i32(0).i32(1).text("Anna").i32(0);
+    pool1.i32(1).i32(1).text("").i32(0);
+    pool2.i32(2).i32(2).text("a.jpg").i32(0).text("").i32(1);
+    pool3.i32(3).i32(2).text("/photos").i32(0).text("").i32(1);
+    // The root's sorter id keeps the item's manual position.
+    tree.i32(2).i32(LIBRARY).text("Catalog").text("");
+    if (version >= 7)
+        tree.text("").text("");
+    tree.i32(0).i32(0).i32(0);
+    lastImport.i32(0);
+    fields.i32(4).i32(1).i32(3).i32(0);
+    layouts.i32(0);
+    counter.i32(1);
+    B file;
+    file.header(version).chunk(2, counter).chunk(4, pool0).chunk(4, pool1).chunk(4, pool2).chunk(4, pool3).chunk(3, items);
+    file.chunk(5, tree).chunk(6, lastImport).chunk(7, fields).chunk(8, layouts).chunk(0xFF, B());
+    return file;
+}
+
+// A version 3 file of one item record with the whole URL `url`.
+CatalogueBytes version3FileWith(const std::string& url)
+{
+    using B = CatalogueBytes;
+    B codecs;
+    codecs.text("").text("");
+    B file;
+    file.header(3).text("dropped").i32(1).i32(0).i32(5);
+    file.i32(1).i32(-1).text(url).add(itemProperties(MediaTypeImage, codecs)).i32(0).i32(0).i32(0);
+    file.i32(0).i32(LIBRARY).text("Catalog").text("").i32(0).i32(0).i32(0);
+    file.i32(0).i32(1).i32(0).i32(0).i32(0);
+    return file;
+}
+
+} // namespace
+
+TEST_F(OldLayoutTest, AnItemRecordOutsideItsPoolsOrWithoutAPathFailsTheLoad)
+{
+    struct Case {
+        const char* what;
+        CatalogueBytes file;
+        bool sound;
+    };
+    const Case cases[] {
+        { "sound, version 8", chunkedFileWith(8, chunkedItem(8, 0, 0, 0, 0)), true },
+        { "sound, version 5", chunkedFileWith(5, chunkedItem(5, 0, 0, 0, 0)), true },
+        { "sound, version 3", version3FileWith("/photos/a.jpg"), true },
+        { "a value past its pool", chunkedFileWith(8, chunkedItem(8, 0, 0, 1, 0)), false },
+        { "a negative value index", chunkedFileWith(6, chunkedItem(6, 0, 0, -1, 0)), false },
+        { "a keyword past its pool", chunkedFileWith(5, chunkedItem(5, 0, 0, 0, 7)), false },
+        { "an empty name and folder", chunkedFileWith(8, chunkedItem(8, 1, 1, 0, 0)), false },
+        { "an empty name and folder, version 5", chunkedFileWith(5, chunkedItem(5, 1, 1, 0, 0)), false },
+        { "an empty URL, version 3", version3FileWith(""), false },
+    };
+    int index = 0;
+    for (const Case& test : cases) {
+        MediaBrowserLibrary* read = catalogue(("Record" + std::to_string(index++)).c_str());
+        Data content(test.file.bytes.data(), (long long)test.file.bytes.size(), false);
+        content.mode = StreamModeBinary;
+        EXPECT_EQ(read->read(content), test.sound) << test.what;
+        if (!test.sound) {
+            EXPECT_TRUE(isEmptyCatalogue(read)) << test.what;
+            EXPECT_FALSE(read->fileError().isEmpty()) << test.what;
+            continue;
+        }
+        expectCatalogueInvariants(read);
+        MediaBrowserFile* item = itemOf(read, "/photos/a.jpg");
+        ASSERT_NE(item, nullptr) << test.what;
+        // What follows the values is read in step: the manual position comes back as written.
+        if (test.file.bytes.find("Anna") != std::string::npos) {
+            EXPECT_EQ(MBMetadata::keyToString(item->userMetadata.at(3)), String("Anna")) << test.what;
+            EXPECT_EQ(item->manualPositions, (MediaBrowserFile::Positions { { 2, 7 } })) << test.what;
+        }
+        // Saved and read again, it stays the same (keywords of the oldest layouts go to the
+        // metadata store instead).
+        if (test.file.bytes[7] <= 5)
+            continue;
+        MediaBrowserLibrary* again = catalogue(("Again" + std::to_string(index)).c_str());
+        ASSERT_TRUE(readBinary(again, binaryOf(read))) << test.what;
+        EXPECT_EQ(contentOf(again), contentOf(read)) << test.what;
+    }
+}
+
+namespace {
+
+struct PoolEntry {
+    std::string text;
+    int index;
+};
+
+int32_t bigEndianAt(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t byte = 0; byte < 4; ++byte)
+        value = value << 8 | uint8_t(bytes[at + byte]);
+    return int32_t(value);
+}
+
+// The entries of each string pool chunk of a file's binary form, in file order.
+std::map<int, std::vector<PoolEntry>> poolEntriesOf(const std::string& bytes)
+{
+    std::map<int, std::vector<PoolEntry>> pools;
+    size_t at = 8;
+    while (at + 9 <= bytes.size()) {
+        uint8_t tag = uint8_t(bytes[at]);
+        size_t length = size_t(uint32_t(bigEndianAt(bytes, at + 5)));
+        size_t payload = at + 9;
+        if (tag == 4) {
+            int pool = bigEndianAt(bytes, payload);
+            int count = bigEndianAt(bytes, payload + 4);
+            size_t entry = payload + 8;
+            for (int place = 0; place < count; ++place) {
+                size_t textBytes = size_t(bigEndianAt(bytes, entry));
+                std::string text = bytes.substr(entry + 4, textBytes);
+                pools[pool].push_back({ text, bigEndianAt(bytes, entry + 4 + textBytes) });
+                entry += 8 + textBytes;
+            }
+        }
+        if (tag == 0xFF)
+            break;
+        at = payload + length;
+    }
+    return pools;
+}
+
+} // namespace
+
+TEST_F(CatalogueFileTest, EachStringPoolIsWrittenInTheOrderOfItsTexts)
+{
+    // Items named and valued against their order of first use, so that index order is not text
+    // order; the large one is written in ranges on several threads.
+    MediaBrowserLibrary* small = catalogue("Small");
+    for (const char* path : { "/z/zeta.jpg", "/m/alpha.jpg", "/a/Beta.jpg", "/m/ab.jpg", "/m/a.jpg" })
+        small->unsubscribeFile(small->subscribeFile(newItem(path), false));
+    int value = 0;
+    for (auto& [urlID, item] : small->items())
+        item->userMetadata[3] = MBMetadata::stringToKey(String(std::to_string(9 - value++).c_str()));
+    MediaBrowserLibrary* large = manyItems("Large", 30000).first;
+    for (MediaBrowserLibrary* written : { small, large }) {
+        std::string bytes = binaryOf(written);
+        auto pools = poolEntriesOf(bytes);
+        ASSERT_EQ(pools.size(), 4u);
+        for (auto& [pool, entries] : pools) {
+            std::vector<bool> seen(entries.size(), false);
+            for (size_t place = 0; place < entries.size(); ++place) {
+                // UTF-8 byte order is code-unit order for these texts.
+                if (place > 0) {
+                    EXPECT_LT(entries[place - 1].text, entries[place].text) << "pool " << pool << " place " << place;
+                }
+                ASSERT_GE(entries[place].index, 0);
+                ASSERT_LT(size_t(entries[place].index), entries.size());
+                EXPECT_FALSE(seen[size_t(entries[place].index)]) << "pool " << pool;
+                seen[size_t(entries[place].index)] = true;
+            }
+        }
+        MediaBrowserLibrary* copy = catalogue(written == small ? "SmallCopy" : "LargeCopy");
+        ASSERT_TRUE(readBinary(copy, bytes));
+        EXPECT_EQ(contentOf(copy), contentOf(written));
+    }
+    // A file whose pools are in index order, as earlier saves wrote them, still reads.
+    MediaBrowserLibrary* older = catalogue("Older");
+    CatalogueBytes file = chunkedFileWith(8, chunkedItem(8, 0, 0, 0, 0));
+    ASSERT_TRUE(readBinary(older, file.bytes));
+    EXPECT_NE(itemOf(older, "/photos/a.jpg"), nullptr);
 }

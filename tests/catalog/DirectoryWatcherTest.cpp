@@ -5,6 +5,7 @@
 #include "core/Listener.h"
 #include "core/Message.h"
 #include "core/Thread.h"
+#include "core/Timer.h"
 #include "media/MediaTestSupport.h"
 #include "platform/TemporaryFolder.h"
 
@@ -12,6 +13,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
 
 using namespace orvel;
 namespace fs = std::filesystem;
@@ -176,38 +179,157 @@ TEST_F(DirectoryWatcherTest, AFolderDeletedAndMadeAgainIsWatchedAgainWhenAsked)
     EXPECT_TRUE(listener.waitFor(path, 2));
 }
 
-// The running system: the catalogue hears the watcher and rebuilds its disk-folder group.
-TEST_F(CatalogueListTest, AFileRemovedFromAWatchedFolderLeavesItsDiskFolderGroup)
+TEST_F(DirectoryWatcherTest, APathAskedForAgainIsReportedAfterItsDelayWithoutAChange)
 {
+    std::string path = folder("again");
+    watcher->addPath(String(path.c_str()));
+    settle();
+    double asked = Timer::timeStamp();
+    // Asked twice: the earlier report stands for both.
+    watcher->reportAgainAfter(String(path.c_str()), 0.3);
+    watcher->reportAgainAfter(String(path.c_str()), 0.6);
+    ASSERT_TRUE(listener.waitFor(path));
+    EXPECT_GE(Timer::timeStamp() - asked, 0.3);
+    Thread::sleep(0.6);
+    settle();
+    EXPECT_EQ(listener.reportsOf(path), 1);
+}
+
+namespace {
+
+// The running system: a catalogue whose disk-folder group over a folder of two files is
+// rebuilt and watched by the program's watcher.
+class WatchedFolderTest : public CatalogueListTest {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : { "one.jpg", "two.jpg" })
+            writeText(temporary / name, "x");
+        DirectoryWatcher::init();
+        ASSERT_NE(DirectoryWatcher::mainWatcher(), nullptr);
+        catalogue = EndedCatalogue::make("Watched");
+        disk = addGroup(catalogue, catalogue->rootGroup(), "Disk",
+            { (temporary / "one.jpg").c_str(), (temporary / "two.jpg").c_str() }, DISKGROUP);
+        disk->path = String(temporary.path().c_str());
+        catalogue->lock(true);
+        disk->rebuildDiskFolder();
+        catalogue->unlock(true);
+        // The folder's registration and the catalogue's as listener take one pass.
+        for (int target = DirectoryWatcher::mainWatcher()->completedPasses() + 2;
+             DirectoryWatcher::mainWatcher()->completedPasses() < target;)
+            Thread::sleep(0.01);
+    }
+    void TearDown() override
+    {
+        DirectoryWatcher::cleanup();
+        EXPECT_EQ(DirectoryWatcher::mainWatcher(), nullptr);
+        EXPECT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
+        CatalogueListTest::TearDown();
+    }
+    size_t held()
+    {
+        catalogue->lock(false);
+        size_t count = disk->content.size();
+        catalogue->unlock(false);
+        return count;
+    }
+
     MediaServerFixture server { { new ExtensionService("ImageService", ".jpg", MediaTypeImage) } };
+    TemporaryFolder temporary;
+    MediaBrowserLibrary* catalogue { nullptr };
+    MediaBrowserGroup* disk { nullptr };
+};
+
+} // namespace
+
+TEST_F(WatchedFolderTest, AFileRemovedFromAWatchedFolderLeavesItsDiskFolderGroup)
+{
+    fs::remove(temporary / "two.jpg");
+    for (int step = 0; step < 500 && held() == 2; ++step)
+        Thread::sleep(0.01);
+    EXPECT_EQ(held(), 1u);
+}
+
+// Another program saves a file by deleting it and writing it again: the item stays.
+TEST_F(WatchedFolderTest, AFileWrittenAgainInAWatchedFolderKeepsItsItem)
+{
+    catalogue->lock(false);
+    MediaBrowserFile* two = itemOf(catalogue, (temporary / "two.jpg").c_str());
+    catalogue->unlock(false);
+    for (int save = 0; save < 3; ++save) {
+        fs::remove(temporary / "two.jpg");
+        Thread::sleep(0.05 * save);
+        writeText(temporary / "two.jpg", "saved again");
+    }
+    // Past the grace and the report it asks for.
+    Thread::sleep(MediaBrowserGroup::absenceGrace() + 1.5);
+    EXPECT_EQ(held(), 2u);
+    catalogue->lock(false);
+    EXPECT_EQ(itemOf(catalogue, (temporary / "two.jpg").c_str()), two);
+    catalogue->unlock(false);
+}
+
+namespace {
+
+// Types paths by their extension, and meanwhile finds whether another thread could take the
+// catalogue's lock for writing: it can only while the lister holds no lock of it.
+class LockProbingService : public ExtensionService {
+public:
+    LockProbingService()
+        : ExtensionService("ImageService", ".jpg", MediaTypeImage)
+    {
+    }
+    MediaType urlToType(String url) override
+    {
+        MediaBrowserLibrary* probed = catalogue.load();
+        if (probed && !probedOnce.exchange(true)) {
+            auto written = std::make_shared<std::atomic<bool>>(false);
+            std::thread writer([probed, written] {
+                probed->lock(true);
+                probed->unlock(true);
+                written->store(true);
+            });
+            for (int step = 0; step < 200 && !written->load(); ++step)
+                Thread::sleep(0.01);
+            writableWhileTyping = written->load();
+            // Held by the lister: the writer gets in once it lets go.
+            writer.detach();
+        }
+        return ExtensionService::urlToType(url);
+    }
+    std::atomic<MediaBrowserLibrary*> catalogue { nullptr };
+    std::atomic<bool> probedOnce { false };
+    std::atomic<bool> writableWhileTyping { false };
+};
+
+} // namespace
+
+TEST_F(CatalogueListTest, AChangedFolderIsListedAndTypedWithoutTheCataloguesLock)
+{
+    auto* service = new LockProbingService;
+    MediaServerFixture server { { service } };
     TemporaryFolder temporary;
     for (const char* name : { "one.jpg", "two.jpg" })
         writeText(temporary / name, "x");
-    DirectoryWatcher::init();
-    ASSERT_NE(DirectoryWatcher::mainWatcher(), nullptr);
-    MediaBrowserLibrary* catalogue = EndedCatalogue::make("Watched");
+    MediaBrowserLibrary* catalogue = EndedCatalogue::make("Listed");
     MediaBrowserGroup* disk = addGroup(catalogue, catalogue->rootGroup(), "Disk",
         { (temporary / "one.jpg").c_str(), (temporary / "two.jpg").c_str() }, DISKGROUP);
+    addGroup(catalogue, disk, "Stray");
     disk->path = String(temporary.path().c_str());
-    catalogue->lock(true);
-    disk->rebuildDiskFolder();
-    catalogue->unlock(true);
-    // The folder's registration and the catalogue's as listener take one pass.
-    for (int target = DirectoryWatcher::mainWatcher()->completedPasses() + 2;
-         DirectoryWatcher::mainWatcher()->completedPasses() < target;)
-        Thread::sleep(0.01);
-
-    fs::remove(temporary / "two.jpg");
-    size_t held = 2;
-    for (int step = 0; step < 500 && held == 2; ++step) {
-        Thread::sleep(0.01);
-        catalogue->lock(false);
-        held = disk->content.size();
-        catalogue->unlock(false);
-    }
-    EXPECT_EQ(held, 1u);
-
-    DirectoryWatcher::cleanup();
-    EXPECT_EQ(DirectoryWatcher::mainWatcher(), nullptr);
+    service->catalogue.store(catalogue);
+    // As the watcher's thread delivers it.
+    std::thread reporter([&] {
+        Message message(DirectoryWatcher::folderChangedMessage, new String(disk->path));
+        catalogue->handle(&message);
+    });
+    reporter.join();
+    EXPECT_TRUE(service->probedOnce.load());
+    EXPECT_TRUE(service->writableWhileTyping.load());
+    // The listing applied: the stray subgroup left, the files' items stay.
+    catalogue->lock(false);
+    EXPECT_TRUE(disk->subgroups.empty());
+    EXPECT_EQ(disk->content.size(), 2u);
+    catalogue->unlock(false);
+    service->catalogue.store(nullptr);
     EXPECT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
 }

@@ -2,10 +2,17 @@
 
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/Thread.h"
 #include "media/MediaTestSupport.h"
 #include "platform/TemporaryFolder.h"
 
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace orvel;
 
@@ -289,12 +296,16 @@ protected:
         MediaBrowserLibrary::addLibrary(catalogue);
         MediaBrowserLibrary::setCurrentLibrary(catalogue);
         catalogue->registerChangeListener(&listener);
+        MediaBrowserGroup::setAbsenceGraceForTesting(grace);
     }
     void TearDown() override
     {
+        MediaBrowserGroup::setAbsenceGraceForTesting(defaultGrace);
         catalogue->unregisterChangeListener(&listener);
         GroupTreeTest::TearDown();
     }
+    // A missing file is given this long to come back.
+    static constexpr double grace = 0.2;
 
     void folderChanged(const String& path)
     {
@@ -308,6 +319,7 @@ protected:
     String folderPath;
     MediaBrowserGroup* disk { nullptr };
     RecordingListener listener;
+    const double defaultGrace { MediaBrowserGroup::absenceGrace() };
 };
 
 } // namespace
@@ -316,6 +328,10 @@ TEST_F(DiskFolderTest, AFileThatLeftTheFolderLeavesTheGroupAndTheCatalogue)
 {
     std::filesystem::remove(folder / "two.jpg");
     int twoID = itemOf(catalogue, (folder / "two.jpg").c_str())->urlID();
+    folderChanged(folderPath);
+    // Missed once, it may still come back; once the grace is over it is gone.
+    EXPECT_EQ(disk->content.size(), 2u);
+    Thread::sleep(grace + 0.05);
     folderChanged(folderPath);
 
     ASSERT_EQ(disk->content.size(), 1u);
@@ -326,7 +342,72 @@ TEST_F(DiskFolderTest, AFileThatLeftTheFolderLeavesTheGroupAndTheCatalogue)
     expectCatalogueInvariants(catalogue);
     EXPECT_TRUE(listener.calls().empty());
     catalogue->mainThreadSpendTime();
-    EXPECT_EQ(listener.calls(), (std::vector<std::string> { "modified:Disk" }));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> { "modified:Disk", "modified:Disk" }))
+        << "the stray subgroup at the first report, the file at the second";
+}
+
+TEST_F(DiskFolderTest, AFileSavedByDeletingOrMovingItAsideAndWritingItAgainKeepsItsItem)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> takeAway;
+    };
+    const Case cases[] {
+        { "deleted", [](const std::string& path) { std::filesystem::remove(path); } },
+        { "moved aside", [](const std::string& path) { std::filesystem::rename(path, path + "~"); } },
+    };
+    for (const Case& test : cases) {
+        std::string path = folder / "two.jpg";
+        MediaBrowserFile* two = itemOf(catalogue, path.c_str());
+        ASSERT_NE(two, nullptr) << test.what;
+        test.takeAway(path);
+        folderChanged(folderPath);
+        std::ofstream(path) << "saved again";
+        folderChanged(folderPath);
+        // Long after, the item is the one it was.
+        Thread::sleep(grace + 0.05);
+        folderChanged(folderPath);
+        EXPECT_EQ(disk->content.size(), 2u) << test.what;
+        EXPECT_EQ(itemOf(catalogue, path.c_str()), two) << test.what;
+        expectCatalogueInvariants(catalogue);
+    }
+    // A full rebuild (the catalogue read, the group put back) takes the folder as it is.
+    std::filesystem::remove(folder / "two.jpg");
+    catalogue->lock(true);
+    disk->rebuildDiskFolder();
+    catalogue->unlock(true);
+    EXPECT_EQ(disk->content.size(), 1u);
+}
+
+TEST_F(DiskFolderTest, PipesAndSocketsWithAMediaExtensionNeverBecomeItems)
+{
+    std::string pipe = folder / "pipe.jpg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string socketPath = folder / "socket.jpg";
+    int socketFile = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address { };
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(socketFile, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::ofstream(folder / "three.jpg") << "x";
+
+    std::set<String, StringLess> found;
+    ASSERT_TRUE(MediaBrowserGroup::listDiskFolder(folderPath, found));
+    std::set<std::string> names;
+    for (const String& path : found)
+        names.insert(path.lastPathComponent().asCString());
+    EXPECT_EQ(names, (std::set<std::string> { "one.jpg", "two.jpg", "three.jpg" }));
+    // Neither a rebuild nor a change report hands them to an import.
+    catalogue->lock(true);
+    disk->rebuildDiskFolder();
+    catalogue->unlock(true);
+    folderChanged(folderPath);
+    for (auto& [urlID, item] : catalogue->items()) {
+        EXPECT_NE(item->url(), String(pipe.c_str()));
+        EXPECT_NE(item->url(), String(socketPath.c_str()));
+    }
+    close(socketFile);
 }
 
 TEST_F(DiskFolderTest, MessagesForOtherOrVanishedFoldersChangeNothing)

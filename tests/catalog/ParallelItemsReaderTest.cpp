@@ -79,8 +79,7 @@ TEST_F(ParallelItemsReaderTest, DamagedRecordsReadAsTheyDoOneByOne)
     // the one the records read one by one give, or none on both sides.
     std::mt19937 random(20261228);
     std::uniform_int_distribution<size_t> position(bytes.size() / 4, bytes.size() - 64);
-    // A user value's pool index out of the pool ends the item's values early without failing the
-    // read: the records after it are read from the wrong place, one by one as in ranges.
+    // A user value's pool index out of the pool fails its record, in ranges as one by one.
     auto valueIndexAfter = [&](size_t from) { return bytes.find(std::string("\0\0\0\x03\0\0\0", 7), from) + 4; };
     const size_t valueIndexes[] = { valueIndexAfter(bytes.size() * 6 / 10), valueIndexAfter(bytes.size() * 85 / 100) };
     for (int round = 0; round < 10; ++round) {

@@ -88,8 +88,9 @@ TEST_F(ParallelItemsWriterTest, RecordsWrittenInRangesAreThoseWrittenOneByOne)
     EXPECT_EQ(ParallelItemsWriter::rangedWritesForTesting(), rangedBefore + 1);
     EXPECT_EQ(inRanges.size(), oneByOne.size());
     EXPECT_TRUE(inRanges == oneByOne);
-    // What the writer gave for this catalogue before it wrote in ranges.
-    EXPECT_EQ(digestOf(oneByOne), 0xd14258036056a85eull) << std::hex << digestOf(oneByOne);
+    // What the writer gave for this catalogue before it wrote in ranges, its pools then put in
+    // the order of their texts.
+    EXPECT_EQ(digestOf(oneByOne), 0x3a5821308470c412ull) << std::hex << digestOf(oneByOne);
 
     // The items set aside stay aside while their media still fails.
     MediaBrowserLibrary* copy = readBack(inRanges, { "/Set/aside/loose.jpg", "/Set/aside/grouped.mov" });

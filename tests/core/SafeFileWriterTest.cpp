@@ -145,4 +145,39 @@ TEST(SafeFileWriterTest, AFailureAtAnyStepKeepsTheOldFileAndSaysWhy)
     EXPECT_TRUE(SafeFileWriter::writeFile(path, "third"));
 }
 
+bool writeKeeping(const std::string& path, const std::string& kept, const std::string& text)
+{
+    SafeFileWriter writer(path);
+    writer.keepReplacedFileAs(kept);
+    return writer.open() && writer.write(text.data(), text.size()) && writer.commit();
+}
+
+TEST(SafeFileWriterTest, TheReplacedFileIsKeptOneGenerationOnlyOnceTheNewOneIsInPlace)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "Main.tyd";
+    std::string kept = folder / "Main.previous";
+    // Nothing to replace: nothing kept.
+    ASSERT_TRUE(writeKeeping(path, kept, "first"));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    ASSERT_TRUE(writeKeeping(path, kept, "second"));
+    EXPECT_EQ(contentsOf(path), "second");
+    EXPECT_EQ(contentsOf(kept), "first");
+    ASSERT_TRUE(writeKeeping(path, kept, "third"));
+    EXPECT_EQ(contentsOf(kept), "second") << "one generation";
+    EXPECT_EQ(entryCount(folder.path()), 2) << "no second name is left behind";
+
+    // A write that fails on the way keeps both files as they were.
+    for (FileStep step : { FileStep::write, FileStep::sync, FileStep::rename }) {
+        FileFaults::failNext(step, 1, EIO);
+        EXPECT_FALSE(writeKeeping(path, kept, "lost"));
+        EXPECT_EQ(contentsOf(path), "third");
+        EXPECT_EQ(contentsOf(kept), "second");
+        EXPECT_EQ(entryCount(folder.path()), 2);
+    }
+    // A write without the request leaves the kept file alone.
+    ASSERT_TRUE(SafeFileWriter::writeFile(path, "fourth"));
+    EXPECT_EQ(contentsOf(kept), "second");
+}
+
 } // namespace
