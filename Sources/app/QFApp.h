@@ -84,9 +84,10 @@ public:
     // workspaces.
     static std::vector<Menu> menuBarMenus();
 
-    // The documentation next to the folder that holds the program: English, or French for
-    // every other language.
-    static String documentationPath(const String& programPath, orvel_Language language);
+    // The user guide the program is installed with (share/quillframe/guide/index.html of its
+    // prefix), else the one of the source tree it was built from (a program run from its
+    // build folder); empty when neither exists.
+    static String userGuidePath(const String& programPath);
 
     // Posts the crash reports of the previous runs in the background, with this
     // installation's identifier.

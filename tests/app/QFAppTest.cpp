@@ -253,22 +253,38 @@ TEST(QFAppMenuBar, ListsTheWorkspacesWithCtrlDigitsForTheFirstNine)
     setWorkspaces(0);
 }
 
-TEST(QFAppTest, DocumentationLiesBesideTheFolderOfTheProgram)
+TEST(QFAppTest, TheUserGuideIsTheInstalledOneElseTheSourceTreesOne)
 {
+    TemporaryFolder prefix;
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share/quillframe/guide");
+    writeText(prefix / "share/quillframe/guide/index.html", "<html></html>");
+    std::string sourceGuide = std::string(QUILLFRAME_SOURCE_DATA_FOLDER) + "/guide/index.html";
+    ASSERT_TRUE(std::filesystem::exists(sourceGuide));
     struct Case {
-        const char* program;
-        orvel_Language language;
-        const char* document;
+        std::string program;
+        std::string guide;
     } cases[] = {
-        { "/Applications/Quillframe.app", orvel_English, "/Applications/English/Documentation En.pdf" },
-        { "/Applications/Quillframe.app/", orvel_English, "/Applications/English/Documentation En.pdf" },
-        { "/usr/bin/Quillframe", orvel_German, "/usr/bin/Francais/Documentation Fr.pdf" },
-        { "/Quillframe", orvel_English, "English/Documentation En.pdf" },
-        { "Quillframe", orvel_French, "Quillframe/Francais/Documentation Fr.pdf" },
-        { "", orvel_English, "English/Documentation En.pdf" },
+        { prefix / "bin/Quillframe", prefix / "share/quillframe/guide/index.html" },
+        // A program in its build folder has no share/quillframe beside it.
+        { prefix / "build/Sources/app/Quillframe", sourceGuide },
+        { "/nowhere/bin/Quillframe", sourceGuide },
+        { "", sourceGuide },
     };
     for (const Case& test : cases)
-        EXPECT_EQ(QFApp::documentationPath(test.program, test.language).asCString(), test.document) << test.program;
+        EXPECT_EQ(QFApp::userGuidePath(String(test.program.c_str())).asCString(), test.guide) << test.program;
+}
+
+TEST(QFAppTest, TheUserGuideNamesTheMainRoadsAndOnlyItsOwnSections)
+{
+    std::string guide = readText(std::string(QUILLFRAME_SOURCE_DATA_FOLDER) + "/guide/index.html");
+    for (const char* section : { "import", "browse", "rate", "metadata", "fullscreen", "batch", "gallery" }) {
+        EXPECT_NE(guide.find(std::string("id=\"") + section + "\""), std::string::npos) << section;
+        EXPECT_NE(guide.find(std::string("href=\"#") + section + "\""), std::string::npos) << section;
+    }
+    // A guide that works offline: it names nothing outside itself.
+    EXPECT_EQ(guide.find("src="), std::string::npos);
+    EXPECT_EQ(guide.find("http"), std::string::npos);
 }
 
 TEST(QFAppTest, InstallationIdentifierIsRandomAndKeptInThePreferences)
@@ -348,7 +364,9 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
             bool checked;
         };
         const std::vector<Case> cases {
-            { -2, true, false }, { -3, true, false }, { -12, true, false }, { -1, true, false },
+            // No update server and no maker's site are set: their items are disabled.
+            { -2, true, false }, { -3, true, false }, { -12, false, false }, { -1, true, false },
+            { -302, false, false }, { -410, false, false }, { -405, false, false },
             { -4, false, false }, { -13, false, false }, { -6, true, false }, { -242, true, false },
             { -243, true, false }, { -244, true, false }, { -303, true, true }, { -304, true, false },
             { -100, false, false }, { -224, false, false }, { -235, false, false }, { -217, false, false },
@@ -612,7 +630,9 @@ TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
         TemporaryFolder chosen;
         std::filesystem::create_directories(chosen / "Catalogs");
         AppEnvironment environment("<key>MBCatalogPath</key><string>" + std::string(chosen.path()) + "</string>\n"
-            + "<key>MBDatabasePath</key><string>" + std::string(chosen / "missing") + "</string>\n");
+            + "<key>MBDatabasePath</key><string>" + std::string(chosen / "missing") + "</string>\n"
+            // The send button is offered only with a crash server: one that refuses at once.
+            + "<key>CrashServerAddress</key><string>http://127.0.0.1:9</string>\n");
         // What a run that was killed while a file loaded leaves behind.
         std::ofstream(environment.runningMarker()) << "Running";
         std::ofstream(environment.dataFolder() + "/QuillframeIntrospectFreeImageImport_0.log") << "/photos/broken.jpg";
