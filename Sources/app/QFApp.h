@@ -122,6 +122,8 @@ public:
 
     // The save dialog's answer: whether to save, and which catalogues (retained).
     bool saveAtQuit { false };
+    // The gallery models could not be saved at a quit, and the user was told.
+    bool galleryModelsFailureShown { false };
     List* cataloguesToSave { nullptr };
 
     Timer startupTimer;
@@ -141,6 +143,11 @@ private:
     bool currentCatalogueDirty();
     void showWorkspaceEditor();
     void openDocumentation();
+    // Saves changed gallery models before a quit; false, with the user told why, when they
+    // could not be saved the first time.
+    bool galleryModelsKeptOrSaved();
+    // The gallery models file that the start could not read, shown in the main window.
+    void showGalleryModelsProblem();
     // Grows the main window to at least this size; true when it changed.
     bool growMainWindow(float width, float height);
 };

@@ -5,6 +5,7 @@
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
 #include "app/BrowserGallerySources.h"
+#include "batch/FileListMessageController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MediaBrowser.h"
@@ -37,6 +38,7 @@
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModel.h"
 #include "webexport/MBHTMLModelExportController.h"
 
 #include <csignal>
@@ -621,6 +623,66 @@ TEST(QFAppTest, ASaveThatFailsAtQuitKeepsTheProgramRunningAndShowsWhy)
         EXPECT_TRUE(stillDirty);
         EXPECT_EQ(dialogsShown, 1);
         EXPECT_FALSE(std::filesystem::exists(backup)) << "no copy keeps the changes given up";
+    });
+}
+
+TEST(QFAppTest, GalleryModelsThatCannotBeSavedAtQuitAreShownAndTheNextQuitLeaves)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        bool keptRunning = false;
+        std::vector<std::string> listed;
+        int lastTick = 0;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            lastTick = tick;
+            if (tick == 1) {
+                MBHTMLModel::dirty = true;
+                FileFaults::failNext(FileStep::rename, 1, ENOSPC, "HTMLModels.xml");
+                app.handleMenuMessage(-1);
+            } else if (tick == 3) {
+                keptRunning = !app.quitRequested;
+                ReadLockHold hold(View::structLock());
+                for (View* view : app.mainWindow->rootView()->subViews()) {
+                    if (auto* report = dynamic_cast<FileListMessageController*>(view)) {
+                        for (const String& path : report->paths())
+                            listed.push_back(path.asCString());
+                    }
+                }
+            } else if (tick == 4) {
+                app.handleMenuMessage(-1);
+            }
+        });
+        environment.launchApplication(application);
+        EXPECT_TRUE(keptRunning);
+        EXPECT_EQ(listed, (std::vector<std::string> { environment.dataFolder() + "/HTMLModels.xml" }));
+        EXPECT_LE(lastTick, 6) << "the second quit leaves";
+    });
+}
+
+TEST(QFAppTest, ADamagedGalleryModelsFileIsShownAtTheStart)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        std::ofstream(environment.dataFolder() + "/HTMLModels.xml") << "<?xml version=\"1.0\"?>\n<OrvelStruct";
+        std::vector<std::string> listed;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick != 1)
+                return;
+            {
+                ReadLockHold hold(View::structLock());
+                for (View* view : app.mainWindow->rootView()->subViews()) {
+                    if (auto* report = dynamic_cast<FileListMessageController*>(view)) {
+                        for (const String& path : report->paths())
+                            listed.push_back(path.asCString());
+                    }
+                }
+            }
+            app.handleMenuMessage(-1);
+        });
+        environment.launchApplication(application);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_NE(listed[0], environment.dataFolder() + "/HTMLModels.xml");
+        EXPECT_TRUE(std::filesystem::exists(listed[0])) << "kept where the dialog says";
     });
 }
 
