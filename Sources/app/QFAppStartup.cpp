@@ -247,7 +247,8 @@ void QFApp::showGalleryModelsProblem()
     RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
     const MBHTMLModel::ReadProblem& problem = MBHTMLModel::readProblem;
     if (root && !problem.message.isEmpty())
-        new FileListMessageController(GalleryText::text(GalleryText::ModelsTitle), problem.message, root, { problem.path });
+        new FileListMessageController(
+            GalleryText::text(GalleryText::ModelsTitle), problem.message, root, { problem.path });
 }
 
 void QFApp::showRecoveryWarning()

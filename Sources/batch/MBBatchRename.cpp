@@ -124,7 +124,8 @@ String MBBatchRename::refusalOfNames()
     if (tag.isEmpty())
         return String();
     long long increment = incrementField->stringValue(0).asInt();
-    std::vector<RenameEntry> entries = collectEntries(pattern, tag, counterStartField->stringValue(0).asInt(), increment);
+    long long start = counterStartField->stringValue(0).asInt();
+    std::vector<RenameEntry> entries = collectEntries(pattern, tag, start, increment);
     std::vector<RenameNameCheck::Move> moves;
     for (const RenameEntry* entry : moveOrder(entries, increment)) {
         String fault = RenameNameCheck::faultOfName(entry->name);
@@ -169,7 +170,8 @@ std::vector<MBBatchRename::RenameEntry> MBBatchRename::collectEntries(
     return entries;
 }
 
-std::vector<MBBatchRename::RenameEntry*> MBBatchRename::moveOrder(std::vector<RenameEntry>& entries, long long increment)
+std::vector<MBBatchRename::RenameEntry*> MBBatchRename::moveOrder(
+    std::vector<RenameEntry>& entries, long long increment)
 {
     std::set<String, StringLess> volumes;
     for (const RenameEntry& entry : entries)
@@ -242,8 +244,8 @@ void MBBatchRename::runBody(std::vector<String>& failures)
         } else if (entry->newPath == entry->oldPath) {
             // The file has that name already: nothing to do, and nothing failed.
         } else {
-            String newCatalogPath
-                = entry->isSequence ? pathInFolder(entry->newPath, entry->catalogPath.lastPathComponent()) : entry->newPath;
+            String sequenceName = entry->catalogPath.lastPathComponent();
+            String newCatalogPath = entry->isSequence ? pathInFolder(entry->newPath, sequenceName) : entry->newPath;
             RelinkOutcome outcome
                 = moveCataloguedFile(library, entry->catalogPath, newCatalogPath, entry->oldPath, entry->newPath);
             if (!outcome.moved) {

@@ -55,7 +55,8 @@ private:
     // taken at its turn); empty when the job may start.
     String refusalOfNames();
     // One entry per distinct item, in the items' order, named after the pattern.
-    std::vector<RenameEntry> collectEntries(const String& pattern, const String& tag, long long counter, long long increment);
+    std::vector<RenameEntry> collectEntries(
+        const String& pattern, const String& tag, long long counter, long long increment);
     // The entries in the order they are renamed: volume by volume, and with a rising counter
     // from the last entry to the first.
     static std::vector<RenameEntry*> moveOrder(std::vector<RenameEntry>& entries, long long increment);

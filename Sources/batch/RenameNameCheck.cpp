@@ -21,7 +21,8 @@ String RenameNameCheck::faultOfName(const String& name)
                 "Ein Dateiname darf kein „/“ enthalten.");
         if (name.unitAt(i) == 0)
             return localized("A file name cannot hold a zero character.",
-                "Un nom de fichier ne peut pas contenir de caractère nul.", "Ein Dateiname darf kein Nullzeichen enthalten.");
+                "Un nom de fichier ne peut pas contenir de caractère nul.",
+                "Ein Dateiname darf kein Nullzeichen enthalten.");
     }
     if (stringToPOSIX(name).size() > longestNameBytes)
         return localized("The new name is longer than 255 bytes.", "Le nouveau nom dépasse 255 octets.",

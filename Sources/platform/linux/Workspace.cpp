@@ -92,7 +92,8 @@ bool isShownType(const std::string& type)
             return true;
     }
     // The office suites' document families; their macro-enabled kinds are named otherwise.
-    for (const char* family : { "application/vnd.oasis.opendocument.", "application/vnd.openxmlformats-officedocument." }) {
+    const char* const suites[] = { "application/vnd.oasis.opendocument.", "application/vnd.openxmlformats-officedocument." };
+    for (const char* family : suites) {
         if (type.rfind(family, 0) == 0)
             return true;
     }
