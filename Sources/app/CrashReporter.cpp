@@ -21,7 +21,8 @@ namespace orvel {
 namespace {
 
 constexpr const char* serverPreference = "CrashServerAddress";
-constexpr const char* defaultServer = "https://www.tessaly.example";
+// No server is contacted until one is set.
+constexpr const char* defaultServer = "";
 constexpr const char* uploadScriptPath = "/fd/qf/crashlogs/externRecordCrashLog.php";
 
 String withFinalSlash(String path)
@@ -34,6 +35,20 @@ String withFinalSlash(String path)
 bool isReportOfThisApplication(const String& name)
 {
     return name.find(applicationName()) >= 0 && name.find(String(".plist")) < 0;
+}
+
+// The size of a report that may be read whole; -1 for a FIFO, a device, a folder or a file
+// far larger than any report the program writes, which are never opened.
+long long readableReportSize(const String& path)
+{
+    std::error_code failed;
+    std::filesystem::path file = encodeFileSystemPath(path);
+    if (!std::filesystem::is_regular_file(file, failed) || failed)
+        return -1;
+    uintmax_t size = std::filesystem::file_size(file, failed);
+    if (failed || size > uintmax_t(CrashReporter::maximumReportBytes))
+        return -1;
+    return (long long)size;
 }
 
 } // namespace
@@ -78,12 +93,17 @@ bool CrashReporter::collectReports(const String& folder, Dictionary* reports)
     std::vector<String> names;
     if (!File::folderItems(folder, names))
         return false;
+    long long total = 0;
     for (const String& name : names) {
         if (!isReportOfThisApplication(name))
             continue;
+        String path(withFinalSlash(folder), name);
         auto* text = new String;
-        if (!text->fillWithAsciiFile(String(withFinalSlash(folder), name)))
+        long long size = readableReportSize(path);
+        if (size < 0 || total + size > maximumUploadBytes || !text->fillWithAsciiFile(path))
             text->assign("");
+        else
+            total += size;
         reports->setObject(name, text);
     }
     return true;
@@ -115,11 +135,12 @@ bool CrashReporter::upload(const String& folder, const String& installationID, c
 {
     auto* reports = new Dictionary;
     reports->retain();
-    bool listed = collectReports(folder, reports);
-    if (listed)
+    bool sent = collectReports(folder, reports) && reports->length() > 0;
+    // Nothing to send is no reason to ask the server.
+    if (sent)
         PostStringToURL(uploadAddress(uploadURL, installationID, build), String("log"), packedReports(reports), limits);
     reports->release();
-    return listed;
+    return sent;
 }
 
 CrashReporterThread::CrashReporterThread(String installationID, String uploadURL, int build)

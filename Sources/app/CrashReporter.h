@@ -17,7 +17,12 @@ class CrashReporter {
 public:
     CrashReporter() = delete;
 
-    static bool enabled() { return true; }
+    // Whether a crash server is set: without one the start-up offers no send button.
+    static bool enabled() { return !serverAddress().isEmpty(); }
+
+    // A report the program writes holds a backtrace and a few lines.
+    static constexpr long long maximumReportBytes = 1024 * 1024;
+    static constexpr long long maximumUploadBytes = 4 * 1024 * 1024;
     // Starts the upload on a thread of its own and returns at once; its result is not looked at.
     static void sendLastCrashLog(String installationID, String uploadURL, int build);
 
@@ -35,11 +40,13 @@ public:
     static String serverAddress();
 
     // The whole upload on the calling thread. False, sending nothing, when the folder cannot
-    // be listed.
+    // be listed or holds no report to send.
     static bool upload(const String& folder, const String& installationID, const String& uploadURL, int build,
         const WebRequestLimits& limits);
-    // Every file of the folder whose name holds the application's name and not ".plist", read
-    // as single-byte text (empty when it cannot be read), under its name.
+    // Every entry of the folder whose name holds the application's name and not
+    // ".plist", read as single-byte text, under its name. Empty, and never opened, when it
+    // is no regular file, is above `maximumReportBytes` or would take the reports above
+    // `maximumUploadBytes`; empty when it cannot be read.
     static bool collectReports(const String& folder, Dictionary* reports);
     // The reports in the form the server reads.
     static String packedReports(const Dictionary* reports);

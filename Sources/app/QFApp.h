@@ -88,9 +88,10 @@ public:
     // workspaces.
     static std::vector<Menu> menuBarMenus();
 
-    // The documentation next to the folder that holds the program: English, or French for
-    // every other language.
-    static String documentationPath(const String& programPath, orvel_Language language);
+    // The user guide the program is installed with (share/quillframe/guide/index.html of its
+    // prefix), else the one of the source tree it was built from (a program run from its
+    // build folder); empty when neither exists.
+    static String userGuidePath(const String& programPath);
 
     // Posts the crash reports of the previous runs in the background, with this
     // installation's identifier.
@@ -128,6 +129,8 @@ public:
 
     // The save dialog's answer: whether to save, and which catalogues (retained).
     bool saveAtQuit { false };
+    // The gallery models could not be saved at a quit, and the user was told.
+    bool galleryModelsFailureShown { false };
     List* cataloguesToSave { nullptr };
 
     Timer startupTimer;
@@ -151,6 +154,11 @@ private:
     bool currentCatalogueDirty();
     void showWorkspaceEditor();
     void openDocumentation();
+    // Saves changed gallery models before a quit; false, with the user told why, when they
+    // could not be saved the first time.
+    bool galleryModelsKeptOrSaved();
+    // The gallery models file that the start could not read, shown in the main window.
+    void showGalleryModelsProblem();
     // Grows the main window to at least this size; true when it changed.
     bool growMainWindow(float width, float height);
 };

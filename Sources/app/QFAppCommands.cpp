@@ -12,6 +12,7 @@
 #include "core/UndoManager.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/DataFolders.h"
+#include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/Window.h"
@@ -46,10 +47,14 @@ enum Command : int {
 constexpr int undoTitleSlot = 457;
 constexpr int redoTitleSlot = 458;
 
-// The maker's web site, scheme and host; a setting.
-String makerWebAddress() { return Preferences::stringValue("MakerWebAddress", String("https://www.tessaly.example")); }
+// The maker's web site, scheme and host; a setting, empty (no page offered) until set.
+String makerWebAddress() { return Preferences::stringValue("MakerWebAddress", String()); }
 
-void openMakerPage(const char* path) { ShowURL(String(makerWebAddress(), String(path)), false); }
+void openMakerPage(const char* path)
+{
+    if (!makerWebAddress().isEmpty())
+        ShowURL(String(makerWebAddress(), String(path)), false);
+}
 
 // The commands the media browser answers, both ends included, the lower first.
 constexpr std::pair<int, int> browserRanges[] = {
@@ -157,23 +162,23 @@ void QFApp::showWorkspaceEditor()
         root->setFirstResponder(workspaceEditView->list);
 }
 
-String QFApp::documentationPath(const String& programPath, orvel_Language language)
+String QFApp::userGuidePath(const String& programPath)
 {
-    std::string text = programPath.asCString();
-    // The folder that holds the program: a final "/" does not count.
-    size_t end = text.size() > 1 ? text.size() - 2 : std::string::npos;
-    size_t slash = text.empty() ? std::string::npos : text.rfind('/', end);
-    if (slash != std::string::npos)
-        text = text.substr(0, slash);
-    String document(text.c_str());
-    document.appendPathComponent(
-        String(language == orvel_English ? "English/Documentation En.pdf" : "Francais/Documentation Fr.pdf"));
-    return document;
+    String installed = installedDataPath(programPath);
+    if (!installed.isEmpty()) {
+        installed.appendPathComponent("guide/index.html");
+        if (File::exists(installed))
+            return installed;
+    }
+    String built(QUILLFRAME_SOURCE_DATA_FOLDER "/guide/index.html");
+    return File::exists(built) ? built : String();
 }
 
 void QFApp::openDocumentation()
 {
-    ApplicationService::openFileInWorkspace(documentationPath(applicationPath(), defaultLanguage()));
+    String guide = userGuidePath(applicationPath());
+    if (!guide.isEmpty())
+        ApplicationService::openFileInWorkspace(guide);
 }
 
 void QFApp::handleMenuMessage(int id)
@@ -314,8 +319,19 @@ void QFApp::updateMenuItem(MenuItem* item)
         item->enabled = true;
         item->checked = View::isTooltipsEnabled;
         break;
+    case CheckForUpdateCommand:
+        item->enabled = !QFCheckVersion::serverAddress().isEmpty();
+        break;
+    case DocumentationCommand:
+        item->enabled = !userGuidePath(applicationPath()).isEmpty();
+        break;
+    case ForumCommand:
+    case TutorialsCommand:
+        item->enabled = !makerWebAddress().isEmpty();
+        break;
     default:
-        item->enabled = true;
+        // The maker's pages 5 to 9 need the maker's site.
+        item->enabled = id < FirstWebPageCommand || id > LastWebPageCommand || !makerWebAddress().isEmpty();
         break;
     }
 }

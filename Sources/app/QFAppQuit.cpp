@@ -2,6 +2,7 @@
 
 #include "app/CatalogueProblemReporter.h"
 #include "app/MBPreferencesController.h"
+#include "batch/FileListMessageController.h"
 #include "browser/MediaBrowser.h"
 #include "core/Preferences.h"
 #include "browser/SaveDocumentsMessageView.h"
@@ -22,6 +23,8 @@
 #include "ui/ControlMessage.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
+#include "webexport/GalleryText.h"
+#include "webexport/MBHTMLModel.h"
 
 namespace orvel {
 
@@ -33,6 +36,23 @@ constexpr int zoomCommand = -301;
 
 } // namespace
 
+bool QFApp::galleryModelsKeptOrSaved()
+{
+    if (!MBHTMLModel::dirty || galleryModelsFailureShown)
+        return true;
+    String reason;
+    if (MBHTMLModel::writeModels(&reason))
+        return true;
+    RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
+    if (!root)
+        return true;
+    // Told once: the next quit leaves without the models.
+    galleryModelsFailureShown = true;
+    new FileListMessageController(GalleryText::text(GalleryText::ModelsTitle),
+        GalleryText::format(GalleryText::ModelsNotSaved, reason), root, { MBHTMLModel::modelsFilePath() });
+    return false;
+}
+
 int QFApp::wantsTerminate()
 {
     RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
@@ -42,6 +62,10 @@ int QFApp::wantsTerminate()
     }
     if (root && !metadataLossAccepted && warnOfMetadataLoss(root))
         return TerminateLater;
+    if (!galleryModelsKeptOrSaved()) {
+        quitRequested = false;
+        return TerminateCancel;
+    }
     List dirty;
     MediaBrowserLibrary::addDirtyLibrariesToList(dirty);
     if (dirty.length() == 0)

@@ -6,6 +6,7 @@
 #include "app/FolderPanelJobs.h"
 #include "app/QFCheckVersion.h"
 #include "app/QFImportErrorController.h"
+#include "batch/FileListMessageController.h"
 #include "batch/MBBatchJobLauncher.h"
 #include "browser/MediaBrowser.h"
 #include "browser/WorkspaceEditView.h"
@@ -36,6 +37,8 @@
 #include "ui/ResizeWindowBoxView.h"
 #include "ui/RootView.h"
 #include "ui/TitleBarView.h"
+#include "webexport/GalleryText.h"
+#include "webexport/MBHTMLModel.h"
 
 namespace orvel {
 
@@ -219,6 +222,7 @@ void QFApp::initUI()
         workspaceEditView = new WorkspaceEditView(root, workspaceView);
         workspaceEditView->tracker = this;
         problemReporter = new CatalogueProblemReporter(root);
+        showGalleryModelsProblem();
 
         if (!AppIntrospect::wasClosedProperly()) {
             showRecoveryWarning();
@@ -236,6 +240,15 @@ void QFApp::initUI()
         root->refresh(false);
     if (splashWindow)
         splashWindow->setVisible(false);
+}
+
+void QFApp::showGalleryModelsProblem()
+{
+    RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
+    const MBHTMLModel::ReadProblem& problem = MBHTMLModel::readProblem;
+    if (root && !problem.message.isEmpty())
+        new FileListMessageController(
+            GalleryText::text(GalleryText::ModelsTitle), problem.message, root, { problem.path });
 }
 
 void QFApp::showRecoveryWarning()

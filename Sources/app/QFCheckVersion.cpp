@@ -13,7 +13,8 @@ namespace orvel {
 namespace {
 
 constexpr const char* serverPreference = "UpdateServerAddress";
-constexpr const char* defaultServer = "https://www.tessaly.example";
+// No server is contacted until one is set.
+constexpr const char* defaultServer = "";
 constexpr const char* updatePath = "/fd/qf/externGrabVersion.php";
 constexpr const char* downloadPath = "/fd/qf/index.php?lang=";
 constexpr const char* answerMarker = "<VERSION>";
@@ -44,6 +45,9 @@ void QFCheckVersion::threadEntry()
 
 void QFCheckVersion::check(QFApp* application, RootView* rootView, bool manual, const WebRequestLimits& limits)
 {
+    // An empty server is the setting of a program whose maker runs no update server.
+    if (serverAddress().isEmpty())
+        return;
     int newest = fetchNewestBuild(updateAddress(), limits);
     if (newest < 0)
         return;

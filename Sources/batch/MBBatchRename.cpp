@@ -2,6 +2,7 @@
 
 #include "batch/BatchPaths.h"
 #include "batch/MediaRelink.h"
+#include "batch/RenameNameCheck.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
@@ -13,6 +14,7 @@
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
+#include <algorithm>
 #include <set>
 
 namespace orvel {
@@ -34,14 +36,6 @@ constexpr int longestCounterTag = 30;
 constexpr float rowTops[] = { 44, 70, 96 };
 constexpr float buttonTop = 156;
 
-struct RenameEntry {
-    String catalogPath;
-    String oldPath;
-    String newPath;
-    String volume;
-    bool isSequence { false };
-    bool done { false };
-};
 
 TextField* newField(View* parent, Rectangle frame, const String& text)
 {
@@ -112,13 +106,91 @@ void MBBatchRename::handle(Message* message)
 
 void MBBatchRename::startRename()
 {
-    if (incrementField->stringValue(0).asInt() == 0) {
+    String refusal = incrementField->stringValue(0).asInt() == 0 ? tableText(zeroIncrementSlot) : refusalOfNames();
+    if (!refusal.isEmpty()) {
         if (RootView* root = newNameField->rootView())
-            new FloatingQuickMessageView(tableText(errorTitleSlot), tableText(zeroIncrementSlot), root);
+            new FloatingQuickMessageView(tableText(errorTitleSlot), refusal, root);
         return;
     }
     showForm(false);
     startWorker();
+}
+
+String MBBatchRename::refusalOfNames()
+{
+    String pattern = newNameField->stringValue(0);
+    String tag = counterTagOf(pattern);
+    // A pattern without a counter tag is refused by the job, as before any name is made.
+    if (tag.isEmpty())
+        return String();
+    long long increment = incrementField->stringValue(0).asInt();
+    long long start = counterStartField->stringValue(0).asInt();
+    std::vector<RenameEntry> entries = collectEntries(pattern, tag, start, increment);
+    std::vector<RenameNameCheck::Move> moves;
+    for (const RenameEntry* entry : moveOrder(entries, increment)) {
+        String fault = RenameNameCheck::faultOfName(entry->name);
+        if (!fault.isEmpty())
+            return String(String(entry->oldPath.lastPathComponent(), ": "), fault);
+        moves.push_back({ entry->oldPath, entry->newPath });
+    }
+    int taken = RenameNameCheck::firstTakenTarget(moves);
+    return taken < 0 ? String() : RenameNameCheck::takenText(moves[size_t(taken)].newPath.lastPathComponent());
+}
+
+std::vector<MBBatchRename::RenameEntry> MBBatchRename::collectEntries(
+    const String& pattern, const String& tag, long long counter, long long increment)
+{
+    int width = tag.length() - 2;
+    std::vector<RenameEntry> entries;
+    std::set<String, StringLess> taken;
+    for (int i = 0; i < itemCount(); ++i) {
+        ItemFacts facts = factsOfItem(i);
+        RenameEntry entry;
+        entry.catalogPath = facts.path;
+        entry.oldPath = diskPathOf(facts.path, &entry.isSequence);
+        if (facts.path.isEmpty() || !taken.insert(entry.oldPath).second)
+            continue;
+        String name = pattern;
+        name.replace(tag, counterText(counter, width));
+        String extension = entry.oldPath.pathExtension();
+        if (!extension.isEmpty()) {
+            name += ".";
+            name = String(name, extension);
+        }
+        entry.name = name;
+        // A name that is not one plain name stays empty: its entry fails without a move.
+        if (isPlainFileName(name))
+            entry.newPath = pathInFolder(folderOfPath(entry.oldPath), name);
+        counter += increment;
+        File::extractVolumeName(entry.oldPath, entry.volume);
+        entries.push_back(std::move(entry));
+        if (shouldStop())
+            break;
+    }
+    return entries;
+}
+
+std::vector<MBBatchRename::RenameEntry*> MBBatchRename::moveOrder(
+    std::vector<RenameEntry>& entries, long long increment)
+{
+    std::set<String, StringLess> volumes;
+    for (const RenameEntry& entry : entries)
+        volumes.insert(entry.volume);
+    // With a rising counter the last file goes first, so that "2.jpg" can become "3.jpg"
+    // before "1.jpg" becomes "2.jpg".
+    std::vector<RenameEntry*> inTurn;
+    for (RenameEntry& entry : entries)
+        inTurn.push_back(&entry);
+    if (increment > 0)
+        std::reverse(inTurn.begin(), inTurn.end());
+    std::vector<RenameEntry*> order;
+    for (const String& volume : volumes) {
+        for (RenameEntry* entry : inTurn) {
+            if (entry->volume == volume)
+                order.push_back(entry);
+        }
+    }
+    return order;
 }
 
 String MBBatchRename::counterTagOf(const String& pattern)
@@ -155,71 +227,36 @@ void MBBatchRename::runBody(std::vector<String>& failures)
             new FloatingQuickMessageView(tableText(errorTitleSlot), tableText(badCounterTagSlot), root);
         return;
     }
-    int width = tag.length() - 2;
+    std::vector<RenameEntry> entries = collectEntries(pattern, tag, counter, increment);
+    if (shouldStop())
+        return;
 
-    std::vector<RenameEntry> entries;
-    std::set<String, StringLess> taken;
-    std::set<String, StringLess> volumes;
-    for (int i = 0; i < itemCount(); ++i) {
-        ItemFacts facts = factsOfItem(i);
-        RenameEntry entry;
-        entry.catalogPath = facts.path;
-        entry.oldPath = diskPathOf(facts.path, &entry.isSequence);
-        if (facts.path.isEmpty() || !taken.insert(entry.oldPath).second)
-            continue;
-        String name = pattern;
-        name.replace(tag, counterText(counter, width));
-        String extension = entry.oldPath.pathExtension();
-        if (!extension.isEmpty()) {
-            name += ".";
-            name = String(name, extension);
-        }
-        // A name that is not one plain name stays empty: its entry fails without a move.
-        if (isPlainFileName(name))
-            entry.newPath = pathInFolder(folderOfPath(entry.oldPath), name);
-        counter += increment;
-        File::extractVolumeName(entry.oldPath, entry.volume);
-        volumes.insert(entry.volume);
-        entries.push_back(std::move(entry));
-        if (shouldStop())
-            return;
-    }
-
-    // With a rising counter the last file goes first, so that "2.jpg" can become "3.jpg"
-    // before "1.jpg" becomes "2.jpg".
-    if (increment > 0)
-        std::reverse(entries.begin(), entries.end());
     long long done = 0;
     long long total = (long long)entries.size();
-    for (const String& volume : volumes) {
-        for (RenameEntry& entry : entries) {
-            if (entry.done || entry.volume != volume)
-                continue;
-            if (shouldStop())
-                return;
-            showCurrentFile(entry.oldPath);
-            if (!waitForVolume(volume, entry.oldPath))
-                return;
-            if (entry.newPath.isEmpty()) {
-                failures.push_back(entry.oldPath);
-            } else if (entry.newPath == entry.oldPath) {
-                // The file has that name already: nothing to do, and nothing failed.
+    for (RenameEntry* entry : moveOrder(entries, increment)) {
+        if (shouldStop())
+            return;
+        showCurrentFile(entry->oldPath);
+        if (!waitForVolume(entry->volume, entry->oldPath))
+            return;
+        if (entry->newPath.isEmpty()) {
+            failures.push_back(entry->oldPath);
+        } else if (entry->newPath == entry->oldPath) {
+            // The file has that name already: nothing to do, and nothing failed.
+        } else {
+            String sequenceName = entry->catalogPath.lastPathComponent();
+            String newCatalogPath = entry->isSequence ? pathInFolder(entry->newPath, sequenceName) : entry->newPath;
+            RelinkOutcome outcome
+                = moveCataloguedFile(library, entry->catalogPath, newCatalogPath, entry->oldPath, entry->newPath);
+            if (!outcome.moved) {
+                failures.push_back(entry->oldPath);
             } else {
-                String newCatalogPath = entry.isSequence ? pathInFolder(entry.newPath, entry.catalogPath.lastPathComponent())
-                                                         : entry.newPath;
-                RelinkOutcome outcome
-                    = moveCataloguedFile(library, entry.catalogPath, newCatalogPath, entry.oldPath, entry.newPath);
-                if (!outcome.moved) {
-                    failures.push_back(entry.oldPath);
-                } else {
-                    if (outcome.sidecarFailed)
-                        failures.push_back(outcome.sidecarPath);
-                    File::sync(entry.newPath);
-                }
+                if (outcome.sidecarFailed)
+                    failures.push_back(outcome.sidecarPath);
+                File::sync(entry->newPath);
             }
-            showProgress(++done, total);
-            entry.done = true;
         }
+        showProgress(++done, total);
     }
 }
 

@@ -10,8 +10,9 @@ class TextField;
 // 1 to 30 zeros, ">"; the zeros give the least number of digits), a counter start and an
 // increment. Each file (an image sequence: its folder) is renamed inside its own folder,
 // keeping its extension and taking its ".xmp" sidecar along; the items keep their URL ids,
-// previews and metadata records. A name that would leave the file's folder or that is taken
-// renames nothing and is listed.
+// previews and metadata records. A name that is not one name of its folder, or a target that
+// would be taken at its turn, is refused in the form, which stays open with the reason, before
+// anything is renamed; a move that fails all the same is listed at the end.
 class MBBatchRename : public MBBatchJob {
 public:
     MBBatchRename(View* parent, MediaBrowserLibrary* library, List& items);
@@ -38,8 +39,27 @@ protected:
     void runBody(std::vector<String>& failures) override;
 
 private:
+    struct RenameEntry {
+        String catalogPath;
+        String oldPath;
+        // The new name with the extension; the new path is empty when it is no plain name.
+        String name;
+        String newPath;
+        String volume;
+        bool isSequence { false };
+    };
+
     void buildForm();
     void showForm(bool visible);
+    // Why the names the form would give are refused (the first bad name, or the first target
+    // taken at its turn); empty when the job may start.
+    String refusalOfNames();
+    // One entry per distinct item, in the items' order, named after the pattern.
+    std::vector<RenameEntry> collectEntries(
+        const String& pattern, const String& tag, long long counter, long long increment);
+    // The entries in the order they are renamed: volume by volume, and with a rising counter
+    // from the last entry to the first.
+    static std::vector<RenameEntry*> moveOrder(std::vector<RenameEntry>& entries, long long increment);
 
     std::vector<View*> m_formViews;
 };

@@ -4,6 +4,7 @@
 #include "batch/BatchPaths.h"
 #include "batch/FileListMessageController.h"
 #include "batch/MediaRelink.h"
+#include "batch/RenameNameCheck.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/RWLockGuards.h"
 #include "platform/linux/File.h"
@@ -12,6 +13,7 @@
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
+#include "ui/FloatingQuickMessageView.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
@@ -22,6 +24,8 @@ namespace {
 constexpr int renameErrorTitleSlot = 56;
 constexpr int renameErrorMessageSlot = 81;
 constexpr int cancelTextSlot = 126;
+
+String dialogTitle() { return localized("Rename File", "Renommer fichier", "Datei umbenennen"); }
 
 } // namespace
 
@@ -55,7 +59,7 @@ void MBRenameFile::buildDialog()
         dialog->resizable = false;
     }
     dialog->setFrame({ 0, 0, width, height });
-    dialog->setCaption(localized("Rename File", "Renommer fichier", "Datei umbenennen"), orvel_LanguageAny);
+    dialog->setCaption(dialogTitle(), orvel_LanguageAny);
     dialog->addCaption(localized("File Name", "Nom du fichier", "Dateiname"), { 15, 32, 110, 48 }, nullptr);
     nameField = TextField::createTextField(dialog->contentView, { 115, 30, 405, 50 }, GetDefaultFont(DefaultFontLarge),
         TextFieldSkinStandard, 0, this);
@@ -100,9 +104,43 @@ void MBRenameFile::handle(Message* message)
         hideDialog();
         release();
     } else if (sender == renameButton || sender == nameField) {
+        // A refused name keeps the dialog open, with the reason, and renames nothing.
+        String refusal = refusalOf(nameField->stringValue(0));
+        if (!refusal.isEmpty()) {
+            if (m_root)
+                new FloatingQuickMessageView(dialogTitle(), refusal, m_root);
+            return;
+        }
         hideDialog();
         startThread();
     }
+}
+
+String MBRenameFile::newNameFor(const String& typed) const
+{
+    String extension = diskPathOf(m_path).pathExtension();
+    String name = typed;
+    if (!extension.isEmpty()) {
+        name += ".";
+        name = String(name, extension);
+    }
+    return name;
+}
+
+String MBRenameFile::refusalOf(const String& typed) const
+{
+    // The typed part alone: "." would otherwise pass as "..jpg".
+    String name = newNameFor(typed);
+    String fault = RenameNameCheck::faultOfName(typed);
+    if (fault.isEmpty())
+        fault = RenameNameCheck::faultOfName(name);
+    if (!fault.isEmpty())
+        return fault;
+    String oldPath = diskPathOf(m_path);
+    String newPath = pathInFolder(folderOfPath(oldPath), name);
+    if (RenameNameCheck::firstTakenTarget({ { oldPath, newPath } }) >= 0)
+        return RenameNameCheck::takenText(name);
+    return String();
 }
 
 void MBRenameFile::threadEntry()
@@ -119,7 +157,6 @@ void MBRenameFile::renameNow()
     String oldName = catalogPath.lastPathComponent();
     bool isSequence = false;
     String oldPath = diskPathOf(catalogPath, &isSequence);
-    String extension = oldPath.pathExtension();
 
     // The name must stay a name in its folder: nothing typed may lead elsewhere.
     String typed = nameField->stringValue(0);
@@ -127,11 +164,7 @@ void MBRenameFile::renameNow()
         reportFailure(catalogPath);
         return;
     }
-    String newName = typed;
-    if (!extension.isEmpty()) {
-        newName += ".";
-        newName = String(newName, extension);
-    }
+    String newName = newNameFor(typed);
     String newPath = pathInFolder(folderOfPath(oldPath), newName);
     String finalPath = isSequence ? pathInFolder(newPath, oldName) : newPath;
 

@@ -16,8 +16,9 @@ class TextField;
 // sidecar, from a small dialog that shows the name without its extension. The item follows
 // the file: it keeps its URL id, preview and metadata record. The object owns itself: Cancel
 // lets it go, Rename (or Return) hides the dialog and renames on a thread of its own, whose
-// end lets it go. A name that would leave the folder, or that is taken, renames nothing; a
-// failure is reported in a file list.
+// end lets it go. A name that is not one name of the folder (empty, "/", ".", "..", a zero
+// unit, too long), or that is taken, is refused with its reason while the dialog stays open;
+// a move that fails all the same is reported in a file list.
 class MBRenameFile : public ThreadObject, public MessageHandler {
 public:
     MBRenameFile(MediaBrowserLibrary* library, String path, RootView* root);
@@ -42,6 +43,10 @@ private:
     void buildDialog();
     void hideDialog();
     void reportFailure(const String& path);
+    // The typed name with the file's extension.
+    String newNameFor(const String& typed) const;
+    // Why the typed name is refused; empty when it may be tried.
+    String refusalOf(const String& typed) const;
 
     MediaBrowserLibrary* m_library;
     String m_path;

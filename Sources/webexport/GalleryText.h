@@ -21,6 +21,14 @@ public:
         ReportTitle,
         MovieNote,
         NoLanguage,
+        ModelsTitle,
+        ModelsUnreadable,
+        ModelsUnreadableNotMoved,
+        ModelsNotSaved,
+        LanguageNamesGalleryFolder,
+        LanguagesShareFolder,
+        PictureTooLarge,
+        TemplateMissing,
     };
 
     static String text(Message message);

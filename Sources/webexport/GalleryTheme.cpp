@@ -31,14 +31,7 @@ String GalleryTheme::installedFolder()
     String beside = themeFolderIn(folderOf(program));
     if (File::dirExists(beside))
         return beside;
-    // <prefix>/bin/Quillframe -> <prefix>/share/quillframe/HTML Models/Gallery
-    String binFolder = folderOf(program);
-    if (binFolder.endsWith(String("/")))
-        binFolder = binFolder.subString(0, binFolder.length() - 1);
-    String data = folderOf(binFolder);
-    data.appendPathComponent("share");
-    data.appendPathComponent("quillframe");
-    String installed = themeFolderIn(data);
+    String installed = themeFolderIn(installedDataPath(program));
     return File::dirExists(installed) ? installed : String();
 }
 

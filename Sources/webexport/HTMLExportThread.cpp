@@ -18,6 +18,8 @@
 #include "ui/FloatingMessageView.h"
 #include "webexport/GalleryFolderClaim.h"
 #include "webexport/GalleryText.h"
+#include "webexport/GalleryLanguageCodes.h"
+#include "webexport/GalleryModelBounds.h"
 #include "webexport/GalleryTheme.h"
 #include "webexport/HTMLConvertPass.h"
 #include "webexport/HTMLSourcePage.h"
@@ -235,6 +237,8 @@ void HTMLExportThread::prepareRun()
         list = model->object("languagesList");
     }
     languages = static_cast<List*>(list);
+    // Sizes no export can make in memory are brought into range before any image is made.
+    GalleryModelBounds::bound(model);
 
     templateFolder = GalleryTheme::installedFolder();
 
@@ -321,6 +325,18 @@ void HTMLExportThread::assignFolderNames(HTMLNode& parent)
     }
 }
 
+String HTMLExportThread::missingTemplate() const
+{
+    const char* const names[] = { "mainIndex.html", "tabIndex.html", "groups.html",
+        onlineShop ? "shopmenu.html" : "clips.html", onlineShop ? "singleclipshop.html" : "singleclip.html",
+        "css/standard.css" };
+    for (const char* name : names) {
+        if (templateText(String(name)).isEmpty())
+            return String(name);
+    }
+    return String();
+}
+
 String HTMLExportThread::templateText(const String& name) const
 {
     // A theme folder is a whole theme: a template it lacks stays missing.
@@ -378,6 +394,18 @@ void HTMLExportThread::threadEntry()
 void HTMLExportThread::runStages()
 {
     prepareRun();
+    // What would make a broken gallery ends the run before any folder is touched.
+    String refusal = GalleryLanguageCodes::refusalOf(languages);
+    if (refusal.isEmpty()) {
+        String missing = missingTemplate();
+        if (!missing.isEmpty())
+            refusal = GalleryText::format(GalleryText::TemplateMissing, missing);
+    }
+    if (!refusal.isEmpty()) {
+        addToReport(refusal);
+        openWhenDone = false;
+        return;
+    }
     updateProgress(tableText(preparingFoldersSlot));
     if (prepareFolders(galleryFolder)) {
         showErrorMessage(exportErrorTitleSlot, cannotPrepareFoldersSlot);

@@ -90,6 +90,8 @@ public:
     // The template's text: the file of the theme folder when there is one, else the built-in
     // theme's; empty when neither has it.
     String templateText(const String& name) const;
+    // The first page template the theme lacks (or holds empty); empty when it has them all.
+    String missingTemplate() const;
 
     // Pages.
     void generateHTMLPages(String folder, String languageFolder, Dictionary* language);

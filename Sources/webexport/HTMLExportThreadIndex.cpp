@@ -22,28 +22,35 @@ String HTMLExportThread::redirectScript()
 {
     // Folder names come from user codes: each reaches the script as escaped string text, and
     // its link as an escaped path segment.
-    String script;
-    String fallback;
-    bool first = true;
+    String codes;
+    String links;
     forEachLanguage([&](const String& folder, Dictionary*, bool enabled) {
         if (!enabled)
             return;
-        if (first)
-            fallback = folder;
-        script += first ? "\t" : "\telse ";
-        first = false;
-        String line("if (str.indexOf(\"<CODE>\")>=0) this.location.href = \"<LINK>/index.html\";\n");
-        line.replace(String("<CODE>"), HTMLSourcePage::escapedForJavaScript(folder));
-        line.replace(String("<LINK>"), HTMLSourcePage::escapedForJavaScript(HTMLSourcePage::escapedForURLPath(folder)));
-        script = String(script, line);
+        String separator(codes.isEmpty() ? "" : ", ");
+        codes = String(String(codes, separator), String(String("\"", HTMLSourcePage::escapedForJavaScript(folder)), "\""));
+        String link = HTMLSourcePage::escapedForJavaScript(HTMLSourcePage::escapedForURLPath(folder));
+        links = String(String(links, separator), String(String("\"", link), "\""));
     });
     // Without a published language there is no page to send the visitor to.
-    if (first)
+    if (codes.isEmpty())
         return String();
-    String fallbackLine("\telse this.location.href = \"<LINK>/index.html\";\n");
-    fallbackLine.replace(
-        String("<LINK>"), HTMLSourcePage::escapedForJavaScript(HTMLSourcePage::escapedForURLPath(fallback)));
-    return String(script, fallbackLine);
+    // The visitor's languages in the visitor's order of preference: the first that one of the
+    // gallery's names exactly, else by its main subtag ("de-CH" finds "de"), chooses; without
+    // any, the first published language. No "<" in the text: it stands inside a script element.
+    String script("\tvar codes = [<CODES>], links = [<LINKS>];\n"
+                  "\tvar wanted = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || \"\"];\n"
+                  "\tfunction tag(text) { return String(text).toLowerCase().replace(/_/g, \"-\"); }\n"
+                  "\tfunction main(text) { return tag(text).split(\"-\")[0]; }\n"
+                  "\tvar chosen = 0;\n"
+                  "\tsearch: for (var i = 0; wanted.length > i; i++)\n"
+                  "\t\tfor (var pass = 0; 2 > pass; pass++)\n"
+                  "\t\t\tfor (var k = 0; codes.length > k; k++)\n"
+                  "\t\t\t\tif (pass ? main(wanted[i]) == main(codes[k]) : tag(wanted[i]) == tag(codes[k])) { chosen = k; break search; }\n"
+                  "\tthis.location.href = links[chosen] + \"/index.html\";\n");
+    script.replace(String("<CODES>"), codes);
+    script.replace(String("<LINKS>"), links);
+    return script;
 }
 
 void HTMLExportThread::generateMainIndex()
@@ -81,6 +88,11 @@ void HTMLExportThread::generateCSS()
     sheet.replace(String("<QF_MAX_WIDTH_BOTTOM_SINGLECLIPDESC>"), width > 256 ? number(width) : String("256"));
     sheet.replace(String("<QF_CLIP_IMAGE_WIDTH_PLUS10>"), number(width + 10));
     bool hasLogo = logoWidth > 0 && logoHeight > 0;
+    // The logo's picture is written only when the model has one: without it, nothing names it.
+    if (hasLogo)
+        HTMLSourcePage::unwrapCell(sheet, "<QF_BEGIN_LOGO_PICTURE>", "<QF_END_LOGO_PICTURE>");
+    else
+        HTMLSourcePage::dropCell(sheet, "<QF_BEGIN_LOGO_PICTURE>", "<QF_END_LOGO_PICTURE>");
     sheet.replace(String("<QF_HEADER_HEIGHT>"), hasLogo ? number(logoHeight) : String("100"));
     sheet.replace(String("<QF_LOGO_IMAGE_WIDTH>"), number(logoWidth));
     sheet.replace(String("<QF_LOGO_IMAGE_HEIGHT>"), number(logoHeight));

@@ -12,6 +12,7 @@
 #include "platform/linux/File.h"
 #include "render/Canvas.h"
 #include "ui/FloatingMessageView.h"
+#include "webexport/GalleryModelBounds.h"
 #include "webexport/GalleryText.h"
 #include "webexport/HTMLConvertPass.h"
 #include "webexport/MBHTMLModel.h"
@@ -160,7 +161,10 @@ HTMLConvertPass* HTMLExportThread::mediaPass(
         if (model->objectAsDouble(prefixed(prefix, "WatermarkOn"), 0) != 0) {
             String path = model->objectAsString(prefixed(prefix, "WaterMarkFilePath"), String());
             MediaServer* server = MediaServer::existingServer();
-            Canvas* picture = !path.isEmpty() && server ? server->createCanvasFromURL(path) : nullptr;
+            bool usable = !path.isEmpty() && GalleryModelBounds::isUsablePicture(path);
+            if (!path.isEmpty() && !usable)
+                addToReport(GalleryText::format(GalleryText::PictureTooLarge, path));
+            Canvas* picture = usable && server ? server->createCanvasFromURL(path) : nullptr;
             if (picture) {
                 auto* mark = new MBBatchMediaConverterWatermark;
                 mark->setImage(picture);

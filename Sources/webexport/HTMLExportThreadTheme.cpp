@@ -4,6 +4,7 @@
 #include "platform/linux/File.h"
 #include "render/BlendFunc.h"
 #include "render/Canvas.h"
+#include "webexport/GalleryModelBounds.h"
 #include "webexport/GalleryText.h"
 #include "webexport/GalleryTheme.h"
 #include "webexport/MBHTMLModel.h"
@@ -198,7 +199,10 @@ bool HTMLExportThread::generateImages()
     logoWidth = 0;
     logoHeight = 0;
     String logoPath = model->objectAsString("logoFilePath", String());
-    if (!logoPath.isEmpty() && File::exists(logoPath)) {
+    bool usable = !logoPath.isEmpty() && File::exists(logoPath) && GalleryModelBounds::isUsablePicture(logoPath);
+    if (!logoPath.isEmpty() && File::exists(logoPath) && !usable)
+        addToReport(GalleryText::format(GalleryText::PictureTooLarge, logoPath));
+    if (usable) {
         if (Canvas* logo = loadCanvas(logoPath)) {
             logoWidth = logo->width();
             logoHeight = logo->height();

@@ -9,17 +9,21 @@
 #include "platform/linux/Language.h"
 #include "platform/linux/UnreadableFile.h"
 #include "resources/EmbeddedResources.h"
+#include "webexport/GalleryModelBounds.h"
+#include "webexport/GalleryText.h"
 #include "webexport/HTMLExportThread.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace orvel {
 
 List* MBHTMLModel::models = nullptr;
 bool MBHTMLModel::dirty = false;
+MBHTMLModel::ReadProblem MBHTMLModel::readProblem;
 
 namespace {
 
@@ -115,23 +119,46 @@ void keepUnreadableModelsFile(const String& path)
     if (moveUnreadableFileAside(path, aside)) {
         fprintf(stderr, "Gallery models: cannot read \"%s\"; kept it as \"%s\" and started with the built-in models\n",
             path.asCString().c_str(), aside.asCString().c_str());
+        MBHTMLModel::readProblem = { GalleryText::text(GalleryText::ModelsUnreadable), aside };
         return;
     }
     modelsFileMustBeKept = true;
+    MBHTMLModel::readProblem = { GalleryText::text(GalleryText::ModelsUnreadableNotMoved), path };
     fprintf(stderr, "Gallery models: cannot read \"%s\" nor move it aside; started with the built-in models and will "
                     "not write over it\n",
         path.asCString().c_str());
 }
 
 // The list read from the file; the built-in models when there is no file or it is unreadable.
-List* readModelList(const String& path)
+List* readModelList(const String& path, bool& builtIn)
 {
+    builtIn = false;
     if (File::exists(path)) {
         if (List* list = listInFile(path))
             return list;
         keepUnreadableModelsFile(path);
     }
+    builtIn = true;
     return builtInList();
+}
+
+// The built-in models publish in the program's language, so that a gallery made in English is
+// not written in French; with a language they have no pages for, French stays.
+void publishInProgramLanguage(MBHTMLModel* model)
+{
+    int published = defaultLanguage();
+    if (published < 0 || published >= int(std::size(languageCodes)))
+        return;
+    List* languages = model->languages();
+    for (int i = 0; languages && i < languages->length(); ++i) {
+        auto* language = dynamic_cast<Dictionary*>(languages->objectAtPosNoRetain(i));
+        if (!language)
+            continue;
+        bool enabled = language->objectAsString("__lang", String()) == languageCodes[published];
+        language->setObject("__enabled", new Integer(enabled ? 1 : 0));
+    }
+    if (languages)
+        languages->release();
 }
 
 } // namespace
@@ -201,12 +228,14 @@ void MBHTMLModel::init()
 {
     dirty = false;
     modelsFileMustBeKept = false;
+    readProblem = {};
     auto* list = new List;
     list->retain();
     if (models)
         models->release();
     models = list;
-    List* stored = readModelList(modelsFilePath());
+    bool builtIn = false;
+    List* stored = readModelList(modelsFilePath(), builtIn);
     if (!stored)
         return;
     for (Object* element : stored->getVectorAndLock()) {
@@ -216,13 +245,17 @@ void MBHTMLModel::init()
             continue;
         auto* model = new MBHTMLModel;
         values->copyKeysTo(model);
+        // A file may ask for sizes no export can make in memory.
+        GalleryModelBounds::bound(model);
+        if (builtIn)
+            publishInProgramLanguage(model);
         models->add(model);
     }
     stored->unlock();
     deleteObject(stored);
 }
 
-bool MBHTMLModel::writeModels()
+bool MBHTMLModel::writeModels(String* reason)
 {
     if (!models)
         return true;
@@ -231,6 +264,8 @@ bool MBHTMLModel::writeModels()
     if (modelsFileMustBeKept) {
         dirty = true;
         fprintf(stderr, "Gallery models: not saved, \"%s\" is kept as it was\n", path.asCString().c_str());
+        if (reason)
+            *reason = GalleryText::text(GalleryText::ModelsUnreadableNotMoved);
         return false;
     }
     Data text;
@@ -240,6 +275,8 @@ bool MBHTMLModel::writeModels()
     if (!File::writeWholeFile(path, text.bytes(), text.size(), &error)) {
         dirty = true;
         fprintf(stderr, "Gallery models: not saved: %s\n", error.c_str());
+        if (reason)
+            *reason = String(error.c_str());
         return false;
     }
     return true;

@@ -44,8 +44,9 @@ public:
     // kept for the user; the list then starts from the built-in models.
     static void init();
     // Writes the whole list safely (temporary file, sync, rename). False, with `dirty` set
-    // again, when the file could not be written; true when there is no list.
-    static bool writeModels();
+    // again and the reason in `reason` when given, when the file could not be written; true
+    // when there is no list.
+    static bool writeModels(String* reason = nullptr);
     // Writes the list when it changed, then drops it.
     static void cleanup();
 
@@ -59,6 +60,13 @@ public:
     static List* models;
     // Set by every change of the list or of a model; cleared when the list is read or written.
     static bool dirty;
+
+    // What the last `init` could not read, for the user: the message and the file it names.
+    struct ReadProblem {
+        String message;
+        String path;
+    };
+    static ReadProblem readProblem;
 };
 
 } // namespace orvel

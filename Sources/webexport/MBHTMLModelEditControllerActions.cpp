@@ -18,6 +18,7 @@
 #include "ui/Slider.h"
 #include "ui/TabView.h"
 #include "ui/TextField.h"
+#include "webexport/GalleryModelBounds.h"
 #include "webexport/MBHTMLModel.h"
 #include "webexport/MBHTMLModelEditLanguageController.h"
 #include "webexport/MBHTMLModelEditTranslateTableController.h"
@@ -47,13 +48,17 @@ const ImageChoice imageChoices[] = {
     { "SELECT_LOGO", "logoFilePath", "logoImageDesc", nullptr },
 };
 
-const TranslatedText unreadablePicture { "The picture could not be read.", "L'image n'a pas pu être lue.",
-    "Das Bild konnte nicht gelesen werden." };
+const TranslatedText unreadablePicture { "The picture could not be read, or is larger than 8192 by 8192 pixels.",
+    "L'image n'a pas pu être lue, ou dépasse 8192 sur 8192 pixels.",
+    "Das Bild konnte nicht gelesen werden oder ist größer als 8192 mal 8192 Pixel." };
 
 const char* const settingsPrefix = "MediaCodecDataSettings_";
 
+// Sized from its header before it is decoded: an export decodes it again for every page.
 bool readablePicture(const String& path)
 {
+    if (!GalleryModelBounds::isUsablePicture(path))
+        return false;
     MediaServer* server = MediaServer::existingServer();
     Canvas* picture = server ? server->createCanvasFromURL(path) : nullptr;
     if (!picture)

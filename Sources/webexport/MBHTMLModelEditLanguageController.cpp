@@ -4,12 +4,30 @@
 #include "core/List.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
+#include "ui/FloatingQuickMessageView.h"
+#include "ui/RootView.h"
 #include "ui/TextField.h"
 #include "webexport/DialogWindow.h"
+#include "webexport/GalleryLanguageCodes.h"
+#include "webexport/GalleryText.h"
 #include "webexport/MBHTMLModel.h"
 #include "webexport/MBHTMLModelEditTranslateTableController.h"
 
 namespace orvel {
+
+namespace {
+
+// "xx", or "xx2", "xx3" and so on when it is taken: each new language gets a folder of its own.
+String unusedCode(List* languages)
+{
+    for (int n = 1;; ++n) {
+        String code(n == 1 ? "xx" : ("xx" + std::to_string(n)).c_str());
+        if (GalleryLanguageCodes::refusalOfCode(languages, nullptr, code).isEmpty())
+            return code;
+    }
+}
+
+} // namespace
 
 MBHTMLModelEditLanguageController::MBHTMLModelEditLanguageController(View* parent,
     MBHTMLModelEditTranslateTableController* table)
@@ -102,6 +120,17 @@ void MBHTMLModelEditLanguageController::handle(Message* message)
     }
     if (auto* field = dynamic_cast<TextField*>(control)) {
         if (auto found = m_codeFields.find(field); found != m_codeFields.end()) {
+            List* languages = m_pane.model()->languages();
+            String refusal = GalleryLanguageCodes::refusalOfCode(languages, found->second, field->text());
+            if (languages)
+                languages->release();
+            // A refused code is not stored: the field shows the code the language keeps.
+            if (!refusal.isEmpty()) {
+                field->setStringValue(found->second->objectAsString("__lang", String()), 0, false);
+                if (RootView* root = field->rootView())
+                    new FloatingQuickMessageView(GalleryText::text(GalleryText::ModelsTitle), refusal, root);
+                return;
+            }
             found->second->setObject("__lang", new String(field->text()));
             rebuildTable();
         }
@@ -125,7 +154,7 @@ void MBHTMLModelEditLanguageController::addLanguage()
         }
         if (first)
             first->release();
-        language->setObject("__lang", new String("xx"));
+        language->setObject("__lang", new String(unusedCode(languages)));
         language->setObject("__enabled", new Integer(1));
         languages->add(language);
         languages->release();

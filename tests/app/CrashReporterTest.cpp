@@ -5,6 +5,7 @@
 #include "media/AppIntrospect.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
+#include "core/Preferences.h"
 #include "platform/linux/ApplicationNames.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,7 +108,17 @@ TEST_F(CrashReporterTest, TheReportFolderIsInTheUsersStateFolder)
     std::string name = fs::path(CrashReporter::reportPathOfThisRun().asCString()).filename();
     EXPECT_EQ(name.rfind("Quillframe_", 0), 0u) << name;
     EXPECT_EQ(name.substr(name.size() - 6), ".crash") << name;
+}
+
+TEST_F(CrashReporterTest, NoServerIsSetUntilOneIsChosenAndWithoutOneNothingIsOffered)
+{
+    Preferences::init();
+    EXPECT_EQ(CrashReporter::serverAddress(), String());
+    EXPECT_FALSE(CrashReporter::enabled());
+    Preferences::setStringValue("CrashServerAddress", String("https://crash.example.org"));
     EXPECT_TRUE(CrashReporter::enabled());
+    EXPECT_EQ(CrashReporter::uploadScriptAddress().asCString(), std::string("https://crash.example.org") + scriptPath);
+    Preferences::cleanup();
 }
 
 // Started by the test below as a child process: installs the report writer as the program's
@@ -210,7 +223,7 @@ TEST_F(CrashReporterTest, OnlyThisApplicationsReportsArePostedToTheScriptWithThe
 TEST_F(CrashReporterTest, TheInstallationCannotChangeTheAddressBeyondItsOwnValue)
 {
     LocalHTTPServer server(200, "ok");
-    fs::create_directories(folder);
+    addReport("Quillframe_1.crash", "one");
     CrashReporter::upload(String(folder.c_str()), "a b&version=99#x/é", String(server.url(scriptPath).c_str()), 16,
         WebRequestLimits());
     EXPECT_EQ(server.request().rfind(std::string("POST ") + scriptPath + "?id=a%20b%26version%3D99%23x%2F%C3%A9&version=16 "
@@ -220,19 +233,72 @@ TEST_F(CrashReporterTest, TheInstallationCannotChangeTheAddressBeyondItsOwnValue
         << server.request();
 }
 
-TEST_F(CrashReporterTest, WithoutReportsAnEmptyListIsPostedAndWithoutAFolderNothing)
+TEST_F(CrashReporterTest, WithoutAFolderOrAReportNothingIsPosted)
 {
-    {
+    struct Case {
+        const char* name;
+        bool folder;
+        std::vector<std::string> reports;
+    } cases[] = {
+        { "no folder", false, { } },
+        { "empty folder", true, { } },
+        { "only others' reports and settings", true, { "Otherapp_1.crash", "Quillframe.plist" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        if (c.folder)
+            fs::create_directories(folder);
+        for (const std::string& report : c.reports)
+            addReport(report, "text");
         LocalHTTPServer server(200, "ok");
+        WebRequestLimits limits;
+        limits.totalSeconds = 2;
         EXPECT_FALSE(CrashReporter::upload(
-            String(folder.c_str()), "abc", String(server.url(scriptPath).c_str()), 16, WebRequestLimits()));
+            String(folder.c_str()), "abc", String(server.url(scriptPath).c_str()), 16, limits));
         EXPECT_EQ(server.request(), "");
     }
-    fs::create_directories(folder);
-    LocalHTTPServer server(500, "failed");
-    EXPECT_TRUE(CrashReporter::upload(
-        String(folder.c_str()), "abc", String(server.url(scriptPath).c_str()), 16, WebRequestLimits()));
-    EXPECT_EQ(unpacked(logField(server.request())), (std::map<std::string, std::string> { }));
+}
+
+TEST_F(CrashReporterTest, AReportsSizeIsKnownBeforeItIsReadAndNoFIFOIsOpened)
+{
+    addReport("Quillframe_small.crash", "Signal: 11\n");
+    addReport("Quillframe_huge.crash", std::string(CrashReporter::maximumReportBytes + 1, 'x'));
+    // Reading a FIFO would wait for a writer that never comes.
+    ASSERT_EQ(mkfifo((folder + "/Quillframe_fifo.crash").c_str(), 0600), 0);
+    auto* reports = new Dictionary;
+    reports->retain();
+    ASSERT_TRUE(CrashReporter::collectReports(String(folder.c_str()), reports));
+    std::map<std::string, std::string> found;
+    for (const auto& [name, text] : reports->getMapAndLock())
+        found[name.asCString()] = text->asString().asCString();
+    reports->unlock();
+    reports->release();
+    EXPECT_EQ(found,
+        (std::map<std::string, std::string> {
+            { "Quillframe_fifo.crash", "" }, { "Quillframe_huge.crash", "" }, { "Quillframe_small.crash", "Signal: 11\n" } }));
+}
+
+TEST_F(CrashReporterTest, TheReportsTogetherStayWithinTheUploadsBound)
+{
+    std::string large(CrashReporter::maximumReportBytes, 'r');
+    int count = int(CrashReporter::maximumUploadBytes / CrashReporter::maximumReportBytes) + 2;
+    for (int i = 0; i < count; ++i)
+        addReport("Quillframe_" + std::to_string(i) + ".crash", large);
+    auto* reports = new Dictionary;
+    reports->retain();
+    ASSERT_TRUE(CrashReporter::collectReports(String(folder.c_str()), reports));
+    long long total = 0;
+    int full = 0;
+    for (const auto& [name, text] : reports->getMapAndLock()) {
+        total += text->asString().length();
+        full += text->asString().length() > 0 ? 1 : 0;
+    }
+    reports->unlock();
+    EXPECT_EQ(reports->length(), count);
+    reports->release();
+    EXPECT_LE(total, CrashReporter::maximumUploadBytes);
+    EXPECT_EQ(full, int(CrashReporter::maximumUploadBytes / CrashReporter::maximumReportBytes));
 }
 
 TEST_F(CrashReporterTest, SendingRunsOnAThreadOfItsOwnFromTheReportFolder)

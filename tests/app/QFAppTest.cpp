@@ -5,6 +5,7 @@
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
 #include "app/BrowserGallerySources.h"
+#include "batch/FileListMessageController.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MediaBrowser.h"
@@ -40,6 +41,7 @@
 #include "ui/PullDownMenu.h"
 #include "ui/PullDownView.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModel.h"
 #include "webexport/MBHTMLModelExportController.h"
 
 #include <csignal>
@@ -256,22 +258,38 @@ TEST(QFAppMenuBar, ListsTheWorkspacesWithCtrlDigitsForTheFirstNine)
     setWorkspaces(0);
 }
 
-TEST(QFAppTest, DocumentationLiesBesideTheFolderOfTheProgram)
+TEST(QFAppTest, TheUserGuideIsTheInstalledOneElseTheSourceTreesOne)
 {
+    TemporaryFolder prefix;
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share/quillframe/guide");
+    writeText(prefix / "share/quillframe/guide/index.html", "<html></html>");
+    std::string sourceGuide = std::string(QUILLFRAME_SOURCE_DATA_FOLDER) + "/guide/index.html";
+    ASSERT_TRUE(std::filesystem::exists(sourceGuide));
     struct Case {
-        const char* program;
-        orvel_Language language;
-        const char* document;
+        std::string program;
+        std::string guide;
     } cases[] = {
-        { "/Applications/Quillframe.app", orvel_English, "/Applications/English/Documentation En.pdf" },
-        { "/Applications/Quillframe.app/", orvel_English, "/Applications/English/Documentation En.pdf" },
-        { "/usr/bin/Quillframe", orvel_German, "/usr/bin/Francais/Documentation Fr.pdf" },
-        { "/Quillframe", orvel_English, "English/Documentation En.pdf" },
-        { "Quillframe", orvel_French, "Quillframe/Francais/Documentation Fr.pdf" },
-        { "", orvel_English, "English/Documentation En.pdf" },
+        { prefix / "bin/Quillframe", prefix / "share/quillframe/guide/index.html" },
+        // A program in its build folder has no share/quillframe beside it.
+        { prefix / "build/Sources/app/Quillframe", sourceGuide },
+        { "/nowhere/bin/Quillframe", sourceGuide },
+        { "", sourceGuide },
     };
     for (const Case& test : cases)
-        EXPECT_EQ(QFApp::documentationPath(test.program, test.language).asCString(), test.document) << test.program;
+        EXPECT_EQ(QFApp::userGuidePath(String(test.program.c_str())).asCString(), test.guide) << test.program;
+}
+
+TEST(QFAppTest, TheUserGuideNamesTheMainRoadsAndOnlyItsOwnSections)
+{
+    std::string guide = readText(std::string(QUILLFRAME_SOURCE_DATA_FOLDER) + "/guide/index.html");
+    for (const char* section : { "import", "browse", "rate", "metadata", "fullscreen", "batch", "gallery" }) {
+        EXPECT_NE(guide.find(std::string("id=\"") + section + "\""), std::string::npos) << section;
+        EXPECT_NE(guide.find(std::string("href=\"#") + section + "\""), std::string::npos) << section;
+    }
+    // A guide that works offline: it names nothing outside itself.
+    EXPECT_EQ(guide.find("src="), std::string::npos);
+    EXPECT_EQ(guide.find("http"), std::string::npos);
 }
 
 TEST(QFAppTest, InstallationIdentifierIsRandomAndKeptInThePreferences)
@@ -351,7 +369,9 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
             bool checked;
         };
         const std::vector<Case> cases {
-            { -2, true, false }, { -3, true, false }, { -12, true, false }, { -1, true, false },
+            // No update server and no maker's site are set: their items are disabled.
+            { -2, true, false }, { -3, true, false }, { -12, false, false }, { -1, true, false },
+            { -302, false, false }, { -410, false, false }, { -405, false, false },
             { -4, false, false }, { -13, false, false }, { -6, true, false }, { -242, true, false },
             { -243, true, false }, { -244, true, false }, { -303, true, true }, { -304, true, false },
             { -100, false, false }, { -224, false, false }, { -235, false, false }, { -217, false, false },
@@ -657,13 +677,75 @@ TEST(QFAppTest, MetadataChangesTheStoreCannotSaveAreShownAndAskedAboutAtQuit)
     });
 }
 
+TEST(QFAppTest, GalleryModelsThatCannotBeSavedAtQuitAreShownAndTheNextQuitLeaves)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        bool keptRunning = false;
+        std::vector<std::string> listed;
+        int lastTick = 0;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            lastTick = tick;
+            if (tick == 1) {
+                MBHTMLModel::dirty = true;
+                FileFaults::failNext(FileStep::rename, 1, ENOSPC, "HTMLModels.xml");
+                app.handleMenuMessage(-1);
+            } else if (tick == 3) {
+                keptRunning = !app.quitRequested;
+                ReadLockHold hold(View::structLock());
+                for (View* view : app.mainWindow->rootView()->subViews()) {
+                    if (auto* report = dynamic_cast<FileListMessageController*>(view)) {
+                        for (const String& path : report->paths())
+                            listed.push_back(path.asCString());
+                    }
+                }
+            } else if (tick == 4) {
+                app.handleMenuMessage(-1);
+            }
+        });
+        environment.launchApplication(application);
+        EXPECT_TRUE(keptRunning);
+        EXPECT_EQ(listed, (std::vector<std::string> { environment.dataFolder() + "/HTMLModels.xml" }));
+        EXPECT_LE(lastTick, 6) << "the second quit leaves";
+    });
+}
+
+TEST(QFAppTest, ADamagedGalleryModelsFileIsShownAtTheStart)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        std::ofstream(environment.dataFolder() + "/HTMLModels.xml") << "<?xml version=\"1.0\"?>\n<OrvelStruct";
+        std::vector<std::string> listed;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick != 1)
+                return;
+            {
+                ReadLockHold hold(View::structLock());
+                for (View* view : app.mainWindow->rootView()->subViews()) {
+                    if (auto* report = dynamic_cast<FileListMessageController*>(view)) {
+                        for (const String& path : report->paths())
+                            listed.push_back(path.asCString());
+                    }
+                }
+            }
+            app.handleMenuMessage(-1);
+        });
+        environment.launchApplication(application);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_NE(listed[0], environment.dataFolder() + "/HTMLModels.xml");
+        EXPECT_TRUE(std::filesystem::exists(listed[0])) << "kept where the dialog says";
+    });
+}
+
 TEST(QFAppTest, AfterAnImproperEndWarnsAndListsTheFilesThatDidNotLoad)
 {
     inChildProcess([] {
         TemporaryFolder chosen;
         std::filesystem::create_directories(chosen / "Catalogs");
         AppEnvironment environment("<key>MBCatalogPath</key><string>" + std::string(chosen.path()) + "</string>\n"
-            + "<key>MBDatabasePath</key><string>" + std::string(chosen / "missing") + "</string>\n");
+            + "<key>MBDatabasePath</key><string>" + std::string(chosen / "missing") + "</string>\n"
+            // The send button is offered only with a crash server: one that refuses at once.
+            + "<key>CrashServerAddress</key><string>http://127.0.0.1:9</string>\n");
         // What a run that was killed while a file loaded leaves behind.
         std::ofstream(environment.runningMarker()) << "Running";
         std::ofstream(environment.dataFolder() + "/QuillframeIntrospectFreeImageImport_0.log") << "/photos/broken.jpg";

@@ -106,6 +106,13 @@ protected:
     RootView* root { nullptr };
 };
 
+TEST_F(QFCheckVersionTest, WithoutAServerSetNothingIsAskedAndNothingShown)
+{
+    EXPECT_EQ(QFCheckVersion::serverAddress(), String());
+    QFCheckVersion::check(&application, root, true, WebRequestLimits());
+    EXPECT_EQ(shown(), "nothing");
+}
+
 TEST_F(QFCheckVersionTest, TheServersAnswerDecidesWhatTheCheckShows)
 {
     struct Case {

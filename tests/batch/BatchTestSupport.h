@@ -12,7 +12,9 @@
 #include "media/MediaServer.h"
 #include "platform/linux/SysDialogBoxMessage.h"
 #include "ui/Control.h"
+#include "ui/Caption.h"
 #include "ui/ControlMessage.h"
+#include "ui/FloatingQuickMessageView.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,19 @@ protected:
                     paths.push_back(path.asCString());
                 return paths;
             }
+        }
+        return { };
+    }
+
+    // The text of the quick message box on show; empty when there is none.
+    std::string quickMessage()
+    {
+        ReadLockHold hold(View::structLock());
+        for (View* view : root->subViews()) {
+            auto* box = dynamic_cast<FloatingQuickMessageView*>(view);
+            for (View* inner : box ? box->contentView->subViews() : std::list<View*> { })
+                if (auto* caption = dynamic_cast<Caption*>(inner))
+                    return caption->caption().asCString();
         }
         return { };
     }

@@ -38,18 +38,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // The text of the quick message box on show; empty when there is none.
-    std::string quickMessage()
-    {
-        ReadLockHold hold(View::structLock());
-        for (View* view : root->subViews()) {
-            auto* box = dynamic_cast<FloatingQuickMessageView*>(view);
-            for (View* inner : box ? box->contentView->subViews() : std::list<View*> { })
-                if (auto* caption = dynamic_cast<Caption*>(inner))
-                    return caption->caption().asCString();
-        }
-        return { };
-    }
 };
 
 } // namespace
@@ -133,30 +121,71 @@ TEST_F(MBBatchRenameTest, SidecarsAndSequencesFollowAndItemsKeepTheirIds)
     EXPECT_TRUE(reported().empty());
 }
 
-TEST_F(MBBatchRenameTest, NamesThatAreTakenOrLeaveTheFolderAreListedAndTheOthersRenamed)
+TEST_F(MBBatchRenameTest, ABadOrTakenNameIsRefusedInTheOpenFormBeforeAnythingIsRenamed)
 {
-    std::string first = file("first.jpg", "1");
-    std::string second = file("second.jpg", "2");
-    file("N2.jpg", "not the job's");
-    runRename({ item(first), item(second) }, "N<0>");
-    EXPECT_EQ(namesIn(files.path()), (std::vector<std::string> { "N1.jpg", "N2.jpg", "second.jpg" }));
-    EXPECT_EQ(contentsOf(files / "N2.jpg"), "not the job's");
-    EXPECT_EQ(reported(), (std::vector<std::string> { second }));
-    root->deleteAllSubViews();
+    const uint16_t zero[] = { 'N', 0, '<', '0', '>' };
+    struct Case {
+        const char* name;
+        String pattern;
+        const char* start;
+        const char* increment;
+        std::vector<std::string> files;
+        std::string message;
+    } cases[] = {
+        // Before, "first.jpg" became "N1.jpg" and only "second.jpg" was listed.
+        { "taken by a file outside the job", "N<0>", "1", "1", { "first.jpg", "second.jpg", "N2.jpg" },
+            "\"N2.jpg\" is taken in its folder." },
+        // With a falling counter "1.jpg" would go first, onto "2.jpg" still in place.
+        { "a swap within the job", "<0>", "2", "-1", { "1.jpg", "2.jpg" }, "\"2.jpg\" is taken in its folder." },
+        { "a way up", "../up<0>", "1", "1", { "keep.jpg" }, "keep.jpg: A file name cannot hold \"/\"." },
+        { "a way down", "sub/in<0>", "1", "1", { "keep.jpg" }, "keep.jpg: A file name cannot hold \"/\"." },
+        { "a whole path", "/tmp/abs<0>", "1", "1", { "keep.jpg" }, "keep.jpg: A file name cannot hold \"/\"." },
+        { "a zero unit", String(zero, 5), "1", "1", { "keep.jpg" }, "keep.jpg: A file name cannot hold a zero character." },
+        { "too long", String((std::string(252, 'x') + "<0>").c_str()), "1", "1", { "keep.jpg" },
+            "keep.jpg: The new name is longer than 255 bytes." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string place = folder(c.name);
+        folder(std::string(c.name) + "/sub");
+        std::vector<MediaBrowserFile*> items;
+        for (const std::string& name : c.files) {
+            std::string path = file(std::string(c.name) + "/" + name, name);
+            if (name != "N2.jpg")
+                items.push_back(item(path));
+        }
+        MBBatchRename* job = renameJob(items, "", c.start, c.increment);
+        job->newNameField->setStringValue(c.pattern, 0, false);
+        press(job->renameButton);
 
-    std::string keep = file("place/keep", "k");
-    folder("place/sub");
-    // The counter tag puts digits in every name, so only a "/" can lead out of the folder.
-    for (const char* pattern : { "../up<0>", "sub/in<0>", "/tmp/abs<0>" }) {
-        SCOPED_TRACE(pattern);
-        runRename({ item(keep) }, pattern);
-        EXPECT_EQ(namesIn(files / "place"), (std::vector<std::string> { "keep", "sub" }));
-        EXPECT_TRUE(std::filesystem::is_empty(files / "place/sub"));
-        EXPECT_FALSE(std::filesystem::exists(files / "up1"));
-        EXPECT_FALSE(std::filesystem::exists("/tmp/abs1"));
-        EXPECT_EQ(reported(), (std::vector<std::string> { keep }));
+        EXPECT_EQ(quickMessage(), c.message);
+        EXPECT_TRUE(inTree(job));
+        EXPECT_TRUE(job->newNameField->isVisible());
+        EXPECT_FALSE(job->workerRunning());
+        EXPECT_EQ(catalogue->workingThreads(), 0);
+        std::vector<std::string> expected = c.files;
+        expected.push_back("sub");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(place), expected);
+        for (const std::string& name : c.files)
+            EXPECT_EQ(contentsOf(place + "/" + name), name);
+        EXPECT_TRUE(std::filesystem::is_empty(place + "/sub"));
+        EXPECT_FALSE(std::filesystem::exists(files / "up1.jpg"));
+        EXPECT_FALSE(std::filesystem::exists("/tmp/abs1.jpg"));
         root->deleteAllSubViews();
     }
+}
+
+TEST_F(MBBatchRenameTest, AMoveThatFailsAllTheSameIsListedAndTheOthersRenamed)
+{
+    std::string first = file("first.jpg", "1");
+    // Its file went away behind the catalogue's back.
+    std::string gone = files / "gone.jpg";
+    MediaBrowserFile* goneItem = item(gone);
+    runRename({ item(first), goneItem }, "N<0>");
+    EXPECT_EQ(namesIn(files.path()), (std::vector<std::string> { "N1.jpg" }));
+    EXPECT_EQ(goneItem->url(), String(gone.c_str()));
+    EXPECT_EQ(reported(), (std::vector<std::string> { gone }));
 }
 
 TEST_F(MBBatchRenameTest, AZeroIncrementKeepsTheFormAndABadTagClosesIt)

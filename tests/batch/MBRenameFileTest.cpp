@@ -63,25 +63,74 @@ TEST_F(MBRenameFileTest, TheFileGetsTheNewNameWithItsExtensionAndSidecarAndKeeps
     EXPECT_TRUE(reported().empty());
 }
 
-TEST_F(MBRenameFileTest, ANameThatIsTakenOrLeavesTheFolderRenamesNothingAndIsReported)
+TEST_F(MBRenameFileTest, ABadOrTakenNameIsRefusedWhileTheDialogStaysOpenWithTheReason)
 {
-    const char* refused[] = { "taken", "../escape", "sub/name", "", ".", "..", "/tmp/elsewhere" };
+    const uint16_t zero[] = { 'a', 0, 'b' };
+    const std::string slash = "A file name cannot hold \"/\".";
+    struct Case {
+        String name;
+        std::string message;
+    } cases[] = {
+        { "taken", "\"taken.jpg\" is taken in its folder." },
+        { "../escape", slash },
+        { "sub/name", slash },
+        { "/tmp/elsewhere", slash },
+        { "", "The new name is empty." },
+        // Typed alone, not as "..jpg" once the extension is added.
+        { ".", "\".\" and \"..\" are no file names." },
+        { "..", "\".\" and \"..\" are no file names." },
+        { String(zero, 3), "A file name cannot hold a zero character." },
+        // 252 bytes ("é" counts two) and ".jpg" pass the longest name, 255 units do not.
+        { String(("é" + std::string(250, 'n')).c_str()), "The new name is longer than 255 bytes." },
+    };
     std::string photo = file("photo.jpg", "photo");
     file("taken.jpg", "other");
     folder("sub");
     MediaBrowserFile* photoItem = item(photo);
-    for (const char* name : refused) {
-        SCOPED_TRACE(name);
-        renameTo(dialogFor(photo), name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        MBRenameFile* rename = dialogFor(photo);
+        rename->nameField->setStringValue(c.name, 0, false);
+        press(rename->renameButton);
 
+        EXPECT_EQ(quickMessage(), c.message);
+        EXPECT_TRUE(rename->dialogView()->isVisible());
+        EXPECT_FALSE(rename->isRunning());
         EXPECT_EQ(contentsOf(photo), "photo");
         EXPECT_EQ(contentsOf(files / "taken.jpg"), "other");
         EXPECT_EQ(photoItem->url(), String(photo.c_str()));
-        EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
+        EXPECT_TRUE(reported().empty());
+        // Cancel still lets the dialog go.
+        press(rename->cancelButton);
         root->deleteAllSubViews();
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), { }), 3);
     EXPECT_TRUE(std::filesystem::is_empty(files / "sub"));
+
+    // Corrected in the open dialog, the name is taken up.
+    MBRenameFile* rename = dialogFor(photo);
+    rename->nameField->setStringValue("taken", 0, false);
+    press(rename->renameButton);
+    EXPECT_TRUE(rename->dialogView()->isVisible());
+    renameTo(rename, "free");
+    EXPECT_EQ(contentsOf(files / "free.jpg"), "photo");
+    EXPECT_EQ(photoItem->url(), String((files / "free.jpg").c_str()));
+}
+
+TEST_F(MBRenameFileTest, ANameTakenOnlyAfterTheDialogClosedRenamesNothingAndIsReported)
+{
+    std::string photo = file("photo.jpg", "photo");
+    MediaBrowserFile* photoItem = item(photo);
+    MBRenameFile* rename = dialogFor(photo);
+    // The name is free when confirmed; another program takes it before the move.
+    rename->nameField->setStringValue("late", 0, false);
+    file("late.jpg", "other");
+    rename->renameNow();
+    EXPECT_EQ(contentsOf(photo), "photo");
+    EXPECT_EQ(contentsOf(files / "late.jpg"), "other");
+    EXPECT_EQ(photoItem->url(), String(photo.c_str()));
+    EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
+    press(rename->cancelButton);
 }
 
 TEST_F(MBRenameFileTest, TheNameTheFileHasIsNoFailure)

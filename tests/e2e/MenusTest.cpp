@@ -23,7 +23,7 @@ struct ExpectedItem {
 const ExpectedItem applicationItems[] = {
     { "Quillframe", -2, true, false }, // About
     { "Quillframe", -3, true, false }, // Preferences...
-    { "Quillframe", -12, true, false }, // Check for Update...
+    { "Quillframe", -12, false, false }, // Check for Update...: no update server is set
     { "Quillframe", -1, true, false }, // Quit
     { "File", -4, false, false }, // Save Catalog: nothing changed
     { "File", -13, false, false }, // Save All Catalogs
@@ -47,9 +47,9 @@ const ExpectedItem applicationItems[] = {
     { "View", -243, true, false }, // Manage Workspaces...
     { "Window", -300, true, false }, // Minimize: there is a front window
     { "Window", -301, true, false }, // Zoom
-    { "Help", -304, true, false }, // Documentation...
-    { "Help", -302, true, false }, // Forum
-    { "Help", -410, true, false }, // Online Video Tutorials...
+    { "Help", -304, true, false }, // Documentation...: the user guide
+    { "Help", -302, false, false }, // Forum: no maker's site is set
+    { "Help", -410, false, false }, // Online Video Tutorials...
     { "Help", -303, true, true }, // Tooltips Enabled, on
 };
 

@@ -1,5 +1,7 @@
 #include "platform/linux/WebRequest.h"
 
+#include "platform/linux/WebAddress.h"
+
 #include "platform/LocalHTTPServer.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,42 @@ TEST(WebRequestTest, PlainHTTPIsAskedOnlyOnThisMachineAndNeverReachedByARedirect
     EXPECT_TRUE(fillWithURL(text, String(target.url("/own").c_str())));
     EXPECT_EQ(target.request().rfind("GET /own HTTP/1.1\r\n", 0), 0u);
     EXPECT_EQ(text.asCString(), "followed");
+}
+
+TEST(WebRequestTest, AddressesAreJudgedByTheHostTheParserFinds)
+{
+    struct Case {
+        const char* url;
+        bool loopback;
+        bool asked;
+    } cases[] = {
+        { "https://updates.example.org/version", false, true },
+        { "http://127.0.0.1:8080/version", true, true },
+        { "http://localhost/version", true, true },
+        { "http://LOCALHOST:80/", true, true },
+        { "http://[::1]:9000/", true, true },
+        // The text starts like a loopback address but names another host.
+        { "http://localhost:x@other.host/", false, false },
+        { "http://localhost@other.host/", false, false },
+        { "http://127.0.0.1.other.host/", false, false },
+        { "http://localhost.other.host/", false, false },
+        { "http://127.0.0.1#@other.host/", true, true },
+        { "http://other.host/?http://localhost/", false, false },
+        { "http://other.host/version", false, false },
+        { "ftp://localhost/file", false, false },
+        { "file:///etc/hostname", false, false },
+        { "https://", false, false },
+        { "localhost/version", false, false },
+        { "", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(isLoopbackHTTP(c.url), c.loopback);
+        EXPECT_EQ(isRequestAddress(c.url), c.asked);
+    }
+    // A zero byte would hide the rest of the text from the parser.
+    static const char zero[] = "https://good.example\0@bad.example";
+    EXPECT_FALSE(isRequestAddress(std::string(zero, sizeof zero - 1)));
 }
 
 } // namespace

@@ -333,14 +333,7 @@ TEST(GalleryFolderTest, AFailedWriteEndsTheRunAndIsReported)
     fs::path gallery = fs::path(f.home / "out") / "trip";
     fs::create_directories(gallery / "index.html"); // a folder where the entry page goes
     std::ofstream(gallery / GalleryFolderClaim::markName) << "";
-    auto* list = new List;
-    list->add(f.group("Day", { f.item(1, 2, f.home / "a.jpg") }));
-    auto* run = new HTMLExportThread(f.model, f.library, list);
-    run->retain();
-    run->galleryName = "Trip";
-    run->destinationFolder = (f.home / "out").c_str();
-    run->exportMedia = false;
-    run->threadEntry();
+    HTMLExportThread* run = f.tripRunToItsEnd();
     EXPECT_TRUE(run->writeFailed);
     bool named = false;
     for (const String& line : run->report)

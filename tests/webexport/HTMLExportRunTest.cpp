@@ -234,10 +234,12 @@ TEST_F(HTMLExportRunTest, StyleSheetAndEntryPage)
     RecordingRun* run = recordingRun({});
     run->galleryFolder = (f.home / "g").c_str();
     run->generateMainIndex();
-    EXPECT_EQ(contentOf(f.home / "g/index.html"),
-        "<script>\tif (str.indexOf(\"en\")>=0) this.location.href = \"en/index.html\";\n"
-        "\telse if (str.indexOf(\"fr\")>=0) this.location.href = \"fr/index.html\";\n"
-        "\telse this.location.href = \"en/index.html\";\n</script>");
+    // The published languages in the model's order, "f.r" by its folder; "de" is not published.
+    std::string page = contentOf(f.home / "g/index.html");
+    EXPECT_EQ(page.rfind("<script>\tvar codes = [\"en\", \"fr\"], links = [\"en\", \"fr\"];\n", 0), 0u) << page;
+    EXPECT_EQ(page.substr(page.size() - 9), "</script>");
+    EXPECT_NE(page.find("this.location.href = links[chosen] + \"/index.html\";"), std::string::npos);
+    EXPECT_EQ(page.find("\"de\""), std::string::npos);
     run->release();
 }
 

@@ -45,6 +45,18 @@ protected:
         dialog->show(root);
         press(dialog.get(), dialog->newModelButton);
     }
+    // A new model in the editor with two languages added after the built-in three; the
+    // caller releases it.
+    MBHTMLModel* modelWithTwoAddedLanguages()
+    {
+        auto* model = new MBHTMLModel;
+        model->retain();
+        editor->showFor(model, root, nullptr);
+        press(editor, editor->newLanguageButton);
+        press(editor, editor->newLanguageButton);
+        EXPECT_EQ(editor->languageEditor()->rows().size(), 5u);
+        return model;
+    }
     // Exports the complete catalogue with the dialog's model as `name` into `folder`.
     void exportAs(const char* name, const std::string& folder)
     {
@@ -209,12 +221,8 @@ TEST_F(MBHTMLModelEditControllerTest, AnAddedLanguageIsTranslatedAndExported)
 // Deleting an added language takes it out of the list, the rows and the table's columns.
 TEST_F(MBHTMLModelEditControllerTest, DeletingALanguageRemovesItsRowAndColumn)
 {
-    auto* model = new MBHTMLModel;
-    model->retain();
-    editor->showFor(model, root, nullptr);
+    MBHTMLModel* model = modelWithTwoAddedLanguages();
     MBHTMLModelEditLanguageController* languages = editor->languageEditor();
-    press(editor, editor->newLanguageButton);
-    press(editor, editor->newLanguageButton);
     ASSERT_EQ(languages->rows().size(), 5u);
     languages->rows()[4].code->setStringValue(String("pt"), 0, false);
     press(languages, languages->rows()[4].code);
@@ -226,6 +234,44 @@ TEST_F(MBHTMLModelEditControllerTest, DeletingALanguageRemovesItsRowAndColumn)
     EXPECT_EQ(columnHeaders(editor->translateTableEditor()).back().second, "pt");
     List* list = model->languages();
     EXPECT_EQ(list->length(), 4);
+    list->release();
+    model->release();
+}
+
+// A code that names one of the gallery's own folders, or the folder of another language once
+// folded, is refused in its field, which shows the code the language keeps.
+TEST_F(MBHTMLModelEditControllerTest, ACodeThatWouldShareAFolderIsRefusedInTheEditor)
+{
+    MBHTMLModel* model = modelWithTwoAddedLanguages();
+    MBHTMLModelEditLanguageController* languages = editor->languageEditor();
+    ASSERT_EQ(languages->rows().size(), 5u);
+    // Each added language gets a folder of its own.
+    EXPECT_EQ(languages->rows()[3].code->text(), "xx");
+    EXPECT_EQ(languages->rows()[4].code->text(), "xx2");
+    TextField* code = languages->rows()[4].code;
+    for (const char* refused : { "css", "Media", "images", "previews", "smallpreviews", "javascript", "EN", "De", "x.x",
+             "XX" }) {
+        SCOPED_TRACE(refused);
+        code->setStringValue(String(refused), 0, false);
+        press(languages, code);
+        EXPECT_TRUE(messageShown(root));
+        EXPECT_EQ(code->text(), "xx2");
+        std::vector<FloatingQuickMessageView*> shown;
+        for (View* view : root->subViews()) {
+            if (auto* message = dynamic_cast<FloatingQuickMessageView*>(view))
+                shown.push_back(message);
+        }
+        for (FloatingQuickMessageView* message : shown)
+            message->close();
+    }
+    code->setStringValue(String("pt"), 0, false);
+    press(languages, code);
+    EXPECT_FALSE(messageShown(root));
+    EXPECT_EQ(code->text(), "pt");
+    List* list = model->languages();
+    auto* last = dynamic_cast<Dictionary*>(list->objectAtPosNoRetain(4));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->objectAsString("__lang", String()), "pt");
     list->release();
     model->release();
 }

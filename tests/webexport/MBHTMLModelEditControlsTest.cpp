@@ -405,6 +405,9 @@ TEST_F(MBHTMLModelEditControlsTest, AChosenPictureIsKeptAndOneThatCannotBeReadIs
     ASSERT_TRUE(runTool({ "convert", "-size", "16x16", "xc:blue", picture }));
     std::string broken = f.home / "broken.png";
     std::ofstream(broken) << "not a picture";
+    // Sized from its header, never decoded: every export would make it again.
+    std::string huge = f.home / "huge.png";
+    ASSERT_TRUE(runTool({ "convert", "-size", "9000x4", "xc:blue", huge }));
     struct Case {
         Button* button;
         const char* pathKey;
@@ -418,12 +421,14 @@ TEST_F(MBHTMLModelEditControlsTest, AChosenPictureIsKeptAndOneThatCannotBeReadIs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pathKey);
-        answerPanel(c.button, broken);
-        EXPECT_TRUE(messageShown(root));
-        EXPECT_FALSE(model->keyExists(c.pathKey));
-        for (View* view : root->subViews()) {
-            if (dynamic_cast<FloatingQuickMessageView*>(view))
-                view->setVisible(false);
+        for (const std::string& refused : { broken, huge }) {
+            answerPanel(c.button, refused);
+            EXPECT_TRUE(messageShown(root)) << refused;
+            EXPECT_FALSE(model->keyExists(c.pathKey)) << refused;
+            for (View* view : root->subViews()) {
+                if (dynamic_cast<FloatingQuickMessageView*>(view))
+                    view->setVisible(false);
+            }
         }
         answerPanel(c.button, picture, false);
         EXPECT_FALSE(model->keyExists(c.pathKey)) << "a cancelled panel changes nothing";

@@ -82,14 +82,44 @@ TEST_F(MBHTMLModelTest, FirstStartGivesTheBuiltInModelsAndWritesNothingWithoutAC
         EXPECT_EQ(model->length(), 66);
         EXPECT_EQ(model->objectAsString("previewImageWidth", "").asCString(), "160");
         EXPECT_EQ(model->objectAsString("imageScaleMode", "").asCString(), "{index->2, string->Largeur/Hauteur max. }");
-        // The built-in languages override the constructor's, whatever the UI language.
-        EXPECT_EQ(enabledLanguages(model), "en=0 fr=1 de=0");
+        // The built-in languages publish in the UI language, not always in French.
+        EXPECT_EQ(enabledLanguages(model), "en=0 fr=0 de=1");
     }
     EXPECT_EQ(modelAt(2)->objectAsDouble("pageBackgroundColor_g", 0), 0.403921574354172);
     EXPECT_FALSE(MBHTMLModel::dirty);
     MBHTMLModel::cleanup();
     EXPECT_EQ(MBHTMLModel::models, nullptr);
     EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(MBHTMLModelTest, TheBuiltInModelsPublishInTheProgramsLanguage)
+{
+    struct Case {
+        orvel_Language language;
+        const char* enabled;
+    } cases[] = {
+        { orvel_English, "en=1 fr=0 de=0" },
+        { orvel_French, "en=0 fr=1 de=0" },
+        { orvel_German, "en=0 fr=0 de=1" },
+        // No pages for it: the built-in French stays.
+        { orvel_Spanish, "en=0 fr=1 de=0" },
+    };
+    for (const Case& test : cases) {
+        setDefaultLanguage(test.language);
+        MBHTMLModel::init();
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(enabledLanguages(modelAt(index)), test.enabled) << test.language;
+        MBHTMLModel::cleanup();
+    }
+    // A stored model keeps the languages it was saved with.
+    setDefaultLanguage(orvel_English);
+    MBHTMLModel::init();
+    MBHTMLModel::dirty = true;
+    MBHTMLModel::cleanup();
+    setDefaultLanguage(orvel_German);
+    MBHTMLModel::init();
+    EXPECT_EQ(enabledLanguages(modelAt(0)), "en=1 fr=0 de=0");
+    MBHTMLModel::cleanup();
 }
 
 TEST_F(MBHTMLModelTest, ANewModelHasTheConstructorsKeysAndTheUILanguageEnabled)
@@ -161,7 +191,8 @@ TEST_F(MBHTMLModelTest, AChangedListIsWrittenSafelyAndReadBackAsItWas)
     EXPECT_FALSE(modelAt(0)->keyExists("pageWidth"));
     EXPECT_EQ(modelAt(0)->length(), 65);
     EXPECT_EQ(modelAt(1)->objectAsString("mediaMetadataList", "").asCString(), "[16777219]");
-    EXPECT_EQ(enabledLanguages(modelAt(1)), "en=0 fr=1 de=0");
+    // As the first start gave it, in the UI language of the test.
+    EXPECT_EQ(enabledLanguages(modelAt(1)), "en=1 fr=0 de=0");
     // Rewriting an unchanged list gives the same bytes.
     MBHTMLModel::dirty = true;
     MBHTMLModel::cleanup();

@@ -78,6 +78,21 @@ public:
         return made;
     }
 
+    // The gallery "Trip" of one group "Day" exported into home/out without its media, run to
+    // its end on the test's thread; released by the caller.
+    HTMLExportThread* tripRunToItsEnd()
+    {
+        auto* list = new List;
+        list->add(group("Day", { item(1, 2, home / "a.jpg") }));
+        auto* made = new HTMLExportThread(model, library, list);
+        made->retain();
+        made->galleryName = "Trip";
+        made->destinationFolder = (home / "out").c_str();
+        made->exportMedia = false;
+        made->threadEntry();
+        return made;
+    }
+
     TemporaryFolder home;
     MediaBrowserLibrary* library;
     MBHTMLModel* model;

@@ -89,6 +89,19 @@ String applicationPath()
     return decodeFileSystemName(std::string_view(buffer, size_t(length)));
 }
 
+String installedDataPath(const String& programPath)
+{
+    std::string program = encodeFileSystemPath(programPath);
+    size_t slash = program.rfind('/');
+    if (program.empty() || slash == std::string::npos)
+        return String();
+    // <prefix>/bin/<program> -> <prefix>/share/quillframe
+    std::string bin = program.substr(0, slash);
+    size_t binSlash = bin.rfind('/');
+    std::string prefix = binSlash == std::string::npos ? std::string() : bin.substr(0, binSlash);
+    return decodeFileSystemName(prefix + "/share/quillframe");
+}
+
 String preferencesPath() { return decodeFileSystemName(xdgFolder("XDG_CONFIG_HOME", ".config")); }
 
 // The maker's folder in a base folder, made when missing; beside the program when there is no

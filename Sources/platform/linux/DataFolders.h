@@ -16,6 +16,11 @@ bool expandTildeInPath(const String& path, String& expanded);
 // The program file itself; empty when the system does not tell.
 String applicationPath();
 
+// The data folder the program is installed with, share/quillframe beside the folder that
+// holds the program (<prefix>/bin/Quillframe gives <prefix>/share/quillframe), whether or not
+// it exists; empty for an empty path.
+String installedDataPath(const String& programPath);
+
 // The user's settings folder: $XDG_CONFIG_HOME, else ~/.config; no final "/".
 String preferencesPath();
 

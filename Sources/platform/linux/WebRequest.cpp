@@ -1,8 +1,8 @@
 #include "platform/linux/WebRequest.h"
 
+#include "platform/linux/WebAddress.h"
+
 #include <curl/curl.h>
-#include <cctype>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -52,40 +52,18 @@ std::string boundaryFor(const std::string& text)
 
 constexpr int maximumRedirects = 5;
 
-bool startsWithNoCase(const std::string& text, const char* prefix)
-{
-    size_t length = std::strlen(prefix);
-    if (text.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// Plain http stays on this machine: the addresses the program asks are https ones.
-bool isLoopbackHTTP(const std::string& url)
-{
-    for (const char* host : { "http://127.0.0.1", "http://localhost", "http://[::1]" }) {
-        if (startsWithNoCase(url, host)) {
-            char next = url.size() > std::strlen(host) ? url[std::strlen(host)] : '/';
-            if (next == '/' || next == ':')
-                return true;
-        }
-    }
-    return false;
-}
-
 CURL* newRequest(const std::string& url, const WebRequestLimits& limits)
 {
-    if (!startsWithNoCase(url, "https://") && !isLoopbackHTTP(url))
+    // Plain http stays on this machine: the addresses the program asks are https ones.
+    WebAddress address;
+    if (!isRequestAddress(url) || !parseWebAddress(url, address))
         return nullptr;
     initCurlOnce();
     CURL* curl = curl_easy_init();
     if (!curl)
         return nullptr;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // The text the parser checked, not the one given.
+    curl_easy_setopt(curl, CURLOPT_URL, address.text.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed by hand, and only to https addresses.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -111,11 +89,11 @@ bool performWithSuccessStatus(CURL* curl, const std::function<void()>& restart =
         succeeded = status >= 200 && status < 300;
         char* location = nullptr;
         curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-        if (succeeded || status < 300 || status >= 400 || !restart || !location
-            || !startsWithNoCase(location, "https://"))
+        WebAddress next;
+        if (succeeded || status < 300 || status >= 400 || !restart || !location || !isHTTPSAddress(location)
+            || !parseWebAddress(location, next))
             break;
-        std::string next = location;
-        curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
+        curl_easy_setopt(curl, CURLOPT_URL, next.text.c_str());
         restart();
     }
     curl_easy_cleanup(curl);

@@ -4,6 +4,7 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
 #include "platform/linux/GtkAppChooser.h"
+#include "platform/linux/WebAddress.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <atomic>
@@ -71,35 +72,68 @@ GAppInfo* applicationInfo(const String& application)
 
 std::atomic<void (*)(const String&)> openQuestion { nullptr };
 
-// The content types whose default handler runs them.
-bool isProgramType(const char* type)
+// The content types the desktop shows rather than runs: pictures, movies, sounds and
+// documents. Anything else (programs, scripts, archives, desktop entries, unknown data) is
+// asked about. Documents are named exactly: scripts and desktop entries are kinds of
+// "text/plain" for GIO.
+bool isShownType(const std::string& type)
 {
-    const char* const programs[] = { "application/x-executable", "application/x-sharedlib", "application/x-desktop",
-        "application/x-shellscript", "application/x-ms-dos-executable", "application/x-msdownload",
-        "application/x-java-archive", "application/x-perl", "text/x-python", "text/x-python3", "text/x-perl",
-        "application/x-ruby", "text/x-script" };
-    for (const char* program : programs) {
-        if (g_content_type_is_a(type, program))
+    for (const char* family : { "image/", "video/", "audio/" }) {
+        if (type.rfind(family, 0) == 0)
+            return true;
+    }
+    const char* const documents[] = { "text/plain", "text/html", "text/rtf", "text/csv", "application/pdf",
+        "application/postscript", "application/rtf", "application/msword", "application/vnd.ms-excel",
+        "application/vnd.ms-powerpoint", "application/x-indesign", "application/vnd.apple.keynote",
+        "application/vnd.apple.pages", "application/vnd.apple.numbers", "application/x-iwork-keynote-sffkey",
+        "application/x-iwork-pages-sffpages", "application/x-iwork-numbers-sffnumbers" };
+    for (const char* document : documents) {
+        if (type == document)
+            return true;
+    }
+    // The office suites' document families; their macro-enabled kinds are named otherwise.
+    const char* const suites[] = { "application/vnd.oasis.opendocument.", "application/vnd.openxmlformats-officedocument." };
+    for (const char* family : suites) {
+        if (type.rfind(family, 0) == 0)
             return true;
     }
     return false;
 }
 
+// The type the desktop's launcher goes by: the file's name, and its content when the name
+// leaves the type uncertain.
+std::string contentTypeOf(const std::string& path)
+{
+    GFile* file = g_file_new_for_path(path.c_str());
+    GFileInfo* info
+        = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    std::string type;
+    if (info) {
+        const char* known = g_file_info_get_content_type(info);
+        type = known ? known : "";
+        g_object_unref(info);
+    }
+    g_object_unref(file);
+    return type;
+}
+
 } // namespace
 
-bool isProgramFile(const String& path)
+bool needsProgramChoice(const String& path)
 {
     std::string bytes = stringToPOSIX(path);
     struct stat info;
     if (stat(bytes.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
-    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) || String(path).pathExtension() == "desktop")
+    if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
         return true;
-    gboolean uncertain = FALSE;
-    gchar* type = g_content_type_guess(bytes.c_str(), nullptr, 0, &uncertain);
-    bool program = type && isProgramType(type);
-    g_free(type);
-    return program;
+    return !isShownType(contentTypeOf(bytes));
+}
+
+bool isShownWebAddress(const String& url)
+{
+    WebAddress address;
+    return parseWebAddress(url.asCString(), address);
 }
 
 void ApplicationService::setOpenQuestion(void (*ask)(const String& path)) { openQuestion = ask; }
@@ -110,15 +144,26 @@ String withoutImageSequenceComponent(String path)
     return path;
 }
 
-void ShowURL(String url, bool isFile)
+bool ShowURL(String url, bool isFile)
 {
-    launchDefaultForURI(isFile ? fileURI(url) : url.asCString());
+    if (isFile) {
+        // A local file opens only when its type is one the desktop shows.
+        if (!File::exists(url) || needsProgramChoice(url))
+            return false;
+        return launchDefaultForURI(fileURI(url));
+    }
+    WebAddress address;
+    if (!parseWebAddress(url.asCString(), address)) {
+        g_warning("Not a web address: %s", url.asCString().c_str());
+        return false;
+    }
+    return launchDefaultForURI(address.text);
 }
 
 void openFileOrAsk(String path)
 {
     path = withoutImageSequenceComponent(path);
-    if (!isProgramFile(path)) {
+    if (!needsProgramChoice(path)) {
         launchDefaultForURI(fileURI(path));
         return;
     }
