@@ -5,7 +5,8 @@
 #include "platform/linux/File.h"
 #include "ui/View.h"
 
-#include <vector>
+#include <algorithm>
+#include <chrono>
 
 namespace orvel {
 
@@ -47,31 +48,52 @@ MBMissingFiles::~MBMissingFiles()
 bool MBMissingFiles::isMissing(int urlID)
 {
     double now = Timer::timeStamp();
-    bool missing = false;
-    bool ask = false;
-    m_lock.lock();
-    auto found = m_answers.find(urlID);
-    if (found != m_answers.end())
-        missing = found->second.missing;
-    if ((found == m_answers.end() || now - found->second.checkedAt >= m_recheckSeconds)
-        && m_pending.insert(urlID).second)
-        ask = true;
-    m_lock.unlock();
-    if (ask)
-        m_wake.signal();
-    return missing;
+    std::lock_guard hold(m_mutex);
+    Answer& answer = m_answers[urlID];
+    answer.askedAt = now;
+    if ((answer.checkedAt == 0 || now - answer.checkedAt >= m_recheckSeconds) && m_pending.insert(urlID).second) {
+        m_woken = true;
+        m_wake.notify_one();
+    }
+    return answer.missing;
+}
+
+void MBMissingFiles::wakeForStop()
+{
+    std::lock_guard hold(m_mutex);
+    m_woken = true;
+    m_wake.notify_one();
+}
+
+std::set<int> MBMissingFiles::dueNoLock(double now)
+{
+    std::set<int> due = m_pending;
+    for (auto answer = m_answers.begin(); answer != m_answers.end();) {
+        if (now - answer->second.askedAt > forgetSeconds && !m_pending.count(answer->first)) {
+            answer = m_answers.erase(answer);
+            continue;
+        }
+        if (answer->second.checkedAt != 0 && now - answer->second.checkedAt >= m_recheckSeconds)
+            due.insert(answer->first);
+        ++answer;
+    }
+    return due;
 }
 
 void MBMissingFiles::threadEntry()
 {
+    // A recheck time of 0 (tests) still leaves the thread a moment between passes.
+    auto interval = std::chrono::duration<double>(std::max(m_recheckSeconds, 0.05));
     while (true) {
-        m_wake.waitSignal();
-        if (stopRequested())
-            return;
         std::set<int> batch;
-        m_lock.lock();
-        batch = m_pending;
-        m_lock.unlock();
+        {
+            std::unique_lock hold(m_mutex);
+            m_wake.wait_for(hold, interval, [this] { return m_woken || stopRequested(); });
+            if (stopRequested())
+                return;
+            m_woken = false;
+            batch = dueNoLock(Timer::timeStamp());
+        }
         bool changed = false;
         for (int urlID : batch) {
             if (stopRequested())
@@ -79,13 +101,12 @@ void MBMissingFiles::threadEntry()
             String path = pathOf(urlID);
             // An id the server no longer knows has nothing to show as missing.
             bool missing = !path.isEmpty() && !File::exists(onDisk(path));
-            double now = Timer::timeStamp();
-            m_lock.lock();
-            auto found = m_answers.find(urlID);
-            changed |= found == m_answers.end() ? missing : found->second.missing != missing;
-            m_answers[urlID] = { missing, now };
+            std::lock_guard hold(m_mutex);
+            Answer& answer = m_answers[urlID];
+            changed |= answer.missing != missing;
+            answer.missing = missing;
+            answer.checkedAt = Timer::timeStamp();
             m_pending.erase(urlID);
-            m_lock.unlock();
         }
         if (changed && m_view)
             m_view->refresh(false);
@@ -94,10 +115,8 @@ void MBMissingFiles::threadEntry()
 
 size_t MBMissingFiles::pendingCount()
 {
-    m_lock.lock();
-    size_t count = m_pending.size();
-    m_lock.unlock();
-    return count;
+    std::lock_guard hold(m_mutex);
+    return m_pending.size();
 }
 
 } // namespace orvel

@@ -113,7 +113,7 @@ void MBPreviewController::buildPanel()
     m_missingFiles = new MBMissingFiles(m_listView);
     m_thumbnailCell = new MBPreviewCell(this, &m_previewKeepers, m_keeperCache, m_missingFiles);
     m_thumbnailCell->retain();
-    m_textCell = new MBPreviewByTextCell(this, &m_previewKeepers);
+    m_textCell = new MBPreviewByTextCell(this, &m_previewKeepers, m_missingFiles);
     m_textCell->retain();
     {
         WriteLockHold hold(View::setFrameLock());
