@@ -251,6 +251,42 @@ TEST_F(Panes, FindWithEachOperatorOfATextAndANumberFieldAndASmartGroupFromIt)
         "a smart group of the two narrow pictures, among " + panels->groups().dump());
 }
 
+// A smart group's count follows its content as ratings change, and comes back with it after a
+// restart.
+TEST_F(Panes, ASmartGroupsCountFollowsItsContentAndComesBackAfterARestart)
+{
+    start();
+    dropShots();
+    showTab("Find", 1008);
+    auto popup = [&] { return inRow(pane("Find"), "Rate", "PopupButton", 1003); };
+    choose(popup, "Is Bigger Than");
+    window->click(inRow(pane("Find"), "Rate", "TextField", 1004)["frame"]);
+    type("2");
+    program->waitUntil([&] { return panels->gridNames().empty(); }, "no picture rated above 2");
+    window->click(tagged(pane("Find"), "Button", 1006)["frame"]);
+    auto untitled = [&] { return BrowserPanels::subgroupNamed(panels->groups(), "Untitled"); };
+    program->waitUntil([&] { return !untitled().is_null() && untitled()["items"] == 0; }, "an empty smart group");
+
+    // Back to the pictures' group, which clears the form; one of them rated 3.
+    panels->clickNamed("Shots");
+    program->waitUntil([&] { return panels->gridNames().size() == 3; }, "the pictures again");
+    window->click(panels->cellNamed("boat"));
+    window->key("3");
+    program->waitUntil([&] { return untitled()["items"] == 1; }, "the smart group holding the rated picture");
+    window->click(panels->cellNamed("ship"));
+    window->key("4");
+    program->waitUntil([&] { return untitled()["items"] == 2; }, "the smart group holding both rated pictures");
+
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the writes done");
+    window->key("s", { "ctrl" });
+    program->waitUntil([&] { return !panels->currentCatalogue()["dirty"].get<bool>(); }, "the catalogue saved");
+    window->key("q", { "ctrl" });
+    ASSERT_EQ(program->waitForExit(), 0);
+    start();
+    program->waitUntil([&] { return !untitled().is_null() && untitled()["items"] == 2; },
+        "the smart group's content after the restart, in " + panels->groups().dump());
+}
+
 // Each built-in choice of the Metadata pane's pop-up shows its own group's fields, under a face
 // that names it; a fresh home opens on every field.
 TEST_F(Panes, EachBuiltInLayoutOfTheMetadataPaneShowsItsFields)
