@@ -131,8 +131,12 @@ MBPreferencesController::MBPreferencesController(MediaBrowser* browser, View* co
     buildTabView(container);
     initUserInterface();
     initPerformances();
-    // The page tells the panes of its layouts through the browser, once the browser hosts them.
-    m_layoutEditor = new MBMetadataLayoutEditorController(nullptr, m_tabView->contentView(MetadataLayoutTab));
+    // The page tells the panes of its layouts through the browser, which resets it when another
+    // catalogue becomes current.
+    m_layoutEditor = new MBMetadataLayoutEditorController(
+        m_browser ? &m_browser->paneHost : nullptr, m_tabView->contentView(MetadataLayoutTab));
+    if (m_browser)
+        m_browser->metadataLayoutPage = m_layoutEditor;
     m_applicationLinks = new MBApplicationLinkController(m_browser, m_tabView->contentView(ApplicationsTab));
     m_importPreferences = new MBImportPrefsController(m_browser, m_tabView->contentView(ImportTab));
     m_databasePreferences = new MBDatabasePrefsController(m_browser, m_tabView->contentView(DatabasesTab));
@@ -142,6 +146,8 @@ MBPreferencesController::~MBPreferencesController()
 {
     if (m_browser && m_browser->preferencesController == this)
         m_browser->preferencesController = nullptr;
+    if (m_browser && m_browser->metadataLayoutPage == m_layoutEditor)
+        m_browser->metadataLayoutPage = nullptr;
     delete m_layoutEditor;
     delete m_applicationLinks;
     delete m_importPreferences;

@@ -1,5 +1,6 @@
 #include "browser/MBPreviewByTextCell.h"
 
+#include "browser/MBMissingFiles.h"
 #include "browser/MBPreviewCellLook.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MBPreviewPictureSource.h"
@@ -57,9 +58,11 @@ String fitted(Font* font, const String& text, int width) { return font ? font->s
 
 } // namespace
 
-MBPreviewByTextCell::MBPreviewByTextCell(MBPreviewController* controller, MBPreviewMediaKeeperMap* previewKeepers)
+MBPreviewByTextCell::MBPreviewByTextCell(
+    MBPreviewController* controller, MBPreviewMediaKeeperMap* previewKeepers, MBMissingFiles* missingFiles)
     : controller(controller)
     , previewKeepers(previewKeepers)
+    , missingFiles(missingFiles)
 {
 }
 
@@ -95,6 +98,9 @@ void MBPreviewByTextCell::draw(RenderContext* rc, TableView*, Object* object, Re
         fill.alpha = 0.9f;
     }
     bool rejected = item->rate < 0;
+    bool missing = missingFiles && missingFiles->isMissing(item->urlID());
+    if (missing)
+        pictureAlpha *= 0.35f;
     if (rejected) {
         fill.alpha *= 0.5f;
         text.alpha *= 0.5f;
@@ -130,7 +136,8 @@ void MBPreviewByTextCell::draw(RenderContext* rc, TableView*, Object* object, Re
 
     Layout layout = layoutFor(inner, font);
     if (layout.picture)
-        drawPicture(rc, item, r, inner, layout.textW, layout.margin, pictureAlpha, dark, rejected, fill, layout.textX);
+        drawPicture(rc, item, r, inner, layout.textW, layout.margin, pictureAlpha, dark, rejected, missing, fill,
+            layout.textX);
 
     // Rating.
     Canvas* star = GetDefaultImage(StarImage);
@@ -176,7 +183,7 @@ void MBPreviewByTextCell::draw(RenderContext* rc, TableView*, Object* object, Re
 }
 
 void MBPreviewByTextCell::drawPicture(RenderContext* rc, MediaBrowserFile* item, Rectangle r, Rectangle inner,
-    float textW, float margin, float pictureAlpha, bool dark, bool rejected, Color fill, float textX)
+    float textW, float margin, float pictureAlpha, bool dark, bool rejected, bool missing, Color fill, float textX)
 {
     float availW = inner.right - textW - (r.left + 9);
     float availH = (r.bottom - 4) - (r.top + 4);
@@ -254,7 +261,9 @@ void MBPreviewByTextCell::drawPicture(RenderContext* rc, MediaBrowserFile* item,
             break;
         }
     }
-    if (!drawn)
+    if (missing)
+        centredIcon(UnknownIconImage, dark ? UILightColor : UIVeryLightColor);
+    else if (!drawn)
         centredIcon(WorkingIconImage, pictureColor, rotateWaitIconAngle);
     if (!dark)
         rc->drawGradientLine(textX - 5, inner.top, textX - 5, inner.bottom, UIMiddleColor, fill);

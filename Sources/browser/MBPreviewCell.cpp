@@ -1,5 +1,6 @@
 #include "browser/MBPreviewCell.h"
 
+#include "browser/MBMissingFiles.h"
 #include "browser/MBPreviewCellLook.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MBPreviewMediaKeeperCache.h"
@@ -92,10 +93,11 @@ String nameLine(MediaBrowserFile* item)
 } // namespace
 
 MBPreviewCell::MBPreviewCell(MBPreviewController* controller, MBPreviewMediaKeeperMap* previewKeepers,
-    MBPreviewMediaKeeperCache* keeperCache)
+    MBPreviewMediaKeeperCache* keeperCache, MBMissingFiles* missingFiles)
     : controller(controller)
     , previewKeepers(previewKeepers)
     , keeperCache(keeperCache)
+    , missingFiles(missingFiles)
 {
 }
 
@@ -137,6 +139,9 @@ void MBPreviewCell::draw(RenderContext* rc, TableView*, Object* object, Rectangl
         fill.alpha = 1.0f;
     }
     bool rejected = item->rate < 0;
+    bool missing = missingFiles && missingFiles->isMissing(item->urlID());
+    if (missing)
+        pictureAlpha *= 0.35f;
     if (rejected) {
         fill.alpha *= 0.5f;
         text.alpha *= 0.5f;
@@ -179,6 +184,9 @@ void MBPreviewCell::draw(RenderContext* rc, TableView*, Object* object, Rectangl
     float availW = layout.pictureWidth;
     float availH = layout.pictureHeight;
     Color pictureColor { drag ? pictureAlpha : (multiOther ? 0.5f : 1.0f), 1, 1, 1 };
+    // A picture of a file that is gone stays, faint, under the unknown mark.
+    if (missing)
+        pictureColor.alpha = std::min(pictureColor.alpha, pictureAlpha);
 
     // Places a picture of the drawn size: large layout at the area's top left, small layout
     // centred in the inner rectangle.
@@ -313,7 +321,10 @@ void MBPreviewCell::draw(RenderContext* rc, TableView*, Object* object, Rectangl
         // reads them.
     }
 
-    if (!drawn)
+    if (missing)
+        drawCenteredIcon(rc, GetDefaultImage(UnknownIconImage), layout.pictureLeft, layout.pictureTop, availW, availH,
+            dark ? UILightColor : UIVeryLightColor);
+    else if (!drawn)
         drawCenteredIcon(rc, GetDefaultImage(WorkingIconImage), layout.pictureLeft, layout.pictureTop, availW, availH,
             Color { pictureAlpha, 1, 1, 1 }, rotateWaitIconAngle);
 

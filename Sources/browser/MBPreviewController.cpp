@@ -1,6 +1,7 @@
 #include "browser/MBPreviewController.h"
 
 #include "browser/MBMoveToTrashDialog.h"
+#include "browser/MBMissingFiles.h"
 #include "browser/MBPreviewMediaKeeperCache.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -34,6 +35,9 @@ MBPreviewController::~MBPreviewController()
     if (m_keeperCache)
         deleteObject(m_keeperCache);
     m_keeperCache = nullptr;
+    if (m_missingFiles)
+        deleteObject(m_missingFiles);
+    m_missingFiles = nullptr;
     m_dataLock.writeLock();
     for (auto& [urlID, keeper] : m_previewKeepers)
         keeper.discard();

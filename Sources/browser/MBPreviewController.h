@@ -33,6 +33,7 @@ class Dictionary;
 class MBMoveToTrashDialog;
 class MBPreviewContentSources;
 class RootView;
+class MBMissingFiles;
 class MBPreviewMediaKeeperCache;
 class MBPreviewByTextCell;
 class MBPreviewCell;
@@ -416,6 +417,7 @@ private:
     int m_lockedGroupSorterID { 0 };
     MBPreviewMediaKeeperMap m_previewKeepers;
     MBPreviewMediaKeeperCache* m_keeperCache { nullptr };
+    MBMissingFiles* m_missingFiles { nullptr };
     ScrollView* m_scrollView { nullptr };
     ColumnListView* m_listView { nullptr };
     // Built-in images 101, 102 and 103; not owned.

@@ -1,3 +1,4 @@
+#include "browser/MBMissingFiles.h"
 #include "browser/MBPreviewByTextCell.h"
 #include "browser/MBPreviewCell.h"
 #include "browser/MBPreviewContentSources.h"
@@ -109,9 +110,10 @@ void MBPreviewController::buildPanel()
     buildGrid({ 0, 52, w, h - 20 });
 
     m_keeperCache = new MBPreviewMediaKeeperCache(m_listView);
-    m_thumbnailCell = new MBPreviewCell(this, &m_previewKeepers, m_keeperCache);
+    m_missingFiles = new MBMissingFiles(m_listView);
+    m_thumbnailCell = new MBPreviewCell(this, &m_previewKeepers, m_keeperCache, m_missingFiles);
     m_thumbnailCell->retain();
-    m_textCell = new MBPreviewByTextCell(this, &m_previewKeepers);
+    m_textCell = new MBPreviewByTextCell(this, &m_previewKeepers, m_missingFiles);
     m_textCell->retain();
     {
         WriteLockHold hold(View::setFrameLock());

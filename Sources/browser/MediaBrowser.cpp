@@ -12,6 +12,7 @@
 #include "browser/WorkspaceSuperView.h"
 #include "browser/panes/MBApplyMetadataController.h"
 #include "browser/panes/MBInfoController.h"
+#include "browser/panes/MBMetadataLayoutEditorController.h"
 #include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
@@ -325,10 +326,21 @@ void MediaBrowser::resetUI()
         foldersController->reset();
     if (previewController)
         previewController->reset();
+    // The other catalogue's layouts in both menus, then its fields in both panes' rows.
+    if (applyMetadataController)
+        applyMetadataController->rebuildMetadataPopup(false);
+    if (searchController)
+        searchController->rebuildMetadataPopup(false);
     if (applyMetadataController)
         applyMetadataController->refreshFieldChange();
+    else if (searchController)
+        searchController->buildFields();
     if (infoController)
         infoController->buildFields();
+    if (metadataLayoutPage)
+        metadataLayoutPage->reset();
+    // Smart groups are read without their content: the next tick computes it.
+    smartFoldersNeedUpdate(true);
 }
 
 void MediaBrowser::calibratePreview()
@@ -412,6 +424,18 @@ void MediaBrowser::setSmartFolderUpdate(std::vector<MediaBrowserGroup*>& list, b
     }
 }
 
+void MediaBrowser::rebuildSmartGroups(
+    std::vector<MediaBrowserGroup*>& list, const std::shared_ptr<const CatalogueSearchIndex>& index)
+{
+    for (MediaBrowserGroup* group : list) {
+        // A smart group passes the rebuild on to its subgroups itself.
+        if (group->type == SMARTGROUP)
+            group->rebuildSmartFolderWith(index);
+        else
+            rebuildSmartGroups(group->subgroups, index);
+    }
+}
+
 void MediaBrowser::serveSmartFolders()
 {
     if (!smartFoldersUpdateRequested)
@@ -427,7 +451,15 @@ void MediaBrowser::serveSmartFolders()
     bool hit = false;
     current.library->lock(true);
     setSmartFolderUpdate(current.library->rootGroup()->subgroups, hit, rows, true);
+    // At once, so that each smart group's count follows its content; the change may be a value
+    // written in place, which the search index does not see by itself.
+    current.library->noteChange();
+    rebuildSmartGroups(current.library->rootGroup()->subgroups, current.library->searchIndex());
     current.library->unlock(true);
+    if (foldersController) {
+        refreshView(foldersController->listView);
+        refreshView(foldersController->treeView);
+    }
     if (hit || smartFoldersRecalibrate) {
         smartFoldersRecalibrate = false;
         if (previewController)

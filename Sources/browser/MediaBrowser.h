@@ -12,12 +12,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
 namespace orvel {
 
 class BrowserGallerySources;
+class CatalogueSearchIndex;
 class MBApplyMetadataController;
 class MBCatalogController;
 class MBFoldersController;
@@ -26,6 +28,7 @@ class MBHTMLModelExportController;
 class MBImportExportThesaurus;
 class MBInfoController;
 class MBKeywordsController;
+class MBMetadataLayoutEditorController;
 class MBPlayerController;
 class MBPreferencesController;
 class MBPreviewController;
@@ -188,6 +191,7 @@ public:
         void redrawFolders() override;
         void setSearchTabMarked(bool marked) override;
         void metadataFieldsChanged() override;
+        void customLayoutsChanged(bool resetChoice, bool fields) override;
 
         MediaBrowser& browser;
     };
@@ -219,6 +223,9 @@ public:
     MBFullScreenController* fullScreenController { nullptr };
     // Set and cleared by the preferences controller itself; null while there is none.
     MBPreferencesController* preferencesController { nullptr };
+    // The preferences window's "Metadata Layout" page, set and cleared with the controller
+    // above: it follows the current catalogue and its fields.
+    MBMetadataLayoutEditorController* metadataLayoutPage { nullptr };
     MBApplyMetadataController* applyMetadataController { nullptr };
     MBSearchController* searchController { nullptr };
     MBInfoController* infoController { nullptr };
@@ -265,6 +272,10 @@ private:
     void showProgress();
     void setSmartFolderUpdate(std::vector<MediaBrowserGroup*>& groups, bool& hit, const std::set<int>& selectedRows,
         bool topLevel);
+    // Every smart group of the lists and of the groups below them, wherever it lies, with
+    // the catalogue's items as `index` holds them; under the catalogue's write lock.
+    static void rebuildSmartGroups(
+        std::vector<MediaBrowserGroup*>& groups, const std::shared_ptr<const CatalogueSearchIndex>& index);
     void refreshCatalogList();
     void showThesaurusDialog(bool import);
     bool handleOwnCommand(int commandID);

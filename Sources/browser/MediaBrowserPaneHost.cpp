@@ -3,6 +3,9 @@
 #include "core/Preferences.h"
 #include "browser/MBFoldersController.h"
 #include "browser/WorkspaceSuperView.h"
+#include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBMetadataLayoutEditorController.h"
+#include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "ui/ColumnListView.h"
@@ -35,8 +38,31 @@ MediaBrowserGroup* Host::findUniqueSelectedGroup()
 
 void Host::metadataFieldsChanged()
 {
+    if (browser.searchController)
+        browser.searchController->buildFields();
+    if (browser.metadataLayoutPage)
+        browser.metadataLayoutPage->refreshMetadataFields();
     if (MediaBrowser::galleryCommands.fieldsChanged)
         MediaBrowser::galleryCommands.fieldsChanged();
+}
+
+void Host::customLayoutsChanged(bool resetChoice, bool fields)
+{
+    MBApplyMetadataController* metadata = browser.applyMetadataController;
+    MBSearchController* search = browser.searchController;
+    if (metadata)
+        metadata->rebuildMetadataPopup(resetChoice);
+    if (search)
+        search->rebuildMetadataPopup(resetChoice);
+    if (fields && metadata) {
+        // Rebuilds both panes' rows, which places them for the new choice.
+        metadata->refreshFieldChange();
+        return;
+    }
+    if (metadata)
+        metadata->updateFieldsVisibilty();
+    if (search)
+        search->updateFieldsVisibilty();
 }
 
 bool Host::hasFolderSelection()

@@ -512,6 +512,7 @@ void ColumnListView::leftMouseDown(const Event& e)
     {
         TableLocalWriteHold hold(*this);
         mouseDownOnCell = true;
+        reduceOnRelease = -1;
         index = indexOf(c);
         int modifiers = (behaviourFlags & ListIgnoreClickModifiers) ? 0 : e.modifiers;
         if (modifiers & commandBit) {
@@ -526,6 +527,9 @@ void ColumnListView::leftMouseDown(const Event& e)
             }
         } else if (!selectedIndices.count(index)) {
             selectedIndices = { index };
+        } else if (selectedIndices.size() > 1 && !rightClickInProgress) {
+            // Kept whole for a drag of the selection until the button goes up.
+            reduceOnRelease = index;
         }
     }
     indexToTableSelection();
@@ -557,6 +561,23 @@ void ColumnListView::leftMouseDown(const Event& e)
     if (rename)
         beginFieldEdit(index);
     refresh(false);
+}
+
+void ColumnListView::leftMouseUp(const Event& e)
+{
+    bool reduce = false;
+    {
+        TableLocalWriteHold hold(*this);
+        int index = reduceOnRelease;
+        reduceOnRelease = -1;
+        if (index >= 0 && selectedIndices.count(index) && selectedIndices.size() > 1) {
+            selectedIndices = { index };
+            reduce = true;
+        }
+    }
+    if (reduce)
+        indexToTableSelection();
+    TableView::leftMouseUp(e);
 }
 
 void ColumnListView::handleZoneSelection(ZoneSelectionMessage message, Rectangle zone, int modifiers)

@@ -98,6 +98,9 @@ public:
     using TableView::setSelection;
 
     void leftMouseDown(const Event&) override;
+    // A plain click on a cell of a larger selection leaves only that cell selected when the
+    // button goes up without a drag, as file managers do.
+    void leftMouseUp(const Event&) override;
     void keyDown(const Event&) override;
     void mouseDrag(const Event&) override;
     bool canBecomeFirstResponder() override;
@@ -149,6 +152,8 @@ public:
     std::vector<Object*> displayList;
     // The selection of a move drag's source, set aside for the drag.
     std::set<int> savedIndices;
+    // The cell a plain click on a larger selection reduces it to at the release; -1 for none.
+    int reduceOnRelease { -1 };
     // The entries a drag from this list carries (not a copy), by their indices at its start.
     std::set<int> draggedIndices;
     // The entries the live reorder moves where they are not the selection (ListDropKeepsSelection):

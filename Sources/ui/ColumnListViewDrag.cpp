@@ -39,6 +39,11 @@ Object* ColumnListView::placeholderObject()
 
 void ColumnListView::mouseDrag(const Event& e)
 {
+    {
+        // Moved with the button down: the click was not a plain one.
+        TableLocalWriteHold hold(*this);
+        reduceOnRelease = -1;
+    }
     RootView* root = rootView();
     if (!dragEnabled || !mouseDownOnCell || !root)
         return;

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <filesystem>
@@ -178,8 +179,13 @@ TEST_F(MetadataPaneTest, ValuesOfOneOrManyFilesAndTwinsTypedTogether)
     EXPECT_EQ(shownText(headline), "Sea");
     EXPECT_EQ(shownText(StaticMetadata_Type), "Image");
     select({ 0, 1, 2 });
-    // c has no headline and gives no value.
     EXPECT_EQ(shownText(headline), "Dune; Sea <Multiple Values>");
+    // c has no headline: the files differ, though only a holds one.
+    select({ 0, 2 });
+    EXPECT_EQ(shownText(headline), "Sea <Multiple Values>");
+    EXPECT_EQ(shownText(StaticMetadata_Type), "Image");
+    select({ 2 });
+    EXPECT_EQ(shownText(headline), "");
     EXPECT_FALSE(pane->saveButton->isVisible());
 
     type(headline, "Storm");
@@ -328,18 +334,91 @@ TEST_F(MetadataPaneTest, ChoiceAndWidthDecideTheRowsShown)
     EXPECT_EQ(pane->metadataPopup->frame().left, 273);
 }
 
+// Chosen with the mouse, as the open pop-up's rows are clicked.
+void chooseAt(PopupButton* popup, const std::string& title)
+{
+    std::vector<MenuItem> items = popup->items();
+    for (size_t index = 0; index < items.size(); ++index) {
+        if (text(items[index].titles[0]) == title) {
+            popup->menuSelected(int(index));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << title;
+}
+
+// The title the pop-up's face shows: its item whose id is the value.
+std::string faceOf(PopupButton* popup)
+{
+    for (const MenuItem& item : popup->items())
+        if (item.menuID == int(popup->doubleValue(0)) && !item.isSeparator())
+            return text(item.titles[0]);
+    return "";
+}
+
 TEST_F(MetadataPaneTest, TheChoiceIsKeptInThePreferences)
 {
     pane = new MBApplyMetadataController(panes.zone, &host);
-    EXPECT_EQ(pane->choice(), MBMetadataMenu::metadataUser);
-    // The seventh item, "Photoshop", has the id 8.
-    pane->metadataPopup->setDoubleValue(6, 0, true);
+    // A fresh home shows every field, under a labelled pop-up.
+    EXPECT_EQ(pane->choice(), MBMetadataMenu::metadataAll);
+    EXPECT_EQ(faceOf(pane->metadataPopup), "All");
+    chooseAt(pane->metadataPopup, "Photoshop");
     EXPECT_EQ(pane->choice(), 8);
+    EXPECT_EQ(faceOf(pane->metadataPopup), "Photoshop");
     pane->writePreferences();
     EXPECT_EQ(host.preferences.at("MBMetadataPopUp"), 8);
     delete pane;
     pane = new MBApplyMetadataController(panes.zone, &host);
     EXPECT_EQ(pane->choice(), 8);
+    EXPECT_EQ(faceOf(pane->metadataPopup), "Photoshop");
+    // A separator chosen changes nothing.
+    std::vector<MenuItem> items = pane->metadataPopup->items();
+    for (size_t index = 0; index < items.size(); ++index)
+        if (items[index].isSeparator())
+            pane->metadataPopup->menuSelected(int(index));
+    EXPECT_EQ(pane->choice(), 8);
+}
+
+// Each item of the pop-up, chosen with the mouse, shows its own group's rows and only them.
+TEST_F(MetadataPaneTest, EachBuiltInChoiceShowsItsOwnFields)
+{
+    constexpr int dicom = StaticMetadata_DICOMPatientName;
+    constexpr int dublinCore = StaticMetadata_DCTITLE;
+    constexpr int gps = 0x07000002;
+    for (auto [id, name] : { std::pair { dicom, "Patient Name" }, { dublinCore, "Title" }, { gps, "GPS:Latitude" } })
+        MBMetadataDatabase::mainDatabase()->registerMetadataField(id, String(name));
+    items[0]->metadata()->fields[exifOrientation] = MBMetadata::stringToKey(String("1"));
+    items[0]->metadata()->fields[gps] = MBMetadata::stringToKey(String("48.8"));
+    pane = new MBApplyMetadataController(panes.zone, &host);
+    select({ 0 });
+    const std::vector<int> rows = { mood, StaticMetadata_Name, headline, dicom, dublinCore, psHeadline, exifOrientation, gps };
+    struct Case {
+        const char* title;
+        std::vector<int> shown;
+        bool editFields;
+        bool locate;
+    } cases[] = {
+        { "User Metadata", { mood }, true, false },
+        { "File Info", { StaticMetadata_Name }, false, false },
+        { "IPTC", { headline }, false, false },
+        { "EXIF", { exifOrientation }, false, false },
+        { "DICOM", { dicom }, false, false },
+        { "Dublin Core", { dublinCore }, false, false },
+        { "Photoshop", { psHeadline }, false, false },
+        { "GPS", { gps }, false, true },
+        { "All", rows, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        chooseAt(pane->metadataPopup, c.title);
+        EXPECT_EQ(faceOf(pane->metadataPopup), c.title);
+        for (int id : rows) {
+            bool expected = std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end();
+            EXPECT_EQ(field(id)->isVisible(), expected) << std::hex << id;
+        }
+        EXPECT_EQ(pane->editFieldsButton->isVisible(), c.editFields);
+        EXPECT_EQ(pane->locateButton->isVisible(), c.locate);
+    }
 }
 
 TEST_F(MetadataPaneTest, MenusOfBothPanes)

@@ -1,4 +1,7 @@
 #include "PreviewCellFixture.h"
+#include "../media/Eventually.h"
+#include "browser/MBMissingFiles.h"
+#include "browser/MBPreviewByTextCell.h"
 #include "browser/MBPreviewCell.h"
 #include "browser/RotateWaitIconAngle.h"
 #include "render/Font.h"
@@ -7,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <set>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -121,6 +126,68 @@ TEST_F(ThumbnailCellTest, EachItemStateDrawsItsPictureOrIcon)
             auto boxes = recorder->ofKind("roundBox");
             ASSERT_FALSE(boxes.empty());
             EXPECT_FLOAT_EQ(boxes[0].colors[0].alpha, UIDarkColor.alpha * 0.5f);
+        }
+    }
+}
+
+// An item whose file is gone keeps its picture, faint, under the unknown mark; with or without a
+// picture, the mark stands where the wait icon would turn. So in both modes of the grid.
+TEST_F(ThumbnailCellTest, AnItemWhoseFileIsGoneShowsTheUnknownMarkInBothModes)
+{
+    MBMissingFiles missing(nullptr, 0);
+    std::set<int> gone;
+    std::mutex goneLock;
+    missing.pathOf = [&](int urlID) {
+        std::lock_guard hold(goneLock);
+        // The root folder exists; nothing lies under /gone.
+        return String(gone.count(urlID) ? "/gone/file.jpg" : "/");
+    };
+    MBPreviewCell thumbnail { &controller, &keepers, nullptr, &missing };
+    MBPreviewByTextCell list { &controller, &keepers, &missing };
+    struct Mode {
+        const char* name;
+        Cell* cell;
+        Rectangle frame;
+    } modes[] = { { "thumbnail", &thumbnail, largeCell }, { "list", &list, { 0, 0, 400, 70 } } };
+    Canvas* unknown = GetDefaultImage(UnknownIconImage);
+    Canvas* wait = GetDefaultImage(WorkingIconImage);
+    struct Case {
+        const char* state;
+        bool withPicture;
+        bool gone;
+    } cases[] = { { "present", true, false }, { "gone", true, true }, { "gone, no preview", false, true } };
+    int index = 0;
+    for (const Mode& mode : modes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode.name) + ", " + c.state);
+            MediaBrowserFile* item = newItem("lost" + std::to_string(index++) + ".jpg", MediaTypeImage);
+            if (c.withPicture)
+                giveMedia(item, newRecord(MediaTypeImage, 128, 96, 128, 128));
+            if (c.gone) {
+                std::lock_guard hold(goneLock);
+                gone.insert(item->urlID());
+            }
+            auto drawn = [&] {
+                auto recorder = std::make_unique<DrawCallRecorder>();
+                Rectangle table { 0, 0, 2000, 2000 };
+                mode.cell->draw(recorder.get(), nullptr, item, mode.frame, 0, 0, false, table, table, false, true, 0,
+                    false);
+                return recorder;
+            };
+            drawn();
+            ASSERT_TRUE(eventually([&] { return missing.pendingCount() == 0; }));
+            auto recorder = drawn();
+            EXPECT_EQ(canvasesOf(*recorder, unknown).size(), c.gone ? 1u : 0u);
+            EXPECT_EQ(canvasesOf(*recorder, wait).size(), !c.withPicture && !c.gone ? 1u : 0u);
+            auto pictures = picturesOf(*recorder);
+            ASSERT_EQ(pictures.size(), c.withPicture ? 1u : 0u);
+            if (c.withPicture) {
+                if (c.gone) {
+                    EXPECT_LT(pictures[0].colors[0].alpha, 0.5f) << "faint";
+                } else {
+                    EXPECT_FLOAT_EQ(pictures[0].colors[0].alpha, 1.0f);
+                }
+            }
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,12 @@ using namespace orvel;
 namespace {
 
 std::string text(const String& s) { return s.asCString(); }
+
+std::string lowered(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
 
 // The folders panel and the browser as the search pane sees them; the grid reads the pane's
 // conditions through it as the browser's sources do.
@@ -116,7 +123,27 @@ protected:
     }
     // As typing reports it.
     void type(int id, const char* value) { pane->valueFields.at(id)->setStringValue(String(value), 0, true); }
-    void condition(int id, int code) { pane->conditionPopups.at(id)->setDoubleValue(code - 1, 0, true); }
+    // As a click on the item with that id in the open pop-up chooses it.
+    static void choose(PopupButton* popup, int id)
+    {
+        std::vector<MenuItem> items = popup->items();
+        for (size_t index = 0; index < items.size(); ++index) {
+            if (items[index].menuID == id) {
+                popup->menuSelected(int(index));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << id;
+    }
+    // The title the pop-up's face shows: its item whose id is the value.
+    static std::string shownTitle(PopupButton* popup)
+    {
+        for (const MenuItem& item : popup->items())
+            if (item.menuID == int(popup->doubleValue(0)))
+                return text(item.titles[0]);
+        return "";
+    }
+    void condition(int id, int code) { choose(pane->conditionPopups.at(id), code); }
     void click(Control* control)
     {
         ControlMessage message(ControlValueChanged, control);
@@ -192,6 +219,84 @@ TEST_F(SearchPaneTest, EachConditionOfTheFormFiltersTheGrid)
     EXPECT_NE(blocksText().find("CAFE"), std::string::npos);
 }
 
+// Each operator chosen with the mouse is the one the pop-up shows, the one the condition line
+// names, the one the grid applies and the one a smart group made of the form keeps; so are the
+// match choices.
+TEST_F(SearchPaneTest, TheOperatorChosenIsTheOneShownAppliedAndKept)
+{
+    makePane();
+    struct Case {
+        int field;
+        int condition;
+        const char* title;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        { StaticMetadata_Name, 1, "Contains", "o", "boat song" },
+        { StaticMetadata_Name, 2, "Does not contain", "o", "ship" },
+        { StaticMetadata_Name, 3, "Begins With", "sh", "ship" },
+        { StaticMetadata_Name, 4, "Ends With", "ng", "song" },
+        { StaticMetadata_Name, 5, "Is Equal To", "boat", "boat" },
+        { StaticMetadata_Width, 5, "Is Equal To", "640", "boat ship" },
+        { StaticMetadata_Width, 6, "Is Smaller Than", "100", "song" },
+        { StaticMetadata_Width, 7, "Is Bigger Than", "100", "boat ship" },
+        { StaticMetadata_Width, 1, "Contains", "64", "boat ship" },
+        { StaticMetadata_CreationDate, 8, "Is Before", "1.1.1990", nullptr },
+        { StaticMetadata_CreationDate, 9, "Is After", "1.1.1990", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        click(pane->clearButton);
+        type(c.field, c.value);
+        condition(c.field, c.condition);
+        PopupButton* popup = pane->conditionPopups.at(c.field);
+        EXPECT_EQ(shownTitle(popup), c.title);
+        ASSERT_EQ(pane->conditionBlocks.back().Conditions.size(), 1u);
+        EXPECT_EQ(pane->conditionBlocks.back().Conditions.front().Condition, c.condition);
+        // The line writes "Does Not Contain" where the pop-up has "Does not contain".
+        EXPECT_NE(lowered(text(pane->conditionsCaption->caption())).find(lowered(std::string(" ") + c.title + " ")),
+            std::string::npos)
+            << text(pane->conditionsCaption->caption());
+        if (c.shown) {
+            EXPECT_EQ(panes.shown(), c.shown);
+        }
+        click(pane->smartFolderButton);
+        ASSERT_EQ(host.made.size(), 1u);
+        ASSERT_EQ(host.made.front().Conditions.size(), 1u);
+        EXPECT_EQ(host.made.front().Conditions.front().Condition, c.condition);
+    }
+
+    click(pane->clearButton);
+    type(StaticMetadata_Name, "o");
+    type(StaticMetadata_Type, "movie");
+    struct Match {
+        int item;
+        const char* title;
+        bool any;
+        const char* shown;
+    } matches[] = { { 1, "All conditions:", false, "" }, { 2, "Any conditions:", true, "boat ship song" } };
+    for (const Match& m : matches) {
+        choose(pane->matchPopup, m.item);
+        EXPECT_EQ(shownTitle(pane->matchPopup), m.title);
+        EXPECT_EQ(pane->conditionBlocks.back().AnyField, m.any) << m.title;
+        EXPECT_EQ(panes.shown(), m.shown) << m.title;
+    }
+    // A smart group filling the form shows its operators again.
+    click(pane->clearButton);
+    type(StaticMetadata_Width, "100");
+    condition(StaticMetadata_Width, 6);
+    choose(pane->matchPopup, 1);
+    click(pane->smartFolderButton);
+    smart->conditions = host.made;
+    click(pane->clearButton);
+    choose(pane->matchPopup, 2);
+    host.rows = { 1 };
+    pane->folderSelectionChanged();
+    EXPECT_EQ(shownTitle(pane->conditionPopups.at(StaticMetadata_Width)), "Is Smaller Than");
+    EXPECT_EQ(shownTitle(pane->conditionPopups.at(StaticMetadata_Name)), "Contains");
+    EXPECT_EQ(shownTitle(pane->matchPopup), "All conditions:");
+}
+
 // A keystroke that only narrows the text filters what the last one showed: an item changed in
 // between, under the catalogue's write lock, must still be found as a fresh filter finds it.
 TEST_F(SearchPaneTest, TypingOnFindsWhatAFreshFilterFinds)
@@ -252,16 +357,16 @@ TEST_F(SearchPaneTest, KeywordModesWithSynonyms)
     EXPECT_FALSE(pane->valueFields.at(StaticMetadata_Name)->isVisible());
     pane->keywordTree->setPathFromString(String("Sea/Boats"));
     struct Case {
-        int modeIndex;
+        int mode;
         int flags;
         const char* shown;
-    } cases[] = { { 2, 1, "boat ship" }, { 3, 2, "boat" } };
+    } cases[] = { { 13, 1, "boat ship" }, { 14, 2, "boat" }, { 12, 8, "boat" }, { 11, 4, "boat ship" } };
     for (const Case& c : cases) {
-        pane->keywordModePopup->setDoubleValue(c.modeIndex, 0, true);
+        choose(pane->keywordModePopup, c.mode);
         EXPECT_EQ(pane->conditionBlocks.back().Flags, c.flags);
         ASSERT_FALSE(pane->conditionBlocks.back().Conditions.empty());
         EXPECT_EQ(pane->conditionBlocks.back().Conditions.front().Condition, 10);
-        EXPECT_EQ(panes.shown(), c.shown) << c.modeIndex;
+        EXPECT_EQ(panes.shown(), c.shown) << c.mode;
     }
 }
 
@@ -286,7 +391,7 @@ TEST_F(SearchPaneTest, AThesaurusChangedBetweenKeystrokesChangesWhatAKeywordShow
     for (const Step& step : steps) {
         loadThesaurus(step.thesaurus);
         pane->keywordTree->setPathFromString(String(step.path));
-        pane->keywordModePopup->setDoubleValue(2, 0, true);
+        choose(pane->keywordModePopup, 13);
         EXPECT_EQ(panes.shown(), step.shown) << step.thesaurus << " " << step.path;
     }
 }
@@ -299,12 +404,12 @@ TEST_F(SearchPaneTest, ARecordReplacedIsSearchedAsItNowStands)
     pane->setChoice(MBMetadataMenu::searchKeywords);
     pane->updateFieldsVisibilty();
     pane->keywordTree->setPathFromString(String("Sea/Boats"));
-    pane->keywordModePopup->setDoubleValue(3, 0, true);
+    choose(pane->keywordModePopup, 14);
     EXPECT_EQ(panes.shown(), "boat");
     auto* record = new MBMetadata;
     record->keywords.insert(MBThesaurus::stringToKey(String("Boats")));
     itemOf(catalogue, "/m/song.mp3")->setMetadata(record);
-    pane->keywordModePopup->setDoubleValue(3, 0, true);
+    choose(pane->keywordModePopup, 14);
     EXPECT_EQ(panes.shown(), "boat song");
 }
 

@@ -10,6 +10,8 @@
 #include "browser/MBPreviewController.h"
 #include "browser/MBSlideShowSettings.h"
 #include "browser/MBSpecialFolderButton.h"
+#include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBMetadataLayoutEditorController.h"
 #include "browser/panes/MBSearchController.h"
 #include "browser/MediaBrowser.h"
 #include "browser/MBBrowserKeywordsController.h"
@@ -23,6 +25,7 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "platform/ScriptedPanels.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationService.h"
@@ -31,6 +34,9 @@
 #include "platform/linux/MenuItem.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
+#include "ui/ControlMessage.h"
+#include "ui/PopupButton.h"
+#include "ui/TextField.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/FloatingView.h"
 #include "ui/MBFolderPathSelectorView.h"
@@ -40,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -867,6 +874,121 @@ TEST_F(MediaBrowserTest, ExchangeCommandsAskForAFileAndWriteOrReadIt)
     answer(-7, *disk / "Missing.tab");
     EXPECT_EQ(messageCount(window), 2);
     SystemPanelRunner::install(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Every smart group of the catalogue holds the items of its conditions from the next tick on,
+// wherever it lies, and so does one of a catalogue read from its file (read without content).
+TEST_F(MediaBrowserTest, SmartGroupsFollowTheirContentAtTheNextTickAndAfterALoad)
+{
+    gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
+    auto addRated = [](MediaBrowserLibrary* in, MediaBrowserGroup* parent, const char* name) {
+        in->lock(true);
+        MediaBrowserGroup* smart = addGroup(in, parent, name, { }, SMARTGROUP);
+        MediaFileFindConditionBlock block;
+        block.Conditions.push_back(MediaFileFindConditionBlockField::of(StaticMetadata_Rate, 7, String("2")));
+        smart->conditions = { block };
+        in->unlock(true);
+        return smart;
+    };
+    auto tick = [&] {
+        // As when the last rebuild is long enough ago.
+        browser->smartFolderStopwatch.stop();
+        browser->mainThreadSpendTime();
+    };
+    MediaBrowserGroup* top = addRated(catalogue, root(), "Rated");
+    MediaBrowserGroup* inside = addRated(catalogue, named(root(), "Trips"), "Rated Trips");
+    browser->smartFoldersNeedUpdate(true);
+    tick();
+    EXPECT_EQ(top->nObjects(), 0);
+    catalogue->lock(true);
+    itemOf(catalogue, "/m/a.jpg")->rate = 3;
+    catalogue->unlock(true);
+    browser->smartFoldersNeedUpdate(false);
+    EXPECT_EQ(top->nObjects(), 0) << "not before the tick";
+    tick();
+    EXPECT_EQ(top->nObjects(), 1);
+    EXPECT_EQ(inside->nObjects(), 1);
+
+    MediaBrowserLibrary* loaded = newCatalogue("Loaded");
+    loaded->setLoadState(LibraryLoaded);
+    loaded->lock(true);
+    addGroup(loaded, loaded->rootGroup(), "Trips", { "/n/c.jpg", "/n/d.jpg" });
+    itemOf(loaded, "/n/c.jpg")->rate = 4;
+    loaded->unlock(true);
+    MediaBrowserGroup* loadedRated = addRated(loaded, loaded->rootGroup(), "Rated");
+    MediaBrowserLibrary::setCurrentLibrary(loaded);
+    browser->notifyLibraryChanged();
+    tick();
+    EXPECT_EQ(loadedRated->nObjects(), 1);
+
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    browser->notifyLibraryChanged();
+    loaded->terminate();
+    loaded->release();
+}
+
+std::vector<std::string> menuTitles(PopupButton* popup)
+{
+    std::vector<std::string> titles;
+    for (const MenuItem& item : popup->items())
+        titles.push_back(item.titles[0].asCString());
+    return titles;
+}
+
+bool lists(const std::vector<std::string>& titles, const char* title)
+{
+    return std::find(titles.begin(), titles.end(), std::string(title)) != titles.end();
+}
+
+// Both panes follow the current catalogue: its personal fields in their rows, its layouts in
+// their menus, those the layout page makes too; the page takes another current catalogue's.
+TEST_F(MediaBrowserTest, BothPanesAndTheLayoutPageFollowTheCatalogueItsFieldsAndLayouts)
+{
+    MBApplyMetadataController* metadata = browser->applyMetadataController;
+    MBSearchController* search = browser->searchController;
+    catalogue->registerUserMetadataField(String("Mood"), true, true);
+    int mood = catalogue->userFieldIDs().back();
+    EXPECT_EQ(metadata->fieldTextFields.count(mood), 1u);
+    EXPECT_EQ(search->valueFields.count(mood), 1u);
+
+    auto* page = new View;
+    page->link(window);
+    page->setFrame({ 0, 0, 700, 450 });
+    browser->metadataLayoutPage = new MBMetadataLayoutEditorController(&browser->paneHost, page);
+    Control addButton;
+    addButton.setTag(MBMetadataLayoutEditorController::addTag);
+    ControlMessage add(ControlValueChanged, &addButton);
+    browser->metadataLayoutPage->handle(&add);
+    for (PopupButton* popup : { metadata->metadataPopup, search->metadataPopup })
+        EXPECT_TRUE(lists(menuTitles(popup), "Untitled"));
+
+    MediaBrowserLibrary* other = newCatalogue("Other");
+    other->setLoadState(LibraryLoaded);
+    other->registerUserMetadataField(String("Place"), true, false);
+    int place = other->userFieldIDs().back();
+    other->customLayouts().push_back(CustomMetadataLayout(String("Theirs"), { place }));
+    MediaBrowserLibrary::setCurrentLibrary(other);
+    browser->notifyLibraryChanged();
+    for (PopupButton* popup : { metadata->metadataPopup, search->metadataPopup }) {
+        EXPECT_TRUE(lists(menuTitles(popup), "Theirs"));
+        EXPECT_FALSE(lists(menuTitles(popup), "Untitled"));
+    }
+    EXPECT_EQ(search->valueFields.count(place), 1u);
+    EXPECT_EQ(metadata->fieldTextFields.count(place), 1u);
+    ASSERT_EQ(browser->metadataLayoutPage->layouts.size(), 1u);
+    EXPECT_EQ(browser->metadataLayoutPage->layouts.front().name, String("Theirs"));
+    EXPECT_EQ(browser->metadataLayoutPage->sourceCatalogue(), other);
+
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    browser->notifyLibraryChanged();
+    delete browser->metadataLayoutPage;
+    browser->metadataLayoutPage = nullptr;
+    other->terminate();
+    other->release();
 }
 
 } // namespace

@@ -263,6 +263,32 @@ TEST_F(Browser, EveryCellOfTheGridDrawsItsThumbnail)
     program->waitUntil([&] { return isTurned(cellPixels("turned")); }, "the turned picture's thumbnail, turned");
 }
 
+// A file deleted behind the program's back: its cell shows its picture faint, under the unknown
+// mark, and full again once the file is back.
+TEST_F(Browser, AnItemWhoseFileIsGoneIsMarkedInTheGrid)
+{
+    start();
+    dropFixture();
+    program->waitUntil([&] { return namesIn(gridList(*program, *window)).size() == 4; }, "the items in the grid");
+    json windowFrame = window->description()["frame"];
+    auto cellPixels = [&](const char* name) {
+        window->waitUntilDrawn();
+        json cell = cellNamed(*program, *window, name);
+        cell["x"] = cell["x"].get<double>() + windowFrame["x"].get<double>();
+        cell["y"] = cell["y"].get<double>() + windowFrame["y"].get<double>();
+        return screenPixels(cell);
+    };
+    const ThumbnailColour& small = thumbnailColours[0];
+    const ThumbnailColour& wide = thumbnailColours[1];
+    program->waitUntil([&] { return cellPixels(small.name).any(small.accepts); }, "the thumbnail of small");
+    std::filesystem::path kept = home.path() / "small.png";
+    std::filesystem::rename(fixture / "small.png", kept);
+    program->waitUntil([&] { return !cellPixels(small.name).any(small.accepts); }, "the thumbnail of small faint");
+    EXPECT_TRUE(cellPixels(wide.name).any(wide.accepts)) << "a present file keeps its full picture";
+    std::filesystem::rename(kept, fixture / "small.png");
+    program->waitUntil([&] { return cellPixels(small.name).any(small.accepts); }, "the thumbnail of small back");
+}
+
 // The lime top and the yellow bottom of a lime-to-yellow gradient.
 bool isLime(int r, int g, int b) { return g > 200 && r < 60 && b < 60; }
 bool isYellow(int r, int g, int b) { return r > 200 && g > 200 && b < 60; }

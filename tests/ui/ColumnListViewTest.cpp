@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orvel;
 using namespace orvel::test;
 
@@ -115,6 +117,46 @@ TEST_F(ColumnListViewTest, ClicksSelectAndReportOnlyRealChanges)
     click(6, CommandModifiers);
     click(8, ShiftModifiers);
     EXPECT_EQ(selected(), "8");
+}
+
+// A plain click on a cell of a larger selection keeps it whole while the button is down, for a
+// drag, and leaves only that cell selected when the button goes up without one.
+TEST_F(ColumnListViewTest, APlainClickInASelectionReducesItWhenTheButtonGoesUpWithoutADrag)
+{
+    RecordingListSource data(10);
+    makeList(data);
+    auto release = [&](int index) {
+        Event up = clickAt(index);
+        up.type = LeftMouseUp;
+        list->leftMouseUp(up);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> gesture;
+        const char* selected;
+    } cases[] = {
+        { "click and release", [&] { click(4); release(4); }, "4" },
+        { "a drag between", [&] { click(4); list->mouseDrag(clickAt(5)); release(5); }, "2,3,4,5" },
+        { "command-click", [&] { click(4, CommandModifiers); release(4); }, "2,3,5" },
+        { "shift-click", [&] { click(4, ShiftModifiers); release(4); }, "2,3,4,5" },
+        { "on a cell outside", [&] { click(7); release(7); }, "7" },
+        { "a release alone", [&] { release(4); }, "2,3,4,5" },
+    };
+    for (const Case& c : cases) {
+        list->setMultiSelection({ 2, 3, 4, 5 });
+        c.gesture();
+        EXPECT_EQ(selected(), c.selected) << c.what;
+    }
+
+    // A right click acts on the whole selection: its release reduces nothing.
+    list->setContextualMenuItems({ MenuItem(-105, String("Delete"), false, 0, 0, orvel_LanguageAny) },
+        PullDownMenuSkinNormal);
+    list->setMultiSelection({ 2, 3, 4, 5 });
+    Event right = clickAt(4);
+    right.type = RightMouseDown;
+    list->rightMouseDown(right);
+    release(4);
+    EXPECT_EQ(selected(), "2,3,4,5");
 }
 
 // Whether the source's lock is held while it hears of a new selection.

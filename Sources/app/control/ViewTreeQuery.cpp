@@ -70,6 +70,9 @@ nlohmann::json treeOf(View& view, int depth)
             node["contextual"] = menu->menuKind == PullDownMenuKindContextual;
         }
         node["items"] = PullDownMenuRows::describe(*menu, menu->items());
+        // A pop-up's value is the id of the item its face shows.
+        if (menu->nDoubleValues() > 0)
+            node["value"] = menu->doubleValue(0);
     }
     // A root view with nothing left to draw is what the screen shows.
     if (auto* root = dynamic_cast<RootView*>(&view))

@@ -122,7 +122,8 @@ void MBApplyMetadataController::buildUI()
     metadataPopup->setTag(metadataPopupTag);
     metadataPopup->setTooltip(tableText(375), -1);
     m_metadataChoice.popup = metadataPopup;
-    m_metadataChoice.set(host->integerPreference(String(popupPreference), 2));
+    // Every field, on a fresh home: "User Metadata" has no rows until personal fields are made.
+    m_metadataChoice.set(host->integerPreference(String(popupPreference), MBMetadataMenu::metadataAll));
 
     editFieldsButton = newTextButton(zoneView, { 36, 5, 156, 25 }, 227, editFieldsTag, this);
     editFieldsButton->setTooltip(tableText(331), -1);

@@ -10,6 +10,8 @@
 #include "platform/linux/Language.h"
 #include "ui/TextField.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 namespace {
@@ -50,19 +52,33 @@ String MBApplyMetadataController::joinedValues(const std::set<String, StringLess
 void MBApplyMetadataController::gatherValues(
     std::vector<MediaBrowserFile*>& files, std::map<int, std::set<String, StringLess>>& values)
 {
-    for (size_t i = 0; i < files.size() && i < size_t(filesRead); ++i) {
+    // A file without a value of a field the others hold gives it the empty one, so that the
+    // field shows that the files differ.
+    std::map<int, size_t> holders;
+    size_t read = std::min(files.size(), size_t(filesRead));
+    for (size_t i = 0; i < read; ++i) {
         MediaBrowserFile* item = files[i];
+        std::set<int> held;
         for (auto& [id, key] : item->userMetadata)
-            if (metadataGroupOf(id) != MetadataGroup_FileInfo)
+            if (metadataGroupOf(id) != MetadataGroup_FileInfo) {
                 values[id].insert(MBMetadata::keyToString(key));
+                held.insert(id);
+            }
         if (MBMetadata* record = item->getFileMetadata()) {
             for (auto& [id, key] : record->fields)
-                if (metadataGroupOf(id) != MetadataGroup_FileInfo)
+                if (metadataGroupOf(id) != MetadataGroup_FileInfo) {
                     values[id].insert(MBMetadata::keyToString(key));
+                    held.insert(id);
+                }
         }
+        for (int id : held)
+            ++holders[id];
         for (int id : fileInfoFields)
             values[id].insert(id == StaticMetadata_Codec ? MBInfoSummary::codecOf(item) : item->metadataIDAsString(id));
     }
+    for (auto& [id, count] : holders)
+        if (count < read)
+            values[id].insert(String());
 }
 
 void MBApplyMetadataController::updateFieldSelectionChanged()

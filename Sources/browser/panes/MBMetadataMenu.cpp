@@ -5,6 +5,8 @@
 #include "platform/linux/Language.h"
 #include "ui/PopupButton.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace orvel {
@@ -67,19 +69,15 @@ int MBMetadataMenu::groupShown(Pane pane, int choice)
     return -1;
 }
 
-int MBMetadataMenu::indexOf(const std::vector<MenuItem>& items, int choice)
+int MBMetadataMenu::chosenID(const std::vector<MenuItem>& items, double value)
 {
-    for (size_t index = 0; index < items.size(); ++index)
-        if (items[index].menuID == choice && !items[index].isSeparator())
-            return int(index);
-    return -1;
-}
-
-int MBMetadataMenu::choiceAt(const std::vector<MenuItem>& items, double value)
-{
-    if (!std::isfinite(value) || value < 0 || value >= double(items.size()))
+    if (!std::isfinite(value) || value < 1 || value > double(INT_MAX))
         return 0;
-    return items[size_t(value)].menuID;
+    int id = int(value);
+    for (const MenuItem& item : items)
+        if (item.menuID == id && !item.isSeparator())
+            return id;
+    return 0;
 }
 
 std::vector<int> MBMetadataMenu::layoutFieldIDs(int choice)
@@ -132,11 +130,14 @@ void MBMetadataChoice::rebuild(bool resetChoice)
 void MBMetadataChoice::set(int choice)
 {
     m_choice = choice;
-    int index = MBMetadataMenu::indexOf(m_items, choice);
-    if (index >= 0)
-        popup->setDoubleValue(double(index), 0, false);
+    if (popup)
+        popup->setDoubleValue(double(std::max(choice, 0)), 0, false);
 }
 
-void MBMetadataChoice::takeFromPopup() { m_choice = MBMetadataMenu::choiceAt(m_items, popup->doubleValue(0)); }
+void MBMetadataChoice::takeFromPopup()
+{
+    if (int chosen = MBMetadataMenu::chosenID(m_items, popup->doubleValue(0)))
+        m_choice = chosen;
+}
 
 } // namespace orvel

@@ -36,11 +36,9 @@ public:
     static int groupShown(Pane pane, int choice);
     static int allChoice(Pane pane) { return pane == MetadataPane ? metadataAll : searchAll; }
 
-    // The pop-up's value is the index of its chosen item, the panes speak of item ids: the
-    // index of the item with that id, -1 when none carries it.
-    static int indexOf(const std::vector<MenuItem>& items, int choice);
-    // The id of the item at a pop-up value; 0 outside the items.
-    static int choiceAt(const std::vector<MenuItem>& items, double value);
+    // A pop-up's value is the id of its chosen item, which its face shows and a choice with the
+    // mouse sets: the id, 0 when the value is no id of a chosen item (a separator or none).
+    static int chosenID(const std::vector<MenuItem>& items, double value);
 
     // The field ids of the current catalogue's layout at that choice (1000 + i); none when the
     // choice is no layout or names no layout any more.

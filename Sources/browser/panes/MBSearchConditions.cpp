@@ -43,10 +43,11 @@ struct SizeUnit {
 };
 constexpr SizeUnit sizeUnits[] = { { "KB", 1e3 }, { "MB", 1e6 }, { "GB", 1e9 }, { "TB", 1e12 } };
 
-int popupItem(const PopupButton* popup, int first)
+// The id of the chosen item, which is the pop-up's value; 0 for none.
+int chosenItem(const PopupButton* popup)
 {
     double value = popup->doubleValue(0);
-    return std::isfinite(value) && value >= 0 ? first + int(value) : 0;
+    return std::isfinite(value) && value >= 1 && value <= 1e9 ? int(value) : 0;
 }
 
 } // namespace
@@ -70,11 +71,11 @@ String MBSearchController::sizeInBytes(const String& folded)
 
 int MBSearchController::keywordFlags() const
 {
-    // The pop-up lists the modes in the order of the table.
-    double value = keywordModePopup->doubleValue(0);
-    if (!std::isfinite(value) || value < 0 || value >= 4)
-        return -1;
-    return keywordModes[int(value)].flag;
+    int item = chosenItem(keywordModePopup);
+    for (const KeywordMode& mode : keywordModes)
+        if (mode.item == item)
+            return mode.flag;
+    return -1;
 }
 
 void MBSearchController::showConditionsText()
@@ -94,8 +95,7 @@ void MBSearchController::buildConditionList()
         if (conditionBlocks.empty())
             conditionBlocks.emplace_back();
         MediaFileFindConditionBlock& block = conditionBlocks.back();
-        // The match pop-up's first item is "Any conditions:".
-        block.AnyField = popupItem(matchPopup, 0) == 0;
+        block.AnyField = chosenItem(matchPopup) == matchAny;
         block.Conditions.clear();
         if (keywordTree) {
             if (int flags = keywordFlags(); flags >= 0)
@@ -118,7 +118,7 @@ void MBSearchController::buildConditionList()
                 text = sizeInBytes(text);
             MediaFileFindConditionBlockField condition;
             condition.MetadataID = id;
-            condition.Condition = popupItem(conditionPopups[id], 1);
+            condition.Condition = chosenItem(conditionPopups[id]);
             condition.setValue(text);
             block.Conditions.push_back(condition);
         }
@@ -210,16 +210,15 @@ void MBSearchController::conditionListToFields()
         return;
     }
     resetFields();
-    // "Any conditions:" is the match pop-up's first item.
-    matchPopup->setDoubleValue(last.AnyField ? 0 : 1, 0, false);
-    int modeIndex = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (last.Flags & keywordModes[i].flag) {
-            modeIndex = i;
+    matchPopup->setDoubleValue(last.AnyField ? matchAny : matchAll, 0, false);
+    int mode = keywordModes[0].item;
+    for (const KeywordMode& candidate : keywordModes) {
+        if (last.Flags & candidate.flag) {
+            mode = candidate.item;
             break;
         }
     }
-    keywordModePopup->setDoubleValue(modeIndex, 0, false);
+    keywordModePopup->setDoubleValue(mode, 0, false);
     ignoreTreeNotifications = true;
     {
         ReadLockHold hold(conditionsLock);
@@ -233,7 +232,7 @@ void MBSearchController::conditionListToFields()
             if (field == valueFields.end())
                 continue;
             field->second->setStringValue(condition.Value, 0, false);
-            conditionPopups[condition.MetadataID]->setDoubleValue(condition.Condition - 1, 0, false);
+            conditionPopups[condition.MetadataID]->setDoubleValue(condition.Condition, 0, false);
         }
     }
     ignoreTreeNotifications = false;
@@ -248,8 +247,8 @@ void MBSearchController::findSimilarFiles(
     reset(true);
     setChoice(fileInfoChoice);
     updateFieldsVisibilty();
-    // "All conditions:", reported: a search run.
-    matchPopup->setDoubleValue(1, 0, true);
+    // Reported: a search run.
+    matchPopup->setDoubleValue(matchAll, 0, true);
     std::vector<std::pair<int, String>> rows = {
         { StaticMetadata_Type, mediaTypeName(type) },
         { StaticMetadata_Codec, codec },
@@ -266,7 +265,7 @@ void MBSearchController::findSimilarFiles(
         if (field == valueFields.end())
             continue;
         field->second->setStringValue(text, 0, true);
-        conditionPopups[id]->setDoubleValue(isEqualTo - 1, 0, true);
+        conditionPopups[id]->setDoubleValue(isEqualTo, 0, true);
     }
 }
 

@@ -35,6 +35,10 @@ namespace {
 constexpr int conditionSlots[9] = { 234, 409, 77, 136, 122, 328, 386, 208, 43 };
 constexpr std::pair<int, int> matchItems[] = { { MBSearchController::matchAny, 256 }, { MBSearchController::matchAll, 207 } };
 constexpr std::pair<int, int> keywordModeItems[] = { { 11, 585 }, { 12, 586 }, { 13, 587 }, { 14, 588 } };
+// A pop-up's value is the id of its chosen item: the condition code, the match choice or the
+// keyword mode.
+constexpr int containsCondition = 1;
+constexpr int firstKeywordMode = 11;
 constexpr int smartGroupImage = 167;
 constexpr int smartGroupSelectedImage = 168;
 const char* const popupPreference = "MBSearchPopUp";
@@ -57,14 +61,6 @@ PopupButton* newPopup(View* parent, Rectangle frame, MessageHandler* handler, co
     popup->font = GetDefaultFont(DefaultFontLarge);
     popup->setItems(items);
     return popup;
-}
-
-// A choice by item id, as the pop-up's value is the item's index.
-void choose(PopupButton* popup, const std::vector<MenuItem>& items, int id, bool notify)
-{
-    int index = MBMetadataMenu::indexOf(items, id);
-    if (index >= 0)
-        popup->setDoubleValue(double(index), 0, notify);
 }
 
 Button* segment(View* parent, Rectangle frame, int tag, int textSlot, int tooltipSlot, int skin, MessageHandler* handler)
@@ -143,7 +139,7 @@ void MBSearchController::buildUI()
     matchPopup = newPopup(zoneView, { 36, 10, 190, 30 }, this, match);
     matchPopup->setTooltip(tableText(360), -1);
     matchPopup->setTag(matchTag);
-    choose(matchPopup, match, matchAny, true);
+    matchPopup->setDoubleValue(matchAny, 0, true);
 
     m_metadataChoice.set(host->integerPreference(String(popupPreference), 1));
     fieldsScrollView = new ScrollView;
@@ -163,7 +159,7 @@ void MBSearchController::buildUI()
     std::vector<MenuItem> modes = itemsOf(std::begin(keywordModeItems), std::end(keywordModeItems));
     keywordModePopup = newPopup(zoneView, { 36, 10, 190, 30 }, this, modes);
     keywordModePopup->setTag(keywordModeTag);
-    choose(keywordModePopup, modes, 11, true);
+    keywordModePopup->setDoubleValue(firstKeywordMode, 0, true);
     keywordModePopup->setVisible(false);
 
     metadataPopup = newPopup(zoneView, { w - 127, 5, w - 7, 25 }, this, { });
@@ -243,7 +239,7 @@ void MBSearchController::buildFields()
             }
             Caption* caption = newPaneCaption(fieldsView, { 18, y + 3, 138, y + 23 }, name, &UIDarkTextOnMiddle);
             PopupButton* popup = newPopup(fieldsView, { 148, y, 286, y + 20 }, this, m_conditionItems);
-            popup->setDoubleValue(0, 0, false);
+            popup->setDoubleValue(containsCondition, 0, false);
             popup->setTag(conditionTag);
             TextField* field = TextField::createTextField(fieldsView, { 293, y, w, y + 20 }, font, TextFieldSkin(1),
                 valueTag, this);
@@ -418,7 +414,7 @@ void MBSearchController::resetFields()
     for (auto& [id, field] : valueFields)
         field->setStringValue(String(), 0, false);
     for (auto& [id, popup] : conditionPopups)
-        popup->setDoubleValue(0, 0, false);
+        popup->setDoubleValue(containsCondition, 0, false);
 }
 
 bool MBSearchController::searchActive()
