@@ -10,6 +10,7 @@
 #include "metadata/XMPFieldEdits.h"
 #include "metadata/XMPManager.h"
 #include "metadata/XMPPacketEditor.h"
+#include "metadata/XMPReadTable.h"
 #include "platform/linux/SystemInfo.h"
 
 #include <algorithm>
@@ -263,6 +264,67 @@ void noteSkipped(MetadataWriteResult& result, const Skipped& skipped)
     }
 }
 
+// What a file holds of metadata, as far as the writer's choices go.
+struct Containers {
+    Format format { Format::Other };
+    bool damaged { false };
+    bool hasXMP { false };
+    bool hasIIM { false };
+};
+
+Containers containersOf(const std::string& bytes, const String& path, std::string& reason)
+{
+    Containers found;
+    found.format = formatOf(bytes, path);
+    switch (found.format) {
+    case Format::JPEG: {
+        JpegMetadataSegments segments;
+        found.damaged = !segments.parse(bytes, reason);
+        found.hasXMP = segments.hasXMP();
+        const auto& resources = segments.photoshopResources();
+        const std::string iimResource("8BIM\x04\x04", 6);
+        found.hasIIM = std::search(resources.begin(), resources.end(), iimResource.begin(), iimResource.end()) != resources.end();
+        break;
+    }
+    case Format::PNG: {
+        PngMetadataChunks chunks;
+        found.damaged = !chunks.parse(bytes, reason);
+        found.hasXMP = chunks.hasXMP();
+        break;
+    }
+    case Format::TIFF: {
+        TiffMetadataTag tag;
+        found.damaged = !tag.parse(bytes, reason);
+        found.hasXMP = tag.hasXMP();
+        break;
+    }
+    case Format::Damaged:
+        found.damaged = true;
+        reason = "the file is not the picture its name says";
+        break;
+    case Format::Other:
+        break;
+    }
+    return found;
+}
+
+// The fields asked for and their twins: a datum that XMP and IPTC-IIM both hold changes in both
+// containers the file has, so that they never disagree. The twins take the values in `record`.
+std::set<int> twinned(const std::set<int>& asked, const MBMetadata& given, MBMetadata& record, bool intoXMP, bool intoIIM)
+{
+    std::set<int> ids = asked;
+    for (int id : asked) {
+        bool isIIM = id >= firstIIMField && id <= lastIIMField;
+        int twin = isIIM ? (intoXMP ? xmpTwinOfIPTCField(id) : 0) : (intoIIM ? iptcTwinOfField(id) : 0);
+        if (!twin || asked.count(twin))
+            continue;
+        auto value = given.fields.find(id);
+        record.fields[twin] = value == given.fields.end() ? 0 : value->second;
+        ids.insert(twin);
+    }
+    return ids;
+}
+
 } // namespace
 
 MetadataWriteResult MetadataFileWriter::writeAll(const String& path, const MBMetadata& record)
@@ -282,16 +344,19 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
 
 MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
 {
+    MetadataWriteResult result = writeWithTwins(path, record, ids);
+    // The twins written beside the fields asked for are no fields the caller changed.
+    std::erase_if(result.written, [&](int id) { return !ids.count(id); });
+    return result;
+}
+
+MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked)
+{
     MetadataWriteResult result;
-    std::set<int> xmpIDs = XMPFieldEdits::xmpFieldsOf(ids);
-    std::set<int> iimIDs;
-    // IPTC-IIM goes into JPEG files named so only.
-    if (MBIPTCManager::isJpegPath(path)) {
-        for (int id : ids)
-            if (id >= firstIIMField && id <= lastIIMField && id != recordVersionField)
-                iimIDs.insert(id);
-    }
-    if (xmpIDs.empty() && iimIDs.empty())
+    bool anyToWrite = std::any_of(asked.begin(), asked.end(), [](int id) {
+        return (id >= firstIIMField && id <= lastIIMField && id != recordVersionField) || !XMPFieldEdits::xmpFieldsOf({ id }).empty();
+    });
+    if (!anyToWrite)
         return result;
 
     std::string systemPath = stringToASCIIPath(path);
@@ -303,38 +368,43 @@ MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetada
         result.message = reason.empty() ? "the file is missing" : reason;
         return result;
     }
+    Containers containers = containersOf(bytes, path, reason);
+    // IPTC-IIM goes into JPEG files named so only.
+    bool takesIIM = containers.format == Format::JPEG && MBIPTCManager::isJpegPath(path);
+    MBMetadata record;
+    record.fields = given.fields;
+    std::set<int> ids = twinned(asked, given, record, !(takesIIM && !containers.hasXMP), takesIIM && containers.hasIIM);
+    std::set<int> xmpIDs = XMPFieldEdits::xmpFieldsOf(ids);
+    std::set<int> iimIDs;
+    if (takesIIM) {
+        for (int id : ids)
+            if (id >= firstIIMField && id <= lastIIMField && id != recordVersionField)
+                iimIDs.insert(id);
+    }
+    if (xmpIDs.empty() && iimIDs.empty())
+        return result;
+
     Skipped skipped;
     std::string rebuilt;
     bool inFile = false;
     // A file whose own structure does not read is damaged; a packet that cannot be edited safely
     // leaves the file to its sidecar.
-    bool damaged = false;
-    switch (formatOf(bytes, path)) {
-    case Format::JPEG: {
-        JpegMetadataSegments probe;
-        damaged = !probe.parse(bytes, reason);
-        inFile = !damaged && rebuildJpeg(bytes, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
-        break;
-    }
-    case Format::PNG: {
-        PngMetadataChunks probe;
-        damaged = !probe.parse(bytes, reason);
-        inFile = !damaged && rebuildPng(bytes, record, xmpIDs, rebuilt, skipped, reason);
-        break;
-    }
-    case Format::TIFF: {
-        TiffMetadataTag probe;
-        damaged = !probe.parse(bytes, reason);
-        inFile = !damaged && rebuildTiff(bytes, record, xmpIDs, rebuilt, skipped, reason);
-        break;
-    }
-    case Format::Damaged:
-        damaged = true;
-        reason = "the file is not the picture its name says";
-        break;
-    case Format::Other:
-        // Such files always keep their XMP beside them: nothing to tell.
-        break;
+    bool damaged = containers.damaged;
+    if (!damaged) {
+        switch (containers.format) {
+        case Format::JPEG:
+            inFile = rebuildJpeg(bytes, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
+            break;
+        case Format::PNG:
+            inFile = rebuildPng(bytes, record, xmpIDs, rebuilt, skipped, reason);
+            break;
+        case Format::TIFF:
+            inFile = rebuildTiff(bytes, record, xmpIDs, rebuilt, skipped, reason);
+            break;
+        default:
+            // Such files always keep their XMP beside them: nothing to tell.
+            break;
+        }
     }
     if (damaged) {
         result.where = MetadataWriteResult::Where::Failed;

@@ -36,6 +36,9 @@ public:
     // The XMP of the fields into the file's sidecar alone, made when it is missing. False, with
     // the reason, when it cannot be read or written; it is then as it was.
     static bool writeSidecar(const String& path, const MBMetadata& record, const std::set<int>& ids, std::string& reason);
+
+private:
+    static MetadataWriteResult writeWithTwins(const String& path, const MBMetadata& record, const std::set<int>& ids);
 };
 
 } // namespace orvel

@@ -87,6 +87,15 @@ const XMPReadRow rows[] = {
 
 std::span<const XMPReadRow> xmpReadTable() { return rows; }
 
+int xmpTwinOfIPTCField(int iptcFieldId)
+{
+    for (const XMPReadRow& row : rows) {
+        if (row.iptcTwinId == iptcFieldId)
+            return row.fieldId;
+    }
+    return 0;
+}
+
 int iptcTwinOfField(int fieldId)
 {
     for (const XMPReadRow& row : rows) {

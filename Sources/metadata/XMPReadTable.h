@@ -25,5 +25,7 @@ std::span<const XMPReadRow> xmpReadTable();
 
 // The IPTC-IIM twin of a metadata field id, or 0.
 int iptcTwinOfField(int fieldId);
+// The field of the XMP property that holds the same datum as an IPTC-IIM field, or 0.
+int xmpTwinOfIPTCField(int iptcFieldId);
 
 } // namespace orvel

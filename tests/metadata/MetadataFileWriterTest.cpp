@@ -334,6 +334,11 @@ TEST_F(MetadataFileWriterTest, KeywordsReachIPTCAsUTF8AndEveryOtherDatasetStays)
         for (const std::string& tag : changedTags(before, after))
             EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || tag == "IPTC:CodedCharacterSet"
                 || tag == "Photoshop:IPTCDigest") << tag;
+        // A field of one side only brings its twin along.
+        ASSERT_EQ(writeFields(photo, { { StaticMetadata_IPTCCity, "Zürich" } }).where, MetadataWriteResult::Where::File);
+        auto twins = tagsOf(photo);
+        EXPECT_EQ(twins["IPTC:City"], "\"Zürich\"");
+        EXPECT_EQ(twins["XMP-photoshop:City"], "\"Zürich\"");
         // Other programs see IPTC and XMP in step.
         std::string stored = output("exiftool -s3 -Photoshop:IPTCDigest '" + photo.string() + "'");
         std::string current = output("exiftool -s3 -File:CurrentIPTCDigest '" + photo.string() + "'");
