@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -364,6 +366,70 @@ TEST_F(Panes, TheMetadataPaneMarksDifferingValuesAndTakesAValueTypedAndEntered)
     window->key("Return");
     program->waitUntil([&] { return !saveShown(); }, "the value entered");
     EXPECT_EQ(field("Caption Writer")["text"], "Ann");
+}
+
+
+TEST_F(Panes, TwoFieldsEditedForTwoFilesReachBothFilesWhenSaved)
+{
+    std::vector<std::filesystem::path> photos { shots / "pier.jpg", shots / "quay.jpg" };
+    for (const auto& photo : photos) {
+        runFixtureTool({ "convert", "-size", "120x80", "xc:orange", photo.string() });
+        runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-codedcharacterset=utf8", "-IPTC:Keywords=Gärten",
+            "-IPTC:Headline=Sea", "-IPTC:By-line=Anna", "-XMP-dc:Subject=Gärten", "-XMP-photoshop:Headline=Sea",
+            "-XMP-xmp:Label=Red", photo.string() });
+    }
+    auto tagsOf = [](const std::filesystem::path& file) {
+        json parsed = json::parse(fixtureToolOutput({ "exiftool", "-j", "-a", "-G1", file.string() }));
+        std::map<std::string, std::string> tags;
+        for (auto& [key, value] : parsed.at(0).items())
+            if (key.rfind("System:", 0) != 0 && key != "File:CurrentIPTCDigest")
+                tags[key] = value.dump();
+        return tags;
+    };
+    std::vector<std::map<std::string, std::string>> before { tagsOf(photos[0]), tagsOf(photos[1]) };
+    start();
+    dropShots(5);
+    showTab("Metadata", 1006);
+    auto popup = [&] { return tagged(pane("Metadata"), "PopupButton", 1006); };
+    choose(popup, "IPTC");
+    auto field = [&](const char* label) { return inRow(pane("Metadata"), label, "TextField", 1007); };
+    window->click(panels->cellNamed("pier"));
+    panels->clickNamed("quay", { "ctrl" });
+    program->waitUntil([&] { return field("Headline")["text"] == "Sea"; }, "the headline both files hold");
+
+    window->click(field("Headline")["frame"]);
+    window->key("a", { "ctrl" });
+    type("Blühende Gärten");
+    window->click(field("City")["frame"]);
+    type("Köln");
+    json save;
+    program->waitUntil(
+        [&] {
+            for (const json& button : visible(pane("Metadata"), "Button"))
+                if (button["caption"] == "Save")
+                    save = button;
+            return !save.is_null();
+        },
+        "Save offered");
+    window->click(save["frame"]);
+
+    for (size_t index = 0; index < photos.size(); ++index) {
+        const auto& photo = photos[index];
+        program->waitUntil(
+            [&] { return fixtureToolOutput({ "exiftool", "-s3", "-IPTC:City", photo.string() }) == "Köln\n"; },
+            "the city in " + photo.filename().string());
+        auto after = tagsOf(photo);
+        EXPECT_EQ(after["IPTC:Headline"], "\"Blühende Gärten\"");
+        EXPECT_EQ(after["XMP-photoshop:Headline"], "\"Blühende Gärten\"");
+        EXPECT_EQ(after["XMP-photoshop:City"], "\"Köln\"");
+        EXPECT_EQ(after["IPTC:Keywords"], "\"Gärten\"");
+        for (const auto& [tag, value] : before[index]) {
+            bool edited = tag.find("Headline") != std::string::npos || tag == "IPTC:CodedCharacterSet" || tag == "Photoshop:IPTCDigest"
+                || tag.rfind("File:", 0) == 0;
+            if (!edited)
+                EXPECT_EQ(after[tag], value) << tag << " in " << photo.filename();
+        }
+    }
 }
 
 } // namespace
