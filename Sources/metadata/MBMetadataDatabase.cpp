@@ -182,6 +182,13 @@ void MBMetadataDatabase::setMetadataForURL(int urlID, MBMetadata* record)
         shard->setMetadataForURL(urlID, path, record);
 }
 
+bool MBMetadataDatabase::replaceMetadataForURL(int urlID, MBMetadata* expected, MBMetadata* record)
+{
+    String path;
+    MBMetadataDatabaseStream* shard = shardForID(urlID, path);
+    return shard && shard->replaceMetadataForURL(urlID, path, expected, record);
+}
+
 void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
 {
     String path;

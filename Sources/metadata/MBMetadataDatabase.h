@@ -54,6 +54,10 @@ public:
     // Stores a record (retaining it) and announces it; null removes the file's record
     // without an announcement. Saved in the background.
     virtual void setMetadataForURL(int urlID, MBMetadata* record);
+    // Stores the record (retaining it) as setMetadataForURL does, but only while the file's
+    // record is still `expected`, or none is held: false, nothing stored, when another was
+    // stored since the caller read it.
+    virtual bool replaceMetadataForURL(int urlID, MBMetadata* expected, MBMetadata* record);
     // The fields were written into the file with these values: the file's record, loaded
     // first when needed, stops marking each field that still holds the value written.
     virtual void markWritten(int urlID, const MetadataFields& written);

@@ -154,8 +154,28 @@ void MBMetadataDatabaseStream::requireMetadataNow(const std::map<int, String>& p
 
 void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, MBMetadata* record)
 {
+    storeRecord(urlID, path, record, std::nullopt);
+}
+
+bool MBMetadataDatabaseStream::replaceMetadataForURL(int urlID, const String& path, MBMetadata* expected, MBMetadata* record)
+{
+    return storeRecord(urlID, path, record, expected);
+}
+
+bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMetadata* record,
+    std::optional<MBMetadata*> expected)
+{
     dataLock.lock();
     notePath(urlID, path);
+    // No entry: nothing was stored since the caller read (a read that was not kept, from a
+    // damaged chunk, leaves none either).
+    if (expected) {
+        auto held = records.find(urlID);
+        if (held != records.end() && held->second != *expected) {
+            dataLock.unlock();
+            return false;
+        }
+    }
     if (record)
         record->retain();
     MBMetadata*& entry = records[urlID];
@@ -172,6 +192,7 @@ void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, 
     if (previous)
         previous->release();
     wakeLock.signal();
+    return true;
 }
 
 void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)
