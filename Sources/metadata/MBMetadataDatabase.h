@@ -5,6 +5,8 @@
 #include "core/ThreadObject.h"
 #include "metadata/MetadataFields.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -98,8 +100,18 @@ public:
 
     // How long a synchronous request waits for its record, its turn included.
     static constexpr double requireTimeout = 5.0;
-    // Held by a synchronous requester for its whole wait.
-    static std::timed_mutex localLock;
+    // Taken by a synchronous requester for its whole wait; waited for until a deadline.
+    class RequestTurn {
+    public:
+        bool takeUntil(std::chrono::steady_clock::time_point deadline);
+        void give();
+
+    private:
+        std::mutex m_lock;
+        std::condition_variable m_given;
+        bool m_taken { false };
+    };
+    static RequestTurn localLock;
 
 protected:
     // A store without shards, threads or files, for the tests of code that calls the store.

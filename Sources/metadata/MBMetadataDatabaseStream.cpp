@@ -114,9 +114,11 @@ bool MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, c
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(MBMetadataDatabase::requireTimeout));
     // One synchronous request at a time in the whole store.
-    std::unique_lock requestGuard(MBMetadataDatabase::localLock, deadline);
-    if (!requestGuard.owns_lock())
+    if (!MBMetadataDatabase::localLock.takeUntil(deadline))
         return false;
+    struct TurnGiven {
+        ~TurnGiven() { MBMetadataDatabase::localLock.give(); }
+    } turnGiven;
     dataLock.lock();
     requiredID = urlID;
     requiredOut = out;
@@ -288,8 +290,9 @@ void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
 
 void MBMetadataDatabaseStream::sendMessage(int urlID, MBMetadata* record)
 {
-    // Taken inside dataLock, never around it. Broadcast under the lock, so that messages are queued in the order they were filled
-    // and a listener never sees an older record of a file after a newer one.
+    // Taken inside dataLock, never around it. Broadcast under the lock, so that messages are
+    // queued in the order they were filled and a listener never sees an older record of a
+    // file after a newer one.
     messageLock.lock();
     if (!pendingMessage)
         pendingMessage = new MBMetadataMessage;
