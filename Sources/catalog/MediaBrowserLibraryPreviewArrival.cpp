@@ -120,20 +120,36 @@ bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
     return fieldsAdded;
 }
 
-// The file's stored record to merge a new preview's entries into, as a private copy retained
-// for the caller: the fields that the file does not carry (the user's own) stay. Null when the
-// store could not read it in time: a record of the entries alone would replace it.
-MBMetadata* recordToMergeInto(int urlID)
+// Each attempt takes microseconds; only a storm of changes to one file outlasts them all.
+constexpr int mergeAttempts = 100;
+
+// Merges a new preview's entries into the file's stored record, as a private copy, and stores
+// that: the fields that the file does not carry (the user's own) stay. A record stored by
+// someone else meanwhile (a rating, an edit) is merged into afresh, not overwritten. False when
+// nothing was stored: the store could not read the record in time (a record of the entries
+// alone would replace it), or it kept changing.
+bool mergeIntoStoredRecord(int urlID, MediaPreview* preview, const std::vector<PreviewMetadata>& entries,
+    bool& fieldsAdded)
 {
-    MBMetadata* stored = nullptr;
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
-    if (store && !store->requireMetadataNow(&stored, urlID))
-        return nullptr;
-    MBMetadata* record = stored ? stored->duplicate() : new MBMetadata;
-    record->retain();
-    if (stored)
-        stored->release();
-    return record;
+    bool stored = false;
+    for (int attempt = 1; !stored && attempt <= mergeAttempts; ++attempt) {
+        MBMetadata* current = nullptr;
+        if (store && !store->requireMetadataNow(&current, urlID))
+            return false;
+        MBMetadata* record = current ? current->duplicate() : new MBMetadata;
+        record->retain();
+        fieldsAdded = fillRecord(*record, entries) || fieldsAdded;
+        // A camera raw preview is upright already.
+        if (!(preview && preview->keywordsFromMetadata))
+            record->findOrientationFromMetadata(urlID);
+        record->rebuildKeywordsFromTexts();
+        stored = !store || store->replaceMetadataForURL(urlID, current, record);
+        record->release();
+        if (current)
+            current->release();
+    }
+    return stored;
 }
 
 } // namespace
@@ -190,17 +206,9 @@ void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, st
     bool fieldsAdded = false;
     if (hasMetadata) {
         int urlID = MediaServer::server()->urlToID(url, false);
-        // Private until stored: built without any lock.
-        if (MBMetadata* record = recordToMergeInto(urlID)) {
-            fieldsAdded = fillRecord(*record, metadata);
-            // A camera raw preview is upright already.
-            if (!(preview && preview->keywordsFromMetadata))
-                record->findOrientationFromMetadata(urlID);
-            // Stores a copy with the keywords, which the store announces later.
-            record->metadataToKeywords(urlID);
-            record->release();
-        } else {
-            std::printf("the metadata of %s could not be read in time; the preview's is not taken\n",
+        // Built without any lock; the store announces the stored record later.
+        if (!mergeIntoStoredRecord(urlID, preview, metadata, fieldsAdded)) {
+            std::printf("the metadata of %s could not be read in time or kept changing; the preview's is not taken\n",
                 url.asCString().c_str());
             std::fflush(stdout);
         }

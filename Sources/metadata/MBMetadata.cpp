@@ -182,14 +182,19 @@ MBMetadata* MBMetadata::rateToMetadata(int rate, int urlID) const
 void MBMetadata::metadataToKeywords(int urlID) const
 {
     MBMetadata* copy = duplicate();
-    copy->keywords.clear();
-    for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
-        auto value = copy->fields.find(field);
-        if (value != copy->fields.end())
-            addKeywordsOfText(keyToString(value->second), copy->keywords);
-    }
+    copy->rebuildKeywordsFromTexts();
     storeForFile(urlID, copy);
     copy->release();
+}
+
+void MBMetadata::rebuildKeywordsFromTexts()
+{
+    keywords.clear();
+    for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
+        auto value = fields.find(field);
+        if (value != fields.end())
+            addKeywordsOfText(keyToString(value->second), keywords);
+    }
 }
 
 MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const

@@ -43,6 +43,8 @@ public:
     MBMetadata* rateToMetadata(int rate, int urlID) const;
     // The keywords rebuilt from the IPTC keyword and Dublin Core subject texts.
     void metadataToKeywords(int urlID) const;
+    // The same in place, on a record nobody else holds yet.
+    void rebuildKeywordsFromTexts();
     // Both keyword texts rebuilt from the keywords; null, storing nothing, when both already
     // hold that text.
     MBMetadata* keywordsToMetadata(int urlID) const;

@@ -13,7 +13,7 @@
 
 namespace orvel {
 
-std::timed_mutex MBMetadataDatabase::localLock;
+MBMetadataDatabase::RequestTurn MBMetadataDatabase::localLock;
 
 namespace {
 
@@ -25,6 +25,24 @@ const String imageSequenceMark("(* IMAGE SEQUENCE)");
 String shardKey(int number) { return String(std::to_string(number).c_str()); }
 
 } // namespace
+
+bool MBMetadataDatabase::RequestTurn::takeUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock hold(m_lock);
+    if (!m_given.wait_until(hold, deadline, [this] { return !m_taken; }))
+        return false;
+    m_taken = true;
+    return true;
+}
+
+void MBMetadataDatabase::RequestTurn::give()
+{
+    {
+        std::lock_guard hold(m_lock);
+        m_taken = false;
+    }
+    m_given.notify_one();
+}
 
 void MBMetadataDatabase::initWithPath(String folder)
 {
@@ -180,6 +198,13 @@ void MBMetadataDatabase::setMetadataForURL(int urlID, MBMetadata* record)
     String path;
     if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
         shard->setMetadataForURL(urlID, path, record);
+}
+
+bool MBMetadataDatabase::replaceMetadataForURL(int urlID, MBMetadata* expected, MBMetadata* record)
+{
+    String path;
+    MBMetadataDatabaseStream* shard = shardForID(urlID, path);
+    return shard && shard->replaceMetadataForURL(urlID, path, expected, record);
 }
 
 void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)

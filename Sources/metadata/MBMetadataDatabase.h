@@ -5,6 +5,8 @@
 #include "core/ThreadObject.h"
 #include "metadata/MetadataFields.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -54,6 +56,10 @@ public:
     // Stores a record (retaining it) and announces it; null removes the file's record
     // without an announcement. Saved in the background.
     virtual void setMetadataForURL(int urlID, MBMetadata* record);
+    // Stores the record (retaining it) as setMetadataForURL does, but only while the file's
+    // record is still `expected`, or none is held: false, nothing stored, when another was
+    // stored since the caller read it.
+    virtual bool replaceMetadataForURL(int urlID, MBMetadata* expected, MBMetadata* record);
     // The fields were written into the file with these values: the file's record, loaded
     // first when needed, stops marking each field that still holds the value written.
     virtual void markWritten(int urlID, const MetadataFields& written);
@@ -94,8 +100,18 @@ public:
 
     // How long a synchronous request waits for its record, its turn included.
     static constexpr double requireTimeout = 5.0;
-    // Held by a synchronous requester for its whole wait.
-    static std::timed_mutex localLock;
+    // Taken by a synchronous requester for its whole wait; waited for until a deadline.
+    class RequestTurn {
+    public:
+        bool takeUntil(std::chrono::steady_clock::time_point deadline);
+        void give();
+
+    private:
+        std::mutex m_lock;
+        std::condition_variable m_given;
+        bool m_taken { false };
+    };
+    static RequestTurn localLock;
 
 protected:
     // A store without shards, threads or files, for the tests of code that calls the store.

@@ -114,9 +114,11 @@ bool MBMetadataDatabaseStream::requireMetadataNow(MBMetadata** out, int urlID, c
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(MBMetadataDatabase::requireTimeout));
     // One synchronous request at a time in the whole store.
-    std::unique_lock requestGuard(MBMetadataDatabase::localLock, deadline);
-    if (!requestGuard.owns_lock())
+    if (!MBMetadataDatabase::localLock.takeUntil(deadline))
         return false;
+    struct TurnGiven {
+        ~TurnGiven() { MBMetadataDatabase::localLock.give(); }
+    } turnGiven;
     dataLock.lock();
     requiredID = urlID;
     requiredOut = out;
@@ -154,8 +156,28 @@ void MBMetadataDatabaseStream::requireMetadataNow(const std::map<int, String>& p
 
 void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, MBMetadata* record)
 {
+    storeRecord(urlID, path, record, std::nullopt);
+}
+
+bool MBMetadataDatabaseStream::replaceMetadataForURL(int urlID, const String& path, MBMetadata* expected, MBMetadata* record)
+{
+    return storeRecord(urlID, path, record, expected);
+}
+
+bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMetadata* record,
+    std::optional<MBMetadata*> expected)
+{
     dataLock.lock();
     notePath(urlID, path);
+    // No entry: nothing was stored since the caller read (a read that was not kept, from a
+    // damaged chunk, leaves none either).
+    if (expected) {
+        auto held = records.find(urlID);
+        if (held != records.end() && held->second != *expected) {
+            dataLock.unlock();
+            return false;
+        }
+    }
     if (record)
         record->retain();
     MBMetadata*& entry = records[urlID];
@@ -172,6 +194,7 @@ void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, 
     if (previous)
         previous->release();
     wakeLock.signal();
+    return true;
 }
 
 void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)
@@ -267,8 +290,9 @@ void MBMetadataDatabaseStream::deliver(int urlID, MBMetadata* record)
 
 void MBMetadataDatabaseStream::sendMessage(int urlID, MBMetadata* record)
 {
-    // Taken inside dataLock, never around it. Broadcast under the lock, so that messages are queued in the order they were filled
-    // and a listener never sees an older record of a file after a newer one.
+    // Taken inside dataLock, never around it. Broadcast under the lock, so that messages are
+    // queued in the order they were filled and a listener never sees an older record of a
+    // file after a newer one.
     messageLock.lock();
     if (!pendingMessage)
         pendingMessage = new MBMetadataMessage;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     void requireMetadataNow(const std::map<int, String>& pathsByID);
     // Null removes the record; a stored record is announced, a removal is not.
     void setMetadataForURL(int urlID, const String& path, MBMetadata* record);
+    // setMetadataForURL while the held record is `expected`, or none is held; false, nothing
+    // stored, otherwise.
+    bool replaceMetadataForURL(int urlID, const String& path, MBMetadata* expected, MBMetadata* record);
     // Replaces the record, loaded first when needed, by its copy without the marks of the
     // fields written (MBMetadata::withFieldsWritten), in one step that no other change of the
     // record can come between.
@@ -120,6 +124,8 @@ private:
         bool complete { false };
     };
 
+    // Without `expected`, whichever record is held is replaced.
+    bool storeRecord(int urlID, const String& path, MBMetadata* record, std::optional<MBMetadata*> expected);
     ReadOutcome readRecord(int urlID);
     void enterLoadedRecord(int urlID, const ReadOutcome&);
     void deliver(int urlID, MBMetadata* record);

@@ -1,11 +1,15 @@
 #include "CatalogTestSupport.h"
+#include "EndedCatalogue.h"
 
 #include "catalog/CatalogueSearchIndex.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaFileConditionTest.h"
 #include "catalog/MediaFileFindConditionBlock.h"
+#include "metadata/PreviewMetadata.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/MetadataStoreSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <iterator>
@@ -159,4 +163,44 @@ TEST_F(CatalogueListTest, ReadersShareTheSearchIndexAndItsColumns)
         EXPECT_EQ(reader.get(), expected);
     catalogue->terminate();
     catalogue->release();
+}
+
+// Previews of a file are taken while the user rates it: a merge never stores over a rating
+// stored since it read the record, and the last rating is the one kept.
+TEST_F(CatalogueListTest, APreviewTakenWhileTheUserRatesLosesNoRating)
+{
+    MetadataStoreFixture metadataStore;
+    MediaBrowserLibrary* catalogue = EndedCatalogue::make("Merges");
+    const std::string path = "/merge/a.jpg";
+    int urlID = MetadataStoreFixture::idOf(path);
+    std::vector<PreviewMetadata> entries = { { PreviewMetadata_DublinCore, 0, String("dc:title"), String("From the file") } };
+    constexpr int rounds = 400;
+    std::atomic<bool> rating { true };
+    std::atomic<int> lost { 0 };
+    std::thread previews([&] {
+        while (rating)
+            catalogue->newPreviewCached(String(path.c_str()), nullptr, entries, true);
+    });
+    long long lastKey = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        MBMetadata* current = nullptr;
+        ASSERT_TRUE(metadataStore.store()->requireMetadataNow(&current, urlID));
+        auto rate = current->fields.find(StaticMetadata_IPTCXapRating);
+        if ((rate == current->fields.end() ? 0 : rate->second) != lastKey)
+            ++lost;
+        // As a rating from the grid does it.
+        MBMetadata* rated = current->rateToMetadata(round % 6, urlID);
+        lastKey = rated->fields.at(StaticMetadata_IPTCXapRating);
+        rated->release();
+        current->release();
+    }
+    rating = false;
+    previews.join();
+    EXPECT_EQ(lost.load(), 0);
+    // A last preview merges into the last rating.
+    catalogue->newPreviewCached(String(path.c_str()), nullptr, entries, true);
+    MBMetadata kept = metadataStore.recordOf(urlID);
+    EXPECT_EQ(kept.fields.at(StaticMetadata_IPTCXapRating), lastKey);
+    EXPECT_EQ(MBMetadata::keyToString(kept.fields.at(StaticMetadata_DCTITLE)), String("From the file"));
+    EXPECT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
 }

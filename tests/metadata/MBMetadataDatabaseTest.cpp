@@ -329,6 +329,26 @@ TEST(MBMetadataDatabaseTest, AWrittenFieldLosesItsMarkOnlyWhileItHoldsTheValueWr
     EXPECT_TRUE(fixture.recordOf(fixture.idOf("/w/unknown.jpg")).isEmpty());
 }
 
+TEST(MBMetadataDatabaseTest, ARecordReplacesOnlyTheOneItWasMadeFrom)
+{
+    MetadataStoreFixture fixture;
+    int id = fixture.idOf("/w/replaced.jpg");
+    MBMetadata* read = nullptr;
+    ASSERT_TRUE(fixture.store()->requireMetadataNow(&read, id));
+    EXPECT_TRUE(fixture.store()->replaceMetadataForURL(id, read, newRecord({ { StaticMetadata_IPTCCity, "first" } })));
+    // Made from the record read before: another one is held now.
+    MBMetadata* stale = newRecord({ { StaticMetadata_IPTCCity, "stale" } });
+    stale->retain();
+    EXPECT_FALSE(fixture.store()->replaceMetadataForURL(id, read, stale));
+    stale->release();
+    read->release();
+    EXPECT_EQ(textsOf(fixture.recordOf(id)).at(StaticMetadata_IPTCCity), "first");
+    // None held: nothing was stored since.
+    int unread = fixture.idOf("/w/unread.jpg");
+    EXPECT_TRUE(fixture.store()->replaceMetadataForURL(unread, nullptr, newRecord({ { StaticMetadata_IPTCCity, "new" } })));
+    EXPECT_EQ(textsOf(fixture.recordOf(unread)).at(StaticMetadata_IPTCCity), "new");
+}
+
 TEST(MBMetadataDatabaseTest, AWrittenFieldLosesItsMarkInTheAnnouncedRecord)
 {
     MetadataStoreFixture fixture;
