@@ -1,0 +1,103 @@
+// Files whose metadata the writer rewrites: their JPEG segments, PNG chunks and TIFF directory are
+// walked, their XMP packet edited, and the file rebuilt. Whatever the bytes, an edit either is
+// refused or leaves a packet that reads again with every property it did not name as it was,
+// and a rebuilt file whose segments walk again.
+#include "metadata/JpegMetadataSegments.h"
+#include "metadata/PngMetadataChunks.h"
+#include "metadata/TiffMetadataTag.h"
+#include "metadata/XMPPacketEditor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace orvel;
+
+namespace {
+
+XMPPropertyName named(const char* ns, const char* prefix, const char* local)
+{
+    XMPPropertyName name;
+    name.namespaceURI = ns;
+    name.prefix = prefix;
+    name.localName = local;
+    return name;
+}
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// The packet edited as a write would; false when it was refused.
+bool editPacket(const std::string& packet, std::string& edited)
+{
+    XMPPacketEditor editor;
+    std::string reason;
+    if (!editor.load(packet, reason))
+        return false;
+    auto before = editor.propertySources();
+    XMPPropertyName rating = named("http://ns.adobe.com/xap/1.0/", "xmp", "Rating");
+    XMPPropertyName subject = named("http://purl.org/dc/elements/1.1/", "dc", "subject");
+    XMPPropertyName title = named("http://purl.org/dc/elements/1.1/", "dc", "title");
+    XMPPropertyName city = named("http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", "Iptc4xmpCore", "CiAdrCity");
+    city.structNamespaceURI = city.namespaceURI;
+    city.structPrefix = city.prefix;
+    city.structLocalName = "CreatorContactInfo";
+    editor.setSimple(rating, "3");
+    editor.setArray(subject, { "a", "<b&>" }, XMPPacketEditor::ArrayKind::Bag);
+    editor.setDefaultLanguageText(title, "T");
+    editor.setSimple(city, "C");
+    editor.remove(named("http://ns.adobe.com/photoshop/1.0/", "photoshop", "City"));
+    XMPPacketEditor again;
+    require(again.load(editor.text(), reason));
+    auto after = again.propertySources();
+    for (const auto& [key, source] : before) {
+        bool named = key.find("/xap/1.0/ Rating") != std::string::npos || key.find("elements/1.1/ subject") != std::string::npos
+            || key.find("elements/1.1/ title") != std::string::npos || key.find("CreatorContactInfo") != std::string::npos
+            || key.find("photoshop/1.0/ City") != std::string::npos;
+        if (named)
+            continue;
+        bool kept = false;
+        auto [begin, end] = after.equal_range(key);
+        for (auto each = begin; each != end; ++each)
+            kept = kept || each->second == source;
+        require(kept);
+    }
+    edited = editor.text();
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string reason, out, packet;
+    editPacket(bytes, packet);
+    JpegMetadataSegments jpeg;
+    if (jpeg.parse(bytes, reason)) {
+        std::string edited;
+        const std::string& old = jpeg.xmpPacket();
+        std::vector<uint8_t> resources = jpeg.photoshopResources();
+        if (jpeg.rebuild(editPacket(old, edited) ? &edited : &old, &resources, out, reason)) {
+            JpegMetadataSegments rebuilt;
+            require(rebuilt.parse(out, reason));
+            require(rebuilt.photoshopResources() == resources);
+        }
+    }
+    PngMetadataChunks png;
+    if (png.parse(bytes, reason)) {
+        png.rebuild("<x/>", out);
+        PngMetadataChunks rebuilt;
+        require(rebuilt.parse(out, reason) && rebuilt.xmpPacket() == "<x/>");
+    }
+    TiffMetadataTag tiff;
+    if (tiff.parse(bytes, reason) && tiff.rebuild("<x/>", out, reason)) {
+        TiffMetadataTag rebuilt;
+        require(rebuilt.parse(out, reason) && rebuilt.xmpPacket() == "<x/>");
+    }
+    return 0;
+}
