@@ -23,21 +23,26 @@ constexpr int rowHeight = 20;
 constexpr int buttonFlags = FrameLeftFollowsWidth | FrameTopFollowsHeight | FrameRightFollowsWidth
     | FrameBottomFollowsHeight;
 
-int rowWidthFor(const std::vector<String>& paths)
+String noteOf(const std::vector<String>& notes, size_t index) { return index < notes.size() ? notes[index] : String(); }
+
+int rowWidthFor(const std::vector<String>& paths, const std::vector<String>& notes)
 {
     Font* font = GetDefaultFont(DefaultFont(0));
     int widest = 200;
-    for (const String& path : paths)
-        widest = std::max(widest, int(font->stringWidth(FileListMessageController::rowText(path))) + 20);
+    for (size_t index = 0; index < paths.size(); ++index) {
+        String row = FileListMessageController::rowText(paths[index], noteOf(notes, index));
+        widest = std::max(widest, int(font->stringWidth(row)) + 20);
+    }
     return widest;
 }
 
 } // namespace
 
 FileListMessageController::FileListMessageController(const String& title, const String& message, View* parent,
-    const std::vector<String>& paths)
+    const std::vector<String>& paths, const std::vector<String>& notes)
     : FloatingMessageView(true, 20, 36)
     , m_paths(paths)
+    , m_notes(notes)
 {
     Rectangle area = parent->frame();
     float left = (area.right - area.left) / 2 - width / 2;
@@ -61,7 +66,7 @@ FileListMessageController::FileListMessageController(const String& title, const 
     ok->setFrameFlags(buttonFlags);
     reveal->setFrameFlags(buttonFlags);
 
-    listView = ListView::createListView(this, this, rowHeight, rowWidthFor(m_paths),
+    listView = ListView::createListView(this, this, rowHeight, rowWidthFor(m_paths, m_notes),
         { content.left, content.top + 20, content.right, content.bottom - 36 },
         FrameRightFollowsWidth | FrameBottomFollowsHeight, false, ScrollbarSkinMiddleKnob, nullptr);
     listView->selectAll();
@@ -73,9 +78,13 @@ FileListMessageController::FileListMessageController(const String& title, const 
 
 FileListMessageController::~FileListMessageController() = default;
 
-String FileListMessageController::rowText(const String& path)
+String FileListMessageController::rowText(const String& path, const String& note)
 {
     String text = path.lastPathComponent();
+    if (!note.isEmpty()) {
+        text += ": ";
+        text = String(text, note);
+    }
     text += "      (";
     text = String(text, path);
     text += " )";
@@ -88,7 +97,7 @@ Object* FileListMessageController::object(ColumnListView*, int index)
 {
     if (index < 0 || index >= int(m_paths.size()))
         return nullptr;
-    auto* row = new String(rowText(m_paths[size_t(index)]));
+    auto* row = new String(rowText(m_paths[size_t(index)], noteOf(m_notes, size_t(index))));
     row->retain();
     return row;
 }

@@ -44,6 +44,8 @@ TEST_F(ImageToolkitServiceTest, TakesTheSystemFormatsAndTheFixedOnesWithoutRegar
         { "/p/a.tif", MediaTypeImage },
         { "/p/pano.hdr", MediaTypeImage },
         { "/p/logo.eps", MediaTypeImage },
+        { "/p/report.PDF", MediaTypeImage },
+        { "/p/leaf.webp", MediaTypeImage },
         { "/p/x.Jpg", MediaTypeImage },
         { "/p/x.JPG", MediaTypeImage },
         { "/p/shot.png", MediaTypeImage },

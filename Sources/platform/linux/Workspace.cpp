@@ -115,22 +115,17 @@ void ShowURL(String url, bool isFile)
     launchDefaultForURI(isFile ? fileURI(url) : url.asCString());
 }
 
-void openFileOrAsk(String path)
+bool openFileOrAsk(String path)
 {
     path = withoutImageSequenceComponent(path);
-    if (!isProgramFile(path)) {
-        launchDefaultForURI(fileURI(path));
-        return;
-    }
+    if (!isProgramFile(path))
+        return launchDefaultForURI(fileURI(path));
     void (*ask)(const String&) = openQuestion.load();
     (ask ? ask : askApplicationToOpen)(path);
+    return true;
 }
 
-void ApplicationService::openFileInWorkspace(String path)
-{
-    if (isMainThread())
-        openFileOrAsk(path);
-}
+bool ApplicationService::openFileInWorkspace(String path) { return !isMainThread() || openFileOrAsk(path); }
 
 void ApplicationService::revealFileWorkspace(String path)
 {
