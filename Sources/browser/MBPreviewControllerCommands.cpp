@@ -20,6 +20,7 @@
 #include "platform/linux/Workspace.h"
 #include "ui/ColumnListView.h"
 #include "ui/FloatingQuickMessageView.h"
+#include "ui/RootView.h"
 
 #include <string>
 #include <vector>

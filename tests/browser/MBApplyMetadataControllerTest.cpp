@@ -7,6 +7,7 @@
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/Preferences.h"
 #include "core/RWLockGuards.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
@@ -391,6 +392,15 @@ TEST(WebMapLocation, AddressesOnlyForSoundPositions)
     for (const char* service : { "file:///etc/passwd?q=", "javascript:alert(1)//", "ftp://map.test/?q=" })
         EXPECT_TRUE(MBWebMapLocation::addressFor(sound, orvel_English, String(service)).isEmpty()) << service;
     EXPECT_FALSE(MBWebMapLocation::addressFor(sound, orvel_English, String("HTTP://map.test/?q=")).isEmpty());
+    // The service is the user's preference (in memory: no host is installed); one that is no
+    // web address opens nothing.
+    Preferences::init();
+    EXPECT_EQ(text(MBWebMapLocation::queryAddress()), "https://maps.google.com/?q=");
+    Preferences::setStringValue(String(MBWebMapLocation::queryAddressPreference), String("https://osm.test/?q="));
+    EXPECT_EQ(text(MBWebMapLocation::addressFor(sound, orvel_English)), "https://osm.test/?q=1.0000N,2.0000E&spn=0.5,0.05&t=h&om=1&hl=en");
+    Preferences::setStringValue(String(MBWebMapLocation::queryAddressPreference), String("file:///etc/passwd?q="));
+    EXPECT_TRUE(MBWebMapLocation::addressFor(sound, orvel_English).isEmpty());
+    Preferences::cleanup();
     sound->release();
     if (german)
         std::setlocale(LC_NUMERIC, "C");

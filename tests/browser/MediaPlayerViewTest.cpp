@@ -9,6 +9,7 @@
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -385,7 +386,9 @@ TEST(PlayerViewTexts, SizesTimesAndNames)
     for (auto [bytes, expected] : sizes)
         EXPECT_EQ(text(MediaPlayerView::sizeText(bytes)), expected) << bytes;
 
-    const std::pair<double, const char*> times[] = { { 3725.9, "01:02:05" }, { 360000, "100:00:00" }, { 0, "00:00:00" } };
+    // A duration the stream does not state (NaN, infinite) or a negative one reads as zero.
+    const std::pair<double, const char*> times[] = { { 3725.9, "01:02:05" }, { 360000, "100:00:00" }, { 0, "00:00:00" },
+        { std::nan(""), "00:00:00" }, { INFINITY, "00:00:00" }, { -INFINITY, "00:00:00" }, { -3, "00:00:00" } };
     for (auto [seconds, expected] : times)
         EXPECT_EQ(text(MediaPlayerView::timeText(seconds)), expected) << seconds;
 

@@ -327,7 +327,6 @@ TEST_F(ImageToolkitMediaTest, DamagedFilesFailWithAReasonAndNeverACrash)
         return path;
     };
     const std::string files[] = {
-        truncated(good, "truncated.jpg", 20000),
         truncated(goodPNG, "truncated.png", 100),
         truncated(good, "header-only.jpeg", 200),
         [&] { writeText(folder / "text.jpg", "not a picture at all"); return folder / "text.jpg"; }(),
@@ -355,9 +354,15 @@ TEST_F(ImageToolkitMediaTest, DamagedFilesFailWithAReasonAndNeverACrash)
     ImageToolkitMedia* vanished = mediaFor(folder / "vanished.tif");
     vanished->load(false, true);
     EXPECT_EQ(vanished->loadError().asCString(), std::string("the file cannot be opened: No such file or directory"));
-    ImageToolkitMedia* cut = mediaFor(folder / "truncated.jpg");
-    cut->load(false, true);
-    EXPECT_EQ(cut->loadError().asCString(), std::string("the JPEG data ends early: the file is truncated"));
+    // A JPEG cut short shows the part that decodes, as other viewers do.
+    ImageToolkitMedia* cut = mediaFor(truncated(good, "truncated.jpg", 20000));
+    EXPECT_EQ(cut->load(false, false), 0);
+    EXPECT_EQ(cut->loadState, MediaLoaded);
+    Canvas* part = cut->grabCanvas();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->width(), 640);
+    EXPECT_EQ(part->height(), 480);
+    part->release();
 }
 
 TEST_F(ImageToolkitMediaTest, WorkersLoadTheNewestRequestFirstAndRetryFailuresOnTheMainThread)

@@ -135,7 +135,8 @@ TEST_F(ScaledJPEGDecoderTest, FilesCutShortShowThePartThatDecodes)
     } cases[] = {
         { "cut.jpg", "", 0.4, 400, 300, false },
         { "cut-scaled.jpg", "", 0.4, 50, 38, false },
-        { "cut-progressive.jpg", "-interlace JPEG", 0.6, 50, 38, false },
+        // The first scans of a progressive file cover the whole picture, coarsely.
+        { "cut-progressive.jpg", "-interlace JPEG", 0.6, 50, 38, true },
         { "no-end.jpg", "", -2, 400, 300, true },
     };
     for (const Case& c : cases) {
