@@ -55,6 +55,18 @@ std::string choosePopupItem(ProgramUnderTest& program, MainWindow& window, const
     return chosen["title"];
 }
 
+// Clicks the check box when its state is not `on`, and waits for the state.
+void toggle(ProgramUnderTest& program, MainWindow& window, const std::string& id, bool on)
+{
+    auto isOn = [&] { return viewWithID(program, window, id).value("down", false); };
+    // On its box: a check box takes clicks on its box and caption only.
+    if (isOn() != on) {
+        json frame = viewWithID(program, window, id)["frame"];
+        window.click(frame["x"].get<double>() + 6, MainWindow::centreY(frame));
+    }
+    program.waitUntil([&] { return isOn() == on; }, "the check box \"" + id + "\" " + (on ? "on" : "off"));
+}
+
 void typeInto(ProgramUnderTest& program, MainWindow& window, const std::string& id, const std::string& text)
 {
     window.click(viewWithID(program, window, id)["frame"]);
@@ -72,10 +84,17 @@ std::vector<fs::path> waitForFiles(ProgramUnderTest& program, const fs::path& fo
     std::map<fs::path, uintmax_t> sizes;
     program.waitUntil(
         [&] {
+            // Results are written beside their place under a hidden name first.
             std::map<fs::path, uintmax_t> now;
-            for (const auto& entry : fs::directory_iterator(folder))
-                now[entry.path()] = entry.file_size();
-            bool settled = now.size() == count && now == sizes;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                std::error_code gone;
+                uintmax_t size = entry.file_size(gone);
+                if (!gone && !entry.path().filename().string().starts_with("."))
+                    now[entry.path()] = size;
+            }
+            // A result's name is taken by an empty file before its content is renamed over it.
+            bool filled = std::all_of(now.begin(), now.end(), [](const auto& entry) { return entry.second > 0; });
+            bool settled = now.size() == count && filled && now == sizes;
             sizes = now;
             return settled;
         },
@@ -120,10 +139,10 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
     panels.clickNamed("hill", { "ctrl" });
     panels.clickNamed("tower", { "ctrl" });
     window.chooseMenuItem("Clip", "Convert/Transform File(s)...");
-    window.click(viewWithID(program, window, "scaleOn")["frame"]);
+    toggle(program, window, "scaleOn", true);
     typeInto(program, window, "scaleWidth", "50");
     typeInto(program, window, "scaleHeight", "50");
-    choosePopupItem(program, window, "imageDestImageFormat", "JPEG");
+    choosePopupItem(program, window, "imageDestImageFormat", "jpg");
     fs::path pictureFolder = home.path() / "Converted pictures";
     convertInto(program, window, pictureFolder);
 
@@ -142,7 +161,7 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
     // The movie alone, at its own size, to a format of H.264.
     panels.clickNamed("walk");
     window.chooseMenuItem("Clip", "Convert/Transform File(s)...");
-    window.click(viewWithID(program, window, "scaleOn")["frame"]);
+    toggle(program, window, "scaleOn", false);
     choosePopupItem(program, window, "outputDest", "Movies");
     choosePopupItem(program, window, "movieCodec", "MPEG-4");
     fs::path movieFolder = home.path() / "Converted movies";

@@ -193,6 +193,10 @@ TEST_P(Dialogs, EveryDialogOfTheMenusShowsItsControlsInsideItsFrame)
             }
         }
     }
+    std::string seen;
+    for (const std::string& name : opened)
+        seen += " \"" + name + "\"";
+    RecordProperty("dialogs", seen);
     for (const char* expected : { "Convert/Transform File(s)...", "Rename File(s)...", "Slideshow...",
              "Manage Workspaces...", "Preferences..." })
         EXPECT_TRUE(opened.count(expected)) << expected << " opened no dialog";
