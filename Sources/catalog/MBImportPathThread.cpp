@@ -149,6 +149,9 @@ bool MBImportPathThread::acceptsFile(const String& path)
 {
     MediaServer* server = MediaServer::server();
     if (server->urlToType(path) == MediaTypeUnknown) {
+        // A metadata sidecar belongs to the picture beside it: passing over it is no news.
+        if (asciiLowered(path.pathExtension()) == String("xmp"))
+            return false;
         refuse(path, localized("not a kind of file that can be catalogued", "type de fichier non catalogué",
                          "keine Dateiart, die katalogisiert wird"));
         return false;

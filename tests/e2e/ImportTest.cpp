@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The shown views of the window that the test accepts.
+// The shown views of the window that the test accepts; a view is shown when it and every view
+// above it are visible.
 std::vector<json> shownViews(MainWindow& window, const std::function<bool(const json&)>& accepts)
 {
     std::vector<json> found;
@@ -72,32 +73,11 @@ TEST(Import, AMixedFolderImportsWhatCanBeShownAndReportsTheRestWithTheReasons)
         (std::vector<std::string> { "leaf", "photo", "report", "scan", "shot", "voice", "walk" }));
 
     // The report: the three files passed over, each with why.
-    json report;
-    program.waitUntil(
-        [&] {
-            auto found = shownViews(window, [](const json& view) { return view.value("caption", "") == "Import"; });
-            if (!found.empty())
-                report = found.front();
-            return !found.empty();
-        },
-        "the import's report");
-    auto message = MainWindow::findViews(
-        report, [](const json& view) { return view.value("caption", "") == "3 files were not imported:"; });
-    EXPECT_EQ(message.size(), 1u) << report.dump();
-    std::map<std::string, std::string> rows;
-    for (const json& list : panels.lists()) {
-        for (const json& row : list["objects"]) {
-            if (!row["name"].is_string())
-                continue;
-            std::string text = row["name"];
-            size_t colon = text.find(": ");
-            if (colon != std::string::npos)
-                rows[text.substr(0, colon)] = text.substr(colon + 2, text.find("      (") - colon - 2);
-        }
-    }
-    EXPECT_EQ(rows, (std::map<std::string, std::string> { { "damaged.jpg", "damaged, or not a picture of its kind" },
-                        { "empty.jpg", "the file is empty" },
-                        { "fake.png", "damaged, or not a picture of its kind" } }));
+    BrowserPanels::ImportReport report = panels.closeImportReport();
+    EXPECT_EQ(report.message, "3 files were not imported:");
+    EXPECT_EQ(report.reasons, (std::map<std::string, std::string> { { "damaged.jpg", "damaged, or not a picture of its kind" },
+                                  { "empty.jpg", "the file is empty" },
+                                  { "fake.png", "damaged, or not a picture of its kind" } }));
 
     // Once the previews are in, the status line counts the items by kind, none "Not Imported".
     program.waitUntil(
