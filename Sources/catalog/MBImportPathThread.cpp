@@ -217,7 +217,9 @@ void MBImportPathThread::threadEntry()
         itsLibrary->selectAndEditGroup(*itsCreatedGroups.begin());
     }
     target->release();
-    if (!m_refused.empty() && !itsCancelled.load())
+    // Imports the user started (those with an undo step) tell what they passed over; the own
+    // imports of a watched folder or of a conversion do not.
+    if (itsUndoAction && !m_refused.empty() && !itsCancelled.load())
         itsLibrary->reportRefusedImports(m_refused);
     if (m_importedFolder)
         itsLibrary->signalRecoverySave();

@@ -88,7 +88,8 @@ private:
     List* itsNewGroupList { nullptr };
     List* itsNewClipList { nullptr };
     bool m_importedFolder { false };
-    // What this run passed over, told to the catalogue's listeners at its end.
+    // What this run passed over, told to the catalogue's listeners at its end when the user
+    // started the import.
     ImportRefusals m_refused;
 };
 

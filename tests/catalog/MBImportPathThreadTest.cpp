@@ -383,8 +383,9 @@ TEST_F(ImportTest, TheExcludedExtensionsMatchLowerCasedExtensions)
     }
 }
 
-// The files an import passes over are told to the listeners at its end, each with why; hidden
-// files and metadata sidecars are passed over without a word.
+// The files an import that the user started (it has an undo step) passes over are told to the
+// listeners at its end, each with why; hidden files and metadata sidecars are passed over
+// without a word, and so is everything in an import of the program's own (a watched folder's).
 TEST_F(ImportTest, PassedOverFilesAreReportedWithTheirReasons)
 {
     std::string folder = disk / "Mixed";
@@ -395,7 +396,11 @@ TEST_F(ImportTest, PassedOverFilesAreReportedWithTheirReasons)
     text(folder + "/.hidden.txt");
     std::ofstream(folder + "/empty.jpg");
     setFilter({ "png" });
-    import({ folder }, target, 0);
+    import({ folder }, addGroup(catalogue, catalogue->rootGroup(), "Own"), 0);
+    EXPECT_TRUE(listener.refused().empty());
+    UndoAction* undo = newUndoAction();
+    import({ folder }, target, 0, undo);
+    undo->release();
     catalogue->lock(false);
     EXPECT_EQ(names(target->content), (std::set<std::string> { "a.jpg" }));
     catalogue->unlock(false);
