@@ -23,13 +23,15 @@ constexpr int rowHeight = 20;
 constexpr int buttonFlags = FrameLeftFollowsWidth | FrameTopFollowsHeight | FrameRightFollowsWidth
     | FrameBottomFollowsHeight;
 
-int rowWidthFor(const std::vector<String>& paths, const std::vector<String>& reasons)
+String noteOf(const std::vector<String>& notes, size_t index) { return index < notes.size() ? notes[index] : String(); }
+
+int rowWidthFor(const std::vector<String>& paths, const std::vector<String>& notes)
 {
     Font* font = GetDefaultFont(DefaultFont(0));
     int widest = 200;
     for (size_t index = 0; index < paths.size(); ++index) {
-        String reason = index < reasons.size() ? reasons[index] : String();
-        widest = std::max(widest, int(font->stringWidth(FileListMessageController::rowText(paths[index], reason))) + 20);
+        String row = FileListMessageController::rowText(paths[index], noteOf(notes, index));
+        widest = std::max(widest, int(font->stringWidth(row)) + 20);
     }
     return widest;
 }
@@ -37,10 +39,10 @@ int rowWidthFor(const std::vector<String>& paths, const std::vector<String>& rea
 } // namespace
 
 FileListMessageController::FileListMessageController(const String& title, const String& message, View* parent,
-    const std::vector<String>& paths, const std::vector<String>& reasons)
+    const std::vector<String>& paths, const std::vector<String>& notes)
     : FloatingMessageView(true, 20, 36)
     , m_paths(paths)
-    , m_reasons(reasons)
+    , m_notes(notes)
 {
     Rectangle area = parent->frame();
     float left = (area.right - area.left) / 2 - width / 2;
@@ -64,7 +66,7 @@ FileListMessageController::FileListMessageController(const String& title, const 
     ok->setFrameFlags(buttonFlags);
     reveal->setFrameFlags(buttonFlags);
 
-    listView = ListView::createListView(this, this, rowHeight, rowWidthFor(m_paths, m_reasons),
+    listView = ListView::createListView(this, this, rowHeight, rowWidthFor(m_paths, m_notes),
         { content.left, content.top + 20, content.right, content.bottom - 36 },
         FrameRightFollowsWidth | FrameBottomFollowsHeight, false, ScrollbarSkinMiddleKnob, nullptr);
     listView->selectAll();
@@ -76,22 +78,17 @@ FileListMessageController::FileListMessageController(const String& title, const 
 
 FileListMessageController::~FileListMessageController() = default;
 
-String FileListMessageController::rowText(const String& path, const String& reason)
+String FileListMessageController::rowText(const String& path, const String& note)
 {
     String text = path.lastPathComponent();
-    if (!reason.isEmpty()) {
-        text += " \u2014 ";
-        text = String(text, reason);
+    if (!note.isEmpty()) {
+        text += ": ";
+        text = String(text, note);
     }
     text += "      (";
     text = String(text, path);
     text += " )";
     return text;
-}
-
-String FileListMessageController::reasonAt(size_t index) const
-{
-    return index < m_reasons.size() ? m_reasons[index] : String();
 }
 
 int FileListMessageController::nObjects(ColumnListView*) { return int(m_paths.size()); }
@@ -100,7 +97,7 @@ Object* FileListMessageController::object(ColumnListView*, int index)
 {
     if (index < 0 || index >= int(m_paths.size()))
         return nullptr;
-    auto* row = new String(rowText(m_paths[size_t(index)], reasonAt(size_t(index))));
+    auto* row = new String(rowText(m_paths[size_t(index)], noteOf(m_notes, size_t(index))));
     row->retain();
     return row;
 }

@@ -40,6 +40,7 @@ namespace orvel {
 
 namespace {
 
+// The content view's size: the controls below are placed in it.
 constexpr float dialogWidth = 600;
 constexpr float dialogHeight = 520;
 constexpr int selectDestinationSlot = 426;
@@ -169,7 +170,7 @@ void MBBatchConvertController::buildDialog()
         WriteLockHold hold(dialog->boxLock());
         dialog->resizable = false;
     }
-    dialog->setFrame({ 0, 0, dialogWidth, dialogHeight });
+    dialog->setFrame(FloatingView::frameForContent(dialogWidth, dialogHeight));
     dialog->setCaption(localized("Convert/Transform File(s)", "Conversion/ Transformation fichier(s)",
                            "Datei/en konvertieren und transformieren"),
         orvel_LanguageAny);

@@ -1,5 +1,6 @@
 #include "batch/MBBatchJobLauncher.h"
 
+#include "batch/FileListMessageController.h"
 #include "batch/MBBatchApplyMetadata.h"
 #include "batch/MBBatchConvertController.h"
 #include "batch/MBBatchCopy.h"
@@ -41,6 +42,13 @@ void MBBatchJobLauncher::renameFile(RootView* root, MediaBrowserLibrary* catalog
 {
     if (root && catalogue && !path.isEmpty())
         new MBRenameFile(catalogue, path, root);
+}
+
+void MBBatchJobLauncher::showFileReport(View* parent, const String& title, const String& message,
+    const std::vector<String>& paths, const std::vector<String>& notes)
+{
+    if (parent && !paths.empty())
+        new FileListMessageController(title, message, parent, paths, notes);
 }
 
 void MBBatchJobLauncher::install()

@@ -12,6 +12,8 @@ public:
     // has no dialog yet to choose its actions, so Convert starts nothing either.
     void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary* catalogue, List& items) override;
     void renameFile(RootView* root, MediaBrowserLibrary* catalogue, const String& path) override;
+    void showFileReport(View* parent, const String& title, const String& message, const std::vector<String>& paths,
+        const std::vector<String>& notes) override;
 
     static void install();
 };

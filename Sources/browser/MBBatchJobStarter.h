@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+#include <vector>
+
 namespace orvel {
 
 class List;
@@ -33,6 +35,10 @@ public:
     virtual void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary* catalogue, List& items) = 0;
     // The dialog that renames one file.
     virtual void renameFile(RootView* root, MediaBrowserLibrary* catalogue, const String& path) = 0;
+    // A report listing files, each with a note saying what happened to it (`notes` holds one
+    // per path). Nothing is shown by a starter without reports.
+    virtual void showFileReport(View* parent, const String& title, const String& message,
+        const std::vector<String>& paths, const std::vector<String>& notes);
 
     // Null until one is installed; the caller keeps ownership.
     static MBBatchJobStarter* installed();

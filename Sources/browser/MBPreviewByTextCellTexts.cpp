@@ -43,7 +43,7 @@ String MBPreviewByTextCell::typeText(const MediaBrowserFile* item, const String&
 
 String MBPreviewByTextCell::formatText(const MediaBrowserFile* item, const String& previous)
 {
-    std::string pixels = std::to_string(item->width) + " x " + std::to_string(item->height);
+    std::string pixels = std::to_string(item->displayedWidth()) + " x " + std::to_string(item->displayedHeight());
     switch (item->mediaType) {
     case MediaTypeMovie:
         return String((pixels + " / " + durationText(item->duration).asCString()).c_str());

@@ -177,8 +177,12 @@ public:
     virtual void previousSelection();
     // Appends retained items in display order, all of them or the selected ones.
     virtual void getFiles(std::vector<MediaBrowserFile*>& files, bool selectedOnly);
-    // A new preview for the id: its keeper goes, and the grid is redrawn when it had one.
+    // A new preview for the id: its keeper goes, and the grid is redrawn when it had one. The
+    // item's kind may have changed with it: the status line is counted again.
     virtual void notifyPreviewArrived(int urlID);
+    // Main thread: counts the shown items' kinds again for the status line after previews
+    // arrived since the last rebuild or count.
+    virtual void refreshStaleSummary();
     // Asks for a redraw at the next render tick; several calls give one redraw.
     virtual void refresh();
     // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
@@ -340,6 +344,8 @@ private:
     // the next ones filter them in that order and need no sort.
     void sortReachedOnce(const Gathering&, LastGathering&);
     String summaryText(const Gathering&) const;
+    // Under `dataLock`: "n Clips / r Rejected (k of each kind)" of the shown items.
+    String summaryText(const int* typeCounts, int rejected) const;
     void setDropFlagsForKeywordsOnly();
     void handleControl(int tag);
     // Under `dataLock`: the selected items of the view in display order, not retained.
@@ -449,6 +455,9 @@ private:
     View* m_panelView { nullptr };
     bool m_twoRowTopBar { false };
     std::atomic<bool> m_needsRedraw { false };
+    // A preview arrived since the status line was counted; the rejected count it showed.
+    std::atomic<bool> m_summaryStale { false };
+    int m_summaryRejected { 0 };
     // The wait icon's stopwatch.
     double m_waitIconStart { 0.0 };
     bool m_waitIconRestart { true };

@@ -547,11 +547,33 @@ void MBPreviewController::displayIDsFromItems()
 
 String MBPreviewController::summaryText(const Gathering& gathering) const
 {
+    return summaryText(gathering.typeCounts, gathering.rejected);
+}
+
+void MBPreviewController::refreshStaleSummary()
+{
+    if (!m_summaryStale.exchange(false))
+        return;
+    int typeCounts[mediaTypeCount] {};
+    String text;
+    {
+        ReadLockHold hold(m_dataLock);
+        for (MediaBrowserFile* item : m_displayFiles) {
+            if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
+                ++typeCounts[item->mediaType];
+        }
+        text = summaryText(typeCounts, m_summaryRejected);
+    }
+    m_sources->displayTitleMessage(text, 0);
+}
+
+String MBPreviewController::summaryText(const int* typeCounts, int rejected) const
+{
     auto number = [](int value) { return std::to_string(value); };
     int size = int(m_displayFiles.size());
     std::string text = number(size) + " " + tableText(size == 1 ? 123 : 67).asCString();
-    if (gathering.rejected != 0)
-        text += " / " + number(gathering.rejected) + " " + tableText(447).asCString();
+    if (rejected != 0)
+        text += " / " + number(rejected) + " " + tableText(447).asCString();
     text += "  (";
     struct Name {
         int type;
@@ -563,7 +585,7 @@ String MBPreviewController::summaryText(const Gathering& gathering) const
         { MediaTypeDocument, 498, 499 } };
     bool first = true;
     for (const Name& name : names) {
-        int count = gathering.typeCounts[name.type];
+        int count = typeCounts[name.type];
         if (count == 0)
             continue;
         if (!first)
@@ -795,6 +817,8 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             if (scrollIndex < 0)
                 scrollIndex = position;
         }
+        m_summaryRejected = gathering.rejected;
+        m_summaryStale.store(false);
         m_sources->displayTitleMessage(summaryText(gathering), 0);
     }
 

@@ -17,7 +17,13 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
+#include "platform/linux/Workspace.h"
 #include "ui/ColumnListView.h"
+#include "ui/FloatingQuickMessageView.h"
+#include "ui/RootView.h"
+
+#include <string>
+#include <vector>
 
 namespace orvel {
 
@@ -215,12 +221,26 @@ std::vector<String> MBPreviewController::selectedURLs()
 
 void MBPreviewController::openOrRevealSelection(bool open)
 {
+    std::vector<String> unopened;
     for (const String& url : selectedURLs()) {
-        if (open)
-            ApplicationService::openFileInWorkspace(url);
-        else
+        if (!open)
             ApplicationService::revealFileWorkspace(url);
+        else if (!ApplicationService::openFileInWorkspace(url))
+            unopened.push_back(url);
     }
+    View* root = m_listView ? m_listView->rootView() : nullptr;
+    if (unopened.empty() || !root)
+        return;
+    String name = withoutImageSequenceComponent(unopened.front()).lastPathComponent();
+    std::string text = name.asCString();
+    if (unopened.size() > 1)
+        text += " (+" + std::to_string(unopened.size() - 1) + ")";
+    new FloatingQuickMessageView(localized("Open with Default Application", "Ouvrir avec l'application par défaut",
+                                     "Mit Standardprogramm öffnen"),
+        localized(("No program of this system opens " + text + ".").c_str(),
+            ("Aucun programme de ce système n'ouvre " + text + ".").c_str(),
+            ("Kein Programm dieses Systems öffnet " + text + ".").c_str()),
+        root);
 }
 
 void MBPreviewController::openWithAppAtPath(String application)

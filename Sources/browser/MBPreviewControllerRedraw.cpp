@@ -45,6 +45,7 @@ void MBPreviewController::notifyDrawDidEnd(ColumnListView*)
 
 void MBPreviewController::notifyPreviewArrived(int urlID)
 {
+    m_summaryStale.store(true);
     m_dataLock.writeLock();
     auto entry = m_previewKeepers.find(urlID);
     bool discarded = entry != m_previewKeepers.end();

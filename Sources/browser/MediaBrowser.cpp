@@ -269,6 +269,8 @@ void MediaBrowser::notifyMBSelectAndEditGroup(MediaBrowserGroup* group)
 
 void MediaBrowser::notifyMBNewLibraryLoaded() { notifyLibraryChanged(); }
 
+void MediaBrowser::notifyMBImportRefused(const ImportRefusals& refused) { importReport.add(refused); }
+
 void MediaBrowser::notifyMetadataGroupChanged()
 {
     if (previewController)
@@ -555,6 +557,9 @@ void MediaBrowser::mainThreadSpendTime()
     serveSmartFolders();
     expireTemporaryTitle();
     showProgress();
+    importReport.showPending(rootView());
+    if (previewController)
+        previewController->refreshStaleSummary();
 }
 
 } // namespace orvel

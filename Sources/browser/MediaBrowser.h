@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/MBImportReport.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/panes/MBPaneHost.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
@@ -90,6 +91,7 @@ public:
     void notifyMBSelectAndEditGroup(MediaBrowserGroup* group) override;
     void notifyMBNewLibraryLoaded() override;
     void notifyMetadataGroupChanged() override;
+    void notifyMBImportRefused(const ImportRefusals& refused) override;
 
     // Paths the system asks the application to open go to the folders panel's current level.
     virtual void dropFileList(List& files);
@@ -210,6 +212,8 @@ public:
     Timer titleStopwatch;
     // Recursive; no catalogue lock is taken while it is held.
     Lock titleLock;
+    // The files that imports passed over, shown at the next main tick.
+    MBImportReport importReport;
     Timer smartFolderStopwatch;
     std::atomic<bool> smartFoldersUpdateRequested { false };
     std::atomic<bool> smartFoldersRecalibrate { false };

@@ -18,6 +18,7 @@
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace orvel {
@@ -56,8 +57,9 @@ void MediaPlayerFloatingView::updatePlayViewFrame()
     loopButton->setFrame({ a - 25, b, a - 5, b + 20 });
     volumeSlider->setFrame({ 30, b + 3, 67, b + 3 + d });
     muteButton->setFrame({ 69, b + 4, 75, b + 14 });
-    timeSlider->setFrame({ 40, float(H - 73), float(W - 85), H - 73 + d });
-    timeCaption->setFrame({ float(W - 80), float(H - 72), float(W - 30), H - 73 + d });
+    const float readout = std::ceil(timeReadoutWidth());
+    timeSlider->setFrame({ 40, float(H - 73), float(W - 36) - readout, H - 73 + d });
+    timeCaption->setFrame({ float(W - 30) - readout, float(H - 72), float(W - 30), H - 73 + d });
     startButton->setFrame({ c - 50, b, c - 30, b + 20 });
     backButton->setFrame({ c - 25, b, c - 5, b + 20 });
     playButton->setFrame({ c, b, c + 20, b + 20 });

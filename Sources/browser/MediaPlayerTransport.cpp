@@ -11,6 +11,7 @@
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
+#include "render/Font.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
@@ -19,11 +20,24 @@
 #include "ui/Slider.h"
 #include "ui/View.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
 namespace orvel {
+
+namespace {
+
+// A preview's duration when the stream states a finite one; 0 (unknown) otherwise, so that no
+// position is scaled by a NaN or an infinity.
+double knownDuration(const MediaPreview* preview)
+{
+    return std::isfinite(preview->duration) ? preview->duration : 0.0;
+}
+
+} // namespace
 
 // View::setFrameLock, then View::structLock, each for writing, when the widget asks for them.
 class MediaPlayerTransport::Hold {
@@ -98,7 +112,7 @@ void MediaPlayerTransport::setTimePosition(double position, bool moveSlider, boo
     MediaPreview* preview = media->grabPreview();
     if (!preview)
         return;
-    double duration = preview->duration;
+    double duration = knownDuration(preview);
     preview->release();
     if (!(duration > 0.0 || timeControlLevel == 1))
         return;
@@ -172,8 +186,8 @@ void MediaPlayerTransport::updateViewWithMediaPlayerState()
         stop();
     if (MediaPreview* preview = media->grabPreview()) {
         double position = player->timePosition();
-        if (preview->duration > 0)
-            timeSlider->setDoubleValue(position / preview->duration, 0, false);
+        if (double duration = knownDuration(preview); duration > 0)
+            timeSlider->setDoubleValue(position / duration, 0, false);
         updateTimeDisplay(position);
         preview->release();
     }
@@ -253,7 +267,7 @@ void MediaPlayerTransport::renderThreadSpendTime()
         ApplicationService::unregisterRenderThreadPeriodical(this, false);
         return;
     }
-    double duration = preview->duration;
+    double duration = knownDuration(preview);
     preview->release();
     if (sliderTracking)
         return;
@@ -272,10 +286,23 @@ void MediaPlayerTransport::renderThreadSpendTime()
 
 String MediaPlayerTransport::timeText(double seconds)
 {
-    long long s = (long long)seconds;
+    // A stream that states no duration (NaN, infinite) or a negative one shows zero; the cap
+    // keeps the conversion to an integer defined (about 3 million years).
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    long long s = (long long)std::min(seconds, 1e14);
     char text[64];
     std::snprintf(text, sizeof text, "%.2lld:%.2lld:%.2lld", s / 3600, (s / 60) % 60, s % 60);
     return String(text);
+}
+
+float MediaPlayerTransport::timeReadoutWidth() const
+{
+    Font* font = timeCaption ? timeCaption->font : nullptr;
+    if (!font)
+        return 50;
+    int widest = std::max(font->stringWidth(String("00:00:00")), font->stringWidth(timeCaption->caption()));
+    return float(widest + 4);
 }
 
 void MediaPlayerTransport::updateTimeDisplay(double seconds)

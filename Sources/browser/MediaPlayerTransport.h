@@ -60,8 +60,11 @@ public:
     virtual void askForVolume() = 0;
     void renderThreadSpendTime() override;
 
-    // The time display's text for a number of seconds: hours are not wrapped.
+    // The time display's text for a number of seconds: hours are not wrapped; a duration that
+    // is not a number, infinite or negative reads as zero.
     static String timeText(double seconds);
+    // The width the time display needs for its text in its font, "00:00:00" at least.
+    float timeReadoutWidth() const;
 
     MediaView* mediaView { nullptr };
     Media* media { nullptr };

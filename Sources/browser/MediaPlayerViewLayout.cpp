@@ -178,8 +178,10 @@ void MediaPlayerView::placeControls(Rectangle r)
     volumeSlider->setFrame({ L + 10, y + 3, L + 47, y + 3 + sh });
     muteButton->setFrame({ L + 49, y + 4, L + 55, y + 14 });
     const float sliderTop = pane ? B - 50 : B - 70;
-    timeSlider->setFrame({ L + 10, sliderTop, R - 55, sliderTop + sh });
-    timeCaption->setFrame({ R - 50, sliderTop + 1, R, sliderTop + sh });
+    // The read-out keeps clear of the bar's edge, and the slider of the read-out.
+    const float readout = std::ceil(timeReadoutWidth());
+    timeSlider->setFrame({ L + 10, sliderTop, R - readout - 14, sliderTop + sh });
+    timeCaption->setFrame({ R - readout - 8, sliderTop + 1, R - 8, sliderTop + sh });
     if (!pane) {
         if (timeControlLevel == 1 || timeControlLevel == 2)
             infoCaption->setFrame({ L + 10, B - 51, R - 10, B - 40 });
@@ -316,17 +318,25 @@ void MediaPlayerView::directCopyAsImage()
     const int state = media && media == waitedFor ? media->loadState.load() : MediaLoadFailed;
     const bool ready = state == MediaLoaded || state == MediaPreviewOnlyLoaded;
     Canvas* canvas = nullptr;
+    MediaPlayer* framePlayer = nullptr;
     MediaPreview* preview = ready ? media->grabPreview() : nullptr;
     if (preview) {
         if (preview->mediaType == MediaTypeImage) {
             canvas = media->grabCanvas();
         } else if (preview->mediaType == MediaTypeMovie) {
-            if (MediaPlayer* player = attachedPlayer())
-                canvas = static_cast<Canvas*>(player->waitCaptureFrame(player->startCaptureFrame()));
+            framePlayer = attachedPlayer();
+            if (framePlayer)
+                framePlayer->retain();
         }
         preview->release();
     }
     mediaLock.unlock();
+    // The wait for a movie frame holds no lock of the view: the player, kept alive by its
+    // reference, may meanwhile be replaced or the view laid out.
+    if (framePlayer) {
+        canvas = static_cast<Canvas*>(framePlayer->waitCaptureFrame(framePlayer->startCaptureFrame()));
+        framePlayer->release();
+    }
     if (canvas) {
         Clipboard::setClip(canvas, ClipboardFromProgram);
         canvas->release();

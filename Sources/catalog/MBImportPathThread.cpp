@@ -126,11 +126,39 @@ bool MBImportPathThread::shouldStop() const { return itsCancelled.load() || abor
 
 bool MBImportPathThread::acceptsFile(const String& path)
 {
-    if (MediaServer::server()->urlToType(path) == MediaTypeUnknown)
+    MediaServer* server = MediaServer::server();
+    if (server->urlToType(path) == MediaTypeUnknown) {
+        // A metadata sidecar belongs to the picture beside it: passing over it is no news.
+        if (asciiLowered(path.pathExtension()) == String("xmp"))
+            return false;
+        refuse(path, localized("not a kind of file that can be catalogued", "type de fichier non catalogué",
+                         "keine Dateiart, die katalogisiert wird"));
         return false;
+    }
     if (File::isAlias(path))
         return false;
-    return !itsFilterExtensions.count(asciiLowered(path.pathExtension()));
+    if (itsFilterExtensions.count(asciiLowered(path.pathExtension()))) {
+        refuse(path, localized("its extension is excluded from imports in the preferences",
+                         "extension exclue de l'importation dans les préférences",
+                         "Endung ist in den Einstellungen vom Import ausgeschlossen"));
+        return false;
+    }
+    struct stat status;
+    if (stat(stringToPOSIX(path).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
+        refuse(path, localized("the file is empty", "le fichier est vide", "die Datei ist leer"));
+        return false;
+    }
+    String problem = server->contentProblem(path);
+    if (!problem.isEmpty()) {
+        refuse(path, problem);
+        return false;
+    }
+    return true;
+}
+
+void MBImportPathThread::refuse(const String& path, String reason)
+{
+    m_refused.push_back({ path, std::move(reason) });
 }
 
 void MBImportPathThread::threadEntry()
@@ -168,6 +196,10 @@ void MBImportPathThread::threadEntry()
         itsLibrary->selectAndEditGroup(*itsCreatedGroups.begin());
     }
     target->release();
+    // Imports the user started (those with an undo step) tell what they passed over; the own
+    // imports of a watched folder or of a conversion do not.
+    if (itsUndoAction && !m_refused.empty() && !itsCancelled.load())
+        itsLibrary->reportRefusedImports(m_refused);
     if (m_importedFolder)
         itsLibrary->signalRecoverySave();
     itsLibrary->decrementWorkingThreads();

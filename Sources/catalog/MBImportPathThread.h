@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/ImportRefusal.h"
 #include "core/Listener.h"
 #include "core/String.h"
 #include "core/ThreadObject.h"
@@ -53,8 +54,10 @@ public:
 
 private:
     bool shouldStop() const;
-    // A path that is no folder: its media type is known and its extension not excluded.
+    // A path that is no folder: its media type is known, its extension not excluded, and its
+    // content is not empty and reads as its kind. A refused file is noted for the report.
     bool acceptsFile(const String& path);
+    void refuse(const String& path, String reason);
     // The group a walked folder's files go to: reused, created, or null for `group` itself.
     // `created` tells whether the walk made it.
     MediaBrowserGroup* groupForFolder(const String& path, MediaBrowserGroup* group, bool topLevel, bool& created);
@@ -85,6 +88,9 @@ private:
     List* itsNewGroupList { nullptr };
     List* itsNewClipList { nullptr };
     bool m_importedFolder { false };
+    // What this run passed over, told to the catalogue's listeners at its end when the user
+    // started the import.
+    ImportRefusals m_refused;
 };
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "platform/linux/File.h"
+#include "render/SimpleRenderTransform.h"
 
 #include <mutex>
 
@@ -122,6 +123,16 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , m_volumeName(other.m_volumeName ? std::make_unique<String>(*other.m_volumeName) : nullptr)
 {
     setMetadata(other.m_metadata);
+}
+
+int32_t MediaBrowserFile::displayedWidth() const
+{
+    return swapsSides(SimpleRenderTransform(orientation)) ? height : width;
+}
+
+int32_t MediaBrowserFile::displayedHeight() const
+{
+    return swapsSides(SimpleRenderTransform(orientation)) ? width : height;
 }
 
 MediaBrowserFile::~MediaBrowserFile()

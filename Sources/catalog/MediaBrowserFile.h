@@ -158,6 +158,9 @@ public:
     int64_t fileSize { 0 };
     // A SimpleRenderTransform code, 0..7.
     int32_t orientation { 0 };
+    // The size as the item is shown: a quarter turn of its orientation exchanges the sides.
+    int32_t displayedWidth() const;
+    int32_t displayedHeight() const;
     // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
     int displayTextWidth { 0 };
     // Caption texts cached by the preview grid's cells.

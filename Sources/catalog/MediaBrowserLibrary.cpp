@@ -221,6 +221,11 @@ void MediaBrowserLibrary::selectAndEditGroup(MediaBrowserGroup* group)
     tellListeners([group](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBSelectAndEditGroup(group); });
 }
 
+void MediaBrowserLibrary::reportRefusedImports(const ImportRefusals& refused)
+{
+    tellListeners([&refused](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBImportRefused(refused); });
+}
+
 void MediaBrowserLibrary::notifyLastImportCleared()
 {
     tellListeners([](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBLastImportCleared(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CustomMetadataLayout.h"
+#include "catalog/ImportRefusal.h"
 #include "catalog/MediaLibraryDisplayCodec.h"
 #include "catalog/MediaLibraryDisplayFilter.h"
 #include "core/Listener.h"
@@ -87,6 +88,7 @@ public:
     virtual void notifyNewLibraryLoaded();
     virtual void notifyMetadataGroupChanged();
     virtual void selectAndEditGroup(MediaBrowserGroup* group);
+    virtual void reportRefusedImports(const ImportRefusals& refused);
     virtual void registerChangeListener(MediaBrowserLibraryChangeListener* listener);
     virtual void unregisterChangeListener(MediaBrowserLibraryChangeListener* listener);
     // While held, no notification of this catalogue runs.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/ImportRefusal.h"
 #include "core/String.h"
 
 #include <vector>
@@ -36,6 +37,8 @@ public:
     // The current catalogue was replaced by one that finished loading.
     virtual void notifyMBNewLibraryLoaded() = 0;
     virtual void notifyMetadataGroupChanged() = 0;
+    // An import has ended and passed over these files; none when it took every file.
+    virtual void notifyMBImportRefused(const ImportRefusals&) { }
 
 protected:
     // Listeners are not deleted through this interface.

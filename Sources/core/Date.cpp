@@ -192,22 +192,30 @@ void Date::assign(const String& text)
     }
 }
 
-String Date::asString() const
+namespace {
+
+std::string dateText(const Date& date, int clockDigits)
 {
     std::string text;
-    appendNumber(text, day);
+    appendNumber(text, date.day);
     text += '.';
-    appendNumber(text, month);
+    appendNumber(text, date.month);
     text += '.';
-    appendNumber(text, year);
+    appendNumber(text, date.year);
     text += ' ';
-    appendNumber(text, hour);
+    appendNumber(text, date.hour);
     text += ':';
-    appendNumber(text, minute);
+    appendNumber(text, date.minute, clockDigits);
     text += ':';
-    appendNumber(text, second);
-    return String(text.c_str());
+    appendNumber(text, date.second, clockDigits);
+    return text;
 }
+
+} // namespace
+
+String Date::asString() const { return String(dateText(*this, 1).c_str()); }
+
+String Date::asDisplayString() const { return String(dateText(*this, 2).c_str()); }
 
 String Date::asStringISO8601() const
 {

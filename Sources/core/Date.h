@@ -28,8 +28,11 @@ struct Date {
     // not parse changes nothing.
     void assign(const String& text);
 
-    // "d.m.yyyy h:m:s" without leading zeros.
+    // "d.m.yyyy h:m:s" without leading zeros: the stored and searched form.
     String asString() const;
+    // "d.m.yyyy h:mm:ss", as the panes show a date: minutes and seconds in two digits, so that
+    // 11:20:01 never reads as 11:20:1.
+    String asDisplayString() const;
     // "yyyy-mm-ddThh:mm:ss", no time zone; negative fields count as 0.
     String asStringISO8601() const;
 

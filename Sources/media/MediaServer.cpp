@@ -165,6 +165,21 @@ MediaType MediaServer::urlToType(String url)
     return type;
 }
 
+String MediaServer::contentProblem(String url)
+{
+    lock.lock();
+    MediaService* owner = nullptr;
+    for (MediaService* service : m_services) {
+        if (service->urlToType(url) != MediaTypeUnknown) {
+            owner = service;
+            break;
+        }
+    }
+    lock.unlock();
+    // The file is read outside the lock: services live as long as the server.
+    return owner ? owner->contentProblem(url) : String();
+}
+
 MediaService* MediaServer::findServiceByName(String name)
 {
     for (MediaService* service : m_services) {

@@ -99,6 +99,9 @@ public:
     virtual MediaPreviewCache* previewCache();
     // The first answer other than MediaTypeUnknown; creates no media.
     virtual MediaType urlToType(String url);
+    // The answer of the service that takes the path (MediaService::contentProblem); empty
+    // when none takes it.
+    virtual String contentProblem(String url);
     // Adding a listener twice keeps one entry.
     virtual void registerChangeListener(MediaChangeListener*);
     virtual void unregisterChangeListener(MediaChangeListener*);

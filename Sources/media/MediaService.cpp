@@ -16,6 +16,7 @@ void MediaService::recheckMedia(Media*) { }
 MediaType MediaService::urlToType(String) { return MediaTypeUnknown; }
 bool MediaService::supportExt(String) { return false; }
 void MediaService::disableExt(String) { }
+String MediaService::contentProblem(String) { return String(); }
 void MediaService::waitRelaxedModeApplied() { }
 
 Canvas* MediaService::createCanvasFromURL(String) { return nullptr; }

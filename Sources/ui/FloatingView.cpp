@@ -145,6 +145,11 @@ FloatingView::FloatingView(bool withCloseButton, float topHeight, float bottomHe
 
 FloatingView::~FloatingView() = default;
 
+Rectangle FloatingView::frameForContent(float width, float height)
+{
+    return { 0, 0, width + 2 * sideMargin, height + titleHeight + bottomMargin };
+}
+
 String FloatingView::classTypeAsString()
 {
     return "floatingView";

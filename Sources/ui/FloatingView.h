@@ -53,6 +53,10 @@ public:
     bool canBecomeFirstResponder() override;
     void drawContent(RenderContext*, Rectangle r) override;
 
+    // The panel's frame at the origin whose content view is width x height: the content size
+    // plus the shadow margins and the title area.
+    static Rectangle frameForContent(float width, float height);
+
     // Finds the inner views by their string ids and takes back the close button's reports.
     void reconnectSubViews();
 

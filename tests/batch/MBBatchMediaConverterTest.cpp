@@ -13,6 +13,7 @@
 #include "media/MediaType.h"
 #include "render/Canvas.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -239,7 +240,7 @@ TEST_F(MBBatchMediaConverterTest, SizesNotAreasDecideTheScale)
 
 // A JPEG that the first step shrinks is decoded at the step's size, which is reckoned from the
 // file's full size; the frame still follows, and the colours stay where they were. A truncated
-// file is not converted.
+// file gives the part that decodes, as its viewers show it (and as other converters do).
 TEST_F(MBBatchMediaConverterTest, AShrunkJPEGKeepsTheSizeFrameAndColours)
 {
     const ScaleCase cases[] = {
@@ -258,9 +259,12 @@ TEST_F(MBBatchMediaConverterTest, AShrunkJPEGKeepsTheSizeFrameAndColours)
         scaleThenSave(c.mode, c.width, c.height, c.frame, "shrunk" + std::to_string(i));
         RunEnd end;
         run({ imageItem(source), imageItem(truncated) }, end);
-        ASSERT_EQ(end.results.size(), 1u) << i;
-        EXPECT_EQ(end.failed, std::vector<std::string> { truncated }) << i;
-        Canvas* back = readBack(end.results[0]);
+        ASSERT_EQ(end.results.size(), 2u) << i;
+        EXPECT_TRUE(end.failed.empty()) << i;
+        auto halves = std::find_if(end.results.begin(), end.results.end(),
+            [](const std::string& result) { return result.find("halves") != std::string::npos; });
+        ASSERT_NE(halves, end.results.end()) << i;
+        Canvas* back = readBack(*halves);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->width(), c.expectedWidth) << i;
         EXPECT_EQ(back->height(), c.expectedHeight) << i;

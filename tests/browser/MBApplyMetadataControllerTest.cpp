@@ -8,6 +8,7 @@
 #include "catalog/CatalogTestSupport.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/Preferences.h"
 #include "core/RWLockGuards.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
@@ -500,6 +501,26 @@ TEST(WebMapLocation, AddressesOnlyForSoundPositions)
     for (const char* service : { "file:///etc/passwd?q=", "javascript:alert(1)//", "ftp://map.test/?q=" })
         EXPECT_TRUE(MBWebMapLocation::addressFor(sound, orvel_English, String(service)).isEmpty()) << service;
     EXPECT_FALSE(MBWebMapLocation::addressFor(sound, orvel_English, String("HTTP://map.test/?q=")).isEmpty());
+    // The service is the user's preference, kept in a home of the test's own; one that is no
+    // web address opens nothing.
+    TemporaryFolder home;
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    const char* oldData = getenv("XDG_DATA_HOME");
+    std::string oldDataHome = oldData ? oldData : "";
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    Preferences::init();
+    EXPECT_EQ(text(MBWebMapLocation::queryAddress()), "https://maps.google.com/?q=");
+    Preferences::setStringValue(String(MBWebMapLocation::queryAddressPreference), String("https://osm.test/?q="));
+    EXPECT_EQ(text(MBWebMapLocation::addressFor(sound, orvel_English)), "https://osm.test/?q=1.0000N,2.0000E&spn=0.5,0.05&t=h&om=1&hl=en");
+    Preferences::setStringValue(String(MBWebMapLocation::queryAddressPreference), String("file:///etc/passwd?q="));
+    EXPECT_TRUE(MBWebMapLocation::addressFor(sound, orvel_English).isEmpty());
+    Preferences::cleanup();
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldData)
+        setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     sound->release();
     if (german)
         std::setlocale(LC_NUMERIC, "C");

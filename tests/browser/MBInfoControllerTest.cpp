@@ -180,6 +180,22 @@ TEST_F(InfoPaneTest, FileRowsByKind)
     EXPECT_EQ(text(one.rows[4].value), "01:02:05");
     colon->release();
 
+    // A picture turned a quarter by its orientation shows its turned size; dates show two-digit
+    // minutes and seconds.
+    MediaBrowserFile* turned = newItem("/m/turned.jpg");
+    turned->retain();
+    turned->mediaType = MediaTypeImage;
+    turned->width = 120;
+    turned->height = 80;
+    turned->orientation = 1;
+    turned->creationDate = Date { 28, 12, 2026, 1, 20, 11 };
+    MBInfoSummary shown;
+    shown.summariseFiles({ turned });
+    EXPECT_EQ(text(shown.rows[4].value), "80");
+    EXPECT_EQ(text(shown.rows[5].value), "120");
+    EXPECT_EQ(text(shown.rows[7].value), "28.12.2026 11:20:01");
+    turned->release();
+
     MBInfoSummary none;
     none.summariseFiles({ });
     EXPECT_EQ(joined(none.rows), "No Selection=");

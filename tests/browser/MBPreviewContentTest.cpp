@@ -448,6 +448,26 @@ TEST_F(GridContentTest, TheDisplayFilterHidesKindsAndCodecs)
     EXPECT_EQ(sources.status, "3 Clips / 1 Rejected  (1 Movie, 1 Image, 1 Document)");
 }
 
+// Items shown before their previews arrived count as "Not Imported"; once a preview brings an
+// item's kind, the status line counts it by that kind without another rebuild.
+TEST_F(GridContentTest, TheStatusLineCountsKindsAgainAsPreviewsArrive)
+{
+    sources.rows = { 0, 1 };
+    MediaBrowserFile* picture = item("/m/a.jpg");
+    int kind = picture->mediaType;
+    picture->mediaType = MediaTypeNotImported;
+    grid.calibrate(false, false);
+    std::string before = sources.status;
+    EXPECT_NE(before.find("1 Not Imported"), std::string::npos) << before;
+    grid.refreshStaleSummary();
+    EXPECT_EQ(sources.status, before) << "nothing arrived: nothing is counted again";
+    picture->mediaType = kind;
+    grid.notifyPreviewArrived(picture->urlID());
+    grid.refreshStaleSummary();
+    EXPECT_EQ(sources.status.find("Not Imported"), std::string::npos) << sources.status;
+    EXPECT_EQ(sources.status, "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 2 Images, 1 Document)");
+}
+
 TEST_F(GridContentTest, UnknownDateFieldsSortFirstAndLargeSurfacesOrder)
 {
     MediaBrowserFile* a = item("/m/a.jpg");

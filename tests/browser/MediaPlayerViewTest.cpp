@@ -2,6 +2,7 @@
 
 #include "browser/MediaBrowser.h"
 #include "media/MediaView.h"
+#include "render/Font.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/Clipboard.h"
@@ -9,6 +10,9 @@
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 
+#include <atomic>
+#include <thread>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -299,6 +303,24 @@ TEST_F(PlayerViewTest, ControlsShownByWidthAndTimeControl)
     }
 }
 
+// The time read-out takes the width its text needs in its font and keeps clear of the bar's
+// right edge, where the pane's border would cut it; the slider ends before it.
+TEST_F(PlayerViewTest, TheTimeReadOutFitsItsTextInsideTheBar)
+{
+    for (MediaPlayerViewSkin skin : { MediaPlayerViewSkinPane, MediaPlayerViewSkinFullScreen }) {
+        SCOPED_TRACE(testing::Message() << "skin " << skin);
+        MediaPlayerView* v = view(skin, { 0, 0, 400, 300 });
+        media.push_back(std::make_unique<FakeMedia>(MediaTypeMovie, 2, 10.0, "/tmp/a.mov"));
+        v->setMedia(media.back().get(), nullptr);
+        Rectangle time = v->timeCaption->frame();
+        Rectangle bar = v->timeCaption->superView()->frame();
+        ASSERT_NE(v->timeCaption->font, nullptr);
+        EXPECT_GE(time.right - time.left, float(v->timeCaption->font->stringWidth(String("00:00:00"))));
+        EXPECT_LE(time.right, bar.right - bar.left - 4);
+        EXPECT_LE(v->timeSlider->frame().right, time.left);
+    }
+}
+
 TEST_F(PlayerViewTest, EmptyViewShowsTheLevelZeroControlsAndNoClipText)
 {
     MediaPlayerView* v = view(MediaPlayerViewSkinFullScreen);
@@ -385,7 +407,9 @@ TEST(PlayerViewTexts, SizesTimesAndNames)
     for (auto [bytes, expected] : sizes)
         EXPECT_EQ(text(MediaPlayerView::sizeText(bytes)), expected) << bytes;
 
-    const std::pair<double, const char*> times[] = { { 3725.9, "01:02:05" }, { 360000, "100:00:00" }, { 0, "00:00:00" } };
+    // A duration the stream does not state (NaN, infinite) or a negative one reads as zero.
+    const std::pair<double, const char*> times[] = { { 3725.9, "01:02:05" }, { 360000, "100:00:00" }, { 0, "00:00:00" },
+        { std::nan(""), "00:00:00" }, { INFINITY, "00:00:00" }, { -INFINITY, "00:00:00" }, { -3, "00:00:00" } };
     for (auto [seconds, expected] : times)
         EXPECT_EQ(text(MediaPlayerView::timeText(seconds)), expected) << seconds;
 
@@ -480,6 +504,41 @@ TEST_F(PlayerViewTest, CopyAsImageOfAStillTakesTheFullImage)
     Clipboard::setClip(nullptr, ClipboardFromProgram);
     media.back()->picture = nullptr;
     picture->release();
+}
+
+// Waiting for a movie frame holds no lock of the view: a writer of its media (another item
+// shown meanwhile) gets through during the wait, and the frame still reaches the clipboard.
+TEST_F(PlayerViewTest, CopyAsImageOfAMovieWaitsForItsFrameWithoutTheMediaLock)
+{
+    MediaPlayerView* v = view(MediaPlayerViewSkinPane);
+    media.push_back(std::make_unique<FakeMedia>(MediaTypeMovie, 2, 10.0, "/tmp/a.mov"));
+    v->setMedia(media.back().get(), nullptr);
+    FakePlayer* player = media.back()->lastPlayer;
+    ASSERT_NE(player, nullptr);
+    auto* frame = new Canvas;
+    frame->retain();
+    player->frame = frame;
+    std::atomic<bool> writerPassed { false };
+    player->whileCapturing = [&] {
+        // A writer that gives up rather than wait for a reader.
+        std::thread writer([&] {
+            if (v->mediaLock.writeLock(true)) {
+                v->mediaLock.writeUnlock();
+                writerPassed = true;
+            }
+        });
+        writer.join();
+        EXPECT_TRUE(writerPassed.load()) << "the wait for the frame held the media lock";
+    };
+    v->directCopyAsImage();
+    Object* clip = Clipboard::currentClip(nullptr);
+    EXPECT_EQ(clip, frame);
+    if (clip)
+        clip->release();
+    Clipboard::setClip(nullptr, ClipboardFromProgram);
+    player->whileCapturing = nullptr;
+    player->frame = nullptr;
+    frame->release();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -33,7 +34,18 @@ public:
     void setPlayFlags(int flags) override { playFlags = flags; }
     bool isReady() override { return ready; }
     double duration() override { return clipDuration; }
+    // The frame a capture gives (retained for the caller), after `whileCapturing` ran.
+    void* waitCaptureFrame(void*) override
+    {
+        if (whileCapturing)
+            whileCapturing();
+        if (frame)
+            frame->retain();
+        return frame;
+    }
 
+    std::function<void()> whileCapturing;
+    Canvas* frame { nullptr };
     double rate { 0.0 };
     double position { 0.0 };
     int forwardSteps { 0 };

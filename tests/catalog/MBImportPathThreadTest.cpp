@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <map>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -103,6 +105,26 @@ std::string imageFixture(const TemporaryFolder& folder, const char* format)
         throw std::runtime_error("ImageMagick could not make " + path);
     return path;
 }
+
+// Also keeps what the imports passed over, by file name.
+class RefusalListener : public RecordingListener {
+public:
+    void notifyMBImportRefused(const ImportRefusals& refused) override
+    {
+        std::lock_guard guard(m_refusedLock);
+        for (const ImportRefusal& refusal : refused)
+            m_refused[fs::path(refusal.path.asCString()).filename().string()] = refusal.reason.asCString();
+    }
+    std::map<std::string, std::string> refused()
+    {
+        std::lock_guard guard(m_refusedLock);
+        return m_refused;
+    }
+
+private:
+    std::mutex m_refusedLock;
+    std::map<std::string, std::string> m_refused;
+};
 
 class ImportTest : public CatalogueListTest {
 protected:
@@ -198,7 +220,7 @@ protected:
     TemporaryFolder disk;
     std::string jpeg;
     std::string png;
-    RecordingListener listener;
+    RefusalListener listener;
     MediaBrowserLibrary* catalogue { nullptr };
     MediaBrowserGroup* target { nullptr };
     GateService* gate { new GateService };
@@ -359,6 +381,33 @@ TEST_F(ImportTest, TheExcludedExtensionsMatchLowerCasedExtensions)
         EXPECT_EQ(names(group->content), entry.imported) << "case " << run;
         catalogue->unlock(false);
     }
+}
+
+// The files an import that the user started (it has an undo step) passes over are told to the
+// listeners at its end, each with why; hidden files and metadata sidecars are passed over
+// without a word, and so is everything in an import of the program's own (a watched folder's).
+TEST_F(ImportTest, PassedOverFilesAreReportedWithTheirReasons)
+{
+    std::string folder = disk / "Mixed";
+    image(folder + "/a.jpg");
+    image(folder + "/b.png", true);
+    text(folder + "/notes.txt");
+    text(folder + "/a.xmp");
+    text(folder + "/.hidden.txt");
+    std::ofstream(folder + "/empty.jpg");
+    setFilter({ "png" });
+    import({ folder }, addGroup(catalogue, catalogue->rootGroup(), "Own"), 0);
+    EXPECT_TRUE(listener.refused().empty());
+    UndoAction* undo = newUndoAction();
+    import({ folder }, target, 0, undo);
+    undo->release();
+    catalogue->lock(false);
+    EXPECT_EQ(names(target->content), (std::set<std::string> { "a.jpg" }));
+    catalogue->unlock(false);
+    EXPECT_EQ(listener.refused(),
+        (std::map<std::string, std::string> { { "notes.txt", "not a kind of file that can be catalogued" },
+            { "empty.jpg", "the file is empty" },
+            { "b.png", "its extension is excluded from imports in the preferences" } }));
 }
 
 TEST_F(ImportTest, TheLastImportFollowsItsModeAndOnlyNewFiles)

@@ -38,6 +38,22 @@ TEST(MediaBrowserFileNames, DisplayAndSortNamesComeFromTheURL)
     }
 }
 
+// The size reads as the item is shown: a quarter turn of its orientation (its EXIF tag or a
+// turn in the grid) exchanges width and height; a half turn and flips keep them.
+TEST(MediaBrowserFileSize, TheDisplayedSizeFollowsTheOrientation)
+{
+    const std::pair<int, bool> cases[] = { { 0, false }, { 1, true }, { 2, false }, { 3, true }, { 4, false },
+        { 5, false }, { 6, true }, { 7, true } };
+    for (auto [orientation, turned] : cases) {
+        MediaBrowserFile item;
+        item.width = 120;
+        item.height = 80;
+        item.orientation = orientation;
+        EXPECT_EQ(item.displayedWidth(), turned ? 80 : 120) << orientation;
+        EXPECT_EQ(item.displayedHeight(), turned ? 120 : 80) << orientation;
+    }
+}
+
 TEST(MediaBrowserFileNames, CanonicalURLsAreComposed)
 {
     MediaBrowserFile item;

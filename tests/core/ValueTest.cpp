@@ -280,6 +280,9 @@ TEST(Date, TextForms)
     EXPECT_EQ(date, makeDate(5, 3, 2008, 9, 4, 7));
     EXPECT_EQ(date.asString(), "5.3.2008 9:4:7");
     EXPECT_EQ(date.asStringISO8601(), "2008-03-05T09:04:07");
+    // Shown with two-digit minutes and seconds: 9:04:07 never reads as 9:4:7.
+    EXPECT_EQ(date.asDisplayString(), "5.3.2008 9:04:07");
+    EXPECT_EQ(makeDate(28, 12, 2026, 11, 20, 1).asDisplayString(), "28.12.2026 11:20:01");
 
     date.assign("");
     EXPECT_EQ(date, makeDate(5, 3, 2008, 9, 4, 7));

@@ -169,8 +169,16 @@ json Browser::dropFixture()
 
 json Browser::waitForFixtureGroup()
 {
-    return BrowserPanels(*program, *window).importedGroup(
+    BrowserPanels panels(*program, *window);
+    json trip = panels.importedGroup(
         "Trip", [](const json& trip) { return !subgroupNamed(trip, "Day Two").is_null(); }, "the dropped folder's group");
+    // The two files that are no media are named in the import's report, which the user closes.
+    BrowserPanels::ImportReport report = panels.closeImportReport();
+    EXPECT_EQ(report.message, "2 files were not imported:");
+    EXPECT_EQ(report.reasons.size(), 2u);
+    EXPECT_EQ(report.reasons["notes.txt"], "not a kind of file that can be catalogued");
+    EXPECT_EQ(report.reasons["data.qqz"], "not a kind of file that can be catalogued");
+    return trip;
 }
 
 void Browser::clickRow(const std::string& name, int count)

@@ -295,7 +295,6 @@ TEST_F(DocumentServicesTest, DamagedPreviewPicturesGiveTheErrorPreview)
     std::string good = package("Good.key", "-size 300x200 plasma:fractal -seed 3");
     std::string jpeg = readFile(good + "/QuickLook/Thumbnail.jpg");
     const std::pair<const char*, std::string> damaged[] = {
-        { "Truncated.key", jpeg.substr(0, jpeg.size() / 3) },
         { "HeaderOnly.key", jpeg.substr(0, 120) },
         { "Text.key", "not a picture" },
         { "Empty.key", "" },
@@ -315,6 +314,24 @@ TEST_F(DocumentServicesTest, DamagedPreviewPicturesGiveTheErrorPreview)
         String info;
         EXPECT_TRUE(AppIntrospect::actionDidFinish(String("IWorksImport_0"), info)) << name;
     }
+}
+
+// A preview picture cut short shows the part that decodes, as other viewers show it.
+TEST_F(DocumentServicesTest, ACutPreviewPictureShowsThePartThatDecodes)
+{
+    std::string good = package("Whole.key", "-size 300x200 plasma:fractal -seed 3");
+    std::string jpeg = readFile(good + "/QuickLook/Thumbnail.jpg");
+    std::string path = folder / "Truncated.key";
+    std::filesystem::create_directories(path + "/QuickLook");
+    writeText(path + "/QuickLook/Thumbnail.jpg", jpeg.substr(0, jpeg.size() / 3));
+    auto* media = mediaFor<IWorksMedia>(iworks, path);
+    EXPECT_EQ(media->load(false, true), 0);
+    EXPECT_EQ(media->loadState, MediaLoaded);
+    Canvas* picture = media->grabCanvas();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 300);
+    EXPECT_EQ(picture->height(), 200);
+    picture->release();
 }
 
 TEST_F(DocumentServicesTest, DocumentsWithoutPreviewShowTheFileIcon)

@@ -327,7 +327,6 @@ TEST_F(ImageToolkitMediaTest, DamagedFilesFailWithAReasonAndNeverACrash)
         return path;
     };
     const std::string files[] = {
-        truncated(good, "truncated.jpg", 20000),
         truncated(goodPNG, "truncated.png", 100),
         truncated(good, "header-only.jpeg", 200),
         [&] { writeText(folder / "text.jpg", "not a picture at all"); return folder / "text.jpg"; }(),
@@ -355,9 +354,15 @@ TEST_F(ImageToolkitMediaTest, DamagedFilesFailWithAReasonAndNeverACrash)
     ImageToolkitMedia* vanished = mediaFor(folder / "vanished.tif");
     vanished->load(false, true);
     EXPECT_EQ(vanished->loadError().asCString(), std::string("the file cannot be opened: No such file or directory"));
-    ImageToolkitMedia* cut = mediaFor(folder / "truncated.jpg");
-    cut->load(false, true);
-    EXPECT_EQ(cut->loadError().asCString(), std::string("the JPEG data ends early: the file is truncated"));
+    // A JPEG cut short shows the part that decodes, as other viewers do.
+    ImageToolkitMedia* cut = mediaFor(truncated(good, "truncated.jpg", 20000));
+    EXPECT_EQ(cut->load(false, false), 0);
+    EXPECT_EQ(cut->loadState, MediaLoaded);
+    Canvas* part = cut->grabCanvas();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->width(), 640);
+    EXPECT_EQ(part->height(), 480);
+    part->release();
 }
 
 TEST_F(ImageToolkitMediaTest, WorkersLoadTheNewestRequestFirstAndRetryFailuresOnTheMainThread)
@@ -461,6 +466,38 @@ TEST_F(ImageToolkitMediaTest, PostScriptPagesAreDrawnByGhostscript)
     EXPECT_FALSE(PostScriptRenderer::renderToPNG(endless, folder / "endless.png", 72, error, 1.0));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "endless.png"));
+}
+
+// A PDF's first page takes the same road, cropped to its page: a two-page document shows its
+// first page only.
+TEST_F(ImageToolkitMediaTest, PDFPagesAreDrawnByGhostscript)
+{
+    std::string pdf = folder / "report.pdf";
+    // Ghostscript mends the missing cross-reference table, as viewers do.
+    writeText(pdf, "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                   "2 0 obj << /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >> endobj\n"
+                   "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Contents 4 0 R >> endobj\n"
+                   "4 0 obj << /Length 48 >> stream\n1 0 0 rg 0 0 100 50 re f 0 0 1 rg 0 0 50 25 re f\nendstream endobj\n"
+                   "5 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >> endobj\n"
+                   "trailer << /Root 1 0 R >>\n%%EOF\n");
+    ImageToolkitMedia* media = mediaFor(pdf);
+    ASSERT_EQ(media->load(false, true), 0);
+    ASSERT_EQ(media->loadState, MediaLoaded) << media->loadError().asCString();
+    Canvas* page = media->grabCanvas();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width(), 100);
+    EXPECT_EQ(page->height(), 50);
+    EXPECT_GT(page->readColor(80, 5).red, 0.9f);
+    EXPECT_GT(page->readColor(10, 45).blue, 0.9f);
+    page->release();
+
+    // A file named .pdf that holds no document fails with a reason.
+    std::string fake = folder / "fake.pdf";
+    writeText(fake, "not a document\n");
+    ImageToolkitMedia* failing = mediaFor(fake);
+    failing->load(false, true);
+    EXPECT_EQ(failing->loadState, MediaLoadFailed);
+    EXPECT_FALSE(failing->loadError().isEmpty());
 }
 
 TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)

@@ -44,6 +44,8 @@ TEST_F(ImageToolkitServiceTest, TakesTheSystemFormatsAndTheFixedOnesWithoutRegar
         { "/p/a.tif", MediaTypeImage },
         { "/p/pano.hdr", MediaTypeImage },
         { "/p/logo.eps", MediaTypeImage },
+        { "/p/report.PDF", MediaTypeImage },
+        { "/p/leaf.webp", MediaTypeImage },
         { "/p/x.Jpg", MediaTypeImage },
         { "/p/x.JPG", MediaTypeImage },
         { "/p/shot.png", MediaTypeImage },
@@ -163,6 +165,36 @@ TEST_F(ImageToolkitServiceTest, CanvasFromFileForCallersWithoutMedia)
 
     EXPECT_EQ(service.createCanvasFromURL(String(notImage.c_str())), nullptr);
     EXPECT_EQ(service.createCanvasFromURL(String((home / "missing.png").c_str())), nullptr);
+}
+
+// A file whose name says it is a picture or a page but whose header says otherwise is refused
+// with a reason before it becomes an item; a Photoshop file always has its stored thumbnail.
+TEST_F(ImageToolkitServiceTest, TheHeaderMustReadAsTheKindTheNameSays)
+{
+    TemporaryFolder folder;
+    std::string picture = folder / "shot.png";
+    ASSERT_EQ(std::system(("convert -size 8x6 xc:red " + picture).c_str()), 0);
+    struct Case {
+        const char* name;
+        const char* content;
+        bool readable;
+    } cases[] = {
+        { "text.png", "only some text", false },
+        { "damaged.jpg", "\xFF\xD8xxxxxxxxxxxxxxxxxxxxxxxxxxxx", false },
+        { "report.pdf", "%PDF-1.4\n", true },
+        { "letter.pdf", "Dear reader", false },
+        { "logo.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", true },
+        { "dos.eps", "\xC5\xD0\xD3\xC6 binary header", true },
+        { "notes.eps", "no PostScript", false },
+        { "layers.psd", "not what Photoshop writes", true },
+    };
+    EXPECT_TRUE(service.contentProblem(String(picture.c_str())).isEmpty());
+    for (const Case& c : cases) {
+        std::string path = folder / c.name;
+        writeText(path, c.content);
+        EXPECT_EQ(service.contentProblem(String(path.c_str())).isEmpty(), c.readable) << c.name;
+    }
+    EXPECT_FALSE(service.contentProblem(String((folder / "gone.png").c_str())).isEmpty());
 }
 
 } // namespace

@@ -120,39 +120,74 @@ TEST_F(ScaledJPEGDecoderTest, TheOrientationTagIsReportedAndThePixelsLeftAsStore
     }
 }
 
-// The library pads a cut file with grey and only warns; the decode must fail instead, at every
-// scale and for progressive files too, and damage that is not truncation gives its own reason.
-TEST_F(ScaledJPEGDecoderTest, DamagedFilesFailWithAReason)
+// A file cut short shows the part that decodes, as other viewers do, at every scale and for
+// progressive files too, and says it was truncated; the rows past the cut are the library's grey.
+TEST_F(ScaledJPEGDecoderTest, FilesCutShortShowThePartThatDecodes)
 {
     struct Case {
         const char* name;
         const char* options;
+        // A negative fraction drops that many bytes from the end: the end-of-image marker.
         double keptFraction;
         int width, height;
-        const char* reason;
+        // Whether the bottom-right quadrant (white) was still in the file.
+        bool bottomKept;
     } cases[] = {
-        { "cut.jpg", "", 0.6, 400, 300, "the JPEG data ends early: the file is truncated" },
-        { "cut-scaled.jpg", "", 0.6, 50, 38, "the JPEG data ends early: the file is truncated" },
-        { "cut-progressive.jpg", "-interlace JPEG", 0.6, 50, 38, "the JPEG data ends early: the file is truncated" },
-        { "no-end.jpg", "", -2, 400, 300, "the JPEG data ends early: the file is truncated" },
-        { "header-only.jpg", "", 0.05, 100, 75, nullptr },
-        { "not-a-jpeg.jpg", "", 0, 100, 75, nullptr },
+        { "cut.jpg", "", 0.4, 400, 300, false },
+        { "cut-scaled.jpg", "", 0.4, 50, 38, false },
+        // The first scans of a progressive file cover the whole picture, coarsely.
+        { "cut-progressive.jpg", "-interlace JPEG", 0.6, 50, 38, true },
+        { "no-end.jpg", "", -2, 400, 300, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = image(c.name, c.options);
         std::string bytes = contentsOf(path);
-        // A negative fraction drops that many bytes from the end: the end-of-image marker.
         size_t kept = c.keptFraction < 0 ? bytes.size() - size_t(-c.keptFraction) : size_t(double(bytes.size()) * c.keptFraction);
-        std::string damaged = c.keptFraction == 0 ? std::string("GIF89a not a picture") : bytes.substr(0, kept);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, kept);
         std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height));
         ScaledJPEGDecoder decoder(path);
-        EXPECT_FALSE(decoder.decodeInto(pixels.data(), c.width, c.height));
-        if (c.reason)
-            EXPECT_EQ(decoder.error(), c.reason);
+        ASSERT_TRUE(decoder.decodeInto(pixels.data(), c.width, c.height)) << decoder.error();
+        EXPECT_TRUE(decoder.truncated());
+        EXPECT_EQ(decoder.error(), "the JPEG data ends early: the file is truncated");
+        RGB topLeft = colourOf(pixels[size_t(c.width) * 2 + 2]);
+        EXPECT_GT(topLeft.red, 180);
+        EXPECT_LT(topLeft.green, 90);
+        RGB bottomRight = colourOf(pixels[size_t(c.width) * size_t(c.height - 3) + size_t(c.width - 3)]);
+        if (c.bottomKept)
+            EXPECT_GT(bottomRight.blue, 230);
         else
-            EXPECT_FALSE(decoder.error().empty());
+            EXPECT_LT(bottomRight.blue, 230) << "a cut file cannot show its last rows";
+    }
+    // A whole file after a cut one is not truncated.
+    std::string whole = image("whole.jpg", "");
+    std::vector<uint32_t> pixels(400 * 300);
+    ScaledJPEGDecoder decoder(whole);
+    ASSERT_TRUE(decoder.decodeInto(pixels.data(), 400, 300));
+    EXPECT_FALSE(decoder.truncated());
+}
+
+// Damage that leaves no image data fails with a reason.
+TEST_F(ScaledJPEGDecoderTest, DamagedFilesFailWithAReason)
+{
+    struct Case {
+        const char* name;
+        const char* damaged;
+    } cases[] = {
+        { "header-only.jpg", nullptr },
+        { "not-a-jpeg.jpg", "GIF89a not a picture" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = image(c.name, "");
+        std::string bytes = contentsOf(path);
+        // The header-only file keeps its markers up to the first scan's start, without it.
+        std::string damaged = c.damaged ? std::string(c.damaged) : bytes.substr(0, bytes.find("\xFF\xDA"));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        std::vector<uint32_t> pixels(100 * 75);
+        ScaledJPEGDecoder decoder(path);
+        EXPECT_FALSE(decoder.decodeInto(pixels.data(), 100, 75));
+        EXPECT_FALSE(decoder.error().empty());
     }
     ScaledJPEGDecoder missing(folder / "absent.jpg");
     std::vector<uint32_t> pixels(4);

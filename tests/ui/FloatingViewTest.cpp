@@ -190,6 +190,18 @@ TEST_F(FloatingViewInWindow, TheCornerResizesDownToTheMinimumUnlessNotResizable)
     EXPECT_EQ(panel->frame(), (Rectangle { 110, 120, 710, 520 }));
 }
 
+// A panel made from the size its controls need holds a content view of exactly that size.
+TEST(FloatingViewFrames, TheFrameForAContentSizeHoldsAContentViewOfThatSize)
+{
+    auto* panel = new FloatingView(true, 20, 36, 0);
+    panel->retain();
+    panel->setFrame(FloatingView::frameForContent(600, 520));
+    Rectangle content = panel->contentView->frame();
+    EXPECT_EQ(content.right - content.left, 600);
+    EXPECT_EQ(content.bottom - content.top, 520);
+    panel->release();
+}
+
 TEST(FloatingViewFrames, WithoutARootViewNothingIsCorrected)
 {
     auto* panel = new FloatingView(false, 0, 0, 0);

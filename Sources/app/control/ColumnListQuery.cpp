@@ -22,6 +22,9 @@ nlohmann::json describeObject(Object* object)
         return { { "name", group->name.asCString() } };
     if (auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(object))
         return { { "name", catalogue->name().asCString() } };
+    // The rows of lists of texts, such as a report's files.
+    if (auto* text = dynamic_cast<String*>(object))
+        return { { "name", text->asCString() } };
     return { { "name", nullptr } };
 }
 

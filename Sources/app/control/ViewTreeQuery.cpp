@@ -7,6 +7,7 @@
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
 #include "ui/BoxView.h"
+#include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/Control.h"
 #include "ui/PathSelectorView.h"
@@ -56,6 +57,11 @@ nlohmann::json treeOf(View& view, int depth)
         node["caption"] = control->caption().asCString();
         if (control->nStringValues() > 0)
             node["text"] = control->stringValue(0).asCString();
+        // A slider's position, a pop-up's chosen item; whether a button is down.
+        if (control->nDoubleValues() > 0)
+            node["value"] = control->doubleValue(0);
+        if (auto* button = dynamic_cast<Button*>(control))
+            node["down"] = button->isDown();
     } else if (auto* box = dynamic_cast<BoxView*>(&view)) {
         node["caption"] = box->caption().asCString();
     } else if (auto* label = dynamic_cast<Caption*>(&view)) {

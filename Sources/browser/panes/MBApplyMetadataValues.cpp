@@ -11,6 +11,7 @@
 #include "ui/TextField.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orvel {
 
@@ -24,6 +25,25 @@ constexpr int fileInfoFields[] = {
     StaticMetadata_Rate, StaticMetadata_FileSize, StaticMetadata_SurfaceSize, StaticMetadata_Duration,
     StaticMetadata_Volume, StaticMetadata_FPS,
 };
+
+// The pane's text of a file-information field: dates as the panes show them.
+String shownFileInfo(MediaBrowserFile* item, int id)
+{
+    switch (id) {
+    case StaticMetadata_Codec:
+        return MBInfoSummary::codecOf(item);
+    case StaticMetadata_CreationDate:
+        return item->creationDate.asDisplayString();
+    case StaticMetadata_ModificationDate:
+        return item->modifDate.asDisplayString();
+    case StaticMetadata_Width:
+        return String(std::to_string(item->displayedWidth()).c_str());
+    case StaticMetadata_Height:
+        return String(std::to_string(item->displayedHeight()).c_str());
+    default:
+        return item->metadataIDAsString(id);
+    }
+}
 
 } // namespace
 
@@ -74,7 +94,7 @@ void MBApplyMetadataController::gatherValues(
         for (int id : held)
             ++holders[id];
         for (int id : fileInfoFields)
-            values[id].insert(id == StaticMetadata_Codec ? MBInfoSummary::codecOf(item) : item->metadataIDAsString(id));
+            values[id].insert(shownFileInfo(item, id));
     }
     for (auto& [id, count] : holders)
         if (count < read)

@@ -216,14 +216,14 @@ void MBInfoSummary::addSingleFileRows(MediaBrowserFile* item)
         if (type != MediaTypeImage)
             addRow(durationSlot, durationText(item->duration));
         if (type != MediaTypeSound && type != MediaTypeDocument) {
-            addRow(widthSlot, numberText(item->width));
-            addRow(heightSlot, numberText(item->height));
+            addRow(widthSlot, numberText(item->displayedWidth()));
+            addRow(heightSlot, numberText(item->displayedHeight()));
         }
         if (type == MediaTypeMovie)
             addRow(fpsSlot, framesPerSecondText(item->fps));
         addRow(fileSizeSlot, fileSizeText(item->fileSize));
-        addRow(creationDateSlot, item->creationDate.asString());
-        addRow(modificationDateSlot, item->modifDate.asString());
+        addRow(creationDateSlot, item->creationDate.asDisplayString());
+        addRow(modificationDateSlot, item->modifDate.asDisplayString());
         addRow(rateSlot, numberText(item->rate));
     }
     String volume;

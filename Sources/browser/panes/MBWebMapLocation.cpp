@@ -1,6 +1,7 @@
 #include "browser/panes/MBWebMapLocation.h"
 
 #include "core/NumberText.h"
+#include "core/Preferences.h"
 #include "metadata/MBMetadata.h"
 #include "platform/linux/WebRequest.h"
 
@@ -59,7 +60,10 @@ const char* languageCode(orvel_Language language)
 
 } // namespace
 
-String MBWebMapLocation::queryAddress("https://maps.google.com/?q=");
+String MBWebMapLocation::queryAddress()
+{
+    return Preferences::stringValue(String(queryAddressPreference), String("https://maps.google.com/?q="));
+}
 
 String MBWebMapLocation::addressFor(MBMetadata* record, orvel_Language language, const String& query)
 {

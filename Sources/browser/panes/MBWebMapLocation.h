@@ -16,15 +16,17 @@ public:
     static constexpr int longitudeRefID = 0x07000003;
     static constexpr int longitudeID = 0x07000004;
 
-    // The service's query address, a setting; the position follows it.
-    static String queryAddress;
+    // The service's query address, the preference "WebMapAddress" (Google Maps' unless the
+    // user sets another); the position follows it.
+    static constexpr const char* queryAddressPreference = "WebMapAddress";
+    static String queryAddress();
 
     // The address that shows the record's position; empty when the record lacks a latitude or a
     // longitude, when either is not a finite number within its range, or when the query
     // address is not an http or https one. Numbers are read and written in the C form; a
     // reference is taken only when it is exactly N or S (latitude), E or W (longitude) once
     // trimmed; every value is percent-encoded.
-    static String addressFor(MBMetadata* record, orvel_Language language, const String& query = queryAddress);
+    static String addressFor(MBMetadata* record, orvel_Language language, const String& query = queryAddress());
 };
 
 } // namespace orvel

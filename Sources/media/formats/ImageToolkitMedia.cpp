@@ -35,6 +35,13 @@ std::string lowerExtension(const String& path)
     return extension;
 }
 
+// PostScript and PDF files are drawn by Ghostscript.
+bool isPage(const String& path)
+{
+    std::string extension = lowerExtension(path);
+    return extension == "eps" || extension == "pdf";
+}
+
 // The kinds of file that carry Photoshop image resources, among them its thumbnail.
 bool holdsPhotoshopResources(const String& path)
 {
@@ -166,7 +173,7 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     int maxPixelSize, std::vector<PreviewMetadata>* metadata, String* error, PixelSize* fullSize)
 {
     std::string file = path.asCString();
-    if (!embeddedOnly && lowerExtension(path) == "eps") {
+    if (!embeddedOnly && isPage(path)) {
         loadPostScript(media, path, canvas, maxPixelSize, error, fullSize);
         return;
     }
@@ -238,7 +245,9 @@ void ImageToolkitMedia::loadPostScript(
     std::string folder = pattern;
     std::string page = folder + "/page.png";
     std::string problem;
-    if (PostScriptRenderer::renderToPNG(path.asCString(), page, postScriptDPI, problem))
+    auto kind = lowerExtension(path) == "pdf" ? PostScriptRenderer::Page::PDF
+                                              : PostScriptRenderer::Page::EncapsulatedPostScript;
+    if (PostScriptRenderer::renderToPNG(path.asCString(), page, postScriptDPI, problem, 60.0, kind))
         loadImage(media, String(page.c_str()), canvas, false, maxPixelSize, nullptr, error, fullSize);
     else
         setError(error, problem);
@@ -357,8 +366,8 @@ void ImageToolkitMedia::tryExtractFileThumbnail()
         return;
 
     std::string extension = lowerExtension(url);
-    // No quick preview for PostScript, and none reported absent.
-    if (extension == "eps")
+    // No quick preview for PostScript and PDF pages, and none reported absent.
+    if (isPage(url))
         return;
     Canvas* found = nullptr;
     if (extension == "jpg") {

@@ -2,9 +2,13 @@
 
 #include "media/FreeImageService.h"
 #include "media/formats/ImageToolkitMedia.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/SystemImageSource.h"
 #include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -63,6 +67,22 @@ void addType(const SystemImageType& type)
         ImageToolkitService::foldExtension(String(codec.c_str()));
 }
 
+// Whether the file's first bytes begin a page that Ghostscript draws: "%PDF-" for PDF, "%!" or
+// the binary header of DOS EPS files for PostScript.
+bool startsAsPage(const std::string& path, bool pdf)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char head[5] {};
+    size_t read = fread(head, 1, sizeof head, file);
+    fclose(file);
+    if (pdf)
+        return read == 5 && std::memcmp(head, "%PDF-", 5) == 0;
+    static const unsigned char dosEPS[4] = { 0xC5, 0xD0, 0xD3, 0xC6 };
+    return (read >= 2 && head[0] == '%' && head[1] == '!') || (read >= 4 && std::memcmp(head, dosEPS, 4) == 0);
+}
+
 } // namespace
 
 ImageToolkitService::ImageToolkitService()
@@ -98,7 +118,8 @@ void ImageToolkitService::addFormats(const std::vector<SystemImageType>& types)
         addType(type);
     auto& table = extensionTable();
     table.erase(String("SR2"));
-    for (const char* fixed : { "TIFF", "TIF", "JPG", "HDR", "EPS" })
+    // PDF pages take the road of EPS (Ghostscript), whatever the desktop's loaders list.
+    for (const char* fixed : { "TIFF", "TIF", "JPG", "HDR", "EPS", "PDF" })
         table[String(fixed)] = String(fixed);
 }
 
@@ -113,6 +134,22 @@ MediaType ImageToolkitService::urlToType(String url)
 {
     String extension = url.pathExtension();
     return !extension.isEmpty() && supportExt(extension) ? MediaTypeImage : MediaTypeUnknown;
+}
+
+String ImageToolkitService::contentProblem(String url)
+{
+    std::string path = url.asCString();
+    String extension = foldExtension(url.pathExtension());
+    bool readable;
+    if (extension == "PDF" || extension == "EPS")
+        readable = startsAsPage(path, extension == "PDF");
+    else
+        // A Photoshop file that no reader takes still shows the thumbnail it stores.
+        readable = extension == "PSD" || SystemImageSource(path).hasImage();
+    if (readable)
+        return String();
+    return localized("damaged, or not a picture of its kind", "endommagé, ou pas une image de ce type",
+        "beschädigt oder kein Bild dieser Art");
 }
 
 String ImageToolkitService::codecForExtension(const String& extension)

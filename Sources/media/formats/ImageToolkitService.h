@@ -24,6 +24,7 @@ public:
     ~ImageToolkitService() override;
 
     MediaType urlToType(String url) override;
+    String contentProblem(String url) override;
     bool supportExt(String extension) override;
     void disableExt(String extension) override;
     // The whole image of the file with one reference for the caller, or null.

@@ -98,8 +98,9 @@ public:
     // In other programs, through the desktop (GIO); on the main thread only, otherwise
     // nothing happens. An image-sequence path stands for its folder. A program file is not
     // handed to its default handler, which would run it: the user is asked which program
-    // opens it instead.
-    static void openFileInWorkspace(String path);
+    // opens it instead. False when no program took the file (the system has none for its
+    // kind, or it is gone) off the main thread, so that the caller tells the user.
+    static bool openFileInWorkspace(String path);
     // Who asks; the desktop's application chooser unless replaced. Null restores it.
     static void setOpenQuestion(void (*ask)(const String& path));
     static void revealFileWorkspace(String path);

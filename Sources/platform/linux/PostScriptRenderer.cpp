@@ -45,7 +45,7 @@ int waitWithDeadline(pid_t child, double seconds)
 } // namespace
 
 bool PostScriptRenderer::renderToPNG(
-    const std::string& epsPath, const std::string& pngPath, int dpi, std::string& error, double seconds)
+    const std::string& epsPath, const std::string& pngPath, int dpi, std::string& error, double seconds, Page page)
 {
     struct stat status {};
     if (stat(epsPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -53,8 +53,9 @@ bool PostScriptRenderer::renderToPNG(
         return false;
     }
     // The output name is ours and holds no '%', which Ghostscript would read as a page number.
-    std::vector<std::string> arguments { "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-dLastPage=1",
-        "-sDEVICE=pngalpha", "-r" + std::to_string(dpi), "-sOutputFile=" + pngPath, "-f", epsPath };
+    std::vector<std::string> arguments { "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+        page == Page::PDF ? "-dUseCropBox" : "-dEPSCrop", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=pngalpha",
+        "-r" + std::to_string(dpi), "-sOutputFile=" + pngPath, "-f", epsPath };
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -31,7 +31,7 @@ struct ErrorTrap {
 }
 
 // The library pads a file that ends early with grey and only warns: that warning is the
-// truncation the caller must hear of. Other warnings (a stray byte) still give a picture.
+// truncation the caller hears of. Other warnings (a stray byte) give a picture too.
 void noteWarning(j_common_ptr info, int level)
 {
     auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
@@ -238,6 +238,7 @@ ScaledJPEGDecoder::ScaledJPEGDecoder(std::string path)
 
 bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
 {
+    m_truncated = false;
     std::unique_ptr<FILE, FileCloser> file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
@@ -259,7 +260,12 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file.get());
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
+    // A file cut before its first scan has no image data to show.
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || trap.truncated) {
+        jpeg_destroy_decompress(&info);
+        m_error = "the JPEG data ends before the image data";
+        return false;
+    }
     m_orientation = orientationOf(info);
 
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -287,12 +293,10 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     if (!exact)
         scratch.averager.finish();
     jpeg_finish_decompress(&info);
-    bool truncated = trap.truncated;
+    m_truncated = trap.truncated;
     jpeg_destroy_decompress(&info);
-    if (truncated) {
+    if (m_truncated)
         m_error = "the JPEG data ends early: the file is truncated";
-        return false;
-    }
     return true;
 }
 

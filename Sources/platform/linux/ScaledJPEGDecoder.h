@@ -8,8 +8,10 @@ namespace orvel {
 // Decodes a JPEG file straight into 32-bit words (alpha<<24 | red<<16 | green<<8 | blue, rows
 // top to bottom) at a given size. libjpeg shrinks by its DCT, down to an eighth, to the smallest
 // size that still covers the target; an area average does the rest while the rows stream in, so
-// no full-size picture is ever held. Truncation, which the library only warns about, fails the
-// decode. Grey, RGB and CMYK (Adobe-inverted or plain) files are taken.
+// no full-size picture is ever held. A file cut short after its image data began shows the part
+// that decodes, the rest grey as the library pads it (as other viewers show it), and is reported
+// as truncated; one cut before its image data fails. Grey, RGB and CMYK (Adobe-inverted or
+// plain) files are taken.
 class ScaledJPEGDecoder {
 public:
     // The eighths (1 to 8) libjpeg decodes a width x height file at to cover targetWidth x targetHeight.
@@ -20,11 +22,15 @@ public:
     bool decodeInto(uint32_t* pixels, int width, int height);
     // The EXIF orientation tag of the file (1 to 8), 0 when it has none.
     int orientation() const { return m_orientation; }
+    // Why the decode failed; after a truncated file's decode, what was wrong with it.
     const std::string& error() const { return m_error; }
+    // The last decode gave the part of a file cut short.
+    bool truncated() const { return m_truncated; }
 
 private:
     std::string m_path;
     int m_orientation { 0 };
+    bool m_truncated { false };
     std::string m_error;
 };
 

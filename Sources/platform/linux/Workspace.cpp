@@ -160,22 +160,17 @@ bool ShowURL(String url, bool isFile)
     return launchDefaultForURI(address.text);
 }
 
-void openFileOrAsk(String path)
+bool openFileOrAsk(String path)
 {
     path = withoutImageSequenceComponent(path);
-    if (!needsProgramChoice(path)) {
-        launchDefaultForURI(fileURI(path));
-        return;
-    }
+    if (!needsProgramChoice(path))
+        return launchDefaultForURI(fileURI(path));
     void (*ask)(const String&) = openQuestion.load();
     (ask ? ask : askApplicationToOpen)(path);
+    return true;
 }
 
-void ApplicationService::openFileInWorkspace(String path)
-{
-    if (isMainThread())
-        openFileOrAsk(path);
-}
+bool ApplicationService::openFileInWorkspace(String path) { return !isMainThread() || openFileOrAsk(path); }
 
 void ApplicationService::revealFileWorkspace(String path)
 {

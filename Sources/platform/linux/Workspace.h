@@ -23,7 +23,8 @@ String withoutImageSequenceComponent(String path);
 bool needsProgramChoice(const String& path);
 
 // Opens the file (an image sequence: its folder) with its default handler, or asks which
-// program opens it when it is a program file. Main thread.
-void openFileOrAsk(String path);
+// program opens it when it is a program file. False when the default handler could not be
+// started (the system has no program for the file's kind). Main thread.
+bool openFileOrAsk(String path);
 
 } // namespace orvel

@@ -108,6 +108,47 @@ bool contains(const json& outer, const json& inner)
 
 } // namespace
 
+BrowserPanels::ImportReport BrowserPanels::closeImportReport()
+{
+    json report;
+    m_program.waitUntil(
+        [&] {
+            auto found = MainWindow::findViews(m_window.views(),
+                [](const json& view) { return view["visible"] && view.value("caption", "") == "Import"; });
+            if (!found.empty())
+                report = found.front();
+            return !found.empty();
+        },
+        "the import's report");
+    ImportReport shown;
+    for (const json& caption : MainWindow::findViews(report, [](const json& view) { return view["class"] == "Caption"; }))
+        shown.message = caption.value("caption", "");
+    // Rows read "name: reason      (path )".
+    for (const json& list : lists()) {
+        if (!contains(report["frame"], list["frame"]))
+            continue;
+        for (const json& row : list["objects"]) {
+            std::string text = row["name"].is_string() ? row["name"].get<std::string>() : "";
+            size_t colon = text.find(": ");
+            size_t path = text.find("      (");
+            if (colon != std::string::npos && path != std::string::npos && colon < path)
+                shown.reasons[text.substr(0, colon)] = text.substr(colon + 2, path - colon - 2);
+        }
+    }
+    auto ok = MainWindow::findViews(report, [](const json& view) { return view.value("caption", "") == "Ok"; });
+    if (ok.empty())
+        throw ProgramFailure("the import's report has no Ok button: " + report.dump());
+    m_window.click(ok.front()["frame"]);
+    m_program.waitUntil(
+        [&] {
+            return MainWindow::findViews(m_window.views(), [](const json& view) {
+                return view["visible"] && view.value("caption", "") == "Import";
+            }).empty();
+        },
+        "the import's report to close");
+    return shown;
+}
+
 json BrowserPanels::waitForCell(const std::string& name)
 {
     json cell;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ public:
     // that holds all the import put in (a group read while the import ran, followed by an idle
     // catalogue, may not).
     json importedGroup(const std::string& name, const std::function<bool(const json&)>& complete, const std::string& what);
+    // What an import passed over, as its report shows it once it shows: its message and, by
+    // file name, why each file was not imported. The report is closed with its "Ok" button.
+    struct ImportReport {
+        std::string message;
+        std::map<std::string, std::string> reasons;
+    };
+    ImportReport closeImportReport();
     // Waits until a list shows the row or cell, and answers its rectangle.
     json waitForCell(const std::string& name);
     // Clicks the row or cell once a list shows it.

@@ -1,0 +1,173 @@
+// Batch conversion as a user runs it: three pictures selected in the grid, Convert/Transform
+// File(s)... in the Clip menu, Scale at 50 percent to JPEG into a chosen folder; then a movie to
+// H.264. The results are read back with identify and ffprobe.
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The view with that id in the shown dialog, once it shows.
+json viewWithID(ProgramUnderTest& program, MainWindow& window, const std::string& id)
+{
+    json found;
+    program.waitUntil(
+        [&] {
+            auto views = MainWindow::findViews(window.views(), [&](const json& view) { return view["id"] == id; });
+            if (!views.empty())
+                found = views.front();
+            return !views.empty() && found["visible"].get<bool>();
+        },
+        "the view \"" + id + "\"");
+    return found;
+}
+
+// Opens the pop-up and clicks its first item whose title holds `part`; answers that title.
+std::string choosePopupItem(ProgramUnderTest& program, MainWindow& window, const std::string& id, const std::string& part)
+{
+    window.click(viewWithID(program, window, id)["frame"]);
+    json chosen;
+    program.waitUntil(
+        [&] {
+            json popup = viewWithID(program, window, id);
+            if (!popup.value("open", false))
+                return false;
+            for (const json& item : popup["items"]) {
+                if (item.value("title", std::string()).find(part) != std::string::npos && item.contains("frame")) {
+                    chosen = item;
+                    return true;
+                }
+            }
+            throw ProgramFailure("no item with \"" + part + "\" in " + popup["items"].dump());
+        },
+        "the pop-up \"" + id + "\" to open");
+    window.click(chosen["frame"]);
+    program.waitUntil([&] { return !viewWithID(program, window, id).value("open", false); }, "the pop-up to close");
+    return chosen["title"];
+}
+
+// Clicks the check box when its state is not `on`, and waits for the state.
+void toggle(ProgramUnderTest& program, MainWindow& window, const std::string& id, bool on)
+{
+    auto isOn = [&] { return viewWithID(program, window, id).value("down", false); };
+    // On its box: a check box takes clicks on its box and caption only.
+    if (isOn() != on) {
+        json frame = viewWithID(program, window, id)["frame"];
+        window.click(frame["x"].get<double>() + 6, MainWindow::centreY(frame));
+    }
+    program.waitUntil([&] { return isOn() == on; }, "the check box \"" + id + "\" " + (on ? "on" : "off"));
+}
+
+void typeInto(ProgramUnderTest& program, MainWindow& window, const std::string& id, const std::string& text)
+{
+    window.click(viewWithID(program, window, id)["frame"]);
+    window.key("a", { "ctrl" });
+    program.ask({ { "command", "type" }, { "window", window.index() }, { "text", text } });
+    window.key("Tab");
+    program.waitUntil([&] { return viewWithID(program, window, id).value("text", std::string()) == text; },
+        "the field \"" + id + "\" to read " + text);
+}
+
+// The files of the folder, once it holds `count` of them and their sizes held still.
+std::vector<fs::path> waitForFiles(ProgramUnderTest& program, const fs::path& folder, size_t count)
+{
+    std::vector<fs::path> files;
+    std::map<fs::path, uintmax_t> sizes;
+    program.waitUntil(
+        [&] {
+            // Results are written beside their place under a hidden name first.
+            std::map<fs::path, uintmax_t> now;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                std::error_code gone;
+                uintmax_t size = entry.file_size(gone);
+                if (!gone && !entry.path().filename().string().starts_with("."))
+                    now[entry.path()] = size;
+            }
+            // A result's name is taken by an empty file before its content is renamed over it.
+            bool filled = std::all_of(now.begin(), now.end(), [](const auto& entry) { return entry.second > 0; });
+            bool settled = now.size() == count && filled && now == sizes;
+            sizes = now;
+            return settled;
+        },
+        "the converted files in " + folder.string(), 120s);
+    for (const auto& [path, size] : sizes)
+        files.push_back(path);
+    return files;
+}
+
+void convertInto(ProgramUnderTest& program, MainWindow& window, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    program.ask({ { "command", "answerPanel" }, { "paths", { folder.string() } } });
+    window.click(viewWithID(program, window, "convert")["frame"]);
+}
+
+} // namespace
+
+TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
+{
+    ProgramHome home;
+    fs::path shots = home.path() / "Shots";
+    fs::create_directories(shots);
+    const std::map<std::string, std::pair<int, int>> pictures { { "beach.png", { 200, 100 } },
+        { "hill.jpg", { 120, 80 } }, { "tower.tif", { 64, 96 } } };
+    for (const auto& [name, size] : pictures)
+        runFixtureTool({ "convert", "-size", std::to_string(size.first) + "x" + std::to_string(size.second),
+            "gradient:red-blue", (shots / name).string() });
+    runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v",
+        "mpeg4", (shots / "walk.avi").string() });
+
+    ProgramUnderTest program(home);
+    program.start();
+    MainWindow window(program);
+    window.waitForCurrentCatalogue();
+    window.waitUntilDrawn();
+    BrowserPanels panels(program, window);
+    panels.dropFolder(shots, 0);
+    program.waitUntil([&] { return panels.gridNames().size() == 4; }, "the four items in the grid");
+
+    panels.clickNamed("beach");
+    panels.clickNamed("hill", { "ctrl" });
+    panels.clickNamed("tower", { "ctrl" });
+    window.chooseMenuItem("Clip", "Convert/Transform File(s)...");
+    toggle(program, window, "scaleOn", true);
+    typeInto(program, window, "scaleWidth", "50");
+    typeInto(program, window, "scaleHeight", "50");
+    choosePopupItem(program, window, "imageDestImageFormat", "jpg");
+    fs::path pictureFolder = home.path() / "Converted pictures";
+    convertInto(program, window, pictureFolder);
+
+    std::vector<fs::path> converted = waitForFiles(program, pictureFolder, 3);
+    for (const fs::path& file : converted) {
+        std::string stem = file.stem().string();
+        auto source = std::find_if(pictures.begin(), pictures.end(),
+            [&](const auto& entry) { return fs::path(entry.first).stem() == stem; });
+        ASSERT_NE(source, pictures.end()) << file;
+        std::string identified = fixtureToolOutput({ "identify", "-format", "%m %w %h", file.string() });
+        EXPECT_EQ(identified,
+            "JPEG " + std::to_string(source->second.first / 2) + " " + std::to_string(source->second.second / 2))
+            << file;
+    }
+
+    // The movie alone, at its own size, to a format of H.264.
+    panels.clickNamed("walk");
+    window.chooseMenuItem("Clip", "Convert/Transform File(s)...");
+    toggle(program, window, "scaleOn", false);
+    choosePopupItem(program, window, "outputDest", "Movies");
+    choosePopupItem(program, window, "movieCodec", "MPEG-4");
+    fs::path movieFolder = home.path() / "Converted movies";
+    convertInto(program, window, movieFolder);
+    std::vector<fs::path> movies = waitForFiles(program, movieFolder, 1);
+    std::string probed = fixtureToolOutput({ "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+        "stream=codec_name,width,height", "-of", "csv=p=0", movies.front().string() });
+    EXPECT_EQ(probed, "h264,160,120\n") << movies.front();
+}

@@ -1,0 +1,92 @@
+// An import of a mixed folder as a user drops it: the pictures, the movie, the sound and the
+// PDF become items; the damaged file, the empty one and the text named .png do not, and the
+// import's report says so and why. The status line then counts the items by their kinds.
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shown views of the window that the test accepts; a view is shown when it and every view
+// above it are visible.
+std::vector<json> shownViews(MainWindow& window, const std::function<bool(const json&)>& accepts)
+{
+    std::vector<json> found;
+    std::function<void(const json&)> walk = [&](const json& view) {
+        if (!view.value("visible", false))
+            return;
+        if (accepts(view))
+            found.push_back(view);
+        for (const json& child : view.value("children", json::array()))
+            walk(child);
+    };
+    walk(window.views());
+    return found;
+}
+
+void makeMixedFolder(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    runFixtureTool({ "convert", "-size", "80x60", "gradient:red-blue", (folder / "photo.jpg").string() });
+    runFixtureTool({ "convert", "-size", "60x40", "xc:lime", (folder / "shot.png").string() });
+    runFixtureTool({ "convert", "-size", "50x50", "xc:orange", (folder / "leaf.webp").string() });
+    runFixtureTool({ "convert", "-size", "40x30", "xc:cyan", (folder / "scan.tif").string() });
+    runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v",
+        "mpeg4", (folder / "walk.avi").string() });
+    runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+        (folder / "voice.wav").string() });
+    runFixtureTool({ "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+        "-sOutputFile=" + (folder / "report.pdf").string(), "-c",
+        "<</PageSize [100 50]>> setpagedevice 1 0 0 setrgbcolor 0 0 100 50 rectfill showpage" });
+    // A JPEG whose data past its start marker is no JPEG at all.
+    std::ofstream(folder / "damaged.jpg", std::ios::binary) << "\xFF\xD8" << std::string(2000, 'x');
+    std::ofstream(folder / "empty.jpg", std::ios::binary);
+    std::ofstream(folder / "fake.png") << "only some text\n";
+}
+
+} // namespace
+
+TEST(Import, AMixedFolderImportsWhatCanBeShownAndReportsTheRestWithTheReasons)
+{
+    ProgramHome home;
+    fs::path mixed = home.path() / "Mixed";
+    makeMixedFolder(mixed);
+
+    ProgramUnderTest program(home);
+    program.start();
+    MainWindow window(program);
+    window.waitForCurrentCatalogue();
+    window.waitUntilDrawn();
+    BrowserPanels panels(program, window);
+    json group = panels.dropFolder(mixed, 0);
+    EXPECT_EQ(group["items"], 7) << group.dump();
+    program.waitUntil([&] { return panels.gridNames().size() == 7; }, "the seven items in the grid");
+    EXPECT_EQ(panels.gridNames(),
+        (std::vector<std::string> { "leaf", "photo", "report", "scan", "shot", "voice", "walk" }));
+
+    // The report: the three files passed over, each with why.
+    BrowserPanels::ImportReport report = panels.closeImportReport();
+    EXPECT_EQ(report.message, "3 files were not imported:");
+    EXPECT_EQ(report.reasons, (std::map<std::string, std::string> { { "damaged.jpg", "damaged, or not a picture of its kind" },
+                                  { "empty.jpg", "the file is empty" },
+                                  { "fake.png", "damaged, or not a picture of its kind" } }));
+
+    // Once the previews are in, the status line counts the items by kind, none "Not Imported".
+    program.waitUntil(
+        [&] {
+            return !shownViews(window, [](const json& view) {
+                std::string caption = view.value("caption", "");
+                return caption.find("7 Clips") != std::string::npos
+                    && caption.find("Not Imported") == std::string::npos;
+            }).empty();
+        },
+        "the status line to count the seven items by kind");
+}
