@@ -7,12 +7,15 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/AsciiCase.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
 #include "core/List.h"
 #include "core/Message.h"
 #include "core/UndoAction.h"
 #include "media/MediaServer.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
+
+#include <sys/stat.h>
 
 namespace orvel {
 
