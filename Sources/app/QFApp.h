@@ -47,6 +47,8 @@ public:
     };
     // A command id above this one selects the workspace of index id - workspaceCommandBase.
     static constexpr int workspaceCommandBase = 2000000;
+    // Window > "Thesaurus...": shows the thesaurus window made at start.
+    static constexpr int thesaurusWindowCommand = -305;
 
     QFApp();
     ~QFApp() override;
@@ -139,6 +141,7 @@ private:
     void saveCurrentCatalogue();
     bool currentCatalogueDirty();
     void showWorkspaceEditor();
+    void showThesaurusWindow();
     void openDocumentation();
     // Grows the main window to at least this size; true when it changed.
     bool growMainWindow(float width, float height);
