@@ -301,6 +301,8 @@ private:
     // Layout editing (ViewLayoutEditing.cpp).
     // Edited as a whole view: mode 2, or mode 3 for a view fixed in the layout.
     bool editedAsView() const;
+    // Another view of the window, outside this one, carries this view's non-empty string ID.
+    bool otherViewHasSameID();
     int editHandleAt(float x, float y) const;
     void selectForEditing(const Event&);
     void resizeSelection(const Event&);
