@@ -57,6 +57,8 @@ public:
     virtual void subscribeNoticeRootMouseEvents(View*);
     virtual void unsubscribeNoticeRootMouseEvents(View*);
     virtual bool notifyRootMouseEvent(Event&);
+    // The same views, offered a named key.
+    virtual bool notifyRootKeyEvent(const Event&);
     virtual void renderThreadSpendTime();
     virtual void processMouseMove(int x, int y);
     virtual void finishAnyAbortingDrag();
@@ -86,6 +88,8 @@ public:
     void letMouseGo() override;
     void deliverScroll(Event&) override;
     void deliverKey(Event&) override;
+    // An open menu takes the key first; else F10 or Alt alone opens the window's menu bar.
+    bool interceptKey(Event&) override;
     bool dragUpdate(int x, int y) override;
     bool dragRelease(int x, int y) override;
     void beginDragFromOutside(const std::vector<Object*>& objects, int x, int y) override;
@@ -144,6 +148,7 @@ public:
 private:
     friend class View;
 
+    bool offerToRootEventViews(const Event&, bool (View::*offer)(const Event&));
     void deliverPressToCapture(Event&);
     void deliverPressToHit(Event&);
     // A drag of files that left the window goes on as the system's; true when it did.

@@ -106,6 +106,9 @@ public:
     virtual void rolloverSubarea(Rectangle&);
     virtual void setNeedsRootMouseEvents(bool);
     virtual bool rootMouseEvent(const Event&);
+    // A view that takes every mouse event first also sees the window's named keys first
+    // (arrows, Return, Escape, F10), as an open menu does: true takes the key.
+    virtual bool rootKeyEvent(const Event&);
     virtual bool canBecomeFirstResponder();
     virtual void enterFirstResponder();
     virtual void exitFirstResponder();

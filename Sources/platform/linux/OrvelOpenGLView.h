@@ -91,6 +91,9 @@ private:
     bool m_keyDownAwaitsText { false };
     int m_pendingModifiers { 0 };
     bool m_pendingRepeat { false };
+    // The left Alt key went down and nothing else happened since: its release opens the
+    // window's menu bar.
+    bool m_altAlone { false };
     std::vector<String> m_droppedPaths;
     // The paths of the drag from another program that is over the view.
     std::vector<String> m_draggedPaths;

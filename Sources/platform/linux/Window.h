@@ -91,6 +91,9 @@ public:
     virtual void mouseDragEvent(Event&);
     virtual void mouseScrollWheelEvent(Event&);
     virtual void keyEvent(Event&);
+    // Named keys seen before the key's normal road, also while a text field edits: true when
+    // the content took it (an open menu, the key that opens the menu bar).
+    virtual bool interceptKeyEvent(Event&);
     // The in-window drag's share of drags and releases, in window coordinates
     // (WindowDragAndDrop.cpp). dragUpdate answers whether the view under the pointer accepts
     // the drag, dragRelease whether the drag was aborted (nothing was dropped).

@@ -58,6 +58,9 @@ public:
     virtual void letMouseGo() = 0;
     virtual void deliverScroll(Event&) = 0;
     virtual void deliverKey(Event&) = 0;
+    // A named key before its normal road (KeyDown), or the release of the left Alt key pressed
+    // alone (KeyUp named altAloneKeyName): true when the content took it.
+    virtual bool interceptKey(Event&) = 0;
 
     // The in-window drag, in window coordinates: whether the view under the pointer accepts
     // it; whether the release aborted it (nothing dropped).
