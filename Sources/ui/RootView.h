@@ -94,6 +94,7 @@ public:
     bool dragRelease(int x, int y) override;
     void beginDragFromOutside(const std::vector<Object*>& objects, int x, int y) override;
     void abortDrag() override;
+    bool handOverDragToSystem() override;
     void validateMenuItem(MenuItem&) override;
     void performMenuCommand(int menuID) override;
     // Paints the background.
@@ -153,6 +154,7 @@ private:
     void deliverPressToHit(Event&);
     // A drag of files that left the window goes on as the system's; true when it did.
     bool handOverToSystemDrag(int x, int y);
+    bool handOverDragNoLock();
 
     // What the root keeps of a view that leaves its tree.
     void forgetView(View*);

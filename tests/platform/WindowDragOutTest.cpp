@@ -99,6 +99,44 @@ TEST_F(WindowDragOutTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAsFileURI
     EXPECT_EQ(log.back(), "src:finished aborted");
 }
 
+// When the program stops being the active one during a drag inside its window, a drag of
+// files goes on as the system's; a drag of nothing other programs take stays inside.
+TEST_F(WindowDragOutTest, ADragInProgressWhenTheProgramIsLeftGoesOnAsTheSystemsDrag)
+{
+    DropTarget target(true, 700, 500);
+    Pointer hand;
+    ASSERT_NE(target.display, nullptr);
+    ASSERT_NE(hand.display, nullptr);
+    button(true, 20, 20);
+    motion(30, 20);
+    ASSERT_TRUE(root->dragInProgress());
+    orvel::Window::convertAnyDragToSystemDrag();
+    EXPECT_TRUE(root->dragInProgress()) << "nothing that other programs take";
+    button(false, 30, 20);
+    root->finishAnyAbortingDrag();
+    ASSERT_FALSE(root->dragInProgress());
+
+    dragged = { "/photos/a.jpg" };
+    hand.moveTo(1000, 800);
+    hand.button(true);
+    button(true, 20, 20);
+    motion(30, 20);
+    ASSERT_TRUE(root->dragInProgress());
+    orvel::Window::convertAnyDragToSystemDrag();
+    EXPECT_FALSE(root->dragInProgress());
+    ASSERT_TRUE(hand.waitUntilTakenOver());
+    hand.moveTo(750, 550);
+    auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (!target.positionSeen && Clock::now() < deadline)
+        served.wait_for(std::chrono::milliseconds(10));
+    hand.button(false);
+    EXPECT_TRUE(served.get());
+    EXPECT_EQ(XdndDragSource::waitForEnd(), XdndDragSource::Outcome::Dropped);
+    EXPECT_EQ(target.uris, "file:///photos/a.jpg\r\n");
+    drain();
+}
+
 TEST_F(WindowDragOutTest, ItemsDraggedToAnotherWindowOfTheProgramArriveThereAsItems)
 {
     auto* other = new orvel::Window;

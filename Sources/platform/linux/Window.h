@@ -110,6 +110,9 @@ public:
     // towards other programs; false, changing nothing, when the objects are no files. The
     // press belongs to that drag then: no view of the window follows it.
     virtual bool beginSystemDrag(const std::vector<Object*>& objects);
+    // The program stops being the active one: every window's in-window drag that other
+    // programs can take, with its button still held, becomes the system's drag. Main thread.
+    static void convertAnyDragToSystemDrag();
     // A spy is subscribed at most once.
     virtual void subscribeKeyEventSpy(WindowKeyEventSpy*);
     virtual void unsubscribeKeyEventSpy(WindowKeyEventSpy*);
