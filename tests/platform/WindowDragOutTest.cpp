@@ -55,6 +55,20 @@ protected:
     }
 
     void button(bool down, int x, int y) { SDLWindowEvents::button(down, SDL_BUTTON_LEFT, x, y); }
+
+    // The system's drag, once it has the pointer, is carried over the target and let go there
+    // when the target has seen where it is.
+    static void dropOn(DropTarget& target, Pointer& hand, int x, int y)
+    {
+        hand.moveTo(x, y);
+        auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (!target.positionSeen && Clock::now() < deadline)
+            served.wait_for(std::chrono::milliseconds(10));
+        hand.button(false);
+        EXPECT_TRUE(served.get());
+        EXPECT_EQ(XdndDragSource::waitForEnd(), XdndDragSource::Outcome::Dropped);
+    }
     void motion(int x, int y) { SDLWindowEvents::motion(x, y, SDL_BUTTON_LMASK); }
 
     RootView* root { nullptr };
@@ -81,14 +95,7 @@ TEST_F(WindowDragOutTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAsFileURI
     motion(-5, 50);
     EXPECT_FALSE(root->dragInProgress());
     ASSERT_TRUE(hand.waitUntilTakenOver());
-    hand.moveTo(750, 550);
-    auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (!target.positionSeen && Clock::now() < deadline)
-        served.wait_for(std::chrono::milliseconds(10));
-    hand.button(false);
-    EXPECT_TRUE(served.get());
-    EXPECT_EQ(XdndDragSource::waitForEnd(), XdndDragSource::Outcome::Dropped);
+    dropOn(target, hand, 750, 550);
     EXPECT_EQ(target.messages, "enter position drop");
     EXPECT_EQ(target.uris, "file:///photos/a%20b.jpg\r\nfile:///photos/trip\r\n");
 
@@ -125,14 +132,7 @@ TEST_F(WindowDragOutTest, ADragInProgressWhenTheProgramIsLeftGoesOnAsTheSystemsD
     orvel::Window::convertAnyDragToSystemDrag();
     EXPECT_FALSE(root->dragInProgress());
     ASSERT_TRUE(hand.waitUntilTakenOver());
-    hand.moveTo(750, 550);
-    auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (!target.positionSeen && Clock::now() < deadline)
-        served.wait_for(std::chrono::milliseconds(10));
-    hand.button(false);
-    EXPECT_TRUE(served.get());
-    EXPECT_EQ(XdndDragSource::waitForEnd(), XdndDragSource::Outcome::Dropped);
+    dropOn(target, hand, 750, 550);
     EXPECT_EQ(target.uris, "file:///photos/a.jpg\r\n");
     drain();
 }
