@@ -1,3 +1,5 @@
+#include "CellDrawingRecorder.h"
+
 #include "browser/MBFolderCell.h"
 #include "browser/MBHieraFolderCell.h"
 #include "browser/MBSpecialFolderButton.h"
@@ -21,47 +23,10 @@ using namespace orvel;
 
 namespace {
 
-// What a cell or a button asks of the context: boxes, images and texts with their places.
-class RecordingContext : public RenderContext {
+// The cells' images as their places.
+class RecordingContext : public test::CellDrawingRecorder {
 public:
-    struct Text {
-        std::string text;
-        float x, y;
-        int widthLimit;
-        Color color;
-    };
-    struct Box {
-        Rectangle r;
-        Color color;
-    };
-    void drawRoundBox(Rectangle r, Color color, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle) override
-    {
-        fills.push_back({ r, color });
-    }
-    void strokeRoundBox(Rectangle r, Color color, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle) override
-    {
-        strokes.push_back({ r, color });
-    }
-    void drawGradientRoundBox(Rectangle, Color, Color, Color, Color, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle,
-        BoxCornerStyle) override
-    {
-    }
-    int drawText(const String& text, Font*, int width, float x, float y, float, Color color, TextAlignement,
-        TextClipMode, TextWrap) override
-    {
-        texts.push_back({ text.asCString(), x, y, width, color });
-        return 0;
-    }
-    void drawCanvas(Canvas*, float x, float y, float, float width, float height, Color, Color, SimpleRenderTransform,
-        float, float, float, bool) override
-    {
-        images.push_back({ x, y, x + width, y + height });
-    }
-    bool drewNothing() const { return fills.empty() && strokes.empty() && texts.empty() && images.empty(); }
-
-    std::vector<Box> fills, strokes;
-    std::vector<Text> texts;
-    std::vector<Rectangle> images;
+    bool drewNothing() const { return calls() == 0; }
 };
 
 // A group whose item count is set by the test.
@@ -156,10 +121,10 @@ TEST_F(FolderCellsTest, TheFlatCellPlacesIconNameAndCountByLayout)
         MediaBrowserGroup* shown = group(c.kind, "Trip", c.items, c.subgroups);
         RecordingContext context;
         draw(context, cell, shown, c.cell);
-        ASSERT_FALSE(context.images.empty());
-        EXPECT_EQ(context.images.front(), c.firstImage);
+        ASSERT_FALSE(context.canvases.empty());
+        EXPECT_EQ(context.canvases.front(), c.firstImage);
         if (c.layers)
-            EXPECT_EQ(context.images.size(), c.layers);
+            EXPECT_EQ(context.canvases.size(), c.layers);
         ASSERT_EQ(context.texts.size(), c.count ? 2u : 1u);
         EXPECT_EQ(context.texts[0].text, "Trip");
         EXPECT_EQ(context.texts[0].x, c.textX);
@@ -172,7 +137,7 @@ TEST_F(FolderCellsTest, TheFlatCellPlacesIconNameAndCountByLayout)
         if (c.layers) {
             RecordingContext selected;
             draw(selected, cell, shown, c.cell, true);
-            EXPECT_EQ(selected.images.size(), c.layers + 1);
+            EXPECT_EQ(selected.canvases.size(), c.layers + 1);
         }
         // The name sits in its dark box.
         ASSERT_FALSE(context.fills.empty());
@@ -240,7 +205,7 @@ TEST_F(FolderCellsTest, TheColumnCellKeepsRoomForItsIconAndIsHitRightOfItsIndent
         SCOPED_TRACE(c.name);
         RecordingContext context;
         draw(context, cell, group(c.kind, "Trip", 0, c.subgroups), row);
-        EXPECT_EQ(context.images.size(), c.images);
+        EXPECT_EQ(context.canvases.size(), c.images);
         ASSERT_EQ(context.texts.size(), 1u);
         EXPECT_EQ(context.texts[0].text, "Trip");
         EXPECT_EQ(context.texts[0].x, 15);
@@ -326,7 +291,7 @@ TEST(SpecialFolderButtonTest, ItsFaceNamesItsKindAndTheDownLastImportsAreOutline
             if (highlighted)
                 EXPECT_EQ(context.strokes[0].r, face);
         }
-        EXPECT_EQ(context.images.empty(), c.kind == GROUP);
+        EXPECT_EQ(context.canvases.empty(), c.kind == GROUP);
         button->release();
     }
 }
