@@ -490,10 +490,18 @@ TEST_F(WindowInputTest, F10AndAltAloneOpenTheMenuBarAlsoWhileAFieldEdits)
     key(true, SDLK_ESCAPE, KMOD_NONE);
     EXPECT_FALSE(file->isDown());
 
-    // Alt with another key is no opening.
+    // Alt with another key is no opening, nor Alt let go after the window lost the keyboard.
     key(true, SDLK_LALT, KMOD_LALT);
     key(true, SDLK_F5, KMOD_LALT);
     key(false, SDLK_F5, KMOD_LALT);
+    key(false, SDLK_LALT, KMOD_NONE);
+    EXPECT_FALSE(file->isDown());
+    key(true, SDLK_LALT, KMOD_LALT);
+    SDL_Event lost {};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = windowID();
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(lost);
     key(false, SDLK_LALT, KMOD_NONE);
     EXPECT_FALSE(file->isDown());
 

@@ -62,6 +62,9 @@ public:
     void draggingExited();
     bool performDragOperation(int x, int y);
 
+    // The window lost the keyboard: an Alt pressed before (Alt-Tab) opens nothing on its release.
+    void keyboardFocusLost() { m_altAlone = false; }
+
 private:
     void mouseButton(const SDL_MouseButtonEvent&, bool down);
     void mouseMotion(const SDL_MouseMotionEvent&);
