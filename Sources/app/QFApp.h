@@ -50,6 +50,8 @@ public:
     };
     // A command id above this one selects the workspace of index id - workspaceCommandBase.
     static constexpr int workspaceCommandBase = 2000000;
+    // Window > "Thesaurus...": shows the thesaurus window made at start.
+    static constexpr int thesaurusWindowCommand = -305;
 
     QFApp();
     ~QFApp() override;
@@ -153,6 +155,7 @@ private:
     void saveCurrentCatalogue();
     bool currentCatalogueDirty();
     void showWorkspaceEditor();
+    void showThesaurusWindow();
     void openDocumentation();
     // Saves changed gallery models before a quit; false, with the user told why, when they
     // could not be saved the first time.

@@ -17,6 +17,9 @@
 #include "platform/linux/MenuItem.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
+#include "thesaurus/MBThesaurusFloatingView.h"
+#include "thesaurus/MBThesaurusTreeView.h"
+#include "ui/ColumnListView.h"
 #include "ui/ListView.h"
 #include "ui/RootView.h"
 
@@ -42,6 +45,7 @@ enum Command : int {
     FirstWebPageCommand = -409,
     LastWebPageCommand = -405,
     TutorialsCommand = -410,
+    ThesaurusWindowCommand = QFApp::thesaurusWindowCommand,
 };
 
 constexpr int undoTitleSlot = 457;
@@ -89,6 +93,7 @@ bool isOwnCommand(int id)
     case TooltipsCommand:
     case DocumentationCommand:
     case TutorialsCommand:
+    case ThesaurusWindowCommand:
         return true;
     default:
         return id >= FirstWebPageCommand && id <= LastWebPageCommand;
@@ -160,6 +165,19 @@ void QFApp::showWorkspaceEditor()
     workspaceEditView->setVisible(true);
     if (RootView* root = workspaceEditView->rootView())
         root->setFirstResponder(workspaceEditView->list);
+}
+
+void QFApp::showThesaurusWindow()
+{
+    if (!thesaurusWindow)
+        return;
+    thesaurusWindow->moveToFront();
+    thesaurusWindow->setVisible(true);
+    // The keys go to the tree's first column, where editing starts.
+    std::vector<ColumnListView*> columns = thesaurusWindow->treeView->columnList();
+    RootView* root = thesaurusWindow->rootView();
+    if (root && !columns.empty())
+        root->setFirstResponder(columns.front());
 }
 
 String QFApp::userGuidePath(const String& programPath)
@@ -249,6 +267,9 @@ void QFApp::handleMenuMessage(int id)
     case DocumentationCommand:
         openDocumentation();
         break;
+    case ThesaurusWindowCommand:
+        showThesaurusWindow();
+        break;
     case TutorialsCommand:
         openMakerPage(defaultLanguage() == orvel_French ? "/tutorials/quillframegallery/rootfr"
                                                         : "/tutorials/quillframegallery/rooten");
@@ -308,6 +329,9 @@ void QFApp::updateMenuItem(MenuItem* item)
         break;
     case ManageWorkspacesCommand:
         item->enabled = workspaceView != nullptr;
+        break;
+    case ThesaurusWindowCommand:
+        item->enabled = thesaurusWindow != nullptr;
         break;
     case AutoplayCommand:
         if (mediaBrowser) {

@@ -63,7 +63,8 @@ const std::vector<MenuTable>& menuTables()
             { { -225, 63, 'e', 0 }, { -226, 371, 't', 0 }, separator, { workspacesMarker, -1, 0, 0 }, separator,
                 { -242, 505, 0, 0 }, { -243, 506, 0, 0 } } },
         { 33, // Window
-            { { -300, 185, 'm', 0 }, { -301, 2, 0, 0 } } },
+            { { -300, 185, 'm', 0 }, { -301, 2, 0, 0 }, separator,
+                { QFApp::thesaurusWindowCommand, 512, 0, 0 } } },
         { 217, // Help
             { { -304, 168, 0, 0 }, { -302, 359, 0, 0 }, separator, { -410, 604, 0, 0 }, separator,
                 { -303, 438, 0, 0 } } },

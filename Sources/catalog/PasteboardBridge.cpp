@@ -104,6 +104,15 @@ const bool dragsLeaveAsFiles = [] {
         list->release();
         return paths;
     });
+    installOutsideDragPicture([](const std::vector<Object*>& objects) {
+        auto* list = new List;
+        list->retain();
+        for (Object* object : objects)
+            list->add(object);
+        Canvas* picture = generateOutsideDragCanvas(list);
+        list->release();
+        return picture;
+    });
     return true;
 }();
 

@@ -23,6 +23,9 @@ class MediaPreview;
 // A media tells its listeners while it walks its listener set, so a report cannot take this
 // view out of that set: a media whose preview arrived through a report is let go at the next
 // main tick instead. It stays registered until then and its further reports change nothing.
+//
+// No window of the program shows one: the grid, the panes and the full-screen views draw
+// previews through their own cells and media views.
 class MediaPreviewView : public CanvasView, public MediaChangeListener, public ApplicationMainThreadPeriodical {
 public:
     MediaPreviewView();

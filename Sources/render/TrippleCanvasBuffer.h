@@ -13,6 +13,9 @@ class Canvas;
 // A triple buffer of three canvases of one size, filled by a decoding thread and drawn on the
 // render thread. The producer takes workingCanvas(), locks its pixels, fills them, unlocks
 // them and calls setWorkingCanvasReady(); the consumer calls requestReadyCanvas() once a frame.
+//
+// No player fills one on Linux: the movie player hands each decoded frame over as a canvas of
+// its own under its frame lock (QTMoviePlayer::replaceFrame), and Flash shows a still poster.
 class TrippleCanvasBuffer : public TrippleBuffer {
 public:
     TrippleCanvasBuffer(int32_t width, int32_t height);

@@ -517,7 +517,7 @@ const char* const englishTranslateTable[textTableSlotCount] = {
     /* 509 */ "Flat",
     /* 510 */ "Is Empty",
     /* 511 */ "Standard",
-    /* 512 */ "",
+    /* 512 */ "Thesaurus...",
     /* 513 */ "Thesaurus",
     /* 514 */ "",
     /* 515 */ "Keywords linked to current clip selection:",

@@ -517,7 +517,7 @@ const char* const frenchTranslateTable[textTableSlotCount] = {
     /* 509 */ "À plat",
     /* 510 */ "Est vide",
     /* 511 */ "Standard",
-    /* 512 */ "",
+    /* 512 */ "Thésaurus...",
     /* 513 */ "Thésaurus",
     /* 514 */ "",
     /* 515 */ "Mots-clés liés aux clips sélectionnés :",

@@ -517,7 +517,7 @@ const char* const germanTranslateTable[textTableSlotCount] = {
     /* 509 */ "Flach",
     /* 510 */ "Ist leer",
     /* 511 */ "Standard",
-    /* 512 */ "",
+    /* 512 */ "Thesaurus...",
     /* 513 */ "Thesaurus",
     /* 514 */ "",
     /* 515 */ "Mit der aktuellen Clip-Auswahl verknüpfte Schlagwörter:",

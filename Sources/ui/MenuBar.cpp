@@ -7,6 +7,8 @@
 #include "ui/PullDownMenu.h"
 #include "ui/RootView.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 MenuBar::MenuBar() = default;
@@ -82,6 +84,49 @@ void MenuBar::handle(Message* message)
     // With no lock held, so that the command may rebuild the bar.
     if (found && chosen.enabled)
         sendMenuMessage(chosen);
+}
+
+bool MenuBar::openFirstMenuFromKeyboard()
+{
+    PullDownMenu* first = nullptr;
+    PullDownMenu* open = nullptr;
+    {
+        ReadLockHold hold(m_menusLock);
+        if (m_menus.empty())
+            return false;
+        first = m_menus.front();
+        for (PullDownMenu* menu : m_menus) {
+            if (menu->isDown())
+                open = menu;
+        }
+        (open ? open : first)->retain();
+    }
+    if (open) {
+        open->setDown(false);
+        open->release();
+    } else {
+        first->openFromKeyboard();
+        first->release();
+    }
+    return true;
+}
+
+void MenuBar::openNeighbourFromKeyboard(PullDownMenu* from, int step)
+{
+    PullDownMenu* next = nullptr;
+    {
+        ReadLockHold hold(m_menusLock);
+        auto at = std::find(m_menus.begin(), m_menus.end(), from);
+        if (at == m_menus.end())
+            return;
+        int count = int(m_menus.size());
+        int index = int(at - m_menus.begin());
+        next = m_menus[size_t(((index + step) % count + count) % count)];
+        next->retain();
+    }
+    from->setDown(false);
+    next->openFromKeyboard();
+    next->release();
 }
 
 View* MenuBar::retainedResponder() const

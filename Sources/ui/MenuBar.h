@@ -40,6 +40,12 @@ public:
     virtual void validateItem(MenuItem& item);
     // Sends the item's command to the first responder, or the root view, and up from there.
     virtual void sendMenuMessage(MenuItem& item);
+    // F10 or Alt alone: opens the first menu with its first item highlighted; closes the
+    // open one instead. False for a bar without menus.
+    bool openFirstMenuFromKeyboard();
+    // The menu step places to the right (positive) or left of `from`, round the bar,
+    // opened from the keyboard in its place.
+    void openNeighbourFromKeyboard(PullDownMenu* from, int step);
 
     // Under menusLock(); the bar's sub-views hold the references.
     const std::vector<PullDownMenu*>& menusNoLock() const { return m_menus; }

@@ -12,6 +12,7 @@
 #include "ui/PullDownView.h"
 #include "ui/RootView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -192,6 +193,7 @@ void PullDownMenu::setDown(bool open)
     {
         WriteLockHold hold(controlLock());
         m_highlightedItem = -1;
+        m_firstVisibleRow = 0;
         m_down = true;
         if (!m_pullDownView) {
             // The menu's own reference: the list leaves the root view each time it closes.
@@ -308,6 +310,103 @@ void PullDownMenu::highlight(int index)
         m_pullDownView->refresh(false);
 }
 
+// The keyboard.
+
+void PullDownMenu::openFromKeyboard()
+{
+    openTime = Timer::timeStamp();
+    setDown(true);
+    moveHighlight(1, true);
+}
+
+int PullDownMenu::nextChoosable(int from, int step) const
+{
+    ReadLockHold hold(controlLock());
+    int count = int(m_items.size());
+    for (int n = 1; n <= count; ++n) {
+        int index = ((from + step * n) % count + count) % count;
+        const MenuItem& item = m_items[size_t(index)];
+        if (item.enabled && !titleOfItemNoLock(item).isEmpty())
+            return index;
+    }
+    return -1;
+}
+
+void PullDownMenu::moveHighlight(int step, bool wrap)
+{
+    int from = m_highlightedItem;
+    // With nothing highlighted yet the first step lands on the first or the last row.
+    if (from == -1)
+        from = step > 0 ? -1 : numberOfItems();
+    int index = nextChoosable(from, step);
+    if (index == -1)
+        return;
+    if (!wrap && (step > 0 ? index < from : index > from))
+        return;
+    highlight(index);
+    scrollToRow(index);
+}
+
+bool PullDownMenu::rootKeyEvent(const Event& event)
+{
+    {
+        ReadLockHold hold(controlLock());
+        if (!m_down || !m_pullDownView || !font || menuKind == PullDownMenuKindAutoFill)
+            return false;
+    }
+    const String& key = event.key;
+    if (key == String("ESCAPE") || key == String("F10")) {
+        setDown(false);
+    } else if (key == String("UPARROW") || key == String("DOWNARROW")) {
+        moveHighlight(key == String("UPARROW") ? -1 : 1, true);
+    } else if (key == String("HOME") || key == String("END")) {
+        m_highlightedItem = -1;
+        moveHighlight(key == String("HOME") ? 1 : -1, false);
+    } else if (key == String("LEFTARROW") || key == String("RIGHTARROW")) {
+        if (m_menuBar)
+            m_menuBar->openNeighbourFromKeyboard(this, key == String("LEFTARROW") ? -1 : 1);
+    } else if (key == String("RETURN") || key == String("ENTER")) {
+        int index = m_highlightedItem;
+        setDown(false);
+        if (index != -1)
+            menuSelected(index);
+    } else {
+        // Tab goes nowhere while the menu is open; the other keys keep their road.
+        return key == String("TAB");
+    }
+    return true;
+}
+
+// Scrolling a list taller than its window.
+
+void PullDownMenu::setVisibleRows(int rows)
+{
+    m_visibleRows = std::max(rows, 0);
+    scrollRows(0);
+}
+
+void PullDownMenu::scrollRows(int delta)
+{
+    int rows = m_visibleRows;
+    int count = numberOfItems();
+    int last = rows > 0 ? std::max(count - rows, 0) : 0;
+    int first = std::clamp(m_firstVisibleRow.load() + delta, 0, last);
+    if (m_firstVisibleRow.exchange(first) != first && m_pullDownView)
+        m_pullDownView->refresh(false);
+}
+
+void PullDownMenu::scrollToRow(int row)
+{
+    int rows = m_visibleRows;
+    int first = m_firstVisibleRow;
+    if (rows <= 0 || row < 0)
+        return;
+    if (row < first)
+        scrollRows(row - first);
+    else if (row >= first + rows)
+        scrollRows(row - (first + rows - 1));
+}
+
 bool PullDownMenu::rootMouseEvent(const Event& event)
 {
     {
@@ -318,14 +417,23 @@ bool PullDownMenu::rootMouseEvent(const Event& event)
     switch (event.type) {
     case MouseDrag:
     case MouseMoved:
+        scrollAtListMargins(event.x, event.y);
         highlight(absCoordToSelection(int(event.x), int(event.y)));
         if (m_menuBar)
             switchToMenuBarNeighbourAt(event.x, event.y);
         // Moves keep their normal routing.
         return false;
+    case ScrollWheel:
+        // Over a list that scrolls, the wheel scrolls it; elsewhere it closes the menu.
+        if (m_visibleRows > 0 && m_visibleRows < numberOfItems()
+            && insideLeftTopInclusive(m_pullDownView->absRect(), event.x, event.y)) {
+            scrollRows(event.deltaY > 0 ? -1 : event.deltaY < 0 ? 1 : 0);
+            highlight(absCoordToSelection(int(event.x), int(event.y)));
+            return true;
+        }
+        [[fallthrough]];
     case LeftMouseDown:
-    case RightMouseDown:
-    case ScrollWheel: {
+    case RightMouseDown: {
         // A press on the menu itself reaches leftMouseDown, which closes it.
         if (!isPopupKind() && insideLeftTopInclusive(absRect(), event.x, event.y))
             return false;
@@ -339,6 +447,21 @@ bool PullDownMenu::rootMouseEvent(const Event& event)
     default:
         return false;
     }
+}
+
+// The pointer in the list's top or bottom margin scrolls a row towards it.
+void PullDownMenu::scrollAtListMargins(double x, double y)
+{
+    int rows = m_visibleRows;
+    if (rows <= 0 || rows >= numberOfItems())
+        return;
+    Rectangle r = m_pullDownView->absRect();
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+        return;
+    if (y < r.top + listMargin)
+        scrollRows(-1);
+    else if (y >= r.bottom - listMargin)
+        scrollRows(1);
 }
 
 int PullDownMenu::absCoordToSelection(int x, int y) const
@@ -355,7 +478,11 @@ int PullDownMenu::absCoordToSelection(int x, int y) const
     if (!font)
         return -1;
     int row = (dy - listMargin) / (font->height() + rowSpacing);
-    return row >= 0 && row < int(m_items.size()) ? row : -1;
+    int rows = m_visibleRows;
+    if (row < 0 || (rows > 0 && row >= rows))
+        return -1;
+    row += m_firstVisibleRow;
+    return row < int(m_items.size()) ? row : -1;
 }
 
 void PullDownMenu::menuSelected(int index)

@@ -64,6 +64,8 @@ public:
     // when none.
     virtual MenuItem* identifierToItem(int identifier, int* index);
 
+    // Opens with the first item that can be chosen highlighted, for the keyboard.
+    void openFromKeyboard();
     // Reports the choice of an item; called with no lock held.
     void menuSelected(int index);
     // The row under a window position, -1 when none.
@@ -75,6 +77,10 @@ public:
     void leftMouseDown(const Event&) override;
     void leftMouseUp(const Event&) override;
     bool rootMouseEvent(const Event&) override;
+    // While open: the arrows move the highlight (and along a menu bar), Home and End go to
+    // the ends, Return or Enter chooses, Escape or F10 closes. An autofill list leaves the
+    // keys to its text field.
+    bool rootKeyEvent(const Event&) override;
     void drawContent(RenderContext*, Rectangle r) override;
 
     Object* clone() const override;
@@ -87,6 +93,15 @@ public:
     static ObjectTypeID classTypeAsID() { return fourCC("PDMN"); }
 
     bool isDown() const { return m_down.load(); }
+    // A list taller than its window shows visibleRows() rows from firstVisibleRow(); the wheel,
+    // the pointer in the list's margins and the keys scroll it. 0 rows: every row shows.
+    int firstVisibleRow() const { return m_firstVisibleRow.load(); }
+    int visibleRows() const { return m_visibleRows.load(); }
+    // Set by the list as it places itself.
+    void setVisibleRows(int rows);
+    void scrollRows(int delta);
+    // Scrolls as little as brings the row into the list.
+    void scrollToRow(int row);
     int highlightedItem() const { return m_highlightedItem.load(); }
     // A copy, taken under controlLock().
     std::vector<MenuItem> items() const;
@@ -120,13 +135,20 @@ public:
 private:
     bool isPopupKind() const { return menuKind == PullDownMenuKindPopup || menuKind == PullDownMenuKindWorkspaceTab; }
     void highlight(int index);
+    // The next row from `from` in the step's direction that can be chosen (a title, enabled),
+    // round the list; -1 when none.
+    int nextChoosable(int from, int step) const;
+    void moveHighlight(int step, bool wrap);
     void validateItemsWithMenuBar();
     void switchToMenuBarNeighbourAt(double x, double y);
+    void scrollAtListMargins(double x, double y);
     void drawBody(RenderContext*, Rectangle r, const Color& dark, const Color& light);
     void drawPopupArrowsAndTitle(RenderContext*, Rectangle r, Canvas* arrow, const Color& light, double value);
 
     std::atomic<bool> m_down { false };
     std::atomic<int> m_highlightedItem { -1 };
+    std::atomic<int> m_firstVisibleRow { 0 };
+    std::atomic<int> m_visibleRows { 0 };
     std::vector<MenuItem> m_items;
     PullDownView* m_pullDownView { nullptr };
     MenuBar* m_menuBar { nullptr };

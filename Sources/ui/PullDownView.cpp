@@ -27,6 +27,11 @@ float wholePart(float value)
     return float(int(value));
 }
 
+bool isMenuBarList(const PullDownMenu* menu)
+{
+    return menu->menuKind == PullDownMenuKindMenuBarTitle;
+}
+
 // "CTRL + SHIFT + S": Ctrl stands for Command; the item's Shift and Option (Alt) follow it.
 String shortcutText(uint16_t key, int modifiers, const char* backspaceName)
 {
@@ -93,6 +98,21 @@ void drawTinted(RenderContext* context, Canvas* image, float x, float y, const C
             TransformNone, 0, 0, 0, false);
 }
 
+// Small triangles in the margins of a list that scrolls, pointing to the rows out of sight.
+void drawScrollMarks(RenderContext* context, Rectangle r, bool above, bool below, const Color& tint)
+{
+    float middle = wholePart((r.right - r.left) / 2);
+    float bottom = r.bottom - r.top;
+    Color mark = withAlpha(tint, 0.7f);
+    for (int line = 0; line < 4; ++line) {
+        float half = float(line);
+        if (above)
+            context->drawLine(middle - half, float(2 + line), middle + half, float(2 + line), mark);
+        if (below)
+            context->drawLine(middle - half, bottom - float(6 + line), middle + half, bottom - float(6 + line), mark);
+    }
+}
+
 } // namespace
 
 String PullDownView::shortcutLabel(const MenuItem& item) { return shownShortcut(item.key, item.modifiers); }
@@ -128,9 +148,20 @@ void PullDownView::calibrate()
         }
         int rowHeight = font->height() + PullDownMenu::rowSpacing;
         float width = std::max(float(widest + titleMargin), wholePart(menuFrame.right - menuFrame.left));
-        float height = float(rowHeight * int(items.size()) + 2 * PullDownMenu::listMargin);
-
         Rectangle m = root->computeAbsRectForView(menu);
+        Rectangle window = root->frame();
+        float windowWidth = window.right - window.left;
+        float windowHeight = window.bottom - window.top;
+
+        // A list taller than the window shows the rows that fit and scrolls; a menu-bar
+        // list keeps below its title.
+        int rows = int(items.size());
+        float room = isMenuBarList(menu) ? windowHeight - m.bottom - 1 : windowHeight - 1;
+        int fit = std::max(int((room - float(2 * PullDownMenu::listMargin)) / float(rowHeight)), 1);
+        int shown = std::min(rows, fit);
+        menu->setVisibleRows(shown < rows ? shown : 0);
+        float height = float(rowHeight * shown + 2 * PullDownMenu::listMargin);
+
         placed = { m.left, m.bottom, m.left + width, 0 };
         int kind = menu->menuKind;
         if (kind == PullDownMenuKindPopup || kind == PullDownMenuKindWorkspaceTab) {
@@ -138,8 +169,10 @@ void PullDownView::calibrate()
             for (size_t i = 0; i < items.size(); ++i) {
                 if (items[i].menuID != int(value))
                     continue;
+                menu->scrollToRow(int(i));
+                int shownRow = int(i) - menu->firstVisibleRow();
                 placed.top = wholePart((m.top + (m.bottom - m.top) / 2 - float(font->height()) / 2)
-                    - float(rowHeight * int(i) + PullDownMenu::listMargin));
+                    - float(rowHeight * shownRow + PullDownMenu::listMargin));
                 break;
             }
         } else if (kind == PullDownMenuKindAutoFill) {
@@ -149,9 +182,6 @@ void PullDownView::calibrate()
         }
         placed.bottom = placed.top + height;
 
-        Rectangle window = root->frame();
-        float windowWidth = window.right - window.left;
-        float windowHeight = window.bottom - window.top;
         if (placed.bottom > windowHeight) {
             if (m.top - height > -1) {
                 placed.top = m.top - height + 1;
@@ -221,8 +251,13 @@ void PullDownView::drawContent(RenderContext* context, Rectangle r)
         Color selection = UISelectColor;
         int highlighted = menu->highlightedItem();
         const std::vector<MenuItem>& items = menu->itemsNoLock();
+        size_t first = size_t(std::clamp(menu->firstVisibleRow(), 0, int(items.size())));
+        size_t end = menu->visibleRows() > 0 ? std::min(items.size(), first + size_t(menu->visibleRows()))
+                                             : items.size();
+        if (first > 0 || end < items.size())
+            drawScrollMarks(context, r, first > 0, end < items.size(), text);
         float y = PullDownMenu::listMargin;
-        for (size_t i = 0; i < items.size(); ++i, y += rowHeight) {
+        for (size_t i = first; i < end; ++i, y += rowHeight) {
             const MenuItem& item = items[i];
             String title = menu->titleOfItemNoLock(item);
             if (int(i) == highlighted && !title.isEmpty() && item.enabled) {

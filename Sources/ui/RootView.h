@@ -57,6 +57,8 @@ public:
     virtual void subscribeNoticeRootMouseEvents(View*);
     virtual void unsubscribeNoticeRootMouseEvents(View*);
     virtual bool notifyRootMouseEvent(Event&);
+    // The same views, offered a named key.
+    virtual bool notifyRootKeyEvent(const Event&);
     virtual void renderThreadSpendTime();
     virtual void processMouseMove(int x, int y);
     virtual void finishAnyAbortingDrag();
@@ -86,10 +88,13 @@ public:
     void letMouseGo() override;
     void deliverScroll(Event&) override;
     void deliverKey(Event&) override;
+    // An open menu takes the key first; else F10 or Alt alone opens the window's menu bar.
+    bool interceptKey(Event&) override;
     bool dragUpdate(int x, int y) override;
     bool dragRelease(int x, int y) override;
     void beginDragFromOutside(const std::vector<Object*>& objects, int x, int y) override;
     void abortDrag() override;
+    bool handOverDragToSystem() override;
     void validateMenuItem(MenuItem&) override;
     void performMenuCommand(int menuID) override;
     // Paints the background.
@@ -144,10 +149,12 @@ public:
 private:
     friend class View;
 
+    bool offerToRootEventViews(const Event&, bool (View::*offer)(const Event&));
     void deliverPressToCapture(Event&);
     void deliverPressToHit(Event&);
     // A drag of files that left the window goes on as the system's; true when it did.
     bool handOverToSystemDrag(int x, int y);
+    bool handOverDragNoLock();
 
     // What the root keeps of a view that leaves its tree.
     void forgetView(View*);

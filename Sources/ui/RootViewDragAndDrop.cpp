@@ -171,11 +171,23 @@ bool RootView::dragRelease(int x, int y)
 
 bool RootView::handOverToSystemDrag(int x, int y)
 {
-    // Files dragged in from other programs have no source: they never go back out.
-    if (!m_window || !m_dragView || (!m_dragSource && !m_clearedDragSource))
-        return false;
     Rectangle area = frame();
     if (x >= 0 && y >= 0 && float(x) < area.right - area.left && float(y) < area.bottom - area.top)
+        return false;
+    return handOverDragNoLock();
+}
+
+bool RootView::handOverDragToSystem()
+{
+    std::lock_guard dragHold(m_dragLock);
+    return m_dragging && handOverDragNoLock();
+}
+
+// Under m_dragLock.
+bool RootView::handOverDragNoLock()
+{
+    // Files dragged in from other programs have no source: they never go back out.
+    if (!m_window || !m_dragView || (!m_dragSource && !m_clearedDragSource))
         return false;
     if (!m_window->beginSystemDrag(m_dragView->dragObjects()))
         return false;

@@ -112,6 +112,16 @@ bool RootView::notifyRootMouseEvent(Event& event)
 {
     event.localX = event.x;
     event.localY = event.y;
+    return offerToRootEventViews(event, &View::rootMouseEvent);
+}
+
+bool RootView::notifyRootKeyEvent(const Event& event)
+{
+    return offerToRootEventViews(event, &View::rootKeyEvent);
+}
+
+bool RootView::offerToRootEventViews(const Event& event, bool (View::*offer)(const Event&))
+{
     // Re-entrant: a subscriber may leave the set from inside its call, so the next one is
     // looked up after each call.
     std::lock_guard guard(m_rootMouseEventLock);
@@ -121,7 +131,7 @@ bool RootView::notifyRootMouseEvent(Event& event)
         if (it == m_rootMouseEventViews.end())
             return false;
         View* subscriber = *it;
-        if (subscriber->rootMouseEvent(event))
+        if ((subscriber->*offer)(event))
             return true;
         previous = subscriber;
     }

@@ -2,6 +2,7 @@
 
 #include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
+#include "ui/MenuBar.h"
 #include "ui/MouseEventHitTest.h"
 #include "ui/RootView.h"
 
@@ -131,6 +132,50 @@ void RootView::deliverScroll(Event& event)
         hit->scrollWheel(event);
         hit->release();
     }
+}
+
+namespace {
+
+// The first menu bar of the tree, retained, or null. Under structLock().
+MenuBar* retainedMenuBarIn(View* view)
+{
+    for (View* sub : view->subViews()) {
+        if (auto* bar = dynamic_cast<MenuBar*>(sub)) {
+            bar->retain();
+            return bar;
+        }
+        if (MenuBar* found = retainedMenuBarIn(sub))
+            return found;
+    }
+    return nullptr;
+}
+
+bool opensMenuBar(const Event& event)
+{
+    if (event.type == KeyUp)
+        return event.key == String(altAloneKeyName);
+    return event.type == KeyDown && event.key == String("F10") && (event.modifiers & ~ShiftModifiers) == 0
+        && !event.isRepeat;
+}
+
+} // namespace
+
+bool RootView::interceptKey(Event& event)
+{
+    if (event.type == KeyDown && notifyRootKeyEvent(event))
+        return true;
+    if (!opensMenuBar(event))
+        return false;
+    MenuBar* bar = nullptr;
+    {
+        ReadLockHold structHold(View::structLock());
+        bar = retainedMenuBarIn(this);
+    }
+    if (!bar)
+        return false;
+    bool opened = bar->openFirstMenuFromKeyboard();
+    bar->release();
+    return opened;
 }
 
 void RootView::deliverKey(Event& event)

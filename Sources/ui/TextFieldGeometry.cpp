@@ -84,19 +84,21 @@ int TextField::pixToChar(int x) const
 
 void TextField::scrollToIndex(int index, int align)
 {
-    int x = charToPix(index, nullptr);
-    float left = insets[0];
-    float right = fieldWidth() - insets[2];
-    if (left <= float(x) && float(x) <= right)
-        return;
-    float xt = float(x + scrollOffset);
-    float s = align < 0 ? xt - left : align == 0 ? xt - (right - left) * 0.5f : xt - right;
-    int offset = std::max(int(s), 0);
     {
-        ReadLockHold hold(controlLock());
+        // The render thread's auto-scroll and the main thread's typing both move the text:
+        // each measures and moves it under the write lock, so a reader sees one offset.
+        WriteLockHold hold(controlLock());
+        int x = charToPix(index, nullptr);
+        float left = insets[0];
+        float right = fieldWidth() - insets[2];
+        if (left <= float(x) && float(x) <= right)
+            return;
         // Without a font the width is unknown: the text stays where it is.
         if (!font)
             return;
+        float xt = float(x + scrollOffset);
+        float s = align < 0 ? xt - left : align == 0 ? xt - (right - left) * 0.5f : xt - right;
+        int offset = std::max(int(s), 0);
         int width = font->stringWidth(text());
         scrollOffset = float(width) > right - left ? offset : 0;
         textCacheDirty = true;
@@ -215,7 +217,7 @@ void TextField::stepTimers(double now)
     else
         scrollToIndex(pixToChar(int(insets[0])) - 1, -1);
     autoScrollClock.restart(now);
-    ReadLockHold hold(controlLock());
+    WriteLockHold hold(controlLock());
     extendSelectionTo(pixToChar(int(lastMouseX)));
 }
 

@@ -106,6 +106,9 @@ public:
     virtual void rolloverSubarea(Rectangle&);
     virtual void setNeedsRootMouseEvents(bool);
     virtual bool rootMouseEvent(const Event&);
+    // A view that takes every mouse event first also sees the window's named keys first
+    // (arrows, Return, Escape, F10), as an open menu does: true takes the key.
+    virtual bool rootKeyEvent(const Event&);
     virtual bool canBecomeFirstResponder();
     virtual void enterFirstResponder();
     virtual void exitFirstResponder();
@@ -301,6 +304,8 @@ private:
     // Layout editing (ViewLayoutEditing.cpp).
     // Edited as a whole view: mode 2, or mode 3 for a view fixed in the layout.
     bool editedAsView() const;
+    // Another view of the window, outside this one, carries this view's non-empty string ID.
+    bool otherViewHasSameID();
     int editHandleAt(float x, float y) const;
     void selectForEditing(const Event&);
     void resizeSelection(const Event&);

@@ -62,6 +62,11 @@ bool View::rootMouseEvent(const Event&)
     return false;
 }
 
+bool View::rootKeyEvent(const Event&)
+{
+    return false;
+}
+
 bool View::canBecomeFirstResponder()
 {
     return false;

@@ -151,6 +151,16 @@ Rectangle movedByHandle(Rectangle r, int handle, float dx, float dy)
     return r;
 }
 
+// Under structLock().
+bool findViewWithID(const String& name, View* root, View* except)
+{
+    for (View* sub : root->subViews()) {
+        if (sub != except && (sub->stringID() == name || findViewWithID(name, sub, except)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SpecialBehaviorChangeHandler* View::specialBehaviorChangeHandler = nullptr;
@@ -609,6 +619,8 @@ void View::spBehav_updateMenuItem(MenuItem* item)
     }
     if (item->menuID == EditRemoveTab)
         item->enabled = firstSelectedIsTabView();
+    else if (item->menuID == EditDeleteSameName)
+        item->enabled = !selectionEmpty() && otherViewHasSameID();
     else
         item->enabled = item->menuID == EditPaste || !selectionEmpty();
 }
@@ -680,6 +692,15 @@ void View::spBehav_deleteObjectWithSameName()
     if (name.isEmpty() || !m_rootView)
         return;
     spBehav_RecdeleteObjectWithSameName(name, m_rootView, this);
+}
+
+// An unnamed view has no namesakes to delete: every unnamed view of the window is not one.
+bool View::otherViewHasSameID()
+{
+    ReadLockHold frameHold(setFrameLock());
+    ReadLockHold structHold(structLock());
+    String name = stringID();
+    return !name.isEmpty() && m_rootView && findViewWithID(name, m_rootView, this);
 }
 
 void View::spBehav_removeSelectedTab()

@@ -33,6 +33,7 @@
 #include "platform/linux/MenuKeyEquivalents.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/Window.h"
+#include "ui/ColumnListView.h"
 #include "ui/DialogButtons.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingView.h"
@@ -42,6 +43,8 @@
 #include "ui/PullDownView.h"
 #include "ui/RootView.h"
 #include "webexport/MBHTMLModel.h"
+#include "thesaurus/MBThesaurusFloatingView.h"
+#include "thesaurus/MBThesaurusTreeView.h"
 #include "webexport/MBHTMLModelExportController.h"
 
 #include <csignal>
@@ -185,7 +188,7 @@ TEST(QFAppMenuBar, HoldsEveryCommandWithItsKeyAndMask)
     std::vector<size_t> counts;
     for (const Menu& menu : menus)
         counts.push_back(menu.items.size());
-    EXPECT_EQ(counts, (std::vector<size_t> { 23, 14, 11, 31, 6, 2, 6 }));
+    EXPECT_EQ(counts, (std::vector<size_t> { 23, 14, 11, 31, 6, 4, 6 }));
 
     struct Row {
         int id;
@@ -207,6 +210,7 @@ TEST(QFAppMenuBar, HoldsEveryCommandWithItsKeyAndMask)
         { -250, "Set HTML Export Options...", 0, 0, "" },
         { -251, "Set HTML Export Options...", 0, 0, "" },
         { -303, "Tooltips Enabled", 0, 0, "" },
+        { QFApp::thesaurusWindowCommand, "Thesaurus...", 0, 0, "" },
     };
     for (const Row& row : rows) {
         const MenuItem* item = itemWithID(menus, row.id);
@@ -377,6 +381,7 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
             { -100, false, false }, { -224, false, false }, { -235, false, false }, { -217, false, false },
             { 1999999, false, false }, { QFApp::workspaceCommandBase, true, false },
             { MBHTMLModelExportController::exportMenuID, true, false },
+            { QFApp::thesaurusWindowCommand, true, false },
         };
         std::vector<std::string> wrong;
         std::string undoTitle;
@@ -804,6 +809,48 @@ std::string rectangleEntry(const char* key, float left, float top, float right, 
     for (float value : { left, top, right, bottom })
         entry += "<double>" + std::to_string(value) + "</double>";
     return entry + "</list>\n";
+}
+
+// The thesaurus window, hidden from the start, is shown in front with its tree taking the keys.
+TEST(QFAppTest, WindowThesaurusShowsTheThesaurusWindowInFront)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        bool hiddenAtStart = false;
+        bool shown = false;
+        bool inFront = false;
+        bool treeHasKeys = false;
+        bool hiddenAfterClose = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick == 1) {
+                MBThesaurusFloatingView* panel = app.thesaurusWindow;
+                if (!panel) {
+                    app.handleMenuMessage(-1);
+                    return;
+                }
+                hiddenAtStart = !panel->isVisible();
+                app.handleMenuMessage(QFApp::thesaurusWindowCommand);
+                RootView* root = app.mainWindow->rootView();
+                shown = panel->isVisible();
+                {
+                    ReadLockHold hold(root->structLock());
+                    inFront = !root->subViews().empty() && root->subViews().back() == panel;
+                }
+                std::vector<ColumnListView*> columns = panel->treeView->columnList();
+                treeHasKeys = !columns.empty() && root->firstResponder() == columns.front();
+                panel->close();
+                hiddenAfterClose = !panel->isVisible();
+                app.handleMenuMessage(-1);
+            }
+        });
+        environment.launchApplication(application);
+
+        EXPECT_TRUE(hiddenAtStart);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(inFront);
+        EXPECT_TRUE(treeHasKeys);
+        EXPECT_TRUE(hiddenAfterClose);
+    });
 }
 
 TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)

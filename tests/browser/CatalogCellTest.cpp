@@ -1,3 +1,5 @@
+#include "CellDrawingRecorder.h"
+
 #include "browser/CatalogCell.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "media/MediaPreview.h"
@@ -13,44 +15,7 @@ using namespace orvel;
 
 namespace {
 
-// Keeps the calls a cell makes, by kind.
-class RecordingContext : public RenderContext {
-public:
-    struct Text {
-        std::string text;
-        float x, y;
-        Color color;
-    };
-    void drawRoundBox(Rectangle, Color color, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle) override
-    {
-        fills.push_back(color);
-    }
-    void strokeRoundBox(Rectangle, Color color, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle, BoxCornerStyle) override
-    {
-        strokes.push_back(color);
-    }
-    void drawGradientRoundBox(Rectangle, Color topLeft, Color, Color, Color, BoxCornerStyle, BoxCornerStyle,
-        BoxCornerStyle, BoxCornerStyle) override
-    {
-        gradients.push_back(topLeft);
-    }
-    int drawText(const String& text, Font*, int, float x, float y, float, Color color, TextAlignement, TextClipMode,
-        TextWrap) override
-    {
-        texts.push_back({ text.asCString(), x, y, color });
-        return 0;
-    }
-    void drawCanvas(Canvas*, float x, float y, float, float width, float height, Color, Color, SimpleRenderTransform,
-        float, float, float, bool) override
-    {
-        canvases.push_back({ x, y, x + width, y + height });
-    }
-    size_t calls() const { return fills.size() + strokes.size() + gradients.size() + texts.size() + canvases.size(); }
-
-    std::vector<Color> fills, strokes, gradients;
-    std::vector<Text> texts;
-    std::vector<Rectangle> canvases;
-};
+using RecordingContext = test::CellDrawingRecorder;
 
 class ScriptedCatalogue : public MediaBrowserLibrary {
 public:
@@ -113,7 +78,7 @@ TEST(CatalogCellTest, DrawsEachStateOfARow)
                 EXPECT_EQ(ctx->texts[2].text, row.line);
             }
             ASSERT_FALSE(ctx->fills.empty());
-            EXPECT_FLOAT_EQ(ctx->fills[0].alpha, row.loaded ? 0.9f : float(row.percent / 100));
+            EXPECT_FLOAT_EQ(ctx->fills[0].color.alpha, row.loaded ? 0.9f : float(row.percent / 100));
             if (row.selected) {
                 // The selection gradient comes first; a loading one turns the hue.
                 ASSERT_FALSE(ctx->gradients.empty());

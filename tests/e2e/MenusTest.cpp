@@ -47,6 +47,7 @@ const ExpectedItem applicationItems[] = {
     { "View", -243, true, false }, // Manage Workspaces...
     { "Window", -300, true, false }, // Minimize: there is a front window
     { "Window", -301, true, false }, // Zoom
+    { "Window", -305, true, false }, // Thesaurus...
     { "Help", -304, true, false }, // Documentation...: the user guide
     { "Help", -302, false, false }, // Forum: no maker's site is set
     { "Help", -410, false, false }, // Online Video Tutorials...
@@ -121,4 +122,47 @@ TEST(Menus, AboutAndPreferencesOpenFromTheApplicationMenuAndClose)
     // The program still answers its menus, and quits through them.
     window.chooseMenuItem("Quillframe", "Quit Quillframe");
     EXPECT_EQ(program.waitForExit(), 0);
+}
+
+// From the keyboard alone: F10 or Alt opens the bar, the arrows walk it round, Return chooses
+// and Escape closes; Window > Thesaurus... shows the thesaurus window.
+TEST(Menus, TheKeyboardOpensTheBarWalksItAndChoosesTheThesaurusWindow)
+{
+    ProgramHome home;
+    ProgramUnderTest program(home);
+    program.start();
+    MainWindow window(program);
+    auto openTitle = [&]() -> std::string {
+        for (const json& menu : window.menus(false)) {
+            if (menu["open"].get<bool>())
+                return menu["title"];
+        }
+        return "";
+    };
+    auto waitForOpen = [&](const std::string& title) {
+        program.waitUntil([&] { return openTitle() == title; }, "the open menu to be \"" + title + "\"");
+    };
+
+    window.key("F10");
+    waitForOpen("Quillframe");
+    window.key("Right");
+    waitForOpen("File");
+    window.key("Escape");
+    waitForOpen("");
+    window.key("Left Alt");
+    waitForOpen("Quillframe");
+    // Round the bar to the left: Help, then Window; up from its first item to its last.
+    window.key("Left");
+    window.key("Left");
+    waitForOpen("Window");
+    window.key("Up");
+    window.key("Return");
+    waitForOpen("");
+    json views = { { "command", "views" }, { "window", window.index() } };
+    program.waitForQuery(
+        views,
+        [&](const json& tree) {
+            return holdsVisible(tree, [](const json& view) { return view["class"] == "MBThesaurusFloatingView"; });
+        },
+        "the thesaurus window");
 }

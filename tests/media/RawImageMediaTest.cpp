@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace orvel;
 
 namespace {
@@ -319,6 +327,37 @@ TEST_F(RawImageMediaTest, RequestsAreDecodedOnTheServiceWorkers)
     EXPECT_EQ(full->width(), 64);
     full->release();
     media->release();
+}
+
+// The quick thumbnail's parse runs inside a journal action naming the file: a parse that
+// never ends (a crash, here a file that blocks its reader) leaves the action for the next start.
+TEST_F(RawImageMediaTest, TheQuickThumbnailIsParsedInsideAJournalAction)
+{
+    std::string path = home / "stuck.orf";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    RawImageMedia* media = mediaFor(path);
+    String action = RawImageService::thumbnailJournalAction(0);
+    std::atomic<bool> done { false };
+    bool attached = true;
+    std::thread parse([&] {
+        attached = media->loadThumbnail();
+        done = true;
+    });
+    String info;
+    EXPECT_TRUE(eventually([&] { return !AppIntrospect::actionDidFinish(action, info); }));
+    EXPECT_EQ(std::string(info.asCString()), path);
+    EXPECT_FALSE(done.load());
+
+    // Writers that open and close at once let every open of the reader end.
+    while (!done) {
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    parse.join();
+    EXPECT_FALSE(attached);
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(action, info));
 }
 
 } // namespace

@@ -111,21 +111,25 @@ TEST_F(RawImageServiceTest, DecodesLeftOpenByThePreviousRunAreListedAndClosed)
     // The main-thread worker's index follows the pooled workers'.
     String mainWorker = RawImageService::journalAction(sysNProcessors());
     String beyond = RawImageService::journalAction(sysNProcessors() + 1);
+    // A quick thumbnail's parse has its own action beside the worker's decode.
+    String thumbnail = RawImageService::thumbnailJournalAction(0);
     AppIntrospect::beginAction(last, String("/p/x.orf"));
     AppIntrospect::beginAction(mainWorker, String("/p/w.orf"));
+    AppIntrospect::beginAction(thumbnail, String("/p/t.orf"));
     AppIntrospect::beginAction(beyond, String("/p/y.orf"));
     AppIntrospect::beginAction(String("FreeImageImport_0"), String("/p/z.jpg"));
 
     delete new RawImageService;
-    EXPECT_EQ(listedFailures(), (std::vector<std::string> { "/p/x.orf", "/p/w.orf" }));
+    EXPECT_EQ(listedFailures(), (std::vector<std::string> { "/p/x.orf", "/p/w.orf", "/p/t.orf" }));
     String info;
     EXPECT_TRUE(AppIntrospect::actionDidFinish(last, info));
     EXPECT_TRUE(AppIntrospect::actionDidFinish(mainWorker, info));
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(thumbnail, info));
     EXPECT_FALSE(AppIntrospect::actionDidFinish(beyond, info)) << "beyond the processor count";
     EXPECT_FALSE(AppIntrospect::actionDidFinish(String("FreeImageImport_0"), info)) << "another service's";
 
     delete new RawImageService;
-    EXPECT_EQ(listedFailures().size(), 2u) << "a closed action is not listed again";
+    EXPECT_EQ(listedFailures().size(), 3u) << "a closed action is not listed again";
     AppIntrospect::finishAction(beyond);
     AppIntrospect::finishAction(String("FreeImageImport_0"));
 }

@@ -55,6 +55,20 @@ protected:
     }
 
     void button(bool down, int x, int y) { SDLWindowEvents::button(down, SDL_BUTTON_LEFT, x, y); }
+
+    // The system's drag, once it has the pointer, is carried over the target and let go there
+    // when the target has seen where it is.
+    static void dropOn(DropTarget& target, Pointer& hand, int x, int y)
+    {
+        hand.moveTo(x, y);
+        auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (!target.positionSeen && Clock::now() < deadline)
+            served.wait_for(std::chrono::milliseconds(10));
+        hand.button(false);
+        EXPECT_TRUE(served.get());
+        EXPECT_EQ(XdndDragSource::waitForEnd(), XdndDragSource::Outcome::Dropped);
+    }
     void motion(int x, int y) { SDLWindowEvents::motion(x, y, SDL_BUTTON_LMASK); }
 
     RootView* root { nullptr };
@@ -81,14 +95,7 @@ TEST_F(WindowDragOutTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAsFileURI
     motion(-5, 50);
     EXPECT_FALSE(root->dragInProgress());
     ASSERT_TRUE(hand.waitUntilTakenOver());
-    hand.moveTo(750, 550);
-    auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (!target.positionSeen && Clock::now() < deadline)
-        served.wait_for(std::chrono::milliseconds(10));
-    hand.button(false);
-    EXPECT_TRUE(served.get());
-    EXPECT_EQ(XdndDragSource::waitForEnd(), XdndDragSource::Outcome::Dropped);
+    dropOn(target, hand, 750, 550);
     EXPECT_EQ(target.messages, "enter position drop");
     EXPECT_EQ(target.uris, "file:///photos/a%20b.jpg\r\nfile:///photos/trip\r\n");
 
@@ -97,6 +104,37 @@ TEST_F(WindowDragOutTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAsFileURI
     drain();
     root->finishAnyAbortingDrag();
     EXPECT_EQ(log.back(), "src:finished aborted");
+}
+
+// When the program stops being the active one during a drag inside its window, a drag of
+// files goes on as the system's; a drag of nothing other programs take stays inside.
+TEST_F(WindowDragOutTest, ADragInProgressWhenTheProgramIsLeftGoesOnAsTheSystemsDrag)
+{
+    DropTarget target(true, 700, 500);
+    Pointer hand;
+    ASSERT_NE(target.display, nullptr);
+    ASSERT_NE(hand.display, nullptr);
+    button(true, 20, 20);
+    motion(30, 20);
+    ASSERT_TRUE(root->dragInProgress());
+    orvel::Window::convertAnyDragToSystemDrag();
+    EXPECT_TRUE(root->dragInProgress()) << "nothing that other programs take";
+    button(false, 30, 20);
+    root->finishAnyAbortingDrag();
+    ASSERT_FALSE(root->dragInProgress());
+
+    dragged = { "/photos/a.jpg" };
+    hand.moveTo(1000, 800);
+    hand.button(true);
+    button(true, 20, 20);
+    motion(30, 20);
+    ASSERT_TRUE(root->dragInProgress());
+    orvel::Window::convertAnyDragToSystemDrag();
+    EXPECT_FALSE(root->dragInProgress());
+    ASSERT_TRUE(hand.waitUntilTakenOver());
+    dropOn(target, hand, 750, 550);
+    EXPECT_EQ(target.uris, "file:///photos/a.jpg\r\n");
+    drain();
 }
 
 TEST_F(WindowDragOutTest, ItemsDraggedToAnotherWindowOfTheProgramArriveThereAsItems)

@@ -2,6 +2,7 @@
 
 #include "SDLWindowEvents.h"
 
+#include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/TextInputClientProtocole.h"
@@ -9,6 +10,8 @@
 #include "platform/linux/WindowKeyEventSpy.h"
 #include "platform/linux/WindowTicks.h"
 #include "render/DefaultFont.h"
+#include "ui/MenuBar.h"
+#include "ui/PullDownMenu.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
@@ -457,6 +460,57 @@ TEST_F(WindowInputTest, WhileAFieldEditsKeysBecomeTextAndCommandsInUTF16Units)
     log.clear();
     key(true, SDLK_ESCAPE, KMOD_NONE);
     EXPECT_EQ(log, (Log { "f:keyDown ESCAPE 0 0" }));
+}
+
+// F10, or the left Alt key pressed and let go alone, opens the window's menu bar, also while a
+// text field edits; Escape and F10 close it; the keys of an open menu reach nobody else.
+TEST_F(WindowInputTest, F10AndAltAloneOpenTheMenuBarAlsoWhileAFieldEdits)
+{
+    auto* bar = new MenuBar;
+    bar->setFrame({ 0, 0, 400, float(MenuBar::defaultHeight()) });
+    bar->link(root);
+    std::vector<Menu> menus { { "File", { MenuItem(-500, "New", false, 0, 0, orvel_LanguageAny) } },
+        { "Edit", { MenuItem(-100, "Copy", false, 0, 0, orvel_LanguageAny) } } };
+    bar->build(menus);
+    PullDownMenu* file = nullptr;
+    {
+        ReadLockHold hold(bar->menusLock());
+        file = bar->menusNoLock().front();
+    }
+    RecordingView* field = add(root, new RecordingView("f", { 0, 40, 100, 100 }, log, true, true));
+    root->setFirstResponder(field);
+    RecordingClient client(log);
+    window->startTextEdit(&client);
+    log.clear();
+
+    key(true, SDLK_LALT, KMOD_LALT);
+    key(false, SDLK_LALT, KMOD_NONE);
+    EXPECT_TRUE(file->isDown());
+    key(true, SDLK_DOWN, KMOD_NONE);
+    key(true, SDLK_ESCAPE, KMOD_NONE);
+    EXPECT_FALSE(file->isDown());
+
+    // Alt with another key is no opening, nor Alt let go after the window lost the keyboard.
+    key(true, SDLK_LALT, KMOD_LALT);
+    key(true, SDLK_F5, KMOD_LALT);
+    key(false, SDLK_F5, KMOD_LALT);
+    key(false, SDLK_LALT, KMOD_NONE);
+    EXPECT_FALSE(file->isDown());
+    key(true, SDLK_LALT, KMOD_LALT);
+    SDL_Event lost {};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = windowID();
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(lost);
+    key(false, SDLK_LALT, KMOD_NONE);
+    EXPECT_FALSE(file->isDown());
+
+    key(true, SDLK_F10, KMOD_NONE);
+    EXPECT_TRUE(file->isDown());
+    key(true, SDLK_F10, KMOD_NONE);
+    EXPECT_FALSE(file->isDown());
+    EXPECT_EQ(log, Log {}) << "the field saw none of these keys";
+    window->endTextEdit();
 }
 
 } // namespace

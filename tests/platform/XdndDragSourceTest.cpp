@@ -2,7 +2,9 @@
 
 #include "XdndTestPeers.h"
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -69,6 +71,75 @@ TEST(XdndDragSourceTest, ReleaseOverNothingThatTakesFilesIsRefused)
     ASSERT_TRUE(hand.waitUntilTakenOver());
     hand.button(false);
     EXPECT_EQ(drag.get(), XdndDragSource::Outcome::Refused);
+}
+
+// The drag's picture is a window of its own above the others that follows the pointer, its
+// lower-left corner left of the pointer at the pointer's height; it goes with the drag.
+TEST(XdndDragSourceTest, TheDragImageFollowsThePointerAndGoesWithTheDrag)
+{
+    Pointer hand;
+    ASSERT_NE(hand.display, nullptr);
+    Display* watcher = hand.display;
+    Window root = DefaultRootWindow(watcher);
+    constexpr int width = 40;
+    constexpr int height = 30;
+    // The shown picture's window: mapped, override-redirect, of the image's size; its place.
+    auto imageAt = [&](int& x, int& y) {
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+        if (!XQueryTree(watcher, root, &rootReturn, &parent, &children, &count))
+            return false;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes {};
+            if (!XGetWindowAttributes(watcher, children[i], &attributes))
+                continue;
+            found = attributes.override_redirect && attributes.map_state == IsViewable && attributes.width == width
+                && attributes.height == height && attributes.c_class == InputOutput;
+            if (found) {
+                x = attributes.x;
+                y = attributes.y;
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    };
+    auto waitForImageAt = [&](int wantedX, int wantedY) {
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        int x = 0;
+        int y = 0;
+        while (Clock::now() < deadline) {
+            if (imageAt(x, y) && x == wantedX && y == wantedY)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the image is at " << x << ", " << y;
+        return false;
+    };
+
+    XdndDragSource::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(size_t(width * height), 0x80FF0000u);
+    hand.moveTo(100, 100);
+    hand.button(true);
+    auto drag = std::async(std::launch::async, [&image] {
+        return XdndDragSource::run("", { "file:///tmp/a.jpg" }, "/tmp/a.jpg", 0, 20.0, image);
+    });
+    ASSERT_TRUE(hand.waitUntilTakenOver());
+    hand.moveTo(200, 150);
+    EXPECT_TRUE(waitForImageAt(200 - XdndDragSource::imageLeftOfPointer, 150 - height));
+    hand.moveTo(260, 190);
+    EXPECT_TRUE(waitForImageAt(260 - XdndDragSource::imageLeftOfPointer, 190 - height));
+    hand.button(false);
+    EXPECT_EQ(drag.get(), XdndDragSource::Outcome::Refused);
+    int x = 0;
+    int y = 0;
+    XSync(watcher, False);
+    EXPECT_FALSE(imageAt(x, y)) << "the image went with the drag";
 }
 
 } // namespace

@@ -264,6 +264,26 @@ TEST_F(LayoutEditingTest, MoveUpOneLevelKeepsTheScreenPositionAndSameNameDeletes
     EXPECT_EQ(a->superView(), board);
 }
 
+// Deleting the namesakes is offered only where there are some: a selection, a name, and
+// another view of the window that carries it.
+TEST_F(LayoutEditingTest, SameNameDeletionIsOfferedOnlyWhileANamesakeExists)
+{
+    View* deep = newView({ 0, 0, 5, 5 }, b, SpecialViewBehaviourInsideEdited);
+    EXPECT_FALSE(enabled(a, -121)) << "nothing selected";
+    press(a, 50, 30);
+    EXPECT_FALSE(enabled(a, -121)) << "unnamed, with unnamed views all around";
+    a->setStringID(String("thumb"));
+    EXPECT_FALSE(enabled(a, -121)) << "no namesake";
+    View* own = newView({ 0, 0, 5, 5 }, a, SpecialViewBehaviourInsideEdited);
+    own->setStringID(String("thumb"));
+    EXPECT_FALSE(enabled(a, -121)) << "the command never looks inside the view itself";
+    deep->setStringID(String("thumb"));
+    EXPECT_TRUE(enabled(a, -121));
+    a->spBehav_handleMenuMessage(-121);
+    EXPECT_EQ(deep->superView(), nullptr);
+    EXPECT_FALSE(enabled(a, -121)) << "the namesakes are gone";
+}
+
 TEST_F(LayoutEditingTest, CopyCutAndPasteGoThroughTheClipboard)
 {
     press(a, 50, 30);

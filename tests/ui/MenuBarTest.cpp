@@ -352,6 +352,62 @@ TEST(MenuBarInAWindow, KeyEquivalentsAndClicksSendTheSameCommands)
     });
 }
 
+Event key(int type, const char* name, int modifiers = 0)
+{
+    Event event;
+    event.type = type;
+    event.key = String(name);
+    event.modifiers = modifiers;
+    return event;
+}
+
+// From the keyboard: F10 or Alt alone opens the first menu, the arrows walk the items and
+// the bar, Return sends the command, Escape closes; keys pass on while no menu is open.
+TEST_F(MenuBarTest, TheKeyboardOpensWalksAndChoosesAlongTheBar)
+{
+    auto send = [&](int type, const char* name, int modifiers = 0) {
+        Event event = key(type, name, modifiers);
+        return root->interceptKey(event);
+    };
+    auto open = [&]() -> int {
+        for (size_t i = 0; i < 2; ++i)
+            if (menu(i)->isDown())
+                return int(i);
+        return -1;
+    };
+    std::vector<Menu> withSeparator { { "File",
+                                          { item(-500, "New"), item(0, ""), item(-100, "Copy"), item(-501, "Open") } },
+        { "Edit", { item(-502, "Recent") } } };
+    bar->build(withSeparator);
+
+    EXPECT_FALSE(send(KeyDown, "UPARROW")) << "no menu open: the key keeps its road";
+    EXPECT_FALSE(send(KeyDown, "F10", CommandModifiers));
+    EXPECT_TRUE(send(KeyDown, "F10"));
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(menu(0)->highlightedItem(), 0);
+    EXPECT_TRUE(send(KeyDown, "DOWNARROW"));
+    EXPECT_EQ(menu(0)->highlightedItem(), 3) << "the separator and disabled Copy are passed";
+    EXPECT_TRUE(send(KeyDown, "RIGHTARROW"));
+    EXPECT_EQ(open(), 1);
+    EXPECT_EQ(menu(1)->highlightedItem(), 0);
+    EXPECT_TRUE(send(KeyDown, "RIGHTARROW"));
+    EXPECT_EQ(open(), 0) << "round the bar";
+    EXPECT_TRUE(send(KeyDown, "LEFTARROW"));
+    EXPECT_EQ(open(), 1);
+    EXPECT_TRUE(send(KeyDown, "RETURN"));
+    EXPECT_EQ(open(), -1);
+    EXPECT_EQ(log, (Log { "command -502" }));
+
+    EXPECT_TRUE(send(KeyUp, altAloneKeyName));
+    EXPECT_EQ(open(), 0);
+    EXPECT_TRUE(send(KeyDown, "ESCAPE"));
+    EXPECT_EQ(open(), -1);
+    EXPECT_TRUE(send(KeyDown, "F10"));
+    EXPECT_TRUE(send(KeyDown, "F10"));
+    EXPECT_EQ(open(), -1) << "F10 again closes";
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST_F(MenuBarTest, AnItemNoHandlerAnswersIsShownDisabledAndUnchecked)
 {
     root->setFirstResponder(nullptr);

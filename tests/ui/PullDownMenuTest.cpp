@@ -240,9 +240,107 @@ TEST_F(PullDownMenuTest, AListAtTheBottomOpensAboveOrIsPushedUp)
         many.push_back(item(i + 1, "Row"));
     low->setItems(many);
     low->setDown(true);
-    // Taller than the window: pinned to the top, running off the bottom.
-    EXPECT_EQ(low->pullDownView()->frame().top, 0);
-    EXPECT_GT(low->pullDownView()->frame().bottom, 300);
+    // Taller than the window: as many rows as fit, scrolling, inside the window.
+    Rectangle list = low->pullDownView()->frame();
+    EXPECT_GE(list.top, 0);
+    EXPECT_LE(list.bottom, 300);
+    int fit = (300 - 1 - 16) / rowHeight;
+    EXPECT_EQ(low->visibleRows(), fit);
+    EXPECT_EQ(list.bottom - list.top, float(rowHeight * fit + 16));
+}
+
+Event keyDown(const char* name)
+{
+    Event event;
+    event.type = KeyDown;
+    event.key = String(name);
+    return event;
+}
+
+// A list longer than its window scrolls: the keys keep the highlight in sight, the wheel and
+// the list's margins move it, and a row is hit where it is shown.
+TEST_F(PullDownMenuTest, AListLongerThanTheWindowScrolls)
+{
+    PullDownMenu* menu = makeMenu(PullDownMenuKindCaption);
+    std::vector<MenuItem> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back(item(i + 1, ("Workspace " + std::to_string(i)).c_str()));
+    menu->setItems(many);
+    menu->openFromKeyboard();
+    int rows = menu->visibleRows();
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 60);
+    EXPECT_EQ(menu->highlightedItem(), 0);
+    EXPECT_EQ(menu->firstVisibleRow(), 0);
+
+    for (int i = 0; i < rows; ++i)
+        EXPECT_TRUE(menu->rootKeyEvent(keyDown("DOWNARROW")));
+    EXPECT_EQ(menu->highlightedItem(), rows);
+    EXPECT_EQ(menu->firstVisibleRow(), 1) << "the highlight stays in the last shown row";
+    auto [x, y] = rowCentre(menu, 0);
+    EXPECT_EQ(menu->absCoordToSelection(int(x), int(y)), 1) << "the top row shows item 1";
+    auto [bx, by] = rowCentre(menu, rows);
+    EXPECT_EQ(menu->absCoordToSelection(int(bx), int(by)), -1) << "below the shown rows";
+
+    EXPECT_TRUE(menu->rootKeyEvent(keyDown("END")));
+    EXPECT_EQ(menu->highlightedItem(), 59);
+    EXPECT_EQ(menu->firstVisibleRow(), 60 - rows);
+    EXPECT_TRUE(menu->rootKeyEvent(keyDown("HOME")));
+    EXPECT_EQ(menu->firstVisibleRow(), 0);
+
+    // The wheel over the list scrolls it and leaves it open; the bottom margin scrolls on.
+    Event wheel = mouse(ScrollWheel, x, y, x, y);
+    wheel.deltaY = -4;
+    EXPECT_TRUE(root->notifyRootMouseEvent(wheel));
+    EXPECT_TRUE(menu->isDown());
+    EXPECT_EQ(menu->firstVisibleRow(), 1);
+    Rectangle list = menu->pullDownView()->absRect();
+    rootEvent(MouseMoved, list.left + 10, list.bottom - 3);
+    EXPECT_EQ(menu->firstVisibleRow(), 2);
+    rootEvent(MouseMoved, list.left + 10, list.top + 3);
+    EXPECT_EQ(menu->firstVisibleRow(), 1);
+
+    // A click chooses the row shown under the pointer.
+    auto [cx, cy] = rowCentre(menu, 2);
+    EXPECT_TRUE(rootEvent(LeftMouseDown, cx, cy));
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.back().identifier, 4);
+}
+
+// An open list takes the navigation keys: the arrows skip what cannot be chosen, Return
+// chooses, Escape closes without a choice; an autofill list leaves them to its field.
+TEST_F(PullDownMenuTest, AnOpenListTakesTheNavigationKeys)
+{
+    PullDownMenu* menu = makeMenu(PullDownMenuKindPopup);
+    menu->setNDoubleValues(1);
+    menu->setDoubleMaxValue(100, -1);
+    menu->setItems({ item(10, "One"), item(0, ""), item(20, "Two", false), item(30, "Three") });
+    EXPECT_FALSE(menu->rootKeyEvent(keyDown("DOWNARROW"))) << "closed";
+    menu->openFromKeyboard();
+    EXPECT_EQ(menu->highlightedItem(), 0);
+    menu->rootKeyEvent(keyDown("DOWNARROW"));
+    EXPECT_EQ(menu->highlightedItem(), 3) << "past the separator and the disabled row";
+    menu->rootKeyEvent(keyDown("DOWNARROW"));
+    EXPECT_EQ(menu->highlightedItem(), 0) << "round the list";
+    menu->rootKeyEvent(keyDown("UPARROW"));
+    EXPECT_EQ(menu->highlightedItem(), 3);
+    EXPECT_FALSE(menu->rootKeyEvent(keyDown("PAGEUP")));
+    EXPECT_TRUE(menu->rootKeyEvent(keyDown("RETURN")));
+    EXPECT_FALSE(menu->isDown());
+    EXPECT_EQ(menu->doubleValue(0), 30);
+    EXPECT_EQ(log.reports.back(), (ReportLog::Report { "menu", 30, 3, 77 }));
+
+    size_t reports = log.reports.size();
+    menu->openFromKeyboard();
+    EXPECT_TRUE(menu->rootKeyEvent(keyDown("ESCAPE")));
+    EXPECT_FALSE(menu->isDown());
+    EXPECT_EQ(log.reports.size(), reports);
+
+    PullDownMenu* autoFill = makeMenu(PullDownMenuKindAutoFill);
+    autoFill->setDown(true);
+    EXPECT_FALSE(autoFill->rootKeyEvent(keyDown("DOWNARROW")));
+    EXPECT_FALSE(autoFill->rootKeyEvent(keyDown("ESCAPE")));
+    EXPECT_TRUE(autoFill->isDown());
 }
 
 TEST_F(PullDownMenuTest, MarksAndLookupsByIdentifier)

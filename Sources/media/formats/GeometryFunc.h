@@ -13,6 +13,9 @@ struct GeomProjectPointUV {
     float q;
 };
 
+// Its one caller would be the Flash player's mouse mapping (projectPointUV), which Linux lacks:
+// no SWF renderer exists here, and a Flash file shows a still poster.
+//
 // Stateless geometry in 32-bit floats. Float triples are passed as pointers to three floats;
 // a plane is four floats (a, b, c, d) with a.x + b.y + c.z + d = 0.
 class GeometryFunc {

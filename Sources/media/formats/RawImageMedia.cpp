@@ -256,8 +256,12 @@ bool RawImageMedia::loadThumbnail()
         return false;
     Canvas* thumbnail = cache->findHighResThumbail(url);
     if (!thumbnail) {
+        // The parser may crash on the file here as in a decode: the next start names it.
+        String action = RawImageService::thumbnailJournalAction(journalIndex());
+        AppIntrospect::beginAction(action, url);
         int ignoredWidth = 0, ignoredHeight = 0;
         thumbnail = rawExtractThumbnail(nullptr, ignoredWidth, ignoredHeight);
+        AppIntrospect::finishAction(action);
     }
     if (!thumbnail)
         return false;

@@ -42,11 +42,20 @@ RawImageService::~RawImageService()
     }
 }
 
-void RawImageService::reportUnfinishedLoads() { ThreadedMediaService::reportUnfinishedLoads("RawImport_"); }
+void RawImageService::reportUnfinishedLoads()
+{
+    ThreadedMediaService::reportUnfinishedLoads("RawImport_");
+    ThreadedMediaService::reportUnfinishedLoads("RawThumbnail_");
+}
 
 String RawImageService::journalAction(int workerIndex)
 {
     return ThreadedMediaService::journalAction("RawImport_", workerIndex);
+}
+
+String RawImageService::thumbnailJournalAction(int workerIndex)
+{
+    return ThreadedMediaService::journalAction("RawThumbnail_", workerIndex);
 }
 
 MediaType RawImageService::urlToType(String url)

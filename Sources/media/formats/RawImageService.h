@@ -26,6 +26,9 @@ public:
 
     // "RawImport_" and the worker index: the crash-journal action around a decode.
     static String journalAction(int workerIndex);
+    // "RawThumbnail_" and the worker index: the action around the quick thumbnail's parse,
+    // which runs on the worker's thumbnail lane beside its decodes.
+    static String thumbnailJournalAction(int workerIndex);
 
     // A media that is destroyed tells its service.
     void forgetMedia(RawImageMedia*);

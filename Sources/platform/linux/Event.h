@@ -31,6 +31,10 @@ enum EventModifier : int32_t {
     OptionModifier = 0x08,
 };
 
+// The key of the KeyUp that the release of the left Alt key, pressed alone, makes: it opens
+// the window's menu bar.
+inline constexpr const char* altAloneKeyName = "ALT";
+
 // The one input record of the framework, built by the host on its stack for each native
 // event and handed down by reference; nobody keeps it after the call. Fields a type does
 // not use are 0 (and key empty).

@@ -12,6 +12,10 @@ class OffscreenContext;
 
 // Lends offscreen contexts by size and deletes those that nobody has taken back for 10
 // seconds after their return; the sweep runs on every render tick.
+//
+// Nothing borrows from it on Linux: movie frames and previews are decoded into canvases in
+// memory, and every window's context shares the one shared context, so no drawing has to
+// happen away from a window.
 class OffscreenContextPool : public ApplicationRenderThreadPeriodical {
 public:
     // At start-up and shutdown.

@@ -8,6 +8,7 @@
 #include "platform/linux/ClipboardSync.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
+#include "platform/linux/Window.h"
 #include "platform/linux/WindowTicks.h"
 
 #include <cmath>
@@ -282,7 +283,7 @@ void OrvelAppDelegate::applicationWillResignActive()
     ApplicationService::setApplicationActive(false);
     if (!ApplicationService::clipboardKeptLocal() && clipboardSync().giveToSystem)
         clipboardSync().giveToSystem();
-    // Drags in progress would become system drags here, once those exist.
+    Window::convertAnyDragToSystemDrag();
 }
 
 } // namespace orvel

@@ -62,6 +62,9 @@ public:
     void draggingExited();
     bool performDragOperation(int x, int y);
 
+    // The window lost the keyboard: an Alt pressed before (Alt-Tab) opens nothing on its release.
+    void keyboardFocusLost() { m_altAlone = false; }
+
 private:
     void mouseButton(const SDL_MouseButtonEvent&, bool down);
     void mouseMotion(const SDL_MouseMotionEvent&);
@@ -91,6 +94,9 @@ private:
     bool m_keyDownAwaitsText { false };
     int m_pendingModifiers { 0 };
     bool m_pendingRepeat { false };
+    // The left Alt key went down and nothing else happened since: its release opens the
+    // window's menu bar.
+    bool m_altAlone { false };
     std::vector<String> m_droppedPaths;
     // The paths of the drag from another program that is over the view.
     std::vector<String> m_draggedPaths;

@@ -123,6 +123,7 @@ void OrvelOpenGLView::handleInputEvent(const SDL_Event& event)
 
 void OrvelOpenGLView::mouseButton(const SDL_MouseButtonEvent& button, bool down)
 {
+    m_altAlone = false;
     if (!down)
         mouseUp();
     Event event;
@@ -200,12 +201,26 @@ void OrvelOpenGLView::keyDown(const SDL_KeyboardEvent& key)
 {
     m_keyDownAwaitsText = false;
     SDL_Keycode code = key.keysym.sym;
+    if (code != SDLK_LALT)
+        m_altAlone = false;
+    else if (!key.repeat)
+        m_altAlone = true;
     int modifiers = modifiersFromSDL(key.keysym.mod);
     // Menu key equivalents come first, also while a text field edits.
     uint32_t character = keyCharacterForSDLKey(code, modifiers & ~ShiftModifiers);
     if (character
         && MenuKeyEquivalents::perform(*m_frameworkWindow, MenuKeyEquivalents::installedMenus(), character, modifiers))
         return;
+    // Then an open menu, or the key that opens the menu bar, also while a text field edits.
+    if (String named = keyNameForSDLKey(code); !named.isEmpty()) {
+        Event event;
+        event.type = KeyDown;
+        event.key = named;
+        event.modifiers = modifiers;
+        event.isRepeat = key.repeat ? 1 : 0;
+        if (m_frameworkWindow->interceptKeyEvent(event))
+            return;
+    }
     if (m_frameworkWindow->textInputClient()) {
         interpretKey(key, modifiers);
         return;
@@ -223,6 +238,14 @@ void OrvelOpenGLView::keyDown(const SDL_KeyboardEvent& key)
 
 void OrvelOpenGLView::keyUp(const SDL_KeyboardEvent& key)
 {
+    if (key.keysym.sym == SDLK_LALT && m_altAlone) {
+        m_altAlone = false;
+        Event event;
+        event.type = KeyUp;
+        event.key = String(altAloneKeyName);
+        m_frameworkWindow->interceptKeyEvent(event);
+        return;
+    }
     if (m_frameworkWindow->textInputClient() || key.repeat)
         return;
     int modifiers = modifiersFromSDL(key.keysym.mod);

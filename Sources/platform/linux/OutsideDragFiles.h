@@ -6,6 +6,7 @@
 
 namespace orvel {
 
+class Canvas;
 class Object;
 
 // The files of other programs that dragged objects stand for, for a drag that leaves the
@@ -14,5 +15,11 @@ class Object;
 using OutsideDragFilePaths = std::vector<String> (*)(const std::vector<Object*>& objects);
 void installOutsideDragFilePaths(OutsideDragFilePaths);
 std::vector<String> outsideDragFilePaths(const std::vector<Object*>& objects);
+
+// The picture that such a drag shows beside the pointer, as a new canvas the caller deletes;
+// installed by the same layer. Null without one: the drag shows its cursor only.
+using OutsideDragPicture = Canvas* (*)(const std::vector<Object*>& objects);
+void installOutsideDragPicture(OutsideDragPicture);
+Canvas* outsideDragPicture(const std::vector<Object*>& objects);
 
 } // namespace orvel

@@ -91,6 +91,9 @@ public:
     virtual void mouseDragEvent(Event&);
     virtual void mouseScrollWheelEvent(Event&);
     virtual void keyEvent(Event&);
+    // Named keys seen before the key's normal road, also while a text field edits: true when
+    // the content took it (an open menu, the key that opens the menu bar).
+    virtual bool interceptKeyEvent(Event&);
     // The in-window drag's share of drags and releases, in window coordinates
     // (WindowDragAndDrop.cpp). dragUpdate answers whether the view under the pointer accepts
     // the drag, dragRelease whether the drag was aborted (nothing was dropped).
@@ -107,6 +110,9 @@ public:
     // towards other programs; false, changing nothing, when the objects are no files. The
     // press belongs to that drag then: no view of the window follows it.
     virtual bool beginSystemDrag(const std::vector<Object*>& objects);
+    // The program stops being the active one: every window's in-window drag that other
+    // programs can take, with its button still held, becomes the system's drag. Main thread.
+    static void convertAnyDragToSystemDrag();
     // A spy is subscribed at most once.
     virtual void subscribeKeyEventSpy(WindowKeyEventSpy*);
     virtual void unsubscribeKeyEventSpy(WindowKeyEventSpy*);

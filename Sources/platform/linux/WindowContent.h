@@ -58,6 +58,9 @@ public:
     virtual void letMouseGo() = 0;
     virtual void deliverScroll(Event&) = 0;
     virtual void deliverKey(Event&) = 0;
+    // A named key before its normal road (KeyDown), or the release of the left Alt key pressed
+    // alone (KeyUp named altAloneKeyName): true when the content took it.
+    virtual bool interceptKey(Event&) = 0;
 
     // The in-window drag, in window coordinates: whether the view under the pointer accepts
     // it; whether the release aborted it (nothing dropped).
@@ -67,6 +70,9 @@ public:
     // Files dragged in from other programs: an invisible drag without a source.
     virtual void beginDragFromOutside(const std::vector<Object*>& objects, int x, int y) = 0;
     virtual void abortDrag() = 0;
+    // The program stops being the active one: an in-window drag of what other programs take
+    // (files) goes on as the system's drag; true when it did.
+    virtual bool handOverDragToSystem() = 0;
 
     virtual void timeForTooltip() = 0;
     virtual void removeTooltip() = 0;

@@ -13,8 +13,33 @@
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowContent.h"
 #include "platform/linux/XdndDragSource.h"
+#include "render/Canvas.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace orvel {
+
+namespace {
+
+// The drag's picture as the XDND source shows it; empty without one.
+XdndDragSource::Image dragImageOf(const std::vector<Object*>& objects)
+{
+    XdndDragSource::Image image;
+    Canvas* picture = outsideDragPicture(objects);
+    if (!picture)
+        return image;
+    image.width = picture->width();
+    image.height = picture->height();
+    if (const uint32_t* pixels = picture->lockPixels(true)) {
+        image.pixels.assign(pixels, pixels + size_t(std::max(image.width, 0)) * size_t(std::max(image.height, 0)));
+        picture->unlockPixels();
+    }
+    delete picture;
+    return image;
+}
+
+} // namespace
 
 bool Window::dragUpdate(int x, int y)
 {
@@ -38,11 +63,28 @@ bool Window::beginSystemDrag(const std::vector<Object*>& objects)
     std::string text;
     for (const String& path : paths)
         text += (text.empty() ? "" : "\n") + encodeFileSystemPath(path);
-    if (uris.empty() || !XdndDragSource::begin(m_nsWindow->sdlWindow(), std::move(uris), std::move(text)))
+    if (uris.empty()
+        || !XdndDragSource::begin(m_nsWindow->sdlWindow(), std::move(uris), std::move(text), dragImageOf(objects)))
         return false;
     m_leftButtonDown = false;
     m_pressedButtons.clear();
     return true;
+}
+
+void Window::convertAnyDragToSystemDrag()
+{
+    std::vector<Window*> windows;
+    {
+        std::lock_guard guard(globalLock());
+        windows = windowList();
+    }
+    for (Window* window : windows) {
+        if (window->isDead())
+            continue;
+        ReadLockHold hold(window->m_windowLock);
+        if (window->m_content && window->m_leftButtonDown)
+            window->m_content->handOverDragToSystem();
+    }
 }
 
 void Window::sysDraggingEntered(std::vector<Object*>& objects, int x, int y)

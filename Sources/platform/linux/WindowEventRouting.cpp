@@ -164,6 +164,12 @@ void Window::keyEvent(Event& event)
         m_content->deliverKey(event);
 }
 
+bool Window::interceptKeyEvent(Event& event)
+{
+    ReadLockHold hold(m_windowLock);
+    return m_content && m_content->interceptKey(event);
+}
+
 void Window::subscribeKeyEventSpy(WindowKeyEventSpy* spy)
 {
     WriteLockHold hold(m_keySpyLock);

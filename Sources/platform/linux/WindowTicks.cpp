@@ -112,8 +112,11 @@ void windowsHandleEvent(const SDL_Event& event)
         }
         bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         if (gained || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            if (Window* window = windowOf(event.window.windowID))
+            if (Window* window = windowOf(event.window.windowID)) {
                 followTextInputWish(SDL_GetWindowFromID(event.window.windowID), gained && window->textInputClient());
+                if (OrvelOpenGLView* view = window->nativeView(); view && !gained)
+                    view->keyboardFocusLost();
+            }
         }
         return;
     }

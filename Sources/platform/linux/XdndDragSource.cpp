@@ -8,8 +8,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <atomic>
 #include <mutex>
 #include <poll.h>
@@ -65,24 +68,37 @@ long awareVersion(Display* display, const Atoms& atoms, Window window)
 
 class Drag {
 public:
-    Drag(Display* display, const std::vector<std::string>& uris, const std::string& text, Window origin)
+    Drag(Display* display, const std::vector<std::string>& uris, const std::string& text, Window origin,
+        const XdndDragSource::Image& image)
         : m_display(display)
         , m_origin(origin)
         , m_atoms(display)
         , m_root(DefaultRootWindow(display))
         , m_list(XdndDragSource::uriList(uris))
         , m_text(text)
+        , m_dragCursor(XCreateFontCursor(display, XC_fleur))
+        , m_acceptedCursor(XCreateFontCursor(display, XC_hand2))
     {
         XSetWindowAttributes attributes {};
         attributes.override_redirect = True;
         m_source = XCreateWindow(display, m_root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
             CWOverrideRedirect, &attributes);
         XSetSelectionOwner(display, m_atoms.selection, m_source, CurrentTime);
+        if (!image.empty())
+            makeImageWindow(image);
     }
     ~Drag()
     {
         XUngrabPointer(m_display, CurrentTime);
         XDestroyWindow(m_display, m_source);
+        if (m_image) {
+            XDestroyWindow(m_display, m_image);
+            XFreeColormap(m_display, m_imageColormap);
+        }
+        if (m_imageBits)
+            XDestroyImage(m_imageBits);
+        XFreeCursor(m_display, m_dragCursor);
+        XFreeCursor(m_display, m_acceptedCursor);
         XFlush(m_display);
     }
 
@@ -103,12 +119,89 @@ public:
     }
 
 private:
+    // An override-redirect window of the image's size that follows the pointer. With a visual
+    // of 32 bits its transparent parts show through under a compositor; otherwise the image is
+    // laid over the desktop's grey.
+    void makeImageWindow(const XdndDragSource::Image& image)
+    {
+        int screen = DefaultScreen(m_display);
+        XVisualInfo info {};
+        bool withAlpha = XMatchVisualInfo(m_display, screen, 32, TrueColor, &info);
+        Visual* visual = withAlpha ? info.visual : DefaultVisual(m_display, screen);
+        int depth = withAlpha ? 32 : DefaultDepth(m_display, screen);
+        m_imageColormap = XCreateColormap(m_display, m_root, visual, AllocNone);
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.colormap = m_imageColormap;
+        attributes.border_pixel = 0;
+        attributes.background_pixel = 0;
+        attributes.event_mask = ExposureMask;
+        m_image = XCreateWindow(m_display, m_root, -image.width - 10, -image.height - 10, unsigned(image.width),
+            unsigned(image.height), 0, depth, InputOutput, visual,
+            CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
+        m_imageHeight = image.height;
+        size_t count = image.pixels.size();
+        auto* bits = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+        if (!bits)
+            return;
+        for (size_t i = 0; i < count; ++i)
+            bits[i] = withAlpha ? premultiplied(image.pixels[i]) : overGrey(image.pixels[i]);
+        m_imageBits = XCreateImage(m_display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(bits),
+            unsigned(image.width), unsigned(image.height), 32, 0);
+        if (!m_imageBits) {
+            std::free(bits);
+            return;
+        }
+        XMapRaised(m_display, m_image);
+    }
+
+    static uint32_t premultiplied(uint32_t argb)
+    {
+        uint32_t a = argb >> 24;
+        auto scaled = [a](uint32_t c) { return (c * a + 127) / 255; };
+        return a << 24 | scaled((argb >> 16) & 0xFF) << 16 | scaled((argb >> 8) & 0xFF) << 8 | scaled(argb & 0xFF);
+    }
+
+    static uint32_t overGrey(uint32_t argb)
+    {
+        constexpr uint32_t grey = 0x80;
+        uint32_t a = argb >> 24;
+        auto over = [a](uint32_t c) { return (c * a + grey * (255 - a) + 127) / 255; };
+        return 0xFF000000u | over((argb >> 16) & 0xFF) << 16 | over((argb >> 8) & 0xFF) << 8 | over(argb & 0xFF);
+    }
+
+    void paintImage()
+    {
+        if (!m_image || !m_imageBits)
+            return;
+        GC context = XCreateGC(m_display, m_image, 0, nullptr);
+        XPutImage(m_display, m_image, context, m_imageBits, 0, 0, 0, 0, unsigned(m_imageBits->width),
+            unsigned(m_imageBits->height));
+        XFreeGC(m_display, context);
+        XFlush(m_display);
+    }
+
+    // Its lower-left corner left of the pointer at the pointer's height, so that the pointer
+    // never lies over it and the window under the pointer stays the target.
+    void moveImage(int x, int y)
+    {
+        if (m_image)
+            XMoveWindow(m_display, m_image, x - XdndDragSource::imageLeftOfPointer, y - m_imageHeight);
+    }
+
+    void showAccepted(bool accepted)
+    {
+        XChangeActivePointerGrab(m_display, ButtonReleaseMask | PointerMotionMask,
+            accepted ? m_acceptedCursor : m_dragCursor, CurrentTime);
+        XFlush(m_display);
+    }
+
     // The window's own grab is let go just before: take the pointer as soon as it is free.
     bool grabPointer(Clock::time_point deadline)
     {
         while (true) {
             int answer = XGrabPointer(m_display, m_root, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                GrabModeAsync, None, None, CurrentTime);
+                GrabModeAsync, None, m_dragCursor, CurrentTime);
             if (answer == GrabSuccess)
                 return true;
             if (Clock::now() >= deadline)
@@ -151,6 +244,10 @@ private:
             break;
         case ClientMessage:
             clientMessage(event.xclient);
+            break;
+        case Expose:
+            if (event.xexpose.window == m_image && event.xexpose.count == 0)
+                paintImage();
             break;
         case SelectionRequest:
             answerRequest(event.xselectionrequest);
@@ -203,6 +300,7 @@ private:
         m_x = x;
         m_y = y;
         m_time = time;
+        moveImage(x, y);
         Window target = targetAt(x, y);
         if (target != m_target) {
             leaveTarget();
@@ -235,6 +333,8 @@ private:
         if (m_target)
             send(m_target, m_atoms.leave, 0, 0, 0, 0);
         m_target = None;
+        if (m_accepted && !m_released)
+            showAccepted(false);
         m_accepted = false;
         m_waitingForStatus = false;
         m_positionPending = false;
@@ -273,7 +373,10 @@ private:
             return;
         if (message.message_type == m_atoms.status) {
             m_waitingForStatus = false;
-            m_accepted = message.data.l[1] & 1;
+            bool accepted = message.data.l[1] & 1;
+            if (accepted != m_accepted && !m_released)
+                showAccepted(accepted);
+            m_accepted = accepted;
             if (m_released && !m_dropSent)
                 dropOrLeave(m_dropTime);
             else if (m_positionPending && !m_released)
@@ -325,6 +428,12 @@ private:
     int m_y { 0 };
     Time m_time { CurrentTime };
     Time m_dropTime { CurrentTime };
+    Cursor m_dragCursor;
+    Cursor m_acceptedCursor;
+    Window m_image { None };
+    Colormap m_imageColormap { None };
+    XImage* m_imageBits { nullptr };
+    int m_imageHeight { 0 };
     bool m_accepted { false };
     bool m_waitingForStatus { false };
     bool m_positionPending { false };
@@ -362,17 +471,17 @@ std::string XdndDragSource::uriList(const std::vector<std::string>& uris)
 }
 
 XdndDragSource::Outcome XdndDragSource::run(const std::string& displayName, const std::vector<std::string>& uris,
-    const std::string& text, unsigned long origin, double timeoutSeconds)
+    const std::string& text, unsigned long origin, double timeoutSeconds, const Image& image)
 {
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!display)
         return Outcome::NotStarted;
-    Outcome outcome = Drag(display, uris, text, Window(origin)).run(timeoutSeconds);
+    Outcome outcome = Drag(display, uris, text, Window(origin), image).run(timeoutSeconds);
     XCloseDisplay(display);
     return outcome;
 }
 
-bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, std::string text)
+bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, std::string text, Image image)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -393,8 +502,9 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, st
     state.outcome = Outcome::NotStarted;
     state.active = true;
     Uint32 windowID = SDL_GetWindowID(window);
-    state.thread = std::thread([name, uris = std::move(uris), text = std::move(text), origin, windowID, &state] {
-        Outcome outcome = run(name, uris, text, origin, dragTimeoutSeconds);
+    state.thread = std::thread([name, uris = std::move(uris), text = std::move(text), image = std::move(image), origin,
+                                   windowID, &state] {
+        Outcome outcome = run(name, uris, text, origin, dragTimeoutSeconds, image);
         // The release went to the drag's connection: the window is told that the button is up.
         SDL_Event up {};
         up.type = SDL_MOUSEBUTTONUP;
