@@ -7,6 +7,8 @@
 // real-looking pictures made with noise so that they compress like photographs (progressive and
 // baseline, 4:2:0, 4:2:2 and 4:4:4, grey, CMYK, turned by EXIF, 1 to 15 megapixels;
 // PREVIEW_BENCH_MIXED copies, 60 by default), with large PNGs beside them (no djpeg limit).
+// PREVIEW_BENCH_PHOTO names a JPEG whose copies fill the first folder instead (a camera's own
+// photograph; its size is then not checked).
 // Counters: files per second, peak memory of this process, and the ratios the goals are stated in.
 #include "FileBenchSupport.h"
 
@@ -31,10 +33,11 @@ using namespace orvel::bench;
 
 namespace {
 
-// One kind of picture of a folder: its ImageMagick options, size, extension and the EXIF
-// orientation written after it (0: none).
+// One kind of picture of a folder: its ImageMagick options (or the file it is a copy of),
+// size (0 when unknown), extension and the EXIF orientation written after it (0: none).
 struct PictureKind {
     std::vector<std::string> options;
+    std::string copyOf;
     int width;
     int height;
     const char* extension;
@@ -43,10 +46,12 @@ struct PictureKind {
 
 std::vector<PictureKind> twelveMegapixelKinds()
 {
+    if (const char* photo = std::getenv("PREVIEW_BENCH_PHOTO"))
+        return { { {}, photo, 0, 0, "jpg" } };
     std::vector<PictureKind> kinds;
     for (int seed = 1; seed <= 4; ++seed)
-        kinds.push_back({ { "-seed", std::to_string(seed), "-size", "4000x3000", "plasma:", "-quality", "90" }, 4000,
-            3000, "jpg" });
+        kinds.push_back({ { "-seed", std::to_string(seed), "-size", "4000x3000", "plasma:", "-quality", "90" }, {},
+            4000, 3000, "jpg" });
     return kinds;
 }
 
@@ -63,19 +68,19 @@ std::vector<std::string> noisyPicture(int width, int height, std::vector<std::st
 std::vector<PictureKind> realLookingKinds()
 {
     return {
-        { noisyPicture(4000, 3000, { "-interlace", "Plane", "-sampling-factor", "2x2", "-quality", "88" }), 4000, 3000,
+        { noisyPicture(4000, 3000, { "-interlace", "Plane", "-sampling-factor", "2x2", "-quality", "88" }), {}, 4000, 3000,
             "jpg" },
-        { noisyPicture(4752, 3168, { "-interlace", "Plane", "-sampling-factor", "2x1", "-quality", "92" }), 4752, 3168,
+        { noisyPicture(4752, 3168, { "-interlace", "Plane", "-sampling-factor", "2x1", "-quality", "92" }), {}, 4752, 3168,
             "jpg" },
-        { noisyPicture(3264, 2448, { "-sampling-factor", "2x2", "-quality", "85" }), 3264, 2448, "jpg", 6 },
-        { noisyPicture(3600, 2400, { "-sampling-factor", "2x1", "-quality", "90" }), 3600, 2400, "jpg" },
-        { noisyPicture(3000, 2000, { "-sampling-factor", "1x1", "-quality", "95" }), 3000, 2000, "jpg" },
-        { noisyPicture(1280, 960, { "-sampling-factor", "1x1", "-interlace", "Plane", "-quality", "80" }), 1280, 960,
+        { noisyPicture(3264, 2448, { "-sampling-factor", "2x2", "-quality", "85" }), {}, 3264, 2448, "jpg", 6 },
+        { noisyPicture(3600, 2400, { "-sampling-factor", "2x1", "-quality", "90" }), {}, 3600, 2400, "jpg" },
+        { noisyPicture(3000, 2000, { "-sampling-factor", "1x1", "-quality", "95" }), {}, 3000, 2000, "jpg" },
+        { noisyPicture(1280, 960, { "-sampling-factor", "1x1", "-interlace", "Plane", "-quality", "80" }), {}, 1280, 960,
             "jpg" },
-        { noisyPicture(3000, 4000, { "-colorspace", "Gray", "-quality", "90" }), 3000, 4000, "jpg" },
-        { noisyPicture(2400, 1600, { "-colorspace", "CMYK", "-quality", "90" }), 2400, 1600, "jpg" },
-        { noisyPicture(3000, 2000, {}), 3000, 2000, "png" },
-        { noisyPicture(2000, 3000, { "-interlace", "Plane" }), 2000, 3000, "png" },
+        { noisyPicture(3000, 4000, { "-colorspace", "Gray", "-quality", "90" }), {}, 3000, 4000, "jpg" },
+        { noisyPicture(2400, 1600, { "-colorspace", "CMYK", "-quality", "90" }), {}, 2400, 1600, "jpg" },
+        { noisyPicture(3000, 2000, {}), {}, 3000, 2000, "png" },
+        { noisyPicture(2000, 3000, { "-interlace", "Plane" }), {}, 2000, 3000, "png" },
     };
 }
 
@@ -101,6 +106,11 @@ public:
         std::atomic<int> made { 0 };
         for (size_t i = 0; i < kinds.size(); ++i)
             makers.emplace_back([&, i] {
+                if (!kinds[i].copyOf.empty()) {
+                    std::error_code failed;
+                    made += std::filesystem::copy_file(kinds[i].copyOf, sourcePath(i), failed);
+                    return;
+                }
                 std::vector<std::string> command { "convert" };
                 command.insert(command.end(), kinds[i].options.begin(), kinds[i].options.end());
                 command.push_back(sourcePath(i));
@@ -183,7 +193,7 @@ bool previewRight(Media* item, const PictureKind& kind)
 {
     MediaPreview* preview = item ? item->grabPreview() : nullptr;
     bool right = preview && item->loadState == MediaPreviewOnlyLoaded
-        && ((preview->width == kind.width && preview->height == kind.height)
+        && ((preview->width == kind.width && preview->height == kind.height) || kind.width == 0
             || (kind.orientation && preview->width == kind.height && preview->height == kind.width))
         && std::max(preview->pictureWidth, preview->pictureHeight) == 128;
     if (preview)

@@ -1,5 +1,6 @@
 #include "platform/linux/SystemImageSource.h"
 
+#include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/JPEGMetadataHeader.h"
 #include "platform/linux/ScaledJPEGDecoder.h"
 
@@ -123,6 +124,10 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         return false;
     }
 
+    // The loaders of formats without a scaled decode (PNG, TIFF, GIF ...) hold the whole image
+    // beside the scaled one until they close.
+    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
+        (int64_t(m_width) * m_height + int64_t(width) * height) * int64_t(sizeof(uint32_t)));
     // Fed in pieces, so that the loader decodes at the wanted size and reports a damaged end.
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     if (width != m_width || height != m_height)
