@@ -25,7 +25,6 @@ DataFactory dataFactory { "data", Data::classTypeAsID() };
 
 constexpr unsigned char zipMagic[4] = { 'P', 'M', 'O', 'C' };
 constexpr int zipHeaderSize = 8;
-constexpr int compressionLevel = 6;
 // Deflate packs at most about 1032 bytes into one; a header that declares more than that
 // for its block is damaged, and its size is not allocated.
 constexpr long long maximumInflateRatio = 1032;
@@ -217,14 +216,14 @@ void Data::setPosition(long long offset, StreamRelative relative)
 
 // Zipped block
 
-int Data::compress(const void* source, long long sourceSize, void* target, long long& targetSize)
+int Data::compress(const void* source, long long sourceSize, void* target, long long& targetSize, int level)
 {
     long long room = targetSize;
     targetSize = 0;
     if (!fitsZlib(sourceSize) || room < 0)
         return Z_BUF_ERROR;
     z_stream zip {};
-    if (deflateInit2(&zip, compressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zip, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return Z_MEM_ERROR;
     zip.next_in = static_cast<Bytef*>(const_cast<void*>(source));
     zip.avail_in = uInt(sourceSize);
@@ -267,7 +266,7 @@ bool Data::zipTo(Data* target) const
     if (target->size() != room + zipHeaderSize)
         return false;
     long long produced = room;
-    if (compress(m_bytes, m_size, target->bytes() + zipHeaderSize, produced) != Z_OK)
+    if (compress(m_bytes, m_size, target->bytes() + zipHeaderSize, produced, compressionLevel) != Z_OK)
         return false;
     uint8_t* header = target->bytes();
     std::memcpy(header, zipMagic, sizeof zipMagic);
@@ -469,6 +468,7 @@ Object* Data::clone() const
 {
     auto* copy = new Data(m_bytes, m_size, false);
     copy->compressOnSerialize = compressOnSerialize;
+    copy->compressionLevel = compressionLevel;
     return copy;
 }
 

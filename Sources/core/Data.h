@@ -59,11 +59,17 @@ public:
 
     // The serialiser writes the bytes zipped when this is set and zipping succeeds.
     bool compressOnSerialize { true };
+    // The deflate level of `zipTo`. Any level inflates alike, so stored blocks stay readable
+    // whatever level wrote them; pixels, which deflate little, take `fastCompressionLevel`.
+    static constexpr int defaultCompressionLevel = 6;
+    static constexpr int fastCompressionLevel = 1;
+    int compressionLevel { defaultCompressionLevel };
 
-    // One-shot zlib conversions of whole buffers, deflate at level 6 with the zlib wrapper.
+    // One-shot zlib conversions of whole buffers, deflate at `level` with the zlib wrapper.
     // `targetSize` holds the room of `target` and receives the bytes produced. 0 (Z_OK) only
     // when the whole stream fitted; otherwise a zlib error (Z_BUF_ERROR when the room ran out).
-    static int compress(const void* source, long long sourceSize, void* target, long long& targetSize);
+    static int compress(const void* source, long long sourceSize, void* target, long long& targetSize,
+        int level = defaultCompressionLevel);
     static int uncompress(const void* source, long long sourceSize, void* target, long long& targetSize);
 
     Object* clone() const override;

@@ -176,7 +176,13 @@ void RWLock::leaveLastRead(RWLockHold& hold)
     if (hold.waitsToWrite)
         --m_readingWaitingWriters;
     m_state.fetch_sub(1, std::memory_order_acq_rel);
-    m_writersMayProceed.notify_all();
+    wakeOwnerWhenReadersGone();
+}
+
+void RWLock::wakeOwnerWhenReadersGone()
+{
+    if (m_ownerWaitsForReaders && everyReaderWaitsToWrite())
+        m_readersGone.notify_one();
 }
 
 bool RWLock::writeLock(bool tryOnly)
@@ -197,10 +203,10 @@ bool RWLock::writeLock(bool tryOnly)
     if (hold->readDepth > 0) {
         // The writer at the gate may have been waiting for this very reader.
         ++m_readingWaitingWriters;
-        m_writersMayProceed.notify_all();
+        wakeOwnerWhenReadersGone();
     }
 
-    m_writersMayProceed.wait(guard, [this] { return !m_writerOwnsGate; });
+    m_gateFree.wait(guard, [this] { return !m_writerOwnsGate; });
     m_writerOwnsGate = true;
     m_writerDepth = 1;
 
@@ -210,7 +216,9 @@ bool RWLock::writeLock(bool tryOnly)
         holds.removeIfEmpty(hold);
         return false;
     }
-    m_writersMayProceed.wait(guard, [this] { return everyReaderWaitsToWrite(); });
+    m_ownerWaitsForReaders = true;
+    m_readersGone.wait(guard, [this] { return everyReaderWaitsToWrite(); });
+    m_ownerWaitsForReaders = false;
     return true;
 }
 
@@ -239,7 +247,8 @@ void RWLock::leaveWriters(RWLockHold& hold)
     if (--m_waitingWriters == 0)
         m_state.fetch_and(~writersPresent, std::memory_order_acq_rel);
     admitBlockedReaders();
-    m_writersMayProceed.notify_all();
+    // One writer can take the gate; the others wait for its own leaving.
+    m_gateFree.notify_one();
 }
 
 void RWLock::admitBlockedReaders()

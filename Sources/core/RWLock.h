@@ -53,6 +53,7 @@ private:
     void admitBlockedReaders();
     // Under m_stateMutex.
     bool everyReaderWaitsToWrite() const;
+    void wakeOwnerWhenReadersGone();
 
     // Number of reading threads, and whether writers are present; readers that find no writer
     // enter without the mutex.
@@ -60,8 +61,12 @@ private:
     std::atomic<uint32_t> m_state { 0 };
 
     std::mutex m_stateMutex;
+    // Each wakes only threads that can go on: the readers a leaving writer let in, one writer
+    // for a free gate, and the writer at the gate once the last reader it waits for has left.
     std::condition_variable m_readersMayEnter;
-    std::condition_variable m_writersMayProceed;
+    std::condition_variable m_gateFree;
+    std::condition_variable m_readersGone;
+    bool m_ownerWaitsForReaders { false };
     // Threads between `writeLock` and `writeUnlock`, the owner included.
     int m_waitingWriters { 0 };
     // Of those, the threads that also read.

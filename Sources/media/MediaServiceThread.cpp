@@ -305,11 +305,12 @@ bool MediaServiceThread::hasNewWork()
     return assigned || released;
 }
 
-// Gives way to the user between two loads.
+// Gives way to the user between two loads. Before the first user action there is nobody to
+// give way to: the clock's first reading starts it, which is no sign of a user.
 void MediaServiceThread::throttle()
 {
     bool light = ThreadedMediaService::userActionActLevel != 0;
-    if (Event::timeSinceLastUserActionEvent() <= userActiveSeconds)
+    if (Event::userHasActed() && Event::timeSinceLastUserActionEvent() <= userActiveSeconds)
         Thread::sleep(light ? 1.0 / 7.0 : 0.5);
     if (sysNProcessors() == 1)
         Thread::sleep(light ? 0.05 : 0.1);

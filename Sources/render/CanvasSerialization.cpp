@@ -58,6 +58,9 @@ void Canvas::serializeBinary(Stream& stream) const
     // Wrapped, not copied.
     Data pixels(stored, (long long)(count * sizeof(uint32_t)), true);
     pixels.compressOnSerialize = true;
+    // Previews are written by the thousand as they are made; photographs' pixels deflate to
+    // within a few per cent at the fast level, for a fraction of the time.
+    pixels.compressionLevel = Data::fastCompressionLevel;
     pixels.serialize(stream);
 }
 

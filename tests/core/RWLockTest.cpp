@@ -349,4 +349,82 @@ TEST(RWLockTest, WriterGetsThroughReadersThatNeverStop)
     EXPECT_EQ(first, writes);
 }
 
+// Each leaving writer wakes one writer for the gate: with several writers and readers at once,
+// every write still gets through, one at a time and never beside a reader.
+TEST(RWLockTest, ManyWritersTakeTheGateInTurnsBesideReaders)
+{
+    RWLock lock;
+    constexpr int writerCount = 4;
+    constexpr int writesEach = 300;
+    std::atomic<int> inside { 0 };
+    std::atomic<bool> overlap { false };
+    std::atomic<int> writes { 0 };
+    std::atomic<bool> writersDone { false };
+
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back([&] {
+            while (!writersDone) {
+                lock.lock();
+                if (inside.load() < 0)
+                    overlap = true;
+                lock.unlock();
+            }
+        });
+    std::vector<std::thread> writers;
+    for (int i = 0; i < writerCount; ++i)
+        writers.emplace_back([&] {
+            for (int n = 0; n < writesEach; ++n) {
+                lock.writeLock();
+                if (inside.exchange(-1) != 0)
+                    overlap = true;
+                ++writes;
+                inside = 0;
+                lock.writeUnlock();
+            }
+        });
+    for (auto& writer : writers)
+        writer.join();
+    writersDone = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_FALSE(overlap);
+    EXPECT_EQ(writes, writerCount * writesEach);
+}
+
+// The writer at the gate is woken only by the reader whose leaving lets it go on: not before
+// the last of them has left.
+TEST(RWLockTest, WriterAtTheGateGoesOnWhenTheLastReaderLeaves)
+{
+    RWLock lock;
+    constexpr int readerCount = 3;
+    std::atomic<int> reading { 0 };
+    std::atomic<int> leave { 0 };
+    std::vector<std::thread> readers;
+    for (int i = 0; i < readerCount; ++i)
+        readers.emplace_back([&, i] {
+            lock.lock();
+            ++reading;
+            while (leave.load() <= i)
+                std::this_thread::yield();
+            lock.unlock();
+        });
+    while (reading < readerCount)
+        std::this_thread::yield();
+    Contender writer([&] {
+        lock.writeLock();
+        lock.writeUnlock();
+    });
+    waitForWriter(lock);
+    for (int i = 0; i < readerCount; ++i) {
+        std::this_thread::sleep_for(blockedWindow);
+        EXPECT_FALSE(writer.entered()) << readerCount - i << " readers still read";
+        ++leave;
+    }
+    writer.join();
+    EXPECT_TRUE(writer.entered());
+    for (auto& reader : readers)
+        reader.join();
+}
+
 } // namespace

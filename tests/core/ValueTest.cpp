@@ -193,6 +193,25 @@ TEST(Data, ZippedBlockRoundTrips)
     }
 }
 
+// Blocks written at any level, the fast one of pixels and the default of older files, read back
+// alike; a copy keeps its level.
+TEST(Data, ZippedBlocksOfEveryLevelRoundTrip)
+{
+    auto bytes = sampleBytes(5000);
+    for (int level : { Data::fastCompressionLevel, Data::defaultCompressionLevel, 9 }) {
+        Data data(bytes.data(), 5000, false);
+        data.compressionLevel = level;
+        auto* copy = static_cast<Data*>(data.clone());
+        EXPECT_EQ(copy->compressionLevel, level);
+        Data zipped;
+        ASSERT_TRUE(copy->zipTo(&zipped)) << level;
+        Data restored;
+        ASSERT_TRUE(restored.assignZipped(&zipped)) << level;
+        EXPECT_EQ(bytesOf(restored), bytes) << level;
+        deleteObject(copy);
+    }
+}
+
 TEST(Data, DamagedZippedBlocksLeaveTheDataUnchanged)
 {
     auto bytes = sampleBytes(1000);

@@ -89,7 +89,9 @@ TEST(InputTranslation, CodePointPositionsBecomeUTF16Positions)
 TEST(InputTranslation, UserActionClockStartsAtItsFirstReading)
 {
     EXPECT_LT(Event::timeSinceLastUserActionEvent(), 0.5f);
+    EXPECT_FALSE(Event::userHasActed()) << "reading the clock is no user action: the media workers need not give way";
     Event::noteUserAction();
+    EXPECT_TRUE(Event::userHasActed());
     float since = Event::timeSinceLastUserActionEvent();
     EXPECT_GE(since, 0.0f);
     EXPECT_LT(since, 0.5f);

@@ -16,12 +16,21 @@ std::atomic<double>& lastUserAction()
     return stamp;
 }
 
+std::atomic<bool>& userActed()
+{
+    static std::atomic<bool> acted { false };
+    return acted;
+}
+
 } // namespace
 
 void Event::noteUserAction()
 {
     lastUserAction().store(Timer::timeStamp());
+    userActed().store(true, std::memory_order_relaxed);
 }
+
+bool Event::userHasActed() { return userActed().load(std::memory_order_relaxed); }
 
 float Event::timeSinceLastUserActionEvent()
 {

@@ -60,6 +60,9 @@ struct Event {
     // Seconds since the last press, scroll, key or drag; the first call starts the clock.
     // Any thread: the media workers give way to the user with it.
     static float timeSinceLastUserActionEvent();
+    // Whether any press, scroll, key or drag was noted: before one, no user is there to give
+    // way to, however recently the clock started.
+    static bool userHasActed();
     // Main thread, by the window's routing.
     static void noteUserAction();
 };

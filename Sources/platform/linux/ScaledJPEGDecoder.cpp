@@ -1,5 +1,7 @@
 #include "platform/linux/ScaledJPEGDecoder.h"
 
+#include "platform/linux/DecodeMemoryBudget.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
@@ -21,7 +23,22 @@ struct ErrorTrap {
     std::jmp_buf jump;
     bool truncated;
     char message[JMSG_LENGTH_MAX];
+    // Of the shared decode budget, given back however the decode ends.
+    int64_t reserved;
 };
+
+// A file of several scans (progressive ones above all) is decoded into a whole-image
+// coefficient buffer, 64 16-bit coefficients a block of each component, whatever the output's
+// scale; a single-scan file streams in a row of blocks.
+int64_t coefficientBytes(jpeg_decompress_struct& info)
+{
+    if (!jpeg_has_multiple_scans(&info))
+        return 0;
+    int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += int64_t(info.comp_info[i].width_in_blocks) * int64_t(info.comp_info[i].height_in_blocks);
+    return blocks * int64_t(sizeof(JBLOCK));
+}
 
 [[noreturn]] void leaveOnError(j_common_ptr info)
 {
@@ -251,8 +268,10 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     trap.manager.emit_message = noteWarning;
     trap.truncated = false;
     trap.message[0] = 0;
+    trap.reserved = 0;
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
+        DecodeMemoryBudget::shared().release(trap.reserved);
         m_error = trap.truncated ? "the JPEG data ends early: the file is truncated"
                                  : std::string("the JPEG data is damaged: ") + trap.message;
         return false;
@@ -273,6 +292,8 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     info.scale_num = unsigned(coveringEighths(int(info.image_width), int(info.image_height), width, height));
     info.scale_denom = 8;
     info.dct_method = JDCT_ISLOW;
+    trap.reserved = coefficientBytes(info);
+    DecodeMemoryBudget::shared().reserve(trap.reserved);
     jpeg_start_decompress(&info);
     int decodedWidth = int(info.output_width), decodedHeight = int(info.output_height);
     bool exact = decodedWidth == width && decodedHeight == height;
@@ -295,6 +316,7 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     jpeg_finish_decompress(&info);
     m_truncated = trap.truncated;
     jpeg_destroy_decompress(&info);
+    DecodeMemoryBudget::shared().release(trap.reserved);
     if (m_truncated)
         m_error = "the JPEG data ends early: the file is truncated";
     return true;

@@ -247,7 +247,7 @@ std::optional<ImagePropertyDictionary> readBlock(FIBITMAP* bitmap, FREE_IMAGE_MD
 ImageProperties SystemImagePropertyReader::read(const std::string& path)
 {
     ImageProperties properties;
-    FIBITMAP* bitmap = SystemImageSource::loadWithoutPixels(path);
+    FIBITMAP* bitmap = SystemImageSource::loadMetadataWithoutPixels(path);
     if (!bitmap)
         return properties;
     properties.iptc = readBlock(bitmap, FIMD_IPTC, iptcPropertyKeys, Block::IPTC, nullptr);

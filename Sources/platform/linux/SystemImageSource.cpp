@@ -1,5 +1,7 @@
 #include "platform/linux/SystemImageSource.h"
 
+#include "platform/linux/DecodeMemoryBudget.h"
+#include "platform/linux/JPEGMetadataHeader.h"
 #include "platform/linux/ScaledJPEGDecoder.h"
 
 #include <FreeImage.h>
@@ -122,6 +124,10 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         return false;
     }
 
+    // The loaders of formats without a scaled decode (PNG, TIFF, GIF ...) hold the whole image
+    // beside the scaled one until they close.
+    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
+        (int64_t(m_width) * m_height + int64_t(width) * height) * int64_t(sizeof(uint32_t)));
     // Fed in pieces, so that the loader decodes at the wanted size and reports a damaged end.
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     if (width != m_width || height != m_height)
@@ -189,6 +195,18 @@ FIBITMAP* SystemImageSource::loadWithoutPixels(const std::string& path, int* for
     return FreeImage_Load(type, path.c_str(), FIF_LOAD_NOPIXELS);
 }
 
+FIBITMAP* SystemImageSource::loadMetadataWithoutPixels(const std::string& path)
+{
+    std::vector<uint8_t> header = JPEGMetadataHeader::read(path);
+    if (header.empty())
+        return loadWithoutPixels(path);
+    FIMEMORY* memory = FreeImage_OpenMemory(header.data(), DWORD(header.size()));
+    FIBITMAP* bitmap = memory ? FreeImage_LoadFromMemory(FIF_JPEG, memory, FIF_LOAD_NOPIXELS) : nullptr;
+    if (memory)
+        FreeImage_CloseMemory(memory);
+    return bitmap;
+}
+
 bool SystemImageSource::decodeWithFreeImage(uint32_t* pixels, int width, int height)
 {
     FIBITMAP* bitmap = FreeImage_Load(FREE_IMAGE_FORMAT(m_freeImageFormat), m_path.c_str(), 0);
@@ -217,7 +235,7 @@ bool SystemImageSource::decodeWithFreeImage(uint32_t* pixels, int width, int hei
 DecodedPixels SystemImageSource::embeddedThumbnail()
 {
     DecodedPixels result;
-    FIBITMAP* header = loadWithoutPixels(m_path);
+    FIBITMAP* header = loadMetadataWithoutPixels(m_path);
     if (!header)
         return result;
     FIBITMAP* thumbnail = FreeImage_GetThumbnail(header);

@@ -57,6 +57,9 @@ public:
     // header-only load), with its FreeImage format; null when FreeImage cannot read it so. The
     // caller unloads it.
     static FIBITMAP* loadWithoutPixels(const std::string& path, int* format = nullptr);
+    // The same for the metadata and embedded thumbnail only: a JPEG file's come from its markers
+    // (JPEGMetadataHeader), never from its scans, so the bitmap's size is not the image's.
+    static FIBITMAP* loadMetadataWithoutPixels(const std::string& path);
 
     // Why the last step failed, for the log.
     const std::string& error() const { return m_error; }

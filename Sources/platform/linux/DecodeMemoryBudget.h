@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace orvel {
+
+// The working memory that decoders of large pictures hold only while they run (a progressive
+// JPEG's coefficients, a PNG's full-size pixels before it shrinks), shared by every thread: with
+// a worker per core decoding at once, these alone would otherwise take several times what the
+// program keeps. A decoder reserves its bytes before it allocates them and waits while they do
+// not fit beside the others'; one larger than the whole budget still goes ahead alone.
+class DecodeMemoryBudget {
+public:
+    static constexpr int64_t sharedBytes = int64_t(128) << 20;
+
+    explicit DecodeMemoryBudget(int64_t bytes);
+
+    // The budget of the process's decoders. Its first use also has the C library give large
+    // freed blocks back to the system at once, rather than keep them in each thread's arena for
+    // later (which held every worker's last decode long after the import).
+    static DecodeMemoryBudget& shared();
+
+    void reserve(int64_t bytes);
+    void release(int64_t bytes);
+    int64_t reserved();
+
+    // Reserved for its lifetime.
+    class Reservation {
+    public:
+        Reservation(DecodeMemoryBudget& budget, int64_t bytes)
+            : m_budget(budget)
+            , m_bytes(bytes)
+        {
+            m_budget.reserve(m_bytes);
+        }
+        ~Reservation() { m_budget.release(m_bytes); }
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+
+    private:
+        DecodeMemoryBudget& m_budget;
+        int64_t m_bytes;
+    };
+
+private:
+    const int64_t m_bytes;
+    int64_t m_reserved { 0 };
+    uint64_t m_nextTicket { 0 };
+    uint64_t m_serving { 0 };
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+};
+
+} // namespace orvel
