@@ -78,7 +78,8 @@ TEST(DecodeMemoryBudget, DecodesGiveTheirReservationBack)
     struct Case {
         std::string path;
         bool decodes;
-    } cases[] = { { progressive, true }, { cut, false }, { png, true } };
+    // A file cut in its scans decodes the part there is, its reservation given back all the same.
+    } cases[] = { { progressive, true }, { cut, true }, { png, true } };
     for (const Case& c : cases) {
         SystemImageSource source(c.path);
         EXPECT_EQ(source.decodeInto(pixels.data(), 150, 113), c.decodes) << c.path;
