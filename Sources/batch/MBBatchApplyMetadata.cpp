@@ -207,7 +207,11 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         // at the next start.
         library->setDirty();
     }
+    bool held = found != library->items().end() && found->second;
     library->unlock(true);
+    // The panes show the new size and dates at once, not after the next preview.
+    if (held)
+        library->fileDidChange(path);
 }
 
 } // namespace orvel

@@ -427,6 +427,10 @@ public:
     // catalogue is made when it was the last one.
     static void eraseLibrary(MediaBrowserLibrary* catalogue);
 
+    // Tells the listeners that the item of that file changed, as a preview's arrival does: a
+    // batch job that rewrote the file calls it once the item holds the new facts.
+    void fileDidChange(const String& url);
+
 private:
     friend class MBLibraryLoaderThread;
 

@@ -174,6 +174,11 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
         tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
 }
 
+void MediaBrowserLibrary::fileDidChange(const String& url)
+{
+    tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
+}
+
 bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPreview* preview)
 {
     if (itemMatchesPreview(*item, *preview))

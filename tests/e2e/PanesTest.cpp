@@ -402,6 +402,9 @@ TEST_F(Panes, TwoFieldsEditedForTwoFilesReachBothFilesWhenSaved)
     type("Blühende Gärten");
     window->click(field("City")["frame"]);
     type("Köln");
+    window->click(field("Keywords")["frame"]);
+    window->key("a", { "ctrl" });
+    type("Gärten;Straße");
     json save;
     program->waitUntil(
         [&] {
@@ -422,10 +425,11 @@ TEST_F(Panes, TwoFieldsEditedForTwoFilesReachBothFilesWhenSaved)
         EXPECT_EQ(after["IPTC:Headline"], "\"Blühende Gärten\"");
         EXPECT_EQ(after["XMP-photoshop:Headline"], "\"Blühende Gärten\"");
         EXPECT_EQ(after["XMP-photoshop:City"], "\"Köln\"");
-        EXPECT_EQ(after["IPTC:Keywords"], "\"Gärten\"");
+        EXPECT_EQ(after["IPTC:Keywords"], R"(["Gärten","Straße"])");
+        EXPECT_EQ(after["XMP-dc:Subject"], R"(["Gärten","Straße"])");
         for (const auto& [tag, value] : before[index]) {
-            bool edited = tag.find("Headline") != std::string::npos || tag == "IPTC:CodedCharacterSet" || tag == "Photoshop:IPTCDigest"
-                || tag.rfind("File:", 0) == 0;
+            bool edited = tag.find("Headline") != std::string::npos || tag == "IPTC:Keywords" || tag == "XMP-dc:Subject"
+                || tag == "IPTC:CodedCharacterSet" || tag == "Photoshop:IPTCDigest" || tag.rfind("File:", 0) == 0;
             if (!edited)
                 EXPECT_EQ(after[tag], value) << tag << " in " << photo.filename();
         }
