@@ -31,10 +31,10 @@ XdndDragSource::Image dragImageOf(const std::vector<Object*>& objects)
         return image;
     image.width = picture->width();
     image.height = picture->height();
-    if (const uint32_t* pixels = picture->lockPixels(true)) {
+    // The lock is taken whether or not the canvas has pixels.
+    if (const uint32_t* pixels = picture->lockPixels(true))
         image.pixels.assign(pixels, pixels + size_t(std::max(image.width, 0)) * size_t(std::max(image.height, 0)));
-        picture->unlockPixels();
-    }
+    picture->unlockPixels();
     delete picture;
     return image;
 }
