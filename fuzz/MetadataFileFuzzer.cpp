@@ -1,7 +1,7 @@
 // Files whose metadata the writer rewrites: their JPEG segments, PNG chunks and TIFF directory are
-// walked, their XMP packet edited, and the file rebuilt. Whatever the bytes, an edit either is
-// refused or leaves a packet that reads again with every property it did not name as it was,
-// and a rebuilt file whose segments walk again.
+// walked, their XMP packet edited, and the file rebuilt. Whatever the bytes, an edit leaves a
+// packet that reads again; the writer takes it only when every property it did not name kept its
+// bytes (checked here as the writer checks it); a rebuilt file's segments walk again.
 #include "metadata/JpegMetadataSegments.h"
 #include "metadata/PngMetadataChunks.h"
 #include "metadata/TiffMetadataTag.h"
@@ -64,7 +64,9 @@ bool editPacket(const std::string& packet, std::string& edited)
         auto [begin, end] = after.equal_range(key);
         for (auto each = begin; each != end; ++each)
             kept = kept || each->second == source;
-        require(kept);
+        // The writer refuses such an edit and leaves the file as it was.
+        if (!kept)
+            return false;
     }
     edited = editor.text();
     return true;

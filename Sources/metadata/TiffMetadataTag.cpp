@@ -89,21 +89,32 @@ bool TiffMetadataTag::parse(const std::string& file, std::string& reason)
 bool TiffMetadataTag::rebuild(const std::string& packet, std::string& out, std::string& reason) const
 {
     out = *m_file;
-    // Values start at even offsets.
-    if (out.size() % 2)
+    // A value of four bytes or less stands in its entry; a longer one after the file's end, at an
+    // even offset.
+    bool fitsInEntry = packet.size() <= 4;
+    if (!fitsInEntry && out.size() % 2)
         out += '\0';
     size_t packetOffset = out.size();
     if (packetOffset + packet.size() > 0xFFFFFFF0u) {
         reason = "the TIFF file would grow past 4 GB";
         return false;
     }
-    out += packet;
+    if (!fitsInEntry)
+        out += packet;
     if (out.size() % 2)
         out += '\0';
+    auto putValue = [&](size_t entry) {
+        put16(out, entry + 2, typeUndefined);
+        put32(out, entry + 4, uint32_t(packet.size()));
+        if (fitsInEntry) {
+            std::string value = packet + std::string(4 - packet.size(), '\0');
+            out.replace(entry + 8, 4, value);
+        } else {
+            put32(out, entry + 8, uint32_t(packetOffset));
+        }
+    };
     if (m_xmpEntry) {
-        put16(out, m_xmpEntry + 2, typeUndefined);
-        put32(out, m_xmpEntry + 4, uint32_t(packet.size()));
-        put32(out, m_xmpEntry + 8, uint32_t(packetOffset));
+        putValue(m_xmpEntry);
         return true;
     }
     // A directory one entry longer, its entries in tag order, written after the packet.
@@ -112,9 +123,8 @@ bool TiffMetadataTag::rebuild(const std::string& packet, std::string& out, std::
     bool placed = false;
     auto appendXMPEntry = [&] {
         append16(out, xmpTag);
-        append16(out, typeUndefined);
-        append32(out, uint32_t(packet.size()));
-        append32(out, uint32_t(packetOffset));
+        out.append(10, '\0');
+        putValue(out.size() - 12);
         placed = true;
     };
     for (uint16_t index = 0; index < m_entryCount; ++index) {

@@ -92,6 +92,28 @@ bool XMPPacketEditor::load(std::string packet, std::string& reason)
         reason = "the XMP packet holds no RDF";
         return false;
     }
+    // A prefix used without its namespace would take the meaning of one an edit declares.
+    if (!everyPrefixBound()) {
+        reason = "the XMP packet uses a prefix it does not declare";
+        return false;
+    }
+    return true;
+}
+
+bool XMPPacketEditor::everyPrefixBound() const
+{
+    auto bound = [&](int element, std::string_view name) {
+        std::string_view prefix = XMLSourceTree::prefixOf(name);
+        return prefix.empty() || prefix == "xmlns" || !m_tree.namespaceOf(element, prefix).empty();
+    };
+    const auto& elements = m_tree.elements();
+    for (size_t index = 0; index < elements.size(); ++index) {
+        if (!bound(int(index), elements[index].name))
+            return false;
+        for (const auto& attribute : elements[index].attributes)
+            if (!bound(int(index), attribute.name))
+                return false;
+    }
     return true;
 }
 

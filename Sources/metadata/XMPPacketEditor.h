@@ -66,6 +66,7 @@ private:
     };
 
     bool reparse();
+    bool everyPrefixBound() const;
     bool apply(std::vector<Replacement> replacements);
     int rdfElement() const;
     std::vector<int> descriptions() const;

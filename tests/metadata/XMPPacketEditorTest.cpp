@@ -161,6 +161,8 @@ TEST(XMPPacketEditorTest, PacketsThatCannotBeEditedSafelyAreRefused)
         { "no RDF", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>" },
         { "a document type", "<!DOCTYPE x [<!ENTITY a \"b\">]><x/>" },
         { "an unknown entity", "<x:xmpmeta>&nope;</x:xmpmeta>" },
+        { "a prefix not declared",
+            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description><dc:subject/></rdf:Description></rdf:RDF>" },
     };
     for (const auto& [name, packet] : refused) {
         XMPPacketEditor editor;
