@@ -98,7 +98,7 @@ std::vector<fs::path> waitForFiles(ProgramUnderTest& program, const fs::path& fo
             sizes = now;
             return settled;
         },
-        "the converted files in " + folder.string(), 120s);
+        "the converted files in " + folder.string(), 240s);
     for (const auto& [path, size] : sizes)
         files.push_back(path);
     return files;

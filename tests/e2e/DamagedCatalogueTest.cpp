@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <optional>
 
@@ -47,6 +50,10 @@ protected:
                 return catalogue["items"] == items && catalogue["dirty"] && catalogue["workingThreads"] == 0;
             },
             "the import of " + std::string(picture));
+        // A preview that arrives after the save brings the item's facts and dirties the catalogue
+        // again: the save waits for the previews of every item.
+        program->waitUntil([&] { return program->ask("previews")["stored"].get<int>() >= items; }, "the previews stored");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         window->key("s", { "ctrl" });
         program->waitUntil([&] { return !current()["dirty"].get<bool>(); }, "the catalogue saved");
     }
