@@ -82,23 +82,31 @@ std::vector<fs::path> waitForFiles(ProgramUnderTest& program, const fs::path& fo
 {
     std::vector<fs::path> files;
     std::map<fs::path, uintmax_t> sizes;
-    program.waitUntil(
-        [&] {
-            // Results are written beside their place under a hidden name first.
-            std::map<fs::path, uintmax_t> now;
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                std::error_code gone;
-                uintmax_t size = entry.file_size(gone);
-                if (!gone && !entry.path().filename().string().starts_with("."))
-                    now[entry.path()] = size;
-            }
-            // A result's name is taken by an empty file before its content is renamed over it.
-            bool filled = std::all_of(now.begin(), now.end(), [](const auto& entry) { return entry.second > 0; });
-            bool settled = now.size() == count && filled && now == sizes;
-            sizes = now;
-            return settled;
-        },
-        "the converted files in " + folder.string(), 240s);
+    try {
+        program.waitUntil(
+            [&] {
+                // Results are written beside their place under a hidden name first.
+                std::map<fs::path, uintmax_t> now;
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    std::error_code gone;
+                    uintmax_t size = entry.file_size(gone);
+                    if (!gone && !entry.path().filename().string().starts_with("."))
+                        now[entry.path()] = size;
+                }
+                // A result's name is taken by an empty file before its content is renamed over it.
+                bool filled = std::all_of(now.begin(), now.end(), [](const auto& entry) { return entry.second > 0; });
+                bool settled = now.size() == count && filled && now == sizes;
+                sizes = now;
+                return settled;
+            },
+            "the converted files in " + folder.string(), 240s);
+    } catch (const ProgramFailure& failure) {
+        // What the folder held when the wait ended tells a slow conversion from a stuck one.
+        std::string held;
+        for (const auto& [path, size] : sizes)
+            held += " " + path.filename().string() + " (" + std::to_string(size) + " bytes)";
+        throw ProgramFailure(std::string(failure.what()) + "; the folder held:" + (held.empty() ? " nothing" : held));
+    }
     for (const auto& [path, size] : sizes)
         files.push_back(path);
     return files;
