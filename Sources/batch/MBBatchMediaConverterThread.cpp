@@ -229,8 +229,10 @@ Canvas* watermarked(Canvas* canvas, const MBBatchMediaConverterWatermark& mark, 
 
 MediaPreview* MBBatchMediaConverterThread::awaitPreview(Media* media, const std::atomic<bool>& aborted)
 {
-    // How long a media may take to give its preview record before it counts as failed.
-    constexpr double previewWaitSeconds = 10.0;
+    // How long a media may take to give its preview record before it counts as failed: its load
+    // waits behind the previews its service is building, which on a busy machine takes a while,
+    // and the user can end the wait with Abort.
+    constexpr double previewWaitSeconds = 120.0;
     double deadline = Timer::timeStamp() + previewWaitSeconds;
     for (;;) {
         if (MediaPreview* preview = media->grabPreview())
