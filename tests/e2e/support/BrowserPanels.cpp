@@ -111,30 +111,35 @@ bool contains(const json& outer, const json& inner)
 BrowserPanels::ImportReport BrowserPanels::closeImportReport()
 {
     json report;
+    ImportReport shown;
+    // The report shows before its list of files is filled: both are waited for.
     m_program.waitUntil(
         [&] {
             auto found = MainWindow::findViews(m_window.views(),
                 [](const json& view) { return view["visible"] && view.value("caption", "") == "Import"; });
-            if (!found.empty())
-                report = found.front();
-            return !found.empty();
+            if (found.empty())
+                return false;
+            report = found.front();
+            shown = ImportReport();
+            for (const json& caption : MainWindow::findViews(report, [](const json& view) { return view["class"] == "Caption"; }))
+                shown.message = caption.value("caption", "");
+            // Rows read "name: reason      (path )".
+            bool listed = false;
+            for (const json& list : lists()) {
+                if (!contains(report["frame"], list["frame"]))
+                    continue;
+                for (const json& row : list["objects"]) {
+                    listed = true;
+                    std::string text = row["name"].is_string() ? row["name"].get<std::string>() : "";
+                    size_t colon = text.find(": ");
+                    size_t path = text.find("      (");
+                    if (colon != std::string::npos && path != std::string::npos && colon < path)
+                        shown.reasons[text.substr(0, colon)] = text.substr(colon + 2, path - colon - 2);
+                }
+            }
+            return listed;
         },
-        "the import's report");
-    ImportReport shown;
-    for (const json& caption : MainWindow::findViews(report, [](const json& view) { return view["class"] == "Caption"; }))
-        shown.message = caption.value("caption", "");
-    // Rows read "name: reason      (path )".
-    for (const json& list : lists()) {
-        if (!contains(report["frame"], list["frame"]))
-            continue;
-        for (const json& row : list["objects"]) {
-            std::string text = row["name"].is_string() ? row["name"].get<std::string>() : "";
-            size_t colon = text.find(": ");
-            size_t path = text.find("      (");
-            if (colon != std::string::npos && path != std::string::npos && colon < path)
-                shown.reasons[text.substr(0, colon)] = text.substr(colon + 2, path - colon - 2);
-        }
-    }
+        "the import's report and its list of files");
     auto ok = MainWindow::findViews(report, [](const json& view) { return view.value("caption", "") == "Ok"; });
     if (ok.empty())
         throw ProgramFailure("the import's report has no Ok button: " + report.dump());
