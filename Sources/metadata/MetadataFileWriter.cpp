@@ -186,12 +186,9 @@ bool touchesExtendedXMP(const std::string& extended, const std::vector<std::stri
     return false;
 }
 
-bool rebuildJpeg(const std::string& bytes, const MBMetadata& record, const std::set<int>& xmpIDs,
+bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record, const std::set<int>& xmpIDs,
     const std::set<int>& iimIDs, std::string& out, Skipped& skipped, std::string& reason)
 {
-    JpegMetadataSegments segments;
-    if (!segments.parse(bytes, reason))
-        return false;
     std::string packet;
     if (!xmpIDs.empty()) {
         std::vector<std::string> touched;
@@ -212,28 +209,24 @@ bool rebuildJpeg(const std::string& bytes, const MBMetadata& record, const std::
     return segments.rebuild(xmpIDs.empty() ? nullptr : &packet, iimIDs.empty() ? nullptr : &resources, out, reason);
 }
 
-bool rebuildPng(const std::string& bytes, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
+bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
     Skipped& skipped, std::string& reason)
 {
-    PngMetadataChunks chunks;
     std::string packet;
     std::vector<std::string> touched;
-    if (!chunks.parse(bytes, reason)
-        || !editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped,
+    if (!editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped,
             reason))
         return false;
     chunks.rebuild(packet, out);
     return true;
 }
 
-bool rebuildTiff(const std::string& bytes, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
+bool rebuildTiff(const TiffMetadataTag& tag, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
     Skipped& skipped, std::string& reason)
 {
-    TiffMetadataTag tag;
     std::string packet;
     std::vector<std::string> touched;
-    return tag.parse(bytes, reason)
-        && editedPacket(tag.hasXMP() ? &tag.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason)
+    return editedPacket(tag.hasXMP() ? &tag.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason)
         && tag.rebuild(packet, out, reason);
 }
 
@@ -264,21 +257,24 @@ void noteSkipped(MetadataWriteResult& result, const Skipped& skipped)
     }
 }
 
-// What a file holds of metadata, as far as the writer's choices go.
+// What a file holds of metadata, read once: the writer's choices and its rebuild start from it.
+// The parsed forms point into the file's bytes, which outlive them.
 struct Containers {
     Format format { Format::Other };
     bool damaged { false };
     bool hasXMP { false };
     bool hasIIM { false };
+    JpegMetadataSegments jpeg;
+    PngMetadataChunks png;
+    TiffMetadataTag tiff;
 };
 
-Containers containersOf(const std::string& bytes, const String& path, std::string& reason)
+void readContainers(const std::string& bytes, const String& path, Containers& found, std::string& reason)
 {
-    Containers found;
     found.format = formatOf(bytes, path);
     switch (found.format) {
     case Format::JPEG: {
-        JpegMetadataSegments segments;
+        JpegMetadataSegments& segments = found.jpeg;
         found.damaged = !segments.parse(bytes, reason);
         found.hasXMP = segments.hasXMP();
         const auto& resources = segments.photoshopResources();
@@ -286,18 +282,14 @@ Containers containersOf(const std::string& bytes, const String& path, std::strin
         found.hasIIM = std::search(resources.begin(), resources.end(), iimResource.begin(), iimResource.end()) != resources.end();
         break;
     }
-    case Format::PNG: {
-        PngMetadataChunks chunks;
-        found.damaged = !chunks.parse(bytes, reason);
-        found.hasXMP = chunks.hasXMP();
+    case Format::PNG:
+        found.damaged = !found.png.parse(bytes, reason);
+        found.hasXMP = found.png.hasXMP();
         break;
-    }
-    case Format::TIFF: {
-        TiffMetadataTag tag;
-        found.damaged = !tag.parse(bytes, reason);
-        found.hasXMP = tag.hasXMP();
+    case Format::TIFF:
+        found.damaged = !found.tiff.parse(bytes, reason);
+        found.hasXMP = found.tiff.hasXMP();
         break;
-    }
     case Format::Damaged:
         found.damaged = true;
         reason = "the file is not the picture its name says";
@@ -305,7 +297,6 @@ Containers containersOf(const std::string& bytes, const String& path, std::strin
     case Format::Other:
         break;
     }
-    return found;
 }
 
 // The fields asked for and their twins: a datum that XMP and IPTC-IIM both hold changes in both
@@ -368,7 +359,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         result.message = reason.empty() ? "the file is missing" : reason;
         return result;
     }
-    Containers containers = containersOf(bytes, path, reason);
+    Containers containers;
+    readContainers(bytes, path, containers, reason);
     // IPTC-IIM goes into JPEG files named so only.
     bool takesIIM = containers.format == Format::JPEG && MBIPTCManager::isJpegPath(path);
     MBMetadata record;
@@ -393,13 +385,13 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     if (!damaged) {
         switch (containers.format) {
         case Format::JPEG:
-            inFile = rebuildJpeg(bytes, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
+            inFile = rebuildJpeg(containers.jpeg, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
             break;
         case Format::PNG:
-            inFile = rebuildPng(bytes, record, xmpIDs, rebuilt, skipped, reason);
+            inFile = rebuildPng(containers.png, record, xmpIDs, rebuilt, skipped, reason);
             break;
         case Format::TIFF:
-            inFile = rebuildTiff(bytes, record, xmpIDs, rebuilt, skipped, reason);
+            inFile = rebuildTiff(containers.tiff, record, xmpIDs, rebuilt, skipped, reason);
             break;
         default:
             // Such files always keep their XMP beside them: nothing to tell.

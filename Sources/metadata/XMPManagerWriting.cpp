@@ -55,9 +55,8 @@ void XMPManager::updateWithMetadata(XmpPtr meta, const MetadataFields& fields)
     }
     for (const auto& [id, why] : skipped)
         report(why);
-    XMPMetaHandle edited;
     const std::string& text = editor.text();
-    if (!edited || !xmp_parse(edited.get(), text.data(), text.size()) || !xmp_parse(meta, text.data(), text.size()))
+    if (!xmp_parse(meta, text.data(), text.size()))
         report("the XMP toolkit could not read the edited packet");
 }
 
