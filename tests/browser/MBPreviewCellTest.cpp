@@ -134,9 +134,10 @@ TEST_F(ThumbnailCellTest, EachItemStateDrawsItsPictureOrIcon)
 // picture, the mark stands where the wait icon would turn. So in both modes of the grid.
 TEST_F(ThumbnailCellTest, AnItemWhoseFileIsGoneShowsTheUnknownMarkInBothModes)
 {
-    MBMissingFiles missing(nullptr, 0);
+    // Declared before the checker, whose thread reads them until the checker is destroyed.
     std::set<int> gone;
     std::mutex goneLock;
+    MBMissingFiles missing(nullptr, 0);
     missing.pathOf = [&](int urlID) {
         std::lock_guard hold(goneLock);
         // The root folder exists; nothing lies under /gone.
