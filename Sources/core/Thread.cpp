@@ -1,11 +1,44 @@
 #include "core/Thread.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 namespace orvel {
+
+namespace {
+
+// Never destroyed: a detached thread may count itself out after static destructors began.
+struct DetachedThreads {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int live { 0 };
+};
+
+DetachedThreads& detachedThreads()
+{
+    static auto* threads = new DetachedThreads;
+    return *threads;
+}
+
+void countDetachedThreadOut()
+{
+    DetachedThreads& threads = detachedThreads();
+    std::lock_guard lock(threads.mutex);
+    --threads.live;
+    threads.changed.notify_all();
+}
+
+// Made before the entry runs, so destroyed after every thread-local the entry made.
+struct DetachedThreadLife {
+    ~DetachedThreadLife() { countDetachedThreadOut(); }
+};
+
+} // namespace
 
 void Thread::sleep(double seconds)
 {
@@ -23,12 +56,27 @@ void Thread::sleep(double seconds)
 
 bool Thread::detachThread(void (*entry)(void*), void* argument)
 {
+    {
+        std::lock_guard lock(detachedThreads().mutex);
+        ++detachedThreads().live;
+    }
     try {
-        std::thread(entry, argument).detach();
+        std::thread([entry, argument] {
+            static thread_local DetachedThreadLife life;
+            entry(argument);
+        }).detach();
         return true;
     } catch (const std::system_error&) {
+        countDetachedThreadOut();
         return false;
     }
+}
+
+bool Thread::waitForDetachedThreads(double seconds)
+{
+    DetachedThreads& threads = detachedThreads();
+    std::unique_lock lock(threads.mutex);
+    return threads.changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return threads.live == 0; });
 }
 
 OSThreadID Thread::currentOSThread()

@@ -18,6 +18,11 @@ public:
     // one, in which case `entry` never runs.
     static bool detachThread(void (*entry)(void*), void* argument);
 
+    // Waits until every thread that `detachThread` started has left its entry and its
+    // thread-local destructors, or until `seconds` have passed; true when none is left. For
+    // the end of a process that runs checks at exit: a thread still ending would race them.
+    static bool waitForDetachedThreads(double seconds);
+
     static OSThreadID currentOSThread();
 };
 

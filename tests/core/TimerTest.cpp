@@ -105,4 +105,27 @@ TEST(ThreadTest, DetachedThreadRunsTheEntry)
     EXPECT_EQ(argumentSeen, 42);
 }
 
+TEST(ThreadTest, WaitForDetachedThreadsCoversTheirThreadLocalDestructors)
+{
+    static Lock release;
+    static std::atomic<bool> destroyed { false };
+    struct SlowToDestroy {
+        ~SlowToDestroy()
+        {
+            Thread::sleep(0.05);
+            destroyed = true;
+        }
+    };
+    auto entry = [](void*) {
+        static thread_local SlowToDestroy local;
+        release.waitSignal();
+    };
+    ASSERT_TRUE(Thread::detachThread(entry, nullptr));
+    // Still in its entry: the wait gives up when its time is out.
+    EXPECT_FALSE(Thread::waitForDetachedThreads(0.05));
+    release.signal();
+    EXPECT_TRUE(Thread::waitForDetachedThreads(10.0));
+    EXPECT_TRUE(destroyed);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/TemporaryFolder.h"
 
 #include "core/List.h"
+#include "core/Thread.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/ApplicationPeriodical.h"
 #include "platform/linux/ApplicationService.h"
@@ -160,6 +161,9 @@ inline void inChildProcess(const std::function<void()>& body)
         // allocations can be told apart from the framework's.
         SDL_Init(SDL_INIT_VIDEO);
         body();
+        // Workers end soon after the run; one that is still ending would race the leak
+        // checker's stop of every thread, and one that never ends is a fault of its own.
+        EXPECT_TRUE(orvel::Thread::waitForDetachedThreads(10.0)) << "a worker thread outlived the run";
         fflush(stdout);
         // exit, not _exit: the leak checker runs at exit.
         exit(testing::Test::HasFailure() ? 1 : 0);
