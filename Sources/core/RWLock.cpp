@@ -33,6 +33,20 @@ public:
         return nullptr;
     }
 
+    bool empty() const { return m_count == 0; }
+
+    // The first hold of a thread that held nothing: always in place.
+    void addFirstRead(const RWLock* lock)
+    {
+        m_inPlace[0] = { lock, 1, false };
+        m_count = 1;
+    }
+
+    // The last hold taken, while it sits in place; null otherwise.
+    RWLockHold* lastInPlace() { return m_count > 0 && m_count <= inPlace ? &m_inPlace[m_count - 1] : nullptr; }
+    // Gives back the hold `lastInPlace` found: no heap to free below `inPlace`.
+    void removeLastInPlace() { --m_count; }
+
     RWLockHold& add(const RWLock* lock)
     {
         if (m_count - inPlace == m_heapCapacity) [[unlikely]]
@@ -108,7 +122,19 @@ bool leaveWithoutWriters(std::atomic<uint32_t>& state, uint32_t writersPresent)
 
 } // namespace
 
+// The fast paths cover a thread's first read while it holds no lock, and the unlock of the
+// last lock it took; everything else goes through the thread's list of holds.
 void RWLock::lock()
+{
+    ThreadHolds& holds = threadHolds;
+    if (holds.empty() && enterWithoutWriters(m_state, writersPresent)) [[likely]] {
+        holds.addFirstRead(this);
+        return;
+    }
+    lockThroughHolds();
+}
+
+void RWLock::lockThroughHolds()
 {
     ThreadHolds& holds = threadHolds;
     RWLockHold* hold = holds.find(this);
@@ -141,6 +167,18 @@ bool RWLock::tryLock()
 }
 
 void RWLock::unlock()
+{
+    ThreadHolds& holds = threadHolds;
+    RWLockHold* last = holds.lastInPlace();
+    if (last && last->lock == this && last->readDepth == 1 && !last->waitsToWrite
+        && leaveWithoutWriters(m_state, writersPresent)) [[likely]] {
+        holds.removeLastInPlace();
+        return;
+    }
+    unlockThroughHolds();
+}
+
+void RWLock::unlockThroughHolds()
 {
     ThreadHolds& holds = threadHolds;
     RWLockHold* hold = holds.find(this);

@@ -47,6 +47,8 @@ public:
 private:
     // Without writers about, readers come and go with one atomic step; otherwise they pass
     // under the mutex.
+    void lockThroughHolds();
+    void unlockThroughHolds();
     void enterFirstRead(RWLockHold&);
     void leaveLastRead(RWLockHold&);
     void leaveWriters(RWLockHold&);

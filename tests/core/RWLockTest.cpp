@@ -79,6 +79,47 @@ bool otherThreadCanWrite(RWLock& lock)
     }).get();
 }
 
+// Four readers that read without pause while a writer changes two plain fields together: the
+// locks alone keep them consistent. `read(reader, check)` calls `check` under its read locks,
+// `write(change)` calls `change` under its write locks. Every write gets through, and no reader
+// sees one half done.
+template<typename Read, typename Write>
+void checkWritesAmongBusyReaders(Read read, Write write)
+{
+    int first = 0;
+    int second = 0;
+    constexpr int writes = 200;
+    std::atomic<bool> writerDone { false };
+    std::atomic<bool> torn { false };
+
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&, i] {
+            while (!writerDone) {
+                read(i, [&] {
+                    if (first != second)
+                        torn = true;
+                });
+            }
+        });
+    }
+    std::thread writer([&] {
+        for (int i = 0; i < writes; ++i) {
+            write([&] {
+                ++first;
+                ++second;
+            });
+        }
+        writerDone = true;
+    });
+
+    writer.join();
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_FALSE(torn);
+    EXPECT_EQ(first, writes);
+}
+
 TEST(RWLockTest, ReaderReadsAgainWhileAWriterWaits)
 {
     RWLock lock;
@@ -281,6 +322,38 @@ TEST(RWLockTest, ThreadHoldsManyLocksAtOnce)
         EXPECT_TRUE(otherThreadCanWrite(lock));
 }
 
+// A thread's holds are given back in any order, not only the reverse of their taking: each lock
+// stays held exactly until its own last unlock.
+TEST(RWLockTest, LocksGivenBackInAnyOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> unlockOrder;
+    };
+    // The middle lock is read twice: only its second unlock gives it back.
+    const Case cases[] = {
+        { "last taken first", { 2, 1, 1, 0 } },
+        { "first taken first", { 0, 1, 1, 2 } },
+        { "middle between the others", { 1, 0, 2, 1 } },
+        { "middle around the last", { 1, 2, 1, 0 } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RWLock locks[3];
+        std::vector<int> reads { 1, 2, 1 };
+        for (int index = 0; index < 3; ++index) {
+            for (int n = 0; n < reads[index]; ++n)
+                locks[index].lock();
+        }
+        for (int index : test.unlockOrder) {
+            locks[index].unlock();
+            --reads[index];
+            for (int other = 0; other < 3; ++other)
+                EXPECT_EQ(otherThreadCanWrite(locks[other]), reads[other] == 0) << "lock " << other;
+        }
+    }
+}
+
 TEST(RWLockTest, ReadersAskingToWriteTakeTurns)
 {
     RWLock lock;
@@ -312,41 +385,50 @@ TEST(RWLockTest, ReadersAskingToWriteTakeTurns)
 TEST(RWLockTest, WriterGetsThroughReadersThatNeverStop)
 {
     RWLock lock;
-    // Plain fields: the lock alone keeps them consistent.
-    int first = 0;
-    int second = 0;
-    constexpr int writes = 200;
-    std::atomic<bool> writerDone { false };
-    std::atomic<bool> torn { false };
+    auto read = [&](int, auto check) {
+        lock.lock();
+        lock.lock();
+        check();
+        lock.unlock();
+        lock.unlock();
+    };
+    auto write = [&](auto change) {
+        lock.writeLock();
+        change();
+        lock.writeUnlock();
+    };
+    checkWritesAmongBusyReaders(read, write);
+}
 
-    std::vector<std::thread> readers;
-    for (int i = 0; i < 4; ++i) {
-        readers.emplace_back([&] {
-            while (!writerDone) {
-                lock.lock();
-                lock.lock();
-                if (first != second)
-                    torn = true;
-                lock.unlock();
-                lock.unlock();
-            }
-        });
-    }
-    std::thread writer([&] {
-        for (int i = 0; i < writes; ++i) {
-            lock.writeLock();
-            ++first;
-            ++second;
-            lock.writeUnlock();
+// Readers that take two locks and give them back in either order, beside a writer of both.
+TEST(RWLockTest, ReadersOfTwoLocksBesideTheirWriter)
+{
+    RWLock outer;
+    RWLock inner;
+    auto read = [&](int reader, auto check) {
+        outer.lock();
+        EXPECT_TRUE(outer.tryLock()) << "reads again";
+        inner.lock();
+        outer.unlock();
+        check();
+        if (reader % 2 == 0) {
+            inner.unlock();
+            outer.unlock();
+        } else {
+            outer.unlock();
+            inner.unlock();
         }
-        writerDone = true;
-    });
-
-    writer.join();
-    for (auto& reader : readers)
-        reader.join();
-    EXPECT_FALSE(torn);
-    EXPECT_EQ(first, writes);
+    };
+    auto write = [&](auto change) {
+        outer.writeLock();
+        inner.writeLock();
+        change();
+        inner.writeUnlock();
+        outer.writeUnlock();
+    };
+    checkWritesAmongBusyReaders(read, write);
+    EXPECT_TRUE(otherThreadCanWrite(outer));
+    EXPECT_TRUE(otherThreadCanWrite(inner));
 }
 
 // Each leaving writer wakes one writer for the gate: with several writers and readers at once,
