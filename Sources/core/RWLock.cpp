@@ -21,16 +21,9 @@ class ThreadHolds {
 public:
     RWLockHold* find(const RWLock* lock)
     {
-        // Most recent first: locks are mostly given back in reverse order.
-        for (int index = m_count - 1; index >= inPlace; --index) {
-            if (m_heap[index - inPlace].lock == lock)
-                return &m_heap[index - inPlace];
-        }
-        for (int index = std::min(m_count, inPlace) - 1; index >= 0; --index) {
-            if (m_inPlace[index].lock == lock)
-                return &m_inPlace[index];
-        }
-        return nullptr;
+        if (RWLockHold* hold = findAmong(m_heap, m_count - inPlace, lock))
+            return hold;
+        return findAmong(m_inPlace, std::min(m_count, inPlace), lock);
     }
 
     bool empty() const { return m_count == 0; }
@@ -42,7 +35,8 @@ public:
         m_count = 1;
     }
 
-    // The last hold taken, while it sits in place; null otherwise.
+    // The last hold taken, while it sits in place; null otherwise. Locks are mostly given back
+    // in reverse order, so this is the hold an unlock looks for first.
     RWLockHold* lastInPlace() { return m_count > 0 && m_count <= inPlace ? &m_inPlace[m_count - 1] : nullptr; }
     // Gives back the hold `lastInPlace` found: no heap to free below `inPlace`.
     void removeLastInPlace() { --m_count; }
@@ -73,6 +67,16 @@ public:
 
 private:
     static constexpr int inPlace = 16;
+
+    // Most recent first: locks are mostly given back in reverse order.
+    static RWLockHold* findAmong(RWLockHold* holds, int count, const RWLock* lock)
+    {
+        for (int index = count - 1; index >= 0; --index) {
+            if (holds[index].lock == lock)
+                return &holds[index];
+        }
+        return nullptr;
+    }
 
     RWLockHold& at(int index) { return index < inPlace ? m_inPlace[index] : m_heap[index - inPlace]; }
 
@@ -122,13 +126,19 @@ bool leaveWithoutWriters(std::atomic<uint32_t>& state, uint32_t writersPresent)
 
 } // namespace
 
-// The fast paths cover a thread's first read while it holds no lock, and the unlock of the
-// last lock it took; everything else goes through the thread's list of holds.
+// While a thread's holds all sit in place and no writer is about, reads come and go without
+// the general list code; everything else goes through `lockThroughHolds` and
+// `unlockThroughHolds`.
 void RWLock::lock()
 {
     ThreadHolds& holds = threadHolds;
-    if (holds.empty() && enterWithoutWriters(m_state, writersPresent)) [[likely]] {
-        holds.addFirstRead(this);
+    if (holds.empty()) {
+        if (enterWithoutWriters(m_state, writersPresent)) [[likely]] {
+            holds.addFirstRead(this);
+            return;
+        }
+    } else if (RWLockHold* last = holds.lastInPlace(); last && last->lock == this && last->readDepth > 0) {
+        ++last->readDepth;
         return;
     }
     lockThroughHolds();
@@ -169,11 +179,15 @@ bool RWLock::tryLock()
 void RWLock::unlock()
 {
     ThreadHolds& holds = threadHolds;
-    RWLockHold* last = holds.lastInPlace();
-    if (last && last->lock == this && last->readDepth == 1 && !last->waitsToWrite
-        && leaveWithoutWriters(m_state, writersPresent)) [[likely]] {
-        holds.removeLastInPlace();
-        return;
+    if (RWLockHold* last = holds.lastInPlace(); last && last->lock == this) {
+        if (last->readDepth > 1) {
+            --last->readDepth;
+            return;
+        }
+        if (last->readDepth == 1 && !last->waitsToWrite && leaveWithoutWriters(m_state, writersPresent)) [[likely]] {
+            holds.removeLastInPlace();
+            return;
+        }
     }
     unlockThroughHolds();
 }
