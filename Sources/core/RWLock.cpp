@@ -28,7 +28,8 @@ public:
 
     bool empty() const { return m_count == 0; }
 
-    // The first hold of a thread that held nothing: always in place.
+    // The first hold of a thread that held nothing: always in place, at a place known before
+    // the atomic step (which makes the compiler read the count again).
     void addFirstRead(const RWLock* lock)
     {
         m_inPlace[0] = { lock, 1, false };
@@ -40,6 +41,12 @@ public:
     RWLockHold* lastInPlace() { return m_count > 0 && m_count <= inPlace ? &m_inPlace[m_count - 1] : nullptr; }
     // Gives back the hold `lastInPlace` found: no heap to free below `inPlace`.
     void removeLastInPlace() { --m_count; }
+
+    // A first read inside other read locks, as the view tree's are nested, while there is room
+    // in place. The hold `lastInPlace` found has been looked at already.
+    bool roomInPlace() const { return m_count < inPlace; }
+    bool holdsBelowLastInPlace(const RWLock* lock) { return findAmong(m_inPlace, m_count - 1, lock); }
+    void addReadInPlace(const RWLock* lock) { m_inPlace[m_count++] = { lock, 1, false }; }
 
     RWLockHold& add(const RWLock* lock)
     {
@@ -137,9 +144,18 @@ void RWLock::lock()
             holds.addFirstRead(this);
             return;
         }
-    } else if (RWLockHold* last = holds.lastInPlace(); last && last->lock == this && last->readDepth > 0) {
-        ++last->readDepth;
-        return;
+    } else if (RWLockHold* last = holds.lastInPlace()) {
+        if (last->lock == this) {
+            if (last->readDepth > 0) {
+                ++last->readDepth;
+                return;
+            }
+        } else if (holds.roomInPlace() && !holds.holdsBelowLastInPlace(this)) {
+            if (enterWithoutWriters(m_state, writersPresent)) [[likely]] {
+                holds.addReadInPlace(this);
+                return;
+            }
+        }
     }
     lockThroughHolds();
 }

@@ -49,11 +49,20 @@ void readLockAndUnlockRWLock(benchmark::State& state)
 BENCHMARK(readLockAndUnlockRWLock);
 
 // Both locks in each iteration, in turns of a million reads, with the ratio (goal: <= 1.2).
+// With argument 1 the thread reads another lock of the same kind all along, as the view tree's
+// nested locks do.
 void readLockAgainstSharedMutex(benchmark::State& state)
 {
     constexpr int64_t rounds = 1000000;
+    bool insideAnother = state.range(0) != 0;
+    RWLock outer;
     RWLock lock;
+    std::shared_mutex outerMutex;
     std::shared_mutex mutex;
+    if (insideAnother) {
+        outer.lock();
+        outerMutex.lock_shared();
+    }
     double ours = 0;
     double anchor = 0;
     for (auto _ : state) {
@@ -68,10 +77,14 @@ void readLockAgainstSharedMutex(benchmark::State& state)
         ours += nanoseconds;
         state.SetIterationTime(nanoseconds * 1e-9);
     }
+    if (insideAnother) {
+        outer.unlock();
+        outerMutex.unlock_shared();
+    }
     state.counters["shared_mutex_ns"] = anchor / double(state.iterations());
     state.counters["ratio(goal<=1.2)"] = ours / anchor;
 }
-BENCHMARK(readLockAgainstSharedMutex)->UseManualTime()->Iterations(20);
+BENCHMARK(readLockAgainstSharedMutex)->ArgName("insideAnother")->Arg(0)->Arg(1)->UseManualTime()->Iterations(20);
 
 void readLockAndUnlockSharedMutex(benchmark::State& state)
 {

@@ -330,20 +330,22 @@ TEST(RWLockTest, LocksGivenBackInAnyOrder)
         const char* name;
         std::vector<int> unlockOrder;
     };
-    // The middle lock is read twice: only its second unlock gives it back.
+    // Read in this order: the middle lock twice in a row, the first again above the others.
+    // The first two are given back by their second unlock only.
+    const std::vector<int> lockOrder { 0, 1, 1, 2, 0 };
     const Case cases[] = {
-        { "last taken first", { 2, 1, 1, 0 } },
-        { "first taken first", { 0, 1, 1, 2 } },
-        { "middle between the others", { 1, 0, 2, 1 } },
-        { "middle around the last", { 1, 2, 1, 0 } },
+        { "last taken first", { 0, 2, 1, 1, 0 } },
+        { "first taken first", { 0, 0, 1, 1, 2 } },
+        { "middle between the others", { 1, 0, 2, 1, 0 } },
+        { "middle around the last", { 1, 2, 0, 1, 0 } },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         RWLock locks[3];
-        std::vector<int> reads { 1, 2, 1 };
-        for (int index = 0; index < 3; ++index) {
-            for (int n = 0; n < reads[index]; ++n)
-                locks[index].lock();
+        std::vector<int> reads(3, 0);
+        for (int index : lockOrder) {
+            locks[index].lock();
+            ++reads[index];
         }
         for (int index : test.unlockOrder) {
             locks[index].unlock();
@@ -352,6 +354,32 @@ TEST(RWLockTest, LocksGivenBackInAnyOrder)
                 EXPECT_EQ(otherThreadCanWrite(locks[other]), reads[other] == 0) << "lock " << other;
         }
     }
+}
+
+// A lock read again beneath a later one is the same hold: it never waits for a writer, and the
+// thread, its only reader, may write it.
+TEST(RWLockTest, LockReadAgainBeneathAnotherIsOneHold)
+{
+    RWLock lock;
+    RWLock later;
+    lock.lock();
+    later.lock();
+    lock.lock();
+    ASSERT_TRUE(lock.writeLock(true)) << "the only reader";
+    lock.writeUnlock();
+
+    Contender writer([&] {
+        lock.writeLock();
+        lock.writeUnlock();
+    });
+    waitForWriter(lock);
+    lock.lock();
+    for (int i = 0; i < 3; ++i)
+        lock.unlock();
+    writer.join();
+    later.unlock();
+    EXPECT_TRUE(otherThreadCanWrite(lock));
+    EXPECT_TRUE(otherThreadCanWrite(later));
 }
 
 TEST(RWLockTest, ReadersAskingToWriteTakeTurns)
