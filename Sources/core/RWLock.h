@@ -45,10 +45,12 @@ public:
     int waitingWriters();
 
 private:
-    // Without writers about, readers come and go with one atomic step; otherwise they pass
-    // under the mutex.
+    // What the short paths of `lock` and `unlock` leave: a thread with more holds than it keeps
+    // in place, a writer about, or a writer's own reads.
     void lockThroughHolds();
     void unlockThroughHolds();
+    // Without writers about, readers come and go with one atomic step; otherwise they pass
+    // under the mutex.
     void enterFirstRead(RWLockHold&);
     void leaveLastRead(RWLockHold&);
     void leaveWriters(RWLockHold&);
