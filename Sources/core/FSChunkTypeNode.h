@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <unordered_map>
 
 namespace orvel {
 
@@ -16,7 +17,9 @@ public:
     using ChunkList = std::list<FSChunk>;
     using ChunkPosition = ChunkList::iterator;
     using NameIndexes = std::map<String, ChunkPosition, StringLess>;
-    using IDIndexes = std::map<int32_t, ChunkPosition>;
+    // Hashed: every chunk read starts with a lookup by id, and a tree of many chunks costs a
+    // cache miss at each of its lower levels.
+    using IDIndexes = std::unordered_map<int32_t, ChunkPosition>;
 
     explicit FSChunkTypeNode(uint32_t chunkType)
         : type(chunkType)

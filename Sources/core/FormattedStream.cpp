@@ -81,7 +81,7 @@ int32_t FormattedStream::getUniqueChunkid(uint32_t type, int32_t start)
     if (!node)
         return start;
     int32_t id = start;
-    for (auto entry = node->idIndexes.lower_bound(start); entry != node->idIndexes.end() && entry->first == id; ++entry)
+    while (node->idIndexes.count(id) != 0)
         ++id;
     return id;
 }
