@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/FSChunk.h"
+#include "core/FSChunkIDIndex.h"
 #include "core/String.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
-#include <unordered_map>
 
 namespace orvel {
 
@@ -17,9 +17,7 @@ public:
     using ChunkList = std::list<FSChunk>;
     using ChunkPosition = ChunkList::iterator;
     using NameIndexes = std::map<String, ChunkPosition, StringLess>;
-    // Hashed: every chunk read starts with a lookup by id, and a tree of many chunks costs a
-    // cache miss at each of its lower levels.
-    using IDIndexes = std::unordered_map<int32_t, ChunkPosition>;
+    using IDIndexes = FSChunkIDIndex;
 
     explicit FSChunkTypeNode(uint32_t chunkType)
         : type(chunkType)
