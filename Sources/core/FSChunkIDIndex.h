@@ -3,6 +3,7 @@
 #include "core/FSChunk.h"
 #include "core/HalfFullTableSize.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -66,6 +67,10 @@ private:
         bool used { false };
     };
 
+    std::vector<Slot> m_slots;
+    int m_count { 0 };
+    int m_shift { 64 };
+
     size_t homeOf(int32_t id) const { return size_t((uint64_t(uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> m_shift); }
 
     // The id's slot, or the free slot where it would go.
@@ -77,23 +82,17 @@ private:
                 return slot;
     }
 
-    // `size` is a power of two.
+    // `size` is a power of two; the multiply's top log2(size) bits pick the home slot.
     void rehash(size_t size)
     {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(size, Slot());
-        m_shift = 64;
-        for (size_t bits = size; bits > 1; bits >>= 1)
-            --m_shift;
-        for (const Slot& slot : old)
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        m_shift = std::countl_zero(size) + 1;
+        for (const Slot& slot : old) {
             if (slot.used)
                 m_slots[probe(slot.id)] = slot;
+        }
     }
-
-    std::vector<Slot> m_slots;
-    int m_count { 0 };
-    // 64 - log2 of the slot count: the multiply's top bits pick the home slot.
-    int m_shift { 64 };
 };
 
 } // namespace orvel
