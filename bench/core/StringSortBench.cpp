@@ -3,7 +3,8 @@
 // forms. The paired benchmarks run both in each iteration, in turns, and print the ratio (goal:
 // <= 1.2). The comparison is paired twice: on 100,000 names, where each comparison reaches a
 // String's units on the heap while strverscmp finds a short std::string's bytes inside the
-// object, and on 2,000 names that stay in the cache, where the comparisons' own work shows.
+// object (ratio_to_heap_held: against strverscmp on names held in heap buffers of a String's
+// size), and on 2,000 names that stay in the cache, where the comparisons' own work shows.
 
 #include "core/NaturalSort.h"
 #include "core/String.h"
@@ -167,8 +168,26 @@ void sortAgainstStrverscmp(benchmark::State& state, size_t count)
         benchmark::DoNotOptimize(names->data());
         return seconds;
     };
+    // strverscmp once more on the same bytes each in a heap buffer of a String's size, as a String
+    // holds its units: this shows what the storage costs apart from the comparison.
+    std::vector<std::unique_ptr<char[]>> heapBuffers;
+    std::vector<const char*> heapNames;
+    for (size_t i = 0; i < count; ++i) {
+        heapBuffers.emplace_back(new char[size_t(unsorted[i].capacity()) * 2 + unsortedUTF8[i].size() + 1]);
+        std::memcpy(heapBuffers.back().get(), unsortedUTF8[i].c_str(), unsortedUTF8[i].size() + 1);
+        heapNames.push_back(heapBuffers.back().get());
+    }
+    auto heapAnchor = [&] {
+        auto names = std::make_unique<std::vector<const char*>>(heapNames);
+        double seconds = secondsToSort([&] {
+            std::stable_sort(names->begin(), names->end(), [](const char* a, const char* b) { return strverscmp(a, b) < 0; });
+        });
+        benchmark::DoNotOptimize(names->data());
+        return seconds;
+    };
     double oursTotal = 0;
     double anchorTotal = 0;
+    double heapAnchorTotal = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         double seconds = 0;
@@ -179,12 +198,14 @@ void sortAgainstStrverscmp(benchmark::State& state, size_t count)
             anchorTotal += anchor();
             seconds = ours();
         }
+        heapAnchorTotal += heapAnchor();
         oursFirst = !oursFirst;
         oursTotal += seconds;
         state.SetIterationTime(seconds);
     }
     state.counters["strverscmp_ms"] = 1000 * anchorTotal / double(state.iterations());
     state.counters["ratio(goal<=1.2)"] = oursTotal / anchorTotal;
+    state.counters["ratio_to_heap_held"] = oursTotal / heapAnchorTotal;
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
