@@ -129,7 +129,10 @@ void BufferedStream::setPosition(long long offset, StreamRelative relative)
         m_bufferOffset = target - m_bufferStart;
         return;
     }
-    stream2Buffer(target, false);
+    // The window is filled by the next access, not here: a read of a buffer's worth or more
+    // then goes straight into the caller's memory, and a seek that is followed by another seek
+    // costs nothing.
+    emptyWindowAt(target);
 }
 
 long long BufferedStream::read(void* bytes, long long count)
@@ -140,6 +143,9 @@ long long BufferedStream::read(void* bytes, long long count)
         return readDirect(bytes, count);
 
     long long start = position();
+    // A seek leaves the window empty; a small read fills it here, once.
+    if (windowLength() == 0 && count < m_bufferSize)
+        stream2Buffer(start, false);
     if (start + count <= m_bufferEnd && windowLength() > 0) {
         copyBytes(bytes, m_buffer + m_bufferOffset, count);
         m_bufferOffset += count;
@@ -178,6 +184,19 @@ long long BufferedStream::write(const void* bytes, long long count)
         return 0;
     if (!hasBuffer())
         return writeDirect(bytes, count);
+
+    // As for reads: a buffer's worth or more goes straight from the caller's memory, after the
+    // dirty window; the window then holds nothing that the write could have made stale.
+    if (count >= m_bufferSize) {
+        long long start = position();
+        flushBuffer();
+        setPositionDirect(start, StreamFromStart);
+        long long put = writeDirect(bytes, count);
+        if (put != count)
+            markFailed();
+        emptyWindowAt(start + count);
+        return put;
+    }
     if (windowLength() == 0)
         stream2Buffer(position(), false);
 

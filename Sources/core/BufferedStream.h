@@ -12,9 +12,11 @@ namespace orvel {
 //
 // Without a buffer (after construction, or after setBufferSize(0)) every operation passes
 // straight to its Direct operation. With one, the window [bufferStart, bufferEnd) is held in
-// the first bytes of the buffer and moves only through stream2Buffer(), which writes out a
-// dirty window first, so at most one window is ever unwritten. A failed write of the window
-// marks the stream failed, so that a file writer can refuse to take it for success.
+// the first bytes of the buffer and moves only after a dirty window has been written out, so at
+// most one window is ever unwritten. A seek out of the window leaves it empty at the new
+// position, filled by the next small access; reads and writes of a buffer's worth or more go
+// straight between the storage and the caller's memory. A failed write marks the stream failed,
+// so that a file writer can refuse to take it for success.
 class BufferedStream : public Stream {
 public:
     BufferedStream() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FSChunk.h"
+#include "core/FSChunkIDIndex.h"
 #include "core/String.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ public:
     using ChunkList = std::list<FSChunk>;
     using ChunkPosition = ChunkList::iterator;
     using NameIndexes = std::map<String, ChunkPosition, StringLess>;
-    using IDIndexes = std::map<int32_t, ChunkPosition>;
+    using IDIndexes = FSChunkIDIndex;
 
     explicit FSChunkTypeNode(uint32_t chunkType)
         : type(chunkType)

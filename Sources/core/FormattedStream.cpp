@@ -45,8 +45,8 @@ FSChunk* FormattedStream::getChunk(FSChunkTypeNode* node, int32_t id)
 {
     if (!node)
         return nullptr;
-    auto entry = node->idIndexes.find(id);
-    return entry == node->idIndexes.end() ? nullptr : &*entry->second;
+    const ChunkPosition* position = node->idIndexes.find(id);
+    return position ? &**position : nullptr;
 }
 
 FSChunk* FormattedStream::getChunk(FSChunkTypeNode* node, const String& name)
@@ -61,12 +61,12 @@ FSChunk* FormattedStream::getChunkIterator(FSChunkTypeNode* node, int32_t id, Ch
 {
     if (!node)
         return nullptr;
-    auto entry = node->idIndexes.find(id);
-    if (entry == node->idIndexes.end()) {
+    const ChunkPosition* found = node->idIndexes.find(id);
+    if (!found) {
         position = node->chunkList.end();
         return nullptr;
     }
-    position = entry->second;
+    position = *found;
     return &*position;
 }
 
@@ -81,7 +81,7 @@ int32_t FormattedStream::getUniqueChunkid(uint32_t type, int32_t start)
     if (!node)
         return start;
     int32_t id = start;
-    for (auto entry = node->idIndexes.lower_bound(start); entry != node->idIndexes.end() && entry->first == id; ++entry)
+    while (node->idIndexes.contains(id))
         ++id;
     return id;
 }
@@ -108,7 +108,7 @@ FSChunk* FormattedStream::createChunk(FSChunkTypeNode* node, int32_t id)
     chunk.serial = m_nextSerial++;
     ChunkPosition position = std::prev(node->chunkList.end());
     flatList.insert(&chunk);
-    node->idIndexes[id] = position;
+    node->idIndexes.set(id, position);
     node->nameIndexes[chunk.name] = position;
     headerDirty = true;
     return &chunk;

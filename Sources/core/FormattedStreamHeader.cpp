@@ -194,7 +194,7 @@ void FormattedStream::buildTables(const FSHeaderImage& image)
             chunk.compression = record.compression;
             chunk.serial = m_nextSerial++;
             ChunkPosition position = std::prev(node.chunkList.end());
-            node.idIndexes[chunk.id] = position;
+            node.idIndexes.set(chunk.id, position);
             node.nameIndexes[chunk.name] = position;
             flatList.insert(&chunk);
         }

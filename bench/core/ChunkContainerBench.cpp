@@ -1,12 +1,14 @@
-// The chunk container against one plain buffered file holding the same bytes.
+// The chunk container against one plain file holding the same bytes.
 //
 // Writing: 10,000 chunks of 16 KB into a new container (side header, as the preview database
 // keeps it), against writing the same 160 MB in one File. Reading: the 10,000 chunks in a random
-// order, against reading the same pieces at their offsets in the plain file; compare the
-// bytes_per_second of each pair (the goal is at least 0.7 of the plain file). Header: saving the
-// side header of those 10,000 chunks (synced to disk). Compaction: a container of 1 GB of 16 KB
-// chunks with every other chunk deleted, compacted with the default budget of 4 s and with a
-// budget of 0.25 s; the counters tell whether it finished and how far it ran past its budget.
+// order, against reading the same pieces at their offsets in the plain file, one pread each; with
+// both files in the page cache (warm) and with neither (cold). Each pair runs in the same
+// iteration, the first side in turns, and prints the container's bytes a second as a ratio of the
+// plain file's (the goal is at least 0.9 for reads). Header: saving the side header of those
+// 10,000 chunks (synced to disk). Compaction: a container of 1 GB of 16 KB chunks with every other
+// chunk deleted, compacted with the default budget of 4 s and with a budget of 0.25 s; the
+// counters tell whether it finished and how far it ran past its budget.
 
 #include "core/FormattedStream.h"
 #include "core/Timer.h"
@@ -16,10 +18,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace orvel;
@@ -80,41 +85,100 @@ void writeChunks(FormattedStream& container, int count, const std::vector<uint8_
     container.closeChunk();
 }
 
-void BM_ContainerWrite(benchmark::State& state)
+void writePlain(File& file, int count, const std::vector<uint8_t>& piece)
+{
+    for (int i = 0; i < count; ++i)
+        file.write(piece.data(), chunkSize);
+    file.flushBuffer();
+}
+
+// The file written back to the disk and dropped from the page cache, then for `warm` read
+// through once: both sides start each repetition from the same state, with no pages to write
+// back while the other is timed.
+void settle(const std::string& path, bool warm)
+{
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    fdatasync(descriptor);
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+    if (warm) {
+        std::vector<char> block(1 << 20);
+        for (off_t at = 0; ::pread(descriptor, block.data(), block.size(), at) > 0; at += off_t(block.size())) {
+        }
+    }
+    ::close(descriptor);
+}
+
+// Both sides in each iteration, the first in turns, after `prepare`; each side gives the seconds
+// of its timed part. Manual time is the container's; the ratio is of bytes a second, the plain
+// file's taken as 1.
+void runPaired(benchmark::State& state, const std::function<void()>& prepare,
+    const std::function<double()>& containerSide, const std::function<double()>& plainSide)
+{
+    double container = 0;
+    double plain = 0;
+    bool containerFirst = true;
+    for (auto _ : state) {
+        prepare();
+        double ours = 0;
+        if (containerFirst) {
+            ours = containerSide();
+            plain += plainSide();
+        } else {
+            plain += plainSide();
+            ours = containerSide();
+        }
+        containerFirst = !containerFirst;
+        container += ours;
+        state.SetIterationTime(ours);
+    }
+    double bytes = double(chunkCount * chunkSize) * double(state.iterations());
+    state.counters["plain_MBps"] = bytes / plain / 1e6;
+    state.counters["container_MBps"] = bytes / container / 1e6;
+    state.counters["ratio(of_plain)"] = plain / container;
+    state.SetBytesProcessed(int64_t(bytes));
+}
+
+// New files each iteration, up to the last write reaching the system; the container's side
+// header is saved untimed (BM_SaveSideHeader times it), and both files are synced untimed.
+void BM_WriteAgainstPlainFile(benchmark::State& state)
 {
     ScratchFolder folder;
     std::vector<uint8_t> piece = pieceBytes();
-    for (auto _ : state) {
-        std::unique_ptr<File> file(openFile(folder / "write.zpd", true));
-        std::filesystem::remove(folder / "write.zhd");
-        FormattedStream container(file.get(), String((folder / "write.zhd").c_str()));
-        writeChunks(container, chunkCount, piece);
-        file->flushBuffer();
-        state.PauseTiming();
-        container.compressTimeBudget = 0;
-        container.writeHeader();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * chunkCount * chunkSize);
+    runPaired(
+        state,
+        [&] {
+            for (const char* name : { "write.zpd", "write.zhd", "plain.bin" })
+                std::filesystem::remove(folder / name);
+        },
+        [&] {
+            std::unique_ptr<File> file(openFile(folder / "write.zpd", true));
+            FormattedStream container(file.get(), String((folder / "write.zhd").c_str()));
+            double start = Timer::timeStamp();
+            writeChunks(container, chunkCount, piece);
+            file->flushBuffer();
+            double seconds = Timer::timeStamp() - start;
+            container.compressTimeBudget = 0;
+            container.writeHeader();
+            settle(folder / "write.zpd", false);
+            return seconds;
+        },
+        [&] {
+            std::unique_ptr<File> file(openFile(folder / "plain.bin", true));
+            double start = Timer::timeStamp();
+            writePlain(*file, chunkCount, piece);
+            double seconds = Timer::timeStamp() - start;
+            settle(folder / "plain.bin", false);
+            return seconds;
+        });
 }
-BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteAgainstPlainFile)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
-void BM_PlainFileWrite(benchmark::State& state)
+// Argument 1: both files in the page cache; 0: neither.
+void BM_ReadRandomAgainstPlainFile(benchmark::State& state)
 {
-    ScratchFolder folder;
-    std::vector<uint8_t> piece = pieceBytes();
-    for (auto _ : state) {
-        std::unique_ptr<File> file(openFile(folder / "plain.bin", true));
-        for (int i = 0; i < chunkCount; ++i)
-            file->write(piece.data(), chunkSize);
-        file->flushBuffer();
-    }
-    state.SetBytesProcessed(state.iterations() * chunkCount * chunkSize);
-}
-BENCHMARK(BM_PlainFileWrite)->Unit(benchmark::kMillisecond);
-
-void BM_ContainerReadRandom(benchmark::State& state)
-{
+    bool warm = state.range(0) != 0;
     ScratchFolder folder;
     std::vector<uint8_t> piece = pieceBytes();
     {
@@ -122,40 +186,37 @@ void BM_ContainerReadRandom(benchmark::State& state)
         FormattedStream container(file.get(), String((folder / "read.zhd").c_str()));
         writeChunks(container, chunkCount, piece);
         container.writeHeader();
+        std::unique_ptr<File> plain(openFile(folder / "plain.bin", true));
+        writePlain(*plain, chunkCount, piece);
     }
     std::vector<int> order = randomOrder(chunkCount);
     std::vector<uint8_t> into(static_cast<size_t>(chunkSize));
     std::unique_ptr<File> file(openFile(folder / "read.zpd", false));
     FormattedStream container(file.get(), String((folder / "read.zhd").c_str()));
-    for (auto _ : state) {
-        for (int id : order) {
-            container.openChunk(PREV, id);
-            benchmark::DoNotOptimize(container.read(into.data(), chunkSize));
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * chunkCount * chunkSize);
+    std::unique_ptr<File> plain(openFile(folder / "plain.bin", false));
+    runPaired(
+        state,
+        [&] {
+            settle(folder / "read.zpd", warm);
+            settle(folder / "plain.bin", warm);
+        },
+        [&] {
+            double start = Timer::timeStamp();
+            for (int id : order) {
+                container.openChunk(PREV, id);
+                benchmark::DoNotOptimize(container.read(into.data(), chunkSize));
+            }
+            return Timer::timeStamp() - start;
+        },
+        [&] {
+            double start = Timer::timeStamp();
+            for (int index : order)
+                benchmark::DoNotOptimize(plain->readAt(into.data(), chunkSize, index * chunkSize));
+            return Timer::timeStamp() - start;
+        });
 }
-BENCHMARK(BM_ContainerReadRandom)->Unit(benchmark::kMillisecond);
-
-void BM_PlainFileReadRandom(benchmark::State& state)
-{
-    ScratchFolder folder;
-    std::vector<uint8_t> piece = pieceBytes();
-    std::unique_ptr<File> file(openFile(folder / "plain.bin", true));
-    for (int i = 0; i < chunkCount; ++i)
-        file->write(piece.data(), chunkSize);
-    file->flushBuffer();
-    std::vector<int> order = randomOrder(chunkCount);
-    std::vector<uint8_t> into(static_cast<size_t>(chunkSize));
-    for (auto _ : state) {
-        for (int index : order) {
-            file->setPosition(index * chunkSize, StreamFromStart);
-            benchmark::DoNotOptimize(file->read(into.data(), chunkSize));
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * chunkCount * chunkSize);
-}
-BENCHMARK(BM_PlainFileReadRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRandomAgainstPlainFile)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRandomAgainstPlainFile)->Arg(0)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveSideHeader(benchmark::State& state)
 {

@@ -1,6 +1,10 @@
 // Sorting a folder's worth of file names in natural order: String::isSmallerAlphaNumeric and the
 // sort keys of NaturalSort.h on the UTF-16 names against glibc's strverscmp on their UTF-8
-// forms. The paired benchmark runs both in each iteration and prints the ratio (goal: <= 1.2).
+// forms. The paired benchmarks run both in each iteration, in turns, and print the ratio (goal:
+// <= 1.2). The comparison is paired twice: on 100,000 names, where each comparison reaches a
+// String's units on the heap while strverscmp finds a short std::string's bytes inside the
+// object (ratio_to_heap_held: against strverscmp on names held in heap buffers of a String's
+// size), and on 2,000 names that stay in the cache, where the comparisons' own work shows.
 
 #include "core/NaturalSort.h"
 #include "core/String.h"
@@ -138,6 +142,78 @@ double secondsToSort(Sort sort)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Both sorts of `names` in the same iteration, the first in turns, so that a busy machine weighs
+// on both alike. Manual time is ours.
+void sortAgainstStrverscmp(benchmark::State& state, size_t count)
+{
+    std::vector<String> unsorted = utf16Names();
+    std::vector<std::string> unsortedUTF8 = utf8Names();
+    unsorted.resize(count);
+    unsortedUTF8.resize(count);
+    auto ours = [&] {
+        auto names = std::make_unique<std::vector<String>>(unsorted);
+        double seconds = secondsToSort([&] {
+            std::stable_sort(names->begin(), names->end(),
+                [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });
+        });
+        benchmark::DoNotOptimize(names->data());
+        return seconds;
+    };
+    auto anchor = [&] {
+        auto names = std::make_unique<std::vector<std::string>>(unsortedUTF8);
+        double seconds = secondsToSort([&] {
+            std::stable_sort(names->begin(), names->end(),
+                [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+        });
+        benchmark::DoNotOptimize(names->data());
+        return seconds;
+    };
+    // strverscmp once more on the same bytes each in a heap buffer of a String's size, as a String
+    // holds its units: this shows what the storage costs apart from the comparison.
+    std::vector<std::unique_ptr<char[]>> heapBuffers;
+    std::vector<const char*> heapNames;
+    for (size_t i = 0; i < count; ++i) {
+        heapBuffers.emplace_back(new char[size_t(unsorted[i].capacity()) * 2 + unsortedUTF8[i].size() + 1]);
+        std::memcpy(heapBuffers.back().get(), unsortedUTF8[i].c_str(), unsortedUTF8[i].size() + 1);
+        heapNames.push_back(heapBuffers.back().get());
+    }
+    auto heapAnchor = [&] {
+        auto names = std::make_unique<std::vector<const char*>>(heapNames);
+        double seconds = secondsToSort([&] {
+            std::stable_sort(names->begin(), names->end(), [](const char* a, const char* b) { return strverscmp(a, b) < 0; });
+        });
+        benchmark::DoNotOptimize(names->data());
+        return seconds;
+    };
+    double oursTotal = 0;
+    double anchorTotal = 0;
+    double heapAnchorTotal = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (oursFirst) {
+            seconds = ours();
+            anchorTotal += anchor();
+        } else {
+            anchorTotal += anchor();
+            seconds = ours();
+        }
+        heapAnchorTotal += heapAnchor();
+        oursFirst = !oursFirst;
+        oursTotal += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["strverscmp_ms"] = 1000 * anchorTotal / double(state.iterations());
+    state.counters["ratio(goal<=1.2)"] = oursTotal / anchorTotal;
+    state.counters["ratio_to_heap_held"] = oursTotal / heapAnchorTotal;
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+void BM_SortIsSmallerAlphaNumericAgainstStrverscmp(benchmark::State& state)
+{
+    sortAgainstStrverscmp(state, size_t(state.range(0)));
+}
+
 // The keys as the browser's name sort uses them (made, sorted, the items reordered), against
 // strverscmp in the same iteration. Manual time is the keys' time.
 void BM_SortKeysAgainstStrverscmp(benchmark::State& state)
@@ -167,5 +243,6 @@ void BM_SortKeysAgainstStrverscmp(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SortKeysAgainstStrverscmp)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortIsSmallerAlphaNumericAgainstStrverscmp)->Arg(nameCount)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortIsSmallerAlphaNumeric)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortStrverscmp)->Unit(benchmark::kMillisecond);

@@ -200,17 +200,55 @@ TEST(BufferedStreamTest, WritesStayInTheWindowUntilFlushed)
     EXPECT_FALSE(file.isBufferDirty());
 }
 
-TEST(BufferedStreamTest, AWriteLargerThanTheBufferIsWrittenInWholeWindows)
+TEST(BufferedStreamTest, AWriteLargerThanTheBufferGoesStraightToTheStorage)
 {
     MemoryFile file(std::string(100, '.'), 16);
     file.setPosition(2, StreamFromStart);
     std::string text = digits(40);
     EXPECT_EQ(file.write(text.data(), 40), 40);
     EXPECT_EQ(file.position(), 42);
+    EXPECT_EQ(file.reads, 0);
+    EXPECT_EQ(file.writes, 1);
     file.flushBuffer();
     EXPECT_EQ(file.storage, ".." + text + std::string(58, '.'));
-    // Whole windows are not read before they are overwritten; the last, shorter chunk is.
-    EXPECT_LE(file.reads, 2);
+}
+
+TEST(BufferedStreamTest, ALargeWriteComesAfterTheDirtyWindowAndLeavesNoStaleBytes)
+{
+    MemoryFile file(std::string(100, '.'), 16);
+    file.write("ab", 2);
+    // Over the dirty window's bytes: they must reach the storage first, then be overwritten.
+    file.setPosition(1, StreamFromStart);
+    std::string text = digits(20);
+    EXPECT_EQ(file.write(text.data(), 20), 20);
+    EXPECT_EQ(file.storage.substr(0, 22), "a" + text + ".");
+    // What the window held before the write is not read back.
+    file.setPosition(0, StreamFromStart);
+    EXPECT_EQ(readString(file, 22), "a" + text + ".");
+    // Past the end, the gap reads as zeros.
+    file.setPosition(110, StreamFromStart);
+    EXPECT_EQ(file.write(text.data(), 20), 20);
+    file.flushBuffer();
+    EXPECT_EQ(file.storage.size(), 130u);
+    EXPECT_EQ(file.storage.substr(100, 10), std::string(10, '\0'));
+    EXPECT_EQ(file.storage.substr(110), text);
+}
+
+TEST(BufferedStreamTest, ASeekReadsNothingAndTheNextAccessReadsOnce)
+{
+    MemoryFile file(digits(20000));
+    file.setPosition(5000, StreamFromStart);
+    file.setPosition(9000, StreamFromStart);
+    EXPECT_EQ(file.reads, 0);
+    EXPECT_EQ(file.position(), 9000);
+    // A piece of a buffer's worth goes straight into the caller, without a window read first.
+    EXPECT_EQ(readString(file, 4096), digits(13096).substr(9000));
+    EXPECT_EQ(file.readCounts, std::vector<long long>({ 4096 }));
+    // A small read after a seek fills the window once and serves the next ones from it.
+    file.setPosition(100, StreamFromStart);
+    EXPECT_EQ(readString(file, 10), digits(110).substr(100));
+    EXPECT_EQ(readString(file, 10), digits(120).substr(110));
+    EXPECT_EQ(file.readCounts, std::vector<long long>({ 4096, 4096 }));
 }
 
 TEST(BufferedStreamTest, AGapLeftBySeekingPastTheEndIsZeros)
