@@ -1,10 +1,11 @@
 // Sorting a folder's worth of file names in natural order: String::isSmallerAlphaNumeric and the
-// sort keys of NaturalSort.h on the UTF-16 names against glibc's strverscmp on their UTF-8
-// forms. The paired benchmarks run both in each iteration, in turns, and print the ratio (goal:
-// <= 1.2). The comparison is paired twice: on 100,000 names, where each comparison reaches a
-// String's units on the heap while strverscmp finds a short std::string's bytes inside the
-// object (ratio_to_heap_held: against strverscmp on names held in heap buffers of a String's
-// size), and on 2,000 names that stay in the cache, where the comparisons' own work shows.
+// sort keys of NaturalSort.h on the UTF-16 names, each in a buffer of exactly its units as the
+// catalogue keeps an item's name, against glibc's strverscmp on their UTF-8 forms. The paired
+// benchmarks run both in each iteration, in turns, and print the ratio (goal: <= 1.2). The
+// comparison is paired twice: on 100,000 names, where each comparison reaches a String's units
+// on the heap while strverscmp finds a short std::string's bytes inside the object
+// (ratio_to_heap_held: against strverscmp on names held in heap buffers of a String's size), and
+// on 2,000 names that stay in the cache, where the comparisons' own work shows.
 
 #include "core/NaturalSort.h"
 #include "core/String.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace orvel;
@@ -94,12 +96,30 @@ const std::vector<std::string>& utf8Names()
     return names;
 }
 
+// Held as the catalogue holds an item's name: in a buffer of exactly its units.
 std::vector<String> utf16Names()
 {
     std::vector<String> names;
-    for (const auto& name : utf8Names())
-        names.emplace_back(name.c_str());
+    for (const auto& name : utf8Names()) {
+        String text(name.c_str());
+        names.push_back(String::exact(text.units(), text.length()));
+    }
     return names;
+}
+
+// A String's copy rounds its buffer up to 128 units; the catalogue's names keep exact ones.
+template<typename Name>
+std::unique_ptr<std::vector<Name>> freshCopies(const std::vector<Name>& names)
+{
+    auto copies = std::make_unique<std::vector<Name>>();
+    copies->reserve(names.size());
+    for (const Name& name : names) {
+        if constexpr (std::is_same_v<Name, String>)
+            copies->push_back(String::exact(name.units(), name.length()));
+        else
+            copies->push_back(name);
+    }
+    return copies;
 }
 
 // stable_sort, not sort, on both sides: the natural order lets texts of equal keys but
@@ -112,7 +132,7 @@ void sortNames(benchmark::State& state, const std::vector<Name>& unsorted, Less 
         // Fresh copies, made and freed outside the timing: reusing one vector would leave every
         // element with the buffer of another name after the first sort.
         state.PauseTiming();
-        auto names = std::make_unique<std::vector<Name>>(unsorted);
+        auto names = freshCopies(unsorted);
         state.ResumeTiming();
         std::stable_sort(names->begin(), names->end(), less);
         benchmark::DoNotOptimize(names->data());
@@ -151,7 +171,7 @@ void sortAgainstStrverscmp(benchmark::State& state, size_t count)
     unsorted.resize(count);
     unsortedUTF8.resize(count);
     auto ours = [&] {
-        auto names = std::make_unique<std::vector<String>>(unsorted);
+        auto names = freshCopies(unsorted);
         double seconds = secondsToSort([&] {
             std::stable_sort(names->begin(), names->end(),
                 [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });
@@ -222,7 +242,7 @@ void BM_SortKeysAgainstStrverscmp(benchmark::State& state)
     double ours = 0;
     double anchor = 0;
     for (auto _ : state) {
-        auto names = std::make_unique<std::vector<String>>(unsorted);
+        auto names = freshCopies(unsorted);
         double seconds = secondsToSort([&] { sortNaturally(*names, [](const String& name) -> const String& { return name; }); });
         benchmark::DoNotOptimize(names->data());
         names.reset();
