@@ -1,8 +1,10 @@
 #include "platform/linux/ScaledJPEGDecoder.h"
 
 #include "platform/linux/DecodeMemoryBudget.h"
+#include "platform/linux/JPEGScanFilterSource.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -231,6 +233,20 @@ struct Scratch {
 };
 thread_local Scratch scratch;
 
+// The components whose inverse DCT at the chosen scale is 1x1, reading only each block's DC
+// coefficient: at an eighth, every full-resolution one (subsampled ones are scaled up by a
+// larger DCT instead, which reads AC coefficients too). An identifier shared by a component
+// that needs its AC coefficients is left out.
+std::bitset<256> componentsReadingDCOnly(jpeg_decompress_struct& info)
+{
+    std::bitset<256> dcOnly, needsAC;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        (component.DCT_scaled_size == 1 ? dcOnly : needsAC).set(size_t(component.component_id & 0xFF));
+    }
+    return dcOnly & ~needsAC;
+}
+
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
@@ -256,11 +272,13 @@ ScaledJPEGDecoder::ScaledJPEGDecoder(std::string path)
 bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
 {
     m_truncated = false;
+    m_skippedScanBytes = 0;
     std::unique_ptr<FILE, FileCloser> file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return false;
     }
+    JPEGScanFilterSource source(file.get());
     jpeg_decompress_struct info;
     ErrorTrap trap;
     info.err = jpeg_std_error(&trap.manager);
@@ -277,7 +295,7 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file.get());
+    source.install(&info);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     // A file cut before its first scan has no image data to show.
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || trap.truncated) {
@@ -292,6 +310,17 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     info.scale_num = unsigned(coveringEighths(int(info.image_width), int(info.image_height), width, height));
     info.scale_denom = 8;
     info.dct_method = JDCT_ISLOW;
+    if (info.progressive_mode) {
+        // The AC scans of the components that only need DC coefficients are never decoded.
+        // Block smoothing would guess those coefficients (and shift the DC values) from the
+        // neighbours; a whole file's decode has them all and never smooths.
+        jpeg_calc_output_dimensions(&info);
+        std::bitset<256> dcOnly = componentsReadingDCOnly(info);
+        if (dcOnly.any()) {
+            source.skipACScansOf(dcOnly);
+            info.do_block_smoothing = FALSE;
+        }
+    }
     trap.reserved = coefficientBytes(info);
     DecodeMemoryBudget::shared().reserve(trap.reserved);
     jpeg_start_decompress(&info);
@@ -315,6 +344,7 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
         scratch.averager.finish();
     jpeg_finish_decompress(&info);
     m_truncated = trap.truncated;
+    m_skippedScanBytes = source.skippedBytes();
     jpeg_destroy_decompress(&info);
     DecodeMemoryBudget::shared().release(trap.reserved);
     if (m_truncated)
