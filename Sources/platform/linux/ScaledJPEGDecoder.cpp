@@ -1,6 +1,7 @@
 #include "platform/linux/ScaledJPEGDecoder.h"
 
 #include "platform/linux/DecodeMemoryBudget.h"
+#include "platform/linux/JPEGDCCoefficientStore.h"
 #include "platform/linux/JPEGScanFilterSource.h"
 
 #include <algorithm>
@@ -31,15 +32,18 @@ struct ErrorTrap {
 
 // A file of several scans (progressive ones above all) is decoded into a whole-image
 // coefficient buffer, 64 16-bit coefficients a block of each component, whatever the output's
-// scale; a single-scan file streams in a row of blocks.
-int64_t coefficientBytes(jpeg_decompress_struct& info)
+// scale, but for the components that need only their DC coefficients; a single-scan file
+// streams in a row of blocks.
+int64_t coefficientBytes(jpeg_decompress_struct& info, const std::bitset<256>& dcOnly)
 {
     if (!jpeg_has_multiple_scans(&info))
         return 0;
-    int64_t blocks = 0;
-    for (int i = 0; i < info.num_components; ++i)
-        blocks += int64_t(info.comp_info[i].width_in_blocks) * int64_t(info.comp_info[i].height_in_blocks);
-    return blocks * int64_t(sizeof(JBLOCK));
+    int64_t bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        bytes += JPEGDCCoefficientStore::bytesFor(component, dcOnly.test(size_t(component.component_id & 0xFF)));
+    }
+    return bytes;
 }
 
 [[noreturn]] void leaveOnError(j_common_ptr info)
@@ -279,6 +283,7 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
         return false;
     }
     JPEGScanFilterSource source(file.get());
+    JPEGDCCoefficientStore dcCoefficients;
     jpeg_decompress_struct info;
     ErrorTrap trap;
     info.err = jpeg_std_error(&trap.manager);
@@ -310,18 +315,20 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     info.scale_num = unsigned(coveringEighths(int(info.image_width), int(info.image_height), width, height));
     info.scale_denom = 8;
     info.dct_method = JDCT_ISLOW;
+    std::bitset<256> dcOnly;
     if (info.progressive_mode) {
-        // The AC scans of the components that only need DC coefficients are never decoded.
-        // Block smoothing would guess those coefficients (and shift the DC values) from the
-        // neighbours; a whole file's decode has them all and never smooths.
+        // The AC scans of the components that only need DC coefficients are never decoded, nor
+        // those coefficients kept. Block smoothing would guess them (and shift the DC values)
+        // from the neighbours; a whole file's decode has them all and never smooths.
         jpeg_calc_output_dimensions(&info);
-        std::bitset<256> dcOnly = componentsReadingDCOnly(info);
+        dcOnly = componentsReadingDCOnly(info);
         if (dcOnly.any()) {
             source.skipACScansOf(dcOnly);
+            dcCoefficients.install(&info, dcOnly);
             info.do_block_smoothing = FALSE;
         }
     }
-    trap.reserved = coefficientBytes(info);
+    trap.reserved = coefficientBytes(info, dcOnly);
     DecodeMemoryBudget::shared().reserve(trap.reserved);
     jpeg_start_decompress(&info);
     int decodedWidth = int(info.output_width), decodedHeight = int(info.output_height);
