@@ -30,7 +30,6 @@ JPEGScanFilterSource::JPEGScanFilterSource(FILE* file)
 
 void JPEGScanFilterSource::install(j_decompress_ptr info)
 {
-    m_info = info;
     info->src = &m_manager;
 }
 

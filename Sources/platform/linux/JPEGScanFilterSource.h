@@ -65,7 +65,6 @@ private:
     static constexpr size_t headerBytes = 2 + 2 + 1 + 4 * 2 + 3;
 
     Manager m_manager;
-    j_decompress_ptr m_info { nullptr };
     FILE* m_file;
     bool m_startOfFile { true };
     bool m_endOfFile { false };
@@ -78,7 +77,6 @@ private:
     // A scan header was just handled: the caller may change what is skipped before the next.
     bool m_paused { false };
     std::bitset<256> m_skipped;
-    bool m_skipping { false };
     int64_t m_skippedBytes { 0 };
     std::vector<uint8_t> m_input;
     size_t m_inputPosition { 0 };
