@@ -13,11 +13,13 @@ constexpr uint8_t startOfScan = 0xDA;
 
 } // namespace
 
-JPEGScanFilterSource::JPEGScanFilterSource(FILE* file)
+JPEGScanFilterSource::JPEGScanFilterSource(FILE* file, std::vector<uint8_t>& input, std::vector<uint8_t>& output)
     : m_file(file)
-    , m_input(chunkBytes)
-    , m_output(chunkBytes + headerBytes + 2)
+    , m_input(input)
+    , m_output(output)
 {
+    m_input.resize(chunkBytes);
+    m_output.resize(chunkBytes + headerBytes + 2);
     m_manager.init_source = initSource;
     m_manager.fill_input_buffer = fillInputBuffer;
     m_manager.skip_input_data = skipInputData;

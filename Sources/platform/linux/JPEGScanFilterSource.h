@@ -18,8 +18,10 @@ namespace orvel {
 // libjpeg's own file source does, after the warning of a premature end.
 class JPEGScanFilterSource {
 public:
-    // Reads from `file`, which stays open for the source's life.
-    explicit JPEGScanFilterSource(FILE* file);
+    // Reads from `file`, which stays open for the source's life, through two buffers of the
+    // caller's (kept from file to file: allocating them anew each time costs more than it seems
+    // with many threads, each free handing pages back to the system).
+    JPEGScanFilterSource(FILE* file, std::vector<uint8_t>& input, std::vector<uint8_t>& output);
     JPEGScanFilterSource(const JPEGScanFilterSource&) = delete;
     JPEGScanFilterSource& operator=(const JPEGScanFilterSource&) = delete;
 
@@ -78,10 +80,10 @@ private:
     bool m_paused { false };
     std::bitset<256> m_skipped;
     int64_t m_skippedBytes { 0 };
-    std::vector<uint8_t> m_input;
+    std::vector<uint8_t>& m_input;
     size_t m_inputPosition { 0 };
     size_t m_inputLength { 0 };
-    std::vector<uint8_t> m_output;
+    std::vector<uint8_t>& m_output;
     size_t m_outputLength { 0 };
 };
 

@@ -234,6 +234,8 @@ struct Scratch {
     std::vector<uint8_t> samples;
     std::vector<uint32_t> row;
     AreaAverager averager;
+    std::vector<uint8_t> sourceInput;
+    std::vector<uint8_t> sourceOutput;
 };
 thread_local Scratch scratch;
 
@@ -282,7 +284,7 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return false;
     }
-    JPEGScanFilterSource source(file.get());
+    JPEGScanFilterSource source(file.get(), scratch.sourceInput, scratch.sourceOutput);
     JPEGDCCoefficientStore dcCoefficients;
     jpeg_decompress_struct info;
     ErrorTrap trap;
