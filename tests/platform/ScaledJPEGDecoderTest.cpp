@@ -167,6 +167,94 @@ TEST_F(ScaledJPEGDecoderTest, FilesCutShortShowThePartThatDecodes)
     EXPECT_FALSE(decoder.truncated());
 }
 
+// At an eighth, a progressive file skips the scans of AC coefficients that the 1x1 inverse DCT
+// never reads. Its pixels are those of the same coefficients in one sequential scan (jpegtran
+// moves them losslessly), which decodes every coefficient, for every scan order, subsampling
+// and colour space; larger scales skip nothing.
+TEST_F(ScaledJPEGDecoderTest, ProgressiveFilesAtAnEighthSkipUnreadScansAndKeepEveryPixel)
+{
+    if (!run("cjpeg -version") || !run("jpegtran -version"))
+        GTEST_SKIP() << "the libjpeg tools are not installed";
+    // DC in separate scans at two bits less, refined among the AC scans, with a restart interval.
+    std::ofstream(folder / "scans.txt") << "0: 0-0, 0, 2;\n1: 0-0, 0, 2;\n2: 0-0, 0, 2;\n0: 1-9, 0, 0;\n"
+                                           "0,1,2: 0-0, 2, 1;\n1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n0: 10-63, 0, 0;\n"
+                                           "0,1,2: 0-0, 1, 0;\n";
+    // Noise, so that the scans are long and cross the reader's chunks.
+    std::string noise = folder / "noise.ppm", small = folder / "small.ppm";
+    ASSERT_TRUE(run("convert -seed 3 -size 1601x1203 plasma: -attenuate 0.4 +noise Gaussian " + noise));
+    ASSERT_TRUE(run("convert " + noise + " -resize 61x45! " + small));
+    std::string scans = folder / "scans.txt";
+    struct Kind {
+        const char* name;
+        // Makes the file named after it.
+        std::string command;
+        // A cut that falls in a skipped scan still gives every pixel.
+        bool cutInSkippedScan;
+    } kinds[] = {
+        { "420", "cjpeg -progressive -sample 2x2 -outfile", false },
+        { "422", "cjpeg -progressive -sample 2x1 -outfile", false },
+        { "444", "cjpeg -progressive -sample 1x1 -outfile", true },
+        { "grey", "cjpeg -progressive -grayscale -outfile", true },
+        { "script444", "cjpeg -scans " + scans + " -sample 1x1 -restart 1 -outfile", false },
+        { "script420", "cjpeg -scans " + scans + " -sample 2x2 -restart 3 -outfile", false },
+        // Every scan of a small file in the reader's first chunk.
+        { "small", "cjpeg -progressive -sample 2x2 -outfile", false },
+        { "magick420", "convert -interlace Plane -sampling-factor 2x2 -quality 88", false },
+        { "cmyk", "convert -colorspace CMYK -interlace JPEG -quality 90", true },
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::string progressive = folder / (std::string(kind.name) + ".jpg");
+        std::string sequential = folder / (std::string(kind.name) + "-sequential.jpg");
+        bool isSmall = std::string(kind.name) == "small";
+        std::string input = isSmall ? small : noise;
+        bool magick = kind.command.rfind("convert", 0) == 0;
+        ASSERT_TRUE(run(magick ? "convert " + input + kind.command.substr(7) + " " + progressive
+                               : kind.command + " " + progressive + " " + input));
+        ASSERT_TRUE(run("jpegtran -copy all -outfile " + sequential + " " + progressive));
+        int width = isSmall ? 61 : 1601, height = isSmall ? 45 : 1203;
+        for (int eighths : { 1, 2 }) {
+            SCOPED_TRACE(std::to_string(eighths) + "/8");
+            int w = (width * eighths + 7) / 8, h = (height * eighths + 7) / 8;
+            auto decode = [&](const std::string& path, int64_t& skipped) {
+                std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0u);
+                ScaledJPEGDecoder decoder(path);
+                EXPECT_TRUE(decoder.decodeInto(pixels.data(), w, h)) << decoder.error();
+                EXPECT_FALSE(decoder.truncated());
+                skipped = decoder.skippedScanBytes();
+                return pixels;
+            };
+            int64_t skipped = 0, sequentialSkipped = 0;
+            std::vector<uint32_t> pixels = decode(progressive, skipped);
+            std::vector<uint32_t> wanted = decode(sequential, sequentialSkipped);
+            EXPECT_EQ(sequentialSkipped, 0);
+            if (eighths == 1)
+                EXPECT_GT(skipped, 0) << "no scan was skipped";
+            else
+                EXPECT_EQ(skipped, 0) << "a larger DCT reads AC coefficients";
+            size_t differing = 0;
+            for (size_t i = 0; i < pixels.size(); ++i)
+                differing += pixels[i] != wanted[i];
+            EXPECT_EQ(differing, 0u) << "of " << pixels.size() << " pixels";
+        }
+        if (!kind.cutInSkippedScan)
+            continue;
+        // The last scan of libjpeg's progression refines only AC coefficients: cut in its middle.
+        std::string bytes = contentsOf(progressive);
+        size_t lastScan = bytes.rfind("\xFF\xDA");
+        ASSERT_NE(lastScan, std::string::npos);
+        std::string cut = folder / (std::string(kind.name) + "-cut.jpg");
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, (lastScan + bytes.size()) / 2);
+        int w = (width + 7) / 8, h = (height + 7) / 8;
+        std::vector<uint32_t> whole(size_t(w) * size_t(h)), part(whole.size());
+        ScaledJPEGDecoder wholeDecoder(progressive), cutDecoder(cut);
+        ASSERT_TRUE(wholeDecoder.decodeInto(whole.data(), w, h));
+        ASSERT_TRUE(cutDecoder.decodeInto(part.data(), w, h)) << cutDecoder.error();
+        EXPECT_TRUE(cutDecoder.truncated());
+        EXPECT_TRUE(part == whole) << "the cut was in a scan that an eighth does not read";
+    }
+}
+
 // Damage that leaves no image data fails with a reason.
 TEST_F(ScaledJPEGDecoderTest, DamagedFilesFailWithAReason)
 {

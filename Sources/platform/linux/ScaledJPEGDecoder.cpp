@@ -1,8 +1,11 @@
 #include "platform/linux/ScaledJPEGDecoder.h"
 
 #include "platform/linux/DecodeMemoryBudget.h"
+#include "platform/linux/JPEGDCCoefficientStore.h"
+#include "platform/linux/JPEGScanFilterSource.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -29,15 +32,18 @@ struct ErrorTrap {
 
 // A file of several scans (progressive ones above all) is decoded into a whole-image
 // coefficient buffer, 64 16-bit coefficients a block of each component, whatever the output's
-// scale; a single-scan file streams in a row of blocks.
-int64_t coefficientBytes(jpeg_decompress_struct& info)
+// scale, but for the components that need only their DC coefficients; a single-scan file
+// streams in a row of blocks.
+int64_t coefficientBytes(jpeg_decompress_struct& info, const std::bitset<256>& dcOnly)
 {
     if (!jpeg_has_multiple_scans(&info))
         return 0;
-    int64_t blocks = 0;
-    for (int i = 0; i < info.num_components; ++i)
-        blocks += int64_t(info.comp_info[i].width_in_blocks) * int64_t(info.comp_info[i].height_in_blocks);
-    return blocks * int64_t(sizeof(JBLOCK));
+    int64_t bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        bytes += JPEGDCCoefficientStore::bytesFor(component, dcOnly.test(size_t(component.component_id & 0xFF)));
+    }
+    return bytes;
 }
 
 [[noreturn]] void leaveOnError(j_common_ptr info)
@@ -228,8 +234,24 @@ struct Scratch {
     std::vector<uint8_t> samples;
     std::vector<uint32_t> row;
     AreaAverager averager;
+    std::vector<uint8_t> sourceInput;
+    std::vector<uint8_t> sourceOutput;
 };
 thread_local Scratch scratch;
+
+// The components whose inverse DCT at the chosen scale is 1x1, reading only each block's DC
+// coefficient: at an eighth, every full-resolution one (subsampled ones are scaled up by a
+// larger DCT instead, which reads AC coefficients too). An identifier shared by a component
+// that needs its AC coefficients is left out.
+std::bitset<256> componentsReadingDCOnly(jpeg_decompress_struct& info)
+{
+    std::bitset<256> dcOnly, needsAC;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        (component.DCT_scaled_size == 1 ? dcOnly : needsAC).set(size_t(component.component_id & 0xFF));
+    }
+    return dcOnly & ~needsAC;
+}
 
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
@@ -256,11 +278,14 @@ ScaledJPEGDecoder::ScaledJPEGDecoder(std::string path)
 bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
 {
     m_truncated = false;
+    m_skippedScanBytes = 0;
     std::unique_ptr<FILE, FileCloser> file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return false;
     }
+    JPEGScanFilterSource source(file.get(), scratch.sourceInput, scratch.sourceOutput);
+    JPEGDCCoefficientStore dcCoefficients;
     jpeg_decompress_struct info;
     ErrorTrap trap;
     info.err = jpeg_std_error(&trap.manager);
@@ -277,7 +302,7 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file.get());
+    source.install(&info);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     // A file cut before its first scan has no image data to show.
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || trap.truncated) {
@@ -292,7 +317,20 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     info.scale_num = unsigned(coveringEighths(int(info.image_width), int(info.image_height), width, height));
     info.scale_denom = 8;
     info.dct_method = JDCT_ISLOW;
-    trap.reserved = coefficientBytes(info);
+    std::bitset<256> dcOnly;
+    if (info.progressive_mode) {
+        // The AC scans of the components that only need DC coefficients are never decoded, nor
+        // those coefficients kept. Block smoothing would guess them (and shift the DC values)
+        // from the neighbours; a whole file's decode has them all and never smooths.
+        jpeg_calc_output_dimensions(&info);
+        dcOnly = componentsReadingDCOnly(info);
+        if (dcOnly.any()) {
+            source.skipACScansOf(dcOnly);
+            dcCoefficients.install(&info, dcOnly);
+            info.do_block_smoothing = FALSE;
+        }
+    }
+    trap.reserved = coefficientBytes(info, dcOnly);
     DecodeMemoryBudget::shared().reserve(trap.reserved);
     jpeg_start_decompress(&info);
     int decodedWidth = int(info.output_width), decodedHeight = int(info.output_height);
@@ -315,6 +353,7 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
         scratch.averager.finish();
     jpeg_finish_decompress(&info);
     m_truncated = trap.truncated;
+    m_skippedScanBytes = source.skippedBytes();
     jpeg_destroy_decompress(&info);
     DecodeMemoryBudget::shared().release(trap.reserved);
     if (m_truncated)

@@ -11,7 +11,8 @@ namespace orvel {
 // no full-size picture is ever held. A file cut short after its image data began shows the part
 // that decodes, the rest grey as the library pads it (as other viewers show it), and is reported
 // as truncated; one cut before its image data fails. Grey, RGB and CMYK (Adobe-inverted or
-// plain) files are taken.
+// plain) files are taken. A progressive file decoded at an eighth skips the scans of AC
+// coefficients that no inverse DCT of that scale reads: the same pixels for much less work.
 class ScaledJPEGDecoder {
 public:
     // The eighths (1 to 8) libjpeg decodes a width x height file at to cover targetWidth x targetHeight.
@@ -26,11 +27,15 @@ public:
     const std::string& error() const { return m_error; }
     // The last decode gave the part of a file cut short.
     bool truncated() const { return m_truncated; }
+    // Of the last decode, the bytes of progressive scans left undecoded: at an eighth, those of
+    // AC coefficients that its 1x1 inverse DCT never reads.
+    int64_t skippedScanBytes() const { return m_skippedScanBytes; }
 
 private:
     std::string m_path;
     int m_orientation { 0 };
     bool m_truncated { false };
+    int64_t m_skippedScanBytes { 0 };
     std::string m_error;
 };
 
