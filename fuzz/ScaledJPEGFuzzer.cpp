@@ -12,6 +12,9 @@ using namespace orvel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static const FuzzInputFile input("image.jpg");
+    // Below the fuzzer's allocation limit: a larger need is refused, as the program refuses past 1 GiB.
+    static const bool limited = (ScaledJPEGDecoder::setLargestWorkingMemory(int64_t(64) << 20), true);
+    (void)limited;
     if (size < 1 || !input.hold(bytes + 1, size - 1))
         return 0;
     // The first byte picks the preview's size, so that every scale of the decode is reached.

@@ -283,4 +283,28 @@ TEST_F(ScaledJPEGDecoderTest, DamagedFilesFailWithAReason)
     EXPECT_NE(missing.error().find("cannot be opened"), std::string::npos);
 }
 
+TEST_F(ScaledJPEGDecoderTest, AFileDeclaringFarMorePixelsThanItHoldsFailsBeforeItsMemoryIsAskedFor)
+{
+    // A few kilobytes of a progressive file whose frame claims 30,000 x 30,000 pixels: its
+    // subsampled chroma alone would need 900 MB of coefficients.
+    std::string path = image("huge.jpg", "-interlace JPEG -sampling-factor 2x2");
+    std::string bytes = contentsOf(path);
+    size_t frame = bytes.find("\xFF\xC2");
+    ASSERT_NE(frame, std::string::npos);
+    const char side[] = { char(30000 >> 8), char(30000 & 0xFF) };
+    bytes.replace(frame + 5, 2, side, 2);
+    bytes.replace(frame + 7, 2, side, 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    ScaledJPEGDecoder::setLargestWorkingMemory(int64_t(256) << 20);
+    std::vector<uint32_t> pixels(64 * 64);
+    ScaledJPEGDecoder decoder(path);
+    EXPECT_FALSE(decoder.decodeInto(pixels.data(), 64, 64));
+    EXPECT_NE(decoder.error().find("too large to decode"), std::string::npos) << decoder.error();
+    // The picture as it was made still decodes under the same limit.
+    std::string whole = image("whole.jpg", "-interlace JPEG -sampling-factor 2x2");
+    EXPECT_TRUE(ScaledJPEGDecoder(whole).decodeInto(pixels.data(), 64, 64));
+    ScaledJPEGDecoder::setLargestWorkingMemory(int64_t(1) << 30);
+}
+
 } // namespace

@@ -5,12 +5,14 @@
 #include "platform/linux/JPEGScanFilterSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -253,6 +255,8 @@ std::bitset<256> componentsReadingDCOnly(jpeg_decompress_struct& info)
     return dcOnly & ~needsAC;
 }
 
+std::atomic<int64_t> largestWorkingMemory { int64_t(1) << 30 };
+
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
@@ -274,6 +278,8 @@ ScaledJPEGDecoder::ScaledJPEGDecoder(std::string path)
     : m_path(std::move(path))
 {
 }
+
+void ScaledJPEGDecoder::setLargestWorkingMemory(int64_t bytes) { largestWorkingMemory.store(bytes); }
 
 bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
 {
@@ -330,7 +336,13 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
             info.do_block_smoothing = FALSE;
         }
     }
-    trap.reserved = coefficientBytes(info, dcOnly);
+    int64_t needed = coefficientBytes(info, dcOnly);
+    if (needed > largestWorkingMemory.load(std::memory_order_relaxed)) {
+        jpeg_destroy_decompress(&info);
+        m_error = "the JPEG is too large to decode: it needs " + std::to_string(needed >> 20) + " MB of working memory";
+        return false;
+    }
+    trap.reserved = needed;
     DecodeMemoryBudget::shared().reserve(trap.reserved);
     jpeg_start_decompress(&info);
     int decodedWidth = int(info.output_width), decodedHeight = int(info.output_height);

@@ -20,6 +20,11 @@ public:
 
     explicit ScaledJPEGDecoder(std::string path);
 
+    // The most working memory one decode may take (a progressive file's coefficients): a file
+    // of a few bytes can declare 65,500 x 65,500 pixels, so a larger need fails the decode
+    // rather than ask the system for gigabytes. 1 GiB unless set.
+    static void setLargestWorkingMemory(int64_t bytes);
+
     bool decodeInto(uint32_t* pixels, int width, int height);
     // The EXIF orientation tag of the file (1 to 8), 0 when it has none.
     int orientation() const { return m_orientation; }
