@@ -106,6 +106,15 @@ bool contains(const json& outer, const json& inner)
         && bottom(inner) <= bottom(outer);
 }
 
+// The list's own frame may run past the report on the right: it is as wide as its widest row,
+// which holds a path, and the report's scroll view clips it.
+bool startsInside(const json& outer, const json& inner)
+{
+    auto inside = [](double at, double from, double length) { return at >= from && at < from + length; };
+    return inside(inner["x"].get<double>(), outer["x"].get<double>(), outer["width"].get<double>())
+        && inside(inner["y"].get<double>(), outer["y"].get<double>(), outer["height"].get<double>());
+}
+
 } // namespace
 
 BrowserPanels::ImportReport BrowserPanels::closeImportReport()
@@ -126,7 +135,7 @@ BrowserPanels::ImportReport BrowserPanels::closeImportReport()
             // Rows read "name: reason      (path )".
             bool listed = false;
             for (const json& list : lists()) {
-                if (!contains(report["frame"], list["frame"]))
+                if (!startsInside(report["frame"], list["frame"]))
                     continue;
                 for (const json& row : list["objects"]) {
                     listed = true;
