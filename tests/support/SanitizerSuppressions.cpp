@@ -11,7 +11,14 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 
 // Tests ask for sizes no allocator can give, to see the failure handled: malloc answers null
 // under the sanitizer too, as it does in the program.
-extern "C" __attribute__((used)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+// The sanitizer's watch on __tls_get_addr guesses a dynamic TLS block's bounds from the 16 bytes
+// before it; when its own allocator placed the block 16 bytes past a page, it reads its chunk
+// header as bounds and the leak checker crashes scanning them ("Tracer caught signal 11").
+// Dynamic TLS belongs only to the system libraries loaded later (Mesa's), suppressed above.
+extern "C" __attribute__((used)) const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
+}
 
 extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
 {
