@@ -30,9 +30,10 @@ MediaBrowserGroupFactory theMediaBrowserGroupFactory;
 } // namespace
 
 MediaBrowserGroup::MediaBrowserGroup(MediaBrowserLibrary* catalogue, MediaBrowserGroup* superGroup)
-    : m_catalogue(catalogue)
+    : m_catalogue(nullptr)
     , m_superGroup(superGroup)
 {
+    linkCatalogue(catalogue);
 }
 
 MediaBrowserGroup::~MediaBrowserGroup() { cleanup(); }
@@ -81,9 +82,15 @@ void MediaBrowserGroup::convertGroupIDForFile(int oldSortID, MediaBrowserFile* o
         newItem->manualPositions[sortID] = position->second;
 }
 
+void MediaBrowserGroup::linkCatalogue(MediaBrowserLibrary* catalogue)
+{
+    m_catalogue = catalogue;
+    m_lifeline = catalogue ? catalogue->lifeline() : nullptr;
+}
+
 void MediaBrowserGroup::libraryWillDie()
 {
-    m_catalogue = nullptr;
+    linkCatalogue(nullptr);
     for (MediaBrowserGroup* subgroup : subgroups)
         subgroup->libraryWillDie();
 }
@@ -110,14 +117,14 @@ void MediaBrowserGroup::detach(bool holdSuper, int position)
         m_holdsSuper = true;
         m_superGroup->retain();
     }
-    m_catalogue = nullptr;
+    linkCatalogue(nullptr);
 }
 
 void MediaBrowserGroup::reattach(MediaBrowserLibrary* catalogue)
 {
     if (!m_holdsSuper)
         return;
-    m_catalogue = catalogue;
+    linkCatalogue(catalogue);
     if (catalogue) {
         for (auto& [urlID, item] : content)
             catalogue->subscribeFile(item, false);
@@ -144,11 +151,10 @@ void MediaBrowserGroup::cleanup()
 {
     FilesByURLID items;
     items.swap(content);
-    for (auto& [urlID, item] : items) {
-        if (m_catalogue && counted)
-            m_catalogue->unsubscribeFile(item);
+    if (m_catalogue && counted)
+        uncountIfCatalogueLives(items);
+    for (auto& [urlID, item] : items)
         item->release();
-    }
     std::vector<MediaBrowserGroup*> children;
     children.swap(subgroups);
     for (MediaBrowserGroup* subgroup : children) {
@@ -165,7 +171,18 @@ void MediaBrowserGroup::cleanup()
         m_holdsSuper = false;
         superGroup->release();
     }
-    m_catalogue = nullptr;
+    linkCatalogue(nullptr);
+}
+
+void MediaBrowserGroup::uncountIfCatalogueLives(const FilesByURLID& items)
+{
+    if (!m_lifeline)
+        return;
+    std::lock_guard hold(m_lifeline->lock);
+    if (!m_lifeline->alive)
+        return;
+    for (auto& [urlID, item] : items)
+        m_catalogue->unsubscribeFile(item);
 }
 
 void MediaBrowserGroup::relinkToLibrary(MediaBrowserLibrary* newCatalogue)
@@ -181,7 +198,7 @@ void MediaBrowserGroup::relinkToLibrary(MediaBrowserLibrary* newCatalogue)
             m_catalogue->unsubscribeFile(item);
         }
     }
-    m_catalogue = newCatalogue;
+    linkCatalogue(newCatalogue);
     if (newCatalogue) {
         int oldSortID = sortID;
         sortID = newCatalogue->takeGroupSorterID();

@@ -13,6 +13,7 @@
 
 namespace orvel {
 
+struct CatalogueLifeline;
 class CatalogueSearchIndex;
 class Dictionary;
 class List;
@@ -123,7 +124,7 @@ public:
     bool removeSubgroup(MediaBrowserGroup*);
 
     MediaBrowserLibrary* catalogue() const { return m_catalogue; }
-    void setCatalogue(MediaBrowserLibrary* catalogue) { m_catalogue = catalogue; }
+    void setCatalogue(MediaBrowserLibrary* catalogue) { linkCatalogue(catalogue); }
     MediaBrowserGroup* superGroup() const { return m_superGroup; }
     void setSuperGroup(MediaBrowserGroup* superGroup) { m_superGroup = superGroup; }
     bool holdsSuperGroup() const { return m_holdsSuper; }
@@ -160,7 +161,10 @@ public:
     FilesByURLID content;
 
 private:
+    void linkCatalogue(MediaBrowserLibrary* catalogue);
     void uncountContent();
+    // Uncounts these items in the catalogue unless it has ended meanwhile.
+    void uncountIfCatalogueLives(const FilesByURLID& items);
     // The dictionary form's "CONTENT": the content, then the items set aside at loading.
     List* contentList() const;
     // Removes every item and subgroup, keeping the items whose URL is among `keptPaths`;
@@ -170,6 +174,7 @@ private:
     void importNewDiskFiles(const std::set<String, StringLess>& foundPaths);
 
     MediaBrowserLibrary* m_catalogue;
+    std::shared_ptr<CatalogueLifeline> m_lifeline;
     // Disk-folder groups: the paths of items the last listings missed, with when they were
     // first missed. Under the data lock.
     std::map<String, double, StringLess> m_absentSince;

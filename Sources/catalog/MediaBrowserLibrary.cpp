@@ -68,6 +68,10 @@ MediaBrowserLibrary::MediaBrowserLibrary()
 
 MediaBrowserLibrary::~MediaBrowserLibrary()
 {
+    {
+        std::lock_guard hold(m_lifeline->lock);
+        m_lifeline->alive = false;
+    }
     // Normally the deletion hook has run; a catalogue deleted directly ends here.
     willBeDeleted();
     lock(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/CatalogueLifeline.h"
 #include "catalog/CustomMetadataLayout.h"
 #include "catalog/ImportRefusal.h"
 #include "catalog/MediaLibraryDisplayCodec.h"
@@ -230,6 +231,7 @@ public:
     MediaBrowserGroup* rootGroup() const { return m_rootGroup; }
     // URL id -> item, retained: every item of the catalogue.
     FilesByURLID& items() { return m_items; }
+    const std::shared_ptr<CatalogueLifeline>& lifeline() const { return m_lifeline; }
     // Counts the changes that can alter what a search or a smart group finds: every hold of the
     // data lock for writing (at its start and at its end), items subscribed or given up, and every
     // smart-group rebuild asked. Fields written outside the write lock are seen after the next one.
@@ -542,6 +544,7 @@ private:
     // Ran its ending steps (terminate, or the deletion hook).
     // Set once the catalogue left every service (terminate, or its deletion).
     std::atomic<bool> m_ended { false };
+    std::shared_ptr<CatalogueLifeline> m_lifeline { std::make_shared<CatalogueLifeline>() };
 };
 
 template<typename Call>

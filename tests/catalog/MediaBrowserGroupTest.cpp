@@ -2,6 +2,7 @@
 
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/ObjectPool.h"
 #include "core/Thread.h"
 #include "media/MediaTestSupport.h"
 #include "platform/TemporaryFolder.h"
@@ -230,6 +231,28 @@ TEST_F(GroupTreeTest, MovingToAnotherCatalogueExchangesItemsAndKeepsTheManualOrd
     other->rootGroup()->removeSubgroup(trips);
     other->terminate();
     other->release();
+}
+
+// A group taken out of the tree while its items still count there, as an undone move leaves it
+// for its undo record, is deleted later by the deletion thread: after its catalogue, or before.
+TEST_F(GroupTreeTest, AGroupTakenOutOfTheTreeUncountsOnlyWhileItsCatalogueLives)
+{
+    family->retain();
+    catalogue->rootGroup()->removeSubgroup(family);
+    family->release();
+    ObjectPool::shared().deleteUnheldNow();
+    EXPECT_EQ(counts(), (std::vector<int> { 1, 2, 2 }));
+
+    MediaBrowserLibrary* other = newCatalogue("Other");
+    MediaBrowserGroup* theirs = addGroup(other, other->rootGroup(), "Theirs", { "/tree/a.jpg" });
+    theirs->retain();
+    other->rootGroup()->removeSubgroup(theirs);
+    other->terminate();
+    other->release();
+    ObjectPool::shared().deleteUnheldNow();
+    theirs->release();
+    ObjectPool::shared().deleteUnheldNow();
+    EXPECT_EQ(counts(), (std::vector<int> { 1, 2, 2 }));
 }
 
 TEST_F(GroupTreeTest, CopyingToAnotherCatalogueGivesAFreshSorterIDThere)
