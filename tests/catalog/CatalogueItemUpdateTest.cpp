@@ -398,6 +398,9 @@ TEST_F(ItemUpdateTest, AnnouncedRecordsGiveTheItemsTheirOrientationAndRating)
     message->add(notHeld, record);
     // An id past the end of the records has none.
     message->urlIDs.push_back(other->urlID());
+    // Made in memory, it counts as loaded: made current unloaded, it would be loaded from its
+    // file, and the loaded copy, current in its place, would be told instead.
+    catalogue->setLoadState(LibraryLoaded);
 
     struct CurrentCase {
         bool current;
