@@ -222,6 +222,13 @@ void MBApplyMetadataController::buildApplyMetadataUI()
         }
         fieldsView->setFrame({ 0, 0, w - 18, y });
     }
+    {
+        // The new fields show the edits pending for them; the refills leave edited fields alone.
+        ReadLockHold rows(fieldViewsLock);
+        for (auto& [id, text] : pendingEdits)
+            if (auto field = fieldTextFields.find(id); field != fieldTextFields.end())
+                field->second->setStringValue(text, 0, false);
+    }
     updateFieldsVisibilty();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/TextField.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace orvel {
@@ -120,14 +121,17 @@ void MBApplyMetadataController::updateFieldSelectionChanged()
             item->release();
     }
     std::map<int, String> texts;
+    std::set<int> editedWhenGathered;
     {
         // Called from the store's and the previews' threads while the user types: the cut
         // texts change under the write lock.
         WriteLockHold hold(fieldViewsLock);
         m_cutTexts.clear();
         for (auto& [id, field] : fieldTextFields) {
-            if (pendingEdits.contains(id))
+            if (pendingEdits.contains(id)) {
+                editedWhenGathered.insert(id);
                 continue;
+            }
             if (auto found = values.find(id); found != values.end()) {
                 bool cut = false;
                 texts[id] = joinedValues(found->second, &cut);
@@ -137,15 +141,15 @@ void MBApplyMetadataController::updateFieldSelectionChanged()
         }
     }
     {
+        // A field with an edit shows it already, typed, marked or set when the field was made;
+        // written again here, it could lose a keystroke whose report has not recorded it yet.
+        // One whose edit ended meanwhile is filled by the refill of what ended it.
         ReadLockHold hold(fieldViewsLock);
         for (auto& [id, field] : fieldTextFields) {
-            // An edit made meanwhile is what the field shows.
-            auto pending = pendingEdits.find(id);
+            if (pendingEdits.contains(id) || editedWhenGathered.contains(id))
+                continue;
             auto text = texts.find(id);
-            field->setStringValue(pending != pendingEdits.end() ? pending->second
-                    : text != texts.end()                     ? text->second
-                                                              : String(),
-                0, false);
+            field->setStringValue(text != texts.end() ? text->second : String(), 0, false);
         }
     }
     updateFieldsVisibilty();
