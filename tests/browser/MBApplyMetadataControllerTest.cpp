@@ -198,9 +198,12 @@ TEST_F(MetadataPaneTest, ValuesOfOneOrManyFilesAndTwinsTypedTogether)
         ReadLockHold hold(pane->fieldCaptions.at(psHeadline)->captionLock());
         EXPECT_EQ(pane->fieldCaptions.at(psHeadline)->colorRef, &UISelectColor);
     }
-    // A pending edit wins over the files' values.
+    // A pending edit wins over the files' values, also in the fields made anew for the layout.
     select({ 0 });
     EXPECT_EQ(shownText(headline), "Storm");
+    pane->refreshFieldChange();
+    EXPECT_EQ(shownText(headline), "Storm");
+    EXPECT_EQ(shownText(psHeadline), "Storm");
 
     // Cancel puts the files' values back.
     ControlMessage cancel(ControlValueChanged, pane->cancelButton);
