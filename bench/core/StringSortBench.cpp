@@ -143,6 +143,11 @@ void sortNames(benchmark::State& state, const std::vector<Name>& unsorted, Less 
     state.SetItemsProcessed(state.iterations() * int64_t(unsorted.size()));
 }
 
+// A lambda, not a function: the sorts inline it as they inline ours.
+constexpr auto strverscmpLess = [](const std::string& a, const std::string& b) {
+    return strverscmp(a.c_str(), b.c_str()) < 0;
+};
+
 void BM_SortIsSmallerAlphaNumeric(benchmark::State& state)
 {
     sortNames(state, utf16Names(), [](const String& a, const String& b) { return a.isSmallerAlphaNumeric(b); });
@@ -150,8 +155,7 @@ void BM_SortIsSmallerAlphaNumeric(benchmark::State& state)
 
 void BM_SortStrverscmp(benchmark::State& state)
 {
-    sortNames(state, utf8Names(),
-        [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+    sortNames(state, utf8Names(), strverscmpLess);
 }
 
 template<typename Sort>
@@ -182,8 +186,7 @@ void sortAgainstStrverscmp(benchmark::State& state, size_t count)
     auto anchor = [&] {
         auto names = std::make_unique<std::vector<std::string>>(unsortedUTF8);
         double seconds = secondsToSort([&] {
-            std::stable_sort(names->begin(), names->end(),
-                [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+            std::stable_sort(names->begin(), names->end(), strverscmpLess);
         });
         benchmark::DoNotOptimize(names->data());
         return seconds;
@@ -248,8 +251,7 @@ void BM_SortKeysAgainstStrverscmp(benchmark::State& state)
         names.reset();
         auto utf8 = std::make_unique<std::vector<std::string>>(utf8Names());
         anchor += secondsToSort([&] {
-            std::stable_sort(utf8->begin(), utf8->end(),
-                [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+            std::stable_sort(utf8->begin(), utf8->end(), strverscmpLess);
         });
         benchmark::DoNotOptimize(utf8->data());
         ours += seconds;

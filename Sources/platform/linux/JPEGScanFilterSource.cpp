@@ -86,8 +86,7 @@ size_t JPEGScanFilterSource::produce()
                 m_endOfFile = true;
                 // What was held back goes to libjpeg as it is, which then meets the end.
                 if (m_state == State::ScanHeader)
-                    for (size_t i = 0; i < m_headerLength; ++i)
-                        emit(m_header[i]);
+                    emitHeldHeader();
                 else if (m_state == State::MarkerCode)
                     emit(0xFF);
                 m_state = State::Outside;
@@ -169,8 +168,7 @@ void JPEGScanFilterSource::filterInput()
             size_t length = size_t(m_header[2]) << 8 | m_header[3];
             if (m_headerLength == 4 && (length < 6 || length + 2 > headerBytes)) {
                 // Not a header this filter knows: libjpeg reads it and says what is wrong.
-                for (size_t i = 0; i < m_headerLength; ++i)
-                    emit(m_header[i]);
+                emitHeldHeader();
                 m_headerLength = 0;
                 m_segmentRemaining = length > 2 ? length - 2 : 0;
                 m_state = m_segmentRemaining ? State::SegmentBody : State::Outside;
@@ -213,8 +211,7 @@ void JPEGScanFilterSource::onScanHeaderComplete()
     if (skipsScan())
         m_state = State::Skipping;
     else {
-        for (size_t i = 0; i < m_headerLength; ++i)
-            emit(m_header[i]);
+        emitHeldHeader();
         m_state = State::Outside;
     }
     m_headerLength = 0;

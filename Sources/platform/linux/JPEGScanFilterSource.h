@@ -61,6 +61,11 @@ private:
     void onScanHeaderComplete();
     bool skipsScan() const;
     void emit(uint8_t byte) { m_output[m_outputLength++] = byte; }
+    void emitHeldHeader()
+    {
+        for (size_t i = 0; i < m_headerLength; ++i)
+            emit(m_header[i]);
+    }
 
     static constexpr size_t chunkBytes = 64 * 1024;
     // Room for the bytes of a pending scan header and marker beside a chunk's.
