@@ -7,6 +7,7 @@
 #include "media/ThreadedMedia.h"
 #include "media/ThreadedMediaService.h"
 #include "platform/linux/Event.h"
+#include "platform/linux/FreedMemory.h"
 #include "platform/linux/SystemInfo.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ void MediaServiceThread::threadEntry()
 {
     service->notifyThreadDidStart(this);
     double lastPeriodic = Timer::timeStamp();
+    bool workedSinceIdle = false;
     while (true) {
         busy = false;
         if (!wakePending) {
@@ -59,6 +61,9 @@ void MediaServiceThread::threadEntry()
                 Thread::sleep(std::max(periodicInterval - (Timer::timeStamp() - lastPeriodic), shortestIdle));
                 lastPeriodic = Timer::timeStamp();
             } else {
+                if (workedSinceIdle)
+                    returnFreedMemoryToSystem();
+                workedSinceIdle = false;
                 waitingForWork = true;
                 service->idleWorkers.fetch_add(1);
                 wakeSignal.waitSignal();
@@ -70,6 +75,7 @@ void MediaServiceThread::threadEntry()
         if (stopRequested())
             break;
         step(false);
+        workedSinceIdle = true;
         if (stopRequested())
             break;
     }

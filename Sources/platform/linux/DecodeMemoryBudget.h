@@ -13,7 +13,10 @@ namespace orvel {
 // not fit beside the others'; one larger than the whole budget still goes ahead alone.
 class DecodeMemoryBudget {
 public:
-    static constexpr int64_t sharedBytes = int64_t(128) << 20;
+    // Seven 15 MP progressive 4:2:0 decodes at once. With a worker per core on 15 cores, eight
+    // (128 MB) took an import of such photographs to 390-415 MB at its peak for a tenth less
+    // time; seven keep it near 370 MB.
+    static constexpr int64_t sharedBytes = int64_t(112) << 20;
 
     explicit DecodeMemoryBudget(int64_t bytes);
 
