@@ -230,8 +230,10 @@ void QFApp::initUI()
         }
     }
 
-    if (startupTimer.elapsed() < 1.0)
-        Thread::sleep(1.0);
+    // The splash shows for a second at least; a start that took part of it waits only the rest.
+    double splashShown = startupTimer.elapsed();
+    if (splashShown < 1.0)
+        Thread::sleep(1.0 - splashShown);
     // An empty update server is the setting of a run without network.
     if (root && !QFCheckVersion::serverAddress().isEmpty())
         new QFCheckVersion(this, root, false);

@@ -323,8 +323,10 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
         bool windowShown = false;
         bool splashHidden = false;
         bool storesOpen = false;
+        double splashSeconds = 0;
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick == 1) {
+                splashSeconds = app.startupTimer.elapsed();
                 windowShown = app.mainWindow->visible();
                 splashHidden = !app.splashWindow->visible();
                 storesOpen = MBMetadataDatabase::mainDatabase() && !MediaBrowserLibrary::itsLibraries.empty();
@@ -347,6 +349,7 @@ TEST(QFAppTest, StartsIntoTheMainWindowAndKeepsItsFrameAndWorkspace)
 
         EXPECT_TRUE(windowShown);
         EXPECT_TRUE(splashHidden);
+        EXPECT_GE(splashSeconds, 1.0) << "the splash shows for a second at least";
         EXPECT_TRUE(storesOpen);
         EXPECT_TRUE(std::filesystem::is_directory(environment.catalogueFolder() + "/Metadata"));
         EXPECT_EQ(barTitles,
