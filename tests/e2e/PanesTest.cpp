@@ -285,8 +285,19 @@ TEST_F(Panes, ASmartGroupsCountFollowsItsContentAndComesBackAfterARestart)
     window->key("q", { "ctrl" });
     ASSERT_EQ(program->waitForExit(), 0);
     start();
-    program->waitUntil([&] { return !untitled().is_null() && untitled()["items"] == 2; },
-        "the smart group's content after the restart, in " + panels->groups().dump());
+    // What the program shows when the wait ends: the groups and the pictures with their ratings.
+    json shown;
+    try {
+        program->waitUntil(
+            [&] {
+                shown = { { "groups", panels->groups() }, { "grid", panels->grid() } };
+                json group = BrowserPanels::subgroupNamed(shown["groups"], "Untitled");
+                return !group.is_null() && group["items"] == 2;
+            },
+            "the smart group's content after the restart");
+    } catch (const std::exception& timedOut) {
+        FAIL() << timedOut.what() << ", showing " << shown.dump();
+    }
 }
 
 // Each built-in choice of the Metadata pane's pop-up shows its own group's fields, under a face
