@@ -1,26 +1,16 @@
 #include "platform/linux/FreedMemory.h"
+#include "platform/linux/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace orvel;
 
 namespace {
-
-long long residentBytes()
-{
-    long long pages = 0;
-    long long resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 // A worker's loads freed on its thread, in blocks below the mapping threshold with a few
 // survivors among them, as a decode's rows and buffers leave its thread's heap: the heap keeps
@@ -33,7 +23,7 @@ TEST(FreedMemory, WhatAWorkerFreedGoesBackToTheSystem)
     constexpr size_t blockBytes = 32 << 10;
     constexpr int blockCount = 2048;
     std::vector<char*> survivors;
-    long long before = 0;
+    int64_t before = 0;
     std::thread worker([&] {
         std::vector<char*> blocks;
         for (int i = 0; i < blockCount; ++i) {
@@ -46,12 +36,12 @@ TEST(FreedMemory, WhatAWorkerFreedGoesBackToTheSystem)
             else
                 std::free(blocks[size_t(i)]);
         }
-        before = residentBytes();
+        before = processVirtualMemory();
     });
     worker.join();
     returnFreedMemoryToSystem();
-    long long given = before - residentBytes();
-    EXPECT_GT(given, 40LL << 20) << "of 64 MB freed, " << (given >> 20) << " MB went back";
+    int64_t given = before - processVirtualMemory();
+    EXPECT_GT(given, int64_t(40) << 20) << "of 64 MB freed, " << (given >> 20) << " MB went back";
     for (char* block : survivors) {
         EXPECT_EQ(block[0], 1) << "a block still held lost its bytes";
         std::free(block);
