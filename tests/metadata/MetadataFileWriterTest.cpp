@@ -244,9 +244,9 @@ TEST_F(MetadataFileWriterTest, ATiffPacketThatStillFitsIsRewrittenWhereItStands)
     run("exiftool -overwrite_original -XMP-dc:Subject=Gärten -XMP-photoshop:City=Bonn -EXIF:Artist=Anna '" + image.string() + "'");
     std::string pixels = output("identify -format '%#' '" + image.string() + "'");
     auto before = tagsOf(image);
-    ASSERT_EQ(writeFields(image, { { StaticMetadata_IPTCXapRating, "1" } }).where, MetadataWriteResult::Where::File);
+    // Written with room to spare, the packet takes every rating where it stands.
     const auto size = fs::file_size(image);
-    for (const char* rating : { "2", "5", "3" }) {
+    for (const char* rating : { "1", "2", "5", "3" }) {
         ASSERT_EQ(writeFields(image, { { StaticMetadata_IPTCXapRating, rating } }).where, MetadataWriteResult::Where::File);
         EXPECT_EQ(fs::file_size(image), size) << rating;
     }
