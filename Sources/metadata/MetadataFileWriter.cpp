@@ -335,15 +335,22 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
 
 MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
 {
-    MetadataWriteResult result = writeWithTwins(path, record, ids);
+    // A file another program wrote while it was rebuilt is written again from what it holds now.
+    constexpr int attempts = 3;
+    bool changedMeanwhile = false;
+    MetadataWriteResult result;
+    for (int attempt = 0; attempt < attempts && (attempt == 0 || changedMeanwhile); ++attempt)
+        result = writeWithTwins(path, record, ids, changedMeanwhile);
     // The twins written beside the fields asked for are no fields the caller changed.
     std::erase_if(result.written, [&](int id) { return !ids.count(id); });
     return result;
 }
 
-MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked)
+MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked,
+    bool& changedMeanwhile)
 {
     MetadataWriteResult result;
+    changedMeanwhile = false;
     bool anyToWrite = std::any_of(asked.begin(), asked.end(), [](int id) {
         return (id >= firstIIMField && id <= lastIIMField && id != recordVersionField) || !XMPFieldEdits::xmpFieldsOf({ id }).empty();
     });
@@ -417,6 +424,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         if (!file.isUnchangedAt(systemPath)) {
             result.where = MetadataWriteResult::Where::Failed;
             result.message = "the file changed while its metadata was written; nothing was written";
+            changedMeanwhile = true;
             return result;
         }
         reason = "the file could not be written: " + reason;
