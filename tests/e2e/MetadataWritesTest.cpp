@@ -149,10 +149,10 @@ protected:
 
 } // namespace
 
-TEST_F(MetadataWrites, RatingAFourGigabyteMovieAndRawFilesAddsLessThanFiftyMegabytesToThePeak)
+TEST_F(MetadataWrites, RatingAFourGigabyteMovieRawFilesAndALargeTiffAddsLessThanFiftyMegabytesToThePeak)
 {
     // A real movie, made 4 GB long by a sparse tail; raw files stood in by TIFF files under a raw
-    // extension, 300 MB each.
+    // extension, 300 MB each; a TIFF of 300 MB, whose rating goes into the file itself.
     fs::path movie = folder / "long.mp4";
     runFixtureTool({ "ffmpeg", "-v", "quiet", "-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-pix_fmt", "yuv420p",
         "-movflags", "+faststart", movie.string() });
@@ -163,8 +163,12 @@ TEST_F(MetadataWrites, RatingAFourGigabyteMovieAndRawFilesAddsLessThanFiftyMegab
         runFixtureTool({ "convert", "-size", "320x240", "gradient:blue-white", "tiff:" + raws.back().string() });
         fs::resize_file(raws.back(), 300ull << 20);
     }
+    fs::path tiff = folder / "scan.tif";
+    runFixtureTool({ "convert", "-size", "320x240", "gradient:green-white", tiff.string() });
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-dc:Title=Scan", tiff.string() });
+    fs::resize_file(tiff, 300ull << 20);
     start();
-    dropFolder(4);
+    dropFolder(5);
     long long before = settledPeak();
 
     rateAll("3");
@@ -173,6 +177,9 @@ TEST_F(MetadataWrites, RatingAFourGigabyteMovieAndRawFilesAddsLessThanFiftyMegab
         program->waitUntil([&] { return fs::exists(sidecar) && exifTag(sidecar, "XMP:Rating") == "3\n"; },
             "the rating beside " + file.filename().string());
     }
+    program->waitUntil([&] { return exifTag(tiff, "XMP:Rating") == "3\n"; }, "the rating in the TIFF file");
+    EXPECT_EQ(exifTag(tiff, "XMP-dc:Title"), "Scan\n");
+    EXPECT_FALSE(fs::exists(folder / "scan.xmp"));
     long long after = settledPeak();
     RecordProperty("peakGrowthKiB", std::to_string(after - before));
     EXPECT_LT(after - before, 50 * 1024) << "peak before " << before << " KiB, after " << after << " KiB";
