@@ -2,6 +2,8 @@
 // walked, their XMP packet edited, and the file rebuilt. Whatever the bytes, an edit leaves a
 // packet that reads again; the writer takes it only when every property it did not name kept its
 // bytes (checked here as the writer checks it); a rebuilt file's segments walk again.
+#include "metadata/ByteSource.h"
+#include "metadata/FileSplice.h"
 #include "metadata/JpegMetadataSegments.h"
 #include "metadata/PngMetadataChunks.h"
 #include "metadata/TiffMetadataTag.h"
@@ -90,16 +92,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require(rebuilt.photoshopResources() == resources);
         }
     }
+    MemoryByteSource source(bytes);
     PngMetadataChunks png;
-    if (png.parse(bytes, reason)) {
-        png.rebuild("<x/>", out);
+    FileSplice pngSplice(source.size());
+    if (png.parse(source, reason)) {
+        png.rebuild("<x/>", pngSplice);
+        require(pngSplice.applyTo(source, out));
         PngMetadataChunks rebuilt;
-        require(rebuilt.parse(out, reason) && rebuilt.xmpPacket() == "<x/>");
+        require(rebuilt.parse(MemoryByteSource(out), reason) && rebuilt.xmpPacket() == "<x/>");
     }
     TiffMetadataTag tiff;
-    if (tiff.parse(bytes, reason) && tiff.rebuild("<x/>", out, reason)) {
-        TiffMetadataTag rebuilt;
-        require(rebuilt.parse(out, reason) && rebuilt.xmpPacket() == "<x/>");
+    FileSplice tiffSplice(source.size());
+    for (const char* packet : { "<x/>", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>" }) {
+        if (tiff.parse(source, reason) && tiff.rebuild(packet, tiffSplice, reason)) {
+            require(tiffSplice.applyTo(source, out));
+            TiffMetadataTag rebuilt;
+            require(rebuilt.parse(MemoryByteSource(out), reason) && rebuilt.xmpPacket() == packet);
+        }
+        tiffSplice = FileSplice(source.size());
     }
     return 0;
 }

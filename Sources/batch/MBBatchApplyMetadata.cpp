@@ -199,7 +199,10 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
     auto found = library->items().find(urlID);
     if (found != library->items().end() && found->second) {
         MediaBrowserFile* item = found->second;
-        File::dates(path, &item->creationDate, &item->modifDate);
+        // The file was replaced by a new one, born now: the item keeps the creation it had.
+        Date created;
+        File::dates(path, &created, &item->modifDate);
+        item->creationDate = Date::keptCreation(item->creationDate, created);
         item->fileSize = File::fileSize(path);
         item->displayTextWidth = 0;
         // The catalogue must keep the new facts: a save that came before this write holds the

@@ -130,11 +130,8 @@ bool MBFullScreenBrowserController::validateCellClick(ColumnListView* list, Obje
     MediaBrowserLibrary* catalogue = current.library;
     const int oldRate = item->rate;
     const int newRate = hit == 0 && oldRate == 1 ? 0 : hit + 1;
-    auto* entry = new Dictionary;
-    entry->setObject("clip", item);
-    entry->setObject("stars", new Integer(oldRate));
     auto* clips = new List;
-    clips->add(entry);
+    clips->add(MBPreviewController::newRateUndoEntry(item));
     auto* record = new Dictionary;
     record->retain();
     record->setObject("clips", clips);

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -132,8 +134,13 @@ public:
     // The orientation code after a rotate or symmetry command; other codes and commands keep it.
     static int orientationAfter(int orientation, int command);
     // Takes over one reference to each item: their ratings go on to the metadata store and
-    // the media files.
-    void rateChangedForFiles(std::vector<MediaBrowserFile*>& items);
+    // the media files. An item named in `restored` gets its file's rating field back as it was
+    // (the text, or no field) instead of its star count.
+    void rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
+        const std::map<MediaBrowserFile*, std::optional<String>>* restored = nullptr);
+    // The undo entry of an item whose rating is about to change: the item, its star count and
+    // the rating field its file's record holds, so that an undo brings that back.
+    static Dictionary* newRateUndoEntry(MediaBrowserFile* item);
 
     // The contextual menu, the enabling and the dispatch of the grid's command ids
     // (MBPreviewControllerMenu.cpp). The two command operations always act on the grid's own

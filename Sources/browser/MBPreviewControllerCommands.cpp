@@ -109,10 +109,7 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
     if (catalogue)
         catalogue->lock(true);
     for (MediaBrowserFile* item : selectedItemsNoLock(view)) {
-        auto* entry = new Dictionary;
-        entry->setObject("clip", item);
-        entry->setObject("stars", new Integer(item->rate));
-        clips->add(entry);
+        clips->add(newRateUndoEntry(item));
         int rate = value == clearRejection ? (item->rate < 0 ? 0 : item->rate) : value;
         if (rate != item->rate) {
             item->rate = rate;

@@ -10,6 +10,7 @@
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
@@ -27,6 +28,10 @@ constexpr int removalKind = 1;
 constexpr int manualOrderKind = 4;
 // The command value that clears a rejection.
 constexpr int clearRejection = 65535;
+// In a rating's undo entry: the text of the file's rating field before, or the mark that it
+// had none.
+const char* const fileRatingKey = "fileRating";
+const char* const noFileRatingKey = "noFileRating";
 
 } // namespace
 
@@ -66,11 +71,8 @@ bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rec
     int oldRate = item->rate;
     int newRate = hit == 0 && oldRate == 1 ? 0 : hit + 1;
 
-    auto* entry = new Dictionary;
-    entry->setObject("clip", item);
-    entry->setObject("stars", new Integer(oldRate));
     auto* clips = new List;
-    clips->add(entry);
+    clips->add(newRateUndoEntry(item));
     auto* record = new Dictionary;
     record->retain();
     record->setObject("clips", clips);
@@ -92,7 +94,24 @@ bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rec
     return false;
 }
 
-void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& items)
+Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
+{
+    auto* entry = new Dictionary;
+    entry->setObject("clip", item);
+    entry->setObject("stars", new Integer(item->rate));
+    // Without a record nothing is known of the file's field: an undo writes the star count.
+    if (MBMetadata* record = item->getFileMetadata()) {
+        auto field = record->fields.find(StaticMetadata_IPTCXapRating);
+        if (field != record->fields.end())
+            entry->setObject(fileRatingKey, new String(MBMetadata::keyToString(field->second)));
+        else
+            entry->setObject(noFileRatingKey, new Integer(1));
+    }
+    return entry;
+}
+
+void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
+    const std::map<MediaBrowserFile*, std::optional<String>>* restored)
 {
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
@@ -104,7 +123,12 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     for (MediaBrowserFile* item : items) {
         // A record that could not be read is not replaced by one holding the rating alone.
         MBMetadata* record = item->getFileMetadata();
-        MBMetadata* stored = record ? record->rateToMetadata(item->rate, item->urlID()) : nullptr;
+        auto restoring = restored ? restored->find(item) : std::map<MediaBrowserFile*, std::optional<String>>::const_iterator();
+        MBMetadata* stored = nullptr;
+        if (record && restored && restoring != restored->end())
+            stored = record->rateRestoredToMetadata(restoring->second ? &*restoring->second : nullptr, item->urlID());
+        else if (record)
+            stored = record->rateToMetadata(item->rate, item->urlID());
         if (stored) {
             item->setMetadata(stored);
             auto* detached = new MediaBrowserFile;
@@ -157,8 +181,13 @@ void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
     }
     int recordStars = record->objectAsInt("stars", 0);
     std::vector<MediaBrowserFile*> items;
+    std::map<MediaBrowserFile*, std::optional<String>> restored;
     MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
         int entryStars = entry->objectAsInt("stars", 0);
+        if (undo && entry->keyExists(fileRatingKey))
+            restored[item] = entry->objectAsString(fileRatingKey, String());
+        else if (undo && entry->keyExists(noFileRatingKey))
+            restored[item] = std::nullopt;
         if (undo)
             item->rate = entryStars;
         else if (recordStars == clearRejection)
@@ -167,7 +196,7 @@ void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
             item->rate = recordStars;
         items.push_back(item);
     });
-    rateChangedForFiles(items);
+    rateChangedForFiles(items, &restored);
     finishReplayedStep(catalogue);
     record->release();
 }

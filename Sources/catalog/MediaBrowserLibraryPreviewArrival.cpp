@@ -37,7 +37,7 @@ bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& previe
     return item.mediaType == preview.mediaType && item.videoCodec == preview.videoCodec
         && item.soundCodec == preview.soundCodec && std::fabs(item.duration - preview.duration) <= sameMeasure
         && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
-        && item.height == preview.height && sameDate(item.creationDate, preview.creationDate)
+        && item.height == preview.height && sameDate(item.creationDate, Date::keptCreation(item.creationDate, preview.creationDate))
         && sameDate(item.modifDate, preview.modifDate) && item.fileSize == preview.fileSize;
 }
 
@@ -190,7 +190,7 @@ bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPre
     item->fps = preview->fps;
     item->width = preview->width;
     item->height = preview->height;
-    item->creationDate = preview->creationDate;
+    item->creationDate = Date::keptCreation(item->creationDate, preview->creationDate);
     item->modifDate = preview->modifDate;
     item->fileSize = preview->fileSize;
     item->displayTextWidth = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <tuple>
 
 namespace orvel {
 
@@ -131,6 +132,17 @@ void Date::assignCurrentDate()
     second = local.tm_sec;
     minute = local.tm_min;
     hour = local.tm_hour;
+}
+
+bool Date::isComplete() const
+{
+    return year > 0 && month > 0 && day > 0 && hour >= 0 && minute >= 0 && second >= 0;
+}
+
+Date Date::keptCreation(const Date& known, const Date& found)
+{
+    auto order = [](const Date& date) { return std::tie(date.year, date.month, date.day, date.hour, date.minute, date.second); };
+    return known.isComplete() && (!found.isComplete() || order(known) < order(found)) ? known : found;
 }
 
 int Date::asUnixStamp() const

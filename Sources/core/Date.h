@@ -37,6 +37,13 @@ struct Date {
     String asStringISO8601() const;
 
     bool operator==(const Date&) const = default;
+
+    // Every field given, with a year.
+    bool isComplete() const;
+    // The creation date an item keeps when its file is found with the creation `found`: a file
+    // replaced whole (every write of metadata into it) is born anew to the system, so a complete
+    // earlier date stays.
+    static Date keptCreation(const Date& known, const Date& found);
 };
 
 } // namespace orvel

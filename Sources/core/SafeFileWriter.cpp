@@ -56,6 +56,9 @@ bool retryable(ssize_t result) { return result < 0 && errno == EINTR; }
 // written, so that the sync at the end waits for the last pieces only.
 constexpr size_t writtenPieceBytes = size_t(8) << 20;
 
+// "." before the name, then "." + 16 digits + ".tmp" after it.
+constexpr size_t temporaryNameDecoration = 1 + 1 + 16 + 4;
+
 } // namespace
 
 SafeFileWriter::SafeFileWriter(std::string path)
@@ -99,16 +102,12 @@ bool SafeFileWriter::open()
 
     std::string folder = folderOfTarget();
     std::string name = fileNameOf(m_target);
-    // "." + name + "." + 16 digits + ".tmp" must still be a legal name.
-    constexpr size_t decoration = 1 + 1 + 16 + 4;
-    if (name.size() + decoration > NAME_MAX)
-        name.resize(NAME_MAX - decoration);
 
     int injected = 0;
     if (FileFaults::shouldFail(FileStep::create, m_target, injected))
         return fail("cannot create a temporary file in \"" + folder + "\"", injected);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        m_temporary = (folder == "/" ? "" : folder) + "/." + name + "." + randomSuffix() + ".tmp";
+        m_temporary = (folder == "/" ? "" : folder) + "/" + temporaryNameFor(name);
         m_descriptor = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_descriptor >= 0 || errno != EEXIST)
             break;
@@ -251,11 +250,8 @@ std::string SafeFileWriter::linkReplacedFile() const
         return std::string();
     std::string folder = folderOfPath(m_keptAs);
     std::string name = fileNameOf(m_keptAs);
-    constexpr size_t decoration = 1 + 1 + 16 + 4;
-    if (name.size() + decoration > NAME_MAX)
-        name.resize(NAME_MAX - decoration);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string link = (folder == "/" ? "" : folder) + "/." + name + "." + randomSuffix() + ".tmp";
+        std::string link = (folder == "/" ? "" : folder) + "/" + temporaryNameFor(name);
         if (::link(m_target.c_str(), link.c_str()) == 0)
             return link;
         if (errno != EEXIST)
@@ -283,6 +279,26 @@ void SafeFileWriter::abandon()
         unlink(m_temporary.c_str());
         m_temporary.clear();
     }
+}
+
+std::string SafeFileWriter::temporaryNameFor(const std::string& name)
+{
+    std::string kept = name;
+    if (kept.size() + temporaryNameDecoration > NAME_MAX)
+        kept.resize(NAME_MAX - temporaryNameDecoration);
+    return "." + kept + "." + randomSuffix() + ".tmp";
+}
+
+bool SafeFileWriter::isOwnTemporaryName(const std::string& name)
+{
+    constexpr size_t digits = 16;
+    if (name.size() <= temporaryNameDecoration || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return false;
+    size_t dot = name.size() - 4 - digits - 1;
+    return name[dot] == '.'
+        && std::all_of(name.begin() + long(dot + 1), name.end() - 4, [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 bool SafeFileWriter::writeFile(const std::string& path, std::string_view bytes, std::string* error)

@@ -56,6 +56,13 @@ public:
     // What went wrong, in words, naming the path; empty while nothing failed.
     const std::string& error() const { return m_error; }
 
+    // The name of a temporary file beside a file named `name`: "." + name + "." + 16 hexadecimal
+    // digits + ".tmp", the name cut so that the whole stays a legal name.
+    static std::string temporaryNameFor(const std::string& name);
+    // Whether a file name has the form of `temporaryNameFor`: a writer's leftover when no
+    // writer runs.
+    static bool isOwnTemporaryName(const std::string& name);
+
     // The whole job in one call; on failure `error` (when given) receives the reason.
     static bool writeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 

@@ -495,6 +495,8 @@ void PreviewDB::urlRelaxModifyUnlock(String url, double timeStamp)
         int32_t mediaType = 0;
         // Only a whole record is patched; the fields are rewritten where they lie.
         if (PreviewChunk::readFields(*stream, stored, mediaType)) {
+            // A file the writer replaced is born anew to the system: the stored creation stays.
+            scratch.creationDate = Date::keptCreation(stored.creationDate, scratch.creationDate);
             String codec;
             uint32_t version = 0;
             double number = 0;
@@ -517,7 +519,7 @@ void PreviewDB::urlRelaxModifyUnlock(String url, double timeStamp)
     if (MediaPreview* current = media->grabPreview()) {
         current->fileSize = scratch.fileSize;
         current->cachingTime = scratch.cachingTime;
-        current->creationDate = scratch.creationDate;
+        current->creationDate = Date::keptCreation(current->creationDate, scratch.creationDate);
         current->modifDate = scratch.modifDate;
         current->release();
     }

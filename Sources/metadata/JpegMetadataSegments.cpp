@@ -1,5 +1,7 @@
 #include "metadata/JpegMetadataSegments.h"
 
+#include "metadata/ByteSource.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -46,7 +48,25 @@ void appendSegment(std::string& out, uint8_t marker, const std::string& header, 
     out.append(data, size);
 }
 
+// The first read of a head: enough for the segments of most files.
+constexpr size_t firstHeadBytes = 64 << 10;
+
 } // namespace
+
+bool JpegMetadataSegments::read(const ByteSource& file, std::string& reason)
+{
+    // A head cut short does not parse: it is read again, longer, up to the whole file.
+    for (size_t length = firstHeadBytes;; length *= 4) {
+        if (!file.readUpTo(0, length, m_head)) {
+            reason = "the file cannot be read";
+            return false;
+        }
+        if (parse(m_head, reason))
+            return true;
+        if ((long long)m_head.size() >= file.size())
+            return false;
+    }
+}
 
 bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
 {

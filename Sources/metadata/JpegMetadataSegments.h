@@ -7,11 +7,22 @@
 
 namespace orvel {
 
+class ByteSource;
+
 // The metadata segments of a JPEG file read in place, and the file rebuilt with new ones. Every
 // byte that is not replaced is copied as it was: the other segments, fill bytes, unknown APPn
 // segments, the image data.
 class JpegMetadataSegments {
 public:
+    JpegMetadataSegments() = default;
+    JpegMetadataSegments(const JpegMetadataSegments&) = delete;
+    JpegMetadataSegments& operator=(const JpegMetadataSegments&) = delete;
+
+    // Reads and parses the file's head: the bytes before its image data, which alone hold the
+    // metadata. The rebuilt bytes of `rebuild` then stand for the head, `head()`, alone.
+    bool read(const ByteSource& file, std::string& reason);
+    const std::string& head() const { return m_head; }
+
     // False, with the reason, when the bytes are no JPEG file whose header segments can be walked.
     bool parse(const std::string& file, std::string& reason);
 
@@ -43,6 +54,7 @@ private:
     size_t insertionPoint() const;
 
     const std::string* m_file { nullptr };
+    std::string m_head;
     std::vector<Segment> m_segments;
     int m_xmpSegment { -1 };
     std::string m_xmpPacket;

@@ -111,8 +111,10 @@ MBMetadata* MBMetadata::withFieldsWritten(const MetadataFields& written) const
     MBMetadata* copy = nullptr;
     for (const auto& [id, key] : written) {
         auto current = fields.find(id);
-        // A field edited again since the write began keeps its mark.
-        if (!unwrittenFields.contains(id) || current == fields.end() || current->second != key)
+        // A field edited again since the write began keeps its mark; a removal (key 0) is
+        // written when the field is still absent.
+        bool stillWritten = current == fields.end() ? key == 0 : current->second == key;
+        if (!unwrittenFields.contains(id) || !stillWritten)
             continue;
         if (!copy)
             copy = duplicate();
@@ -175,6 +177,19 @@ MBMetadata* MBMetadata::rateToMetadata(int rate, int urlID) const
 {
     MBMetadata* copy = duplicate();
     copy->setEdited(StaticMetadata_IPTCXapRating, stringToKey(String(std::to_string(rate).c_str())));
+    storeForFile(urlID, copy);
+    return copy;
+}
+
+MBMetadata* MBMetadata::rateRestoredToMetadata(const String* text, int urlID) const
+{
+    MBMetadata* copy = duplicate();
+    if (text) {
+        copy->setEdited(StaticMetadata_IPTCXapRating, stringToKey(*text));
+    } else {
+        copy->fields.erase(StaticMetadata_IPTCXapRating);
+        copy->unwrittenFields.insert(StaticMetadata_IPTCXapRating);
+    }
     storeForFile(urlID, copy);
     return copy;
 }

@@ -41,6 +41,9 @@ public:
     // it is. The copy is returned retained for the caller.
     // The rating as decimal text, not clamped.
     MBMetadata* rateToMetadata(int rate, int urlID) const;
+    // The rating field brought back to what it was: its text, or no field when `text` is null
+    // (the file then loses the property that a rating gave it).
+    MBMetadata* rateRestoredToMetadata(const String* text, int urlID) const;
     // The keywords rebuilt from the IPTC keyword and Dublin Core subject texts.
     void metadataToKeywords(int urlID) const;
     // The same in place, on a record nobody else holds yet.

@@ -1,8 +1,9 @@
 #include "metadata/MetadataFileWriter.h"
 
 #include "core/SafeFileWriter.h"
+#include "metadata/FileByteSource.h"
+#include "metadata/FileSplice.h"
 #include "metadata/JpegMetadataSegments.h"
-#include "metadata/MBIPTCManager.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/PhotoshopIPTCEditor.h"
 #include "metadata/PngMetadataChunks.h"
@@ -47,13 +48,15 @@ bool hasImageName(const String& path)
     return extension == "jpg" || extension == "jpeg" || extension == "png" || extension == "tif" || extension == "tiff";
 }
 
-Format formatOf(const std::string& bytes, const String& path)
+// The kind comes from the file's first bytes; the name tells only a camera raw file built on TIFF
+// from a TIFF file.
+Format formatOf(const std::string& magic, const String& path)
 {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0)
+    if (magic.size() >= 3 && magic.compare(0, 3, "\xFF\xD8\xFF") == 0)
         return Format::JPEG;
-    if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0)
+    if (magic.size() >= 8 && magic.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0)
         return Format::PNG;
-    if (bytes.size() >= 4 && (bytes.compare(0, 4, "II*\0", 4) == 0 || bytes.compare(0, 4, "MM\0*", 4) == 0)
+    if (magic.size() >= 4 && (magic.compare(0, 4, "II*\0", 4) == 0 || magic.compare(0, 4, "MM\0*", 4) == 0)
         && isPlainTiffName(path))
         return Format::TIFF;
     // A file named as a picture the writer knows that is none is damaged: it is not written, and
@@ -61,48 +64,16 @@ Format formatOf(const std::string& bytes, const String& path)
     return hasImageName(path) ? Format::Damaged : Format::Other;
 }
 
-struct FileState {
-    off_t size { 0 };
-    timespec modified {};
-};
-
-bool stateOf(const std::string& path, FileState& state)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
-    state = { info.st_size, info.st_mtim };
-    return true;
-}
-
-bool sameState(const FileState& a, const FileState& b)
-{
-    return a.size == b.size && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
-}
+constexpr size_t magicBytes = 8;
 
 bool readWhole(const std::string& path, std::string& bytes, std::string& reason)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+    FileByteSource source;
+    if (!source.open(path, reason) || !source.read(0, size_t(source.size()), bytes)) {
+        if (reason.empty())
+            reason = "the file cannot be read";
         return false;
     }
-    bytes.clear();
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
-            ::close(descriptor);
-            return false;
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, size_t(count));
-    }
-    ::close(descriptor);
     return true;
 }
 
@@ -187,7 +158,7 @@ bool touchesExtendedXMP(const std::string& extended, const std::vector<std::stri
 }
 
 bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record, const std::set<int>& xmpIDs,
-    const std::set<int>& iimIDs, std::string& out, Skipped& skipped, std::string& reason)
+    const std::set<int>& iimIDs, FileSplice& out, Skipped& skipped, std::string& reason)
 {
     std::string packet;
     if (!xmpIDs.empty()) {
@@ -206,10 +177,12 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
             return false;
         }
     }
-    return segments.rebuild(xmpIDs.empty() ? nullptr : &packet, iimIDs.empty() ? nullptr : &resources, out, reason);
+    std::string head;
+    return segments.rebuild(xmpIDs.empty() ? nullptr : &packet, iimIDs.empty() ? nullptr : &resources, head, reason)
+        && out.replace(0, (long long)segments.head().size(), std::move(head));
 }
 
-bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
+bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const std::set<int>& xmpIDs, FileSplice& out,
     Skipped& skipped, std::string& reason)
 {
     std::string packet;
@@ -221,7 +194,7 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
     return true;
 }
 
-bool rebuildTiff(const TiffMetadataTag& tag, const MBMetadata& record, const std::set<int>& xmpIDs, std::string& out,
+bool rebuildTiff(const TiffMetadataTag& tag, const MBMetadata& record, const std::set<int>& xmpIDs, FileSplice& out,
     Skipped& skipped, std::string& reason)
 {
     std::string packet;
@@ -258,7 +231,7 @@ void noteSkipped(MetadataWriteResult& result, const Skipped& skipped)
 }
 
 // What a file holds of metadata, read once: the writer's choices and its rebuild start from it.
-// The parsed forms point into the file's bytes, which outlive them.
+// Only the places that hold metadata are read; the image data stays on disk.
 struct Containers {
     Format format { Format::Other };
     bool damaged { false };
@@ -269,13 +242,20 @@ struct Containers {
     TiffMetadataTag tiff;
 };
 
-void readContainers(const std::string& bytes, const String& path, Containers& found, std::string& reason)
+// A file whose XMP goes beside it (a movie, a camera raw file) is not read beyond its first bytes.
+void readContainers(const ByteSource& file, const String& path, Containers& found, std::string& reason)
 {
-    found.format = formatOf(bytes, path);
+    std::string magic;
+    if (!file.readUpTo(0, magicBytes, magic)) {
+        found.damaged = true;
+        reason = "the file cannot be read";
+        return;
+    }
+    found.format = formatOf(magic, path);
     switch (found.format) {
     case Format::JPEG: {
         JpegMetadataSegments& segments = found.jpeg;
-        found.damaged = !segments.parse(bytes, reason);
+        found.damaged = !segments.read(file, reason);
         found.hasXMP = segments.hasXMP();
         const auto& resources = segments.photoshopResources();
         const std::string iimResource("8BIM\x04\x04", 6);
@@ -283,11 +263,11 @@ void readContainers(const std::string& bytes, const String& path, Containers& fo
         break;
     }
     case Format::PNG:
-        found.damaged = !found.png.parse(bytes, reason);
+        found.damaged = !found.png.parse(file, reason);
         found.hasXMP = found.png.hasXMP();
         break;
     case Format::TIFF:
-        found.damaged = !found.tiff.parse(bytes, reason);
+        found.damaged = !found.tiff.parse(file, reason);
         found.hasXMP = found.tiff.hasXMP();
         break;
     case Format::Damaged:
@@ -297,6 +277,26 @@ void readContainers(const std::string& bytes, const String& path, Containers& fo
     case Format::Other:
         break;
     }
+}
+
+// The new file in place of the old one, unless the old one changed since it was read: then
+// another program wrote it meanwhile, and its write must not be lost.
+bool replaceFile(const std::string& path, const FileByteSource& old, const FileSplice& splice, std::string& reason)
+{
+    SafeFileWriter writer(path);
+    if (!writer.open() || !splice.writeTo(old, writer, reason)) {
+        reason = reason.empty() ? writer.error() : reason;
+        return false;
+    }
+    if (!old.isUnchangedAt(path)) {
+        reason = "the file changed while its metadata was written";
+        return false;
+    }
+    if (!writer.commit()) {
+        reason = writer.error();
+        return false;
+    }
+    return true;
 }
 
 // The fields asked for and their twins: a datum that XMP and IPTC-IIM both hold changes in both
@@ -335,15 +335,22 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
 
 MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
 {
-    MetadataWriteResult result = writeWithTwins(path, record, ids);
+    // A file another program wrote while it was rebuilt is written again from what it holds now.
+    constexpr int attempts = 3;
+    bool changedMeanwhile = false;
+    MetadataWriteResult result;
+    for (int attempt = 0; attempt < attempts && (attempt == 0 || changedMeanwhile); ++attempt)
+        result = writeWithTwins(path, record, ids, changedMeanwhile);
     // The twins written beside the fields asked for are no fields the caller changed.
     std::erase_if(result.written, [&](int id) { return !ids.count(id); });
     return result;
 }
 
-MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked)
+MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked,
+    bool& changedMeanwhile)
 {
     MetadataWriteResult result;
+    changedMeanwhile = false;
     bool anyToWrite = std::any_of(asked.begin(), asked.end(), [](int id) {
         return (id >= firstIIMField && id <= lastIIMField && id != recordVersionField) || !XMPFieldEdits::xmpFieldsOf({ id }).empty();
     });
@@ -351,18 +358,17 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         return result;
 
     std::string systemPath = stringToASCIIPath(path);
-    std::string bytes;
-    FileState state;
     std::string reason;
-    if (!stateOf(systemPath, state) || !readWhole(systemPath, bytes, reason)) {
+    FileByteSource file;
+    if (!file.open(systemPath, reason)) {
         result.where = MetadataWriteResult::Where::Failed;
-        result.message = reason.empty() ? "the file is missing" : reason;
+        result.message = ::access(systemPath.c_str(), F_OK) == 0 ? reason : "the file is missing";
         return result;
     }
     Containers containers;
-    readContainers(bytes, path, containers, reason);
-    // IPTC-IIM goes into JPEG files named so only.
-    bool takesIIM = containers.format == Format::JPEG && MBIPTCManager::isJpegPath(path);
+    readContainers(file, path, containers, reason);
+    // Every JPEG file takes IPTC-IIM, whatever its name: its two containers must not disagree.
+    bool takesIIM = containers.format == Format::JPEG;
     MBMetadata record;
     record.fields = given.fields;
     std::set<int> ids = twinned(asked, given, record, !(takesIIM && !containers.hasXMP), takesIIM && containers.hasIIM);
@@ -377,7 +383,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         return result;
 
     Skipped skipped;
-    std::string rebuilt;
+    FileSplice rebuilt(file.size());
     bool inFile = false;
     // A file whose own structure does not read is damaged; a packet that cannot be edited safely
     // leaves the file to its sidecar.
@@ -404,13 +410,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         return result;
     }
     if (inFile) {
-        FileState now;
-        if (!stateOf(systemPath, now) || !sameState(state, now)) {
-            result.where = MetadataWriteResult::Where::Failed;
-            result.message = "the file changed while its metadata was written; nothing was written";
-            return result;
-        }
-        if (writeWhole(systemPath, rebuilt, reason)) {
+        if (replaceFile(systemPath, file, rebuilt, reason)) {
             result.where = MetadataWriteResult::Where::File;
             result.written = xmpIDs;
             result.written.insert(iimIDs.begin(), iimIDs.end());
@@ -419,6 +419,12 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
                 result.message = "the file was written, but " + reason;
             }
             noteSkipped(result, skipped);
+            return result;
+        }
+        if (!file.isUnchangedAt(systemPath)) {
+            result.where = MetadataWriteResult::Where::Failed;
+            result.message = "the file changed while its metadata was written; nothing was written";
+            changedMeanwhile = true;
             return result;
         }
         reason = "the file could not be written: " + reason;

@@ -38,7 +38,9 @@ public:
     static bool writeSidecar(const String& path, const MBMetadata& record, const std::set<int>& ids, std::string& reason);
 
 private:
-    static MetadataWriteResult writeWithTwins(const String& path, const MBMetadata& record, const std::set<int>& ids);
+    // `changedMeanwhile` tells a write given up because another program wrote the file meanwhile.
+    static MetadataWriteResult writeWithTwins(const String& path, const MBMetadata& record, const std::set<int>& ids,
+        bool& changedMeanwhile);
 };
 
 } // namespace orvel

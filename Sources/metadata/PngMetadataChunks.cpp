@@ -1,5 +1,8 @@
 #include "metadata/PngMetadataChunks.h"
 
+#include "metadata/ByteSource.h"
+#include "metadata/FileSplice.h"
+
 #include <cstdint>
 #include <zlib.h>
 
@@ -82,40 +85,55 @@ bool xmpOfTextChunk(const std::string& type, const std::string& data, std::strin
 
 } // namespace
 
-bool PngMetadataChunks::parse(const std::string& file, std::string& reason)
+bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
 {
-    m_file = &file;
     m_xmpBegin = m_xmpEnd = m_firstImageData = 0;
     m_xmpPacket.clear();
-    if (file.compare(0, signature.size(), signature) != 0) {
+    std::string bytes;
+    if (!file.read(0, signature.size(), bytes) || bytes != signature) {
         reason = "the file is not a PNG file";
         return false;
     }
-    size_t at = signature.size();
+    const long long size = file.size();
+    long long at = (long long)signature.size();
     for (;;) {
-        if (at + 12 > file.size()) {
+        if (at + 12 > size || !file.read(at, 8, bytes)) {
             reason = "the PNG file ends without its end chunk";
             return false;
         }
-        uint32_t length = bigEndian32(file, at);
-        std::string type = file.substr(at + 4, 4);
-        if (length > 0x7FFFFFFF || at + 12 + size_t(length) > file.size()) {
+        uint32_t length = bigEndian32(bytes, 0);
+        std::string type = bytes.substr(4, 4);
+        if (length > 0x7FFFFFFF || at + 12 + (long long)length > size) {
             reason = "a PNG chunk runs past the end of the file";
             return false;
         }
-        size_t end = at + 12 + length;
+        long long end = at + 12 + length;
         if (type == "IDAT" && !m_firstImageData)
-            m_firstImageData = at;
-        if (type == "iTXt" || type == "tEXt" || type == "zTXt") {
+            m_firstImageData = size_t(at);
+        // A text chunk is read whole only when its keyword is the one of XMP.
+        std::string data;
+        bool isText = type == "iTXt" || type == "tEXt" || type == "zTXt";
+        if (isText && (!file.read(at + 8, std::min<size_t>(length, xmpKeyword.size() + 1), data)
+                || data.compare(0, std::string::npos, xmpKeyword + '\0', 0, data.size()) != 0))
+            isText = false;
+        if (isText && length > largestPacket) {
+            reason = "the PNG file's XMP chunk is too large to be a packet";
+            return false;
+        }
+        if (isText && !file.read(at + 8, length, data)) {
+            reason = "the PNG file cannot be read";
+            return false;
+        }
+        if (isText) {
             std::string packet;
             bool damaged = false;
-            if (xmpOfTextChunk(type, file.substr(at + 8, length), packet, damaged)) {
+            if (xmpOfTextChunk(type, data, packet, damaged)) {
                 if (damaged || m_xmpBegin) {
                     reason = damaged ? "the PNG file's XMP chunk does not read" : "the PNG file holds two XMP packets";
                     return false;
                 }
-                m_xmpBegin = at;
-                m_xmpEnd = end;
+                m_xmpBegin = size_t(at);
+                m_xmpEnd = size_t(end);
                 m_xmpPacket = std::move(packet);
             }
         }
@@ -130,21 +148,16 @@ bool PngMetadataChunks::parse(const std::string& file, std::string& reason)
     return true;
 }
 
-void PngMetadataChunks::rebuild(const std::string& packet, std::string& out) const
+void PngMetadataChunks::rebuild(const std::string& packet, FileSplice& out) const
 {
     std::string chunk = "iTXt" + xmpKeyword + std::string("\0\0\0\0\0", 5) + packet;
     std::string encoded;
     appendBigEndian32(encoded, uint32_t(chunk.size() - 4));
     encoded += chunk;
     appendBigEndian32(encoded, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()))));
-    const std::string& file = *m_file;
     size_t begin = m_xmpBegin ? m_xmpBegin : m_firstImageData;
     size_t end = m_xmpBegin ? m_xmpEnd : m_firstImageData;
-    out.clear();
-    out.reserve(file.size() + encoded.size());
-    out.append(file, 0, begin);
-    out += encoded;
-    out.append(file, end, std::string::npos);
+    out.replace((long long)begin, (long long)(end - begin), std::move(encoded));
 }
 
 } // namespace orvel

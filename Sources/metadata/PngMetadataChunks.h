@@ -4,22 +4,25 @@
 
 namespace orvel {
 
+class ByteSource;
+class FileSplice;
+
 // The XMP packet of a PNG file (its "XML:com.adobe.xmp" text chunk) read in place, and the file
-// rebuilt with a new one; every other chunk is copied as it was.
+// rebuilt with a new one; every other chunk is copied as it was. Only the chunk headers and the
+// XMP chunk are read, never the image data.
 class PngMetadataChunks {
 public:
     // False, with the reason, when the bytes are no PNG file whose chunks can be walked.
-    bool parse(const std::string& file, std::string& reason);
+    bool parse(const ByteSource& file, std::string& reason);
 
     bool hasXMP() const { return m_xmpBegin != 0; }
     const std::string& xmpPacket() const { return m_xmpPacket; }
 
     // The file with the packet in an uncompressed iTXt chunk, where the old one stood or else
     // before the image data.
-    void rebuild(const std::string& packet, std::string& out) const;
+    void rebuild(const std::string& packet, FileSplice& out) const;
 
 private:
-    const std::string* m_file { nullptr };
     size_t m_xmpBegin { 0 };
     size_t m_xmpEnd { 0 };
     size_t m_firstImageData { 0 };

@@ -8,7 +8,7 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "media/PreviewDB.h"
-#include "metadata/MBIPTCManager.h"
+#include "metadata/MetadataFileWriter.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
@@ -507,10 +507,11 @@ const std::map<std::string, Writer>& writers()
                 } } },
         { "iptc-rewrite",
             { [](const std::string& folder, int version) {
-                 auto* record = new MBMetadata;
-                 record->fields[StaticMetadata_IPTCKeywords] = MBMetadata::stringToKey(String(shortVersionBytes(version).c_str()));
-                 MBIPTCManager manager(String((folder + "/photo.jpg").c_str()), record);
-                 if (!manager.writeIPTC(false))
+                 MBMetadata record;
+                 record.fields[StaticMetadata_IPTCKeywords] = MBMetadata::stringToKey(String(shortVersionBytes(version).c_str()));
+                 if (MetadataFileWriter::write(String((folder + "/photo.jpg").c_str()), record, { StaticMetadata_IPTCKeywords })
+                         .where
+                     != MetadataWriteResult::Where::File)
                      std::abort();
              },
                 [](const std::string& folder) {

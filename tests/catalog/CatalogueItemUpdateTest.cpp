@@ -206,6 +206,28 @@ TEST_F(ItemUpdateTest, AnArrivedPreviewReplacesTheItemsPropertiesOnlyWhenOneDiff
     makeCatalogue();
 }
 
+TEST_F(ItemUpdateTest, AnItemKeepsItsCreationWhenItsFileIsBornAnew)
+{
+    // A write of metadata replaces the file by a new one, born at the write.
+    item->creationDate = dateOf(3, 4, 2008, 5, 6, 14);
+    MediaPreview* rewritten = newPreview(MediaTypeMovie, "H.264", "AAC", 120.0, 25.0, 640, 480, 5100);
+    rewritten->creationDate = dateOf(29, 12, 2026, 1, 2, 3);
+    catalogue->previewArrived(String("/updates/a.mov"), rewritten);
+    EXPECT_EQ(item->creationDate, dateOf(3, 4, 2008, 5, 6, 14));
+    EXPECT_EQ(item->fileSize, 5100);
+    EXPECT_EQ(listener().calls().size(), 1u);
+
+    // Arriving again, the same preview brings nothing new.
+    catalogue->previewArrived(String("/updates/a.mov"), rewritten);
+    EXPECT_EQ(listener().calls().size(), 1u);
+
+    // A creation known to be earlier is the file's.
+    rewritten->creationDate = dateOf(1, 1, 2001, 0, 0, 12);
+    catalogue->previewArrived(String("/updates/a.mov"), rewritten);
+    EXPECT_EQ(item->creationDate, dateOf(1, 1, 2001, 0, 0, 12));
+    rewritten->release();
+}
+
 TEST_F(ItemUpdateTest, AnArrivalForAnotherFileOrWithoutPreviewChangesNothing)
 {
     MediaPreview* preview = newPreview(MediaTypeSound, "", "MP3", 3.0, 0.0, 0, 0, 10);

@@ -2,6 +2,7 @@
 #include "core/SafeFileWriter.h"
 #include "platform/TemporaryFolder.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -71,6 +72,21 @@ TEST(SafeFileWriterTest, MissingFolderIsReportedByName)
     std::string error;
     EXPECT_FALSE(SafeFileWriter::writeFile(folder / "missing/file.txt", "x", &error));
     EXPECT_NE(error.find(folder / "missing"), std::string::npos) << error;
+}
+
+TEST(SafeFileWriterTest, ItsTemporaryNamesAreKnownForItsOwnAndNoOtherNames)
+{
+    TemporaryFolder folder;
+    std::string path = folder / std::string(300, 'n').substr(0, 250);
+    SafeFileWriter writer(path);
+    ASSERT_TRUE(writer.open());
+    std::string temporary = writer.temporaryPath().substr(writer.temporaryPath().rfind('/') + 1);
+    EXPECT_LE(temporary.size(), size_t(NAME_MAX));
+    EXPECT_TRUE(SafeFileWriter::isOwnTemporaryName(temporary)) << temporary;
+    EXPECT_TRUE(SafeFileWriter::isOwnTemporaryName(SafeFileWriter::temporaryNameFor("photo.jpg")));
+    for (const char* other : { "photo.jpg", ".photo.jpg.tmp", ".photo.jpg.0123456789abcdeg.tmp", "photo.jpg.0123456789abcdef.tmp",
+             ".photo.jpg.0123456789ABCDEF.tmp", ".photo.jpg.0123456789abcdef.tmpx", ".0123456789abcdef.tmp" })
+        EXPECT_FALSE(SafeFileWriter::isOwnTemporaryName(other)) << other;
 }
 
 TEST(SafeFileWriterTest, UncommittedWriterLeavesTheOldFile)

@@ -171,4 +171,25 @@ TEST(MBMetadataRateTest, NoRatingFieldGivesZero)
     EXPECT_EQ(recordWith(StaticMetadata_Rate, "4").findRateFromMetadata(), 0);
 }
 
+TEST(MBMetadataRateTest, AnUndoneRatingBringsBackTheFieldAsItWasAndItsRemovalIsWrittenOnce)
+{
+    MBMetadata unrated = recordWith(StaticMetadata_DCTITLE, "T");
+    MBMetadata* rated = unrated.rateToMetadata(4, -1);
+    MBMetadata* restored = rated->rateRestoredToMetadata(nullptr, -1);
+    EXPECT_EQ(restored->fields, unrated.fields);
+    EXPECT_EQ(restored->unwrittenFields, std::set<int> { StaticMetadata_IPTCXapRating });
+    // The removal written (the field absent, key 0), the mark goes.
+    MBMetadata* written = restored->withFieldsWritten({ { StaticMetadata_IPTCXapRating, 0 } });
+    ASSERT_NE(written, nullptr);
+    written->retain();
+    EXPECT_TRUE(written->unwrittenFields.empty());
+
+    // A file that held a text of its own gets that text back.
+    String ownText("2.5");
+    MBMetadata* back = rated->rateRestoredToMetadata(&ownText, -1);
+    EXPECT_EQ(MBMetadata::keyToString(back->fields.at(StaticMetadata_IPTCXapRating)), String("2.5"));
+    for (MBMetadata* record : { rated, restored, written, back })
+        record->release();
+}
+
 } // namespace

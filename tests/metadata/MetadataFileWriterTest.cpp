@@ -237,6 +237,62 @@ TEST_F(MetadataFileWriterTest, PngAndTiffKeepTheirOtherMetadataAndTheirPixels)
     }
 }
 
+TEST_F(MetadataFileWriterTest, ATiffPacketThatStillFitsIsRewrittenWhereItStands)
+{
+    fs::path image = folder / "tagged.tif";
+    run("convert '" + plainJpeg.string() + "' '" + image.string() + "'");
+    run("exiftool -overwrite_original -XMP-dc:Subject=Gärten -XMP-photoshop:City=Bonn -EXIF:Artist=Anna '" + image.string() + "'");
+    std::string pixels = output("identify -format '%#' '" + image.string() + "'");
+    auto before = tagsOf(image);
+    // Written with room to spare, the packet takes every rating where it stands.
+    const auto size = fs::file_size(image);
+    for (const char* rating : { "1", "2", "5", "3" }) {
+        ASSERT_EQ(writeFields(image, { { StaticMetadata_IPTCXapRating, rating } }).where, MetadataWriteResult::Where::File);
+        EXPECT_EQ(fs::file_size(image), size) << rating;
+    }
+    auto after = tagsOf(image);
+    EXPECT_EQ(after["XMP-xmp:Rating"], "3");
+    for (const std::string& tag : changedTags(before, after))
+        EXPECT_TRUE(tag == "XMP-xmp:Rating" || tag == "File:FileSize") << tag;
+    EXPECT_EQ(output("identify -format '%#' '" + image.string() + "'"), pixels);
+}
+
+TEST_F(MetadataFileWriterTest, EveryJpegTakesTheIPTCEditWhateverItsName)
+{
+    for (const char* name : { "a.jpg", "b.JPEG", "c.jpeg" }) {
+        SCOPED_TRACE(name);
+        fs::path photo = folder / name;
+        fs::copy_file(plainJpeg, photo);
+        run("exiftool -overwrite_original -IPTC:City=Alt -XMP-photoshop:City=Alt -IPTC:Keywords=Rosen '" + photo.string() + "'");
+        auto before = tagsOf(photo);
+        MetadataWriteResult result = writeFields(photo, { { StaticMetadata_IPTCCity, "Neu" } });
+        EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+        auto after = tagsOf(photo);
+        EXPECT_EQ(after["IPTC:City"], "\"Neu\"");
+        EXPECT_EQ(after["XMP-photoshop:City"], "\"Neu\"");
+        for (const std::string& tag : changedTags(before, after))
+            EXPECT_TRUE(tag == "IPTC:City" || tag == "XMP-photoshop:City" || tag == "File:FileSize") << tag;
+    }
+}
+
+TEST_F(MetadataFileWriterTest, AWriteStartsFromTheFileAsItIsAndKeepsWhatAnotherProgramWroteMeanwhile)
+{
+    fs::path photo = folder / "shared.jpg";
+    fs::copy_file(plainJpeg, photo);
+    ASSERT_EQ(writeFields(photo, { { StaticMetadata_DCTITLE, "Eins" } }).where, MetadataWriteResult::Where::File);
+    run("exiftool -overwrite_original -City=Köln '" + photo.string() + "'");
+    auto before = tagsOf(photo);
+    ASSERT_EQ(writeFields(photo, { { StaticMetadata_DCTITLE, "Zwei" } }).where, MetadataWriteResult::Where::File);
+    auto after = tagsOf(photo);
+    EXPECT_EQ(after["XMP-dc:Title"], "\"Zwei\"");
+    // The city keeps its value, read as other programs read it: its letters beyond ASCII may
+    // have been carried into UTF-8, declared so.
+    for (const std::string& tag : changedTags(before, after))
+        EXPECT_TRUE(tag == "XMP-dc:Title" || tag == "IPTC:ObjectName" || tag == "IPTC:CodedCharacterSet" || tag == "File:FileSize")
+            << tag;
+    EXPECT_EQ(output("exiftool -s3 -City '" + photo.string() + "'"), "Köln\n");
+}
+
 TEST_F(MetadataFileWriterTest, FilesThatCannotTakeTheWriteStayAsTheyWereAndTheSidecarTakesIt)
 {
     struct Case {
@@ -249,10 +305,13 @@ TEST_F(MetadataFileWriterTest, FilesThatCannotTakeTheWriteStayAsTheyWereAndTheSi
     std::string tiff;
     run("convert '" + plainJpeg.string() + "' '" + (folder / "raw.tif").string() + "'");
     tiff = contentsOf(folder / "raw.tif");
+    run("ffmpeg -v quiet -f lavfi -i testsrc=size=64x48:duration=0.2 -pix_fmt yuv420p '" + (folder / "made.mp4").string() + "'");
+    std::string movie = contentsOf(folder / "made.mp4");
     std::vector<Case> cases = {
         { "broken.jpg", afterSOI(jpeg, xmpSegment("<x:xmpmeta><rdf:RDF><rdf:Description></x:xmpmeta>")), true },
         { "utf16.jpg", afterSOI(jpeg, xmpSegment(std::string("<\0?\0x\0p\0", 8))), true },
         { "camera.dng", tiff, false },
+        { "clip.mp4", movie, false },
         { "notes.txt", "plain words", false },
     };
     for (const Case& each : cases) {

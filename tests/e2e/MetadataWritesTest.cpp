@@ -1,0 +1,227 @@
+// Writes of metadata as a user makes them, read back outside the program: a rating on a large
+// movie and on a folder of raw files costs the program little memory, an undone rating takes its
+// property out of the file again, and a field another program wrote before Save stays.
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The process's peak resident set, in KiB.
+long long peakKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    throw ProgramFailure("no peak of the program's memory in /proc");
+}
+
+std::string exifTag(const fs::path& file, const std::string& tag)
+{
+    return fixtureToolOutput({ "exiftool", "-s3", "-" + tag, file.string() });
+}
+
+class MetadataWrites : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = home.path() / "Shots";
+        fs::create_directories(folder);
+    }
+
+    void start()
+    {
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+        panels.emplace(*program, *window);
+    }
+    void dropFolder(size_t count)
+    {
+        panels->dropFolder(folder, 0);
+        program->waitUntil([&] { return panels->gridNames().size() == count; }, "the files in the grid");
+    }
+    // Until the previews are made and the peak stays where it is.
+    long long settledPeak()
+    {
+        long long peak = peakKiB(program->pid());
+        for (int still = 0; still < 6;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            long long now = peakKiB(program->pid());
+            still = now == peak ? still + 1 : 0;
+            peak = now;
+        }
+        return peak;
+    }
+    void rateAll(const char* stars)
+    {
+        window->click(panels->grid()["objects"][0]["cell"]);
+        window->key("a", { "ctrl" });
+        window->key(stars);
+    }
+    // The text field of the metadata pane in the row of that label.
+    json paneField(const std::string& label)
+    {
+        json views = window->views();
+        auto labels = MainWindow::findViews(views, [&](const json& view) {
+            return view["class"] == "Caption" && view["caption"] == label && view.value("visible", false);
+        });
+        if (labels.empty())
+            throw ProgramFailure("no row " + label + " in the metadata pane");
+        double y = MainWindow::centreY(labels[0]["frame"]);
+        auto fields = MainWindow::findViews(views, [&](const json& view) {
+            return view["class"] == "TextField" && view["tag"] == 1007 && view.value("visible", false)
+                && std::fabs(MainWindow::centreY(view["frame"]) - y) < 8;
+        });
+        if (fields.empty())
+            throw ProgramFailure("no field in the row " + label);
+        return fields[0];
+    }
+    json buttonNamed(const std::string& caption)
+    {
+        auto found = MainWindow::findViews(window->views(), [&](const json& view) {
+            return view["class"] == "Button" && view["caption"] == caption && view.value("visible", false);
+        });
+        return found.empty() ? json() : found[0];
+    }
+    json tabNamed(const std::string& title)
+    {
+        auto found = MainWindow::findViews(window->views(), [&](const json& view) {
+            return view["id"].get<std::string>().starts_with("__TabView_Button_") && view["caption"] == title;
+        });
+        return found.empty() ? json() : found[0];
+    }
+    json layoutPopup()
+    {
+        auto found = MainWindow::findViews(window->views(), [&](const json& view) {
+            return view["class"] == "PopupButton" && view["tag"] == 1006 && view.value("visible", false);
+        });
+        return found.empty() ? json() : found[0];
+    }
+    // The metadata pane, showing the fields of the layout of that name.
+    void showMetadataLayout(const std::string& layout)
+    {
+        clickUntilShown([&] { return tabNamed("Metadata"); }, "the Metadata tab");
+        clickUntilShown([&] { return layoutPopup(); }, "the layout pop-up");
+        json open;
+        program->waitUntil(
+            [&] {
+                open = layoutPopup();
+                return !open.is_null() && open["open"].get<bool>();
+            },
+            "the layout pop-up open");
+        window->click(MainWindow::itemNamed(open, layout)["frame"]);
+        program->waitUntil([&] { return !layoutPopup()["open"].get<bool>(); }, "the layout pop-up closed");
+    }
+    void clickUntilShown(const std::function<json()>& find, const std::string& what)
+    {
+        json found;
+        program->waitUntil(
+            [&] {
+                found = find();
+                return !found.is_null();
+            },
+            what);
+        window->click(found["frame"]);
+    }
+
+    ProgramHome home;
+    fs::path folder;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+    std::optional<BrowserPanels> panels;
+};
+
+} // namespace
+
+TEST_F(MetadataWrites, RatingAFourGigabyteMovieRawFilesAndALargeTiffAddsLessThanFiftyMegabytesToThePeak)
+{
+    // A real movie, made 4 GB long by a sparse tail; raw files stood in by TIFF files under a raw
+    // extension, 300 MB each; a TIFF of 300 MB, whose rating goes into the file itself.
+    fs::path movie = folder / "long.mp4";
+    runFixtureTool({ "ffmpeg", "-v", "quiet", "-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-pix_fmt", "yuv420p",
+        "-movflags", "+faststart", movie.string() });
+    fs::resize_file(movie, 4ull << 30);
+    std::vector<fs::path> raws;
+    for (const char* name : { "a.ORF", "b.ORF", "c.ORF" }) {
+        raws.push_back(folder / name);
+        runFixtureTool({ "convert", "-size", "320x240", "gradient:blue-white", "tiff:" + raws.back().string() });
+        fs::resize_file(raws.back(), 300ull << 20);
+    }
+    fs::path tiff = folder / "scan.tif";
+    runFixtureTool({ "convert", "-size", "320x240", "gradient:green-white", tiff.string() });
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-dc:Title=Scan", tiff.string() });
+    fs::resize_file(tiff, 300ull << 20);
+    start();
+    dropFolder(5);
+    long long before = settledPeak();
+
+    rateAll("3");
+    for (const fs::path& file : { movie, raws[0], raws[1], raws[2] }) {
+        fs::path sidecar = fs::path(file).replace_extension(".xmp");
+        program->waitUntil([&] { return fs::exists(sidecar) && exifTag(sidecar, "XMP:Rating") == "3\n"; },
+            "the rating beside " + file.filename().string());
+    }
+    program->waitUntil([&] { return exifTag(tiff, "XMP:Rating") == "3\n"; }, "the rating in the TIFF file");
+    EXPECT_EQ(exifTag(tiff, "XMP-dc:Title"), "Scan\n");
+    EXPECT_FALSE(fs::exists(folder / "scan.xmp"));
+    long long after = settledPeak();
+    RecordProperty("peakGrowthKiB", std::to_string(after - before));
+    EXPECT_LT(after - before, 50 * 1024) << "peak before " << before << " KiB, after " << after << " KiB";
+    EXPECT_EQ(fs::file_size(movie), 4ull << 30);
+}
+
+TEST_F(MetadataWrites, AnUndoneRatingTakesThePropertyOutOfTheFile)
+{
+    fs::path photo = folder / "pier.jpg";
+    runFixtureTool({ "convert", "-size", "120x80", "xc:orange", photo.string() });
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-dc:Title=Pier", photo.string() });
+    std::string tagsBefore = fixtureToolOutput({ "exiftool", "-a", "-G1", "-XMP:all", "-IPTC:all", photo.string() });
+    start();
+    dropFolder(1);
+
+    rateAll("4");
+    program->waitUntil([&] { return exifTag(photo, "XMP:Rating") == "4\n"; }, "the rating in the file");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return exifTag(photo, "XMP:Rating").empty(); }, "the rating taken out of the file");
+    EXPECT_EQ(fixtureToolOutput({ "exiftool", "-a", "-G1", "-XMP:all", "-IPTC:all", photo.string() }), tagsBefore);
+}
+
+TEST_F(MetadataWrites, AFieldAnotherProgramWroteBetweenTheEditAndSaveStaysInTheFile)
+{
+    fs::path photo = folder / "quay.jpg";
+    runFixtureTool({ "convert", "-size", "120x80", "xc:teal", photo.string() });
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-IPTC:Headline=Sea", "-XMP-photoshop:Headline=Sea", photo.string() });
+    start();
+    dropFolder(1);
+    showMetadataLayout("IPTC");
+    window->click(panels->cellNamed("quay"));
+    program->waitUntil([&] { return paneField("Headline")["text"] == "Sea"; }, "the headline in the pane");
+
+    window->click(paneField("Headline")["frame"]);
+    window->key("a", { "ctrl" });
+    program->ask({ { "command", "type" }, { "window", window->index() }, { "text", "Harbour" } });
+    // Another program writes the file while the edit waits for Save.
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-IPTC:City=Kiel", "-XMP-photoshop:City=Kiel", photo.string() });
+    clickUntilShown([&] { return buttonNamed("Save"); }, "Save offered");
+
+    program->waitUntil([&] { return exifTag(photo, "IPTC:Headline") == "Harbour\n"; }, "the new headline in the file");
+    EXPECT_EQ(exifTag(photo, "XMP-photoshop:Headline"), "Harbour\n");
+    EXPECT_EQ(exifTag(photo, "IPTC:City"), "Kiel\n");
+    EXPECT_EQ(exifTag(photo, "XMP-photoshop:City"), "Kiel\n");
+}
