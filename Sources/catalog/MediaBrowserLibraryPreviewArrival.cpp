@@ -13,7 +13,6 @@
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPReadTable.h"
 #include "platform/linux/File.h"
-#include "platform/linux/Workspace.h"
 #include "ui/TextField.h"
 
 #include <cmath>
@@ -40,14 +39,6 @@ bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& previe
         && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
         && item.height == preview.height && sameDate(item.creationDate, preview.creationDate)
         && sameDate(item.modifDate, preview.modifDate) && item.fileSize == preview.fileSize;
-}
-
-// The error preview of a file that is not there (deleted or moved behind the program's back, on
-// a volume that is gone) tells nothing about the file: the item keeps the kind, size and
-// properties it knew, and the grid marks it missing.
-bool isErrorPreviewOfMissingFile(const String& url, const MediaPreview& preview)
-{
-    return preview.mediaType == MediaTypeUnknown && !File::exists(withoutImageSequenceComponent(url));
 }
 
 // A sound's codec is its sound codec; every other kind is known by its video codec.
@@ -171,7 +162,9 @@ void MediaBrowserLibrary::addCodecToIndex(int mediaType, const String& codecName
 void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
 {
     // The cache may announce a file without a record: there is nothing to take then.
-    if (!preview || isErrorPreviewOfMissingFile(url, *preview))
+    // Nor does an error preview of a missing file: the item keeps what it knew, and the grid
+    // marks it missing.
+    if (!preview || preview->isErrorOfMissingFile(url))
         return;
     lock(true);
     bool changed = false;
