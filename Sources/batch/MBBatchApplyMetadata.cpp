@@ -1,6 +1,7 @@
 #include "batch/MBBatchApplyMetadata.h"
 
 #include "batch/BatchPaths.h"
+#include "batch/MediaRelink.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
@@ -67,6 +68,7 @@ bool opensForWriting(const String& path)
 
 struct MBBatchApplyMetadata::Entry {
     MediaBrowserFile* item;
+    // The path the item was made with; the file may have moved since (currentPath).
     String path;
     String volume;
     long long size { 0 };
@@ -79,6 +81,11 @@ MBBatchApplyMetadata::MBBatchApplyMetadata(View* parent, MediaBrowserLibrary* ca
     : MBBatchJob(parent, catalogue, items, look)
     , m_turn(writeTurns().take())
 {
+    // The ids are taken now, while the paths are the files': a file the program moves before
+    // its turn is written where it went.
+    for (int i = 0; i < this->items->length(); ++i)
+        if (auto* item = dynamic_cast<MediaBrowserFile*>(this->items->objectAtPosNoRetain(i)))
+            item->urlID();
     startUpdate();
 }
 
@@ -144,9 +151,17 @@ void MBBatchApplyMetadata::runBody(std::vector<String>& failures)
     }
 }
 
+String MBBatchApplyMetadata::currentPath(const Entry& entry)
+{
+    String path = MediaServer::server()->IDtoUrl(entry.item->urlID());
+    return path.isEmpty() ? entry.path : path;
+}
+
 bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& failures)
 {
-    const String& path = entry.path;
+    // No move or rename of the file runs while it is written, and one done before is followed.
+    std::unique_lock writing(cataloguedFileLock());
+    String path = currentPath(entry);
     // An image sequence's path names no file and fails here.
     if (!opensForWriting(path)) {
         failures.push_back(path);
@@ -166,6 +181,7 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields);
     if (cache)
         cache->urlRelaxModifyUnlock(path, stamp);
+    writing.unlock();
 
     // A file written elsewhere than asked, or not at all, is listed with the reason.
     if (!result.message.empty()) {

@@ -39,6 +39,9 @@ private:
     // Writes one file; false when it was left as it was. What the user must hear of (a failure,
     // a write that went to the sidecar) goes to `failures`.
     bool writeEntry(const Entry& entry, std::vector<String>& failures);
+    // Where the entry's file is now: the program may have moved or renamed it since the job
+    // was made. Under the catalogued files' lock.
+    static String currentPath(const Entry& entry);
     // The fields now in the file stop being the record's unwritten ones.
     static void markWritten(const String& path, const MBMetadata& record, const std::set<int>& written);
     void refreshCatalogueItem(const String& path);

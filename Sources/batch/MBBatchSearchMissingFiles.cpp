@@ -1,11 +1,15 @@
 #include "batch/MBBatchSearchMissingFiles.h"
 
 #include "batch/BatchPaths.h"
+#include "batch/MBBatchApplyMetadata.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "media/MediaServer.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
+#include "ui/RootView.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -105,7 +109,7 @@ String MBBatchSearchMissingFiles::findCandidate(const String& path, long long si
     return String();
 }
 
-bool MBBatchSearchMissingFiles::relink(int index, const String& oldPath, const String& newPath)
+bool MBBatchSearchMissingFiles::relink(int index, const String& oldPath, const String& newPath, List& toWrite)
 {
     MediaServer* server = MediaServer::server();
     int urlID = server->urlToID(oldPath, false);
@@ -115,6 +119,8 @@ bool MBBatchSearchMissingFiles::relink(int index, const String& oldPath, const S
         return false;
     server->endMovingMediaPath(urlID, oldPath, newPath, true);
     library->mediaMoved(newPath, urlID);
+    // The record followed the id to the new path.
+    addLeftEdits(urlID, newPath, toWrite);
 
     Object* object = items->objectAtPos(index);
     if (auto* item = dynamic_cast<MediaBrowserFile*>(object))
@@ -124,7 +130,50 @@ bool MBBatchSearchMissingFiles::relink(int index, const String& oldPath, const S
     return true;
 }
 
+void MBBatchSearchMissingFiles::addLeftEdits(int urlID, const String& path, List& toWrite)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    bool isSequence = false;
+    diskPathOf(path, &isSequence);
+    // Nothing is written into an image sequence's folder.
+    if (!store || isSequence)
+        return;
+    MBMetadata* record = store->metadataForURL(urlID);
+    if (!record && !store->requireMetadataNow(&record, urlID))
+        return;
+    if (!record)
+        return;
+    if (!record->unwrittenFields.empty()) {
+        // Detached, carrying the record, as the panels hand items to the writer.
+        auto* detached = new MediaBrowserFile;
+        detached->setURL(path, false);
+        detached->setMetadata(record);
+        detached->fileSize = File::fileSize(diskPathOf(path));
+        toWrite.add(detached);
+    }
+    record->release();
+}
+
+void MBBatchSearchMissingFiles::writeLeftEdits(List& toWrite)
+{
+    // A catalogue being closed writes nothing more; the edits stay marked in the records.
+    if (toWrite.length() == 0 || abortWorkingThreadsFor.load() == library)
+        return;
+    if (RootView* root = rootView())
+        new MBBatchApplyMetadata(root, library, toWrite);
+}
+
 void MBBatchSearchMissingFiles::runBody(std::vector<String>& failures)
+{
+    auto* toWrite = new List;
+    toWrite->retain();
+    searchItems(failures, *toWrite);
+    // An aborted search still writes into the files it found.
+    writeLeftEdits(*toWrite);
+    toWrite->release();
+}
+
+void MBBatchSearchMissingFiles::searchItems(std::vector<String>& failures, List& toWrite)
 {
     std::vector<SearchFolder> folders;
     addPath(destination, folders);
@@ -140,7 +189,7 @@ void MBBatchSearchMissingFiles::runBody(std::vector<String>& failures)
         searched.insert(facts.path);
 
         String found = findCandidate(facts.path, facts.size, folders);
-        if (found.isEmpty() || !relink(i, facts.path, found))
+        if (found.isEmpty() || !relink(i, facts.path, found, toWrite))
             failures.push_back(facts.path);
 
         showProgress(i, count);

@@ -7,6 +7,12 @@
 
 namespace orvel {
 
+std::mutex& cataloguedFileLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
 RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& catalogPath, const String& newCatalogPath,
     const String& diskSource, const String& diskDestination)
 {
@@ -17,6 +23,8 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
     // The server's write lock is held across both moves, so no media worker opens the file
     // meanwhile.
     RelinkOutcome outcome;
+    // Before the server's lock: a metadata write holding this one never asks for that.
+    std::unique_lock onTheMove(cataloguedFileLock());
     if (!server->startMovingMediaPath(urlID, catalogPath, newCatalogPath)) {
         outcome.inUse = true;
         return outcome;
@@ -30,6 +38,7 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
         }
     }
     server->endMovingMediaPath(urlID, catalogPath, newCatalogPath, outcome.moved);
+    onTheMove.unlock();
 
     if (outcome.moved)
         library->mediaMoved(newCatalogPath, urlID);

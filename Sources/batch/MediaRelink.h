@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+#include <mutex>
+
 namespace orvel {
 
 class MediaBrowserLibrary;
@@ -15,6 +17,11 @@ struct RelinkOutcome {
     bool inUse { false };
     String sidecarPath;
 };
+
+// Held while a catalogued file moves on disk and the program's paths follow it, and while
+// metadata is written into a catalogued file: a write never meets a file on its way, and one
+// that comes after a move finds the file where the move put it.
+std::mutex& cataloguedFileLock();
 
 // Moves a catalogued file (or an image sequence's folder) on disk together with its ".xmp"
 // sidecar, while the media server and the catalogue follow it, so that the item keeps its

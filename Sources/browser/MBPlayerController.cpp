@@ -7,6 +7,7 @@
 #include "core/RWLockGuards.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaPreview.h"
 #include "media/MediaServer.h"
 #include "ui/FrameFlags.h"
 
@@ -28,6 +29,21 @@ MBPlayerController::MBPlayerController(MediaBrowser* browser)
 
 MBPlayerController::~MBPlayerController() = default;
 
+MediaPreview* MBPlayerController::knownFactsOf(const MediaBrowserFile& file)
+{
+    auto* known = new MediaPreview;
+    known->retain();
+    known->mediaType = file.mediaType;
+    known->width = file.width;
+    known->height = file.height;
+    known->duration = file.duration;
+    known->fps = file.fps;
+    known->videoCodec = file.videoCodec;
+    known->soundCodec = file.soundCodec;
+    known->fileSize = file.fileSize;
+    return known;
+}
+
 void MBPlayerController::displayFile(MediaBrowserFile* file, bool autoPlay)
 {
     if (!file || !playerView)
@@ -38,6 +54,9 @@ void MBPlayerController::displayFile(MediaBrowserFile* file, bool autoPlay)
         media->orientation = SimpleRenderTransform(file->orientation);
         media->broadcastChange();
     }
+    MediaPreview* known = knownFactsOf(*file);
+    playerView->setKnownFile(file->urlID(), known);
+    known->release();
     playerView->setMedia(media, nullptr);
     if (autoPlay) {
         playerView->gotoStart();

@@ -9,6 +9,7 @@ namespace orvel {
 class MediaBrowser;
 class MediaBrowserFile;
 class MediaPlayerView;
+class MediaPreview;
 
 // The browser's player pane: plays or shows the file selected in the grid, and lends its
 // live media and player to the full-screen views and takes them back.
@@ -40,6 +41,8 @@ public:
 
 private:
     static void handOver(MediaPlayerView* from, MediaPlayerView* to);
+    // What the item knows of its file, as a preview retained for the caller.
+    static MediaPreview* knownFactsOf(const MediaBrowserFile& file);
 };
 
 } // namespace orvel

@@ -103,6 +103,7 @@ MediaPlayerView::~MediaPlayerView()
 
 void MediaPlayerView::willBeDeleted()
 {
+    setKnownFile(-1, nullptr);
     releaseMediaBinding(this);
     removeFromAllBroadcasters();
     BoxView::willBeDeleted();

@@ -17,6 +17,7 @@ class FloatingMessageView;
 class Font;
 class Media;
 class MediaPlayer;
+class MediaPreview;
 class MediaView;
 class Slider;
 
@@ -58,6 +59,10 @@ public:
     virtual void copyAsImage();
     void updatePlayViewFrame() override;
     virtual void updateInfoCaptions();
+    // What the catalogue knows of the file of `urlID` (kind, size and properties; retained,
+    // null forgets): the information line shows it while that file's media has only the error
+    // preview of a file that is not on disk.
+    void setKnownFile(int urlID, MediaPreview* known);
     void handle(Message*) override;
     virtual void setCaption(String text);
     virtual void directCopyAsImage();
@@ -93,6 +98,12 @@ private:
     void placeControls(Rectangle r);
     void showControls(float width);
     void applyFitFlags(bool scaleToFrame);
+    // The preview the information line is made of, retained; under `mediaLock`.
+    MediaPreview* grabInfoPreview();
+
+    // Under `mediaLock`.
+    MediaPreview* m_knownFile { nullptr };
+    int m_knownFileID { -1 };
 };
 
 } // namespace orvel

@@ -245,13 +245,41 @@ String MediaPlayerView::sizeText(long long s)
     return String(text);
 }
 
+void MediaPlayerView::setKnownFile(int urlID, MediaPreview* known)
+{
+    if (known)
+        known->retain();
+    MediaPreview* previous;
+    {
+        WriteLockHold hold(mediaLock);
+        previous = m_knownFile;
+        m_knownFile = known;
+        m_knownFileID = known ? urlID : -1;
+    }
+    if (previous)
+        previous->release();
+}
+
+MediaPreview* MediaPlayerView::grabInfoPreview()
+{
+    if (!media)
+        return nullptr;
+    MediaPreview* preview = media->grabPreview();
+    // A file deleted or moved away still shows what was known of it, not "0 Bytes".
+    if (preview && m_knownFile && m_knownFileID == media->urlID && preview->isErrorOfMissingFile(media->url)) {
+        preview->release();
+        preview = m_knownFile;
+        preview->retain();
+    }
+    return preview;
+}
+
 void MediaPlayerView::updateInfoCaptions()
 {
     MediaPreview* preview = nullptr;
     {
         ReadLockHold hold(mediaLock);
-        if (media)
-            preview = media->grabPreview();
+        preview = grabInfoPreview();
     }
     if (!preview)
         return;

@@ -405,6 +405,9 @@ public:
     static void addDirtyLibrariesToList(List& list);
     // Ends and drops every listed catalogue; the current one keeps its reference.
     static void terminateAll();
+    // Whether a listed catalogue holds the item of the path, set-aside items included. One not
+    // read yet, or whose file could not be read, may hold it: true then.
+    static bool anyLibraryHolds(const String& url);
     // Debugging: prints each listed catalogue's name and retain count.
     static void dumpLibrariesRetainCounts(String title);
     // Called on a placeholder when its loading copy is complete: the copy takes its place.

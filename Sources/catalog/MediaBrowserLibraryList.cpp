@@ -1,4 +1,5 @@
 #include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 
@@ -6,6 +7,7 @@
 #include "core/Broadcaster.h"
 #include "core/List.h"
 #include "core/Thread.h"
+#include "media/CataloguedFiles.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -163,6 +165,8 @@ void MediaBrowserLibrary::terminate()
 
 void MediaBrowserLibrary::terminateAll()
 {
+    // An emptied list holds nothing: from now on every file counts as held again.
+    CataloguedFiles::install(nullptr);
     librariesLock.writeLock();
     std::vector<MediaBrowserLibrary*> catalogues;
     catalogues.swap(itsLibraries);
@@ -171,6 +175,31 @@ void MediaBrowserLibrary::terminateAll()
         catalogue->terminate();
         catalogue->release();
     }
+}
+
+bool MediaBrowserLibrary::anyLibraryHolds(const String& url)
+{
+    MediaServer* server = MediaServer::existingServer();
+    if (!server)
+        return true;
+    int urlID = server->urlToIDOf(url, false);
+    bool held = false;
+    librariesLock.lock();
+    for (MediaBrowserLibrary* catalogue : itsLibraries) {
+        if (catalogue->loadState() != LibraryLoaded || catalogue->isDamaged()) {
+            held = true;
+            break;
+        }
+        catalogue->lock(false);
+        held = catalogue->m_items.count(urlID) > 0
+            || std::any_of(catalogue->m_ignoredFiles.begin(), catalogue->m_ignoredFiles.end(),
+                [urlID](MediaBrowserFile* item) { return item->urlID() == urlID; });
+        catalogue->unlock(false);
+        if (held)
+            break;
+    }
+    librariesLock.unlock();
+    return held;
 }
 
 void MediaBrowserLibrary::notifyLibraryLoaded()

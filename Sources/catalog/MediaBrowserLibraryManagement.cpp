@@ -3,6 +3,7 @@
 #include "core/Preferences.h"
 #include "core/NumberText.h"
 #include "media/AppIntrospect.h"
+#include "media/CataloguedFiles.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 
@@ -198,6 +199,8 @@ void MediaBrowserLibrary::initWithLibraryDirectory(String folder, bool recovery,
         chosen->retain();
     }
     librariesLock.writeUnlock();
+    // Listed now: the preview cleaner may ask which missing files they hold.
+    CataloguedFiles::install(anyLibraryHolds);
 
     // Made current before the other loads start: a load that ended first would otherwise
     // have replaced the chosen placeholder, which would then be made current unlisted.

@@ -162,7 +162,9 @@ void MediaBrowserLibrary::addCodecToIndex(int mediaType, const String& codecName
 void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
 {
     // The cache may announce a file without a record: there is nothing to take then.
-    if (!preview)
+    // Nor does an error preview of a missing file: the item keeps what it knew, and the grid
+    // marks it missing.
+    if (!preview || preview->isErrorOfMissingFile(url))
         return;
     lock(true);
     bool changed = false;

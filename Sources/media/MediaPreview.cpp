@@ -1,5 +1,7 @@
 #include "media/MediaPreview.h"
 
+#include "platform/linux/File.h"
+#include "platform/linux/Workspace.h"
 #include "render/Canvas.h"
 
 namespace orvel {
@@ -17,6 +19,11 @@ void MediaPreview::setCanvas(Canvas* picture)
     if (canvas)
         canvas->release();
     canvas = picture;
+}
+
+bool MediaPreview::isErrorOfMissingFile(const String& url) const
+{
+    return mediaType == MediaTypeUnknown && !File::exists(withoutImageSequenceComponent(url));
 }
 
 } // namespace orvel

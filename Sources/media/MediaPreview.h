@@ -27,6 +27,10 @@ public:
 
     // Retains the new picture before releasing the old one.
     void setCanvas(Canvas*);
+    // An error preview made of a file that is not on disk (deleted or moved behind the
+    // program's back, on a volume that is gone): it tells nothing about the file, whose
+    // known kind, size and properties stand.
+    bool isErrorOfMissingFile(const String& url) const;
 
     // Every producer sets it before it stores the record; an error preview has MediaTypeUnknown.
     int32_t mediaType { MediaTypeUnknown };

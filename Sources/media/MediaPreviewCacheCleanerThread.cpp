@@ -1,6 +1,7 @@
 #include "media/MediaPreviewCacheCleanerThread.h"
 
 #include "core/Thread.h"
+#include "media/CataloguedFiles.h"
 #include "media/MediaPreviewCache.h"
 #include "media/PreviewDB.h"
 #include "platform/linux/FilePresence.h"
@@ -67,6 +68,11 @@ bool MediaPreviewCacheCleanerThread::isGone(const String& url)
     return FilePresenceCheck::shared().presenceOf(path) == FilePresence::Deleted;
 }
 
+void MediaPreviewCacheCleanerThread::dropGone(PreviewDB* shard, const String& url)
+{
+    shard->removePreview(url, CataloguedFiles::holds(url));
+}
+
 MediaPreviewCacheCleanerThread::Walk::Walk(MediaPreviewCache* cache, int startPosition)
     : m_cache(cache)
     , m_position(startPosition)
@@ -92,7 +98,7 @@ void MediaPreviewCacheCleanerThread::Walk::checkNext()
         return;
     }
     if (isGone(url)) {
-        shard->removePreview(url);
+        dropGone(shard, url);
         m_changed[size_t(m_position)] = true;
     }
     // The path that moved into a removed one's place waits for the next cycle.

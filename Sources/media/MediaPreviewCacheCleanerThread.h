@@ -9,11 +9,13 @@
 namespace orvel {
 
 class MediaPreviewCache;
+class PreviewDB;
 
 // Keeps the preview database from filling up with the previews of files that are gone: for
 // the whole life of the cache it visits the stored paths one by one, about two a second,
-// drops those of deleted files and now and then compacts the shards it changed. Files on a
-// volume that is not mounted, wherever it was mounted, keep their previews.
+// drops those of deleted files (and the metadata records of those no catalogue holds) and now
+// and then compacts the shards it changed. Files on a volume that is not mounted, wherever it
+// was mounted, keep their previews.
 class MediaPreviewCacheCleanerThread : public ThreadObject {
 public:
     // Clears `disabled`; starts the thread when there is a cache.
@@ -46,6 +48,9 @@ public:
     // there, on the volume that held it, mounted (FilePresenceCheck). A file that cannot be
     // reached is never gone.
     static bool isGone(const String& url);
+    // Drops the previews of a gone file; its metadata record goes with them only when no
+    // catalogue holds the file (CataloguedFiles).
+    static void dropGone(PreviewDB* shard, const String& url);
 
     // While set the cleaner does nothing and counts nothing; the optimizer sets it for its run.
     static std::atomic<bool> disabled;

@@ -52,7 +52,7 @@ void MediaPreviewCacheOptimizer::removeGonePaths(PreviewDB* shard, double done)
         while (shard->getURLByIndex(index, url)) {
             if (MediaPreviewCacheCleanerThread::isGone(url)) {
                 // The next path moves into this place: the index stays.
-                shard->removePreview(url);
+                MediaPreviewCacheCleanerThread::dropGone(shard, url);
                 removed = true;
             } else {
                 ++index;

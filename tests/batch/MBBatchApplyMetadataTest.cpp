@@ -1,6 +1,7 @@
 #include "BatchTestSupport.h"
 
 #include "batch/MBBatchApplyMetadata.h"
+#include "batch/MediaRelink.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPManager.h"
@@ -185,6 +186,31 @@ TEST_F(MBBatchApplyMetadataTest, WritesStartedWhileOneRunsFollowInTheOrderMade)
         EXPECT_TRUE(eventually([&] { return !inTree(job) && !job->workerRunning(); }));
     EXPECT_TRUE(reported().empty());
     EXPECT_EQ(xmpOf(photo)[StaticMetadata_IPTCXapRating], "5");
+}
+
+TEST_F(MBBatchApplyMetadataTest, AWriteWhoseFileTheProgramMovedBeforeItsTurnGoesWhereTheFileWent)
+{
+    std::string photo = jpeg("early.jpg");
+    std::string out = folder("out");
+    std::string moved = out + "/early.jpg";
+    MediaBrowserFile* catalogued = item(photo);
+    // The job is made, then waits for the catalogue while the program moves its file.
+    catalogue->lock(true);
+    auto* job = new MBBatchApplyMetadata(root, catalogue, listOf({ handed(photo, { { StaticMetadata_IPTCXapRating, "4" } }) }));
+    job->retain();
+    held.push_back(job);
+    RelinkOutcome outcome = moveCataloguedFile(catalogue, String(photo.c_str()), String(moved.c_str()),
+        String(photo.c_str()), String(moved.c_str()));
+    catalogue->unlock(true);
+    ASSERT_TRUE(outcome.moved);
+    EXPECT_TRUE(eventually([&] { return !inTree(job) && !job->workerRunning(); }));
+
+    EXPECT_TRUE(reported().empty());
+    EXPECT_EQ(xmpOf(moved)[StaticMetadata_IPTCXapRating], "4");
+    // Nothing is made anew where the file was.
+    EXPECT_FALSE(std::filesystem::exists(photo));
+    EXPECT_EQ(catalogued->url(), String(moved.c_str()));
+    EXPECT_EQ(catalogued->fileSize, (long long)std::filesystem::file_size(moved));
 }
 
 TEST_F(MBBatchApplyMetadataTest, OnlyTheFieldsTheUserChangedReachTheFile)

@@ -7,6 +7,7 @@
 #include "media/MediaType.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataStoreSupport.h"
+#include "platform/TemporaryFolder.h"
 #include "render/SimpleRenderTransform.h"
 #include "ui/TextField.h"
 
@@ -169,7 +170,7 @@ TEST_F(ItemUpdateTest, AnArrivedPreviewReplacesTheItemsPropertiesOnlyWhenOneDiff
         { "another sound codec", [](MediaPreview& p) { p.soundCodec = String("MP3"); }, true },
         { "another minute of modification", [](MediaPreview& p) { p.modifDate.minute = 1; }, true },
         { "an unset day on the preview", [](MediaPreview& p) { p.modifDate.day = -1; }, false },
-        { "another type", [](MediaPreview& p) { p.mediaType = MediaTypeUnknown; }, true },
+        { "another type", [](MediaPreview& p) { p.mediaType = MediaTypeDocument; }, true },
     };
     dropCatalogue();
     for (const ArrivalCase& test : cases) {
@@ -241,6 +242,34 @@ TEST_F(ItemUpdateTest, AnArrivalForAnotherFileOrWithoutPreviewChangesNothing)
     catalogue->previewArrived(String("/updates/b.jpg"), preview);
     EXPECT_EQ(codecsOf(MediaTypeSound), std::set<std::string> { "MP3" });
     preview->release();
+}
+
+TEST_F(ItemUpdateTest, AnErrorPreviewOfAFileThatIsNotThereLeavesTheItemAsItKnewIt)
+{
+    // "/updates/a.mov" names no file; a file that is there but does not load becomes unknown.
+    TemporaryFolder folder;
+    std::string damaged = folder / "damaged.mov";
+    std::ofstream(damaged) << "not a movie";
+    addGroup(catalogue, catalogue->rootGroup(), "H", { damaged.c_str() });
+    MediaBrowserFile* damagedItem = itemOf(catalogue, damaged.c_str());
+    damagedItem->mediaType = MediaTypeMovie;
+    damagedItem->fileSize = 11;
+    MediaPreview* error = new MediaPreview;
+    error->retain();
+    error->mediaType = MediaTypeUnknown;
+
+    catalogue->previewArrived(String("/updates/a.mov"), error);
+    catalogue->previewArrived(String("/updates/seq/(* IMAGE SEQUENCE)"), error);
+    EXPECT_EQ(item->mediaType, MediaTypeMovie);
+    EXPECT_EQ(item->fileSize, 5000);
+    EXPECT_EQ(item->width, 640);
+    EXPECT_EQ(item->displayTextWidth, 80);
+    EXPECT_TRUE(listener().calls().empty());
+
+    catalogue->previewArrived(String(damaged.c_str()), error);
+    EXPECT_EQ(damagedItem->mediaType, MediaTypeUnknown);
+    EXPECT_EQ(listener().calls(), std::vector<std::string> { "fileChanged:" + damaged });
+    error->release();
 }
 
 TEST_F(ItemUpdateTest, ANewPreviewOffersItsPropertiesAndIndexesItsCodecForAnyFile)

@@ -3,6 +3,7 @@
 #include "core/Preferences.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "core/List.h"
+#include "media/MediaServer.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
 
@@ -216,4 +217,27 @@ TEST_F(CurrentCatalogueTest, TerminateAllEmptiesTheListAndKeepsTheCurrentOne)
     EXPECT_EQ(catalogues[0]->retainCount(), 1);
     // The stop is over: no later catalogue's threads are told to stop.
     EXPECT_EQ(abortWorkingThreadsFor.load(), nullptr);
+}
+
+TEST_F(CurrentCatalogueTest, AFileCountsAsHeldWhileAListedCatalogueHoldsOrMayHoldIt)
+{
+    auto held = [](const char* path) { return MediaBrowserLibrary::anyLibraryHolds(String(path)); };
+    MediaServer::server();
+    // Nothing listed holds nothing.
+    EXPECT_FALSE(held("/pictures/a.jpg"));
+
+    MediaBrowserLibrary* catalogue = listed({ "One" }).front();
+    addGroup(catalogue, catalogue->rootGroup(), "Trip", { "/pictures/a.jpg" });
+    MediaBrowserFile* setAside = newItem("/pictures/failed.jpg");
+    setAside->retain();
+    catalogue->ignoredFiles().insert(setAside);
+    EXPECT_TRUE(held("/pictures/a.jpg"));
+    EXPECT_TRUE(held("/pictures/failed.jpg"));
+    EXPECT_FALSE(held("/pictures/other.jpg"));
+
+    // A catalogue not read yet may list any file.
+    MediaBrowserLibrary* unread = newCatalogue("Two");
+    MediaBrowserLibrary::addLibrary(unread);
+    unread->release();
+    EXPECT_TRUE(held("/pictures/other.jpg"));
 }

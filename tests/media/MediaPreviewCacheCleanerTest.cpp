@@ -1,5 +1,6 @@
 #include "Eventually.h"
 
+#include "media/CataloguedFiles.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaPreviewCacheCleanerThread.h"
@@ -12,6 +13,7 @@
 #include "platform/TemporaryFolder.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/mount.h>
@@ -31,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        CataloguedFiles::install(nullptr);
         MediaPreviewCacheCleanerThread::disabled = false;
         MediaServer::cleanup();
     }
@@ -55,6 +58,12 @@ protected:
         return MediaServer::server()->urlToIDRef(url, false);
     }
     // A file without a record gets an empty one.
+    static void giveRecord(const std::string& path)
+    {
+        auto* record = new MBMetadata;
+        record->fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String("Graz"));
+        MBMetadataDatabase::mainDatabase()->setMetadataForURL(urlID(path), record);
+    }
     static bool hasRecord(const std::string& path)
     {
         MBMetadata* record = nullptr;
@@ -140,7 +149,8 @@ TEST_F(MediaPreviewCacheCleanerTest, FilesOfAVolumeUnmountedWhileTheCleanerWalks
     std::filesystem::remove(deleted);
     std::string deletedHere = stored(media / "deleted.jpg");
     std::filesystem::remove(deletedHere);
-    // The metadata records go only with a deleted file's preview.
+    // The metadata records go only with a deleted file's preview, here held by no catalogue.
+    CataloguedFiles::install([](const String&) { return false; });
     TemporaryFolder records;
     MBMetadataDatabase::initWithPath(String(records.path().c_str()));
     for (const std::string& path : { atRoot, deletedHere }) {
@@ -227,4 +237,54 @@ TEST_F(MediaPreviewCacheCleanerTest, StoppingAtTheFirstQuestionChangesNothing)
     ASSERT_TRUE(eventually([&] { return progress.dones() == 1 && !MediaPreviewCacheCleanerThread::disabled; }));
     EXPECT_EQ(progress.fractions, std::vector<double> { 0.0 });
     EXPECT_TRUE(kept(deleted));
+}
+
+// A missing file that a catalogue still lists keeps its record (user fields, ratings, edits not
+// yet written) for the day it is found again; one that none lists loses it with its previews.
+// Until the catalogues are listed every file counts as held.
+TEST_F(MediaPreviewCacheCleanerTest, AGoneFileKeepsItsRecordWhileACatalogueMayHoldIt)
+{
+    TemporaryFolder records;
+    MBMetadataDatabase::initWithPath(String(records.path().c_str()));
+    // An emptied folder could be a mount point whose disk is away.
+    writeText(media / "here.jpg", "pixels");
+    auto walkAll = [this] {
+        MediaPreviewCacheCleanerThread::Walk walk(cache(), 0);
+        for (int step = 0; step < 3 * (MediaPreviewCache::shardCount + 4); ++step)
+            walk.checkNext();
+    };
+    auto optimize = [this] {
+        Progress progress;
+        new MediaPreviewCacheOptimizer(cache(), &progress);
+        ASSERT_TRUE(eventually([&] { return progress.dones() == 1 && !MediaPreviewCacheCleanerThread::disabled; }));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> clean;
+        bool catalogued;
+    };
+    const Case cases[] = {
+        { "walk", walkAll, true },
+        { "optimizer", optimize, true },
+        { "walk-before-listing", walkAll, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string held = stored(media / (std::string("held-") + c.name + ".jpg"));
+        std::string loose = stored(media / (std::string("loose-") + c.name + ".jpg"));
+        for (const std::string& path : { held, loose }) {
+            giveRecord(path);
+            std::filesystem::remove(path);
+        }
+        static std::string heldPath;
+        heldPath = held;
+        CataloguedFiles::install(c.catalogued ? [](const String& url) { return heldPath == url.asCString(); }
+                                              : CataloguedFiles::Test(nullptr));
+        c.clean();
+        EXPECT_FALSE(kept(held));
+        EXPECT_FALSE(kept(loose));
+        EXPECT_TRUE(hasRecord(held));
+        EXPECT_EQ(hasRecord(loose), !c.catalogued);
+    }
+    MBMetadataDatabase::cleanup();
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using orvel::File;
 using orvel::String;
@@ -102,6 +104,45 @@ TEST(FolderTest, MoveToAnotherFileSystemCopiesThenErasesTheSource)
     EXPECT_EQ(contentsOf(folder / "other/tree/sub/five"), "abcde");
     EXPECT_TRUE(fs::is_symlink(folder / "other/tree/link"));
     EXPECT_EQ(contentsOf(tree.outside + "/precious"), std::string(1000, 'p'));
+}
+
+TEST(FolderTest, AMovedFileKeepsItsTimesPermissionsAndAttributes)
+{
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        std::string destination;
+        bool sameFile;
+    };
+    std::vector<Case> cases { { "within the file system", folder / "moved.jpg", true } };
+    if (folder.mountSmallFileSystem("other", "1m"))
+        cases.push_back({ "onto another file system", folder / "other/moved.jpg", false });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = folder / "photo.jpg";
+        writeText(source, "photo");
+        ASSERT_EQ(chmod(source.c_str(), 0640), 0);
+        ASSERT_EQ(setxattr(source.c_str(), "user.tag", "red", 3, 0), 0);
+        const timespec past[2] = { { 1000000000, 123456789 }, { 1100000000, 987654321 } };
+        ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), past, 0), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(source.c_str(), &before), 0);
+
+        ASSERT_TRUE(File::moveFile(path(source), path(c.destination)));
+
+        struct stat after {};
+        ASSERT_EQ(stat(c.destination.c_str(), &after), 0);
+        EXPECT_FALSE(fs::exists(source));
+        EXPECT_EQ(contentsOf(c.destination), "photo");
+        EXPECT_EQ(after.st_mtim.tv_sec, past[1].tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, past[1].tv_nsec);
+        EXPECT_EQ(after.st_atim.tv_sec, past[0].tv_sec);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        char tag[8] = {};
+        EXPECT_EQ(getxattr(c.destination.c_str(), "user.tag", tag, sizeof tag), 3);
+        EXPECT_STREQ(tag, "red");
+        EXPECT_EQ(after.st_ino == before.st_ino && after.st_dev == before.st_dev, c.sameFile);
+    }
 }
 
 TEST(FolderTest, MoveThatDoesNotFitLeavesTheSourceWhole)

@@ -17,7 +17,8 @@ namespace {
 nlohmann::json describeObject(Object* object)
 {
     if (auto* file = dynamic_cast<MediaBrowserFile*>(object))
-        return { { "name", file->displayName().asCString() }, { "rate", file->rate } };
+        return { { "name", file->displayName().asCString() }, { "rate", file->rate }, { "path", file->url().asCString() },
+            { "kind", file->mediaType }, { "size", file->fileSize } };
     if (auto* group = dynamic_cast<MediaBrowserGroup*>(object))
         return { { "name", group->name.asCString() } };
     if (auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(object))

@@ -8,12 +8,16 @@ namespace orvel {
 
 void PreviewQuery::add()
 {
-    ControlCommands::add("previews", [](const nlohmann::json&) -> nlohmann::json {
+    ControlCommands::add("previews", [](const nlohmann::json& request) -> nlohmann::json {
         MediaServer* server = MediaServer::server();
         MediaPreviewCache* cache = server ? server->previewCache() : nullptr;
         if (!cache)
             throw ControlError("no preview database");
-        return { { "found", cache->previewsFound() }, { "stored", cache->previewsStored() } };
+        nlohmann::json answer { { "found", cache->previewsFound() }, { "stored", cache->previewsStored() } };
+        // Whether the cache holds a preview of that file.
+        if (request.contains("path"))
+            answer["holds"] = cache->previewExists(String(request["path"].get<std::string>().c_str()));
+        return answer;
     });
 }
 

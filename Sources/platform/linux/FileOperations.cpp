@@ -9,11 +9,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <string>
 #include <unistd.h>
 
@@ -144,7 +146,29 @@ bool copyBytes(int from, int to)
     }
 }
 
-// Copies an object to a new name that must not exist yet, keeping permission bits and dates.
+// What other programs keep beside a file's bytes (tags, ratings, origins in "user." attributes)
+// goes with its copy. Best effort: a file system without them still takes the file.
+void copyExtendedAttributes(int from, int to)
+{
+    ssize_t size = flistxattr(from, nullptr, 0);
+    if (size <= 0)
+        return;
+    std::string names(size_t(size), '\0');
+    size = flistxattr(from, names.data(), names.size());
+    for (size_t at = 0; size > 0 && at < size_t(size); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        ssize_t length = fgetxattr(from, name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::string value(size_t(length), '\0');
+        length = fgetxattr(from, name, value.data(), value.size());
+        if (length >= 0)
+            fsetxattr(to, name, value.data(), size_t(length), 0);
+    }
+}
+
+// Copies an object to a new name that must not exist yet, keeping permission bits, extended
+// attributes and the access and modification times (a birth time cannot be set on Linux).
 // With `syncToDisk` every file copied is synced before the call returns.
 // `created`, when given, is set once the copy's own entry exists: only then may a failed copy
 // be erased, since an entry that was already there (made by another program meanwhile) is not ours.
@@ -184,6 +208,11 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
             copied = copyAt(folder, child, copy, child, syncToDisk) && copied;
         });
         copied = listed && fchmod(copy, status.st_mode & 07777) == 0 && copied;
+        int original = openat(sourceFolder, sourceName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (original >= 0) {
+            copyExtendedAttributes(original, copy);
+            close(original);
+        }
         futimens(copy, times);
         if (syncToDisk)
             copied = fsync(copy) == 0 && copied;
@@ -204,6 +233,9 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
     }
     made();
     bool copied = copyBytes(from, to);
+    // The creation mode went through the umask.
+    copied = fchmod(to, status.st_mode & 07777) == 0 && copied;
+    copyExtendedAttributes(from, to);
     futimens(to, times);
     if (syncToDisk)
         copied = fsync(to) == 0 && copied;

@@ -1,0 +1,178 @@
+// A file moved away while the program was closed, then rated: the write cannot reach it. Its
+// stored preview is cleaned away at the next start, yet its record stays while the catalogue
+// lists it, the player pane shows its known size, and once Search Missing File(s)... finds it
+// the rating is in the program and in the file.
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSaveButton(const json& view)
+{
+    return view["class"] == "Button" && view.value("caption", "") == "Save" && view["visible"];
+}
+
+// The size as the player's information line ends with it.
+std::string sizeText(long long bytes)
+{
+    char text[64];
+    if (bytes < 1000)
+        std::snprintf(text, sizeof text, "%lld Bytes", bytes);
+    else
+        std::snprintf(text, sizeof text, "%.2f KB", double(bytes) * 0.001);
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class MissingFile : public ::testing::Test {
+protected:
+    void start()
+    {
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+        panels.emplace(*program, *window);
+    }
+
+    void quitSaving()
+    {
+        bool dirty = panels->currentCatalogue()["dirty"];
+        window->key("q", { "ctrl" });
+        if (dirty) {
+            json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
+                [](const json& views) { return !MainWindow::findViews(views, isSaveButton).empty(); }, "the save dialog");
+            window->click(MainWindow::findViews(tree, isSaveButton).at(0)["frame"]);
+        }
+        EXPECT_EQ(program->waitForExit(), 0);
+        panels.reset();
+        window.reset();
+        program.reset();
+    }
+
+    json itemNamed(const std::string& name)
+    {
+        json grid = panels->grid();
+        for (const json& object : grid.is_null() ? json::array() : grid["objects"])
+            if (object["name"] == name)
+                return object;
+        return nullptr;
+    }
+
+    void showGroup(const std::string& group, const std::string& item)
+    {
+        program->waitUntil([&] { return !itemNamed(item).is_null() || !panels->listShowing(group).is_null(); },
+            "the group " + group + " or its items");
+        if (itemNamed(item).is_null())
+            panels->enterGroup(group);
+        program->waitUntil([&] { return !itemNamed(item).is_null(); }, "the item " + item + " in the grid");
+    }
+
+    void select(const std::string& name) { window->click(itemNamed(name)["cell"]); }
+
+    void waitUntilIdle()
+    {
+        program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the catalogue's jobs to end",
+            60s);
+    }
+
+    bool cacheHolds(const fs::path& file)
+    {
+        return program->ask({ { "command", "previews" }, { "path", file.string() } })["holds"].get<bool>();
+    }
+
+    // The visible captions that end as the player's information line does.
+    std::vector<std::string> sizeCaptions()
+    {
+        std::vector<std::string> texts;
+        for (const json& view : MainWindow::findViews(window->views(), [](const json& view) {
+                 return view["class"] == "Caption" && view["visible"];
+             })) {
+            std::string text = view.value("caption", "");
+            if (endsWith(text, "Bytes") || endsWith(text, " KB"))
+                texts.push_back(text);
+        }
+        return texts;
+    }
+
+    std::string ratingIn(const fs::path& file)
+    {
+        std::string rating = fixtureToolOutput({ "exiftool", "-q", "-s3", "-XMP:Rating", file.string() });
+        while (!rating.empty() && (rating.back() == '\n' || rating.back() == '\r'))
+            rating.pop_back();
+        return rating;
+    }
+
+    ProgramHome home;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+    std::optional<BrowserPanels> panels;
+};
+
+} // namespace
+
+TEST_F(MissingFile, ARatingGivenWhileTheFileWasAwayReachesItOnceSearchMissingFilesFindsIt)
+{
+    fs::path shots = home.path() / "Shots";
+    // The file left beside it keeps its folder from passing for an empty mount point.
+    makePictureFolder(shots, { "kept.jpg", "away.jpg" });
+    fs::path before = shots / "away.jpg";
+    long long size = (long long)fs::file_size(before);
+    start();
+    panels->dropFolder(shots, 0);
+    program->waitUntil([&] { json item = itemNamed("away"); return !item.is_null() && item["size"] == size; },
+        "the imported file's kind and size");
+    quitSaving();
+
+    fs::path elsewhere = home.path() / "Elsewhere";
+    fs::create_directories(elsewhere / "Shots");
+    fs::path after = elsewhere / "Shots" / "away.jpg";
+    fs::rename(before, after);
+
+    // Rated while it is away: the write finds no file. The cleaner then drops its preview.
+    start();
+    showGroup("Shots", "away");
+    select("away");
+    window->key("4");
+    program->waitUntil([&] { return itemNamed("away")["rate"] == 4; }, "the rating in the grid");
+    waitUntilIdle();
+    program->waitUntil([&] { return !cacheHolds(before); }, "the stored preview of the missing file to go", 90s);
+    quitSaving();
+
+    start();
+    showGroup("Shots", "away");
+    program->waitUntil([&] { return cacheHolds(before); }, "the failed load of the missing file");
+    select("away");
+    program->waitUntil([&] { return !sizeCaptions().empty(); }, "the player's information line");
+    std::vector<std::string> captions = sizeCaptions();
+    for (const std::string& caption : captions)
+        EXPECT_FALSE(endsWith(caption, "/ 0 Bytes")) << caption;
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(),
+        [&](const std::string& caption) { return endsWith(caption, sizeText(size)); }))
+        << "no caption ends with " << sizeText(size);
+
+    program->ask({ { "command", "answerPanel" }, { "paths", { elsewhere.string() } } });
+    window->chooseMenuItem("Clip", "Search Missing File(s)...");
+    program->waitUntil([&] { return itemNamed("away")["path"] == after.string(); }, "the item at the file found", 60s);
+    program->waitUntil([&] { return ratingIn(after) == "4"; }, "the rating in the file found", 60s);
+    waitUntilIdle();
+    program->waitForTicks(20);
+    EXPECT_EQ(itemNamed("away")["rate"], 4);
+    EXPECT_EQ(ratingIn(shots / "kept.jpg"), "");
+    quitSaving();
+}
