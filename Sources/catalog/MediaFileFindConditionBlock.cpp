@@ -2,11 +2,11 @@
 
 #include "catalog/CatalogueDictionaryReading.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
-#include "catalog/SearchFold.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
 #include "core/NumberText.h"
+#include "core/SearchFold.h"
 #include "core/Stream.h"
 
 #include <array>

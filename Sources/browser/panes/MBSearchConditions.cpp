@@ -8,9 +8,10 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileInfoText.h"
-#include "catalog/SearchFold.h"
+#include "catalog/UnitFold.h"
 #include "core/NumberText.h"
 #include "core/RWLockGuards.h"
+#include "core/SearchFold.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "thesaurus/MBThesaurusTreeView.h"
@@ -41,7 +42,8 @@ struct SizeUnit {
     const char* name;
     double bytes;
 };
-constexpr SizeUnit sizeUnits[] = { { "KB", 1e3 }, { "MB", 1e6 }, { "GB", 1e9 }, { "TB", 1e12 } };
+// As the search folds them.
+constexpr SizeUnit sizeUnits[] = { { "kb", 1e3 }, { "mb", 1e6 }, { "gb", 1e9 }, { "tb", 1e12 } };
 
 // The id of the chosen item, which is the pop-up's value; 0 for none.
 int chosenItem(const PopupButton* popup)
@@ -52,8 +54,9 @@ int chosenItem(const PopupButton* popup)
 
 } // namespace
 
-String MBSearchController::sizeInBytes(const String& folded)
+String MBSearchController::sizeInBytes(const String& typed)
 {
+    String folded = searchFolded(typed);
     for (const SizeUnit& unit : sizeUnits) {
         if (folded.find(String(unit.name)) < 0)
             continue;
@@ -105,7 +108,7 @@ void MBSearchController::buildConditionList()
                 MediaFileFindConditionBlockField keyword;
                 keyword.MetadataID = 0;
                 keyword.Condition = keywordMatch;
-                keyword.setValue(searchFolded(path));
+                keyword.setValue(unitFolded(path));
                 block.Conditions.push_back(keyword);
             }
         }
