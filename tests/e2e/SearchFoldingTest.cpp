@@ -1,6 +1,7 @@
 // The quick search and the Find pane as a user types in them: a word finds its files whatever
 // the case of its letters and whether their names are composed or decomposed, and a search typed
-// in one catalogue leaves the next one's grid whole.
+// in one catalogue leaves the next one's grid whole. Files whose names are decomposed on disk,
+// as files copied from other systems often are, import by a drop and by the command line.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
@@ -19,6 +20,15 @@ namespace {
 const std::string decomposed = "A\xCC\x8Angstro\xCC\x88m";
 const std::string composed = "\xC3\x85ngstr\xC3\xB6m";
 
+std::string fileName(const std::string& name) { return name.find('.') == std::string::npos ? name + ".jpg" : name; }
+
+void makePictures(const std::filesystem::path& folder, const std::vector<std::string>& names)
+{
+    std::filesystem::create_directories(folder);
+    for (const std::string& name : names)
+        runFixtureTool({ "convert", "-size", "40x30", "xc:teal", (folder / fileName(name)).string() });
+}
+
 class SearchFolding : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,17 +40,16 @@ protected:
         panels.emplace(program, *window);
     }
 
-    // Pictures of those names; `captions` gives some of them an IPTC caption.
+    // Pictures of those names (".jpg" where a name has no extension); `captions` gives some of
+    // them an IPTC caption.
     void importPictures(const std::string& folderName, const std::vector<std::string>& names,
         const std::map<std::string, std::string>& captions = {})
     {
         std::filesystem::path folder = home.path() / folderName;
-        std::filesystem::create_directories(folder);
-        for (const std::string& name : names)
-            runFixtureTool({ "convert", "-size", "40x30", "xc:teal", (folder / (name + ".jpg")).string() });
+        makePictures(folder, names);
         for (const auto& [name, caption] : captions)
             runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8",
-                "-IPTC:Caption-Abstract=" + caption, (folder / (name + ".jpg")).string() });
+                "-IPTC:Caption-Abstract=" + caption, (folder / fileName(name)).string() });
         panels->dropFolder(folder, 0);
         program.waitUntil([&] { return panels->gridNames().size() == names.size(); },
             "the pictures in the grid, showing " + json(panels->gridNames()).dump());
@@ -127,7 +136,9 @@ protected:
 
 TEST_F(SearchFolding, AWordFindsItsFilesInEachCaseAndFormOfItsLetters)
 {
-    importPictures("Physics", { composed, "lens", "harbour" }, { { "lens", decomposed } });
+    // The picture's name is decomposed on disk, the caption's text decomposed too; the
+    // catalogue shows the name composed.
+    importPictures("Physics", { decomposed, "lens", "harbour" }, { { "lens", decomposed } });
     // As the grid's names sort: by their bytes.
     const std::vector<std::string> both { "lens", composed };
     struct Case {
@@ -181,6 +192,23 @@ TEST_F(SearchFolding, ASearchTypedInOneCatalogueLeavesTheNextWhole)
     switchTo("Trips");
     waitForGrid(trips, "the other catalogue after the Find pane's search");
     EXPECT_EQ(findNameField().value("text", std::string("?")), "");
+}
+
+// Given on the command line, as a file manager opens them, two pictures whose names are
+// decomposed on disk become items; none is refused as damaged.
+TEST(SearchFoldingImport, PicturesNamedDecomposedOnDiskImportFromTheCommandLine)
+{
+    ProgramHome home;
+    std::filesystem::path folder = home.path() / "From elsewhere";
+    makePictures(folder, { decomposed + ".jpg", decomposed + " 2.png" });
+    ProgramUnderTest program(home, { (folder / (decomposed + ".jpg")).string(), (folder / (decomposed + " 2.png")).string() });
+    program.start();
+    MainWindow window(program);
+    window.waitForCurrentCatalogue();
+    BrowserPanels panels(program, window);
+    program.waitUntil([&] { return panels.gridNames().size() == 2; },
+        "the two pictures in the grid, showing " + json(panels.gridNames()).dump());
+    EXPECT_EQ(panels.gridNames(), (std::vector<std::string> { composed, composed + " 2" }));
 }
 
 } // namespace
