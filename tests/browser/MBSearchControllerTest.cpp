@@ -214,9 +214,12 @@ TEST_F(SearchPaneTest, EachConditionOfTheFormFiltersTheGrid)
     EXPECT_EQ(panes.shown(), "boat ship song");
     EXPECT_FALSE(host.tabMarked);
     EXPECT_FALSE(pane->andButton->enabled.load());
-    // The form's text is folded: café and CAFÉ are both stored as cafe.
-    type(StaticMetadata_Name, "CAF\xC3\x89");
-    EXPECT_NE(blocksText().find("Contains cafe"), std::string::npos) << blocksText();
+    // The form's text is stored in capitals, as catalogue files hold it: café as CAFE. A text
+    // that fold would make find other items stays as typed: "ð" is no "O".
+    type(StaticMetadata_Name, "caf\xC3\xA9");
+    EXPECT_NE(blocksText().find("Contains CAFE"), std::string::npos) << blocksText();
+    type(StaticMetadata_Name, "\xC3\xB0ing");
+    EXPECT_NE(blocksText().find("Contains \xC3\xB0ing"), std::string::npos) << blocksText();
 }
 
 // Each operator chosen with the mouse is the one the pop-up shows, the one the condition line
@@ -340,7 +343,7 @@ TEST_F(SearchPaneTest, AndOrBlocksAndBack)
     EXPECT_EQ(panes.shown(), "boat");
     click(pane->backButton);
     EXPECT_EQ(pane->conditionBlocks.size(), 1u);
-    EXPECT_EQ(text(pane->valueFields.at(StaticMetadata_Name)->text()), "o");
+    EXPECT_EQ(text(pane->valueFields.at(StaticMetadata_Name)->text()), "O");
     EXPECT_EQ(panes.shown(), "boat song");
     click(pane->orButton);
     type(StaticMetadata_Type, "movie");
@@ -434,7 +437,7 @@ TEST_F(SearchPaneTest, SmartGroupsAreMadeUpdatedAndFillTheForm)
     // Selected afterwards, a smart group fills the form; another group clears it.
     click(pane->clearButton);
     pane->folderSelectionChanged();
-    EXPECT_EQ(text(pane->valueFields.at(StaticMetadata_Name)->text()), "o");
+    EXPECT_EQ(text(pane->valueFields.at(StaticMetadata_Name)->text()), "O");
     EXPECT_TRUE(pane->filledFromGroup);
     host.rows = { 0 };
     pane->folderSelectionChanged();
@@ -455,7 +458,7 @@ TEST_F(SearchPaneTest, FindSimilarFilesFillsTheFileInfoRows)
     std::string conditions;
     for (const MediaFileFindConditionBlockField& c : block.Conditions)
         conditions += std::to_string(c.Condition) + ":" + text(c.Value) + " ";
-    EXPECT_EQ(conditions, "5:movie 5:h264 5:640 5:0 5:1500000 5:12.500000000000000 ");
+    EXPECT_EQ(conditions, "5:MOVIE 5:H264 5:640 5:0 5:1500000 5:12.500000000000000 ");
     EXPECT_EQ(panes.shown(), "");
 
     pane->findSimilarFiles(MediaTypeSound, String(), 297, 0, 0, 0);

@@ -42,8 +42,8 @@ struct SizeUnit {
     const char* name;
     double bytes;
 };
-// As the search folds them.
-constexpr SizeUnit sizeUnits[] = { { "kb", 1e3 }, { "mb", 1e6 }, { "gb", 1e9 }, { "tb", 1e12 } };
+// As values are stored.
+constexpr SizeUnit sizeUnits[] = { { "KB", 1e3 }, { "MB", 1e6 }, { "GB", 1e9 }, { "TB", 1e12 } };
 
 // The id of the chosen item, which is the pop-up's value; 0 for none.
 int chosenItem(const PopupButton* popup)
@@ -54,9 +54,8 @@ int chosenItem(const PopupButton* popup)
 
 } // namespace
 
-String MBSearchController::sizeInBytes(const String& typed)
+String MBSearchController::sizeInBytes(const String& folded)
 {
-    String folded = searchFolded(typed);
     for (const SizeUnit& unit : sizeUnits) {
         if (folded.find(String(unit.name)) < 0)
             continue;
@@ -116,7 +115,7 @@ void MBSearchController::buildConditionList()
             String text = field->text();
             if (text.isEmpty())
                 continue;
-            text = searchFolded(text);
+            text = MediaFileFindConditionBlockField::storedForm(text);
             if (id == StaticMetadata_FileSize)
                 text = sizeInBytes(text);
             MediaFileFindConditionBlockField condition;

@@ -93,9 +93,9 @@ public:
     void conditionListToFields();
 
     // A File Size text with a unit ("1.5 MB", "2kb") as a number of bytes, rounded to the
-    // nearest byte; the folded text without its unit when the amount is negative or out of
-    // range, and the folded text without a unit. The unit is found in any case.
-    static String sizeInBytes(const String& typed);
+    // nearest byte; the text without its unit when the amount is negative or out of range, and
+    // unchanged without a unit. Expects the stored form (MediaFileFindConditionBlockField).
+    static String sizeInBytes(const String& folded);
 
     int choice() const { return m_metadataChoice.choice(); }
     void setChoice(int choice);
