@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 using namespace e2e;
 
@@ -195,7 +196,8 @@ TEST_F(SearchFolding, ASearchTypedInOneCatalogueLeavesTheNextWhole)
 }
 
 // Given on the command line, as a file manager opens them, two pictures whose names are
-// decomposed on disk become items; none is refused as damaged.
+// decomposed on disk become items, none refused as damaged; rated, each file takes the rating
+// under its own name, and no look-alike twin appears beside it.
 TEST(SearchFoldingImport, PicturesNamedDecomposedOnDiskImportFromTheCommandLine)
 {
     ProgramHome home;
@@ -209,6 +211,18 @@ TEST(SearchFoldingImport, PicturesNamedDecomposedOnDiskImportFromTheCommandLine)
     program.waitUntil([&] { return panels.gridNames().size() == 2; },
         "the two pictures in the grid, showing " + json(panels.gridNames()).dump());
     EXPECT_EQ(panels.gridNames(), (std::vector<std::string> { composed, composed + " 2" }));
+
+    window.click(panels.grid()["objects"][0]["cell"]);
+    window.key("a", { "ctrl" });
+    window.key("3");
+    for (const std::string& name : { decomposed + ".jpg", decomposed + " 2.png" })
+        program.waitUntil(
+            [&] { return fixtureToolOutput({ "exiftool", "-s3", "-XMP:Rating", (folder / name).string() }) == "3\n"; },
+            "the rating in " + name);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string> { decomposed + ".jpg", decomposed + " 2.png" }));
 }
 
 } // namespace
