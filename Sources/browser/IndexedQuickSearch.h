@@ -24,7 +24,7 @@ public:
         AskItem,
     };
 
-    // `folded`: the text searched for, every unit folded (String::foldedUnit); `typeNames`: the
+    // `folded`: the text searched for, in its search form (core/SearchFold.h); `typeNames`: the
     // folded names of the media types 0 .. typeCount - 1; `fitsNumber`: whether the sizes are
     // searched too.
     IndexedQuickSearch(const CatalogueSearchIndex& index, const String& folded, bool fitsNumber,

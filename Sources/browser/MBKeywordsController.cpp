@@ -3,6 +3,7 @@
 #include "core/List.h"
 #include "core/MenuMessage.h"
 #include "core/RWLockGuards.h"
+#include "core/SearchFold.h"
 #include "core/UndoAction.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
@@ -284,7 +285,7 @@ void MBKeywordsController::search(bool next)
     auto* results = new List;
     {
         ReadLockHold hold(thesaurus->treeLock);
-        search(thesaurus->root(), text, *results);
+        search(thesaurus->root(), searchFolded(text), *results);
     }
     if (results->length() > 0) {
         if (searchIndex >= results->length())
@@ -295,12 +296,11 @@ void MBKeywordsController::search(bool next)
     results->release();
 }
 
-void MBKeywordsController::search(MBThesaurusEntry* entry, const String& text, List& results)
+void MBKeywordsController::search(MBThesaurusEntry* entry, const String& folded, List& results)
 {
     for (MBThesaurusEntry* child : entry->children()) {
-        search(child, text, results);
-        const String& word = child->word();
-        if (word.length() == text.length() && word.findCaseInsensitiveRef(text) == 0)
+        search(child, folded, results);
+        if (searchFolded(child->word()) == folded)
             results.add(child);
     }
 }

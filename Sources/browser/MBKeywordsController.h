@@ -84,9 +84,10 @@ public:
 
     // Shows the first match of the field's text, or with `next` the one after the last shown.
     virtual void search(bool next);
-    // Appends the entries below `entry` whose word is the text, case and lower-case accents
-    // aside; each entry after every match below it.
-    virtual void search(MBThesaurusEntry* entry, const String& text, List& results);
+    // Appends the entries below `entry` whose word in its search form is `folded`
+    // (core/SearchFold.h): case, accents and composition aside; each entry after every match
+    // below it.
+    virtual void search(MBThesaurusEntry* entry, const String& folded, List& results);
 
     MediaBrowser* browser { nullptr };
     View* panelView { nullptr };

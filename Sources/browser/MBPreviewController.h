@@ -236,7 +236,7 @@ public:
     static bool compareDisplayFilesByRate(const MediaBrowserFile* a, const MediaBrowserFile* b);
     static bool compareDisplayFilesByPath(const MediaBrowserFile* a, const MediaBrowserFile* b);
 
-    // The fold of the quick search: a-z and the Latin-1 small letters to their capitals.
+    // The quick search text in its search form (core/SearchFold.h).
     static String foldedForSearch(const String& text);
 
     // The panel's views, made by whoever builds the panel (or a test) and set here; those

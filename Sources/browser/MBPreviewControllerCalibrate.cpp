@@ -12,6 +12,7 @@
 #include "core/Dictionary.h"
 #include "core/NaturalSort.h"
 #include "core/RWLockGuards.h"
+#include "core/SearchFold.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -150,14 +151,7 @@ bool narrows(const std::vector<MediaFileFindConditionBlock>& now, const std::vec
 
 } // namespace
 
-String MBPreviewController::foldedForSearch(const String& text)
-{
-    String folded = text;
-    std::vector<uint16_t> units(text.units(), text.units() + text.length());
-    for (uint16_t& unit : units)
-        unit = String::foldedUnit(unit);
-    return units.empty() ? folded : String(units.data(), int(units.size()));
-}
+String MBPreviewController::foldedForSearch(const String& text) { return searchFolded(text); }
 
 void MBPreviewController::setDropFlagsForKeywordsOnly()
 {

@@ -30,6 +30,7 @@
 #include "ui/FrameFlags.h"
 #include "ui/ProgressBar.h"
 #include "ui/RootView.h"
+#include "ui/TextField.h"
 #include "ui/TreeView.h"
 
 #include <mutex>
@@ -326,6 +327,7 @@ void MediaBrowser::resetUI()
     refreshView(zoneViews[CatalogsZone]);
     if (foldersController)
         foldersController->reset();
+    clearSearches();
     if (previewController)
         previewController->reset();
     // The other catalogue's layouts in both menus, then its fields in both panes' rows.
@@ -343,6 +345,14 @@ void MediaBrowser::resetUI()
         metadataLayoutPage->reset();
     // Smart groups are read without their content: the next tick computes it.
     smartFoldersNeedUpdate(true);
+}
+
+void MediaBrowser::clearSearches()
+{
+    if (previewController && previewController->quickSearchField())
+        previewController->quickSearchField()->setStringValue(String(), 0, false);
+    if (searchController)
+        searchController->reset(false);
 }
 
 void MediaBrowser::calibratePreview()

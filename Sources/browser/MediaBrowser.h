@@ -269,6 +269,9 @@ public:
     static std::atomic<bool> isOffline;
 
 private:
+    // Empties the quick search and the search pane: a search typed for one catalogue means
+    // nothing in the next, whose field ids name other fields.
+    void clearSearches();
     void makeZones();
     void makePanels();
     void serveSmartFolders();

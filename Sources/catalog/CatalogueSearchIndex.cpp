@@ -3,7 +3,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileFindConditionBlock.h"
-#include "core/NaturalOrder.h"
+#include "core/SearchFold.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 
@@ -258,30 +258,24 @@ CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, Appen
 
 namespace {
 
-const String& sortNameOf(const MediaBrowserFile& item) { return item.sortName(); }
+const String& nameOf(const MediaBrowserFile& item) { return item.displayName(); }
 const String& pathOf(const MediaBrowserFile& item) { return item.url(); }
 
-void appendName(std::u16string_view name, std::vector<uint16_t>& units) { units.insert(units.end(), name.begin(), name.end()); }
-
-void appendFoldedPath(std::u16string_view path, std::vector<uint16_t>& units)
+void appendFolded(std::u16string_view text, std::vector<uint16_t>& units)
 {
-    size_t at = units.size();
-    units.resize(at + path.size());
-    uint16_t* out = units.data() + at;
-    for (char16_t unit : path)
-        *out++ = naturalorder::fold(uint16_t(unit));
+    appendSearchFolded(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), units);
 }
 
 } // namespace
 
 const CatalogueSearchIndex::Texts& CatalogueSearchIndex::names() const
 {
-    return texts(m_names, sortNameOf, appendName);
+    return texts(m_names, nameOf, appendFolded);
 }
 
 const CatalogueSearchIndex::Texts& CatalogueSearchIndex::foldedPaths() const
 {
-    return texts(m_paths, pathOf, appendFoldedPath);
+    return texts(m_paths, pathOf, appendFolded);
 }
 
 template<typename TextOf, typename AppendText>
@@ -534,8 +528,8 @@ void CatalogueSearchIndex::compute(
         answerNumber(condition, result);
 }
 
-// As the item's test compares its folded name or path: "contains" with the value folded (an empty
-// one is never found), the other tests with the value as it stands.
+// As the item's test compares its folded name or path with the folded value: an empty one is
+// never contained.
 void CatalogueSearchIndex::answerText(
     const Texts& texts, const MediaFileFindConditionBlockField& condition, std::vector<uint8_t>& result) const
 {
@@ -550,7 +544,7 @@ void CatalogueSearchIndex::answerText(
         }
         return;
     }
-    std::u16string_view value = unitsOf(condition.Value);
+    std::u16string_view value = unitsOf(condition.foldedValue);
     std::u16string_view units(reinterpret_cast<const char16_t*>(texts.units.data()), texts.units.size());
     for (size_t id = 0; id < m_items.size(); ++id) {
         if (!m_items[id])

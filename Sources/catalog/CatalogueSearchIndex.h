@@ -105,8 +105,8 @@ public:
         // the others as they are: one scan of all the units, not a search per item.
         void markHolders(std::u16string_view needle, std::vector<uint8_t>& marks) const;
     };
-    // The names folded as SearchFold folds them (the sort names), and the paths folded the same
-    // way (a name changes only with its item's path).
+    // The names and the paths in their search form (core/SearchFold.h); a name changes only with
+    // its item's path.
     const Texts& names() const;
     const Texts& foldedPaths() const;
     // The widths, heights and file sizes, which lie apart from the rest of an item.

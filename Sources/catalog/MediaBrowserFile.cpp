@@ -1,6 +1,6 @@
 #include "catalog/MediaBrowserFile.h"
 
-#include "catalog/SearchFold.h"
+#include "catalog/UnitFold.h"
 #include "core/Dictionary.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
@@ -166,7 +166,7 @@ void MediaBrowserFile::prepareURL()
         m_displayName = parentPath(m_url).lastPathComponent();
         m_displayName.compact();
     }
-    m_sortName = searchFolded(m_displayName);
+    m_sortName = unitFolded(m_displayName);
 }
 
 MediaBrowserFile::Captions& MediaBrowserFile::captions()

@@ -4,10 +4,10 @@
 #include "catalog/CatalogueSearchIndex.h"
 #include "catalog/MediaFileFindConditionBlock.h"
 #include "catalog/MediaFileInfoText.h"
-#include "catalog/SearchFold.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/NumberText.h"
+#include "core/SearchFold.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
@@ -24,11 +24,10 @@ namespace {
 using namespace MediaFileCondition;
 
 // An item's value of one field, of the kind the field has. Texts the item holds are borrowed,
-// not copied; with them may come the text folded, as the item keeps it for its names.
+// not copied.
 struct FieldValue {
     enum Kind { Text, Integer, Number, DateKind } kind { Text };
     const String* borrowed { nullptr };
-    const String* folded { nullptr };
     String owned;
     int64_t integer { 0 };
     double number { 0.0 };
@@ -44,11 +43,10 @@ FieldValue textValue(String text)
     return value;
 }
 
-FieldValue borrowedText(const String& text, const String* folded = nullptr)
+FieldValue borrowedText(const String& text)
 {
     FieldValue value;
     value.borrowed = &text;
-    value.folded = folded;
     return value;
 }
 
@@ -80,7 +78,7 @@ FieldValue builtInValue(MediaBrowserFile& item, int id)
 {
     switch (id) {
     case StaticMetadata_Name:
-        return borrowedText(item.displayName(), &item.sortName());
+        return borrowedText(item.displayName());
     case StaticMetadata_Type:
         return textValue(mediaTypeName(item.mediaType));
     case StaticMetadata_Codec:
@@ -189,46 +187,18 @@ bool isEqual(const FieldValue& value, const MediaFileFindConditionBlockField& co
     case FieldValue::DateKind:
         return datesMatch(value.date, condition.parsedDate);
     default:
-        return (value.folded ? *value.folded : searchFolded(value.text())) == condition.Value;
+        return searchFolded(value.text()) == condition.foldedValue;
     }
 }
 
-// Whether `folded` (folded already) stands in the text at `at`, the text's units folded as
-// they are compared: no folded copy of the text is made, once per item and condition.
-bool foldedMatchAt(const String& text, const String& folded, int at)
+// A text that contains the condition's value, both compared in their search form.
+bool contains(const MediaFileFindConditionBlockField& condition, const String& text)
 {
-    for (int index = 0; index < folded.length(); ++index)
-        if (String::foldedUnit(text.unitAt(at + index)) != folded.unitAt(index))
-            return false;
-    return true;
+    return text.findCaseInsensitive(condition.foldedValue, 0, -1) != -1;
 }
 
-bool foldedContains(const String& text, const String& folded)
-{
-    return text.findCaseInsensitive(folded, 0, -1) != -1;
-}
-
-bool foldedBeginsWith(const String& text, const String& folded)
-{
-    return folded.length() <= text.length() && foldedMatchAt(text, folded, 0);
-}
-
-bool foldedEndsWith(const String& text, const String& folded)
-{
-    return folded.length() <= text.length() && foldedMatchAt(text, folded, text.length() - folded.length());
-}
-
-// A text that contains the condition's value, both sides folded (the value as given, stored
-// folded or not).
-bool contains(const FieldValue& value, const MediaFileFindConditionBlockField& condition, const String& text)
-{
-    if (value.folded)
-        return value.folded->find(condition.foldedValue) != -1;
-    return foldedContains(text, condition.Value);
-}
-
-// The stored Value is folded already; only the item's side is folded here, or taken folded
-// from the item.
+// The value is taken folded from the condition, which folds it again when it is set: a value
+// stored folded in another way compares as the text it stands for.
 bool testCondition(const MediaFileFindConditionBlockField& condition, const FieldValue& value)
 {
     // Text values are compared in place; the other kinds are written out when a text test needs them.
@@ -241,13 +211,13 @@ bool testCondition(const MediaFileFindConditionBlockField& condition, const Fiel
     };
     switch (condition.Condition) {
     case Contains:
-        return contains(value, condition, text());
+        return contains(condition, text());
     case DoesNotContain:
-        return !contains(value, condition, text());
+        return !contains(condition, text());
     case BeginsWith:
-        return value.folded ? value.folded->beginsWith(condition.Value) : foldedBeginsWith(text(), condition.Value);
+        return searchFolded(text()).beginsWith(condition.foldedValue);
     case EndsWith:
-        return value.folded ? value.folded->endsWith(condition.Value) : foldedEndsWith(text(), condition.Value);
+        return searchFolded(text()).endsWith(condition.foldedValue);
     case IsEqualTo:
         return isEqual(value, condition);
     case IsSmallerThan:

@@ -2,11 +2,12 @@
 
 #include "catalog/CatalogueDictionaryReading.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
-#include "catalog/SearchFold.h"
+#include "catalog/UnitFold.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
 #include "core/NumberText.h"
+#include "core/SearchFold.h"
 #include "core/Stream.h"
 
 #include <array>
@@ -73,6 +74,12 @@ void MediaFileFindConditionBlockField::setValue(const String& value)
     parsedInteger = parseInteger64(text);
     parsedNumber = parseDouble(text);
     parsedDate = dateOf(value);
+}
+
+String MediaFileFindConditionBlockField::storedForm(const String& typed)
+{
+    String capitals = unitFolded(typed);
+    return searchFolded(capitals) == searchFolded(typed) ? capitals : typed;
 }
 
 Date MediaFileFindConditionBlockField::dateOf(const String& text)

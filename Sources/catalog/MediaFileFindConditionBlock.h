@@ -44,6 +44,10 @@ struct MediaFileFindConditionBlockField {
     static MediaFileFindConditionBlockField of(int metadataID, int condition, const String& value);
     // Sets Value and its parsed forms.
     void setValue(const String& value);
+    // The form in which a typed value is stored and shown: in plain capitals, as catalogue
+    // files have always held them (older readers compare it as it stands), unless that fold
+    // would change what the value finds ("ð" is no "O"); then the text as typed.
+    static String storedForm(const String& typed);
     // A text read as a date: the parts it does not give are -1, and a text without a digit
     // gives none.
     static Date dateOf(const String& text);

@@ -3,6 +3,7 @@
 #include "core/HashedTextIndex.h"
 #include "core/HexDigit.h"
 #include "core/NaturalOrder.h"
+#include "core/SearchFold.h"
 #include "core/UTF8.h"
 
 #include <algorithm>
@@ -449,8 +450,7 @@ int String::findCaseInsensitive(const String& needle, int from, int to) const
     int end = searchEnd(to);
     if (needle.isEmpty() || from >= m_length || end <= from)
         return -1;
-    return findUnits(units(), from, end, needle.units(), needle.m_length,
-        [](uint16_t a, uint16_t b) { return a == b || fold(a) == fold(b); });
+    return findSearchFolded(units(), from, end, needle.units(), needle.m_length);
 }
 
 int String::findRef(String& needle, int from, int to) const

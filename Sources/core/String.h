@@ -99,10 +99,13 @@ public:
     // accents, runs of digits compared by value.
     bool isSmallerAlphaNumeric(const String& other) const;
 
-    // Case and accent fold of the insensitive searches and the natural order.
+    // Case and accent fold of the natural order, one unit for one: lower-case ASCII and
+    // lower-case Latin-1 letters become their plain capitals, every other unit stays.
     static uint16_t foldedUnit(uint16_t unit);
 
     virtual int find(const String& needle, int from = 0, int to = -1) const;
+    // Both texts compared in their search form (SearchFold.h): without case and accents, composed
+    // and decomposed alike. The position is that of the character where the match starts.
     virtual int findCaseInsensitive(const String& needle, int from = 0, int to = -1) const;
     virtual int findRef(String& needle, int from = 0, int to = -1) const;
     virtual int findCaseInsensitiveRef(const String& needle, int from = 0, int to = -1) const;

@@ -1,5 +1,6 @@
 #include "metadata/MetadataFileWriter.h"
 
+#include "core/FileSystemPath.h"
 #include "core/SafeFileWriter.h"
 #include "metadata/FileByteSource.h"
 #include "metadata/FileSplice.h"
@@ -203,10 +204,20 @@ bool rebuildTiff(const TiffMetadataTag& tag, const MBMetadata& record, const std
         && tag.rebuild(packet, out, reason);
 }
 
+// The sidecar's bytes on disk: the one there is, in either form of its name; else a new one
+// spelled as the file's own name is on disk (decomposed, say), so that other programs pair them.
+std::string sidecarOnDisk(const String& path)
+{
+    std::string sidecar = stringToASCIIPath(XMPManager::sidecarPath(path));
+    if (::access(sidecar.c_str(), F_OK) == 0)
+        return sidecar;
+    return encodeFileSystemPath(XMPManager::sidecarPath(decodeFileSystemName(stringToASCIIPath(path))));
+}
+
 bool sidecarOf(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs, Skipped& skipped,
     std::string& reason)
 {
-    std::string sidecar = stringToASCIIPath(XMPManager::sidecarPath(path));
+    std::string sidecar = sidecarOnDisk(path);
     std::string old;
     bool exists = ::access(sidecar.c_str(), F_OK) == 0;
     if (exists && !readWhole(sidecar, old, reason))

@@ -1,5 +1,6 @@
 #include "render/FontImage.h"
 
+#include "core/ComposedUnit.h"
 #include "core/String.h"
 #include "render/Canvas.h"
 #include "render/UnicharToCanvas.h"
@@ -9,6 +10,30 @@
 #include <mutex>
 
 namespace orvel {
+
+namespace {
+
+// The unit drawn at `index`: a letter followed by accents, as decomposed text holds them, is
+// drawn as the one character they compose to, and its accents then take no room; 0 draws
+// nothing. Every unit keeps its own place, so positions in the text stay those of its units.
+uint16_t shownUnit(const String& text, int index)
+{
+    uint16_t unit = text.unitAt(index);
+    if (!isCombiningAccent(unit) && !isCombiningAccent(text.unitAt(index + 1)))
+        return unit;
+    int start = index;
+    while (start > 0 && isCombiningAccent(text.unitAt(start)))
+        --start;
+    int end = start + 1;
+    while (isCombiningAccent(text.unitAt(end)))
+        ++end;
+    uint16_t composed = composedUnit(text.units() + start, end - start);
+    if (composed == 0)
+        return unit;
+    return index == start ? composed : 0;
+}
+
+} // namespace
 
 FontImage::FontImage(uint32_t* table, int32_t spacing)
     : m_height(int32_t(table[0]))
@@ -75,7 +100,7 @@ int32_t FontImage::stringWidth(const String& text) const
 {
     int32_t width = 0;
     for (int i = 0; i < text.length(); ++i)
-        width += characterWidth(text.unitAt(i));
+        width += characterWidth(shownUnit(text, i));
     return width;
 }
 
@@ -84,7 +109,7 @@ void FontImage::stringWidthTable(const String& text, std::vector<int32_t>& width
     widths.clear();
     widths.reserve(size_t(text.length()));
     for (int i = 0; i < text.length(); ++i)
-        widths.push_back(characterWidth(text.unitAt(i)));
+        widths.push_back(characterWidth(shownUnit(text, i)));
 }
 
 void FontImage::stringCharOffsets(const String& text, std::vector<int32_t>& offsets) const
@@ -94,7 +119,7 @@ void FontImage::stringCharOffsets(const String& text, std::vector<int32_t>& offs
     int32_t offset = 0;
     offsets.push_back(offset);
     for (int i = 0; i < text.length(); ++i) {
-        offset += characterWidth(text.unitAt(i));
+        offset += characterWidth(shownUnit(text, i));
         offsets.push_back(offset);
     }
 }
@@ -105,7 +130,7 @@ String FontImage::stringForWidth(const String& text, int32_t width) const
     int32_t limit = width;
     int32_t running = 0;
     for (int k = 0; k < text.length(); ++k) {
-        running += characterWidth(text.unitAt(k));
+        running += characterWidth(shownUnit(text, k));
         if (running <= limit)
             continue;
         limit -= ellipsisWidth;
@@ -119,7 +144,7 @@ String FontImage::stringForWidth(const String& text, int32_t width) const
         // Take characters away from k backwards until the prefix leaves room for the ellipsis.
         int32_t prefixWidth = running;
         for (int j = k; j >= 0; --j) {
-            prefixWidth -= characterWidth(text.unitAt(j));
+            prefixWidth -= characterWidth(shownUnit(text, j));
             if (prefixWidth < 1)
                 return String();
             if (prefixWidth < limit)
@@ -194,7 +219,7 @@ void FontImage::drawString(Canvas* target, int32_t x, int32_t y, const String& t
     m_strip->lockPixels(true);
     int32_t pen = x;
     for (int i = 0; i < text.length(); ++i) {
-        uint16_t character = text.unitAt(i);
+        uint16_t character = shownUnit(text, i);
         if (character == tab) {
             pen += 3 * m_spaceWidth;
         } else if (character == space) {

@@ -86,7 +86,7 @@ bool GalleryModelBounds::bound(Dictionary* model)
 
 bool GalleryModelBounds::isUsablePicture(const String& path)
 {
-    SystemImageSource source(encodeFileSystemPath(path));
+    SystemImageSource source(stringToPOSIX(path));
     return source.hasImage() && source.width() <= largestPictureSide && source.height() <= largestPictureSide
         && (long long)source.width() * source.height() <= largestPicturePixels;
 }

@@ -157,8 +157,10 @@ TEST_F(MBKeywordsControllerTest, SearchingShowsWholeWordMatchesInTurn)
         const char* shown;
     };
     const Case cases[] = {
-        { "ecole", "Europe/France/\u00e9cole" },
-        { "ECOLE", "Europe/France/\u00e9cole" }, // the upper-case accent of Asia's word is no fold
+        // Asia's \u00c9cole and France's \u00e9cole are both the word, whatever its case.
+        { "ecole", "Asia/\u00c9cole" },
+        { "ECOLE", "Asia/\u00c9cole" },
+        { "E\u0301COLE", "Asia/\u00c9cole" },
         { "lutetia", "Europe/France/Paris/Lutetia" },
         { "Pari", "Europe/France/Paris/Lutetia" }, // no match: the tree stays
     };

@@ -185,7 +185,8 @@ TEST_F(GridContentTest, GatheringFilteringAndSorting)
         { "a pixel size and a letter", {}, "1024x", SortByName, false, false, "", "" },
         { "quick search on a date, separators included", {}, "0.0 0:", SortByName, false, false,
             "a b clip song \xC3\x89lan", "" },
-        { "a small accent does not find its capital", {}, "\xC3\xA9lan", SortByName, false, false, "", "0 Clips / 1 Rejected  ()" },
+        { "a small accent finds its capital", {}, "\xC3\xA9lan", SortByName, false, false, "\xC3\x89lan",
+            "1 Clip / 1 Rejected  (1 Image)" },
         { "quick search finding nothing", {}, "zzz", SortByName, false, false, "", "0 Clips / 1 Rejected  ()" },
     };
     for (const Case& c : cases) {
@@ -272,7 +273,7 @@ TEST_F(GridContentTest, QuickSearchFromTheIndexFindsWhatEachItemWouldShow)
         { "a size and a letter", [] {}, "102x", false, "" },
         { "a size or a name", [] {}, "3", false, "song \xC3\x89lan" },
         { "a capital accent", [] {}, "\xC3\x89LAN", false, "\xC3\x89lan" },
-        { "a small accent does not find its capital", [] {}, "\xC3\xA9lan", false, "" },
+        { "a small accent finds its capital", [] {}, "\xC3\xA9lan", false, "\xC3\x89lan" },
         { "a date, separators included", [] {}, "0.0 0:", false, "a b clip song \xC3\x89lan" },
         { "values and keywords", locked([&] {
               item("/m/a.jpg")->userMetadata[1] = MBMetadata::stringToKey(String("Harbour"));

@@ -214,9 +214,12 @@ TEST_F(SearchPaneTest, EachConditionOfTheFormFiltersTheGrid)
     EXPECT_EQ(panes.shown(), "boat ship song");
     EXPECT_FALSE(host.tabMarked);
     EXPECT_FALSE(pane->andButton->enabled.load());
-    // The form's text is folded: café is stored as CAFE.
+    // The form's text is stored in capitals, as catalogue files hold it: café as CAFE. A text
+    // that fold would make find other items stays as typed: "ð" is no "O".
     type(StaticMetadata_Name, "caf\xC3\xA9");
-    EXPECT_NE(blocksText().find("CAFE"), std::string::npos);
+    EXPECT_NE(blocksText().find("Contains CAFE"), std::string::npos) << blocksText();
+    type(StaticMetadata_Name, "\xC3\xB0ing");
+    EXPECT_NE(blocksText().find("Contains \xC3\xB0ing"), std::string::npos) << blocksText();
 }
 
 // Each operator chosen with the mouse is the one the pop-up shows, the one the condition line

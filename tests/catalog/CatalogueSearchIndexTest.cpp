@@ -130,7 +130,8 @@ TEST_F(SearchIndexTest, AnswersEveryOperatorAsTheItemsOwnTest)
         StaticMetadata_FileSize, StaticMetadata_SurfaceSize };
     const char* values[] = { "", "CAF", "café", "CAFE", "É", "É.MOV", "clip", "CLIP É", "IMG_0042", "A", "ΩMEGA",
         "STRASSE", "straße", "STRAßE", "/P/", "/p/", "/P/CAFÉ.JPG", "/P/CAFE.JPG", ".JPG", "/", "0", "-1", "640", "4000",
-        "900000000", "5000000000", "99999999999", "abc", "CAFÉ AU LAIT", "AU", "Image", "IMAGE", "MOV" };
+        "900000000", "5000000000", "99999999999", "abc", "CAFÉ AU LAIT", "AU", "Image", "IMAGE", "MOV",
+        "cafe\xCC\x81", "/P/CAFE\xCC\x81.JPG", "\xCC\x81" };
     MediaBrowserFile* unrecorded = itemOf(catalogue, "/p/a");
     ASSERT_EQ(unrecorded->metadata(), nullptr);
     for (int pass = 0; pass < 2; ++pass) {

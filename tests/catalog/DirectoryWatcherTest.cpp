@@ -269,6 +269,29 @@ TEST_F(WatchedFolderTest, AFileWrittenAgainInAWatchedFolderKeepsItsItem)
     catalogue->unlock(false);
 }
 
+// A file copied from another system, its name decomposed, joins the group under its composed
+// path, stays there while it is on disk, and leaves once it is deleted.
+TEST_F(WatchedFolderTest, AFileNamedDecomposedOnDiskIsFollowedUnderItsComposedPath)
+{
+    writeText(temporary / "Cafe\xCC\x81.jpg", "x");
+    for (int step = 0; step < 500 && held() == 2; ++step)
+        Thread::sleep(0.01);
+    ASSERT_EQ(held(), 3u);
+    catalogue->lock(false);
+    EXPECT_NE(itemOf(catalogue, (temporary / "Caf\xC3\xA9.jpg").c_str()), nullptr);
+    catalogue->unlock(false);
+
+    // Another change of the folder rebuilds the group: the item is found on disk again.
+    writeText(temporary / "three.txt", "x");
+    Thread::sleep(MediaBrowserGroup::absenceGrace() + 1.5);
+    EXPECT_EQ(held(), 3u);
+
+    fs::remove(temporary / "Cafe\xCC\x81.jpg");
+    for (int step = 0; step < 500 && held() == 3; ++step)
+        Thread::sleep(0.01);
+    EXPECT_EQ(held(), 2u);
+}
+
 namespace {
 
 // Types paths by their extension, and meanwhile finds whether another thread could take the

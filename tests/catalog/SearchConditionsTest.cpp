@@ -165,12 +165,15 @@ TEST_F(SearchTest, EachFieldKindAndComparisonSelectsTheItemsItShould)
     const ConditionCase cases[] = {
         // Texts: the item's side folded, the stored value folded already.
         { "contains, case folded", StaticMetadata_Name, Contains, "IMG", { "img_0042" } },
-        { "contains, lower-case accent folded", StaticMetadata_Name, Contains, "E", { "café" } },
+        { "contains, accents folded", StaticMetadata_Name, Contains, "E", { "café", "CLIP É" } },
         // A value stored unfolded still matches where it is contained: both sides are folded.
         { "contains, value not folded", StaticMetadata_Name, Contains, "img_", { "img_0042" } },
         { "contains, accented value not folded", StaticMetadata_Name, Contains, "fé", { "café" } },
         { "path contains, value not folded", StaticMetadata_FilePath, Contains, "/pics/caf", { "café" } },
-        { "an upper-case accent stays", StaticMetadata_Name, Contains, "CLIP E", noItem },
+        { "an upper-case accent folds as well", StaticMetadata_Name, Contains, "clip e", { "CLIP É" } },
+        { "ends with an upper-case accent", StaticMetadata_Name, EndsWith, "P \xC3\xA9", { "CLIP É" } },
+        { "a value decomposed", StaticMetadata_Name, IsEqualTo, "cafe\xCC\x81", { "café" } },
+        { "a path value decomposed", StaticMetadata_FilePath, BeginsWith, "/PICS/CAFE\xCC\x81", { "café" } },
         { "contains nothing", StaticMetadata_Name, Contains, "", noItem },
         { "does not contain nothing", StaticMetadata_Name, DoesNotContain, "", everyItem },
         { "begins with nothing", StaticMetadata_Name, BeginsWith, "", everyItem },

@@ -530,8 +530,8 @@ TEST(StringSearchTest, CaseInsensitiveFindFoldsBothSides)
         { "e", "\xC3\xA9", 0, -1, 0 },
         { "\xC3\xA9", "\xC3\xA9", 0, -1, 0 },
         { "\xC3\xA8", "\xC3\xA9", 0, -1, 0 },
-        { "\xC3\x89", "\xC3\xA9", 0, -1, -1 }, // capital accented letters stay themselves
-        { "\xC3\xA9", "\xC3\x89", 0, -1, -1 },
+        { "\xC3\x89", "\xC3\xA9", 0, -1, 0 }, // capital accented letters fold as well
+        { "\xC3\xA9", "\xC3\x89", 0, -1, 0 },
         { "BANANA", "na", 3, 5, -1 },
         { "BANANA", "na", 3, -1, 4 },
         { "BANANA", "", 0, -1, -1 },

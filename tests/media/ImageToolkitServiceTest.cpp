@@ -197,4 +197,25 @@ TEST_F(ImageToolkitServiceTest, TheHeaderMustReadAsTheKindTheNameSays)
     EXPECT_FALSE(service.contentProblem(String((folder / "gone.png").c_str())).isEmpty());
 }
 
+// Names copied from other systems are often decomposed on disk while the program holds them
+// composed: the file is still read, through the composed path, and not refused as damaged.
+TEST_F(ImageToolkitServiceTest, AFileNamedDecomposedOnDiskReadsThroughItsComposedPath)
+{
+    TemporaryFolder folder;
+    const std::string decomposed = "A\xCC\x8Angstro\xCC\x88m";
+    const std::string composed = "\xC3\x85ngstr\xC3\xB6m";
+    for (const char* extension : { ".jpg", ".png" }) {
+        std::string onDisk = folder / (decomposed + extension);
+        ASSERT_EQ(std::system(("convert -size 12x9 xc:teal '" + onDisk + "'").c_str()), 0);
+        String held((folder / (composed + extension)).c_str());
+        EXPECT_TRUE(service.contentProblem(held).isEmpty()) << extension;
+        Canvas* canvas = service.createCanvasFromURL(held);
+        ASSERT_NE(canvas, nullptr) << extension;
+        EXPECT_EQ(canvas->width(), 12);
+        canvas->release();
+    }
+    writeText(folder / (decomposed + ".pdf"), "%PDF-1.4\n");
+    EXPECT_TRUE(service.contentProblem(String((folder / (composed + ".pdf")).c_str())).isEmpty());
+}
+
 } // namespace

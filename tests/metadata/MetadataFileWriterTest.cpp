@@ -341,6 +341,27 @@ TEST_F(MetadataFileWriterTest, AnExistingSidecarIsKeptUpToDateAndKeepsItsOtherPr
     EXPECT_EQ(tagsOf(photo)["XMP-xmp:Rating"], "2");
 }
 
+// The program holds names composed; a file whose name is decomposed on disk is written through
+// its composed path, and a sidecar made for it is named as the file is, byte for byte.
+TEST_F(MetadataFileWriterTest, AFileNamedDecomposedOnDiskTakesTheWriteAndASidecarOfItsOwnSpelling)
+{
+    const std::string decomposed = "A\xCC\x8Angstro\xCC\x88m";
+    const std::string composed = "\xC3\x85ngstr\xC3\xB6m";
+    fs::path photo = folder / (decomposed + ".jpg");
+    fs::copy_file(plainJpeg, photo);
+    MetadataWriteResult result = writeFields(folder / (composed + ".jpg"), { { StaticMetadata_IPTCXapRating, "4" } });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    EXPECT_EQ(tagsOf(photo)["XMP-xmp:Rating"], "4");
+    EXPECT_FALSE(fs::exists(folder / (composed + ".jpg")));
+
+    fs::path raw = folder / (decomposed + ".dng");
+    writeFile(raw, "not a picture the writer edits");
+    result = writeFields(folder / (composed + ".dng"), { { StaticMetadata_IPTCXapRating, "2" } });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::Sidecar) << result.message;
+    EXPECT_EQ(tagsOf(folder / (decomposed + ".xmp"))["XMP-xmp:Rating"], "2");
+    EXPECT_FALSE(fs::exists(folder / (composed + ".xmp")));
+}
+
 TEST_F(MetadataFileWriterTest, DatesKeepTheirFractionAndZoneAndEmptyValuesRemove)
 {
     fs::path photo = folder / "dates.jpg";

@@ -31,6 +31,8 @@ protected:
         for (const char* name : { "home/photos/here.jpg", "home/photos/other.jpg", "disk/root.jpg",
                  "disk/left underneath", "disk/sub/a.jpg", "share/s.jpg", "fixed disk/left underneath" })
             writeText(folder / name, "x");
+        // Decomposed on disk, as names copied from other systems often are.
+        writeText(folder / "home/photos/Cafe\xCC\x81.jpg", "x");
     }
     // Rewritten in place: the check keeps its descriptor of the table.
     void mounted(std::initializer_list<std::string> points)
@@ -56,6 +58,7 @@ TEST_F(FilePresenceTest, OnlyAFileMissingFromItsFolderOnItsMountedVolumeIsDelete
     const Case cases[] = {
         { "home/photos/here.jpg", FilePresence::Present },
         { "home/photos/gone.jpg", FilePresence::Deleted },
+        { "home/photos/Caf\xC3\xA9.jpg", FilePresence::Present },
         { "disk/root.jpg", FilePresence::Deleted },
         // A folder that is not there may be a share or a disk that is away.
         { "home/elsewhere/gone.jpg", FilePresence::Unreachable },

@@ -30,6 +30,16 @@ std::vector<std::string> listing(const std::string& folder)
     return texts;
 }
 
+// The names as the disk holds them, byte for byte.
+std::vector<std::string> listingBytes(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A folder with a file of 3 bytes, one of 5 and an empty sub-folder, and beside it a folder
 // outside the tree that a link inside the tree points to.
 struct Tree {
@@ -216,6 +226,14 @@ TEST(FolderTest, DecomposedNameOnDiskIsFoundThroughItsComposedPath)
     EXPECT_EQ(contentsOf(folder / "copy.txt"), "decomposed");
     // The same name in the other form is taken: no look-alike twin is made beside it.
     EXPECT_FALSE(File::copyFile(path(folder / "copy.txt"), composed));
+
+    // Moved elsewhere under its composed name, the file keeps its own bytes: its name is not
+    // rewritten; moved under another name, it takes that one.
+    fs::create_directory(folder / "elsewhere");
+    EXPECT_TRUE(File::moveFile(composed, path(folder / "elsewhere/Caf\xC3\xA9.txt")));
+    EXPECT_EQ(listingBytes(folder / "elsewhere"), std::vector<std::string> { "Cafe\xCC\x81.txt" });
+    EXPECT_TRUE(File::moveFile(path(folder / "elsewhere/Caf\xC3\xA9.txt"), path(folder / "elsewhere/Th\xC3\xA9.txt")));
+    EXPECT_EQ(listingBytes(folder / "elsewhere"), std::vector<std::string> { "Th\xC3\xA9.txt" });
 }
 
 TEST(FolderTest, NameThatIsNotUTF8IsListedAndFoundByteForByte)

@@ -204,6 +204,34 @@ TEST_F(FontImageTest, CharactersBeyondTheTableComeFromTheSystemOnce)
     EXPECT_EQ(orvel::test::pixelsOf(canvas), orvel::test::pixelsOf(expected));
 }
 
+// Decomposed text (a letter, then its accents) is measured and drawn as the composed letter;
+// the accents take no room of their own.
+TEST(DefaultFontTest, ALetterFollowedByItsAccentsIsDrawnAsTheComposedLetter)
+{
+    Font* font = GetDefaultFont(DefaultFontLarge);
+    const uint16_t composedUnits[] = { 'A', 0xC5, 'r' };
+    const uint16_t decomposedUnits[] = { 'A', 'A', 0x30A, 'r' };
+    String composed(composedUnits, 3), decomposed(decomposedUnits, 4);
+    int32_t ring = font->stringWidth(String(composedUnits + 1, 1));
+    ASSERT_GT(ring, 0) << "the built-in font has the composed letter";
+    std::vector<int32_t> offsets;
+    font->stringCharOffsets(decomposed, offsets);
+    int32_t a = font->stringWidth(String("A"));
+    EXPECT_EQ(offsets, (std::vector<int32_t> { 0, a, a + ring, a + ring, font->stringWidth(composed) }));
+
+    auto drawn = [&](const String& text) {
+        Canvas canvas;
+        canvas.setSize(60, 20);
+        canvas.clear(Color {});
+        font->drawString(&canvas, 2, 3, text, BlendFunc::One, BlendFunc::Zero, allChannelsMask);
+        return orvel::test::pixelsOf(canvas);
+    };
+    EXPECT_EQ(drawn(decomposed), drawn(composed));
+    // A mark that composes with nothing stays as it was: it takes no room.
+    const uint16_t lone[] = { 0x30A, 'r' };
+    EXPECT_EQ(font->stringWidth(String(lone, 2)), font->stringWidth(String("r")));
+}
+
 TEST(DefaultFontTest, TheTwoBuiltInFontsAreBuiltOnce)
 {
     Font* small = nullptr;

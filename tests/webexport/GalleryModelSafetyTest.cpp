@@ -175,6 +175,9 @@ TEST(GalleryModelBoundsTest, APictureIsUsableOnlyWhenItsHeaderStatesASizeWithinB
     ASSERT_TRUE(runTool({ "convert", "-size", "30x20", "xc:orange", small }));
     ASSERT_TRUE(runTool({ "convert", "-size", "9000x4", "xc:orange", wide }));
     writeText(text, "not a picture");
+    // Decomposed on disk, held composed.
+    ASSERT_TRUE(runTool({ "convert", "-size", "30x20", "xc:orange", folder / "Cafe\xCC\x81.png" }));
+    EXPECT_TRUE(GalleryModelBounds::isUsablePicture(String((folder / "Caf\xC3\xA9.png").c_str())));
     EXPECT_TRUE(GalleryModelBounds::isUsablePicture(String(small.c_str())));
     EXPECT_FALSE(GalleryModelBounds::isUsablePicture(String(wide.c_str())));
     EXPECT_FALSE(GalleryModelBounds::isUsablePicture(String(text.c_str())));

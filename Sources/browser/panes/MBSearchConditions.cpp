@@ -8,9 +8,10 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileInfoText.h"
-#include "catalog/SearchFold.h"
+#include "catalog/UnitFold.h"
 #include "core/NumberText.h"
 #include "core/RWLockGuards.h"
+#include "core/SearchFold.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "thesaurus/MBThesaurusTreeView.h"
@@ -41,6 +42,7 @@ struct SizeUnit {
     const char* name;
     double bytes;
 };
+// As values are stored.
 constexpr SizeUnit sizeUnits[] = { { "KB", 1e3 }, { "MB", 1e6 }, { "GB", 1e9 }, { "TB", 1e12 } };
 
 // The id of the chosen item, which is the pop-up's value; 0 for none.
@@ -105,7 +107,7 @@ void MBSearchController::buildConditionList()
                 MediaFileFindConditionBlockField keyword;
                 keyword.MetadataID = 0;
                 keyword.Condition = keywordMatch;
-                keyword.setValue(searchFolded(path));
+                keyword.setValue(unitFolded(path));
                 block.Conditions.push_back(keyword);
             }
         }
@@ -113,7 +115,7 @@ void MBSearchController::buildConditionList()
             String text = field->text();
             if (text.isEmpty())
                 continue;
-            text = searchFolded(text);
+            text = MediaFileFindConditionBlockField::storedForm(text);
             if (id == StaticMetadata_FileSize)
                 text = sizeInBytes(text);
             MediaFileFindConditionBlockField condition;

@@ -94,7 +94,7 @@ public:
 
     // A File Size text with a unit ("1.5 MB", "2kb") as a number of bytes, rounded to the
     // nearest byte; the text without its unit when the amount is negative or out of range, and
-    // unchanged without a unit. Expects the folded text.
+    // unchanged without a unit. Expects the stored form (MediaFileFindConditionBlockField).
     static String sizeInBytes(const String& folded);
 
     int choice() const { return m_metadataChoice.choice(); }

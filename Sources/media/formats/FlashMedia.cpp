@@ -43,7 +43,7 @@ int FlashMedia::load(bool previewOnly, bool)
 {
     String action = beginLoad(journalPrefix);
     std::string error;
-    if (!SWFHeader::read(url.asCString(), m_header, error)) {
+    if (!SWFHeader::read(stringToPOSIX(url), m_header, error)) {
         setErrorPreview();
         loadState = MediaLoadFailed;
         finishLoad(action);

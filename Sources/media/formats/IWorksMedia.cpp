@@ -1,5 +1,6 @@
 #include "media/formats/IWorksMedia.h"
 
+#include "core/FileSystemPath.h"
 #include "media/CanvasMemoryRetry.h"
 #include "media/formats/IWorksPlayer.h"
 #include "media/formats/IWorksService.h"
@@ -53,7 +54,7 @@ String IWorksMedia::thumbnailPath(const String& documentPath)
 void IWorksMedia::loadImage(
     String path, Canvas* canvas, bool thumbnailOnly, int maxPixelSize, std::vector<PreviewMetadata>*)
 {
-    SystemImageSource source(path.asCString());
+    SystemImageSource source(stringToPOSIX(path));
     if (!thumbnailOnly && source.hasImage()) {
         // The file comes from elsewhere: its declared size is bounded as every decoded image is.
         int width, height;
@@ -87,7 +88,7 @@ bool IWorksMedia::loadZippedThumbnail(const String& documentPath, Canvas* canvas
     std::string error;
     bool found = false;
     for (const char* entry : zippedThumbnailEntries) {
-        if (ZipEntryReader::extract(documentPath.asCString(), entry, copy, maxZippedThumbnailBytes, error)) {
+        if (ZipEntryReader::extract(stringToPOSIX(documentPath), entry, copy, maxZippedThumbnailBytes, error)) {
             found = true;
             break;
         }

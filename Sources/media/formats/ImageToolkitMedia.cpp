@@ -1,5 +1,6 @@
 #include "media/formats/ImageToolkitMedia.h"
 
+#include "core/FileSystemPath.h"
 #include "media/AppIntrospect.h"
 #include "media/CanvasMemoryRetry.h"
 #include "media/CanvasSlot.h"
@@ -172,7 +173,7 @@ String ImageToolkitMedia::extToCodec(String extension) { return ImageToolkitServ
 void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas* canvas, bool embeddedOnly,
     int maxPixelSize, std::vector<PreviewMetadata>* metadata, String* error, PixelSize* fullSize)
 {
-    std::string file = path.asCString();
+    std::string file = stringToPOSIX(path);
     if (!embeddedOnly && isPage(path)) {
         loadPostScript(media, path, canvas, maxPixelSize, error, fullSize);
         return;
@@ -247,7 +248,7 @@ void ImageToolkitMedia::loadPostScript(
     std::string problem;
     auto kind = lowerExtension(path) == "pdf" ? PostScriptRenderer::Page::PDF
                                               : PostScriptRenderer::Page::EncapsulatedPostScript;
-    if (PostScriptRenderer::renderToPNG(path.asCString(), page, postScriptDPI, problem, 60.0, kind))
+    if (PostScriptRenderer::renderToPNG(stringToPOSIX(path), page, postScriptDPI, problem, 60.0, kind))
         loadImage(media, String(page.c_str()), canvas, false, maxPixelSize, nullptr, error, fullSize);
     else
         setError(error, problem);

@@ -1,5 +1,6 @@
 #include "media/formats/ImageToolkitService.h"
 
+#include "core/FileSystemPath.h"
 #include "media/FreeImageService.h"
 #include "media/formats/ImageToolkitMedia.h"
 #include "platform/linux/Language.h"
@@ -138,7 +139,7 @@ MediaType ImageToolkitService::urlToType(String url)
 
 String ImageToolkitService::contentProblem(String url)
 {
-    std::string path = url.asCString();
+    std::string path = stringToPOSIX(url);
     String extension = foldExtension(url.pathExtension());
     bool readable;
     if (extension == "PDF" || extension == "EPS")

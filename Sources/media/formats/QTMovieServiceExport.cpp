@@ -131,7 +131,7 @@ bool QTMovieService::movieExportAddSoundChannel(
     auto* context = static_cast<QTMovieExportContext*>(handle);
     if (!context)
         return false;
-    context->encoder.addSound(soundPath.asCString(), sourceStart, duration, destinationStart);
+    context->encoder.addSound(stringToPOSIX(soundPath), sourceStart, duration, destinationStart);
     return true;
 }
 
@@ -199,7 +199,7 @@ bool QTMovieService::doMovieConvert(
     if (handler)
         progress = [handler](double fraction) { return handler->movieConvertProgress(float(fraction)); };
     std::string error;
-    if (!MovieTranscoder::convert(path.asCString(), destination.asCString(), encoding, maxWidth, maxHeight,
+    if (!MovieTranscoder::convert(stringToPOSIX(path), stringToPOSIX(destination), encoding, maxWidth, maxHeight,
             options.withSound, progress, error)) {
         std::fprintf(stderr, "Quillframe: %s\n", error.c_str());
         return false;

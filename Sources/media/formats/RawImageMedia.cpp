@@ -1,5 +1,6 @@
 #include "media/formats/RawImageMedia.h"
 
+#include "core/FileSystemPath.h"
 #include "media/AppIntrospect.h"
 #include "media/CanvasSlot.h"
 #include "media/FreeImageMetadataReader.h"
@@ -36,7 +37,7 @@ void runDecoder(RawSupport& decoder, const String& path, std::initializer_list<c
     words.push_back(applicationPath().asCString());
     for (const char* option : options)
         words.emplace_back(option);
-    words.push_back(path.asCString());
+    words.push_back(stringToPOSIX(path));
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());

@@ -1,5 +1,7 @@
 #include "platform/linux/FileIcon.h"
 
+#include "core/FileSystemPath.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -21,7 +23,7 @@ GtkIconTheme* iconTheme()
 
 GIcon* iconOfFile(const String& path)
 {
-    GFile* file = g_file_new_for_path(path.asCString().c_str());
+    GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
     GFileInfo* info = g_file_query_info(
         file, G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     g_object_unref(file);

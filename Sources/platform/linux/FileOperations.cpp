@@ -285,6 +285,15 @@ bool destinationOf(const String& destination, std::string& folder, std::string& 
     return !statNotFollowing(stringToPOSIX(destination), status);
 }
 
+// A move under the same name keeps the name's bytes (a decomposed name stays decomposed): the
+// program holds names composed, but the file's name is the user's.
+void keepNameOfSource(const std::string& sourceName, std::string& destinationName)
+{
+    if (sourceName != destinationName
+        && composedFileName(decodeFileSystemName(sourceName)) == composedFileName(decodeFileSystemName(destinationName)))
+        destinationName = sourceName;
+}
+
 int openFolder(const std::string& path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 // The source's own folder and name, so that the *at calls never follow a final link.
@@ -405,6 +414,7 @@ bool File::moveFile(String source, String destination)
     if (!folders.valid())
         return false;
 
+    keepNameOfSource(sourceName, destinationName);
     moveLock().lock();
     const char* from = sourceName.c_str();
     const char* to = destinationName.c_str();

@@ -118,7 +118,7 @@ FilePresence FilePresenceCheck::presenceOf(const String& path)
         std::lock_guard guard(m_lock);
         refresh(false);
     }
-    std::string bytes = encodeFileSystemPath(path);
+    std::string bytes = stringToPOSIX(path);
     struct stat status;
     if (lstat(bytes.c_str(), &status) == 0)
         return FilePresence::Present;

@@ -53,7 +53,7 @@ void addFileTypeFilter(GtkFileChooser* chooser, const std::vector<String>& fileT
 String resolvedAlias(const String& path)
 {
     std::error_code error;
-    std::filesystem::path native(encodeFileSystemPath(path));
+    std::filesystem::path native(stringToPOSIX(path));
     if (!std::filesystem::is_symlink(native, error))
         return path;
     std::filesystem::path target = std::filesystem::canonical(native, error);

@@ -110,7 +110,7 @@ std::vector<std::string> urisOfPaths(const std::vector<String>& paths)
     std::vector<std::string> uris;
     for (const String& path : paths) {
         // Only absolute paths have a URI; the others cannot be named to another program.
-        if (gchar* uri = g_filename_to_uri(encodeFileSystemPath(path).c_str(), nullptr, nullptr)) {
+        if (gchar* uri = g_filename_to_uri(stringToPOSIX(path).c_str(), nullptr, nullptr)) {
             uris.emplace_back(uri);
             g_free(uri);
         }

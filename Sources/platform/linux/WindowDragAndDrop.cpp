@@ -62,7 +62,7 @@ bool Window::beginSystemDrag(const std::vector<Object*>& objects)
     // As text, one path a line, as the clipboard gives them.
     std::string text;
     for (const String& path : paths)
-        text += (text.empty() ? "" : "\n") + encodeFileSystemPath(path);
+        text += (text.empty() ? "" : "\n") + stringToPOSIX(path);
     if (uris.empty()
         || !XdndDragSource::begin(m_nsWindow->sdlWindow(), std::move(uris), std::move(text), dragImageOf(objects)))
         return false;

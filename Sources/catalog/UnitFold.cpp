@@ -1,10 +1,10 @@
-#include "catalog/SearchFold.h"
+#include "catalog/UnitFold.h"
 
 #include "core/NaturalOrder.h"
 
 namespace orvel {
 
-String searchFolded(const String& text)
+String unitFolded(const String& text)
 {
     const uint16_t* from = text.units();
     return String::filled(text.length(), [&](uint16_t* out) {
