@@ -410,6 +410,26 @@ TEST_F(ImportTest, PassedOverFilesAreReportedWithTheirReasons)
             { "b.png", "its extension is excluded from imports in the preferences" } }));
 }
 
+// A pipe given beside a folder, as on the command line: opening it would hold the import until
+// some program wrote to it. It is passed over, and said so, like one met inside the folder.
+TEST_F(ImportTest, AGivenPipeIsPassedOverWithItsReasonAndTheImportFinishes)
+{
+    std::string folder = disk / "Shots";
+    image(folder + "/a.jpg");
+    ASSERT_EQ(mkfifo((folder + "/inside.jpg").c_str(), 0600), 0);
+    std::string given = disk / "x.jpg";
+    ASSERT_EQ(mkfifo(given.c_str(), 0600), 0);
+    UndoAction* undo = newUndoAction();
+    import({ folder, given }, target, 0, undo);
+    undo->release();
+    catalogue->lock(false);
+    EXPECT_EQ(names(target->content), (std::set<std::string> { "a.jpg" }));
+    EXPECT_EQ(catalogue->items().size(), 1u);
+    catalogue->unlock(false);
+    std::string reason = "not a regular file (a pipe, a socket or a device)";
+    EXPECT_EQ(listener.refused(), (std::map<std::string, std::string> { { "inside.jpg", reason }, { "x.jpg", reason } }));
+}
+
 TEST_F(ImportTest, TheLastImportFollowsItsModeAndOnlyNewFiles)
 {
     struct Case {
