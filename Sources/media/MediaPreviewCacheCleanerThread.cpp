@@ -62,9 +62,7 @@ void MediaPreviewCacheCleanerThread::threadEntry()
 
 bool MediaPreviewCacheCleanerThread::isGone(const String& url)
 {
-    String path = url;
-    path.replace(String("/(* IMAGE SEQUENCE)"), String());
-    return FilePresenceCheck::shared().presenceOf(path) == FilePresence::Deleted;
+    return FilePresenceCheck::shared().presenceOfMedia(url) == FilePresence::Deleted;
 }
 
 MediaPreviewCacheCleanerThread::Walk::Walk(MediaPreviewCache* cache, int startPosition)
