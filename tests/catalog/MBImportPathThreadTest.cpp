@@ -3,11 +3,13 @@
 #include "../media/MediaTestSupport.h"
 
 #include "core/Preferences.h"
+#include "catalog/DirectoryWatcher.h"
 #include "catalog/MBImportPathThread.h"
 #include "core/Dictionary.h"
 #include "core/FileSystemPath.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/Message.h"
 #include "core/UndoAction.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
@@ -20,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <sys/socket.h>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -66,6 +69,8 @@ public:
         if (url.asCString().find("/Slow/") == std::string::npos)
             return MediaTypeUnknown;
         std::unique_lock guard(m_lock);
+        if (std::this_thread::get_id() == m_unheld)
+            return MediaTypeImage;
         reached = true;
         m_changed.notify_all();
         m_changed.wait(guard, [this] { return m_open; });
@@ -82,6 +87,12 @@ public:
         m_open = true;
         m_changed.notify_all();
     }
+    // The questions of that thread are answered at once.
+    void letThrough(std::thread::id thread)
+    {
+        std::lock_guard guard(m_lock);
+        m_unheld = thread;
+    }
     // Holds the next walk again.
     void close()
     {
@@ -95,6 +106,7 @@ private:
     std::condition_variable m_changed;
     bool reached { false };
     bool m_open { false };
+    std::thread::id m_unheld;
 };
 
 std::string imageFixture(const TemporaryFolder& folder, const char* format)
@@ -545,6 +557,32 @@ TEST_F(ImportTest, AnUndoDuringTheWalkReturnsAtOnceAndTheImportAddsNothing)
         clips->release();
         undo->release();
     }
+}
+
+// The folder's report of the deletion is applied before the import adds the files it took.
+TEST_F(ImportTest, AFileDeletedWhileItsFolderIsImportedIntoAMirrorLeavesNoItem)
+{
+    gate->close();
+    gate->letThrough(std::this_thread::get_id());
+    std::string folder = disk / "Slow";
+    image(folder + "/a.jpg");
+    image(folder + "/b.jpg");
+    MediaBrowserGroup* mirror = addGroup(catalogue, target, "Mirror", {}, DISKGROUP);
+    mirror->path = String(folder.c_str());
+    catalogue->rebuildDiskFolders();
+    ASSERT_TRUE(gate->waitReached());
+
+    fs::remove(folder + "/b.jpg");
+    Message report(DirectoryWatcher::folderChangedMessage, new String(mirror->path));
+    catalogue->handle(&report);
+    gate->open();
+    ASSERT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }));
+
+    catalogue->lock(false);
+    EXPECT_EQ(names(mirror->content), (std::set<std::string> { "a.jpg" }));
+    EXPECT_EQ(names(catalogue->items()), (std::set<std::string> { "a.jpg" }));
+    expectCatalogueInvariants(catalogue);
+    catalogue->unlock(false);
 }
 
 TEST_F(ImportTest, ADiskFolderGroupImportsTheFilesNewInItsFolder)
