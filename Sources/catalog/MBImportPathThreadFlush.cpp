@@ -103,7 +103,9 @@ void MBImportPathThread::flushFlatList(FlatList& flatList)
         MediaBrowserGroup* group = flatList[index].second;
         int urlID = item->urlID();
         MediaBrowserGroup* destination = group;
-        if (group != root && !group->subgroups.empty() && !pending(group->files()).holds(urlID))
+        // A mirror holds its folder's files itself, beside any group of the user's it keeps.
+        bool splits = group != root && group->type != DISKGROUP && !group->subgroups.empty();
+        if (splits && !pending(group->files()).holds(urlID))
             destination = contentGroupFor(group);
         // The content group is checked too: the same file twice in one drop on a group with
         // subgroups would otherwise be counted twice.

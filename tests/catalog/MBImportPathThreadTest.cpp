@@ -596,14 +596,17 @@ TEST_F(ImportTest, ADiskFolderGroupImportsTheFilesNewInItsFolder)
     MediaBrowserGroup* mirror = addGroup(catalogue, target, "Mirror", { (folder + "/kept.jpg").c_str() }, DISKGROUP);
     // A trailing separator on the folder gives the same paths.
     mirror->path = String((folder + "/").c_str());
-    addGroup(catalogue, mirror, "Stray");
+    // A group of the user's that an older catalogue holds in the mirror.
+    MediaBrowserGroup* users = addGroup(catalogue, mirror, "Picked", { (disk / "elsewhere.jpg").c_str() });
     MediaBrowserFile* kept = itemOf(catalogue, (folder + "/kept.jpg").c_str());
 
     catalogue->rebuildDiskFolders();
     ASSERT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }));
 
     catalogue->lock(false);
-    EXPECT_TRUE(mirror->subgroups.empty());
+    // It stays as it was, and the folder's new files go into the mirror itself.
+    EXPECT_EQ(mirror->subgroups, (std::vector<MediaBrowserGroup*> { users }));
+    EXPECT_EQ(names(users->content), (std::set<std::string> { "elsewhere.jpg" }));
     EXPECT_EQ(names(mirror->content), (std::set<std::string> { "kept.jpg", "new.jpg", "other.png" }));
     // The item the group held stays the same object.
     EXPECT_TRUE(std::any_of(mirror->content.begin(), mirror->content.end(), [&](auto& entry) { return entry.second == kept; }));

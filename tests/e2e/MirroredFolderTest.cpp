@@ -1,5 +1,6 @@
-// A folder mirrored by "New Directory Group...": its pictures show in the grid, and each one
-// deleted from the folder, at whatever pace, leaves the grid and the catalogue.
+// A folder mirrored by "New Directory Group...": its pictures show in the grid, each one
+// deleted from the folder, at whatever pace, leaves the grid and the catalogue, and the mirror
+// takes no new group and no dropped file, saying why.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
@@ -59,4 +60,34 @@ TEST_F(MirroredFolder, EachFileDeletedFromTheFolderLeavesTheGridAndTheCatalogue)
     program.waitUntil([&] { return itemsOfMirror() == 0 && panels->gridNames().empty(); },
         "every deleted picture gone from the mirror and the grid", 20s);
     EXPECT_EQ(panels->currentCatalogue()["items"], 0);
+}
+
+TEST_F(MirroredFolder, NewGroupIsDisabledInTheMirrorAndAFileDroppedIntoItIsRefusedWithTheReason)
+{
+    json groupMenu = window->openMenu("Group");
+    EXPECT_FALSE(MainWindow::itemNamed(groupMenu, "New Group")["enabled"].get<bool>());
+    window->closeMenu("Group");
+    json button = MainWindow::findViews(window->views(), [](const json& view) {
+        return view["visible"] && view.value("caption", "") == "New Group";
+    });
+    ASSERT_EQ(button.size(), 1u);
+    EXPECT_FALSE(button[0]["enabled"].get<bool>());
+
+    fs::path outside = home.path() / "Elsewhere";
+    makePictureFolder(outside, { "x.png" });
+    json bar = panels->groupsPathBar()["frame"];
+    program.ask({ { "command", "drop" }, { "window", window->index() }, { "paths", { (outside / "x.png").string() } },
+        { "x", int(MainWindow::centreX(bar)) }, { "y", bar["y"].get<int>() + 80 } });
+    const std::string reason = "A folder's mirror follows its folder on disk: it takes no groups or files.";
+    program.waitUntil(
+        [&] {
+            auto shown = MainWindow::findViews(window->views(),
+                [&](const json& view) { return view["visible"] && view.value("caption", "") == reason; });
+            return !shown.empty();
+        },
+        "the reason of the refusal");
+    window->waitUntilDrawn();
+    EXPECT_EQ(itemsOfMirror(), int(names.size()));
+    EXPECT_EQ(panels->currentCatalogue()["items"], int(names.size()));
+    EXPECT_EQ(BrowserPanels::subgroupNamed(panels->groups(), "Mirror")["subgroups"].size(), 0u);
 }
