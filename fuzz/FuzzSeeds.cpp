@@ -250,6 +250,10 @@ void previewDatabaseSeeds(const fs::path& folder, const fs::path& work)
         Canvas large;
         large.setSize(64, 48);
         database.addPreview(String(photograph.c_str()), record, nullptr, &large, nullptr);
+        // Names a damaged shard may hold: folders of the machine, as files and as sequences,
+        // and devices.
+        for (const char* name : { "/", "/tmp", "/etc/(* IMAGE SEQUENCE)", "/dev/null", "/dev/zero", "relative.jpg" })
+            database.addPreview(String(name), record, nullptr, nullptr, nullptr);
         record->release();
     }
     String highRes = PreviewDB::highResPathFor(String(main.c_str()));

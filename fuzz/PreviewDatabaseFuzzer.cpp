@@ -1,6 +1,8 @@
 // The preview database's shard files as a shard opens them: the main container and its side
 // header, the high-resolution container and its header (four parts of the input; an empty
-// header part: no header file). Every stored path but a folder's is then looked up.
+// header part: no header file). Every stored path is then looked up, folders of this machine
+// and special files included: a lookup measures what a path names without opening it, refuses
+// a plain folder under a file's name and sizes a sequence's folder only up to a bound.
 #include "FuzzInputFile.h"
 #include "FuzzInputParts.h"
 #include "FuzzObjectPool.h"
@@ -10,7 +12,6 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "media/PreviewDB.h"
-#include "platform/linux/File.h"
 #include "render/Canvas.h"
 
 #include <cstddef>
@@ -29,16 +30,6 @@ public:
     void previewArrived(String, MediaPreview*) override { }
     void newPreviewCached(String, MediaPreview*, std::vector<PreviewMetadata>*) override { }
 };
-
-// A lookup measures the file a stored path names on disk, a folder whole (an image sequence):
-// the stored paths are outside data, and a folder of this machine is no part of the input.
-// Paths that name nothing, or a file, are looked up as the program does.
-bool namesAFolder(const String& url)
-{
-    String path = url;
-    path.replace(String("/(* IMAGE SEQUENCE)"), String());
-    return File::dirExists(path) && !File::isAlias(path);
-}
 
 // The media server numbers every path it is asked about; it goes now and then, so that
 // millions of inputs do not fill it.
@@ -66,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         PreviewDB database(String(main.c_str()));
         String url;
         for (int index = 0; index < 8 && database.getURLByIndex(index, url); ++index) {
-            if (namesAFolder(url))
-                continue;
             if (MediaPreview* record = database.findPreview(url, cache))
                 record->release();
             if (Canvas* canvas = database.findHighResThumbail(url))

@@ -131,7 +131,7 @@ void eraseWithRetries(const String& path)
 void releaseClaim(const String& path)
 {
     if (!path.isEmpty() && File::fileSize(path) == 0)
-        ::unlink(path.asCString().c_str());
+        ::unlink(stringToPOSIX(path).c_str());
 }
 
 bool samePath(const std::string& a, const std::string& b)
@@ -463,7 +463,7 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
     // Writing over one of the sources would destroy it before it is read.
     for (int position = 0; position < files->length(); ++position) {
         auto* item = dynamic_cast<MediaBrowserFile*>(files->objectAtPosNoRetain(position));
-        if (item && samePath(diskPathOf(item->url()).asCString(), save->destination.asCString())) {
+        if (item && samePath(stringToPOSIX(diskPathOf(item->url())), stringToPOSIX(save->destination))) {
             converter->failedFiles.add(item);
             return;
         }

@@ -4,6 +4,7 @@
 #include "batch/MBBatchApplyMetadata.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "core/FileSystemPath.h"
 #include "core/List.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
@@ -43,8 +44,8 @@ std::vector<String> tailsOf(const String& path, bool isSequence)
 String resolvedFolder(const String& path)
 {
     std::error_code error;
-    std::filesystem::path resolved = std::filesystem::canonical(std::filesystem::path(path.asCString()), error);
-    return error ? path : String(resolved.c_str());
+    std::filesystem::path resolved = std::filesystem::canonical(std::filesystem::path(stringToPOSIX(path)), error);
+    return error ? path : decodeFileSystemName(resolved.native());
 }
 
 } // namespace

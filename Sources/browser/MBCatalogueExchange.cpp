@@ -2,6 +2,7 @@
 
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "catalog/CatalogueDictionaryPaths.h"
 #include "catalog/CatalogueDictionaryReading.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
@@ -90,27 +91,6 @@ String withoutLineBreaks(String value)
     return value;
 }
 
-void visitPaths(Dictionary* group, String& unsafe);
-
-void visitItems(Dictionary* holder, const char* key, String& unsafe)
-{
-    forEachElementUnder<Dictionary>(holder, key, [&](Dictionary* item) {
-        String url;
-        if (unsafe.isEmpty() && textUnder(item, "URL", url) && !MBCatalogueExchange::isSafeAbsolutePath(url))
-            unsafe = url.isEmpty() ? String("\"\"") : url;
-    });
-}
-
-void visitPaths(Dictionary* group, String& unsafe)
-{
-    String type, path;
-    if (textUnder(group, "TYPE", type) && type == String("DISKGROUP") && textUnder(group, "PATH", path)
-        && !MBCatalogueExchange::isSafeAbsolutePath(path) && unsafe.isEmpty())
-        unsafe = path.isEmpty() ? String("\"\"") : path;
-    visitItems(group, "CONTENT", unsafe);
-    forEachElementUnder<Dictionary>(group, "SUBGROUPS", [&](Dictionary* subgroup) { visitPaths(subgroup, unsafe); });
-}
-
 } // namespace
 
 String MBCatalogueExchange::withExtension(const String& path, const char* extension)
@@ -126,41 +106,10 @@ String MBCatalogueExchange::withExtension(const String& path, const char* extens
 
 bool MBCatalogueExchange::isSafeAbsolutePath(const String& path)
 {
-    if (path.unitAt(0) != '/')
-        return false;
-    for (int index = 0; index < path.length(); ++index)
-        if (path.unitAt(index) == 0)
-            return false;
-    std::string text = path.asCString();
-    size_t start = 1;
-    while (start <= text.size()) {
-        size_t end = text.find('/', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string component = text.substr(start, end - start);
-        bool last = end == text.size();
-        // One trailing separator is allowed (folders are kept so); empty components elsewhere not.
-        if (component.empty() && !(last || end + 1 == text.size()) && text.size() > 1)
-            return false;
-        if (component == "." || component == "..")
-            return false;
-        start = end + 1;
-        if (last)
-            break;
-    }
-    return true;
+    return CatalogueDictionaryPaths::isSafeAbsolutePath(path);
 }
 
-String MBCatalogueExchange::unsafePathIn(Dictionary* catalogue)
-{
-    String unsafe;
-    visitItems(catalogue, "LIBRARY_ONLY_FILES", unsafe);
-    visitItems(catalogue, "LAST_IMPORTS", unsafe);
-    RetainedValue root(catalogue->object(String("ROOT")));
-    if (auto* group = root.as<Dictionary>())
-        visitPaths(group, unsafe);
-    return unsafe;
-}
+String MBCatalogueExchange::unsafePathIn(Dictionary* catalogue) { return CatalogueDictionaryPaths::unsafePathIn(catalogue); }
 
 bool MBCatalogueExchange::exportLibraryTo(MediaBrowserLibrary* catalogue, const String& path, String& error)
 {

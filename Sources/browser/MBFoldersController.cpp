@@ -463,12 +463,7 @@ std::vector<MediaBrowserGroup*>* MBFoldersController::groups()
     return current.library ? &current.library->rootGroup()->subgroups : nullptr;
 }
 
-MediaBrowserGroup* MBFoldersController::rowGroup(int row)
-{
-    if (currentLevel && row >= 0 && size_t(row) < currentLevel->subgroups.size())
-        return currentLevel->subgroups[size_t(row)];
-    return currentLevel;
-}
+MediaBrowserGroup* MBFoldersController::rowGroup(int row) { return subgroupOrLevel(currentLevel, row); }
 
 MediaBrowserGroup* MBFoldersController::currentSelectedLevel()
 {
@@ -566,6 +561,7 @@ void MBFoldersController::setNewLevel(MediaBrowserGroup* group, bool clearSelect
     }
     if (followTree)
         updateHieraView();
+    updateNewGroupButton();
     updateRelatedView(false);
 }
 
@@ -909,11 +905,12 @@ bool MBFoldersController::acceptDropOver(ColumnListView*, int index)
     GetCurrentLibraryAutoRelease current;
     if (!current.library || current.library->loadState() != LibraryLoaded)
         return false;
+    // Where no cell is, the drop goes into the level itself.
     if (index < 0)
-        return true;
+        return !isFolderMirror(currentLevel);
     std::vector<MediaBrowserGroup*>* listed = groups();
     if (!listed || size_t(index) >= listed->size())
-        return true;
+        return !isFolderMirror(currentLevel);
     MediaGroupType type = (*listed)[size_t(index)]->type;
     return type == GROUP || type == LIBRARY;
 }

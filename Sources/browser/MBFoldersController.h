@@ -125,6 +125,18 @@ public:
     static String folderName(const String& path);
     // Whether `group` is `ancestor` or lies below it.
     static bool isInSubtree(MediaBrowserGroup* group, MediaBrowserGroup* ancestor);
+    // A folder's mirror holds the files of its folder alone: it takes no new group and no drop,
+    // which the folder would not hold.
+    static bool isFolderMirror(const MediaBrowserGroup* group);
+    // Why, as the refusal says it.
+    static String folderMirrorRefusal();
+    // Tells the user why, in a message over the window.
+    void showFolderMirrorRefusal(const String& title);
+    // The subgroup at the index of the level, or the level itself when none is there: what a drop
+    // at that index lands in.
+    static MediaBrowserGroup* subgroupOrLevel(MediaBrowserGroup* level, int index);
+    // "Groups", the panel's title.
+    static constexpr int groupsTitleSlot = 132;
 
     // --- Commands and menus.
     // Starts the batch job of a command (-202 copy, -203 copy with groups, -204 rename, -231
@@ -150,6 +162,7 @@ public:
     bool notifyUpdateMenuItem(ColumnListView*, int row, MenuItem*, bool contextual) override;
     void notifyContextualMenuWillBegin(ColumnListView*, int row) override;
     bool acceptDropOver(ColumnListView*, int index) override;
+    void notifyDropRefused(ColumnListView*, int index) override;
     void cellClicked(ColumnListView*, int, const Event&) override { }
     void cellDoubleClicked(ColumnListView*, int row, const Event&) override;
     bool enterKeyToDoubleClicked() override { return true; }
@@ -176,6 +189,7 @@ public:
     bool canPasteCurrentClipboard(TreeView*) override;
     bool supportClipboardCopy(TreeView*) override { return true; }
     bool acceptDropOver(TreeView*, Object* super, int index) override;
+    void notifyDropRefused(TreeView*, Object* super, int index) override;
     bool supportEditField(TreeView*) override { return true; }
     bool notifyHandleMenuMessage(TreeView*, Object*, int id, bool contextual, ColumnListView*) override;
     bool notifyUpdateMenuItem(TreeView*, Object*, MenuItem*, bool contextual) override;
@@ -249,7 +263,12 @@ private:
     void startImportDialog(MediaBrowserGroup* target, int id);
     void flattenWithUndo(MediaBrowserGroup* target);
     void removeShownContentThenDelete(ColumnListView* list, bool fromTree);
-    bool commandEnabled(int id, bool contextual, bool fromTree);
+    bool commandEnabled(int id, bool contextual, bool fromTree, MediaBrowserGroup* target);
+    // The New Group button works where groups can be made: not in a folder's mirror.
+    void updateNewGroupButton();
+    // A drop let go at the index of the level (null: the current level) was refused: says why
+    // when the refusal is a mirror's.
+    void explainRefusedDrop(MediaBrowserGroup* level, int index);
     void undoRedoDeleted(bool undo, UndoAction* action, Dictionary* record, MediaBrowserLibrary* catalogue);
     void undoRedoReordered(bool undo, Dictionary* record, MediaBrowserLibrary* catalogue);
     void undoRedoRenamed(bool undo, Dictionary* record, MediaBrowserLibrary* catalogue);

@@ -47,6 +47,8 @@ constexpr int listCommands[] = { -250, -249, -246, -241, -237, -231, -229, -207,
     -200 };
 // Enabled whenever the catalogue is loaded and the browser is windowed.
 constexpr int plainCommands[] = { -249, -246, -241, -231, -229, -207, -205, -204, -203, -202, -201, -200 };
+// They put groups or files into their target, which a folder's mirror refuses.
+constexpr int fillingCommands[] = { -246, -241, -205, -201, -200 };
 
 template <size_t N> bool among(const int (&ids)[N], int id)
 {
@@ -139,8 +141,10 @@ bool MBFoldersController::canTargetSubGroupFromMenu(bool exactlyOne)
     return listView && listView->nSelected() > 0;
 }
 
-bool MBFoldersController::commandEnabled(int id, bool contextual, bool fromTree)
+bool MBFoldersController::commandEnabled(int id, bool contextual, bool fromTree, MediaBrowserGroup* target)
 {
+    if (among(fillingCommands, id) && isFolderMirror(target))
+        return false;
     bool loaded = false;
     {
         GetCurrentLibraryAutoRelease current;
@@ -154,20 +158,29 @@ bool MBFoldersController::commandEnabled(int id, bool contextual, bool fromTree)
     return loaded && windowed;
 }
 
-bool MBFoldersController::notifyUpdateMenuItem(ColumnListView*, int, MenuItem* item, bool contextual)
+bool MBFoldersController::notifyUpdateMenuItem(ColumnListView*, int row, MenuItem* item, bool contextual)
 {
     if (!among(listCommands, item->menuID))
         return false;
-    item->enabled = commandEnabled(item->menuID, contextual, false);
+    lock();
+    // A new directory group goes into the level whatever row the menu is over.
+    MediaBrowserGroup* target = item->menuID == NewDirectoryGroup ? currentLevel : rowGroup(row);
+    if (target)
+        target->retain();
+    unlock();
+    item->enabled = commandEnabled(item->menuID, contextual, false, target);
+    if (target)
+        target->release();
     return true;
 }
 
-bool MBFoldersController::notifyUpdateMenuItem(TreeView*, Object*, MenuItem* item, bool contextual)
+bool MBFoldersController::notifyUpdateMenuItem(TreeView*, Object* level, MenuItem* item, bool contextual)
 {
     int id = item->menuID;
     if (id == HTMLOptions || !among(listCommands, id))
         return false;
-    item->enabled = commandEnabled(id, contextual, true);
+    auto* target = contextual && id != NewDirectoryGroup ? dynamic_cast<MediaBrowserGroup*>(level) : currentLevel;
+    item->enabled = commandEnabled(id, contextual, true, target);
     return true;
 }
 

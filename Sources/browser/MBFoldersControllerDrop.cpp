@@ -72,10 +72,19 @@ void MBFoldersController::dropObjects(MediaBrowserGroup* superGroup, int index, 
     bool setLevelIfGroupCreated, bool reproduceHierarchy, UndoAction* undoAction, bool createGroupEvenForLibraryLevel,
     int importFlags, MediaBrowserLibrary* targetLibrary, MediaBrowserLibrary* sourceLibrary)
 {
+    if (!superGroup)
+        return;
+    lock();
+    bool refused = isFolderMirror(subgroupOrLevel(superGroup, index));
+    unlock();
+    if (refused) {
+        showFolderMirrorRefusal(tableText(groupsTitleSlot));
+        return;
+    }
     WriteLockHold frameHold(View::setFrameLock());
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = targetLibrary ? targetLibrary : current.library;
-    if (!catalogue || !superGroup)
+    if (!catalogue)
         return;
     catalogue->lock(false);
     if (sourceLibrary)

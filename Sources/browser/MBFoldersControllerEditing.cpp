@@ -108,13 +108,18 @@ MediaBrowserGroup* MBFoldersController::addFolder(String name, MediaGroupType ty
 MediaBrowserGroup* MBFoldersController::newFolder(MediaBrowserGroup* parent, String name, MediaGroupType type,
     std::vector<MediaFileFindConditionBlock>* conditions, String* path)
 {
-    WriteLockHold frameHold(View::setFrameLock());
     lock();
     if (!parent)
         parent = currentLevel;
     if (parent)
         parent->retain();
     unlock();
+    if (isFolderMirror(parent)) {
+        parent->release();
+        showFolderMirrorRefusal(tableText(374));
+        return nullptr;
+    }
+    WriteLockHold frameHold(View::setFrameLock());
     GetCurrentLibraryAutoRelease current;
     if (!parent || !current.library) {
         if (parent)

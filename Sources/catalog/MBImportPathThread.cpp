@@ -159,6 +159,13 @@ bool MBImportPathThread::acceptsFile(const String& path)
     return true;
 }
 
+void MBImportPathThread::refuseSpecialFile(const String& path)
+{
+    refuse(path, localized("not a regular file (a pipe, a socket or a device)",
+                     "pas un fichier ordinaire (tube, socket ou périphérique)",
+                     "keine gewöhnliche Datei (Pipe, Socket oder Gerät)"));
+}
+
 void MBImportPathThread::refuse(const String& path, String reason)
 {
     m_refused.push_back({ path, std::move(reason) });
@@ -174,7 +181,12 @@ void MBImportPathThread::threadEntry()
         Object* file = files[next];
         auto* item = dynamic_cast<MediaBrowserFile*>(file);
         String path = item ? item->url() : file->asString();
-        if (isWalkableFolder(path)) {
+        // Given paths are classified as the walk classifies entries: opening a FIFO named
+        // like a picture would hold the import until some program writes to it.
+        if (FolderEntry::kindOf(path) == FolderEntry::Kind::special) {
+            refuseSpecialFile(path);
+            file->release();
+        } else if (isWalkableFolder(path)) {
             int count = 0;
             importFolder(path, flatList, itsGroup, true, count);
             file->release();
@@ -317,7 +329,9 @@ void MBImportPathThread::walkEntry(const String& path, const String& name, FlatL
     switch (FolderEntry::kindOf(path)) {
     case FolderEntry::Kind::gone:
     case FolderEntry::Kind::link:
+        return;
     case FolderEntry::Kind::special:
+        refuseSpecialFile(path);
         return;
     case FolderEntry::Kind::folder: {
         int sub = 0;

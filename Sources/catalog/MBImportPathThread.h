@@ -58,6 +58,7 @@ private:
     // content is not empty and reads as its kind. A refused file is noted for the report.
     bool acceptsFile(const String& path);
     void refuse(const String& path, String reason);
+    void refuseSpecialFile(const String& path);
     // The group a walked folder's files go to: reused, created, or null for `group` itself.
     // `created` tells whether the walk made it.
     MediaBrowserGroup* groupForFolder(const String& path, MediaBrowserGroup* group, bool topLevel, bool& created);

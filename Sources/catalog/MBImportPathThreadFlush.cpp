@@ -2,6 +2,7 @@
 
 #include "core/Preferences.h"
 #include "catalog/FileMapAdditions.h"
+#include "catalog/FolderEntry.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -102,11 +103,17 @@ void MBImportPathThread::flushFlatList(FlatList& flatList)
         MediaBrowserGroup* group = flatList[index].second;
         int urlID = item->urlID();
         MediaBrowserGroup* destination = group;
-        if (group != root && !group->subgroups.empty() && !pending(group->files()).holds(urlID))
+        // A mirror holds its folder's files itself, beside any group of the user's it keeps.
+        bool splits = group != root && group->type != DISKGROUP && !group->subgroups.empty();
+        if (splits && !pending(group->files()).holds(urlID))
             destination = contentGroupFor(group);
         // The content group is checked too: the same file twice in one drop on a group with
         // subgroups would otherwise be counted twice.
-        if (pending(group->files()).holds(urlID) || pending(destination->files()).holds(urlID)) {
+        bool held = pending(group->files()).holds(urlID) || pending(destination->files()).holds(urlID);
+        // A mirror follows its folder: a file deleted since the walk took it is no item of it.
+        // The folder's report of the deletion may have come before this flush, and none follows.
+        bool leftMirror = group->type == DISKGROUP && FolderEntry::kindOf(item->url()) != FolderEntry::Kind::other;
+        if (held || leftMirror) {
             item->release();
             group->release();
             flatList.erase(flatList.begin() + std::ptrdiff_t(index));

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserFile.h"
 
+#include "catalog/CatalogueDictionaryPaths.h"
 #include "catalog/CatalogueDictionaryReading.h"
 #include "core/Double.h"
 #include "core/Integer.h"
@@ -98,7 +99,9 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
     String value;
     if (textUnder(dictionary, "mediaType", value))
         mediaType = codeOfName(mediaTypeNames, value, MediaTypeNotImported);
-    if (textUnder(dictionary, "URL", value))
+    // A relative or "../" path would later reach renames, moves and metadata writes: such an
+    // entry names no file it may touch, and is read as one without a path.
+    if (textUnder(dictionary, "URL", value) && CatalogueDictionaryPaths::isSafeAbsolutePath(value))
         setURL(value, true);
     if (textUnder(dictionary, "videoCodec", value))
         videoCodec = value;

@@ -267,15 +267,8 @@ bool MediaBrowserGroup::removeSubgroup(MediaBrowserGroup* subgroup)
 
 bool MediaBrowserGroup::dropContentExcept(const std::set<String, StringLess>& keptPaths)
 {
-    bool changed = false;
-    std::vector<MediaBrowserGroup*> children;
-    children.swap(subgroups);
-    for (MediaBrowserGroup* subgroup : children) {
-        subgroup->cleanup();
-        subgroup->release();
-        changed = true;
-    }
-    // Each map is walked once, whatever the number of items that go.
+    // Subgroups are no files of the folder: a user's group that an older catalogue holds there
+    // stays, with its items. Each map is walked once, whatever the number of items that go.
     std::vector<MediaBrowserFile*> gone;
     std::unordered_set<int> leavingCatalogue;
     content.eraseIf([&](const auto& entry) {
@@ -299,9 +292,9 @@ bool MediaBrowserGroup::dropContentExcept(const std::set<String, StringLess>& ke
             return true;
         });
     }
+    bool changed = !gone.empty();
     for (MediaBrowserFile* item : gone)
         item->release();
-    changed = changed || !gone.empty();
     return changed;
 }
 

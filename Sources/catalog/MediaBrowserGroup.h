@@ -76,7 +76,7 @@ public:
     void applyDiskFolderChange(const std::set<String, StringLess>& found);
     static double absenceGrace();
     static void setAbsenceGraceForTesting(double seconds);
-    // Removes every item and subgroup of a disk-folder group, keeping its folder.
+    // Removes every item of a disk-folder group, keeping its folder and its subgroups.
     virtual void emptyDiskFolder();
     // Puts back, in the whole subtree, the items set aside at loading that are no longer
     // ignored; the others leave. The caller holds the data lock for writing.
@@ -167,8 +167,8 @@ private:
     void uncountIfCatalogueLives(const FilesByURLID& items);
     // The dictionary form's "CONTENT": the content, then the items set aside at loading.
     List* contentList() const;
-    // Removes every item and subgroup, keeping the items whose URL is among `keptPaths`;
-    // true when anything went.
+    // Removes every item of the own content but those whose URL is among `keptPaths`; true when
+    // any went. Subgroups stay.
     bool dropContentExcept(const std::set<String, StringLess>& keptPaths);
     // Hands the found paths that the group does not hold yet to an import into the group.
     void importNewDiskFiles(const std::set<String, StringLess>& foundPaths);

@@ -2,6 +2,7 @@
 
 #include "core/Preferences.h"
 #include "core/NumberText.h"
+#include "core/FileSystemPath.h"
 #include "media/AppIntrospect.h"
 #include "media/CataloguedFiles.h"
 #include "platform/linux/File.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orvel {
@@ -90,24 +92,49 @@ bool sameName(const String& a, const String& b)
     return true;
 }
 
-bool nameIsTaken(const String& name, MediaBrowserLibrary* except)
+// A file of the folder under a name with one of the catalogue suffixes, compared without case:
+// a file that lists no catalogue (a catalogue file of another letter case, a folder named
+// like one, a recovery copy) is still there to be written over or moved onto.
+bool folderHoldsFileFor(const std::vector<String>& folderNames, const String& name, MediaBrowserLibrary* except)
 {
-    auto& list = MediaBrowserLibrary::itsLibraries;
-    return std::any_of(list.begin(), list.end(), [&](MediaBrowserLibrary* other) { return other != except && sameName(other->name(), name); });
+    for (const char* suffix : suffixesOfFiles) {
+        String fileName = withSuffix(name, suffix);
+        String ownFileName = except ? withSuffix(except->name(), suffix) : String();
+        for (const String& present : folderNames)
+            if (present != ownFileName && sameName(present, fileName))
+                return true;
+    }
+    return false;
 }
 
-// The cleaned name, numbered from it when another listed catalogue has it: Photos, Photos-2,
-// Photos-3, ... The caller holds the list lock.
+bool nameIsTaken(const String& name, MediaBrowserLibrary* except, const std::vector<String>& folderNames)
+{
+    auto& list = MediaBrowserLibrary::itsLibraries;
+    return std::any_of(list.begin(), list.end(), [&](MediaBrowserLibrary* other) { return other != except && sameName(other->name(), name); })
+        || folderHoldsFileFor(folderNames, name, except);
+}
+
+// The cleaned name, numbered from it when another listed catalogue or a file of the catalogue
+// folder has it: Photos, Photos-2, Photos-3, ... The caller holds the list lock.
 String uniqueName(const String& name, MediaBrowserLibrary* except)
 {
+    std::vector<String> folderNames;
+    if (!MediaBrowserLibrary::librariesPath().isEmpty())
+        File::folderItems(MediaBrowserLibrary::librariesPath(), folderNames);
     String cleaned = cleanedName(name);
     String candidate = cleaned;
-    for (long long number = 2; nameIsTaken(candidate, except); ++number) {
+    for (long long number = 2; nameIsTaken(candidate, except, folderNames); ++number) {
         candidate = cleaned;
         candidate += "-";
         candidate += formatInteger(number).c_str();
     }
     return candidate;
+}
+
+bool isRegularFile(const String& path)
+{
+    struct stat status;
+    return stat(stringToPOSIX(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // One reference for the list.
@@ -131,6 +158,9 @@ std::vector<MediaBrowserLibrary*> placeholdersOfFolder(const String& folder)
     std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return a.isSmaller(b); });
     for (const String& name : names) {
         String path = joined(folder, name);
+        // A folder or a special file named like a catalogue file is none.
+        if (!isRegularFile(path))
+            continue;
         String extension = name.pathExtension();
         if (isExtension(extension, "tyd")) {
             placeholders.push_back(newPlaceholder(name, path));

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
+#include "catalog/CatalogueDictionaryPaths.h"
 #include "catalog/FileModificationTime.h"
 #include "catalog/MBLibraryLoaderThread.h"
 #include "catalog/MediaBrowserFile.h"
@@ -403,6 +404,14 @@ bool MediaBrowserLibrary::loadFrom(String path)
             // What the file may not hold was passed over; the rest is the catalogue.
             if (!file.refusedTypeError().isEmpty())
                 std::fprintf(stderr, "Catalogue \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
+            // Items whose path is not a clean absolute path are passed over by the reader; the
+            // file stays as it was beside the catalogue.
+            String unsafe = CatalogueDictionaryPaths::unsafeItemPathIn(dictionary);
+            if (!unsafe.isEmpty()) {
+                std::fprintf(stderr, "Catalogue \"%s\": items whose path is not a clean absolute path are passed over, such as %s\n",
+                    path.asCString().c_str(), unsafe.asCString().c_str());
+                keepDamagedFile(path);
+            }
             assignFromDictionary(dictionary);
             loaded = true;
         } else if (!file.refusedTypeError().isEmpty()) {

@@ -6,7 +6,7 @@
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
-#include "platform/linux/File.h"
+#include "platform/linux/FilePresence.h"
 #include "render/Canvas.h"
 
 #include <vector>
@@ -180,9 +180,9 @@ void Media::setErrorPreview()
     MediaPreviewCache* cache = MediaServer::server()->previewCache();
     if (!cache)
         return;
-    String volume;
-    File::extractVolumeName(url, volume);
-    bool mounted = File::volumeMounted(volume);
+    // The volume of any mount point seen in this run, not only the volume folders: a share
+    // mounted under /srv or /home is offline too while it is away.
+    bool mounted = FilePresenceCheck::shared().presenceOfMedia(url) != FilePresence::Unreachable;
 
     previewLock.lock();
     bool keepsPreview = m_preview != nullptr;

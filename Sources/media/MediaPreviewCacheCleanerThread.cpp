@@ -63,9 +63,7 @@ void MediaPreviewCacheCleanerThread::threadEntry()
 
 bool MediaPreviewCacheCleanerThread::isGone(const String& url)
 {
-    String path = url;
-    path.replace(String("/(* IMAGE SEQUENCE)"), String());
-    return FilePresenceCheck::shared().presenceOf(path) == FilePresence::Deleted;
+    return FilePresenceCheck::shared().presenceOfMedia(url) == FilePresence::Deleted;
 }
 
 void MediaPreviewCacheCleanerThread::dropGone(PreviewDB* shard, const String& url)

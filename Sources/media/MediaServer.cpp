@@ -8,7 +8,7 @@
 #include "media/MediaService.h"
 #include "media/ThreadedMediaService.h"
 #include "metadata/MBMetadataDatabase.h"
-#include "platform/linux/File.h"
+#include "platform/linux/FilePresence.h"
 
 #include <atomic>
 #include <chrono>
@@ -246,9 +246,7 @@ void MediaServer::serveExistingMedia(Media* media, int flags)
 // The volume of a media that failed while offline may be back.
 void MediaServer::reconnectOfflineMedia(Media* media, int flags)
 {
-    String volume;
-    File::extractVolumeName(media->url, volume);
-    if (!File::volumeMounted(volume))
+    if (FilePresenceCheck::shared().presenceOfMedia(media->url) == FilePresence::Unreachable)
         return;
     media->offline = false;
     media->volumeBack = true;

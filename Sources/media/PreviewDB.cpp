@@ -63,12 +63,27 @@ bool datesMatch(const Date& stored, const Date& current)
 struct DiskState {
     long long size { -1 };
     Date modified;
+    // The stored name cannot be the path of what was stored: a relative path, or a plain
+    // folder under the name of a file (only image sequences are stored as folders). Such a
+    // name comes from a damaged shard; it is never measured.
+    bool refused { false };
 };
+
+bool namesWhatWasStored(const String& url, const String& path)
+{
+    if (path.isEmpty() || path.unitAt(0) != '/')
+        return false;
+    return url.endsWith(String("/(* IMAGE SEQUENCE)")) || !File::isFolder(path);
+}
 
 DiskState diskStateOf(const String& url)
 {
     DiskState state;
     String path = pathOnDisk(url);
+    if (!namesWhatWasStored(url, path)) {
+        state.refused = true;
+        return state;
+    }
     File::dates(path, nullptr, &state.modified);
     state.size = File::fileSize(path);
     return state;
@@ -76,7 +91,7 @@ DiskState diskStateOf(const String& url)
 
 bool matches(const MediaPreview& record, const DiskState& disk)
 {
-    return disk.size == record.fileSize && datesMatch(record.modifDate, disk.modified);
+    return !disk.refused && disk.size == record.fileSize && datesMatch(record.modifDate, disk.modified);
 }
 
 // Brings the file into the system's cache once, without holding it in memory.
@@ -285,7 +300,7 @@ MediaPreview* PreviewDB::readRecord(const String& url, MediaPreviewCache*)
     }
     DiskState disk = diskStateOf(url);
     // An unreachable file (an offline volume) keeps its picture.
-    if (disk.size != -1 && !matches(*record, disk)) {
+    if (disk.refused || (disk.size != -1 && !matches(*record, disk))) {
         stream->closeChunk();
         stream->deleteChunk(PreviewChunk::chunkType, id);
         record->release();

@@ -44,6 +44,9 @@ public:
     virtual void notifyKeyChangedSelection(ColumnListView*) { }
     virtual void notifyContextualMenuWillBegin(ColumnListView*, int) { }
     virtual bool acceptDropOver(ColumnListView*, int) { return true; }
+    // The pointer let go of a drag that acceptDropOver refused at the index (-1: where no cell
+    // is). Without the source's lock, so that the source may show why.
+    virtual void notifyDropRefused(ColumnListView*, int) { }
     virtual void cellClicked(ColumnListView*, int, const Event&) { }
     virtual void cellDoubleClicked(ColumnListView*, int, const Event&) { }
     // False swallows the click.

@@ -122,6 +122,7 @@ public:
 
     // Drag and drop (ColumnListViewDrag.cpp).
     void noticeDragWillDropToView(View* target) override;
+    void noticeDropRefused(float x, float y) override;
     void noticeDragFinished(bool aborted, View* target, UndoAction** undo) override;
     void noticeClearedDragFinished(bool aborted, View* target) override;
     void enterDropHighlight(float x, float y, const TypeSet&) override;

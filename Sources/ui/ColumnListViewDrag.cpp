@@ -171,6 +171,22 @@ bool ColumnListView::checkAcceptDropAt(TableCellCoord c)
     return data->acceptDropOver(this, indexOf(c));
 }
 
+void ColumnListView::noticeDropRefused(float x, float y)
+{
+    TableCellCoord cell = pointToCellCoord(int(x), int(y));
+    int index = -1;
+    ColumnListSource* data = nullptr;
+    {
+        TableLocalReadHold hold(*this);
+        data = listSource;
+        if (!data)
+            return;
+        ListSourceHold dataHold(data);
+        index = indexOf(cell);
+    }
+    data->notifyDropRefused(this, index);
+}
+
 void ColumnListView::enterDropHighlight(float x, float y, const TypeSet& types)
 {
     WriteLockHold frameHold(setFrameLock());

@@ -94,6 +94,7 @@ public:
     bool dragRelease(int x, int y) override;
     void beginDragFromOutside(const std::vector<Object*>& objects, int x, int y) override;
     void abortDrag() override;
+    void dropRefusedAt(int x, int y) override;
     bool handOverDragToSystem() override;
     void validateMenuItem(MenuItem&) override;
     void performMenuCommand(int menuID) override;

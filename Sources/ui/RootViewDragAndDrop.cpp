@@ -122,7 +122,7 @@ bool RootView::dragUpdate(int x, int y)
 
 bool RootView::dragRelease(int x, int y)
 {
-    std::lock_guard dragHold(m_dragLock);
+    std::unique_lock dragHold(m_dragLock);
     if (!m_dragging)
         return true;
 
@@ -159,6 +159,7 @@ bool RootView::dragRelease(int x, int y)
             target->release();
         }
     }
+    bool refused = aborted && image;
     finishDrag(aborted, receiver, &undo);
     if (receiver) {
         receiver->notifyDroppingEnd(receiver);
@@ -166,7 +167,22 @@ bool RootView::dragRelease(int x, int y)
     }
     if (undo)
         UndoManager::addActionToCurrentManager(undo);
+    dragHold.unlock();
+    if (refused)
+        dropRefusedAt(x, y);
     return aborted;
+}
+
+void RootView::dropRefusedAt(int x, int y)
+{
+    View* refusing = dropTargetAt(*this, x, y);
+    if (!refusing)
+        return;
+    float localX = 0;
+    float localY = 0;
+    localPosition(*refusing, x, y, localX, localY);
+    refusing->noticeDropRefused(localX, localY);
+    refusing->release();
 }
 
 bool RootView::handOverToSystemDrag(int x, int y)

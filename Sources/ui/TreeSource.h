@@ -52,6 +52,8 @@ public:
     // index is -1 when the menu is not over a row.
     virtual void notifyContextualMenuWillBegin(TreeView*, View*, ColumnListView*, int, Object*) { }
     virtual bool acceptDropOver(TreeView*, Object*, int) { return true; }
+    // The same as ColumnListSource's, for the column showing the super object.
+    virtual void notifyDropRefused(TreeView*, Object*, int) { }
     virtual void cellClicked(TreeView*, Object*, int, const Event&) { }
     virtual void cellDoubleClicked(TreeView*, Object*, int, const Event&) { }
     virtual bool enterKeyToDoubleClicked() { return false; }

@@ -78,6 +78,7 @@ public:
     void objectsCopySelection(ColumnListView*) override;
     void objectsPaste(ColumnListView*) override;
     bool acceptDropOver(ColumnListView*, int index) override;
+    void notifyDropRefused(ColumnListView*, int index) override;
     void cellClicked(ColumnListView*, int index, const Event&) override;
     void cellDoubleClicked(ColumnListView*, int index, const Event&) override;
     bool enterKeyToDoubleClicked() override;

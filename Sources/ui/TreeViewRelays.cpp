@@ -106,6 +106,13 @@ bool TreeView::acceptDropOver(ColumnListView* column, int index)
     return source->acceptDropOver(this, super.get(), index);
 }
 
+void TreeView::notifyDropRefused(ColumnListView* column, int index)
+{
+    RetainedValue super(tableToSuperObject(column));
+    if (super.get() && source)
+        source->notifyDropRefused(this, super.get(), index);
+}
+
 void TreeView::cellClicked(ColumnListView* column, int index, const Event& e)
 {
     RetainedValue super(tableToSuperObject(column));

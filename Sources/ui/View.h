@@ -169,6 +169,8 @@ public:
     virtual bool notifySubviewShouldScrollTo(float left, float top);
     virtual void notifyContextualMenuWillBegin(const Event&);
     virtual void notifyDropFinished();
+    // The pointer let go of a drag over the view, which refused it there: the view may say why.
+    virtual void noticeDropRefused(float x, float y);
     virtual void notifyDroppingStart(View*);
     virtual void notifyDroppingEnd(View*);
     virtual View* doAutoScrollDragModeView(float x, float y);

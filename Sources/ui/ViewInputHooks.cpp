@@ -148,6 +148,7 @@ void View::noticeClearedDragFinished(bool, View*) { }
 void View::noticeDragWillDropToView(View*) { }
 void View::notifyContextualMenuWillBegin(const Event&) { }
 void View::notifyDropFinished() { }
+void View::noticeDropRefused(float, float) { }
 void View::notifyDroppingStart(View*) { }
 void View::notifyDroppingEnd(View*) { }
 

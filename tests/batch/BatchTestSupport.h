@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CatalogTestSupport.h"
+#include "core/FileSystemPath.h"
 #include "media/Eventually.h"
 #include "platform/TemporaryFolder.h"
 
@@ -69,10 +70,11 @@ protected:
         return path;
     }
 
-    // The catalogue's item for a path, with a recorded size.
+    // The catalogue's item for a path (its bytes as the system takes them), with a recorded size.
     MediaBrowserFile* item(const std::string& path, long long size = 10)
     {
-        MediaBrowserFile* offered = newItem(path.c_str());
+        auto* offered = new MediaBrowserFile;
+        offered->setURL(decodeFileSystemName(path), false);
         MediaBrowserFile* held = catalogue->subscribeFile(offered, false);
         if (held != offered)
             deleteObject(offered);

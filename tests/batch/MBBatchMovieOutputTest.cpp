@@ -69,7 +69,7 @@ protected:
         bool conversion, double imageDuration)
     {
         auto* save = new MBBatchMediaConverterSaveAsMergedMovie;
-        save->destination = destination.c_str();
+        save->destination = decodeFileSystemName(destination);
         save->format = format;
         save->isConversion = conversion;
         save->writeSound = true;
@@ -211,6 +211,29 @@ TEST_F(MBBatchMovieOutputTest, AMergedMovieIsNeverWrittenOverOneOfItsSources)
     EXPECT_EQ(end.failed, std::vector<std::string> { first });
     EXPECT_EQ(std::filesystem::file_size(first), size);
     EXPECT_EQ(folderEntries(files / "m"), (std::vector<std::string> { "first.mov", "second.mp4" }));
+}
+
+// Names that are not UTF-8 ("été" in Latin-1) reach their files: the output claimed for a
+// conversion that fails is given back, and a merged movie named as a source by another
+// spelling of its path is not written over it.
+TEST_F(MBBatchMovieOutputTest, NamesThatAreNotUTF8ReachTheirFiles)
+{
+    std::string damaged = file("latin/\xe9t\xe9.mp4", "no movie at all");
+    actions->add(saveAsMovie("MPEG-4", true));
+    RunEnd failed;
+    run({ itemOf(damaged, MediaTypeMovie) }, failed);
+    EXPECT_TRUE(failed.results.empty());
+    EXPECT_EQ(folderEntries(files / "latin"), std::vector<std::string> { "\xe9t\xe9.mp4" }) << "no claimed output left";
+
+    actions->removeAll();
+    std::string source = movie("latin/\xe9t\xe9.mov", 1.0, false);
+    std::uintmax_t size = std::filesystem::file_size(source);
+    actions->add(saveAsMerged(files / "latin/./\xe9t\xe9.mov", "Quicktime Movie", false, 0.0));
+    RunEnd refused;
+    run({ itemOf(source, MediaTypeMovie) }, refused);
+    EXPECT_TRUE(refused.results.empty());
+    EXPECT_EQ(refused.failed.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(source), size);
 }
 
 // A run stopped while a movie is being written leaves no file, and an older one stays.

@@ -120,3 +120,22 @@ TEST_F(MBBatchSearchMissingFilesTest, TheWalkListsEveryFolderOnceShallowestFirst
         (std::set<std::string> { files.path(), files / "a", files / "d", files / "a/b", files / "a/b/c" }));
     EXPECT_TRUE(std::is_sorted(folders.begin(), folders.end(), comparePathByLevel));
 }
+
+// A folder named in Latin-1 ("été"), not UTF-8, with a link back to it inside: the walk knows it
+// again through the link and lists each folder once.
+TEST_F(MBBatchSearchMissingFilesTest, AFolderWhoseNameIsNotUTF8IsKnownAgainThroughALink)
+{
+    std::string summer = folder("\xe9t\xe9/b");
+    std::filesystem::create_directory_symlink(files / "\xe9t\xe9", summer + "/up");
+
+    MBBatchSearchMissingFiles* job = searchJob({ });
+    std::vector<SearchFolder> folders;
+    job->addPath(String(files.path().c_str()), folders);
+    job->close();
+
+    ASSERT_EQ(folders.size(), 3u);
+    std::set<std::string> paths;
+    for (auto& [level, path] : folders)
+        paths.insert(stringToPOSIX(path));
+    EXPECT_EQ(paths, (std::set<std::string> { files.path(), files / "\xe9t\xe9", summer }));
+}

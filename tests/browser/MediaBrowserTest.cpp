@@ -37,6 +37,7 @@
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
 #include "ui/TextField.h"
+#include "platform/linux/Language.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/FloatingView.h"
 #include "ui/MBFolderPathSelectorView.h"
@@ -49,6 +50,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace orvel;
@@ -992,3 +994,137 @@ TEST_F(MediaBrowserTest, BothPanesAndTheLayoutPageFollowTheCatalogueItsFieldsAnd
 }
 
 } // namespace
+
+namespace {
+
+// A folder's mirror under the root, holding its folder's one picture, beside a plain group.
+class FolderMirrorTest : public MediaBrowserTest {
+protected:
+    void SetUp() override
+    {
+        MediaBrowserTest::SetUp();
+        std::string picture = file("Mirrored/a.jpg");
+        catalogue->lock(true);
+        mirror = addGroup(catalogue, root(), "Mirrored", { picture.c_str() }, DISKGROUP);
+        mirror->path = String((*disk / "Mirrored").c_str());
+        addGroup(catalogue, root(), "Trips", { "/m/b.jpg" });
+        catalogue->unlock(true);
+        folders->calibrate();
+    }
+    bool enabled(int id, int row, bool contextual)
+    {
+        MenuItem item(id, String("?"), false, 0, 0, orvel_LanguageAny);
+        folders->lock();
+        EXPECT_TRUE(folders->notifyUpdateMenuItem(folders->listView, row, &item, contextual)) << id;
+        folders->unlock();
+        return item.enabled;
+    }
+    std::vector<Object*> retainedItems(std::vector<std::string> paths)
+    {
+        std::vector<Object*> items;
+        for (const std::string& path : paths) {
+            MediaBrowserFile* item = newItem(path.c_str());
+            item->retain();
+            items.push_back(item);
+        }
+        return items;
+    }
+    void expectUnchangedTree()
+    {
+        waitForImports();
+        catalogue->lock(false);
+        EXPECT_TRUE(mirror->subgroups.empty());
+        EXPECT_EQ(mirror->content.size(), 1u);
+        EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Mirrored", "Trips" }));
+        EXPECT_EQ(catalogue->items().size(), 2u);
+        catalogue->unlock(false);
+    }
+
+    MediaBrowserGroup* mirror { nullptr };
+};
+
+} // namespace
+
+TEST_F(FolderMirrorTest, CommandsThatWouldFillAMirrorAreDisabledThereAndStayEnabledBesideIt)
+{
+    // New Group, Import..., Import Files and Hierarchy..., Import Image Sequence..., New Directory Group...
+    const int filling[] { -200, -201, -205, -241, -246 };
+    folders->setNewLevel(mirror, true, false);
+    for (int id : filling) {
+        EXPECT_FALSE(enabled(id, -1, false)) << id << " from the menu bar in the mirror";
+        EXPECT_FALSE(enabled(id, -1, true)) << id << " from the contextual menu in the mirror";
+    }
+    EXPECT_TRUE(enabled(-229, -1, false)) << "a slideshow of the mirror";
+    EXPECT_FALSE(folders->newGroupButton->enabled.load());
+    EXPECT_EQ(folders->newGroupButton->tooltip(0), MBFoldersController::folderMirrorRefusal());
+
+    folders->setNewLevel(nullptr, true, false);
+    for (int id : filling)
+        EXPECT_TRUE(enabled(id, -1, false)) << id << " at the root";
+    // Over the mirror's row the commands aim at the mirror, but a new directory group goes into
+    // the level; over the plain group's row they aim at that group.
+    for (int id : filling) {
+        EXPECT_EQ(enabled(id, 0, true), id == -246) << id << " over the mirror";
+        EXPECT_TRUE(enabled(id, 1, true)) << id << " over Trips";
+    }
+    EXPECT_TRUE(folders->newGroupButton->enabled.load());
+    EXPECT_EQ(folders->newGroupButton->tooltip(0), tableText(275));
+}
+
+TEST_F(FolderMirrorTest, NewGroupsAndDropsIntoAMirrorAreRefusedWithTheReason)
+{
+    int steps = undoCount();
+    int messages = messageCount(window);
+    std::string outside = file("Elsewhere/c.jpg");
+    std::vector<Object*> items = retainedItems({ outside });
+    auto* trips = named(root(), "Trips");
+    std::vector<Object*> groupsDragged { trips };
+
+    struct Case {
+        const char* what;
+        std::function<void()> attempt;
+    };
+    const Case cases[] {
+        { "a new group in the mirror", [&] { EXPECT_EQ(folders->newFolder(mirror, String("Untitled"), GROUP, nullptr, nullptr), nullptr); } },
+        { "a new group in the mirror as the level", [&] {
+             folders->setNewLevel(mirror, true, false);
+             EXPECT_EQ(folders->newFolder(nullptr, String("Untitled"), GROUP, nullptr, nullptr), nullptr);
+             folders->setNewLevel(nullptr, true, false);
+         } },
+        { "files dropped on the mirror's row", [&] {
+             folders->dropObjects(root(), 0, items, 2, false, true, false, false, true, nullptr, false, 0, nullptr, nullptr);
+         } },
+        { "files dropped into the mirror where no row is", [&] {
+             folders->dropObjects(mirror, -1, items, 1, false, true, false, false, true, nullptr, false, 0, nullptr, nullptr);
+         } },
+        { "a group dropped into the mirror", [&] {
+             folders->dropObjects(mirror, -1, groupsDragged, 1, false, true, false, false, true, nullptr, false, 0,
+                 nullptr, nullptr);
+         } },
+    };
+    for (const Case& attempt : cases) {
+        attempt.attempt();
+        EXPECT_EQ(messageCount(window), ++messages) << attempt.what;
+        EXPECT_EQ(undoCount(), steps) << attempt.what;
+        expectUnchangedTree();
+    }
+    for (Object* item : items)
+        item->release();
+
+    // The lists refuse the drop while it hovers, and say why when it is let go there.
+    folders->setNewLevel(mirror, true, false);
+    EXPECT_FALSE(folders->acceptDropOver(folders->listView, -1));
+    folders->notifyDropRefused(folders->listView, -1);
+    EXPECT_EQ(messageCount(window), ++messages);
+    folders->setNewLevel(nullptr, true, false);
+    EXPECT_FALSE(folders->acceptDropOver(folders->listView, 0));
+    EXPECT_TRUE(folders->acceptDropOver(folders->listView, 1));
+    folders->notifyDropRefused(folders->listView, 0);
+    EXPECT_EQ(messageCount(window), ++messages);
+    EXPECT_FALSE(folders->acceptDropOver(static_cast<TreeView*>(nullptr), root(), 0));
+    folders->notifyDropRefused(static_cast<TreeView*>(nullptr), root(), 0);
+    EXPECT_EQ(messageCount(window), ++messages);
+    // A drop refused elsewhere is no mirror's refusal.
+    folders->notifyDropRefused(folders->listView, 1);
+    EXPECT_EQ(messageCount(window), messages);
+}

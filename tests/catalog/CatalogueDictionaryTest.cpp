@@ -5,6 +5,8 @@
 #include "core/List.h"
 #include "core/RetainedValue.h"
 
+#include <set>
+
 using namespace orvel;
 
 namespace {
@@ -219,6 +221,33 @@ TEST_F(CatalogueDictionaryTest, ValuesOfTheWrongKindArePassedOver)
         expectCatalogueInvariants(read);
         form->release();
     }
+}
+
+// A file in the dictionary form may have been copied, restored or edited: an item path that
+// is not a clean absolute path would reach renames, moves and the trash. The reader passes
+// such items over and keeps the file as it was beside the catalogue.
+TEST_F(CatalogueDictionaryTest, ItemsWhosePathIsNotCleanAndAbsoluteAreNotRead)
+{
+    auto item = [](const char* url) { return dictionaryOf({ { "URL", new String(url) } }); };
+    Dictionary* form = dictionaryOf({ { "LIBRARY_ONLY_FILES", listOf({ item("/kept.jpg"), item("relative.jpg") }) },
+        { "LAST_IMPORTS", listOf({ item("/m/./x.jpg") }) },
+        { "ROOT", dictionaryOf({ { "SUBGROUPS",
+                      listOf({ dictionaryOf({ { "NAME", new String("Trip") },
+                          { "CONTENT", listOf({ item("/trip/a.jpg"), item("/trip/../../etc/passwd"), item("../up.jpg") }) } }) }) } }) } });
+    std::string path = pathOf("Restored.tyd");
+    ASSERT_TRUE(catalogue("Writer")->save(String(path.c_str()), form));
+    form->release();
+    std::string bytes = contentsOf(path);
+
+    MediaBrowserLibrary* read = catalogue("Restored");
+    ASSERT_TRUE(read->load(String(path.c_str()), String()));
+    std::set<std::string> paths;
+    for (auto& [urlID, file] : read->items())
+        paths.insert(file->url().asCString());
+    EXPECT_EQ(paths, (std::set<std::string> { "/kept.jpg", "/trip/a.jpg" }));
+    EXPECT_TRUE(read->itsLastImportFiles().empty());
+    expectCatalogueInvariants(read);
+    EXPECT_EQ(contentsOf(path + ".damaged"), bytes);
 }
 
 TEST_F(CatalogueDictionaryTest, ItemsThatFailedInThePreviousRunAreSetAside)

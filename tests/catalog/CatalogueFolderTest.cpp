@@ -136,14 +136,15 @@ TEST_F(CatalogueFolderTest, EveryCatalogueFileOfTheFolderIsListedAndTheChosenOne
     writeText(inFolder("Damaged.tyd"), "TYlb not a catalogue");
     writeText(inFolder("readme.txt"), "x");
     fs::create_directory(inFolder("Folder.tyd"));
-    const std::vector<std::string> expected { "._Hidden", "Both", "Damaged", "Folder", "Lost", "Photos", "Upper" };
-    Preferences::setIntegerValue("MEDIABROWSER_CURRENTLIB", 5);
+    // A folder named like a catalogue file is no catalogue.
+    const std::vector<std::string> expected { "._Hidden", "Both", "Damaged", "Lost", "Photos", "Upper" };
+    Preferences::setIntegerValue("MEDIABROWSER_CURRENTLIB", 4);
 
     start();
     EXPECT_EQ(listNames(), expected);
     EXPECT_EQ(contentsOf(inFolder("Lost.tyd")), contentsOf(inFolder("Lost.backup"))) << "a lost catalogue file comes back from its copy";
     EXPECT_EQ(contentsOf(inFolder("Both.backup")), "older copy");
-    for (const char* name : { "._Hidden", "Both", "Damaged", "Folder", "Lost", "Upper" })
+    for (const char* name : { "._Hidden", "Both", "Damaged", "Lost", "Upper" })
         EXPECT_EQ(listed(name)->loadState(), LibraryNotLoaded) << name;
 
     // The chosen catalogue is read in the background and its copy takes its place.
@@ -320,6 +321,33 @@ TEST_F(CatalogueFolderTest, NamesFitFileNamesAndAreUnique)
     EXPECT_EQ(second->name(), String("Photos-2"));
     named->terminate();
     named->release();
+}
+
+// The files of the folder count too: a name whose files are there under another case, or
+// held by a folder, would have its catalogue written over them or moved onto them.
+TEST_F(CatalogueFolderTest, ANameIsUniqueAgainstTheFilesOfTheFolderWithoutCase)
+{
+    start();
+    writeText(inFolder("ALBUM.tyd"), "a catalogue file of another case");
+    writeText(inFolder("Trips.backup"), "a recovery copy");
+    fs::create_directory(inFolder("Scans.TYD"));
+    MediaBrowserLibrary* named = MediaBrowserLibrary::addLibrary();
+    struct Case {
+        const char* given;
+        const char* expected;
+    };
+    const Case cases[] { { "album", "album-2" }, { "trips", "trips-2" }, { "scans", "scans-2" }, { "Other", "Other" } };
+    for (const Case& test : cases) {
+        named->clearDirty();
+        named->rename(String(test.given));
+        EXPECT_EQ(named->name(), String(test.expected)) << test.given;
+    }
+    // Its own files do not make its name taken.
+    ASSERT_TRUE(named->saveWithName(named->name()));
+    named->rename(String("OTHER"));
+    EXPECT_EQ(named->name(), String("OTHER"));
+    EXPECT_EQ(contentsOf(inFolder("ALBUM.tyd")), "a catalogue file of another case");
+    EXPECT_EQ(contentsOf(inFolder("Trips.backup")), "a recovery copy");
 }
 
 TEST_F(CatalogueFolderTest, CataloguesAreAddedDuplicatedAndRenamedWithTheirFiles)

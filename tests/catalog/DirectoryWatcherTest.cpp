@@ -336,9 +336,11 @@ TEST_F(CatalogueListTest, AChangedFolderIsListedAndTypedWithoutTheCataloguesLock
         writeText(temporary / name, "x");
     MediaBrowserLibrary* catalogue = EndedCatalogue::make("Listed");
     MediaBrowserGroup* disk = addGroup(catalogue, catalogue->rootGroup(), "Disk",
-        { (temporary / "one.jpg").c_str(), (temporary / "two.jpg").c_str() }, DISKGROUP);
-    addGroup(catalogue, disk, "Stray");
+        { (temporary / "one.jpg").c_str(), (temporary / "two.jpg").c_str(), (temporary / "gone.jpg").c_str() },
+        DISKGROUP);
     disk->path = String(temporary.path().c_str());
+    const double grace = MediaBrowserGroup::absenceGrace();
+    MediaBrowserGroup::setAbsenceGraceForTesting(0);
     service->catalogue.store(catalogue);
     // As the watcher's thread delivers it.
     std::thread reporter([&] {
@@ -348,9 +350,9 @@ TEST_F(CatalogueListTest, AChangedFolderIsListedAndTypedWithoutTheCataloguesLock
     reporter.join();
     EXPECT_TRUE(service->probedOnce.load());
     EXPECT_TRUE(service->writableWhileTyping.load());
-    // The listing applied: the stray subgroup left, the files' items stay.
+    MediaBrowserGroup::setAbsenceGraceForTesting(grace);
+    // The listing applied: the item of the file not in the folder left, the others stay.
     catalogue->lock(false);
-    EXPECT_TRUE(disk->subgroups.empty());
     EXPECT_EQ(disk->content.size(), 2u);
     catalogue->unlock(false);
     service->catalogue.store(nullptr);

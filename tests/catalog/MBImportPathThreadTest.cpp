@@ -3,11 +3,13 @@
 #include "../media/MediaTestSupport.h"
 
 #include "core/Preferences.h"
+#include "catalog/DirectoryWatcher.h"
 #include "catalog/MBImportPathThread.h"
 #include "core/Dictionary.h"
 #include "core/FileSystemPath.h"
 #include "core/Integer.h"
 #include "core/List.h"
+#include "core/Message.h"
 #include "core/UndoAction.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
@@ -20,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <sys/socket.h>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -66,6 +69,8 @@ public:
         if (url.asCString().find("/Slow/") == std::string::npos)
             return MediaTypeUnknown;
         std::unique_lock guard(m_lock);
+        if (std::this_thread::get_id() == m_unheld)
+            return MediaTypeImage;
         reached = true;
         m_changed.notify_all();
         m_changed.wait(guard, [this] { return m_open; });
@@ -82,6 +87,12 @@ public:
         m_open = true;
         m_changed.notify_all();
     }
+    // The questions of that thread are answered at once.
+    void letThrough(std::thread::id thread)
+    {
+        std::lock_guard guard(m_lock);
+        m_unheld = thread;
+    }
     // Holds the next walk again.
     void close()
     {
@@ -95,6 +106,7 @@ private:
     std::condition_variable m_changed;
     bool reached { false };
     bool m_open { false };
+    std::thread::id m_unheld;
 };
 
 std::string imageFixture(const TemporaryFolder& folder, const char* format)
@@ -410,6 +422,26 @@ TEST_F(ImportTest, PassedOverFilesAreReportedWithTheirReasons)
             { "b.png", "its extension is excluded from imports in the preferences" } }));
 }
 
+// A pipe given beside a folder, as on the command line: opening it would hold the import until
+// some program wrote to it. It is passed over, and said so, like one met inside the folder.
+TEST_F(ImportTest, AGivenPipeIsPassedOverWithItsReasonAndTheImportFinishes)
+{
+    std::string folder = disk / "Shots";
+    image(folder + "/a.jpg");
+    ASSERT_EQ(mkfifo((folder + "/inside.jpg").c_str(), 0600), 0);
+    std::string given = disk / "x.jpg";
+    ASSERT_EQ(mkfifo(given.c_str(), 0600), 0);
+    UndoAction* undo = newUndoAction();
+    import({ folder, given }, target, 0, undo);
+    undo->release();
+    catalogue->lock(false);
+    EXPECT_EQ(names(target->content), (std::set<std::string> { "a.jpg" }));
+    EXPECT_EQ(catalogue->items().size(), 1u);
+    catalogue->unlock(false);
+    std::string reason = "not a regular file (a pipe, a socket or a device)";
+    EXPECT_EQ(listener.refused(), (std::map<std::string, std::string> { { "inside.jpg", reason }, { "x.jpg", reason } }));
+}
+
 TEST_F(ImportTest, TheLastImportFollowsItsModeAndOnlyNewFiles)
 {
     struct Case {
@@ -527,6 +559,32 @@ TEST_F(ImportTest, AnUndoDuringTheWalkReturnsAtOnceAndTheImportAddsNothing)
     }
 }
 
+// The folder's report of the deletion is applied before the import adds the files it took.
+TEST_F(ImportTest, AFileDeletedWhileItsFolderIsImportedIntoAMirrorLeavesNoItem)
+{
+    gate->close();
+    gate->letThrough(std::this_thread::get_id());
+    std::string folder = disk / "Slow";
+    image(folder + "/a.jpg");
+    image(folder + "/b.jpg");
+    MediaBrowserGroup* mirror = addGroup(catalogue, target, "Mirror", {}, DISKGROUP);
+    mirror->path = String(folder.c_str());
+    catalogue->rebuildDiskFolders();
+    ASSERT_TRUE(gate->waitReached());
+
+    fs::remove(folder + "/b.jpg");
+    Message report(DirectoryWatcher::folderChangedMessage, new String(mirror->path));
+    catalogue->handle(&report);
+    gate->open();
+    ASSERT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }));
+
+    catalogue->lock(false);
+    EXPECT_EQ(names(mirror->content), (std::set<std::string> { "a.jpg" }));
+    EXPECT_EQ(names(catalogue->items()), (std::set<std::string> { "a.jpg" }));
+    expectCatalogueInvariants(catalogue);
+    catalogue->unlock(false);
+}
+
 TEST_F(ImportTest, ADiskFolderGroupImportsTheFilesNewInItsFolder)
 {
     std::string folder = disk / "Watched";
@@ -538,14 +596,17 @@ TEST_F(ImportTest, ADiskFolderGroupImportsTheFilesNewInItsFolder)
     MediaBrowserGroup* mirror = addGroup(catalogue, target, "Mirror", { (folder + "/kept.jpg").c_str() }, DISKGROUP);
     // A trailing separator on the folder gives the same paths.
     mirror->path = String((folder + "/").c_str());
-    addGroup(catalogue, mirror, "Stray");
+    // A group of the user's that an older catalogue holds in the mirror.
+    MediaBrowserGroup* users = addGroup(catalogue, mirror, "Picked", { (disk / "elsewhere.jpg").c_str() });
     MediaBrowserFile* kept = itemOf(catalogue, (folder + "/kept.jpg").c_str());
 
     catalogue->rebuildDiskFolders();
     ASSERT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }));
 
     catalogue->lock(false);
-    EXPECT_TRUE(mirror->subgroups.empty());
+    // It stays as it was, and the folder's new files go into the mirror itself.
+    EXPECT_EQ(mirror->subgroups, (std::vector<MediaBrowserGroup*> { users }));
+    EXPECT_EQ(names(users->content), (std::set<std::string> { "elsewhere.jpg" }));
     EXPECT_EQ(names(mirror->content), (std::set<std::string> { "kept.jpg", "new.jpg", "other.png" }));
     // The item the group held stays the same object.
     EXPECT_TRUE(std::any_of(mirror->content.begin(), mirror->content.end(), [&](auto& entry) { return entry.second == kept; }));

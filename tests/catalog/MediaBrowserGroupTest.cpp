@@ -314,7 +314,8 @@ protected:
         disk = addGroup(catalogue, catalogue->rootGroup(), "Disk",
             { (folder / "one.jpg").c_str(), (folder / "two.jpg").c_str() }, DISKGROUP);
         disk->path = folderPath;
-        addGroup(catalogue, disk, "Stray", { "/tree/a.jpg" });
+        // A group of the user's that an older catalogue holds in the mirror.
+        picked = addGroup(catalogue, disk, "Picked", { "/tree/a.jpg" });
         catalogue->setLoadState(LibraryLoaded);
         MediaBrowserLibrary::addLibrary(catalogue);
         MediaBrowserLibrary::setCurrentLibrary(catalogue);
@@ -341,6 +342,7 @@ protected:
     TemporaryFolder folder;
     String folderPath;
     MediaBrowserGroup* disk { nullptr };
+    MediaBrowserGroup* picked { nullptr };
     RecordingListener listener;
     const double defaultGrace { MediaBrowserGroup::absenceGrace() };
 };
@@ -360,13 +362,13 @@ TEST_F(DiskFolderTest, AFileThatLeftTheFolderLeavesTheGroupAndTheCatalogue)
     ASSERT_EQ(disk->content.size(), 1u);
     EXPECT_EQ(disk->content.begin()->second->url(), String((folder / "one.jpg").c_str()));
     EXPECT_EQ(catalogue->items().count(twoID), 0u);
-    EXPECT_TRUE(disk->subgroups.empty());
-    EXPECT_EQ(a->nGroup, 2);
+    // The user's group is no file of the folder: it stays, with its item.
+    EXPECT_EQ(disk->subgroups, (std::vector<MediaBrowserGroup*> { picked }));
+    EXPECT_EQ(a->nGroup, 3);
     expectCatalogueInvariants(catalogue);
     EXPECT_TRUE(listener.calls().empty());
     catalogue->mainThreadSpendTime();
-    EXPECT_EQ(listener.calls(), (std::vector<std::string> { "modified:Disk", "modified:Disk" }))
-        << "the stray subgroup at the first report, the file at the second";
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> { "modified:Disk" })) << "the file, at the second report";
 }
 
 TEST_F(DiskFolderTest, AFileSavedByDeletingOrMovingItAsideAndWritingItAgainKeepsItsItem)
@@ -451,7 +453,8 @@ TEST_F(DiskFolderTest, EmptyingKeepsTheFolderAndIsAnnouncedOnlyWhenSomethingWent
 {
     disk->emptyDiskFolder();
     EXPECT_TRUE(disk->content.empty());
-    EXPECT_TRUE(disk->subgroups.empty());
+    EXPECT_EQ(disk->subgroups, (std::vector<MediaBrowserGroup*> { picked }));
+    EXPECT_EQ(picked->content.size(), 1u);
     EXPECT_EQ(disk->path, folderPath);
     disk->emptyDiskFolder();
     // A group of another kind is not touched.

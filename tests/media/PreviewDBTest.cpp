@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace orvel;
 
@@ -192,6 +193,44 @@ TEST_F(PreviewDBTest, AChangedFileDropsItsRecordWhileAnUnreachableOneKeepsIt)
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(db.isPreviewDirty(kept, gone.c_str(), &theCache()));
     kept->release();
+}
+
+// A damaged shard may name anything: a folder under a file's name would be measured whole
+// (for "/" the whole tree), a relative name against the working folder. Such a record is
+// refused and dropped; a sequence's folder, a file and a named pipe are what they were.
+TEST_F(PreviewDBTest, ARecordWhoseNameCannotBeWhatWasStoredIsRefused)
+{
+    std::filesystem::create_directories(folder / "album/inner");
+    writeFile(folder / "album/inner/a.jpg", "picture");
+    std::string pipe = folder / "pipe.jpg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string url;
+        bool kept;
+    };
+    const Case cases[] = {
+        { media, true },
+        { folder / "album/(* IMAGE SEQUENCE)", true },
+        { pipe, true },
+        { folder / "album", false },
+        { folder / "album/", false },
+        { "photo.jpg", false },
+    };
+    PreviewDB db(shardPath.c_str());
+    for (const Case& c : cases) {
+        MediaPreview* record = imageRecord(3);
+        store(db, c.url, record);
+        record->release();
+    }
+    for (const Case& c : cases) {
+        MediaPreview* found = db.findPreview(c.url.c_str(), &theCache());
+        EXPECT_EQ(found != nullptr, c.kept) << c.url;
+        EXPECT_EQ(db.previewExists(c.url.c_str()), c.kept) << c.url;
+        if (found) {
+            EXPECT_FALSE(db.isPreviewDirty(found, c.url.c_str(), &theCache())) << c.url;
+            found->release();
+        }
+    }
 }
 
 TEST_F(PreviewDBTest, StoringAgainReplacesTheRecordInItsChunk)

@@ -167,6 +167,24 @@ TEST(FolderTest, MoveThatDoesNotFitLeavesTheSourceWhole)
     EXPECT_FALSE(fs::exists(folder / "small/big"));
 }
 
+// A folder's size is for image sequences and packages: a path naming "/" must not walk the
+// whole tree, nor the volumes mounted under it.
+TEST(FolderTest, AFolderIsSizedOnItsOwnVolumeAndNotPastTheBound)
+{
+    TemporaryFolder folder;
+    Tree tree(folder);
+    long long linkSize = (long long)tree.outside.size();
+    // tree: empty, sub, sub/five, three, link: five entries.
+    EXPECT_EQ(File::fileSize(path(tree.root), 5), 8 + linkSize);
+    EXPECT_EQ(File::fileSize(path(tree.root), 4), -1);
+    EXPECT_EQ(File::fileSize(path(tree.root + "/three"), 0), 3);
+    if (!folder.mountSmallFileSystem("tree/disk", "1m"))
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): no second volume inside the folder";
+    writeText(tree.root + "/disk/big", std::string(5000, 'b'));
+    EXPECT_EQ(File::fileSize(path(tree.root)), 8 + linkSize);
+    EXPECT_EQ(File::fileSize(path(tree.root + "/disk")), 5000);
+}
+
 TEST(FolderTest, SizesAndErasingNeverFollowLinks)
 {
     TemporaryFolder folder;

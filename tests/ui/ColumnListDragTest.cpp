@@ -326,4 +326,40 @@ TEST_F(ColumnListDragTest, HoveringCollectsObjectsUntilTheDragLeavesTheList)
     root->finishAnyAbortingDrag();
 }
 
+// Let go over an object the source refuses: nothing is dropped, and the source hears where, so
+// that it may say why. A drop it takes, or one let go elsewhere, is no refusal.
+TEST_F(ColumnListDragTest, ADropLetGoWhereTheSourceRefusesItIsToldToTheSource)
+{
+    RecordingListSource from(3);
+    RecordingListSource onto(4);
+    ColumnListView* source = makeList(from, { 0, 0, 200, 100 }, 0);
+    ColumnListView* target = makeList(onto, { 0, 150, 200, 250 }, TableDropOntoCell);
+    onto.refusedDropIndices = { 3 };
+    auto refusals = [&] {
+        return std::count_if(onto.log.begin(), onto.log.end(), [](const std::string& entry) {
+            return entry.rfind("dropRefused", 0) == 0;
+        });
+    };
+    startDrag(source, 0);
+    EXPECT_FALSE(hoverOver(target, 3));
+    int x = 0;
+    int y = 0;
+    windowPoint(target, 3, x, y);
+    EXPECT_TRUE(window->dragRelease(x, y));
+    root->finishAnyAbortingDrag();
+    EXPECT_EQ(std::count(onto.log.begin(), onto.log.end(), "dropRefused 3"), 1);
+    EXPECT_EQ(std::count_if(onto.log.begin(), onto.log.end(),
+                  [](const std::string& entry) { return entry.rfind("dropped", 0) == 0; }),
+        0);
+
+    startDrag(source, 0);
+    ASSERT_TRUE(hoverOver(target, 1));
+    windowPoint(target, 1, x, y);
+    EXPECT_FALSE(window->dragRelease(x, y));
+    startDrag(source, 0);
+    window->dragRelease(390, 290);
+    root->finishAnyAbortingDrag();
+    EXPECT_EQ(refusals(), 1);
+}
+
 } // namespace

@@ -119,6 +119,7 @@ public:
         log.push_back("contextualMenu " + std::to_string(index));
     }
     bool acceptDropOver(ColumnListView*, int index) override { return !refusedDropIndices.count(index); }
+    void notifyDropRefused(ColumnListView*, int index) override { log.push_back("dropRefused " + std::to_string(index)); }
     void cellClicked(ColumnListView*, int index, const Event&) override
     {
         log.push_back("clicked " + std::to_string(index));

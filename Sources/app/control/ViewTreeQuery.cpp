@@ -55,6 +55,7 @@ nlohmann::json treeOf(View& view, int depth)
         { "frame", ControlWindows::rectangle(view.absRect()) }, { "visible", view.isVisible() } };
     if (auto* control = dynamic_cast<Control*>(&view)) {
         node["caption"] = control->caption().asCString();
+        node["enabled"] = control->enabled.load();
         if (control->nStringValues() > 0)
             node["text"] = control->stringValue(0).asCString();
         // A slider's position, a pop-up's chosen item; whether a button is down.

@@ -61,8 +61,10 @@ public:
     // Whether the path is a symbolic link, the system's aliases.
     static bool isAlias(String path);
     // Bytes of a file, or the sum over a folder's content; -1 when the path names nothing.
-    // Symbolic links inside a folder count as themselves and are never followed.
-    static long long fileSize(String path);
+    // Symbolic links inside a folder count as themselves and are never followed; a folder's
+    // sum stays on its own volume and is -1 once it meets more entries than the bound.
+    static constexpr long long folderSizeEntryBound = 100000;
+    static long long fileSize(String path, long long folderEntryBound = folderSizeEntryBound);
     // A file or an empty folder.
     static bool erase(String path);
     // A folder with all of its content. Symbolic links are deleted, never followed.

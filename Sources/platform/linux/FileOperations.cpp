@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 namespace orvel {
@@ -77,7 +78,8 @@ bool isPackageAt(int folder, const char* name)
 }
 
 // Calls `visit(folderDescriptor, name)` for every entry of the folder `name` in `parent`,
-// opened without following a link. False when the folder cannot be opened.
+// opened without following a link; a visit that answers false ends the listing. False when
+// the folder cannot be opened.
 template<typename Visit>
 bool forEachEntryAt(int parent, const char* name, Visit visit)
 {
@@ -90,27 +92,50 @@ bool forEachEntryAt(int parent, const char* name, Visit visit)
         return false;
     }
     while (dirent* entry = readdir(listing)) {
-        if (!isDotOrDotDot(entry->d_name))
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        if constexpr (std::is_same_v<decltype(visit(0, "")), bool>) {
+            if (!visit(dirfd(listing), entry->d_name))
+                break;
+        } else {
             visit(dirfd(listing), entry->d_name);
+        }
     }
     closedir(listing);
     return true;
 }
 
-long long sizeAt(int parent, const char* name)
+// Sizing a folder is for image sequences and packages: it stays on the folder's own volume,
+// follows no link and gives up (-1) past a bound, so that a path naming "/" or a home folder
+// costs no walk of the whole tree.
+struct FolderSizing {
+    dev_t volume;
+    long long entriesLeft;
+    bool overBound { false };
+};
+
+long long sizeAt(int parent, const char* name, long long entryBound, FolderSizing* sizing = nullptr)
 {
     struct stat status;
     if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
     if (!S_ISDIR(status.st_mode))
         return status.st_size;
+    FolderSizing own { status.st_dev, entryBound };
+    if (!sizing)
+        sizing = &own;
+    else if (status.st_dev != sizing->volume)
+        return -1;
     long long total = 0;
     forEachEntryAt(parent, name, [&](int folder, const char* child) {
-        long long size = sizeAt(folder, child);
+        if (--sizing->entriesLeft < 0)
+            sizing->overBound = true;
+        long long size = sizing->overBound ? -1 : sizeAt(folder, child, entryBound, sizing);
         if (size > 0)
             total += size;
+        return !sizing->overBound;
     });
-    return total;
+    return sizing->overBound ? -1 : total;
 }
 
 // Deletes an object; a folder that is not a package is emptied first, whatever fails inside.
@@ -469,7 +494,7 @@ bool File::isAlias(String path)
     return statNotFollowing(stringToPOSIX(path), status) && S_ISLNK(status.st_mode);
 }
 
-long long File::fileSize(String path)
+long long File::fileSize(String path, long long folderEntryBound)
 {
     std::string bytes = stringToPOSIX(path);
     struct stat status;
@@ -478,7 +503,7 @@ long long File::fileSize(String path)
         return -1;
     if (S_ISLNK(status.st_mode) && statFollowing(bytes, status) && !S_ISDIR(status.st_mode))
         return status.st_size;
-    return sizeAt(AT_FDCWD, bytes.c_str());
+    return sizeAt(AT_FDCWD, bytes.c_str(), folderEntryBound);
 }
 
 bool File::erase(String path)

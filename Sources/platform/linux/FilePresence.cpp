@@ -136,4 +136,11 @@ FilePresence FilePresenceCheck::presenceOf(const String& path)
     return onMountedVolume(bytes) ? FilePresence::Deleted : FilePresence::Unreachable;
 }
 
+FilePresence FilePresenceCheck::presenceOfMedia(const String& url)
+{
+    String path = url;
+    path.replace(String("/(* IMAGE SEQUENCE)"), String());
+    return presenceOf(path);
+}
+
 } // namespace orvel

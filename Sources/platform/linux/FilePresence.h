@@ -36,6 +36,8 @@ public:
     // Every call first looks whether the mount table changed, so that a volume mounted while
     // files are checked is known once it goes.
     FilePresence presenceOf(const String& path);
+    // The same for a media path: an image sequence ("<folder>/(* IMAGE SEQUENCE)") is its folder.
+    FilePresence presenceOfMedia(const String& url);
 
     FilePresenceCheck(const FilePresenceCheck&) = delete;
     FilePresenceCheck& operator=(const FilePresenceCheck&) = delete;

@@ -61,10 +61,14 @@ void OrvelOpenGLView::dropCollectedFiles()
     pointerInWindow(m_nativeWindow.sdlWindow(), x, y);
     if (draggingEntered(paths, x, y) == noDragOperation)
         return;
-    if (draggingUpdated(x, y) == genericDragOperation)
+    if (draggingUpdated(x, y) == genericDragOperation) {
         performDragOperation(x, y);
-    else
-        draggingExited();
+        return;
+    }
+    draggingExited();
+    // SDL reports the drag only once it is let go: it was dropped here, and refused.
+    if (m_frameworkWindow)
+        m_frameworkWindow->sysDraggingRefused(x, y);
 }
 
 int OrvelOpenGLView::draggingEntered(const std::vector<String>& paths, int x, int y)

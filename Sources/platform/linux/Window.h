@@ -106,6 +106,8 @@ public:
     virtual bool sysDraggingUpdate(int x, int y);
     virtual bool sysDraggingPerform(int x, int y);
     virtual void sysDraggingExited();
+    // The files were let go where no view takes them.
+    virtual void sysDraggingRefused(int x, int y);
     // A drag of this window's own items that left the window goes on as a drag of the system
     // towards other programs; false, changing nothing, when the objects are no files. The
     // press belongs to that drag then: no view of the window follows it.

@@ -70,6 +70,8 @@ public:
     // Files dragged in from other programs: an invisible drag without a source.
     virtual void beginDragFromOutside(const std::vector<Object*>& objects, int x, int y) = 0;
     virtual void abortDrag() = 0;
+    // A drag was let go at (x, y), where no view took it: the view there may say why.
+    virtual void dropRefusedAt(int, int) { }
     // The program stops being the active one: an in-window drag of what other programs take
     // (files) goes on as the system's drag; true when it did.
     virtual bool handOverDragToSystem() = 0;

@@ -111,4 +111,11 @@ void Window::sysDraggingExited()
         m_content->abortDrag();
 }
 
+void Window::sysDraggingRefused(int x, int y)
+{
+    ReadLockHold hold(m_windowLock);
+    if (m_content)
+        m_content->dropRefusedAt(x, y);
+}
+
 } // namespace orvel
