@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 
@@ -989,6 +990,64 @@ TEST_F(MediaBrowserTest, BothPanesAndTheLayoutPageFollowTheCatalogueItsFieldsAnd
     browser->metadataLayoutPage = nullptr;
     other->terminate();
     other->release();
+}
+
+} // namespace
+
+namespace {
+
+// In the column browser the commands find their groups in the columns: each job gets the files
+// of the groups selected beside the row clicked, or, from the menu bar, beside the current
+// level.
+TEST_F(MediaBrowserTest, TreeModeJobsActOnTheGroupsSelectedInTheirColumn)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, trips, "Day 1", { "/m/a.jpg", "/m/b.jpg" });
+    MediaBrowserGroup* day2 = addGroup(catalogue, trips, "Day 2", { "/m/c.jpg" });
+    addGroup(catalogue, root(), "Work", { "/m/d.jpg", "/m/e.jpg", "/m/f.jpg", "/m/g.jpg" });
+    catalogue->unlock(true);
+    folders->treeModeButton->setDown(true, true);
+    TreeView* tree = folders->treeView;
+    ASSERT_NE(tree, nullptr);
+    auto column = [&](size_t index) {
+        std::vector<ColumnListView*> columns = tree->columnList();
+        return index < columns.size() ? columns[index] : nullptr;
+    };
+    auto select = [&](MediaBrowserGroup* level, size_t index, std::set<int> rows) {
+        folders->setNewLevel(level, true, true);
+        ASSERT_NE(column(index), nullptr);
+        column(index)->setMultiSelection(rows);
+    };
+    std::vector<std::pair<int, int>> started;
+    MBFoldersController::startFileJob = [&](int command, RootView*, MediaBrowserLibrary* library, List* items) {
+        EXPECT_EQ(library, catalogue);
+        started.push_back({ command, items->length() });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> select;
+        size_t column;
+        int row;
+        int command;
+        bool contextual;
+        int files;
+    };
+    const Step steps[] = {
+        { "Trips alone, on its row", [&] { select(trips, 0, { 0 }); }, 0, 0, -202, true, 3 },
+        { "Trips and Work, on Work's row", [&] { select(root(), 0, { 0, 1 }); }, 0, 1, -231, true, 7 },
+        { "Day 2, on its row", [&] { select(day2, 1, { 1 }); }, 1, 1, -204, true, 1 },
+        { "Day 2, from the menu bar", [] {}, 1, -1, -249, false, 1 },
+    };
+    for (const Step& step : steps) {
+        started.clear();
+        step.select();
+        ColumnListView* list = column(step.column);
+        ASSERT_NE(list, nullptr) << step.what;
+        EXPECT_TRUE(tree->notifyHandleMenuMessage(list, step.row, step.command, step.contextual)) << step.what;
+        EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { step.command, step.files } })) << step.what;
+    }
+    MBFoldersController::startFileJob = nullptr;
 }
 
 } // namespace
