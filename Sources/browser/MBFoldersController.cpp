@@ -199,6 +199,9 @@ MBFoldersController::~MBFoldersController()
         importTarget->release();
     if (pendingFilesRemoved)
         pendingFilesRemoved->release();
+    releaseGroups(keptSelection);
+    if (keptSelectionLevel)
+        keptSelectionLevel->release();
 }
 
 void MBFoldersController::build(View* zone)
@@ -410,6 +413,13 @@ void MBFoldersController::writePreferences()
         current.library->unlock(false);
     }
     Preferences::setStringValue(preferenceKey(browser, "MBFolderIndexedPath"), path);
+}
+
+void MBFoldersController::releaseGroups(std::vector<MediaBrowserGroup*>& groups)
+{
+    for (MediaBrowserGroup* group : groups)
+        group->release();
+    groups.clear();
 }
 
 bool MBFoldersController::isTreeMode() const { return treeModeButton && treeModeButton->isDown(); }
@@ -641,11 +651,12 @@ void MBFoldersController::calibrateGroupStruct()
     if (!listView)
         return;
     WriteLockHold hold(View::setFrameLock());
-    std::set<int> rows;
+    // The rows of the selected groups are found again by the groups: the change may have put
+    // other groups at the rows they had.
+    std::set<int> rows = rowsOfKeptSelection();
     bool tree = isTreeMode();
-    if (tree)
-        listView->getMultiSelection(rows);
     calibrate();
+    listView->setMultiSelection(rows);
     if (tree)
         updateHieraView();
     updateRelatedView(false);
@@ -915,7 +926,57 @@ bool MBFoldersController::acceptDropOver(ColumnListView*, int index)
     return type == GROUP || type == LIBRARY;
 }
 
-void MBFoldersController::notifySelectionChanged(ColumnListView*) { updateRelatedView(true); }
+void MBFoldersController::notifySelectionChanged(ColumnListView* list)
+{
+    if (list == listView)
+        keepSelectedGroups();
+    updateRelatedView(true);
+}
+
+void MBFoldersController::keepSelectedGroups()
+{
+    std::set<int> rows;
+    listView->getMultiSelection(rows);
+    std::vector<MediaBrowserGroup*> selected;
+    lock();
+    MediaBrowserGroup* level = currentLevel;
+    if (level) {
+        level->retain();
+        for (int row : rows)
+            if (row >= 0 && size_t(row) < level->subgroups.size())
+                selected.push_back(static_cast<MediaBrowserGroup*>(level->subgroups[size_t(row)]->retain()));
+    }
+    unlock();
+    std::lock_guard<Lock> hold(keptSelectionLock);
+    std::swap(keptSelection, selected);
+    std::swap(keptSelectionLevel, level);
+    releaseGroups(selected);
+    if (level)
+        level->release();
+}
+
+std::set<int> MBFoldersController::rowsOfKeptSelection()
+{
+    std::set<int> rows;
+    bool keptHere = false;
+    lock();
+    {
+        std::lock_guard<Lock> hold(keptSelectionLock);
+        keptHere = currentLevel && keptSelectionLevel == currentLevel;
+        if (keptHere) {
+            const std::vector<MediaBrowserGroup*>& listed = currentLevel->subgroups;
+            for (MediaBrowserGroup* group : keptSelection) {
+                auto found = std::find(listed.begin(), listed.end(), group);
+                if (found != listed.end())
+                    rows.insert(int(found - listed.begin()));
+            }
+        }
+    }
+    unlock();
+    if (!keptHere)
+        listView->getMultiSelection(rows);
+    return rows;
+}
 
 void MBFoldersController::cellDoubleClicked(ColumnListView*, int row, const Event&)
 {

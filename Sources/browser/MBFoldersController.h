@@ -235,6 +235,16 @@ private:
     void handleControl(int tag);
     void handleDialogAnswer(Message* message);
     void refreshPanel();
+    static void releaseGroups(std::vector<MediaBrowserGroup*>& groups);
+    // The groups selected in the flat list and the level they were selected at, each retained:
+    // a change of the tree finds their rows again by them.
+    std::vector<MediaBrowserGroup*> keptSelection;
+    MediaBrowserGroup* keptSelectionLevel { nullptr };
+    Lock keptSelectionLock;
+    void keepSelectedGroups();
+    // The rows of the kept groups at the current level, or the list's rows when they were
+    // kept at another level.
+    std::set<int> rowsOfKeptSelection();
     MediaBrowserGroup* rowGroup(int row);
     // The retained catalogues `lock()` took on each thread, undone in reverse by `unlock()`:
     // the grid and the information pane lock the panel from their own threads too.
@@ -261,7 +271,14 @@ private:
     // The web options of the clicked group, or else of the selected level.
     void showWebOptions(MediaBrowserGroup* clicked);
     void startImportDialog(MediaBrowserGroup* target, int id);
-    void flattenWithUndo(MediaBrowserGroup* target);
+    // One undo step flattening every group given.
+    void flattenWithUndo(const std::vector<MediaBrowserGroup*>& targets);
+    // The groups a command acts on, retained: those selected in a column of the column
+    // browser, or in the flat list.
+    std::vector<MediaBrowserGroup*> groupsSelectedInColumn(ColumnListView* list);
+    std::vector<MediaBrowserGroup*> groupsSelectedInList();
+    // Every item of those groups and their subtrees, once each.
+    void contentOfGroupsSelectedInColumn(ColumnListView* list, List& items);
     void removeShownContentThenDelete(ColumnListView* list, bool fromTree);
     bool commandEnabled(int id, bool contextual, bool fromTree, MediaBrowserGroup* target);
     // The New Group button works where groups can be made: not in a folder's mirror.

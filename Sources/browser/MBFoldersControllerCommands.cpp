@@ -57,13 +57,6 @@ template <size_t N> bool among(const int (&ids)[N], int id)
 
 MenuItem menuItem(int id, int slot) { return MenuItem(id, id == 0 ? String() : tableText(slot), false, 0, 0, orvel_LanguageAny); }
 
-void releaseAll(std::vector<MediaBrowserGroup*>& groups)
-{
-    for (MediaBrowserGroup* group : groups)
-        group->release();
-    groups.clear();
-}
-
 } // namespace
 
 // --- Contextual menu.
@@ -222,8 +215,6 @@ bool MBFoldersController::notifyHandleMenuMessage(TreeView*, Object* object, int
     if (!among(listCommands, id))
         return false;
     auto* target = contextual ? dynamic_cast<MediaBrowserGroup*>(object) : currentLevel;
-    if (id == UpdateClips)
-        target = dynamic_cast<MediaBrowserGroup*>(object);
     if (!target)
         return true;
     target->retain();
@@ -235,6 +226,39 @@ bool MBFoldersController::notifyHandleMenuMessage(TreeView*, Object* object, int
     }
     target->release();
     return true;
+}
+
+// A column without a selection stands for the group it lists, the catalogue's root aside.
+std::vector<MediaBrowserGroup*> MBFoldersController::groupsSelectedInColumn(ColumnListView* list)
+{
+    std::vector<MediaBrowserGroup*> selected;
+    if (!list || !treeView)
+        return selected;
+    std::set<Object*> objects;
+    list->getSelectedObjects(objects);
+    for (Object* object : objects)
+        selected.push_back(static_cast<MediaBrowserGroup*>(object));
+    if (!selected.empty())
+        return selected;
+    Object* listed = treeView->tableToSuperObject(list);
+    auto* group = dynamic_cast<MediaBrowserGroup*>(listed);
+    if (group && group->type != LIBRARY)
+        selected.push_back(group);
+    else if (listed)
+        listed->release();
+    return selected;
+}
+
+std::vector<MediaBrowserGroup*> MBFoldersController::groupsSelectedInList()
+{
+    std::vector<MediaBrowserGroup*> selected;
+    if (!listView)
+        return selected;
+    std::set<Object*> objects;
+    listView->getSelectedObjects(objects);
+    for (Object* object : objects)
+        selected.push_back(static_cast<MediaBrowserGroup*>(object));
+    return selected;
 }
 
 void MBFoldersController::showSlideshowOfGrid()
@@ -275,9 +299,14 @@ bool MBFoldersController::handleCommand(MediaBrowserGroup* target, int id, Colum
     case NewDirectoryGroup:
         new SysDialogBox(SysDialogBoxChooseFolder, this, tableText(501), tableText(410), String("NEWDIRECTORYGROUP"), { });
         return true;
-    case Flatten:
-        flattenWithUndo(fromTree || !listView || listView->nSelected() == 0 ? target : currentSelectedLevel());
+    case Flatten: {
+        std::vector<MediaBrowserGroup*> selected = fromTree ? groupsSelectedInColumn(list) : groupsSelectedInList();
+        if (selected.empty() && !fromTree && target)
+            selected.push_back(static_cast<MediaBrowserGroup*>(target->retain()));
+        flattenWithUndo(selected);
+        releaseGroups(selected);
         return true;
+    }
     case DeleteWithContent:
         removeShownContentThenDelete(list, fromTree);
         return true;
@@ -291,24 +320,11 @@ bool MBFoldersController::handleCommand(MediaBrowserGroup* target, int id, Colum
         break;
     }
     // The jobs on the media files of the selected groups.
-    std::vector<MediaBrowserGroup*> selected;
-    if (fromTree) {
-        if (target && target->superGroup() && treeView) {
-            std::vector<Object*> objects;
-            treeView->selectedObjectsForSuperObject(target->superGroup(), objects);
-            for (Object* object : objects)
-                selected.push_back(static_cast<MediaBrowserGroup*>(object));
-        }
-    } else if (listView) {
-        std::set<Object*> objects;
-        listView->getSelectedObjects(objects);
-        for (Object* object : objects)
-            selected.push_back(static_cast<MediaBrowserGroup*>(object));
-    }
+    std::vector<MediaBrowserGroup*> selected = fromTree ? groupsSelectedInColumn(list) : groupsSelectedInList();
     if (id == UpdateClips) {
         for (MediaBrowserGroup* group : selected)
             updateClips(group);
-        releaseAll(selected);
+        releaseGroups(selected);
         return true;
     }
     auto* items = new List;
@@ -321,7 +337,7 @@ bool MBFoldersController::handleCommand(MediaBrowserGroup* target, int id, Colum
             grabFiles(group, *items);
     }
     unlock();
-    releaseAll(selected);
+    releaseGroups(selected);
     if (items->length() > 0 && startFileJob) {
         GetCurrentLibraryAutoRelease current;
         startFileJob(id, dialogParent(), current.library, items);
@@ -330,34 +346,54 @@ bool MBFoldersController::handleCommand(MediaBrowserGroup* target, int id, Colum
     return true;
 }
 
-void MBFoldersController::flattenWithUndo(MediaBrowserGroup* target)
+void MBFoldersController::flattenWithUndo(const std::vector<MediaBrowserGroup*>& targets)
 {
     GetCurrentLibraryAutoRelease current;
-    if (!current.library || !target)
+    if (!current.library || targets.empty())
         return;
-    target->retain();
     auto* record = new Dictionary;
     auto* entries = new List;
     record->setObject(String("groups"), entries);
     record->setObject(String("library"), current.library);
-    auto* entry = new Dictionary;
-    entries->add(entry);
-    flattenSubGroups(target, entry, nullptr);
+    for (MediaBrowserGroup* target : targets) {
+        auto* entry = new Dictionary;
+        entries->add(entry);
+        flattenSubGroups(target, entry, nullptr);
+    }
     updateRelatedView(false);
-    target->release();
     UndoManager::addAction(String(undoGroup), tableText(295), GroupsFlattened, record, this);
+}
+
+void MBFoldersController::contentOfGroupsSelectedInColumn(ColumnListView* list, List& items)
+{
+    std::vector<MediaBrowserGroup*> groups = groupsSelectedInColumn(list);
+    List all;
+    for (MediaBrowserGroup* group : groups)
+        grabFiles(group, all);
+    releaseGroups(groups);
+    std::set<Object*> seen;
+    for (int i = 0, n = all.length(); i < n; ++i) {
+        Object* item = all.objectAtPosNoRetain(i);
+        if (seen.insert(item).second)
+            items.add(item);
+    }
 }
 
 void MBFoldersController::removeShownContentThenDelete(ColumnListView* list, bool fromTree)
 {
     MBPreviewController* grid = browser ? browser->previewController : nullptr;
     if (grid) {
-        std::vector<MediaBrowserFile*> shown;
-        grid->getFiles(shown, false);
         List items;
-        for (MediaBrowserFile* item : shown) {
-            items.add(item);
-            item->release();
+        if (fromTree) {
+            // The grid shows the groups of the last column; a column to its left deletes its own.
+            contentOfGroupsSelectedInColumn(list, items);
+        } else {
+            std::vector<MediaBrowserFile*> shown;
+            grid->getFiles(shown, false);
+            for (MediaBrowserFile* item : shown) {
+                items.add(item);
+                item->release();
+            }
         }
         if (pendingFilesRemoved)
             pendingFilesRemoved->release();

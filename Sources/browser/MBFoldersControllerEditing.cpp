@@ -50,13 +50,6 @@ String siblingPath(const String& path, const String& name)
     return parent;
 }
 
-void releaseAll(std::vector<MediaBrowserGroup*>& groups)
-{
-    for (MediaBrowserGroup* group : groups)
-        group->release();
-    groups.clear();
-}
-
 } // namespace
 
 // --- Creating groups.
@@ -337,14 +330,19 @@ void MBFoldersController::paste(MediaBrowserGroup* superGroup, ColumnListView* l
 
 void MBFoldersController::deleteGroups(MediaBrowserGroup* level, ColumnListView* list)
 {
+    // A column of the column browser deletes its own selection: the flat list's follows the
+    // last column only.
     std::vector<MediaBrowserGroup*> collected;
-    getGroupSelection(collected);
+    if (list && list != listView)
+        collected = groupsSelectedInColumn(list);
+    else
+        getGroupSelection(collected);
     if (level && level != currentLevel)
         setNewLevel(level, false, false);
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
     if (!catalogue) {
-        releaseAll(collected);
+        releaseGroups(collected);
         return;
     }
     catalogue->lock(true);
@@ -390,7 +388,7 @@ void MBFoldersController::deleteGroups(MediaBrowserGroup* level, ColumnListView*
     if (isTreeMode())
         updateHieraView();
     updateRelatedView(false);
-    releaseAll(collected);
+    releaseGroups(collected);
 }
 
 void MBFoldersController::flattenSubGroups(MediaBrowserGroup* group, Dictionary* entry, MediaBrowserLibrary* given)

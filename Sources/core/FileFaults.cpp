@@ -7,7 +7,7 @@ namespace orvel {
 
 namespace {
 
-constexpr int stepCount = 4;
+constexpr int stepCount = int(FileStep::link) + 1;
 
 struct ArmedFault {
     int callsLeft { 0 };

@@ -5,8 +5,9 @@
 
 namespace orvel {
 
-// The steps of a safe whole-file write (SafeFileWriter).
-enum class FileStep { create, write, sync, rename };
+// The steps of a safe whole-file write (SafeFileWriter); `link` is the second name given to a
+// file it replaces and keeps (a file system without hard links refuses it).
+enum class FileStep { create, write, sync, rename, link };
 
 // Failures of the safe file writes that a test asks for, so that every writer's failure path
 // is proven without a full disk, a read-only folder or special rights. Nothing fails unless a

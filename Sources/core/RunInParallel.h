@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SignalStack.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <system_error>
@@ -28,7 +30,10 @@ void runInParallel(size_t count, const Job& job, const Alongside& alongside)
     size_t started = 0;
     for (; started < count; ++started) {
         try {
-            threads.emplace_back(job, started);
+            threads.emplace_back([&job, started] {
+                SignalStack::provideForThisThread();
+                job(started);
+            });
         } catch (const std::system_error&) {
             break;
         }

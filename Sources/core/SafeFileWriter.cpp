@@ -252,12 +252,58 @@ std::string SafeFileWriter::linkReplacedFile() const
     std::string name = fileNameOf(m_keptAs);
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string link = (folder == "/" ? "" : folder) + "/" + temporaryNameFor(name);
-        if (::link(m_target.c_str(), link.c_str()) == 0)
+        int injected = 0;
+        bool refused = FileFaults::shouldFail(FileStep::link, m_target, injected);
+        if (refused)
+            errno = injected;
+        else if (::link(m_target.c_str(), link.c_str()) == 0)
             return link;
-        if (errno != EEXIST)
-            break;
+        if (errno == EEXIST)
+            continue;
+        // A file system without hard links (FAT, exFAT, some network and FUSE ones) keeps the
+        // generation as a copy.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK)
+            return copyOfReplacedFile(link) ? link : std::string();
+        break;
     }
     return std::string();
+}
+
+bool SafeFileWriter::copyOfReplacedFile(const std::string& copy) const
+{
+    int source = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (source < 0)
+        return false;
+    struct stat status {};
+    int target = fstat(source, &status) == 0 && S_ISREG(status.st_mode)
+        ? ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777)
+        : -1;
+    bool copied = target >= 0;
+    char buffer[1 << 16];
+    while (copied) {
+        ssize_t got = ::read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        for (ssize_t at = 0; copied && at < got;) {
+            ssize_t put = ::write(target, buffer + at, size_t(got - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            copied = put > 0;
+            at += put > 0 ? put : 0;
+        }
+    }
+    ::close(source);
+    if (target >= 0) {
+        copied = fsync(target) == 0 && copied;
+        copied = ::close(target) == 0 && copied;
+        if (!copied)
+            unlink(copy.c_str());
+    }
+    return copied;
 }
 
 void SafeFileWriter::syncFolderOf(const std::string& path) const

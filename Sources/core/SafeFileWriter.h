@@ -43,8 +43,9 @@ public:
 
     // Keeps the file that `commit` replaces under `path` (in the same file system), in place of
     // what that name held: one generation, renamed there only once the new file is in place, so
-    // that a failure on the way leaves the earlier one. Nothing is kept when there is no file
-    // to replace or the file system cannot link it.
+    // that a failure on the way leaves the earlier one. A file system without hard links keeps
+    // a copy instead. Nothing is kept when there is no file to replace or it can be neither
+    // linked nor copied.
     void keepReplacedFileAs(std::string path) { m_keptAs = std::move(path); }
 
     // The temporary file while the writer is open. A library that must write and seek on its
@@ -73,6 +74,7 @@ private:
     void keepTargetStatus(int descriptor) const;
     void keepExtendedAttributes(int descriptor) const;
     std::string linkReplacedFile() const;
+    bool copyOfReplacedFile(const std::string& copy) const;
     void syncFolderOf(const std::string& path) const;
 
     std::string m_target;

@@ -1,5 +1,7 @@
 #include "core/Thread.h"
 
+#include "core/SignalStack.h"
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -63,6 +65,7 @@ bool Thread::detachThread(void (*entry)(void*), void* argument)
     try {
         std::thread([entry, argument] {
             static thread_local DetachedThreadLife life;
+            SignalStack::provideForThisThread();
             entry(argument);
         }).detach();
         return true;

@@ -104,7 +104,7 @@ void HTMLExportThread::generateClipPage(String pagePath, HTMLNode& node, int lev
         return;
     String folder = folderOfPath(pagePath);
     String up = upLevels(level);
-    bool labels = model->objectAsInt("previewImageWidth", 320) > 100
+    bool labels = MBHTMLModel::previewWidth(model) > 100
         && model->objectAsInt("showLabelsForClipMetadata", 0) != 0;
     auto mediaPageName = [&](HTMLNode* clip) { return String(String(String("clip_"), stemOf(clip->exportName)), pageExtension); };
     int count = int(clips.size());

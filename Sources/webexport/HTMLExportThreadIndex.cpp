@@ -82,7 +82,7 @@ void HTMLExportThread::generateCSS()
         sheet.replace(begin, String());
         sheet.replace(end, String());
     }
-    int width = model->objectAsInt("previewImageWidth", 320);
+    int width = MBHTMLModel::previewWidth(model);
     sheet.replace(String("<QF_CLIP_IMAGE_WIDTH>"), number(width));
     sheet.replace(String("<QF_CLIP_IMAGE_WIDTH_MIN100>"), number(width > 100 ? width - 100 : width));
     sheet.replace(String("<QF_MAX_WIDTH_BOTTOM_SINGLECLIPDESC>"), width > 256 ? number(width) : String("256"));

@@ -231,9 +231,7 @@ bool HTMLExportThread::startMediaExport(String)
         else
             pass->release();
     };
-    int width = model->objectAsString("previewImageWidth", String("160")).asInt();
-    int height = model->objectAsString("previewImageHeight", String("120")).asInt();
-    queue(previewPass(nodesByName, "previews", width, height, all));
+    queue(previewPass(nodesByName, "previews", MBHTMLModel::previewWidth(model), MBHTMLModel::previewHeight(model), all));
     queue(previewPass(alternativeNodesByName, "smallpreviews", 80, 64, all));
     queue(mediaPass(movieType, "movie", all, copyFailures));
     queue(mediaPass(imageType, "image", all, copyFailures));
@@ -296,8 +294,7 @@ void HTMLExportThread::fillMissingPreviews()
         int height;
     };
     const Kind kinds[] = {
-        { nodesByName, "previews", model->objectAsString("previewImageWidth", String("160")).asInt(),
-            model->objectAsString("previewImageHeight", String("120")).asInt() },
+        { nodesByName, "previews", MBHTMLModel::previewWidth(model), MBHTMLModel::previewHeight(model) },
         { alternativeNodesByName, "smallpreviews", 80, 64 },
     };
     for (const Kind& kind : kinds) {

@@ -100,8 +100,8 @@ void HTMLExportThread::generateMediaPage(
             type = file->mediaType;
             return;
         }
-        width = model->objectAsInt("previewImageWidth", 160);
-        height = model->objectAsInt("previewImageHeight", 120);
+        width = MBHTMLModel::previewWidth(model);
+        height = MBHTMLModel::previewHeight(model);
         type = file ? file->mediaType : imageType;
         addToReport(GalleryText::format(GalleryText::PreviewFallback, node->exportName));
     };

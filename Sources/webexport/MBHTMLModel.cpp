@@ -166,8 +166,8 @@ void publishInProgramLanguage(MBHTMLModel* model)
 MBHTMLModel::MBHTMLModel()
 {
     setObject("modelName", new String(tableText(untitledSlot)));
-    setObject("previewImageWidth", new String("160"));
-    setObject("previewImageHeight", new String("120"));
+    setObject("previewImageWidth", new String(defaultPreviewWidthText));
+    setObject("previewImageHeight", new String(defaultPreviewHeightText));
     setObject("imageQuality", new Double(0.75));
     auto* format = new Dictionary;
     format->setObject("string", new String("jpg"));
@@ -176,6 +176,16 @@ MBHTMLModel::MBHTMLModel()
 }
 
 MBHTMLModel::~MBHTMLModel() = default;
+
+int MBHTMLModel::previewWidth(const Dictionary* model)
+{
+    return model->objectAsInt("previewImageWidth", defaultPreviewWidth);
+}
+
+int MBHTMLModel::previewHeight(const Dictionary* model)
+{
+    return model->objectAsInt("previewImageHeight", defaultPreviewHeight);
+}
 
 void MBHTMLModel::exportHTML(String galleryName, RootView* rootView, MediaBrowserLibrary* library, bool exportMedia,
     String destinationFolder, List* selection)

@@ -22,7 +22,16 @@ class RootView;
 // through the dictionary's lock.
 class MBHTMLModel : public Dictionary {
 public:
-    // The name "Untitled" of the UI language, preview size 160 x 120, quality 0.75, the jpg
+    // The size of the previews of a model without one (or whose own was no number): the
+    // pictures, the style sheet, the pages and the editor all read the same.
+    static constexpr int defaultPreviewWidth = 160;
+    static constexpr int defaultPreviewHeight = 120;
+    static constexpr const char* defaultPreviewWidthText = "160";
+    static constexpr const char* defaultPreviewHeightText = "120";
+    static int previewWidth(const Dictionary* model);
+    static int previewHeight(const Dictionary* model);
+
+    // The name "Untitled" of the UI language, the default preview size, quality 0.75, the jpg
     // format and the default languages.
     MBHTMLModel();
     ~MBHTMLModel() override;

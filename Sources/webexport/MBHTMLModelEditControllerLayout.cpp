@@ -1,4 +1,5 @@
 #include "webexport/MBHTMLModelEditController.h"
+#include "webexport/MBHTMLModel.h"
 
 #include "batch/OutputFormatControls.h"
 #include "platform/linux/Language.h"
@@ -72,9 +73,9 @@ const FieldRow fieldRows[] = {
     { "logoImageDesc", noLabel, "", mainPage, 0, 178 },
     { "logoImageURL", { "Logo URL", "URL du logo", "Logo-URL" }, "", mainPage, 0, 206 },
     { "pageWidth", { "Page Min. Width", "Largeur min. de page", "Min. Seitenbreite" }, "980", appearancePage, 0, 35 },
-    { "previewImageHeight", { "Preview Image Height", "Hauteur des aperçus", "Vorschauhöhe" }, "240", appearancePage, 0, 119 },
+    { "previewImageHeight", { "Preview Image Height", "Hauteur des aperçus", "Vorschauhöhe" }, MBHTMLModel::defaultPreviewHeightText, appearancePage, 0, 119 },
     { "pageBorderSize", { "Page Border", "Bord de page", "Seitenrand" }, "10", appearancePage, 0, 63 },
-    { "previewImageWidth", { "Preview Image Width", "Largeur des aperçus", "Vorschaubreite" }, "320", appearancePage, 0, 91 },
+    { "previewImageWidth", { "Preview Image Width", "Largeur des aperçus", "Vorschaubreite" }, MBHTMLModel::defaultPreviewWidthText, appearancePage, 0, 91 },
     { "imageScaleHeight", { "Height", "Hauteur", "Höhe" }, "480", formatPage, 0, formatRow(3) },
     { "imageScaleWidth", { "Width", "Largeur", "Breite" }, "640", formatPage, 0, formatRow(2) },
     { "imageQualityField", noLabel, "75", formatPage, 0, formatRow(12), 280, 318 },

@@ -6,6 +6,8 @@
 #include "core/Data.h"
 #include "core/Dictionary.h"
 #include "core/Preferences.h"
+#include "core/RunInParallel.h"
+#include "core/Thread.h"
 #include "platform/linux/ApplicationNames.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +123,26 @@ TEST_F(CrashReporterTest, NoServerIsSetUntilOneIsChosenAndWithoutOneNothingIsOff
     Preferences::cleanup();
 }
 
+namespace {
+
+volatile int overflowDepth = 0;
+
+// Deeper until the thread's stack runs out.
+[[gnu::noinline]] void overflowStack(void* = nullptr)
+{
+    volatile char frame[1024];
+    overflowDepth = overflowDepth + 1;
+    frame[0] = char(overflowDepth);
+    if (overflowDepth != 0)
+        overflowStack();
+    frame[1] = frame[0];
+}
+
+} // namespace
+
 // Started by the test below as a child process: installs the report writer as the program's
-// start does, notes a step of the crash journal and crashes as CRASH_REPORT_SIGNAL says.
+// start does, notes a step of the crash journal and crashes as CRASH_REPORT_SIGNAL says: a
+// signal's number, or a stack overflow on a worker thread or on a thread of a parallel run.
 TEST(CrashReporterChild, DISABLED_CrashesOnPurpose)
 {
     const char* signalText = std::getenv("CRASH_REPORT_SIGNAL");
@@ -131,6 +151,14 @@ TEST(CrashReporterChild, DISABLED_CrashesOnPurpose)
     setApplicationNames("Quillframe", "Tessaly");
     ASSERT_TRUE(CrashReporter::installReportWriter(String("1.2.1"), 16));
     AppIntrospect::beginAction(String("ImageToolkitImport_0"), String("/photos/beach.jpg"));
+    std::string crash = signalText;
+    if (crash == "worker overflow") {
+        ASSERT_TRUE(Thread::detachThread(overflowStack, nullptr));
+        for (;;)
+            pause();
+    }
+    if (crash == "parallel overflow")
+        runInParallel(2, [](size_t part) { if (part == 1) overflowStack(); for (;;) pause(); }, [] {});
     if (std::atoi(signalText) == SIGABRT)
         std::abort();
     raise(std::atoi(signalText));
@@ -139,24 +167,26 @@ TEST(CrashReporterChild, DISABLED_CrashesOnPurpose)
 TEST_F(CrashReporterTest, ACrashLeavesTheProgramsOwnReportWhichTheNextStartSends)
 {
     struct Case {
+        std::string crash;
         int signal;
         const char* line;
     };
-    const Case cases[] = { { SIGSEGV, "Signal: 11 (SIGSEGV)\n" }, { SIGABRT, "Signal: 6 (SIGABRT)\n" } };
+    const Case cases[] = { { "11", SIGSEGV, "Signal: 11 (SIGSEGV)\n" }, { "6", SIGABRT, "Signal: 6 (SIGABRT)\n" },
+        { "worker overflow", SIGSEGV, "Signal: 11 (SIGSEGV)\n" }, { "parallel overflow", SIGSEGV, "Signal: 11 (SIGSEGV)\n" } };
     for (const Case& c : cases) {
         fs::remove_all(folder);
         std::string program = fs::read_symlink("/proc/self/exe");
         std::string filter = "--gtest_filter=CrashReporterChild.DISABLED_CrashesOnPurpose";
         char* argv[] = { program.data(), filter.data(), const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr };
-        setenv("CRASH_REPORT_SIGNAL", std::to_string(c.signal).c_str(), 1);
+        setenv("CRASH_REPORT_SIGNAL", c.crash.c_str(), 1);
         pid_t child = -1;
         ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
         unsetenv("CRASH_REPORT_SIGNAL");
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         // The signal still ends the process as it would have.
-        ASSERT_TRUE(WIFSIGNALED(status)) << c.signal;
-        EXPECT_EQ(WTERMSIG(status), c.signal);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.crash;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.crash;
 
         // What the next start sends.
         auto* reports = new Dictionary;
@@ -167,7 +197,7 @@ TEST_F(CrashReporterTest, ACrashLeavesTheProgramsOwnReportWhichTheNextStartSends
             found[name.asCString()] = text->asString().asCString();
         reports->unlock();
         reports->release();
-        ASSERT_EQ(found.size(), 1u) << c.signal;
+        ASSERT_EQ(found.size(), 1u) << c.crash;
         const auto& [name, report] = *found.begin();
         EXPECT_EQ(name, fs::path(name).filename().string());
         EXPECT_EQ(name.rfind("Quillframe_", 0), 0u) << name;

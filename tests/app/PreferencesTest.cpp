@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "platform/TemporaryFolder.h"
 
 #include "core/Data.h"
@@ -168,8 +169,7 @@ TEST_F(PreferencesTest, AWriteFailingAtAnyStepKeepsTheOldFileAndTheChange)
 TEST_F(PreferencesTest, NumbersWrittenUnderAGermanLocaleReadBackUnderC)
 {
     std::string previous = setlocale(LC_ALL, nullptr);
-    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    REQUIRE_PREREQUISITE(setlocale(LC_ALL, "de_DE.UTF-8"), "the de_DE.UTF-8 locale");
     Preferences::init();
     Preferences::setDoubleValue("half", 0.5);
     Preferences::setDoubleValue("precise", 1234.5678901234);

@@ -83,19 +83,20 @@ TEST_F(MBBatchMoveTest, AMoveIntoTheFolderThatHoldsTheFileKeepsIt)
 
 TEST_F(MBBatchMoveTest, AcrossFileSystemsTheFileArrivesWholeBeforeTheOriginalGoes)
 {
-    if (!mountOwnFileSystem("other", false))
-        GTEST_SKIP() << "no second file system can be mounted here";
+    std::string other = home.folderOnAnotherFileSystem("other");
+    if (other.empty())
+        GTEST_SKIP() << "no second file system: no tmpfs can be mounted and /dev/shm is not one";
     std::string photo = file("photo.jpg", std::string(100000, 'p'));
     file("photo.xmp", "<xmp/>");
     MediaBrowserFile* photoItem = item(photo);
     int photoID = photoItem->urlID();
 
-    run(moveJob({ photoItem }), home / "other");
+    run(moveJob({ photoItem }), other);
 
     EXPECT_FALSE(std::filesystem::exists(photo));
-    EXPECT_EQ(contentsOf(home / "other/photo.jpg"), std::string(100000, 'p'));
-    EXPECT_EQ(contentsOf(home / "other/photo.xmp"), "<xmp/>");
-    expectLinked(photoItem, photoID, home / "other/photo.jpg");
+    EXPECT_EQ(contentsOf(other + "/photo.jpg"), std::string(100000, 'p'));
+    EXPECT_EQ(contentsOf(other + "/photo.xmp"), "<xmp/>");
+    expectLinked(photoItem, photoID, other + "/photo.jpg");
 }
 
 TEST_F(MBBatchMoveTest, AFullOrReadOnlyDestinationKeepsTheOriginals)

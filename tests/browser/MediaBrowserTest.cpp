@@ -1128,3 +1128,200 @@ TEST_F(FolderMirrorTest, NewGroupsAndDropsIntoAMirrorAreRefusedWithTheReason)
     folders->notifyDropRefused(folders->listView, 1);
     EXPECT_EQ(messageCount(window), messages);
 }
+
+namespace {
+
+// In the column browser the commands act on the groups selected in the column they come from:
+// the row's column for a contextual menu, the column with the focus for the menu bar (a
+// column without a selection stands for the group it lists), also once the tree changed.
+TEST_F(MediaBrowserTest, TreeModeJobsActOnTheGroupsSelectedInTheirColumn)
+{
+    // Each group holds a number of files of its own power of two, so a count names the groups.
+    auto paths = [](const char* stem, int n) {
+        static std::vector<std::string> kept;
+        std::vector<const char*> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(kept.emplace_back("/m/" + std::string(stem) + std::to_string(i) + ".jpg").c_str());
+        return out;
+    };
+    auto putFirst = [&](MediaBrowserGroup* parent, const char* name) {
+        catalogue->lock(true);
+        MediaBrowserGroup* added = addGroup(catalogue, parent, name, paths(name, 16));
+        parent->subgroups.pop_back();
+        parent->subgroups.insert(parent->subgroups.begin(), added);
+        catalogue->unlock(true);
+        browser->notifyMBGroupModified(parent);
+    };
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, trips, "Day 1", paths("one", 1));
+    MediaBrowserGroup* day2 = addGroup(catalogue, trips, "Day 2", paths("two", 2));
+    addGroup(catalogue, trips, "Day 3", paths("three", 4));
+    addGroup(catalogue, root(), "Work", paths("work", 8));
+    catalogue->unlock(true);
+    folders->treeModeButton->setDown(true, true);
+    TreeView* tree = folders->treeView;
+    ASSERT_NE(tree, nullptr);
+    auto column = [&](size_t index) {
+        std::vector<ColumnListView*> columns = tree->columnList();
+        return index < columns.size() ? columns[index] : nullptr;
+    };
+    auto select = [&](MediaBrowserGroup* level, size_t index, std::set<int> rows) {
+        folders->setNewLevel(level, true, true);
+        ASSERT_NE(column(index), nullptr);
+        column(index)->setMultiSelection(rows);
+    };
+    std::vector<std::pair<int, int>> started;
+    MBFoldersController::startFileJob = [&](int command, RootView*, MediaBrowserLibrary* library, List* items) {
+        EXPECT_EQ(library, catalogue);
+        started.push_back({ command, items->length() });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> select;
+        size_t column;
+        int row;
+        int command;
+        bool contextual;
+        int files;
+    };
+    const Step steps[] = {
+        { "Trips alone, on its row", [&] { select(trips, 0, { 0 }); }, 0, 0, -202, true, 7 },
+        { "Trips and Work, on Work's row", [&] { select(root(), 0, { 0, 1 }); }, 0, 1, -231, true, 15 },
+        { "Day 2, on its row", [&] { select(day2, 1, { 1 }); }, 1, 1, -204, true, 2 },
+        { "Day 2, from the menu bar", [] {}, 1, -1, -249, false, 2 },
+        { "Day 1 and Day 3, from the menu bar", [&] { select(trips, 1, { 0, 2 }); }, 1, -1, -202, false, 5 },
+        { "Day 1 and Day 3, on Day 3's row", [&] { select(trips, 1, { 0, 2 }); }, 1, 2, -249, true, 5 },
+        { "Day 1 and Day 3 with their hierarchy, from the menu bar", [&] { select(trips, 1, { 0, 2 }); }, 1, -1,
+            -203, false, 2 },
+        { "Trips, from the menu bar of the column it opened", [&] { select(trips, 0, { 0 }); }, 1, -1, -231, false,
+            7 },
+        { "Day 2 and Day 3 once a group was put before them, from the menu bar",
+            [&] {
+                select(trips, 1, { 1, 2 });
+                putFirst(trips, "Day 0");
+            },
+            1, -1, -202, false, 6 },
+        { "Day 1 and Day 3 once a group was put before them, on Day 3's row",
+            [&] {
+                select(trips, 1, { 1, 3 });
+                putFirst(trips, "Day -1");
+            },
+            1, 4, -231, true, 5 },
+        { "Trips once a group was put before it, from the menu bar",
+            [&] {
+                select(trips, 0, { 0 });
+                putFirst(root(), "Archive");
+            },
+            0, -1, -204, false, 39 },
+    };
+    for (const Step& step : steps) {
+        started.clear();
+        step.select();
+        ColumnListView* list = column(step.column);
+        ASSERT_NE(list, nullptr) << step.what;
+        EXPECT_TRUE(tree->notifyHandleMenuMessage(list, step.row, step.command, step.contextual)) << step.what;
+        EXPECT_EQ(started, (std::vector<std::pair<int, int>> { { step.command, step.files } })) << step.what;
+    }
+    MBFoldersController::startFileJob = nullptr;
+}
+
+// Deleting takes the groups the user selected in the view or column last clicked in, wherever
+// a change of the tree moved them since.
+TEST_F(MediaBrowserTest, DeleteRemovesTheGroupsTheUserSelectedAlsoAfterAChange)
+{
+    struct Case {
+        const char* what;
+        bool tree;
+        std::set<int> rows; // selected among the days
+        bool putDayFirst;
+        size_t column; // the column deleting, in tree mode
+        std::vector<std::string> daysLeft; // empty: the trip itself is gone
+    };
+    const Case cases[] = {
+        { "flat list", false, { 1, 2 }, true, 0, { "Day 0", "Day 1" } },
+        { "the column of the days", true, { 1, 2 }, true, 1, { "Day 0", "Day 1" } },
+        { "the column of the trip, the days selected beside it", true, { 0, 2 }, false, 0, { } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "Trip " + std::to_string(n++);
+        catalogue->lock(true);
+        MediaBrowserGroup* trip = addGroup(catalogue, root(), name.c_str());
+        for (const char* day : { "Day 1", "Day 2", "Day 3" })
+            addGroup(catalogue, trip, day);
+        catalogue->unlock(true);
+        (c.tree ? folders->treeModeButton : folders->flatModeButton)->setDown(true, true);
+        folders->setNewLevel(trip, true, true);
+        ColumnListView* deleting = folders->listView;
+        if (c.tree) {
+            std::vector<ColumnListView*> columns = folders->treeView->columnList();
+            ASSERT_GE(columns.size(), 2u) << c.what;
+            columns.back()->setMultiSelection(c.rows);
+            deleting = columns[c.column];
+        } else {
+            deleting->setMultiSelection(c.rows);
+        }
+        if (c.putDayFirst) {
+            catalogue->lock(true);
+            MediaBrowserGroup* added = addGroup(catalogue, trip, "Day 0");
+            trip->subgroups.pop_back();
+            trip->subgroups.insert(trip->subgroups.begin(), added);
+            catalogue->unlock(true);
+            browser->notifyMBGroupModified(trip);
+        }
+        deleting->handleMenuMessage(-105);
+        if (c.daysLeft.empty()) {
+            EXPECT_EQ(named(root(), name.c_str()), nullptr) << c.what;
+            EXPECT_EQ(subgroupNames(trip).size(), 3u) << c.what;
+        } else {
+            EXPECT_EQ(subgroupNames(trip), c.daysLeft) << c.what;
+        }
+    }
+}
+
+// "Delete Group And Remove Content From Catalog" on a group of the column browser removes that
+// group's content, whichever groups beside it the grid shows.
+TEST_F(MediaBrowserTest, TreeModeDeleteWithContentRemovesTheContentOfTheGroupItDeletes)
+{
+    catalogue->lock(true);
+    MediaBrowserGroup* trips = addGroup(catalogue, root(), "Trips");
+    addGroup(catalogue, trips, "Day 1", { "/m/a.jpg" });
+    addGroup(catalogue, trips, "Day 2", { "/m/b.jpg" });
+    addGroup(catalogue, root(), "Work", { "/m/c.jpg" });
+    catalogue->unlock(true);
+    folders->treeModeButton->setDown(true, true);
+    folders->setNewLevel(trips, true, true);
+    std::vector<ColumnListView*> columns = folders->treeView->columnList();
+    ASSERT_EQ(columns.size(), 2u);
+    columns[1]->setMultiSelection(std::set<int> { 0 });
+    columns = folders->treeView->columnList();
+    ASSERT_EQ(columns.size(), 3u);
+    columns[0]->setMultiSelection(std::set<int> { 0 });
+    EXPECT_TRUE(folders->treeView->notifyHandleMenuMessage(columns[0], 0, -237, true));
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Work" }));
+    for (const char* path : { "/m/a.jpg", "/m/b.jpg" })
+        EXPECT_EQ(itemOf(catalogue, path), nullptr) << path;
+    EXPECT_NE(itemOf(catalogue, "/m/c.jpg"), nullptr);
+}
+
+// Flattening from the menu bar at the catalogue's root takes the one group selected there,
+// never the root itself.
+TEST_F(MediaBrowserTest, TreeModeFlattenFromTheMenuBarAtTheRootTakesTheSelectedGroup)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips");
+    MediaBrowserGroup* smart = addGroup(catalogue, root(), "Best", { }, SMARTGROUP);
+    addGroup(catalogue, smart, "Inner", { "/m/a.jpg" });
+    catalogue->unlock(true);
+    folders->treeModeButton->setDown(true, true);
+    folders->setNewLevel(root(), true, true);
+    std::vector<ColumnListView*> columns = folders->treeView->columnList();
+    ASSERT_EQ(columns.size(), 1u);
+    columns[0]->setMultiSelection(std::set<int> { 1 });
+    columns[0]->handleMenuMessage(-206);
+    EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Best" }));
+    EXPECT_TRUE(smart->subgroups.empty());
+}
+
+} // namespace

@@ -440,6 +440,25 @@ TEST_F(CatalogueFileTest, ASaveKeepsThePreviousGoodFileWhichStandsInForADamagedO
     EXPECT_TRUE(std::filesystem::exists(pathOf("Renamed.previous")));
 }
 
+// A catalogue folder on a file system without hard links (a FAT stick, some network shares)
+// still has the file each save replaced, save after save, to stand in for a damaged one.
+TEST_F(CatalogueFileTest, WithoutHardLinksEverySaveStillKeepsTheFileItReplaced)
+{
+    MediaBrowserLibrary* main = fixture("Main");
+    main->setLoadState(LibraryLoaded);
+    main->setDirty();
+    ASSERT_TRUE(main->save());
+    for (int save = 0; save < 4; ++save) {
+        std::string replaced = contentsOf(pathOf("Main.tyd"));
+        addGroup(main, main->rootGroup(), ("Save " + std::to_string(save)).c_str(), { "/later/a.jpg" });
+        main->setDirty();
+        FileFaults::failNext(FileStep::link, 1, EPERM, pathOf("Main.tyd"));
+        ASSERT_TRUE(main->save()) << save;
+        EXPECT_TRUE(contentsOf(pathOf("Main.previous")) == replaced) << save;
+    }
+    FileFaults::clear();
+}
+
 TEST_F(CatalogueFileTest, AMovingFileLeftByAnInterruptedSaveTakesThePlaceOfAMissingOrCutFile)
 {
     MediaBrowserLibrary* original = fixture("Original");

@@ -1,11 +1,13 @@
 #include "CatalogueFixture.h"
 
 #include "catalog/ParallelItemsReader.h"
+#include "catalog/ParallelItemsWriter.h"
 #include "core/Data.h"
 #include "metadata/MBMetadata.h"
 
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace orvel;
 
@@ -95,4 +97,53 @@ TEST_F(ParallelItemsReaderTest, DamagedRecordsReadAsTheyDoOneByOne)
         EXPECT_EQ(inRanges.first, oneByOne.first) << round;
         EXPECT_TRUE(inRanges.second == oneByOne.second) << round;
     }
+}
+
+// Catalogues read and written in ranges on several threads at once, each range on threads of
+// its own, sound and damaged files among them: every one reads and writes what the records
+// one by one give, whether its ranges count or fall back.
+TEST_F(ParallelItemsReaderTest, CataloguesReadAndWrittenInRangesAtOnceMatchOneByOne)
+{
+    MediaBrowserLibrary* original = large();
+    std::string bytes = binaryOf(original);
+    std::string damaged = bytes;
+    size_t valueIndex = damaged.find(std::string("\0\0\0\x03\0\0\0", 7), damaged.size() * 7 / 10) + 4;
+    damaged.replace(valueIndex, 4, "\x7F\xFF\xFF\xF0");
+    const std::pair<bool, std::string> expected[] = { readWith(false, bytes), readWith(false, damaged) };
+    ASSERT_TRUE(expected[0].first);
+
+    ParallelItemsReader::setEnabledForTesting(true);
+    ParallelItemsWriter::setEnabledForTesting(true);
+    int rangedReads = ParallelItemsReader::rangedReadsForTesting();
+    int rangedWrites = ParallelItemsWriter::rangedWritesForTesting();
+    constexpr int readers = 4;
+    std::vector<MediaBrowserLibrary*> copies;
+    for (int index = 0; index < readers; ++index)
+        copies.push_back(catalogue(("Copy " + std::to_string(index)).c_str()));
+    std::vector<std::pair<bool, std::string>> results(readers);
+    std::vector<std::string> rewritten(2);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < readers; ++index)
+        threads.emplace_back([&, index] {
+            const std::string& source = index % 2 ? damaged : bytes;
+            Data content(source.data(), (long long)source.size(), false);
+            content.mode = StreamModeBinary;
+            content.setPosition(0, StreamFromStart);
+            results[index].first = copies[index]->read(content);
+            results[index].second = binaryOf(copies[index]);
+        });
+    for (std::string& text : rewritten)
+        threads.emplace_back([&] { text = binaryOf(original); });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int index = 0; index < readers; ++index) {
+        EXPECT_EQ(results[index].first, expected[index % 2].first) << index;
+        EXPECT_TRUE(results[index].second == expected[index % 2].second) << index;
+        expectCatalogueInvariants(copies[index]);
+    }
+    for (const std::string& text : rewritten)
+        EXPECT_TRUE(text == bytes);
+    EXPECT_GE(ParallelItemsReader::rangedReadsForTesting(), rangedReads + readers / 2) << "the sound ones in ranges";
+    EXPECT_GE(ParallelItemsWriter::rangedWritesForTesting(), rangedWrites + 2 + readers / 2) << "the writes of whole catalogues in ranges";
 }

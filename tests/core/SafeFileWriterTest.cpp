@@ -196,4 +196,34 @@ TEST(SafeFileWriterTest, TheReplacedFileIsKeptOneGenerationOnlyOnceTheNewOneIsIn
     EXPECT_EQ(contentsOf(kept), "second");
 }
 
+// FAT, exFAT and some network and FUSE file systems have no hard links: the generation is
+// kept all the same, as a copy, save after save, and never stays behind as an older one.
+TEST(SafeFileWriterTest, WithoutHardLinksTheReplacedFileIsKeptAsACopyEveryTime)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "Main.tyd";
+    std::string kept = folder / "Main.previous";
+    writeText(path, "generation 0");
+    chmod(path.c_str(), 0640);
+    int generation = 0;
+    for (int refusal : { EPERM, EOPNOTSUPP, ENOSYS, EMLINK, EPERM, EPERM }) {
+        std::string before = contentsOf(path);
+        ++generation;
+        std::string next = "generation " + std::to_string(generation) + std::string(size_t(generation) * 40000, 'x');
+        FileFaults::failNext(FileStep::link, 1, refusal);
+        ASSERT_TRUE(writeKeeping(path, kept, next)) << refusal;
+        EXPECT_TRUE(contentsOf(path) == next) << refusal;
+        EXPECT_TRUE(contentsOf(kept) == before) << refusal;
+        EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::status(path).permissions());
+        EXPECT_EQ(entryCount(folder.path()), 2) << "no copy is left behind: " << refusal;
+    }
+    // Refused for another reason (a full disk, say), nothing new is kept and the save goes on.
+    std::string before = contentsOf(kept);
+    FileFaults::failNext(FileStep::link, 1, ENOSPC);
+    ASSERT_TRUE(writeKeeping(path, kept, "last"));
+    EXPECT_EQ(contentsOf(path), "last");
+    EXPECT_TRUE(contentsOf(kept) == before);
+    EXPECT_EQ(entryCount(folder.path()), 2);
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "core/Data.h"
 #include "core/Date.h"
 #include "core/Object.h"
@@ -213,8 +214,8 @@ TEST(StreamTest, XMLValuesReadBackAndIntegersSaturateTo32Bits)
 TEST(StreamTest, XMLNumbersIgnoreTheLocale)
 {
     std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    REQUIRE_PREREQUISITE(std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8"),
+        "a locale with a decimal comma (de_DE.UTF-8)");
     std::string text = written(StreamModeXML, [](Stream& s) { s << 0.5; });
     double back = readBack<double>(text, StreamModeXML);
     std::setlocale(LC_ALL, previous.c_str());

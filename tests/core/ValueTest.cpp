@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "core/Data.h"
 #include "core/Date.h"
 #include "core/Double.h"
@@ -72,8 +73,7 @@ TEST(Numbers, IgnoreTheLocale)
     bool switched = false;
     for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8" })
         switched = switched || std::setlocale(LC_ALL, name);
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    REQUIRE_PREREQUISITE(switched, "a locale with a decimal comma (de_DE.UTF-8)");
     EXPECT_EQ(Double(0.5).asString(), "0.500000000000000");
     EXPECT_EQ(parseDouble("0.5"), 0.5);
     std::setlocale(LC_ALL, saved.c_str());

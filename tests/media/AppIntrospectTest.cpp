@@ -25,7 +25,7 @@ const char* const loadedPath = "/photos/Été à Genève.jpg";
 
 // The child's side: a run of the host in a fresh process. In "crash" mode it tells the
 // parent once launched and keeps running until it is killed; in "clean" mode it quits.
-TEST(AppIntrospectChild, Run)
+TEST(AppIntrospectChild, DISABLED_Run)
 {
     const char* mode = getenv(childModeVariable);
     if (!mode)
@@ -75,9 +75,10 @@ protected:
             dup2(quiet, STDOUT_FILENO);
             setenv(childModeVariable, mode, 1);
             setenv(childPipeVariable, std::to_string(ends[1]).c_str(), 1);
-            char filter[] = "--gtest_filter=AppIntrospectChild.Run";
+            char filter[] = "--gtest_filter=AppIntrospectChild.DISABLED_Run";
+            char disabled[] = "--gtest_also_run_disabled_tests";
             char program[] = "/proc/self/exe";
-            char* arguments[] = { program, filter, nullptr };
+            char* arguments[] = { program, filter, disabled, nullptr };
             execv(program, arguments);
             _exit(127);
         }

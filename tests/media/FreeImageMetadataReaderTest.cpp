@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "media/FreeImageMetadataReader.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,7 @@ TEST(FreeImageMetadataReaderTest, TagsBecomeEntriesByTheCatalogueRules)
 // Other programs write IPTC text as UTF-8 with its declaration or as Latin-1 without one.
 TEST(FreeImageMetadataReaderTest, IPTCTextOfAFileReadsRightInEitherEncoding)
 {
-    if (std::system("command -v exiftool >/dev/null 2>&1 && command -v convert >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "exiftool and ImageMagick make the fixture";
+    REQUIRE_PREREQUISITE(haveProgram("exiftool") && haveProgram("convert"), "exiftool or ImageMagick's convert");
     auto folder = std::filesystem::temp_directory_path() / ("iptc-encoding-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const char* writers[] = { "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8", "-charset iptc=Latin" };

@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "Eventually.h"
 #include "FreeImageTestSupport.h"
 #include "MediaLoadTestSupport.h"
@@ -502,8 +503,7 @@ TEST_F(ImageToolkitMediaTest, PDFPagesAreDrawnByGhostscript)
 
 TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)
 {
-    if (!haveExiftool())
-        GTEST_SKIP() << "exiftool is not installed";
+    REQUIRE_PREREQUISITE(haveExiftool(), "exiftool");
     std::string thumbnail = image("thumb.jpg", "-size 160x120 xc:'#00ff00'");
     std::string withThumbnail = image("photo.jpeg", "-size 800x600 xc:'#0000ff'");
     ASSERT_TRUE(run("exiftool -q -overwrite_original '-ThumbnailImage<=" + thumbnail + "' " + withThumbnail));
@@ -549,8 +549,7 @@ TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)
 
 TEST_F(ImageToolkitMediaTest, PropertiesOfATaggedPhotograph)
 {
-    if (!haveExiftool())
-        GTEST_SKIP() << "exiftool is not installed";
+    REQUIRE_PREREQUISITE(haveExiftool(), "exiftool");
     std::string photo = image("tagged.jpg", "-size 300x200 gradient:red-blue");
     ASSERT_TRUE(run("exiftool -q -overwrite_original -Orientation#=6 -Make=Canon -Model='EOS 5D' -ExposureTime=0.004"
                     " -FNumber=2.8 -ISO=100 -EXIF:Flash#=24 -ExifVersion=0221 -DateTimeOriginal='2024:05:06 07:08:09'"
@@ -637,8 +636,7 @@ TEST_F(ImageToolkitMediaTest, PropertiesOfATaggedPhotograph)
 // Other programs write IPTC text as UTF-8 with its declaration or as Latin-1 without one.
 TEST_F(ImageToolkitMediaTest, IPTCTextReadsRightInEitherEncoding)
 {
-    if (!haveExiftool())
-        GTEST_SKIP() << "exiftool is not installed";
+    REQUIRE_PREREQUISITE(haveExiftool(), "exiftool");
     const char* writers[] = { "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8", "-charset iptc=Latin" };
     int index = 0;
     for (const char* writer : writers) {

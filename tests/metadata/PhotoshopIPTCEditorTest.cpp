@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/PhotoshopIPTCEditor.h"
@@ -375,8 +376,7 @@ class PhotoshopIPTCEditorExiftoolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::system("command -v exiftool >/dev/null 2>&1 && command -v convert >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "exiftool and ImageMagick make and read the fixture";
+        REQUIRE_PREREQUISITE(haveProgram("exiftool") && haveProgram("convert"), "exiftool or ImageMagick's convert");
         folder = std::filesystem::temp_directory_path() / ("photoshop-iptc-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         path = (folder / "photo.jpg").string();

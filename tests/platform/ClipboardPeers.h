@@ -59,18 +59,7 @@ protected:
     Atom atom(const char* name) { return XInternAtom(display, name, False); }
     virtual void handle(const XEvent&) = 0;
 
-    void answer(const XSelectionRequestEvent& request, Atom property)
-    {
-        XEvent reply {};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = request.requestor;
-        reply.xselection.selection = request.selection;
-        reply.xselection.target = request.target;
-        reply.xselection.property = property;
-        reply.xselection.time = request.time;
-        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-        XFlush(display);
-    }
+    void answer(const XSelectionRequestEvent& request, Atom property) { answerSelectionRequest(display, request, property); }
 
     Display* display { nullptr };
     ::Window window { None };

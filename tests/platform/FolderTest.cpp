@@ -101,18 +101,19 @@ TEST(FolderTest, CopyOfAFolderTakesItsContentAndCopiesLinksAsLinks)
 TEST(FolderTest, MoveToAnotherFileSystemCopiesThenErasesTheSource)
 {
     TemporaryFolder folder;
-    if (!folder.mountSmallFileSystem("other", "1m"))
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): no second file system to move to";
+    std::string other = folder.folderOnAnotherFileSystem("other");
+    if (other.empty())
+        GTEST_SKIP() << "no second file system to move to: no tmpfs can be mounted and /dev/shm is not one";
     Tree tree(folder);
-    writeText(folder / "other/taken", "keep");
+    writeText(other + "/taken", "keep");
 
-    EXPECT_FALSE(File::moveFile(path(tree.root), path(folder / "other/taken")));
-    EXPECT_EQ(contentsOf(folder / "other/taken"), "keep");
+    EXPECT_FALSE(File::moveFile(path(tree.root), path(other + "/taken")));
+    EXPECT_EQ(contentsOf(other + "/taken"), "keep");
 
-    ASSERT_TRUE(File::moveFile(path(tree.root), path(folder / "other/tree")));
+    ASSERT_TRUE(File::moveFile(path(tree.root), path(other + "/tree")));
     EXPECT_FALSE(fs::exists(tree.root));
-    EXPECT_EQ(contentsOf(folder / "other/tree/sub/five"), "abcde");
-    EXPECT_TRUE(fs::is_symlink(folder / "other/tree/link"));
+    EXPECT_EQ(contentsOf(other + "/tree/sub/five"), "abcde");
+    EXPECT_TRUE(fs::is_symlink(other + "/tree/link"));
     EXPECT_EQ(contentsOf(tree.outside + "/precious"), std::string(1000, 'p'));
 }
 

@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ScaledJPEGDecoder.h"
 
@@ -107,8 +108,7 @@ TEST_F(ScaledJPEGDecoderTest, KindsAndSizesKeepThePicture)
 
 TEST_F(ScaledJPEGDecoderTest, TheOrientationTagIsReportedAndThePixelsLeftAsStored)
 {
-    if (!run("exiftool -ver"))
-        GTEST_SKIP() << "exiftool is not installed";
+    REQUIRE_PREREQUISITE(run("exiftool -ver"), "exiftool");
     for (int orientation : { 1, 6, 8 }) {
         std::string path = image("tagged" + std::to_string(orientation) + ".jpg", "");
         ASSERT_TRUE(run("exiftool -overwrite_original -n -Orientation=" + std::to_string(orientation) + " " + path));
@@ -173,8 +173,7 @@ TEST_F(ScaledJPEGDecoderTest, FilesCutShortShowThePartThatDecodes)
 // and colour space; larger scales skip nothing.
 TEST_F(ScaledJPEGDecoderTest, ProgressiveFilesAtAnEighthSkipUnreadScansAndKeepEveryPixel)
 {
-    if (!run("cjpeg -version") || !run("jpegtran -version"))
-        GTEST_SKIP() << "the libjpeg tools are not installed";
+    REQUIRE_PREREQUISITE(run("cjpeg -version") && run("jpegtran -version"), "the libjpeg tools (cjpeg, jpegtran)");
     // DC in separate scans at two bits less, refined among the AC scans, with a restart interval.
     std::ofstream(folder / "scans.txt") << "0: 0-0, 0, 2;\n1: 0-0, 0, 2;\n2: 0-0, 0, 2;\n0: 1-9, 0, 0;\n"
                                            "0,1,2: 0-0, 2, 1;\n1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n0: 10-63, 0, 0;\n"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
             umount2(mountPoint.c_str(), MNT_DETACH);
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
+        if (!m_elsewhere.empty())
+            std::filesystem::remove_all(m_elsewhere, ignored);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -46,9 +49,29 @@ public:
         return true;
     }
 
+    // A new folder on another file system than this folder's: a tmpfs mounted at `name` in it,
+    // or where the process may not mount, one in the shared memory file system. Empty when
+    // neither can be had.
+    std::string folderOnAnotherFileSystem(const std::string& name)
+    {
+        if (mountSmallFileSystem(name, "1m"))
+            return *this / name;
+        struct stat here {};
+        struct stat shared {};
+        if (!m_elsewhere.empty() || stat(m_path.c_str(), &here) != 0 || stat("/dev/shm", &shared) != 0
+            || here.st_dev == shared.st_dev)
+            return {};
+        char pattern[] = "/dev/shm/orvel-test.XXXXXX";
+        if (!mkdtemp(pattern))
+            return {};
+        m_elsewhere = pattern;
+        return m_elsewhere;
+    }
+
 private:
     std::string m_path;
     std::vector<std::string> m_mounts;
+    std::string m_elsewhere;
 };
 
 inline std::string contentsOf(const std::string& path)

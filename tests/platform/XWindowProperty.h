@@ -6,7 +6,8 @@
 
 namespace orvel::test {
 
-// The bytes of a window's property, which is deleted as it is read; empty when there is none.
+// The bytes of a window's property, whole whatever its size, deleted as it is read; empty when
+// there is none.
 inline std::string takeWindowProperty(Display* display, ::Window window, Atom property)
 {
     Atom type = None;
@@ -15,7 +16,7 @@ inline std::string takeWindowProperty(Display* display, ::Window window, Atom pr
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string bytes;
-    if (XGetWindowProperty(display, window, property, 0, 65536, True, AnyPropertyType, &type, &format, &count, &after,
+    if (XGetWindowProperty(display, window, property, 0, 0x1fffffff, True, AnyPropertyType, &type, &format, &count, &after,
             &data)
             == Success
         && data)
@@ -23,6 +24,20 @@ inline std::string takeWindowProperty(Display* display, ::Window window, Atom pr
     if (data)
         XFree(data);
     return bytes;
+}
+
+// Tells the requestor of a selection that its answer is in `property` (None: refused).
+inline void answerSelectionRequest(Display* display, const XSelectionRequestEvent& request, Atom property)
+{
+    XEvent reply {};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = property;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
 }
 
 } // namespace orvel::test

@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "GalleryChecks.h"
 #include "WebExportTestSupport.h"
 
@@ -212,8 +213,7 @@ TEST_P(GalleryExportTest, EveryReferenceResolvesAndEveryPageParses)
     EXPECT_NE(pageText.find("&lt;img src=x onerror=&quot;document.title=&#39;PWNED&#39;&quot;&gt;"), std::string::npos);
     EXPECT_NE(pageText.find("Mer"), std::string::npos);
 
-    if (!hasHTML5Checker())
-        GTEST_SKIP() << "python3-html5lib is not installed";
+    REQUIRE_PREREQUISITE(hasHTML5Checker(), "python3-html5lib");
     std::vector<std::string> command { python(), checker() };
     for (const std::string& page : pagesBelow(galleryFolder))
         command.push_back(page);
@@ -223,8 +223,7 @@ TEST_P(GalleryExportTest, EveryReferenceResolvesAndEveryPageParses)
 
 TEST_P(GalleryExportTest, InABrowserNoInjectedScriptRunsAndTheLanguageRedirectWorks)
 {
-    if (!hasProgram("chromium") || !hasHTML5Checker())
-        GTEST_SKIP() << "chromium or python3-html5lib is not installed";
+    REQUIRE_PREREQUISITE(hasProgram("chromium") && hasHTML5Checker(), "chromium or python3-html5lib");
     fs::create_directories(destination);
     exportGallery();
     std::string profile = f.home / "profile";

@@ -1,3 +1,4 @@
+#include "support/TestPrerequisite.h"
 #include "GalleryChecks.h"
 #include "WebExportTestSupport.h"
 
@@ -110,8 +111,7 @@ protected:
 // it, and a new model publish in the program's language, and every browser reaches it.
 TEST_F(GalleryLanguageTest, TheProgramsLanguageIsTheGallerysWhateverTheBrowsers)
 {
-    if (!hasProgram("chromium"))
-        GTEST_SKIP() << "chromium is not installed";
+    REQUIRE_PREREQUISITE(hasProgram("chromium"), "chromium");
     struct Case {
         orvel_Language program;
         const char* code;
@@ -143,8 +143,7 @@ TEST_F(GalleryLanguageTest, TheProgramsLanguageIsTheGallerysWhateverTheBrowsers)
 // With several published languages the visitor's own order of preference chooses.
 TEST_F(GalleryLanguageTest, TheVisitorsPreferredLanguageChoosesAmongThePublishedOnes)
 {
-    if (!hasProgram("chromium"))
-        GTEST_SKIP() << "chromium is not installed";
+    REQUIRE_PREREQUISITE(hasProgram("chromium"), "chromium");
     auto* model = new MBHTMLModel;
     model->retain();
     publish(model, { "en", "fr", "de" });

@@ -12,6 +12,7 @@
 #include "ui/RootView.h"
 #include "ui/TabView.h"
 #include "ui/TextField.h"
+#include "webexport/GalleryModelBounds.h"
 #include "webexport/GallerySources.h"
 #include "webexport/MBHTMLModelEditController.h"
 #include "webexport/MBHTMLModelEditLanguageController.h"
@@ -344,4 +345,42 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
     EXPECT_EQ(mode->selectionAsString(), "Maximal Width/Height");
     EXPECT_EQ(editor->field("imageScaleWidth")->text(), "640");
     other->release();
+}
+
+// A model whose preview size is gone (a models file's value that was no number is dropped as
+// it is read) gets one size everywhere: the previews and the style sheet's column agree on it,
+// the editor shows it, and an edit of another field keeps it.
+TEST_F(MBHTMLModelEditControllerTest, AModelWithoutAPreviewSizeHasOneDefaultForPicturesPagesAndEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(newModelForATrip());
+    MBHTMLModel* model = editor->editedModel();
+    ASSERT_NE(model, nullptr);
+    model->setObject("previewImageWidth", new List);
+    model->setObject("previewImageHeight", new Dictionary);
+    GalleryModelBounds::bound(model);
+    ASSERT_FALSE(model->keyExists("previewImageWidth"));
+    editor->showFor(model, root, dialog.get());
+    const std::pair<const char*, const char*> shown[] = { { "previewImageWidth", "160" },
+        { "previewImageHeight", "120" } };
+    for (const auto& [key, text] : shown)
+        EXPECT_EQ(editor->field(key)->text().asCString(), text) << key;
+
+    exportAs("Bare", f.home / "out");
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    std::string gallery = f.home / "out/bare";
+    EXPECT_NE(contentOf(gallery + "/css/standard.css").find("--qf-column: 160px;"), std::string::npos);
+    int previews = 0;
+    for (const auto& entry : fs::directory_iterator(gallery + "/previews")) {
+        std::string size = f.home / "size.txt";
+        ASSERT_EQ(runCapturing({ "identify", "-format", "%wx%h", entry.path() }, size), 0);
+        EXPECT_EQ(contentOf(size), "160x120") << entry.path();
+        ++previews;
+    }
+    EXPECT_EQ(previews, 1);
+
+    // An edit of another field writes the sizes the editor showed.
+    editor->field("modelName")->setStringValue(String("Edited"), 0, false);
+    press(editor, editor->field("modelName"));
+    for (const auto& [key, text] : shown)
+        EXPECT_EQ(model->objectAsString(key, String()).asCString(), text) << key;
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/DisplayLink.h"
 
+#include "core/SignalStack.h"
 #include "core/Timer.h"
 #include "platform/linux/ApplicationService.h"
 
@@ -30,7 +31,10 @@ void DisplayLink::start(double refreshPeriod)
         return;
     m_refreshPeriod = refreshPeriod > 0 ? refreshPeriod : 1.0 / 60.0;
     m_stopRequested = false;
-    m_thread = std::thread([this] { threadEntry(); });
+    m_thread = std::thread([this] {
+        SignalStack::provideForThisThread();
+        threadEntry();
+    });
 }
 
 void DisplayLink::stop()

@@ -10,7 +10,8 @@ namespace orvel {
 // last noted and a backtrace, then lets the signal end the process as it would have (core
 // file and exit status alike). The handler makes only async-signal-safe calls on what the
 // installation prepared; it runs on a stack of its own, so that a stack overflow is reported
-// too (on the thread that installed it).
+// too: the installing thread's, and on the threads the framework starts the one that
+// SignalStack gives each of them.
 class FatalSignalReport {
 public:
     FatalSignalReport() = delete;

@@ -5,6 +5,8 @@
 
 #include "platform/linux/XdndDragSource.h"
 
+#include "core/SignalStack.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -504,6 +506,7 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, st
     Uint32 windowID = SDL_GetWindowID(window);
     state.thread = std::thread([name, uris = std::move(uris), text = std::move(text), image = std::move(image), origin,
                                    windowID, &state] {
+        SignalStack::provideForThisThread();
         Outcome outcome = run(name, uris, text, origin, dragTimeoutSeconds, image);
         // The release went to the drag's connection: the window is told that the button is up.
         SDL_Event up {};

@@ -2,6 +2,7 @@
 
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/PointerState.h"
+#include "platform/linux/StaleSocket.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlInput.h"
 #include "platform/linux/control/ControlPanels.h"
@@ -31,10 +32,14 @@ int listenAt(const char* path)
         return -1;
     }
     strcpy(address.sun_path, path);
+    std::string blocked;
+    if (!removeStaleSocket(path, blocked)) {
+        fprintf(stderr, "Control channel: cannot listen at %s: %s\n", path, blocked.c_str());
+        return -1;
+    }
     int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return -1;
-    unlink(path);
     if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0) {
         fprintf(stderr, "Control channel: cannot listen at %s: %s\n", path, strerror(errno));
         close(listener);
