@@ -173,6 +173,8 @@ private:
     String shownText(int fieldID, const std::set<String, StringLess>& values);
     // The file's new keyword text for an edited keyword field; false when it stays as it is.
     bool mergedKeywordText(int fieldID, const String& pending, const MBMetadata& record, String& merged) const;
+    // The twin of an edited field takes its text, pending as well.
+    void giveTwin(int fieldID, const String& text, bool tint);
     void markField(Button* button);
     void markAll();
     void cancelEdits();

@@ -110,6 +110,20 @@ bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& p
         && (pending == shown->second.text || pending == shown->second.value);
 }
 
+void MBApplyMetadataController::giveTwin(int fieldID, const String& text, bool tint)
+{
+    int twin = twinOf(fieldID);
+    if (!twin)
+        return;
+    if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
+        twinField->second->setStringValue(text, 0, false);
+    recordPending(twin, text);
+    setEdited(twin, tint);
+    // The edit was made on what this field showed, for both.
+    copyEntry(m_differing, fieldID, twin);
+    copyEntry(m_shownWords, fieldID, twin);
+}
+
 void MBApplyMetadataController::fieldEdited(TextField* field)
 {
     {
@@ -123,15 +137,7 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
         if (found != textFieldIDs.end() && !unchanged) {
             int id = found->second;
             String text = editedText(id, field);
-            if (int twin = twinOf(id)) {
-                if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
-                    twinField->second->setStringValue(text, 0, false);
-                recordPending(twin, text);
-                setEdited(twin, true);
-                // The edit was made on what this field showed, for both.
-                copyEntry(m_differing, id, twin);
-                copyEntry(m_shownWords, id, twin);
-            }
+            giveTwin(id, text, true);
             recordPending(id, text);
             setEdited(id, true);
         }
@@ -153,15 +159,7 @@ void MBApplyMetadataController::markField(Button* button)
             setTint(button, &UISelectColor);
             recordPending(id, text);
             setEdited(id, false);
-            // The twin takes the same value, as it does when the field is typed into.
-            if (int twin = twinOf(id)) {
-                if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
-                    twinField->second->setStringValue(text, 0, false);
-                recordPending(twin, text);
-                setEdited(twin, false);
-                copyEntry(m_differing, id, twin);
-                copyEntry(m_shownWords, id, twin);
-            }
+            giveTwin(id, text, false);
         }
     }
     updateApplyButtons();
