@@ -217,17 +217,16 @@ bool MBApplyMetadataController::mergedKeywordText(
     };
     String ownText;
     // A file whose keywords only one of the two fields holds has them there.
-    bool held = textOf(fieldID, ownText) || textOf(twinOf(fieldID), ownText);
+    if (!textOf(fieldID, ownText))
+        textOf(twinOf(fieldID), ownText);
     std::vector<String> own = MBSelectionEdit::keywordWords(ownText);
     auto shown = m_shownWords.find(fieldID);
     std::vector<String> words = MBSelectionEdit::mergedKeywords(
         own, shown == m_shownWords.end() ? std::vector<String>() : shown->second, MBSelectionEdit::keywordWords(pending));
     merged = MBSelectionEdit::joinedKeywords(words);
-    // The same words as the field holds: its text stays, blanks and all.
-    String current;
-    if (textOf(fieldID, current))
-        return MBSelectionEdit::keywordWords(current) != words;
-    return held || !words.empty();
+    // The same words as the file holds: its text stays, blanks and all, and a field it lacks
+    // stays absent.
+    return words != own;
 }
 
 void MBApplyMetadataController::applyChanges()
