@@ -2,6 +2,7 @@
 // change only in what was typed, each keeps its own values and keywords.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/FileTags.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
 
@@ -24,20 +25,6 @@ std::map<std::string, std::string> tagsOf(const std::filesystem::path& file)
         if (!key.starts_with("System:") && key != "File:CurrentIPTCDigest" && key != "SourceFile")
             tags[key] = value.dump();
     return tags;
-}
-
-// The tags whose values differ between two readings, those present in one only included.
-std::set<std::string> changedTags(const std::map<std::string, std::string>& before,
-    const std::map<std::string, std::string>& after)
-{
-    std::set<std::string> changed;
-    for (const auto& [tag, value] : before)
-        if (!after.contains(tag) || after.at(tag) != value)
-            changed.insert(tag);
-    for (const auto& [tag, value] : after)
-        if (!before.contains(tag))
-            changed.insert(tag);
-    return changed;
 }
 
 bool shown(const json& view) { return view.value("visible", false); }

@@ -1,0 +1,18 @@
+#include "e2e/support/FileTags.h"
+
+namespace e2e {
+
+std::set<std::string> changedTags(
+    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> changed;
+    for (const auto& [key, value] : before)
+        if (!after.count(key) || after.at(key) != value)
+            changed.insert(key);
+    for (const auto& [key, value] : after)
+        if (!before.count(key))
+            changed.insert(key);
+    return changed;
+}
+
+} // namespace e2e
