@@ -777,6 +777,23 @@ TEST_F(MetadataPaneTest, OnASelectionOnlyTheFieldsTypedIntoAreWritten)
     EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 3 });
 }
 
+// Keyword texts are compared by their words: texts written in other runs may give the same
+// words in another order.
+TEST_F(MetadataPaneTest, FilesWithTheSameKeywordsInAnotherOrderShowOneValue)
+{
+    constexpr int keywords = StaticMetadata_IPTCKeywords;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(keywords, String("Keywords"));
+    const char* own[] = { "harbour;boat", "boat; harbour;boat", "boat" };
+    for (int i = 0; i < 3; ++i)
+        items[size_t(i)]->metadata()->fields[keywords] = MBMetadata::stringToKey(String(own[i]));
+    makePane();
+    select({ 0, 1 });
+    std::string shown = shownText(keywords);
+    EXPECT_TRUE(shown == "harbour;boat" || shown == "boat;harbour") << shown;
+    select({ 0, 1, 2 });
+    EXPECT_TRUE(shownText(keywords).ends_with(" <Multiple Values>")) << shownText(keywords);
+}
+
 // Keywords typed for a selection: each file gains the words added and loses those removed, and
 // keeps its others, without duplicates or blanks; the keyword set follows the texts.
 TEST_F(MetadataPaneTest, KeywordsEditedOnASelectionChangeEachFileByTheWordsChanged)

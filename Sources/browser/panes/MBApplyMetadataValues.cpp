@@ -106,14 +106,20 @@ void MBApplyMetadataController::gatherValues(
 String MBApplyMetadataController::shownText(int fieldID, const std::set<String, StringLess>& values)
 {
     const String suffix(String(" "), tableText(multipleValuesSlot));
-    const bool differ = values.size() >= 2;
+    bool differ = values.size() >= 2;
     if (fieldID == StaticMetadata_IPTCKeywords || fieldID == StaticMetadata_DCSUBJECT) {
         // Each word once, whichever files hold it: joined texts would repeat the shared ones.
         std::vector<String> words;
-        for (const String& value : values)
-            for (const String& word : MBSelectionEdit::keywordWords(value))
+        // Files differ by the words they hold, not by the order their texts give them.
+        std::vector<std::set<String, StringLess>> wordSets;
+        for (const String& value : values) {
+            std::vector<String> own = MBSelectionEdit::keywordWords(value);
+            wordSets.emplace_back(own.begin(), own.end());
+            for (const String& word : own)
                 if (std::find(words.begin(), words.end(), word) == words.end())
                     words.push_back(word);
+        }
+        differ = std::any_of(wordSets.begin(), wordSets.end(), [&](const auto& set) { return set != wordSets.front(); });
         m_shownWords[fieldID] = words;
         String text = MBSelectionEdit::joinedKeywords(words);
         if (differ) {
