@@ -244,23 +244,21 @@ MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const
         if (!held.contains(key))
             added.push_back(KeywordKeys::keyToString(key));
     // Each text loses the words taken away and gains the new ones; every other word of it
-    // stays where it is, whatever the other text holds. A text the file lacks starts from the
-    // other one, so that both hold the file's keywords.
-    auto edited = [&](const std::optional<std::vector<String>>& own, const std::optional<std::vector<String>>& other) {
+    // stays where it is, whatever the other text holds, and a text the file lacks gains only
+    // the new words: taking them away again gives the file back as it was.
+    MBMetadata* copy = duplicate();
+    auto update = [&](int field, const std::optional<std::vector<String>>& own) {
         std::vector<String> words;
-        for (const String& word : own ? *own : other ? *other : std::vector<String>())
+        for (const String& word : own ? *own : std::vector<String>())
             if (keywords.contains(KeywordKeys::stringToKey(word)))
                 words.push_back(word);
         words.insert(words.end(), added.begin(), added.end());
-        return words;
-    };
-    MBMetadata* copy = duplicate();
-    auto update = [&](int field, const std::optional<std::vector<String>>& own, const std::vector<String>& words) {
-        if (!own || *own != words)
+        bool unchanged = own ? *own == words : words.empty();
+        if (!unchanged)
             copy->setEdited(field, stringToKey(joinedWords(words)));
     };
-    update(StaticMetadata_IPTCKeywords, iptc, edited(iptc, subject));
-    update(StaticMetadata_DCSUBJECT, subject, edited(subject, iptc));
+    update(StaticMetadata_IPTCKeywords, iptc);
+    update(StaticMetadata_DCSUBJECT, subject);
     storeForFile(urlID, copy);
     return copy;
 }
