@@ -16,17 +16,6 @@ using namespace e2e;
 
 namespace {
 
-// Every tag exiftool reads, by group, but the file system's and the digests that follow edits.
-std::map<std::string, std::string> tagsOf(const std::filesystem::path& file)
-{
-    json parsed = json::parse(fixtureToolOutput({ "exiftool", "-j", "-a", "-G1", file.string() }));
-    std::map<std::string, std::string> tags;
-    for (auto& [key, value] : parsed.at(0).items())
-        if (!key.starts_with("System:") && key != "File:CurrentIPTCDigest" && key != "SourceFile")
-            tags[key] = value.dump();
-    return tags;
-}
-
 bool shown(const json& view) { return view.value("visible", false); }
 
 // The visible views of the tree that `accepts` takes, inside visible views only.
@@ -161,7 +150,7 @@ protected:
             std::string value;
             try {
                 program->waitUntil([&] {
-                    auto tags = tagsOf(files[i]);
+                    auto tags = readFileTags(files[i]);
                     value = tags.contains(tag) ? tags[tag] : "";
                     return done(i, value);
                 }, tag + " in " + files[i].filename().string());
@@ -183,7 +172,7 @@ TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
 {
     std::vector<std::map<std::string, std::string>> before;
     for (const auto& file : files)
-        before.push_back(tagsOf(file));
+        before.push_back(readFileTags(file));
     start();
     showIPTC();
     selectAll();
@@ -207,7 +196,7 @@ TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
     std::vector<std::map<std::string, std::string>> edited;
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].filename());
-        edited.push_back(tagsOf(files[i]));
+        edited.push_back(readFileTags(files[i]));
         EXPECT_EQ(edited[i]["IPTC:Headline"], "\"Harbour days\"");
         for (const std::string& tag : changedTags(before[i], edited[i])) {
             bool bookkeeping = tag.starts_with("File:") || tag.starts_with("XMP-x:") || tag == "Photoshop:IPTCDigest"
@@ -228,7 +217,7 @@ TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
     waitForFiles("IPTC:Keywords", [&](size_t i, const std::string& value) { return value == keywords[i]; });
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].filename());
-        auto after = tagsOf(files[i]);
+        auto after = readFileTags(files[i]);
         EXPECT_EQ(after["XMP-dc:Subject"], keywords[i]);
         for (const std::string& tag : changedTags(edited[i], after)) {
             bool bookkeeping = tag.starts_with("File:") || tag == "Photoshop:IPTCDigest" || tag.starts_with("XMP-x:");
