@@ -64,6 +64,14 @@ bool opensForWriting(const String& path)
     return true;
 }
 
+// A file that took the other fields but refused some says so: it was written.
+std::string reportedReason(const MetadataWriteResult& result)
+{
+    if (result.where == MetadataWriteResult::Where::File && !result.written.empty())
+        return "written, except what follows: " + result.message;
+    return result.message;
+}
+
 } // namespace
 
 struct MBBatchApplyMetadata::Entry {
@@ -183,10 +191,11 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
         cache->urlRelaxModifyUnlock(path, stamp);
     writing.unlock();
 
-    // A file written elsewhere than asked, or not at all, is listed with the reason.
+    // A file written elsewhere than asked, or not at all, or without some of its fields, is
+    // listed with the reason; one written whole is not.
     if (!result.message.empty()) {
         failures.push_back(path);
-        m_reasons.push_back(String(result.message.c_str()));
+        m_reasons.push_back(String(reportedReason(result).c_str()));
     }
     if (!result.written.empty())
         markWritten(path, *record, result.written);

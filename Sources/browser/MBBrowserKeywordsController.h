@@ -21,6 +21,7 @@ public:
 protected:
     void selectedFiles(std::vector<MediaBrowserFile*>& files) override;
     void keywordsStored(MediaBrowserLibrary* catalogue, List& toWrite) override;
+    void keywordsNotChanged(const std::vector<String>& paths) override;
 
 private:
     MBPreviewController* m_grid;

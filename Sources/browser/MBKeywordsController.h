@@ -112,6 +112,9 @@ protected:
     // the metadata pane re-reads its fields and a batch job writes `toWrite` (detached items
     // carrying the new records) into the media files. Nothing while the panel has no browser.
     virtual void keywordsStored(MediaBrowserLibrary* catalogue, List& toWrite);
+    // The files whose records could not be read in time, so that their keywords stayed as
+    // they were.
+    virtual void keywordsNotChanged(const std::vector<String>& paths);
 
 private:
     void buildThesaurusSide(View* pane);
@@ -119,6 +122,10 @@ private:
     void switchEditMode();
     void addToThesaurus(int kind);
     void storeKeywords(MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& files);
+    // Under the catalogue's lock, taken by the caller.
+    void storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite);
+    // After the catalogue's lock: the stored files go on to be written; `toWrite` is released.
+    void handOver(MediaBrowserLibrary* catalogue, List* toWrite, const std::vector<String>& unread);
     UndoAction* stepFor(UndoAction** undo, int nameSlot, StepKind kind);
     static Dictionary* payloadOf(UndoAction* step);
     void showWord(const String& word);

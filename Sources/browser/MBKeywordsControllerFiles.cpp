@@ -91,6 +91,8 @@ void MBKeywordsController::selectedFiles(std::vector<MediaBrowserFile*>&) { }
 
 void MBKeywordsController::keywordsStored(MediaBrowserLibrary*, List&) { }
 
+void MBKeywordsController::keywordsNotChanged(const std::vector<String>&) { }
+
 void MBKeywordsController::clipSelectionChanged()
 {
     if (!keywordList)
@@ -181,14 +183,18 @@ void MBKeywordsController::objectsDropped(
     payload->setObject(filesAndKeywordsKey, record);
     std::vector<MediaBrowserFile*> files;
     selectedFiles(files);
+    std::vector<String> unread;
+    auto* toWrite = new List;
     {
         WriteLockHold listHold(listLock);
         payload->setObject(libraryKey, catalogue);
         catalogue->lock(true);
         for (MediaBrowserFile* file : files) {
             // A record that could not be read is left alone, not replaced by a made-up one.
-            if (!file->getFileMetadata())
+            if (!file->getFileMetadata()) {
+                unread.push_back(file->url());
                 continue;
+            }
             RecordChange change(file);
             record->add(file);
             auto attach = [&](MBThesaurusEntry* keyword) {
@@ -215,6 +221,7 @@ void MBKeywordsController::objectsDropped(
             }
         }
         sortShownKeywords();
+        storeKeywordTexts(files, *toWrite);
         catalogue->unlock(true);
     }
     keywordList->calibrate();
@@ -223,7 +230,7 @@ void MBKeywordsController::objectsDropped(
         step->broadcaster().registerListener(this);
         UndoManager::addActionToCurrentManager(step);
     }
-    storeKeywords(catalogue, files);
+    handOver(catalogue, toWrite, unread);
     releaseAll(files);
 }
 
@@ -242,6 +249,8 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
     selectedFiles(files);
     auto* words = new List;
     (list ? list : keywordList)->getSelectedObjects(*words);
+    std::vector<String> unread;
+    auto* toWrite = new List;
     {
         WriteLockHold listHold(listLock);
         payload->setObject(libraryKey, catalogue);
@@ -249,8 +258,10 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
         const std::vector<Object*>& selected = words->getVectorAndLock();
         for (MediaBrowserFile* file : files) {
             // A record that could not be read is left alone, not replaced by a made-up one.
-            if (!file->getFileMetadata())
+            if (!file->getFileMetadata()) {
+                unread.push_back(file->url());
                 continue;
+            }
             RecordChange change(file);
             record->add(file);
             for (Object* object : selected) {
@@ -268,6 +279,7 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
         }
         words->unlock();
         sortShownKeywords();
+        storeKeywordTexts(files, *toWrite);
         catalogue->unlock(true);
     }
     words->release();
@@ -278,7 +290,7 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
         step->broadcaster().registerListener(this);
         UndoManager::addActionToCurrentManager(step);
     }
-    storeKeywords(catalogue, files);
+    handOver(catalogue, toWrite, unread);
     releaseAll(files);
 }
 
@@ -340,9 +352,14 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
     auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(payload->object(libraryKey));
     if (record && catalogue) {
         std::vector<MediaBrowserFile*> files;
+        std::vector<String> unread;
+        auto* toWrite = new List;
         catalogue->lock(true);
         {
             MediaBrowserFile* current = nullptr;
+            // The step's words reach every file it changed, its record loaded when the item no
+            // longer holds it; one that cannot be read is reported, not passed over.
+            bool readable = false;
             for (Object* item : record->getVectorAndLock()) {
                 if (auto* file = dynamic_cast<MediaBrowserFile*>(item)) {
                     current = file;
@@ -350,21 +367,26 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
                         file->retain();
                         files.push_back(file);
                     }
-                } else if (auto* word = dynamic_cast<String*>(item); word && current && current->metadata()) {
-                    MBMetadata* changed = current->metadata()->duplicate();
+                    readable = file->getFileMetadata() != nullptr;
+                    if (!readable)
+                        unread.push_back(file->url());
+                } else if (auto* word = dynamic_cast<String*>(item); word && current && readable) {
+                    RecordChange change(current);
                     int key = MBThesaurus::stringToKey(*word);
                     if (add)
-                        changed->keywords.insert(key);
+                        change.insert(key);
                     else
-                        changed->keywords.erase(key);
-                    current->setMetadata(changed);
+                        change.erase(key);
                 }
             }
             record->unlock();
         }
-        storeKeywords(catalogue, files);
+        // Stored before the lock is left: an announcement of the store waiting for the lock
+        // carries an older record, which must not replace a change that was never stored.
+        storeKeywordTexts(files, *toWrite);
         catalogue->unlock(true);
         catalogue->setDirty();
+        handOver(catalogue, toWrite, unread);
         releaseAll(files);
     }
     if (record)
@@ -383,14 +405,23 @@ void MBKeywordsController::keywordsChanged(MediaBrowserLibrary* catalogue)
     releaseAll(files);
 }
 
-// Each file's keywords go into its record's keyword texts, which the store keeps; the files
-// whose texts changed are handed on to be written into the media files.
 void MBKeywordsController::storeKeywords(MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& files)
 {
     if (!keywordList || !catalogue)
         return;
     auto* toWrite = new List;
     catalogue->lock(true);
+    storeKeywordTexts(files, *toWrite);
+    catalogue->unlock(true);
+    handOver(catalogue, toWrite, {});
+}
+
+// Each file's keywords go into its record's keyword texts, which the store keeps; the files
+// whose texts changed are added to `toWrite`, to be written into the media files.
+void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite)
+{
+    if (!keywordList)
+        return;
     for (MediaBrowserFile* file : files) {
         MBMetadata* record = file->getFileMetadata();
         MBMetadata* stored = record ? record->keywordsToMetadata(file->urlID()) : nullptr;
@@ -403,12 +434,19 @@ void MBKeywordsController::storeKeywords(MediaBrowserLibrary* catalogue, const s
         detached->fileSize = file->fileSize;
         detached->setMetadata(stored);
         stored->release();
-        toWrite->add(detached);
+        toWrite.add(detached);
     }
-    catalogue->unlock(true);
-    catalogue->setDirty();
-    keywordsStored(catalogue, *toWrite);
+}
+
+void MBKeywordsController::handOver(MediaBrowserLibrary* catalogue, List* toWrite, const std::vector<String>& unread)
+{
+    if (keywordList) {
+        catalogue->setDirty();
+        keywordsStored(catalogue, *toWrite);
+    }
     toWrite->release();
+    if (!unread.empty())
+        keywordsNotChanged(unread);
 }
 
 } // namespace orvel

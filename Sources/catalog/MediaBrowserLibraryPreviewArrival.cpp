@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace orvel {
 
@@ -95,15 +96,30 @@ int fieldOfEntry(const PreviewMetadata& entry)
     }
 }
 
+// The XMP reader's copy of an XMP value for the IPTC-IIM field of the same datum; the IPTC
+// block's own entries carry the bare dataset number.
+bool isXMPTwinEntry(const PreviewMetadata& entry)
+{
+    return entry.type == PreviewMetadata_IPTC && (entry.id & 0xFF000000) != 0;
+}
+
 // Fills the record from the entries; true when a field new to the store was registered. The
 // user's edits that the file does not hold yet win over the file's values until written.
 bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     bool fieldsAdded = false;
+    // An IPTC-IIM field holds what the file's IPTC block holds: the XMP value of the same datum
+    // fills it only where the block has none. Else keywords found only in the block would be
+    // lost to the record, and to the file at the next keyword edit.
+    std::set<int> fromIPTCBlock;
     for (const PreviewMetadata& entry : entries) {
         int field = fieldOfEntry(entry);
         if (!field)
+            continue;
+        if (entry.type == PreviewMetadata_IPTC && !isXMPTwinEntry(entry))
+            fromIPTCBlock.insert(field);
+        else if (isXMPTwinEntry(entry) && fromIPTCBlock.contains(field))
             continue;
         bool edited = record.unwrittenFields.contains(field);
         // Only EXIF and GPS tags make fields of their own; the other kinds fill known ones.

@@ -7,7 +7,9 @@
 #include "render/SimpleRenderTransform.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace orvel {
 
@@ -74,18 +76,42 @@ void storeForFile(int urlID, MBMetadata* copy)
         store->setMetadataForURL(urlID, copy);
 }
 
-void addKeywordsOfText(const String& text, std::set<int>& keywords)
+// The words of a keyword text in their order, each once; empty parts are no words.
+std::vector<String> wordsOfText(const String& text)
 {
+    std::vector<String> words;
+    std::set<int> seen;
     std::string utf8 = text.asCString();
     size_t start = 0;
     while (start <= utf8.size()) {
         size_t end = utf8.find(';', start);
         if (end == std::string::npos)
             end = utf8.size();
-        if (end > start)
-            keywords.insert(KeywordKeys::stringToKey(String(utf8.substr(start, end - start).c_str())));
+        if (end > start) {
+            String word(utf8.substr(start, end - start).c_str());
+            if (seen.insert(KeywordKeys::stringToKey(word)).second)
+                words.push_back(word);
+        }
         start = end + 1;
     }
+    return words;
+}
+
+void addKeywordsOfText(const String& text, std::set<int>& keywords)
+{
+    for (const String& word : wordsOfText(text))
+        keywords.insert(KeywordKeys::stringToKey(word));
+}
+
+String joinedWords(const std::vector<String>& words)
+{
+    std::string joined;
+    for (const String& word : words) {
+        if (!joined.empty())
+            joined += ';';
+        joined += word.asCString();
+    }
+    return String(joined.c_str());
 }
 
 } // namespace
@@ -214,20 +240,40 @@ void MBMetadata::rebuildKeywordsFromTexts()
 
 MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const
 {
-    std::string joined;
-    for (auto key = keywords.begin(); key != keywords.end(); ++key) {
-        if (key != keywords.begin())
-            joined += ';';
-        joined += KeywordKeys::keyToString(*key).asCString();
-    }
-    long long textKey = stringToKey(String(joined.c_str()));
-    auto iptc = fields.find(StaticMetadata_IPTCKeywords);
-    auto subject = fields.find(StaticMetadata_DCSUBJECT);
-    if (iptc != fields.end() && subject != fields.end() && iptc->second == textKey && subject->second == textKey)
+    auto wordsOfField = [this](int field) -> std::optional<std::vector<String>> {
+        auto value = fields.find(field);
+        if (value == fields.end())
+            return std::nullopt;
+        return wordsOfText(keyToString(value->second));
+    };
+    std::optional<std::vector<String>> iptc = wordsOfField(StaticMetadata_IPTCKeywords);
+    std::optional<std::vector<String>> subject = wordsOfField(StaticMetadata_DCSUBJECT);
+    std::set<int> held;
+    for (const auto& words : { iptc, subject })
+        if (words)
+            addKeywordsOfText(joinedWords(*words), held);
+    if (held == keywords)
         return nullptr;
+    std::vector<String> added;
+    for (int key : keywords)
+        if (!held.contains(key))
+            added.push_back(KeywordKeys::keyToString(key));
+    // Each text loses the words taken away and gains the new ones; every other word of it
+    // stays where it is, whatever the other text holds, and a text the file lacks gains only
+    // the new words: taking them away again gives the file back as it was.
     MBMetadata* copy = duplicate();
-    copy->setEdited(StaticMetadata_IPTCKeywords, textKey);
-    copy->setEdited(StaticMetadata_DCSUBJECT, textKey);
+    auto update = [&](int field, const std::optional<std::vector<String>>& own) {
+        std::vector<String> words;
+        for (const String& word : own ? *own : std::vector<String>())
+            if (keywords.contains(KeywordKeys::stringToKey(word)))
+                words.push_back(word);
+        words.insert(words.end(), added.begin(), added.end());
+        bool unchanged = own ? *own == words : words.empty();
+        if (!unchanged)
+            copy->setEdited(field, stringToKey(joinedWords(words)));
+    };
+    update(StaticMetadata_IPTCKeywords, iptc);
+    update(StaticMetadata_DCSUBJECT, subject);
     storeForFile(urlID, copy);
     return copy;
 }

@@ -48,8 +48,10 @@ public:
     void metadataToKeywords(int urlID) const;
     // The same in place, on a record nobody else holds yet.
     void rebuildKeywordsFromTexts();
-    // Both keyword texts rebuilt from the keywords; null, storing nothing, when both already
-    // hold that text.
+    // The keyword texts brought to the keywords: each loses the words no longer among them
+    // and gains the new ones, keeping its other words, so that the IPTC block and the XMP
+    // subject of a file change only by the words changed. Null, storing nothing, when the
+    // texts already hold exactly the keywords.
     MBMetadata* keywordsToMetadata(int urlID) const;
 
     // Field id -> interned value key.

@@ -3,6 +3,7 @@
 #include "browser/panes/MBApplyMetadataController.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "browser/panes/MBPaneHost.h"
+#include "browser/panes/MBSelectionEdit.h"
 #include "browser/panes/MBTempMetadataFieldDesc.h"
 #include "browser/panes/MBWebMapLocation.h"
 #include "catalog/CatalogTestSupport.h"
@@ -23,6 +24,7 @@
 #include "ui/ControlMessage.h"
 #include "ui/PopupButton.h"
 #include "ui/ScrollView.h"
+#include "thesaurus/MBThesaurus.h"
 #include "ui/TextField.h"
 
 #include <gtest/gtest.h>
@@ -682,3 +684,148 @@ TEST_F(MetadataPaneTest, TypingWhileAnotherThreadRefillsTheRows)
 }
 
 } // namespace
+
+namespace {
+
+std::string joined(const std::vector<String>& words) { return text(MBSelectionEdit::joinedKeywords(words)); }
+std::vector<String> words(const char* keywordText) { return MBSelectionEdit::keywordWords(String(keywordText)); }
+
+} // namespace
+
+TEST(SelectionEdit, ATypedChangeAppliesToTheShownValuesNeverToTheMark)
+{
+    const String shown("Dune; Sea <Multiple Values>");
+    const String marker(" <Multiple Values>");
+    struct Case {
+        const char* changed;
+        const char* value;
+    } cases[] = {
+        { "Storm", "Storm" }, // all selected, typed over
+        { "Dune; Sea <Multiple Values>X", "Dune; SeaX" }, // typed at the end
+        { "Dune; Sea <Multiple Value", "Dune; Sea" }, // a deletion into the mark only removes it
+        { "Dune; Sea", "Dune; Sea" }, // the mark cut out
+        { "Dune; <Multiple Values>", "Dune; " }, // a value deleted before the mark
+        { "XDune; Sea <Multiple Values>", "XDune; Sea" }, // typed at the start
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(MBSelectionEdit::editedValue(shown, marker, String(c.changed))), c.value) << c.changed;
+}
+
+TEST(SelectionEdit, KeywordsChangeByTheWordsAddedAndRemoved)
+{
+    EXPECT_EQ(joined(words(" mountain;lake; mountain;;sea ")), "mountain;lake;sea") << "each word once, trimmed";
+    struct Case {
+        const char* own;
+        const char* shown;
+        const char* edited;
+        const char* merged;
+    } cases[] = {
+        { "mountain;lake", "mountain;lake;sea", "mountain;lake;sea;river", "mountain;lake;river" },
+        { "mountain; sea", "mountain;lake;sea", "mountain;lake", "mountain" },
+        { "", "mountain;lake;sea", "mountain;lake;sea", "" }, // a word shown is not given to all
+        { "Zoo;apple", "Zoo;apple", "apple", "apple" },
+        { "cat", "", "dog", "cat;dog" }, // a word the pane did not show stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(joined(MBSelectionEdit::mergedKeywords(words(c.own), words(c.shown), words(c.edited))), c.merged)
+            << c.own << " / " << c.edited;
+}
+
+// Five fields over three files: a field is written only when typed into; one showing differing
+// values keeps saying so when it takes the focus, is not edited by it, and, marked or refilled,
+// keeps each file's value.
+TEST_F(MetadataPaneTest, OnASelectionOnlyTheFieldsTypedIntoAreWritten)
+{
+    constexpr int city = StaticMetadata_IPTCCity;
+    constexpr int caption = StaticMetadata_IPTCCaptionAbstract;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(city, String("City"));
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(caption, String("Caption"));
+    const char* captions[] = { "Calm sea", "Windy dune", "Night" };
+    for (int i = 0; i < 3; ++i)
+        items[size_t(i)]->metadata()->fields[caption] = MBMetadata::stringToKey(String(captions[i]));
+    items[1]->metadata()->fields[city] = MBMetadata::stringToKey("Oslo");
+    makePane();
+    select({ 0, 1, 2 });
+    ASSERT_EQ(shownText(headline), "Dune; Sea <Multiple Values>");
+    field(headline)->enterFirstResponder();
+    field(headline)->exitFirstResponder();
+    field(caption)->enterFirstResponder();
+    EXPECT_EQ(shownText(caption), "Calm sea; Night; Windy dune <Multiple Values>") << "the focus keeps the mark";
+    EXPECT_TRUE(pane->pendingEdits.empty()) << "the focus edits nothing";
+    field(caption)->exitFirstResponder();
+
+    // The headline marked; a refill comes (a preview arrives) before Save.
+    ControlMessage marked(ControlValueChanged, pane->markButtons.at(headline));
+    pane->handle(&marked);
+    field(city)->selectAll();
+    field(city)->insertKeyAtSel(String("Bergen"));
+    pane->updateFieldSelectionChanged();
+    pane->buildApplyMetadataUI();
+    pane->updateFieldSelectionChanged();
+    EXPECT_EQ(shownText(headline), "Dune; Sea <Multiple Values>");
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+
+    const char* headlines[] = { "Sea", "Dune", "<none>" };
+    for (int i = 0; i < 3; ++i) {
+        MediaBrowserFile* item = items[size_t(i)];
+        EXPECT_EQ(headlineOf(item), headlines[i]);
+        EXPECT_EQ(text(MBMetadata::keyToString(item->metadata()->fields.at(caption))), captions[i]);
+        EXPECT_EQ(text(MBMetadata::keyToString(item->metadata()->fields.at(city))), "Bergen");
+        EXPECT_EQ(item->metadata()->unwrittenFields, (std::set<int> { city, StaticMetadata_PSCITY }));
+    }
+    EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 3 });
+}
+
+// Keyword texts are compared by their words: texts written in other runs may give the same
+// words in another order.
+TEST_F(MetadataPaneTest, FilesWithTheSameKeywordsInAnotherOrderShowOneValue)
+{
+    constexpr int keywords = StaticMetadata_IPTCKeywords;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(keywords, String("Keywords"));
+    const char* own[] = { "harbour;boat", "boat; harbour;boat", "boat" };
+    for (int i = 0; i < 3; ++i)
+        items[size_t(i)]->metadata()->fields[keywords] = MBMetadata::stringToKey(String(own[i]));
+    makePane();
+    select({ 0, 1 });
+    std::string shown = shownText(keywords);
+    EXPECT_TRUE(shown == "harbour;boat" || shown == "boat;harbour") << shown;
+    select({ 0, 1, 2 });
+    EXPECT_TRUE(shownText(keywords).ends_with(" <Multiple Values>")) << shownText(keywords);
+}
+
+// Keywords typed for a selection: each file gains the words added and loses those removed, and
+// keeps its others, without duplicates or blanks; the keyword set follows the texts.
+TEST_F(MetadataPaneTest, KeywordsEditedOnASelectionChangeEachFileByTheWordsChanged)
+{
+    constexpr int keywords = StaticMetadata_IPTCKeywords;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(keywords, String("Keywords"));
+    const char* own[] = { "mountain;lake", "mountain; sea", nullptr };
+    for (int i = 0; i < 3; ++i)
+        if (own[i])
+            items[size_t(i)]->metadata()->fields[keywords] = MBMetadata::stringToKey(String(own[i]));
+    makePane();
+    select({ 0, 1, 2 });
+    ASSERT_EQ(shownText(keywords), "mountain;sea;lake <Multiple Values>");
+    // Only marked, the keywords stay each file's.
+    ControlMessage marked(ControlValueChanged, pane->markButtons.at(keywords));
+    pane->handle(&marked);
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    EXPECT_TRUE(jobs.metadataWrites().empty());
+
+    select({ 0, 1, 2 });
+    field(keywords)->selectAll();
+    field(keywords)->insertKeyAtSel(String("mountain;lake;river"));
+    pane->handle(&save);
+    const char* merged[] = { "mountain;lake;river", "mountain;river", "river" };
+    for (int i = 0; i < 3; ++i) {
+        MBMetadata* record = items[size_t(i)]->metadata();
+        for (int id : { keywords, StaticMetadata_DCSUBJECT })
+            EXPECT_EQ(text(MBMetadata::keyToString(record->fields.at(id))), merged[i]) << i;
+        std::set<int> expected;
+        for (const String& word : MBSelectionEdit::keywordWords(String(merged[i])))
+            expected.insert(MBThesaurus::stringToKey(word));
+        EXPECT_EQ(record->keywords, expected) << "the keywords panel shows what the file holds";
+    }
+}

@@ -6,7 +6,9 @@
 #include "core/List.h"
 #include "core/UndoManager.h"
 #include "metadata/MBMetadata.h"
+#include "media/MediaType.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/MetadataStoreSupport.h"
 #include "ui/Caption.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"
@@ -237,6 +239,42 @@ TEST_F(MBKeywordsControllerFilesTest, UndoAndRedoChangeExactlyTheFilesAndWordsOf
     select({ 0, 1 });
     drop(at({ "Sea" }));
     EXPECT_TRUE(panel->handedOver.back().empty());
+}
+
+TEST_F(MBKeywordsControllerFilesTest, UndoReachesTheStoredRecordOfAFileWhoseItemNoLongerHoldsIt)
+{
+    MetadataStoreFixture store;
+    std::vector<MediaBrowserFile*> stored;
+    for (const char* path : { "/stored/a.jpg", "/stored/b.jpg" }) {
+        MediaBrowserFile* item = file(path, MetadataStoreFixture::idOf(path));
+        item->mediaType = MediaTypeImage;
+        stored.push_back(item);
+    }
+    panel->selection = stored;
+    panel->clipSelectionChanged();
+    drop(at({ "Sea" }));
+    auto storedWords = [&](MediaBrowserFile* item) {
+        std::map<int, std::string> texts;
+        for (auto& [field, key] : store.recordOf(item->urlID()).fields)
+            if (field == StaticMetadata_IPTCKeywords || field == StaticMetadata_DCSUBJECT)
+                texts[field] = MBMetadata::keyToString(key).asCString();
+        return texts;
+    };
+    const std::map<int, std::string> sea { { StaticMetadata_IPTCKeywords, "Sea" }, { StaticMetadata_DCSUBJECT, "Sea" } };
+    ASSERT_EQ(storedWords(stored[1]), sea);
+
+    // An item without its record, as one read from a catalogue before the store had loaded it.
+    stored[1]->setMetadata(nullptr);
+    history()->undo();
+    const std::map<int, std::string> none { { StaticMetadata_IPTCKeywords, "" }, { StaticMetadata_DCSUBJECT, "" } };
+    EXPECT_EQ(storedWords(stored[0]), none);
+    EXPECT_EQ(storedWords(stored[1]), none) << "the step's words leave the stored record too";
+    EXPECT_EQ(keywordsOf(stored[1]), "");
+    EXPECT_EQ(panel->handedOver.back(), (std::vector<std::string> { "/stored/a.jpg", "/stored/b.jpg" }))
+        << "both files are written";
+    panel->selection.clear();
+    for (MediaBrowserFile* item : stored)
+        item->release();
 }
 
 TEST_F(MBKeywordsControllerFilesTest, RemovingTheSelectedRowsIsOneUndoableStep)

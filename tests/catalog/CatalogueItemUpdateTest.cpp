@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "media/MediaPreview.h"
 #include "media/MediaType.h"
+#include "metadata/KeywordKeys.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataStoreSupport.h"
 #include "platform/TemporaryFolder.h"
@@ -345,6 +346,60 @@ TEST_F(ItemUpdateTest, TheEntriesOfANewPreviewBecomeTheFilesStoredRecord)
     EXPECT_FALSE(metadataStore.store()->metadataFieldExists(unknownDataset));
     EXPECT_EQ(suggestionsFor(unknownDataset), std::vector<std::string> { "kept out" });
     EXPECT_EQ(suggestionsFor(StaticMetadata_DCTITLE), (std::vector<std::string> { "Second", "First" }));
+}
+
+TEST_F(ItemUpdateTest, TheIPTCBlocksOwnValuesWinOverTheXMPCopiesOfTheSameDatum)
+{
+    const int iptcKeywords = 0x02000219;
+    const int iptcTitle = 0x02000205;
+    auto iim = [](int dataset, const char* value) {
+        return PreviewMetadata { PreviewMetadata_IPTC, dataset, String("IPTC"), String(value) };
+    };
+    // What the XMP reader gives for a property with an IPTC-IIM twin: the property, then the twin.
+    auto xmp = [](const char* name, int twin, const char* value) {
+        return std::vector<PreviewMetadata> { { PreviewMetadata_DublinCore, 0, String(name), String(value) },
+            { PreviewMetadata_IPTC, twin, String(name), String(value) } };
+    };
+    auto join = [](std::vector<std::vector<PreviewMetadata>> parts) {
+        std::vector<PreviewMetadata> all;
+        for (auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* path;
+        std::vector<PreviewMetadata> entries;
+        std::map<int, std::string> texts;
+        std::set<std::string> keywords;
+    };
+    Case cases[] = {
+        { "/blocks/both.jpg",
+            join({ { iim(0x219, "one"), iim(0x205, "Block title") }, xmp("dc:subject", iptcKeywords, "alpha;beta"),
+                xmp("dc:title", iptcTitle, "Packet title") }),
+            { { iptcKeywords, "one" }, { StaticMetadata_DCSUBJECT, "alpha;beta" }, { iptcTitle, "Block title" },
+                { StaticMetadata_DCTITLE, "Packet title" } },
+            { "alpha", "beta", "one" } },
+        { "/blocks/xmp-only.jpg", xmp("dc:subject", iptcKeywords, "alpha;beta"),
+            { { iptcKeywords, "alpha;beta" }, { StaticMetadata_DCSUBJECT, "alpha;beta" } }, { "alpha", "beta" } },
+        // A sidecar's entries, then the packet's: the packet's win, in both fields.
+        { "/blocks/sidecar.jpg",
+            join({ xmp("dc:subject", iptcKeywords, "side"), xmp("dc:subject", iptcKeywords, "packet") }),
+            { { iptcKeywords, "packet" }, { StaticMetadata_DCSUBJECT, "packet" } }, { "packet" } },
+    };
+    for (Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 0, 0, 10, 10, 10);
+        size_t before = metadataStore.log.idCount();
+        catalogue->newPreviewCached(String(test.path), preview, test.entries, true);
+        ASSERT_TRUE(waitForAnnouncements(before + 2));
+        const MBMetadata& stored = metadataStore.log.lastRecord.at(MetadataStoreFixture::idOf(test.path));
+        EXPECT_EQ(textsOf(stored), test.texts);
+        std::set<std::string> words;
+        for (int key : stored.keywords)
+            words.insert(KeywordKeys::keyToString(key).asCString());
+        EXPECT_EQ(words, test.keywords);
+        preview->release();
+    }
 }
 
 TEST_F(ItemUpdateTest, ANewPreviewMergesIntoTheStoredRecordKeepingTheUsersFields)

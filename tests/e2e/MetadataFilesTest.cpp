@@ -2,6 +2,7 @@
 // imported and rated, and each file, read back with exiftool, still holds everything else it did.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/FileTags.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
 #include "e2e/support/VirtualDisplay.h"
@@ -31,18 +32,6 @@ std::map<std::string, std::string> tagsOf(const fs::path& file)
         tags[key] = value.dump();
     }
     return tags;
-}
-
-std::set<std::string> changedTags(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
-{
-    std::set<std::string> changed;
-    for (const auto& [key, value] : before)
-        if (!after.count(key) || after.at(key) != value)
-            changed.insert(key);
-    for (const auto& [key, value] : after)
-        if (!before.count(key))
-            changed.insert(key);
-    return changed;
 }
 
 std::string contentsOf(const fs::path& file)

@@ -602,7 +602,7 @@ TEST_F(ImageToolkitMediaTest, PropertiesOfATaggedPhotograph)
     ASSERT_TRUE(iptc.count(617) && iptc.count(537));
     EXPECT_EQ(iptc[617]->value.asCString(), "Big news");
     EXPECT_TRUE(iptc[617]->name.isEmpty());
-    EXPECT_EQ(iptc[537]->value.asCString(), "one.two");
+    EXPECT_EQ(iptc[537]->value.asCString(), "one;two");
 
     bool xmpTitle = false;
     for (const PreviewMetadata& entry : entries)
@@ -652,7 +652,7 @@ TEST_F(ImageToolkitMediaTest, IPTCTextReadsRightInEitherEncoding)
         canvas->release();
         auto iptc = entriesOf(entries, PreviewMetadata_IPTC);
         ASSERT_TRUE(iptc.count(537) && iptc.count(602));
-        EXPECT_EQ(iptc[537]->value.asCString(), "G\xC3\xA4rten.Alt");
+        EXPECT_EQ(iptc[537]->value.asCString(), "G\xC3\xA4rten;Alt");
         EXPECT_EQ(iptc[602]->value.asCString(), "K\xC3\xB6ln \xE2\x82\xAC");
     }
 }
@@ -700,7 +700,7 @@ TEST_F(ImageToolkitMediaTest, PropertyDictionariesBecomeEntries)
         const char* value;
     } expected[] = {
         { 1, 617, "", "Big news" },
-        { 1, 537, "", "one.two" },
+        { 1, 537, "", "one;two" }, // repeated datasets stay separate words
         { 1, 559, "", "20240506" },
         { 0, 33434, "Exposure time", "1/250 sec" },
         { 0, 33437, "F number", "F2.8" },

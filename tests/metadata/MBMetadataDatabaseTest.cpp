@@ -708,21 +708,61 @@ TEST(MBMetadataRecordStoreTest, RatingAndKeywordConversionsStoreCopies)
     MBMetadata keyed = fixture.recordOf(urlID);
     EXPECT_EQ(wordsOf(keyed), (std::set<std::string> { "a", "b", "c" }));
 
-    MBMetadata* joined = keyed.keywordsToMetadata(urlID);
-    ASSERT_NE(joined, nullptr);
-    std::string words = textsOf(*joined).at(StaticMetadata_IPTCKeywords);
-    EXPECT_EQ(textsOf(*joined).at(StaticMetadata_DCSUBJECT), words);
-    EXPECT_EQ(std::set<std::string>({ words }).size(), 1u);
-    EXPECT_EQ(words.size(), 5u);
-    EXPECT_EQ(joined->keywordsToMetadata(urlID), nullptr);
+    // The texts already hold the keywords: nothing changes, blanks and all.
+    EXPECT_EQ(keyed.keywordsToMetadata(urlID), nullptr);
+
+    struct Case {
+        const char* what;
+        std::map<int, std::string> texts;
+        std::vector<const char*> removed;
+        std::vector<const char*> added;
+        std::map<int, std::string> expected;
+    };
+    const Case cases[] = {
+        { "each text changes by the words changed only",
+            { { StaticMetadata_IPTCKeywords, "a;b" }, { StaticMetadata_DCSUBJECT, "b;;c;" } }, { "a" }, { "d" },
+            { { StaticMetadata_IPTCKeywords, "b;d" }, { StaticMetadata_DCSUBJECT, "b;c;d" } } },
+        { "a text that keeps its words stays as it is",
+            { { StaticMetadata_IPTCKeywords, "one" }, { StaticMetadata_DCSUBJECT, "alpha;beta" } }, { "one" }, {},
+            { { StaticMetadata_IPTCKeywords, "" }, { StaticMetadata_DCSUBJECT, "alpha;beta" } } },
+        { "a text the file lacks gains the new words only",
+            { { StaticMetadata_DCSUBJECT, "alpha;beta" } }, {}, { "gamma" },
+            { { StaticMetadata_IPTCKeywords, "gamma" }, { StaticMetadata_DCSUBJECT, "alpha;beta;gamma" } } },
+        { "either text", { { StaticMetadata_IPTCKeywords, "base" } }, {}, { "World", "Europe" },
+            { { StaticMetadata_IPTCKeywords, "base;World;Europe" }, { StaticMetadata_DCSUBJECT, "World;Europe" } } },
+        { "and stays absent when words are only taken away",
+            { { StaticMetadata_DCSUBJECT, "alpha;beta" } }, { "beta" }, {},
+            { { StaticMetadata_DCSUBJECT, "alpha" } } },
+        { "keywords without texts", {}, {}, { "x" },
+            { { StaticMetadata_IPTCKeywords, "x" }, { StaticMetadata_DCSUBJECT, "x" } } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        MBMetadata* record = newRecord(test.texts);
+        record->retain();
+        record->rebuildKeywordsFromTexts();
+        for (const char* word : test.removed)
+            record->keywords.erase(KeywordKeys::stringToKey(String(word)));
+        for (const char* word : test.added)
+            record->keywords.insert(KeywordKeys::stringToKey(String(word)));
+        MBMetadata* edited = record->keywordsToMetadata(urlID);
+        ASSERT_NE(edited, nullptr);
+        EXPECT_EQ(textsOf(*edited), test.expected);
+        EXPECT_EQ(textsOf(fixture.recordOf(urlID)), test.expected) << "stored for the file";
+        std::set<int> changed;
+        for (auto& [field, text] : test.expected)
+            if (!test.texts.contains(field) || test.texts.at(field) != text)
+                changed.insert(field);
+        EXPECT_EQ(edited->unwrittenFields, changed) << "only the texts that changed are to be written";
+        EXPECT_EQ(edited->keywordsToMetadata(urlID), nullptr);
+        edited->release();
+        record->release();
+    }
 
     MBMetadata none;
     none.fields[StaticMetadata_IPTCKeywords] = MBMetadata::stringToKey("");
-    MBMetadata* emptied = none.keywordsToMetadata(urlID);
-    ASSERT_NE(emptied, nullptr);
-    EXPECT_EQ(textsOf(*emptied), (std::map<int, std::string> { { StaticMetadata_IPTCKeywords, "" }, { StaticMetadata_DCSUBJECT, "" } }));
-    EXPECT_EQ(emptied->keywordsToMetadata(urlID), nullptr);
-    for (MBMetadata* record : { original, rated, joined, emptied })
+    EXPECT_EQ(none.keywordsToMetadata(urlID), nullptr) << "no keywords in an empty text";
+    for (MBMetadata* record : { original, rated })
         record->release();
 }
 

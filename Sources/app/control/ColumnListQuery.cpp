@@ -7,6 +7,7 @@
 #include "platform/linux/Window.h"
 #include "platform/linux/control/ControlCommands.h"
 #include "platform/linux/control/ControlWindows.h"
+#include "thesaurus/MBThesaurusEntry.h"
 #include "ui/ColumnListView.h"
 #include "ui/RootView.h"
 
@@ -23,6 +24,8 @@ nlohmann::json describeObject(Object* object)
         return { { "name", group->name.asCString() } };
     if (auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(object))
         return { { "name", catalogue->name().asCString() } };
+    if (auto* entry = dynamic_cast<MBThesaurusEntry*>(object))
+        return { { "name", entry->word().asCString() } };
     // The rows of lists of texts, such as a report's files.
     if (auto* text = dynamic_cast<String*>(object))
         return { { "name", text->asCString() } };

@@ -34,7 +34,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int multipleValuesSlot = 76;
 constexpr int markImage = 99;
 const char* const popupPreference = "MBMetadataPopUp";
 
@@ -175,7 +174,9 @@ void MBApplyMetadataController::buildApplyMetadataUI()
         fieldCaptions.clear();
         markButtonIDs.clear();
         markButtons.clear();
-        m_cutTexts.clear();
+        // What pending fields showed stays: their edits refer to it.
+        std::erase_if(m_differing, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
+        std::erase_if(m_shownWords, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
         fieldsView->deleteAllSubViews();
         float w = widthOf(fieldsScrollView);
         addGroupHeadings(fieldsView, groupCaptions, groupLines);
@@ -203,8 +204,9 @@ void MBApplyMetadataController::buildApplyMetadataUI()
                 if (group == MetadataGroup_User)
                     key = String(key, name);
                 field->autoFillKey = String(key, String(formatInteger(id).c_str()));
+                // No auto-remove text: a field of differing values keeps saying so while it has
+                // the focus, and the pane drops the suffix itself at the first change typed.
                 field->editFlags |= readOnlyGroup(group) ? TextFieldReadOnly : TextFieldReturnMessage;
-                field->autoRemoveStrings = { String(String(" "), tableText(multipleValuesSlot)) };
             }
             if (!readOnlyGroup(group)) {
                 mark = newImageButton(fieldsView, { w - 33, y, w - 13, y + 20 }, markTag, this,

@@ -23,6 +23,7 @@ class LineView;
 class List;
 class MBPaneHost;
 class MediaBrowserFile;
+class MBMetadata;
 class MediaBrowserLibrary;
 class PopupButton;
 class ScrollView;
@@ -73,7 +74,7 @@ public:
     // The texts of the value fields for the grid's selection: a pending edit first, else the
     // distinct values of the selected files joined.
     virtual void updateFieldSelectionChanged();
-    // Writes every pending edit into each selected file.
+    // Writes the pending edits into each selected file; every other field stays as the file has it.
     virtual void applyChanges();
     // After the catalogue's fields changed: the rows are built again, then filled.
     virtual void refreshFieldChange();
@@ -144,7 +145,7 @@ public:
     List* fieldDescs { nullptr };
     RWLock fieldListLock;
 
-    // Guards the maps below and `metadataFields`, `pendingEdits` and `cutTexts`.
+    // Guards the maps below and `metadataFields`, `pendingEdits`, `m_differing` and `m_shownWords`.
     RWLock fieldViewsLock;
     std::map<int, TextField*> fieldTextFields;
     std::map<TextField*, int> textFieldIDs;
@@ -163,8 +164,17 @@ protected:
 
 private:
     void fieldEdited(TextField* field);
-    // The field's text is the cut one it was given, with or without the multiple-values suffix.
-    bool isShownCutText(int fieldID, const String& text) const;
+    // The text to record for a change of the field: the first change of a field showing
+    // differing values is taken to the values shown, without the multiple-values suffix.
+    String editedText(int fieldID, TextField* field);
+    // A pending text that still stands for the differing values shown, not one value.
+    bool keepsEachFilesValue(int fieldID, const String& pending) const;
+    // Fills the entries below for a field of the values gathered; answers the text to show.
+    String shownText(int fieldID, const std::set<String, StringLess>& values);
+    // The file's new keyword text for an edited keyword field; false when it stays as it is.
+    bool mergedKeywordText(int fieldID, const String& pending, const MBMetadata& record, String& merged) const;
+    // The twin of an edited field takes its text, pending as well.
+    void giveTwin(int fieldID, const String& text, bool tint);
     void markField(Button* button);
     void markAll();
     void cancelEdits();
@@ -180,9 +190,17 @@ private:
 
     std::map<int, int> m_twinFields;
     MBMetadataChoice m_metadataChoice { MBMetadataMenu::MetadataPane };
-    // The shown texts that were cut ("A; B; ..."): a field only marked, never typed into, keeps
-    // its text here and is not written, as it would replace values never shown.
-    std::map<int, String> m_cutTexts;
+    // What a field showed when its files hold different values: the whole text with the
+    // multiple-values suffix, the joined values without it, and whether they are several
+    // values (or cut), which no file holds as they stand. Kept for pending fields over refills.
+    struct DifferingValues {
+        String text;
+        String value;
+        bool several { false };
+    };
+    std::map<int, DifferingValues> m_differing;
+    // The words the keyword fields showed: a save adds and removes only what the user changed.
+    std::map<int, std::vector<String>> m_shownWords;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "browser/MBBatchJobStarter.h"
 #include "browser/panes/MBPaneHost.h"
+#include "browser/panes/MBSelectionEdit.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -17,13 +18,20 @@
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
-#include <cstdio>
 
 namespace orvel {
 
 namespace {
 
 constexpr int multipleValuesSlot = 76;
+// "Metadata Update Results" and "The following files cannot be updated :".
+constexpr int reportTitleSlot = 5;
+constexpr int reportMessageSlot = 53;
+const char* const unreadNote = "its metadata could not be read in time; nothing was saved for it";
+
+String multipleValuesSuffix() { return String(String(" "), tableText(multipleValuesSlot)); }
+
+bool isKeywordField(int fieldID) { return fieldID == StaticMetadata_IPTCKeywords || fieldID == StaticMetadata_DCSUBJECT; }
 
 void setLabelColor(Caption* caption, Color* color)
 {
@@ -50,6 +58,15 @@ enum class SaveKind {
     Written,
 };
 
+template <typename Map>
+void copyEntry(Map& map, int from, int to)
+{
+    if (auto found = map.find(from); found != map.end())
+        map[to] = found->second;
+    else
+        map.erase(to);
+}
+
 } // namespace
 
 void MBApplyMetadataController::setEdited(int fieldID, bool tint)
@@ -73,13 +90,38 @@ void MBApplyMetadataController::recordPending(int fieldID, const String& text)
     pendingEdits[fieldID] = text;
 }
 
-bool MBApplyMetadataController::isShownCutText(int fieldID, const String& text) const
+String MBApplyMetadataController::editedText(int fieldID, TextField* field)
 {
-    auto cut = m_cutTexts.find(fieldID);
-    if (cut == m_cutTexts.end())
-        return false;
-    String suffix(String(" "), tableText(multipleValuesSlot));
-    return cut->second == text || cut->second == String(text, suffix);
+    String text = field->text();
+    auto shown = m_differing.find(fieldID);
+    if (shown == m_differing.end() || pendingEdits.contains(fieldID))
+        return text;
+    // Typed into the text that named several values: the change applies to the values.
+    String value = MBSelectionEdit::editedValue(shown->second.text, multipleValuesSuffix(), text);
+    if (value != text)
+        field->setStringValue(value, 0, false);
+    return value;
+}
+
+bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& pending) const
+{
+    auto shown = m_differing.find(fieldID);
+    return shown != m_differing.end() && shown->second.several
+        && (pending == shown->second.text || pending == shown->second.value);
+}
+
+void MBApplyMetadataController::giveTwin(int fieldID, const String& text, bool tint)
+{
+    int twin = twinOf(fieldID);
+    if (!twin)
+        return;
+    if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
+        twinField->second->setStringValue(text, 0, false);
+    recordPending(twin, text);
+    setEdited(twin, tint);
+    // The edit was made on what this field showed, for both.
+    copyEntry(m_differing, fieldID, twin);
+    copyEntry(m_shownWords, fieldID, twin);
 }
 
 void MBApplyMetadataController::fieldEdited(TextField* field)
@@ -88,24 +130,16 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
         // The edits change while other threads refill the rows: written alone.
         WriteLockHold hold(fieldViewsLock);
         auto found = textFieldIDs.find(field);
-        if (found != textFieldIDs.end()) {
+        // A text set again as it was shown is no edit.
+        auto shown = found == textFieldIDs.end() ? m_differing.end() : m_differing.find(found->second);
+        bool unchanged = shown != m_differing.end() && !pendingEdits.contains(found->second)
+            && field->text() == shown->second.text;
+        if (found != textFieldIDs.end() && !unchanged) {
             int id = found->second;
-            String text = field->text();
-            bool onlyShown = isShownCutText(id, text);
-            if (int twin = twinOf(id)) {
-                if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
-                    twinField->second->setStringValue(text, 0, false);
-                recordPending(twin, text);
-                setEdited(twin, true);
-                if (onlyShown)
-                    m_cutTexts[twin] = m_cutTexts[id];
-                else
-                    m_cutTexts.erase(twin);
-            }
+            String text = editedText(id, field);
+            giveTwin(id, text, true);
             recordPending(id, text);
             setEdited(id, true);
-            if (!onlyShown)
-                m_cutTexts.erase(id);
         }
     }
     updateApplyButtons();
@@ -118,18 +152,14 @@ void MBApplyMetadataController::markField(Button* button)
         auto found = markButtonIDs.find(button);
         if (found != markButtonIDs.end()) {
             int id = found->second;
-            auto markOne = [&](int fieldID) {
-                auto field = fieldTextFields.find(fieldID);
-                if (field == fieldTextFields.end())
-                    return;
-                recordPending(fieldID, field->second->text());
-                setEdited(fieldID, false);
-                field->second->removeAutoRemoveString();
-            };
-            if (int twin = twinOf(id))
-                markOne(twin);
+            auto field = fieldTextFields.find(id);
+            // The text stays as shown, suffix and all: a field of differing values marked and
+            // saved as it stands keeps each file's value.
+            String text = field != fieldTextFields.end() ? field->second->text() : String();
             setTint(button, &UISelectColor);
-            markOne(id);
+            recordPending(id, text);
+            setEdited(id, false);
+            giveTwin(id, text, false);
         }
     }
     updateApplyButtons();
@@ -175,8 +205,33 @@ void MBApplyMetadataController::updateApplyButtons()
     }
 }
 
+bool MBApplyMetadataController::mergedKeywordText(
+    int fieldID, const String& pending, const MBMetadata& record, String& merged) const
+{
+    auto textOf = [&](int id, String& text) {
+        auto value = record.fields.find(id);
+        if (value == record.fields.end())
+            return false;
+        text = MBMetadata::keyToString(value->second);
+        return true;
+    };
+    String ownText;
+    // A file whose keywords only one of the two fields holds has them there.
+    if (!textOf(fieldID, ownText))
+        textOf(twinOf(fieldID), ownText);
+    std::vector<String> own = MBSelectionEdit::keywordWords(ownText);
+    auto shown = m_shownWords.find(fieldID);
+    std::vector<String> words = MBSelectionEdit::mergedKeywords(
+        own, shown == m_shownWords.end() ? std::vector<String>() : shown->second, MBSelectionEdit::keywordWords(pending));
+    merged = MBSelectionEdit::joinedKeywords(words);
+    // The same words as the file holds: its text stays, blanks and all, and a field it lacks
+    // stays absent.
+    return words != own;
+}
+
 void MBApplyMetadataController::applyChanges()
 {
+    const String suffix = multipleValuesSuffix();
     std::map<int, SaveKind> kinds;
     std::map<int, String> written;
     bool writesFiles = false;
@@ -189,15 +244,21 @@ void MBApplyMetadataController::applyChanges()
                 continue;
             }
             auto pending = pendingEdits.find(id);
-            // A cut text that was only marked stands for values never shown: it keeps them.
-            bool onlyMarkedCut = pending != pendingEdits.end() && isShownCutText(id, pending->second);
-            if (group == MetadataGroup_EXIF || group == MetadataGroup_GPS || pending == pendingEdits.end()
-                || onlyMarkedCut) {
+            if (group == MetadataGroup_EXIF || group == MetadataGroup_GPS || pending == pendingEdits.end()) {
+                kinds[id] = SaveKind::Kept;
+                continue;
+            }
+            // The suffix says that values differ; it is never a value. Keyword fields add and
+            // remove words file by file, which the suffix does not change.
+            String text = pending->second;
+            if (text.endsWith(suffix))
+                text = text.subString(0, text.length() - suffix.length());
+            if (!isKeywordField(id) && keepsEachFilesValue(id, pending->second)) {
                 kinds[id] = SaveKind::Kept;
                 continue;
             }
             kinds[id] = SaveKind::Written;
-            written[id] = pending->second;
+            written[id] = text;
             writesFiles = writesFiles || group != MetadataGroup_User;
         }
     }
@@ -207,7 +268,7 @@ void MBApplyMetadataController::applyChanges()
     std::vector<MediaBrowserFile*> items;
     auto* batch = new List;
     batch->retain();
-    int unread = 0;
+    std::vector<String> unread;
     if (catalogue) {
         catalogue->lock(true);
         selectedFiles(items);
@@ -215,11 +276,13 @@ void MBApplyMetadataController::applyChanges()
             MBMetadata* source = item->getFileMetadata();
             // A record the store could not read in time is not replaced by one made without it.
             if (!source && writesFiles) {
-                ++unread;
+                unread.push_back(item->url());
                 continue;
             }
             MBMetadata* record = source ? source->duplicate() : new MBMetadata;
             record->retain();
+            bool changed = false;
+            bool keywordsChanged = false;
             for (const auto& entry : kinds) {
                 const int id = entry.first;
                 const SaveKind kind = entry.second;
@@ -228,13 +291,23 @@ void MBApplyMetadataController::applyChanges()
                         item->userMetadata.try_emplace(id, 0);
                     else if (kind == SaveKind::Written)
                         item->userMetadata[id] = MBMetadata::stringToKey(written[id]);
+                } else if (kind == SaveKind::Written && isKeywordField(id)) {
+                    String merged;
+                    if (source && mergedKeywordText(id, written[id], *source, merged)) {
+                        record->setEdited(id, MBMetadata::stringToKey(merged));
+                        changed = keywordsChanged = true;
+                    }
                 } else if (kind == SaveKind::Written) {
                     // Only what the user edited goes to the file; a kept field stays as the
                     // file has it, absent ones absent (an empty value would remove them).
                     record->setEdited(id, MBMetadata::stringToKey(written[id]));
+                    changed = true;
                 }
             }
-            if (writesFiles) {
+            // The keywords panel shows the words the file now holds.
+            if (keywordsChanged)
+                record->rebuildKeywordsFromTexts();
+            if (changed) {
                 if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
                     store->setMetadataForURL(item->urlID(), record);
                 item->setMetadata(record);
@@ -253,14 +326,19 @@ void MBApplyMetadataController::applyChanges()
             starter->start(MBBatchJobKind::WriteMetadata, fieldsView->rootView(), catalogue, *batch);
     }
     batch->release();
-    // Files left unsaved keep the edits pending, so that Save can be asked again.
-    if (unread > 0) {
-        std::printf("the metadata of %d files could not be read in time; their edits were not saved\n", unread);
-        std::fflush(stdout);
+    // Files left unsaved keep the edits pending, so that Save can be asked again; the user is
+    // told which.
+    if (!unread.empty()) {
+        if (MBBatchJobStarter* starter = MBBatchJobStarter::installed()) {
+            std::vector<String> notes(unread.size(), String(unreadNote));
+            starter->showFileReport(fieldsView->rootView(), tableText(reportTitleSlot), tableText(reportMessageSlot),
+                unread, notes);
+        }
     } else {
         WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
-        m_cutTexts.clear();
+        m_differing.clear();
+        m_shownWords.clear();
         clearEditedLooks();
     }
     updateApplyButtons();

@@ -1,6 +1,7 @@
 #include "browser/panes/MBApplyMetadataController.h"
 
 #include "browser/panes/MBInfoSummary.h"
+#include "browser/panes/MBSelectionEdit.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -102,6 +103,41 @@ void MBApplyMetadataController::gatherValues(
             values[id].insert(String());
 }
 
+String MBApplyMetadataController::shownText(int fieldID, const std::set<String, StringLess>& values)
+{
+    const String suffix(String(" "), tableText(multipleValuesSlot));
+    bool differ = values.size() >= 2;
+    if (fieldID == StaticMetadata_IPTCKeywords || fieldID == StaticMetadata_DCSUBJECT) {
+        // Each word once, whichever files hold it: joined texts would repeat the shared ones.
+        std::vector<String> words;
+        // Files differ by the words they hold, not by the order their texts give them.
+        std::vector<std::set<String, StringLess>> wordSets;
+        for (const String& value : values) {
+            std::vector<String> own = MBSelectionEdit::keywordWords(value);
+            wordSets.emplace_back(own.begin(), own.end());
+            for (const String& word : own)
+                if (std::find(words.begin(), words.end(), word) == words.end())
+                    words.push_back(word);
+        }
+        differ = std::any_of(wordSets.begin(), wordSets.end(), [&](const auto& set) { return set != wordSets.front(); });
+        m_shownWords[fieldID] = words;
+        String text = MBSelectionEdit::joinedKeywords(words);
+        if (differ) {
+            m_differing[fieldID] = { String(text, suffix), text, true };
+            text = String(text, suffix);
+        }
+        return text;
+    }
+    bool cut = false;
+    String text = joinedValues(values, &cut);
+    if (differ) {
+        size_t held = std::count_if(values.begin(), values.end(), [](const String& v) { return !v.isEmpty(); });
+        String value = text.endsWith(suffix) ? text.subString(0, text.length() - suffix.length()) : text;
+        m_differing[fieldID] = { text, value, cut || held >= 2 };
+    }
+    return text;
+}
+
 void MBApplyMetadataController::updateFieldSelectionChanged()
 {
     if (editFieldMode)
@@ -123,21 +159,19 @@ void MBApplyMetadataController::updateFieldSelectionChanged()
     std::map<int, String> texts;
     std::set<int> editedWhenGathered;
     {
-        // Called from the store's and the previews' threads while the user types: the cut
-        // texts change under the write lock.
+        // Called from the store's and the previews' threads while the user types: what was
+        // shown changes under the write lock, and stays as it was for the fields edited, whose
+        // pending texts refer to it.
         WriteLockHold hold(fieldViewsLock);
-        m_cutTexts.clear();
         for (auto& [id, field] : fieldTextFields) {
             if (pendingEdits.contains(id)) {
                 editedWhenGathered.insert(id);
                 continue;
             }
-            if (auto found = values.find(id); found != values.end()) {
-                bool cut = false;
-                texts[id] = joinedValues(found->second, &cut);
-                if (cut)
-                    m_cutTexts[id] = texts[id];
-            }
+            m_differing.erase(id);
+            m_shownWords.erase(id);
+            if (auto found = values.find(id); found != values.end())
+                texts[id] = shownText(id, found->second);
         }
     }
     {

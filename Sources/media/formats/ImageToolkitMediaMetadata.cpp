@@ -132,8 +132,20 @@ void ImageToolkitMedia::collect(const std::optional<ImagePropertyDictionary>& di
     for (const auto& [key, value] : *dictionary) {
         int id = toID(key);
         String text;
-        if (id == -1 || value.kind == ImagePropertyValue::Null || !typeRefToString(value, text, convert, id))
+        if (id == -1 || value.kind == ImagePropertyValue::Null)
             continue;
+        // Repeated IPTC datasets (keywords, categories) are separate words, joined with ";" as
+        // the keyword fields and the IPTC writer take them; with "." they would become one word.
+        bool repeatedDatasets = type == PreviewMetadata_IPTC && value.kind == ImagePropertyValue::Array;
+        if (repeatedDatasets) {
+            for (const ImagePropertyValue& element : value.elements) {
+                String part;
+                if (typeRefToString(element, part, false, id))
+                    text = text.isEmpty() ? part : String(String(text, String(";")), part);
+            }
+        } else if (!typeRefToString(value, text, convert, id)) {
+            continue;
+        }
         String name;
         if (type == PreviewMetadata_GPS || (describe && !ImageTagNames::exifTagToString(id, true, name)))
             name = key.c_str();

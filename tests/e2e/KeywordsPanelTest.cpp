@@ -1,0 +1,297 @@
+// Keywords attached through the keywords panel to many files and taken away again with Undo,
+// read outside the program before, between and after; and keywords that a file holds in one of
+// its blocks only, kept through an edit.
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/FileTags.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace e2e;
+
+namespace {
+
+// The words of a keyword tag as exiftool gives it (one word, or a list); none when absent.
+std::set<std::string> wordsOf(const FileTagValues& tags, const std::string& tag)
+{
+    auto found = tags.find(tag);
+    if (found == tags.end())
+        return {};
+    json value = json::parse(found->second);
+    if (value.is_string())
+        return { value.get<std::string>() };
+    std::set<std::string> words;
+    for (const json& word : value)
+        words.insert(word.get<std::string>());
+    return words;
+}
+
+// What a metadata write may change beside the tags asked for: the file's facts, the packet's
+// writer and the IPTC block's framing.
+bool bookkeeping(const std::string& tag)
+{
+    return tag.starts_with("File:") || tag.starts_with("XMP-x:") || tag == "Photoshop:IPTCDigest"
+        || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion";
+}
+
+class KeywordsPanel : public ::testing::Test {
+protected:
+    void makePhotos(const std::vector<std::pair<std::string, std::vector<std::string>>>& tagged, size_t plain)
+    {
+        photos = home.path() / "Photos";
+        std::filesystem::create_directories(photos);
+        for (size_t i = 0; i < tagged.size() + plain; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p%03zu.jpg", i + 1);
+            std::filesystem::path photo = photos / name;
+            runFixtureTool({ "convert", "-size", "40x30", "xc:rgb(" + std::to_string(i * 4 % 256) + ",90,160)",
+                photo.string() });
+            if (i < tagged.size()) {
+                std::vector<std::string> command { "exiftool", "-q", "-overwrite_original" };
+                command.insert(command.end(), tagged[i].second.begin(), tagged[i].second.end());
+                command.push_back(photo.string());
+                runFixtureTool(command);
+                names[tagged[i].first] = files.size();
+            }
+            files.push_back(photo);
+        }
+    }
+    void start()
+    {
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+        panels.emplace(*program, *window);
+    }
+    // Saved, so that quitting asks nothing.
+    void saveAndQuit()
+    {
+        program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the work done");
+        window->key("s", { "ctrl" });
+        program->waitUntil([&] { return !panels->currentCatalogue()["dirty"].get<bool>(); }, "the catalogue saved");
+        window->key("q", { "ctrl" });
+        ASSERT_EQ(program->waitForExit(), 0);
+    }
+    void importPhotos()
+    {
+        panels->dropFolder(photos, 0);
+        program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
+    }
+    void showKeywordsTab()
+    {
+        auto found = MainWindow::findViews(window->views(), [](const json& view) {
+            return view["id"].get<std::string>().starts_with("__TabView_Button_") && view["caption"] == "Keywords";
+        });
+        ASSERT_FALSE(found.empty());
+        window->click(found[0]["frame"]);
+        program->waitUntil([&] { return !thesaurusColumns().empty(); }, "the thesaurus");
+    }
+    // From the first cell the grid shows: the others may lie beyond its edge.
+    void selectAll()
+    {
+        window->click(panels->grid()["objects"][0]["cell"]);
+        window->key("a", { "ctrl" });
+    }
+    // The thesaurus tree's columns, left to right: the lists of thesaurus entries.
+    std::vector<json> thesaurusColumns()
+    {
+        std::vector<json> columns;
+        for (const json& list : panels->lists()) {
+            bool entries = !list["objects"].empty() && list["frame"]["y"].get<double>() < keywordsHeading()["y"].get<double>();
+            for (const json& object : list["objects"])
+                entries = entries && object.contains("name") && !object.contains("rate") && thesaurusWords.contains(object["name"]);
+            if (entries)
+                columns.push_back(list);
+        }
+        std::sort(columns.begin(), columns.end(),
+            [](const json& a, const json& b) { return a["frame"]["x"].get<double>() < b["frame"]["x"].get<double>(); });
+        return columns;
+    }
+    json entryCell(const std::string& word)
+    {
+        for (const json& column : thesaurusColumns())
+            for (const json& object : column["objects"])
+                if (object["name"] == word)
+                    return object["cell"];
+        throw ProgramFailure("no thesaurus entry " + word);
+    }
+    // Where the list of the selection's keywords lies: below its heading.
+    json keywordsHeading()
+    {
+        auto found = MainWindow::findViews(window->views(), [](const json& view) {
+            return view["class"] == "Caption" && view.value("caption", "") == "Keywords linked to current clip selection:";
+        });
+        if (found.empty())
+            throw ProgramFailure("no keywords heading");
+        return found[0]["frame"];
+    }
+    // The rows of the list right below the heading.
+    std::set<std::string> keywordRows()
+    {
+        json heading = keywordsHeading();
+        std::optional<json> nearest;
+        for (const json& list : panels->lists()) {
+            double y = list["frame"]["y"].get<double>();
+            if (y > heading["y"].get<double>() && (!nearest || y < (*nearest)["frame"]["y"].get<double>()))
+                nearest = list;
+        }
+        std::set<std::string> rows;
+        if (nearest)
+            for (const json& object : (*nearest)["objects"])
+                rows.insert(object["name"].get<std::string>());
+        return rows;
+    }
+    void waitForRows(const std::set<std::string>& expected, const std::string& what)
+    {
+        std::set<std::string> rows;
+        try {
+            program->waitUntil([&] { return (rows = keywordRows()) == expected; }, what);
+        } catch (const ProgramFailure& failure) {
+            std::string shown;
+            for (const std::string& row : rows)
+                shown += " " + row;
+            throw ProgramFailure(std::string(failure.what()) + ", showing" + shown);
+        }
+    }
+    // Drags the entry below "World" onto the selection's keywords.
+    void dropKeyword(const std::string& word)
+    {
+        window->click(entryCell("World"));
+        program->waitUntil([&] { return thesaurusColumns().size() >= 2; }, "the entries below World");
+        json from = entryCell(word);
+        json heading = keywordsHeading();
+        program->ask({ { "command", "drag" }, { "window", window->index() },
+            { "from", { int(MainWindow::centreX(from)), int(MainWindow::centreY(from)) } },
+            { "to", { int(MainWindow::centreX(heading)), int(heading["y"].get<double>() + 50) } }, { "steps", 12 } });
+    }
+    // Until every file's keyword tags in both blocks are those `expected` gives.
+    void waitForKeywords(
+        const std::function<std::set<std::string>(size_t, const std::string&)>& expected, const std::string& what)
+    {
+        std::string last;
+        try {
+            program->waitUntil([&] {
+                auto tags = readFileTags(files);
+                for (size_t i = 0; i < files.size(); ++i) {
+                    for (const char* tag : { "IPTC:Keywords", "XMP-dc:Subject" }) {
+                        if (wordsOf(tags[i], tag) != expected(i, tag)) {
+                            last = files[i].filename().string() + " " + tag + " " + (tags[i].contains(tag) ? tags[i][tag] : "none");
+                            return false;
+                        }
+                    }
+                }
+                return true;
+            }, what);
+        } catch (const ProgramFailure& failure) {
+            throw ProgramFailure(std::string(failure.what()) + ": " + last);
+        }
+    }
+
+    const std::set<std::string> thesaurusWords { "World", "Africa", "America", "Asia", "Europe", "Middle East", "Oceania" };
+    ProgramHome home;
+    std::filesystem::path photos;
+    std::vector<std::filesystem::path> files;
+    std::map<std::string, size_t> names;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+    std::optional<BrowserPanels> panels;
+};
+
+// More files than the panel reads one by one: their records come from the store in one batch.
+TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
+{
+    makePhotos({ { "tagged", { "-IPTC:Keywords=base", "-XMP-dc:Subject=base" } } }, 59);
+    auto own = [&](size_t i, const std::string&) -> std::set<std::string> {
+        if (i == names["tagged"])
+            return { "base" };
+        return {};
+    };
+    start();
+    importPhotos();
+    // Restarted, so that the items' records are not loaded yet when the files are selected.
+    saveAndQuit();
+    std::vector<FileTagValues> before = readFileTags(files);
+    start();
+    program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
+    showKeywordsTab();
+    selectAll();
+    waitForRows(std::set<std::string> { "base" }, "the files' keywords");
+
+    dropKeyword("Europe");
+    // Each block gains the new words beside its own.
+    waitForKeywords([&](size_t i, const std::string& tag) {
+        auto words = own(i, tag);
+        words.insert({ "World", "Europe" });
+        return words;
+    }, "Europe and World in every file");
+    std::vector<FileTagValues> added = readFileTags(files);
+    for (size_t i = 0; i < files.size(); ++i)
+        for (const std::string& tag : changedTags(before[i], added[i]))
+            EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping(tag))
+                << files[i].filename() << " " << tag;
+    EXPECT_EQ(keywordRows(), (std::set<std::string> { "Europe", "World", "base" }));
+
+    window->chooseMenuItem("Edit", "Undo Add Keywords");
+    waitForKeywords(own, "every file's own keywords back");
+    std::vector<FileTagValues> undone = readFileTags(files);
+    for (size_t i = 0; i < files.size(); ++i)
+        for (const std::string& tag : changedTags(before[i], undone[i]))
+            EXPECT_TRUE(bookkeeping(tag)) << files[i].filename() << " " << tag << ": "
+                                          << (before[i].contains(tag) ? before[i][tag] : "none") << " -> "
+                                          << (undone[i].contains(tag) ? undone[i][tag] : "none");
+    waitForRows(std::set<std::string> { "base" }, "the program showing what the files hold");
+    json edit = MainWindow::menuNamed(window->menus(true), "Edit");
+    EXPECT_EQ(MainWindow::itemNamed(edit, "Redo Add Keywords")["enabled"], true);
+    for (const json& item : edit["items"])
+        EXPECT_NE(item.value("title", ""), "Undo Add Keywords") << "the step is undone";
+
+    saveAndQuit();
+    start();
+    program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos after a restart");
+    showKeywordsTab();
+    selectAll();
+    waitForRows(std::set<std::string> { "base" }, "after a restart, the keywords the files hold");
+}
+
+// Keywords in the XMP packet only, or different words in the IPTC block and the packet: the
+// panel shows them all, and an added keyword goes into both blocks beside what each held.
+TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
+{
+    makePhotos({ { "xmp", { "-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta" } },
+                   { "both", { "-IPTC:Keywords=one", "-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta" } } },
+        0);
+    std::vector<FileTagValues> before = readFileTags(files);
+    start();
+    importPhotos();
+    showKeywordsTab();
+    window->click(panels->cellNamed("p001"));
+    waitForRows(std::set<std::string> { "alpha", "beta" }, "the packet's keywords");
+    window->click(panels->cellNamed("p002"));
+    waitForRows(std::set<std::string> { "alpha", "beta", "one" }, "the keywords of both blocks");
+
+    selectAll();
+    dropKeyword("Asia");
+    program->waitUntil([&] {
+        auto tags = readFileTags(files);
+        return wordsOf(tags[1], "IPTC:Keywords").contains("Asia") && wordsOf(tags[1], "XMP-dc:Subject").contains("Asia")
+            && wordsOf(tags[0], "IPTC:Keywords").contains("Asia");
+    }, "Asia written");
+    std::vector<FileTagValues> after = readFileTags(files);
+    EXPECT_EQ(wordsOf(after[0], "XMP-dc:Subject"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
+    EXPECT_EQ(wordsOf(after[0], "IPTC:Keywords"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
+    EXPECT_EQ(wordsOf(after[1], "XMP-dc:Subject"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
+    EXPECT_EQ(wordsOf(after[1], "IPTC:Keywords"), (std::set<std::string> { "one", "World", "Asia" }))
+        << "the IPTC block keeps its own word and gains only the new ones";
+    for (size_t i = 0; i < files.size(); ++i)
+        for (const std::string& tag : changedTags(before[i], after[i]))
+            EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping(tag))
+                << files[i].filename() << " " << tag;
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// Five JPEGs tagged differently by exiftool, edited together in the Metadata pane: the files
+// change only in what was typed, each keeps its own values and keywords.
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/FileTags.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+using namespace e2e;
+
+namespace {
+
+bool shown(const json& view) { return view.value("visible", false); }
+
+// The visible views of the tree that `accepts` takes, inside visible views only.
+void collect(const json& view, const std::function<bool(const json&)>& accepts, std::vector<json>& found)
+{
+    if (!shown(view))
+        return;
+    if (accepts(view))
+        found.push_back(view);
+    for (const json& child : view.value("children", json::array()))
+        collect(child, accepts, found);
+}
+
+class ManyFilesEdit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        photos = home.path() / "Photos";
+        std::filesystem::create_directories(photos);
+        // City in one, Copyright in some, a caption, keywords and a date of each file's own.
+        const std::vector<std::vector<std::string>> tags {
+            { "-IPTC:City=Oslo", "-IPTC:Caption-Abstract=Fjord", "-IPTC:Keywords=mountain", "-IPTC:Keywords=lake",
+                "-IPTC:DateCreated=2021:05:01" },
+            { "-IPTC:CopyrightNotice=Ann", "-IPTC:Caption-Abstract=Dune", "-IPTC:Keywords=mountain",
+                "-IPTC:Keywords=sea", "-IPTC:DateCreated=2022:06:02" },
+            { "-IPTC:CopyrightNotice=Ann", "-IPTC:Caption-Abstract=Harbour", "-IPTC:Keywords=boat",
+                "-IPTC:DateCreated=2023:07:03" },
+            { "-IPTC:Caption-Abstract=Night", "-IPTC:DateCreated=2020:01:04", "-IPTC:Keywords=star" },
+            { "-IPTC:CopyrightNotice=Bo", "-IPTC:Caption-Abstract=Storm", "-IPTC:Keywords=sea" },
+        };
+        for (size_t i = 0; i < tags.size(); ++i) {
+            std::filesystem::path photo = photos / ("p" + std::to_string(i + 1) + ".jpg");
+            runFixtureTool({ "convert", "-size", "80x60", "xc:orange", photo.string() });
+            std::vector<std::string> command { "exiftool", "-q", "-overwrite_original" };
+            command.insert(command.end(), tags[i].begin(), tags[i].end());
+            command.push_back(photo.string());
+            runFixtureTool(command);
+            files.push_back(photo);
+        }
+    }
+
+    void start()
+    {
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+        panels.emplace(*program, *window);
+        panels->dropFolder(photos, 0);
+        program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
+    }
+    json metadataPane()
+    {
+        auto found = MainWindow::findViews(window->views(), [](const json& view) {
+            if (view["class"] != "TabView")
+                return false;
+            for (const json& child : view.value("children", json::array()))
+                if (child["id"].get<std::string>().starts_with("__TabView_Button_") && child["caption"] == "Metadata")
+                    return true;
+            return false;
+        });
+        if (found.empty())
+            throw ProgramFailure("no Metadata tab");
+        return found[0];
+    }
+    std::vector<json> visibleIn(const json& tree, const std::string& className)
+    {
+        std::vector<json> found;
+        collect(tree, [&](const json& view) { return view["class"] == className; }, found);
+        return found;
+    }
+    // The value field in the row of that label.
+    json valueField(const std::string& label)
+    {
+        json pane = metadataPane();
+        std::optional<double> y;
+        for (const json& caption : visibleIn(pane, "Caption"))
+            if (caption["caption"] == label)
+                y = MainWindow::centreY(caption["frame"]);
+        if (!y)
+            throw ProgramFailure("no row " + label);
+        for (const json& view : visibleIn(pane, "TextField"))
+            if (view["tag"] == 1007 && std::fabs(MainWindow::centreY(view["frame"]) - *y) < 8)
+                return view;
+        throw ProgramFailure("no field in the row " + label);
+    }
+    std::optional<json> buttonCaptioned(const std::string& caption)
+    {
+        for (const json& button : visibleIn(metadataPane(), "Button"))
+            if (button["caption"] == caption)
+                return button;
+        return std::nullopt;
+    }
+    void type(const std::string& text)
+    {
+        program->ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
+    }
+    void selectAll()
+    {
+        window->click(panels->cellNamed("p1"));
+        window->key("a", { "ctrl" });
+    }
+    void showIPTC()
+    {
+        auto found = MainWindow::findViews(window->views(), [](const json& view) {
+            return view["id"].get<std::string>().starts_with("__TabView_Button_") && view["caption"] == "Metadata";
+        });
+        ASSERT_FALSE(found.empty());
+        window->click(found[0]["frame"]);
+        program->waitUntil([&] { return !visibleIn(metadataPane(), "PopupButton").empty(); }, "the Metadata pane");
+        json popup = visibleIn(metadataPane(), "PopupButton")[0];
+        window->click(popup["frame"]);
+        json open;
+        program->waitUntil([&] {
+            open = visibleIn(metadataPane(), "PopupButton")[0];
+            return open["open"].get<bool>();
+        }, "the pop-up open");
+        window->click(MainWindow::itemNamed(open, "IPTC")["frame"]);
+    }
+    void save()
+    {
+        std::optional<json> button;
+        program->waitUntil([&] { return (button = buttonCaptioned("Save")).has_value(); }, "Save offered");
+        window->click((*button)["frame"]);
+        program->waitUntil([&] { return !buttonCaptioned("Save"); }, "the edits saved");
+    }
+    // Until every file shows the change of one tag, read outside the program.
+    void waitForFiles(const std::string& tag, const std::function<bool(size_t, const std::string&)>& done)
+    {
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::string value;
+            try {
+                program->waitUntil([&] {
+                    auto tags = readFileTags(files[i]);
+                    value = tags.contains(tag) ? tags[tag] : "";
+                    return done(i, value);
+                }, tag + " in " + files[i].filename().string());
+            } catch (const ProgramFailure& failure) {
+                throw ProgramFailure(std::string(failure.what()) + ", which holds " + value);
+            }
+        }
+    }
+
+    ProgramHome home;
+    std::filesystem::path photos;
+    std::vector<std::filesystem::path> files;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+    std::optional<BrowserPanels> panels;
+};
+
+TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
+{
+    std::vector<std::map<std::string, std::string>> before;
+    for (const auto& file : files)
+        before.push_back(readFileTags(file));
+    start();
+    showIPTC();
+    selectAll();
+    program->waitUntil([&] { return valueField("City")["text"] == "Oslo <Multiple Values>"; },
+        "the city of one file among five, not " + valueField("City").dump());
+
+    // Through the fields of differing values to Headline and Author: the focus edits nothing.
+    for (const char* label : { "Caption", "Copyright Notice", "Date Created" }) {
+        window->click(valueField(label)["frame"]);
+        EXPECT_TRUE(valueField(label)["text"].get<std::string>().ends_with(" <Multiple Values>")) << label;
+    }
+    EXPECT_FALSE(buttonCaptioned("Save")) << "nothing typed yet";
+    window->click(valueField("Headline")["frame"]);
+    type("Harbour days");
+    window->click(valueField("Author")["frame"]);
+    type("Eve");
+    save();
+    waitForFiles("IPTC:By-line", [](size_t, const std::string& value) { return value == "\"Eve\""; });
+
+    std::set<std::string> typed { "IPTC:Headline", "XMP-photoshop:Headline", "IPTC:By-line", "XMP-dc:Creator" };
+    std::vector<std::map<std::string, std::string>> edited;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].filename());
+        edited.push_back(readFileTags(files[i]));
+        EXPECT_EQ(edited[i]["IPTC:Headline"], "\"Harbour days\"");
+        for (const std::string& tag : changedTags(before[i], edited[i])) {
+            bool bookkeeping = tag.starts_with("File:") || tag.starts_with("XMP-x:") || tag == "Photoshop:IPTCDigest"
+                || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion";
+            EXPECT_TRUE(typed.contains(tag) || bookkeeping) << tag << ": " << before[i][tag] << " -> " << edited[i][tag];
+        }
+    }
+
+    // Keywords typed over the selection's words: "river" added, "sea" removed.
+    program->waitUntil([&] { return valueField("Keywords")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
+        "the keywords of five files");
+    window->click(valueField("Keywords")["frame"]);
+    window->key("a", { "ctrl" });
+    type("mountain;lake;boat;star;river");
+    save();
+    const std::vector<std::string> keywords { R"(["mountain","lake","river"])", R"(["mountain","river"])",
+        R"(["boat","river"])", R"(["star","river"])", R"("river")" };
+    waitForFiles("IPTC:Keywords", [&](size_t i, const std::string& value) { return value == keywords[i]; });
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].filename());
+        auto after = readFileTags(files[i]);
+        EXPECT_EQ(after["XMP-dc:Subject"], keywords[i]);
+        for (const std::string& tag : changedTags(edited[i], after)) {
+            bool bookkeeping = tag.starts_with("File:") || tag == "Photoshop:IPTCDigest" || tag.starts_with("XMP-x:");
+            EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping) << tag;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#include "e2e/support/FileTags.h"
+
+#include "e2e/support/ProgramUnderTest.h"
+#include "e2e/support/TestPicture.h"
+
+namespace e2e {
+
+std::vector<FileTagValues> readFileTags(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<std::string> command { "exiftool", "-j", "-a", "-G1" };
+    for (const auto& file : files)
+        command.push_back(file.string());
+    json parsed = json::parse(fixtureToolOutput(command));
+    std::map<std::string, FileTagValues> bySource;
+    for (const json& read : parsed) {
+        FileTagValues tags;
+        for (auto& [key, value] : read.items())
+            if (!key.starts_with("System:") && key != "File:CurrentIPTCDigest" && key != "SourceFile")
+                tags[key] = value.dump();
+        bySource[read.at("SourceFile").get<std::string>()] = tags;
+    }
+    std::vector<FileTagValues> result;
+    for (const auto& file : files)
+        result.push_back(bySource[file.string()]);
+    return result;
+}
+
+FileTagValues readFileTags(const std::filesystem::path& file) { return readFileTags(std::vector<std::filesystem::path> { file }).at(0); }
+
+std::set<std::string> changedTags(
+    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> changed;
+    for (const auto& [key, value] : before)
+        if (!after.count(key) || after.at(key) != value)
+            changed.insert(key);
+    for (const auto& [key, value] : after)
+        if (!before.count(key))
+            changed.insert(key);
+    return changed;
+}
+
+} // namespace e2e
