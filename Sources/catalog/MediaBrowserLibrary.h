@@ -129,6 +129,9 @@ public:
     virtual void importFiles(const std::vector<Object*>& files, MediaBrowserGroup* group, int flags, UndoAction* undo);
     // Queues, kept, every item whose media was never loaded.
     virtual void importMissingPreviews();
+    // The files changed on disk since the catalogue's copy of them was written (their time or
+    // size differ): each is read again, so that its metadata comes from the file.
+    void rereadChangedFiles();
     // Puts back the items set aside at loading whose URL id is not ignored. The
     // caller holds the data lock for writing.
     virtual void unignoreTempGroupIgnoredFiles();

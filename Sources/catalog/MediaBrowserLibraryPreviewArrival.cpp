@@ -24,21 +24,13 @@ namespace {
 
 constexpr double sameMeasure = 0.0001;
 
-bool sameDatePart(int32_t a, int32_t b) { return a == b || a == -1 || b == -1; }
-
-bool sameDate(const Date& a, const Date& b)
-{
-    return sameDatePart(a.day, b.day) && sameDatePart(a.month, b.month) && sameDatePart(a.year, b.year)
-        && sameDatePart(a.second, b.second) && sameDatePart(a.minute, b.minute) && sameDatePart(a.hour, b.hour);
-}
-
 bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& preview)
 {
     return item.mediaType == preview.mediaType && item.videoCodec == preview.videoCodec
         && item.soundCodec == preview.soundCodec && std::fabs(item.duration - preview.duration) <= sameMeasure
         && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
-        && item.height == preview.height && sameDate(item.creationDate, preview.creationDate)
-        && sameDate(item.modifDate, preview.modifDate) && item.fileSize == preview.fileSize;
+        && item.height == preview.height && item.creationDate.matchesGivenFields(preview.creationDate)
+        && item.modifDate.matchesGivenFields(preview.modifDate) && item.fileSize == preview.fileSize;
 }
 
 // A sound's codec is its sound codec; every other kind is known by its video codec.
