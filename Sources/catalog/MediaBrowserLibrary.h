@@ -132,6 +132,9 @@ public:
     // The files changed on disk since the catalogue's copy of them was written (their time or
     // size differ): each is read again, so that its metadata comes from the file.
     void rereadChangedFiles();
+    // Removes the temporary files that writes of metadata cut short by a crash left beside the
+    // catalogue's files (WriterLeftovers).
+    void removeWriterLeftovers();
     // Puts back the items set aside at loading whose URL id is not ignored. The
     // caller holds the data lock for writing.
     virtual void unignoreTempGroupIgnoredFiles();

@@ -1,11 +1,13 @@
 #include "catalog/MBBuildPreviewThread.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "catalog/WriterLeftovers.h"
 #include "core/Date.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "platform/linux/File.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace orvel {
@@ -83,6 +85,18 @@ void MediaBrowserLibrary::rereadChangedFiles()
         if (changedOnDisk(file))
             server->reloadMedia(file.urlID, false, true);
     }
+}
+
+void MediaBrowserLibrary::removeWriterLeftovers()
+{
+    std::vector<String> paths;
+    lock(false);
+    paths.reserve(m_items.size());
+    for (auto& [urlID, item] : m_items)
+        paths.push_back(item->url());
+    unlock(false);
+    for (const String& removed : WriterLeftovers::removeBeside(paths))
+        std::printf("removed %s, left by a write of metadata that did not end\n", removed.asCString().c_str());
 }
 
 void MediaBrowserLibrary::startPreviewBuilder()

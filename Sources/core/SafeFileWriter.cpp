@@ -50,6 +50,19 @@ std::string folderOfPath(const std::string& path)
     return path.substr(0, slash);
 }
 
+constexpr size_t suffixDigits = 16;
+constexpr std::string_view temporaryExtension = ".tmp";
+// "." + name + "." + digits + ".tmp" must still be a legal name.
+constexpr size_t nameDecoration = 1 + 1 + suffixDigits + 4;
+
+// The target's name as a temporary name carries it: cut to leave room for the decoration.
+std::string temporaryStemOf(std::string name)
+{
+    if (name.size() + nameDecoration > NAME_MAX)
+        name.resize(NAME_MAX - nameDecoration);
+    return name;
+}
+
 bool retryable(ssize_t result) { return result < 0 && errno == EINTR; }
 
 // Large contents go out in pieces of this size, each handed to the disk as soon as it is
@@ -57,6 +70,17 @@ bool retryable(ssize_t result) { return result < 0 && errno == EINTR; }
 constexpr size_t writtenPieceBytes = size_t(8) << 20;
 
 } // namespace
+
+bool SafeFileWriter::isTemporaryNameFor(std::string_view name, std::string_view targetName)
+{
+    std::string stem = temporaryStemOf(std::string(targetName));
+    if (name.size() != nameDecoration + stem.size() || !name.starts_with('.') || !name.ends_with(temporaryExtension))
+        return false;
+    if (name.substr(1, stem.size()) != stem || name[1 + stem.size()] != '.')
+        return false;
+    std::string_view digits = name.substr(2 + stem.size(), suffixDigits);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 SafeFileWriter::SafeFileWriter(std::string path)
     : m_target(std::move(path))
@@ -99,10 +123,7 @@ bool SafeFileWriter::open()
 
     std::string folder = folderOfTarget();
     std::string name = fileNameOf(m_target);
-    // "." + name + "." + 16 digits + ".tmp" must still be a legal name.
-    constexpr size_t decoration = 1 + 1 + 16 + 4;
-    if (name.size() + decoration > NAME_MAX)
-        name.resize(NAME_MAX - decoration);
+    name = temporaryStemOf(name);
 
     int injected = 0;
     if (FileFaults::shouldFail(FileStep::create, m_target, injected))

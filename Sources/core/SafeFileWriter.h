@@ -56,6 +56,11 @@ public:
     // What went wrong, in words, naming the path; empty while nothing failed.
     const std::string& error() const { return m_error; }
 
+    // True when `name` is one that a writer of a file named `targetName` in the same folder
+    // gives its temporary file (or the link of the file it keeps): the names it makes, and no
+    // others, so that what a crash left can be told from the user's own files.
+    static bool isTemporaryNameFor(std::string_view name, std::string_view targetName);
+
     // The whole job in one call; on failure `error` (when given) receives the reason.
     static bool writeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
