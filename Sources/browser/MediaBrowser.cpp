@@ -558,6 +558,10 @@ void MediaBrowser::mainThreadSpendTime()
     if (foldersController)
         foldersController->dispatch();
     serveSmartFolders();
+    {
+        GetCurrentLibraryAutoRelease current;
+        unwrittenEdits.serve(current.library, rootView());
+    }
     expireTemporaryTitle();
     showProgress();
     importReport.showPending(rootView());

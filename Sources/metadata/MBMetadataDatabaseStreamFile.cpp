@@ -6,6 +6,7 @@
 #include "core/FSSideHeaderFile.h"
 #include "core/FormattedStream.h"
 #include "metadata/KeywordKeys.h"
+#include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "platform/linux/File.h"
 
@@ -265,6 +266,9 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
         replaced = entry;
         entry = delivered;
         delivered->retain();
+        // Read from the file, not set in this run: edits that an earlier run did not write.
+        if (!delivered->unwrittenFields.empty())
+            LeftUnwrittenEdits::note(urlID);
     }
     m_loadingID = 0;
     m_loadingOverridden = false;
