@@ -15,7 +15,15 @@ namespace orvel {
 
 namespace {
 
-const time_t s_runStart = time(nullptr);
+// The clock the file system stamps files with: a file made after it was read is never older.
+timespec now()
+{
+    timespec clock {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &clock);
+    return clock;
+}
+
+const timespec s_runStart = now();
 
 using NamesByFolder = std::map<String, std::set<std::string>, StringLess>;
 
@@ -38,17 +46,20 @@ bool isLeftoverOf(const std::string& name, const std::set<std::string>& targets)
     return false;
 }
 
-bool olderThan(const std::string& path, time_t start)
+bool olderThan(const std::string& path, timespec start)
 {
     struct stat status;
-    return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_mtime < start;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const timespec& modified = status.st_mtim;
+    return modified.tv_sec < start.tv_sec || (modified.tv_sec == start.tv_sec && modified.tv_nsec < start.tv_nsec);
 }
 
 } // namespace
 
-time_t WriterLeftovers::runStart() { return s_runStart; }
+timespec WriterLeftovers::runStart() { return s_runStart; }
 
-std::vector<String> WriterLeftovers::removeBeside(const std::vector<String>& files, time_t start)
+std::vector<String> WriterLeftovers::removeBeside(const std::vector<String>& files, timespec start)
 {
     NamesByFolder targets;
     for (const String& path : files) {

@@ -14,10 +14,11 @@ namespace orvel {
 class WriterLeftovers {
 public:
     // `files`: the paths the catalogue holds. Returns the paths removed.
-    static std::vector<String> removeBeside(const std::vector<String>& files, time_t olderThan = runStart());
+    static std::vector<String> removeBeside(const std::vector<String>& files, timespec olderThan = runStart());
 
-    // When this process started, as near as the catalogue module can tell.
-    static time_t runStart();
+    // When this process started, as near as the catalogue module can tell: to the nanosecond,
+    // since a run killed just before this one began may have left files in the same second.
+    static timespec runStart();
 };
 
 } // namespace orvel
