@@ -102,9 +102,12 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     if (catalogue)
         catalogue->lock(true);
     for (MediaBrowserFile* item : items) {
+        // Fetching the record gives the item the record's rating: the one given is kept apart.
+        int given = item->rate;
         // A record that could not be read is not replaced by one holding the rating alone.
         MBMetadata* record = item->getFileMetadata();
-        MBMetadata* stored = record ? record->rateToMetadata(item->rate, item->urlID()) : nullptr;
+        item->rate = given;
+        MBMetadata* stored = record ? record->rateToMetadata(given, item->urlID()) : nullptr;
         if (stored) {
             item->setMetadata(stored);
             auto* detached = new MediaBrowserFile;

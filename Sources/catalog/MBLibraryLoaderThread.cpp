@@ -31,6 +31,7 @@ void MBLibraryLoaderThread::threadEntry()
             m_copy->fileError().asCString().c_str());
     if (loaded) {
         m_copy->removeWriterLeftovers();
+        m_copy->askStoredRecords();
         m_copy->rereadChangedFiles();
     }
     m_copy->markOpen();

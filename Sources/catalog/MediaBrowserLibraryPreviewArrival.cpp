@@ -215,6 +215,42 @@ void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, st
     });
 }
 
+void MediaBrowserLibrary::takeRecord(MediaBrowserFile* item, MBMetadata* record)
+{
+    item->setMetadata(record);
+    if (item->orientation != record->orientation)
+        setDirty();
+    item->orientation = record->orientation;
+    item->rate = record->findRateFromMetadata();
+}
+
+void MediaBrowserLibrary::askStoredRecords()
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    if (!store)
+        return;
+    std::vector<int> ids;
+    lock(false);
+    ids.reserve(m_items.size());
+    for (auto& [urlID, item] : m_items)
+        if (item->mediaType != MediaTypeNotImported && !item->metadata())
+            ids.push_back(urlID);
+    unlock(false);
+    // Those not loaded yet are queued and arrive in the store's announcements.
+    std::vector<std::pair<int, MBMetadata*>> loaded;
+    for (int urlID : ids)
+        if (MBMetadata* record = store->metadataForURL(urlID))
+            loaded.emplace_back(urlID, record);
+    lock(true);
+    for (auto& [urlID, record] : loaded) {
+        auto found = m_items.find(urlID);
+        if (found != m_items.end() && !found->second->metadata())
+            takeRecord(found->second, record);
+        record->release();
+    }
+    unlock(true);
+}
+
 void MediaBrowserLibrary::receiveMetadata(Message* message)
 {
     auto* announcement = dynamic_cast<MBMetadataMessage*>(message);
@@ -227,13 +263,8 @@ void MediaBrowserLibrary::receiveMetadata(Message* message)
             continue;
         MediaBrowserFile* item = found->second;
         MBMetadata* record = announcement->recordAt(int(index));
-        if (!record || record == item->metadata())
-            continue;
-        item->setMetadata(record);
-        if (item->orientation != record->orientation)
-            setDirty();
-        item->orientation = record->orientation;
-        item->rate = record->findRateFromMetadata();
+        if (record && record != item->metadata())
+            takeRecord(item, record);
     }
     unlock(true);
     // Compared without the list lock, as the current catalogue's readers allow.
