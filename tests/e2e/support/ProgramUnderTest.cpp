@@ -1,5 +1,6 @@
 #include "e2e/support/ProgramUnderTest.h"
 
+#include "e2e/support/TestPicture.h"
 #include "e2e/support/TiedChild.h"
 #include "e2e/support/VirtualDisplay.h"
 
@@ -22,6 +23,20 @@ using Clock = std::chrono::steady_clock;
 
 // A pause between two polls of something the program does not announce.
 void pollInterval() { poll(nullptr, 0, 10); }
+
+// Every thread's stack of a program that stopped answering, read by gdb where it is installed:
+// a hang seen once is then found from its report.
+std::string threadStacks(pid_t pid)
+{
+    if (access("/usr/bin/gdb", X_OK) != 0)
+        return "(no gdb to read the program's threads)";
+    try {
+        return fixtureToolOutput({ "timeout", "60", "/usr/bin/gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex",
+            "thread apply all bt 30" });
+    } catch (const ProgramFailure& failure) {
+        return std::string("(gdb could not read the program's threads: ") + failure.what() + ")";
+    }
+}
 
 std::string programLog(const ProgramHome& home) { return (home.path() / "program.log").string(); }
 
@@ -141,8 +156,12 @@ std::string ProgramUnderTest::readLine(std::chrono::milliseconds timeout, const 
             return line;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            fail("no answer from the program to " + request.dump());
+        if (left <= 0) {
+            std::string stacks = running() ? threadStacks(m_pid) : "";
+            if (stacks.size() > 200000)
+                stacks = stacks.substr(0, 200000) + "...";
+            fail("no answer from the program to " + request.dump() + "\n--- its threads:\n" + stacks);
+        }
         pollfd waiting { m_socket, POLLIN, 0 };
         if (poll(&waiting, 1, int(left)) <= 0)
             continue;
