@@ -237,6 +237,14 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
             if (sound)
                 record.unwrittenFields.insert(id);
         }
+        // Their time follows in records written since it was kept.
+        if (sound && in.position() < payloadEnd) {
+            long long since = 0;
+            in >> since;
+            sound = !in.hasFailed() && in.position() <= payloadEnd;
+            if (sound)
+                record.unwrittenSince = since;
+        }
     }
     stream->closeChunk();
     if (!sound) {
@@ -328,6 +336,7 @@ bool MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const Strin
         out << int(record.unwrittenFields.size());
         for (int id : record.unwrittenFields)
             out << id;
+        out << record.unwrittenSince;
     }
     bool written = !out.hasFailed();
     openChunkForSaveEnd();
