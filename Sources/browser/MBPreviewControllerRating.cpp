@@ -121,14 +121,17 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     if (catalogue)
         catalogue->lock(true);
     for (MediaBrowserFile* item : items) {
+        // Fetching the record gives the item the record's rating: the one given is kept apart.
+        int given = item->rate;
         // A record that could not be read is not replaced by one holding the rating alone.
         MBMetadata* record = item->getFileMetadata();
+        item->rate = given;
         auto restoring = restored ? restored->find(item) : std::map<MediaBrowserFile*, std::optional<String>>::const_iterator();
         MBMetadata* stored = nullptr;
         if (record && restored && restoring != restored->end())
             stored = record->rateRestoredToMetadata(restoring->second ? &*restoring->second : nullptr, item->urlID());
         else if (record)
-            stored = record->rateToMetadata(item->rate, item->urlID());
+            stored = record->rateToMetadata(given, item->urlID());
         if (stored) {
             item->setMetadata(stored);
             auto* detached = new MediaBrowserFile;

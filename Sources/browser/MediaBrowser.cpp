@@ -223,6 +223,9 @@ void MediaBrowser::notifyMBNewPreviewCached(String url, bool fieldsChanged)
 
 void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fieldsChanged)
 {
+    // A record read or changed may give an item another rating or field value: the smart
+    // groups' content and counts follow it, whether or not the group is shown.
+    smartFoldersNeedUpdate(false);
     if (!applyMetadataController)
         return;
     if (fieldsChanged) {
@@ -565,6 +568,10 @@ void MediaBrowser::mainThreadSpendTime()
     if (foldersController)
         foldersController->dispatch();
     serveSmartFolders();
+    {
+        GetCurrentLibraryAutoRelease current;
+        unwrittenEdits.serve(current.library, rootView());
+    }
     expireTemporaryTitle();
     showProgress();
     importReport.showPending(rootView());

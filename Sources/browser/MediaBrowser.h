@@ -2,6 +2,7 @@
 
 #include "browser/MBImportReport.h"
 #include "browser/MBPreviewContentSources.h"
+#include "browser/UnwrittenEditsResumer.h"
 #include "browser/panes/MBPaneHost.h"
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 #include "core/Listener.h"
@@ -214,6 +215,7 @@ public:
     Lock titleLock;
     // The files that imports passed over, shown at the next main tick.
     MBImportReport importReport;
+    UnwrittenEditsResumer unwrittenEdits;
     Timer smartFolderStopwatch;
     std::atomic<bool> smartFoldersUpdateRequested { false };
     std::atomic<bool> smartFoldersRecalibrate { false };

@@ -29,6 +29,11 @@ void MBLibraryLoaderThread::threadEntry()
     if (!loaded && File::exists(path))
         std::printf("Quillframe load error, catalogue %s: %s\n", m_copy->name().asCString().c_str(),
             m_copy->fileError().asCString().c_str());
+    if (loaded) {
+        m_copy->removeWriterLeftovers();
+        m_copy->askStoredRecords();
+        m_copy->rereadChangedFiles();
+    }
     m_copy->markOpen();
 
     MediaBrowserLibrary* placeholder = m_copy->placeholder();

@@ -94,7 +94,7 @@ public:
     // The item's record, fetched from the metadata store (waiting for it to load) or made
     // empty when it has none; the item keeps the reference. Null when the store could not
     // load it in time: the record is unknown, and nothing made without it may be stored.
-    // Takes no lock of its own.
+    // A record fetched here gives the item its rating and orientation. Takes no lock of its own.
     virtual MBMetadata* getFileMetadata();
     // Takes the orientation of the EXIF Orientation field of the record; true when it changed
     // and a loaded media of the file took it. The dirty flags are left alone.

@@ -26,6 +26,13 @@ MBMetadata* MediaBrowserFile::getFileMetadata()
         // Asked again next time; an empty record in its place would be stored over the real one.
         if (store && !store->requireMetadataNow(&m_metadata, urlID()))
             return nullptr;
+        // The store's announcement of this record finds it taken already and passes over the
+        // item: the rating and orientation shown come with the record here, not from the
+        // catalogue's older copy.
+        if (m_metadata) {
+            rate = m_metadata->findRateFromMetadata();
+            orientation = m_metadata->orientation;
+        }
     }
     if (!m_metadata) {
         m_metadata = new MBMetadata;

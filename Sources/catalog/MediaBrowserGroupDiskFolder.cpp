@@ -23,12 +23,14 @@ std::atomic<double> s_absenceGrace { 2.0 };
 // The report that looks again comes a little after the grace, so that it finds it over.
 constexpr double reportAgainMargin = 0.05;
 
-// The path may hold another file than the one a media or a stored preview was made of.
+// The path may hold another file than the one a media or a stored preview was made of. Its
+// metadata record stays: the user's fields and the edits not yet written are still the user's,
+// and the new file's own values come into it with its new preview.
 void forgetMediaOf(MediaServer* server, const String& path)
 {
     server->reloadMedia(server->urlToID(path, false), false, false);
     if (MediaPreviewCache* cache = server->previewCache())
-        cache->removePreview(path);
+        cache->removePreview(path, true);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ class CatalogueSearchIndex;
 class Dictionary;
 class ReadableTypes;
 class List;
+class MBMetadata;
 class MediaBrowserFile;
 class MediaBrowserGroup;
 class MediaBrowserLibraryChangeListener;
@@ -129,6 +130,16 @@ public:
     virtual void importFiles(const std::vector<Object*>& files, MediaBrowserGroup* group, int flags, UndoAction* undo);
     // Queues, kept, every item whose media was never loaded.
     virtual void importMissingPreviews();
+    // The files changed on disk since the catalogue's copy of them was written (their time or
+    // size differ): each is read again, so that its metadata comes from the file.
+    void rereadChangedFiles();
+    // Asks the metadata store for the record of every item, in the background: the ratings
+    // and orientations the store holds (newer than the catalogue's copy after a crash or a
+    // previous version) come into the items, and edits left unwritten come to light.
+    void askStoredRecords();
+    // Removes the temporary files that writes of metadata cut short by a crash left beside the
+    // catalogue's files (WriterLeftovers).
+    void removeWriterLeftovers();
     // Puts back the items set aside at loading whose URL id is not ignored. The
     // caller holds the data lock for writing.
     virtual void unignoreTempGroupIgnoredFiles();
@@ -462,6 +473,9 @@ private:
     void unregisterFromServices();
     void forwardMetadataToEveryLibrary(Message* message);
     bool takePreviewProperties(MediaBrowserFile* item, MediaPreview* preview);
+    // The item takes the record with its orientation and rating. The caller holds the data
+    // lock for writing.
+    void takeRecord(MediaBrowserFile* item, MBMetadata* record);
     void setPlaceholder(MediaBrowserLibrary* placeholder) { m_placeholder = placeholder; }
     // Asks the media server for the preview of the thumbnail URL id and caches it.
     void fetchThumbnailPreview();

@@ -25,21 +25,14 @@ namespace {
 
 constexpr double sameMeasure = 0.0001;
 
-bool sameDatePart(int32_t a, int32_t b) { return a == b || a == -1 || b == -1; }
-
-bool sameDate(const Date& a, const Date& b)
-{
-    return sameDatePart(a.day, b.day) && sameDatePart(a.month, b.month) && sameDatePart(a.year, b.year)
-        && sameDatePart(a.second, b.second) && sameDatePart(a.minute, b.minute) && sameDatePart(a.hour, b.hour);
-}
-
 bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& preview)
 {
     return item.mediaType == preview.mediaType && item.videoCodec == preview.videoCodec
         && item.soundCodec == preview.soundCodec && std::fabs(item.duration - preview.duration) <= sameMeasure
         && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
-        && item.height == preview.height && sameDate(item.creationDate, Date::keptCreation(item.creationDate, preview.creationDate))
-        && sameDate(item.modifDate, preview.modifDate) && item.fileSize == preview.fileSize;
+        && item.height == preview.height
+        && item.creationDate.matchesGivenFields(Date::keptCreation(item.creationDate, preview.creationDate))
+        && item.modifDate.matchesGivenFields(preview.modifDate) && item.fileSize == preview.fileSize;
 }
 
 // A sound's codec is its sound codec; every other kind is known by its video codec.
@@ -241,6 +234,42 @@ void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, st
     });
 }
 
+void MediaBrowserLibrary::takeRecord(MediaBrowserFile* item, MBMetadata* record)
+{
+    item->setMetadata(record);
+    if (item->orientation != record->orientation)
+        setDirty();
+    item->orientation = record->orientation;
+    item->rate = record->findRateFromMetadata();
+}
+
+void MediaBrowserLibrary::askStoredRecords()
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    if (!store)
+        return;
+    std::vector<int> ids;
+    lock(false);
+    ids.reserve(m_items.size());
+    for (auto& [urlID, item] : m_items)
+        if (item->mediaType != MediaTypeNotImported && !item->metadata())
+            ids.push_back(urlID);
+    unlock(false);
+    // Those not loaded yet are queued and arrive in the store's announcements.
+    std::vector<std::pair<int, MBMetadata*>> loaded;
+    for (int urlID : ids)
+        if (MBMetadata* record = store->metadataForURL(urlID))
+            loaded.emplace_back(urlID, record);
+    lock(true);
+    for (auto& [urlID, record] : loaded) {
+        auto found = m_items.find(urlID);
+        if (found != m_items.end() && !found->second->metadata())
+            takeRecord(found->second, record);
+        record->release();
+    }
+    unlock(true);
+}
+
 void MediaBrowserLibrary::receiveMetadata(Message* message)
 {
     auto* announcement = dynamic_cast<MBMetadataMessage*>(message);
@@ -253,13 +282,8 @@ void MediaBrowserLibrary::receiveMetadata(Message* message)
             continue;
         MediaBrowserFile* item = found->second;
         MBMetadata* record = announcement->recordAt(int(index));
-        if (!record || record == item->metadata())
-            continue;
-        item->setMetadata(record);
-        if (item->orientation != record->orientation)
-            setDirty();
-        item->orientation = record->orientation;
-        item->rate = record->findRateFromMetadata();
+        if (record && record != item->metadata())
+            takeRecord(item, record);
     }
     unlock(true);
     // Compared without the list lock, as the current catalogue's readers allow.

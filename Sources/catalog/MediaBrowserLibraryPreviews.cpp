@@ -1,7 +1,14 @@
 #include "catalog/MBBuildPreviewThread.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "catalog/WriterLeftovers.h"
+#include "core/Date.h"
+#include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "platform/linux/File.h"
+
+#include <cstdio>
+#include <vector>
 
 namespace orvel {
 
@@ -33,6 +40,63 @@ void MediaBrowserLibrary::importMissingPreviews()
         needPreview(item, true);
         item->release();
     }
+}
+
+namespace {
+
+const String imageSequenceMark("(* IMAGE SEQUENCE)");
+
+// What the catalogue knows of a file, taken under its lock and compared with the disk outside it.
+struct RecordedFile {
+    int urlID;
+    String path;
+    long long size;
+    Date modified;
+};
+
+bool changedOnDisk(const RecordedFile& recorded)
+{
+    long long size = File::fileSize(recorded.path);
+    // A file out of reach (its volume not mounted) is not known to have changed.
+    if (size < 0)
+        return false;
+    Date modified;
+    File::dates(recorded.path, nullptr, &modified);
+    return size != recorded.size || !modified.matchesGivenFields(recorded.modified);
+}
+
+} // namespace
+
+void MediaBrowserLibrary::rereadChangedFiles()
+{
+    std::vector<RecordedFile> recorded;
+    lock(false);
+    recorded.reserve(m_items.size());
+    for (auto& [urlID, item] : m_items) {
+        // A file not read yet is read anyway; an image sequence is a folder.
+        if (item->mediaType == MediaTypeNotImported || item->url().endsWith(imageSequenceMark))
+            continue;
+        recorded.push_back({ item->urlID(), item->url(), item->fileSize, item->modifDate });
+    }
+    unlock(false);
+    MediaServer* server = MediaServer::server();
+    for (const RecordedFile& file : recorded) {
+        // Its preview is made again from the file, which brings the file's metadata into its record.
+        if (changedOnDisk(file))
+            server->reloadMedia(file.urlID, false, true);
+    }
+}
+
+void MediaBrowserLibrary::removeWriterLeftovers()
+{
+    std::vector<String> paths;
+    lock(false);
+    paths.reserve(m_items.size());
+    for (auto& [urlID, item] : m_items)
+        paths.push_back(item->url());
+    unlock(false);
+    for (const String& removed : WriterLeftovers::removeBeside(paths))
+        std::printf("removed %s, left by a write of metadata that did not end\n", removed.asCString().c_str());
 }
 
 void MediaBrowserLibrary::startPreviewBuilder()

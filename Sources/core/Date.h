@@ -44,6 +44,13 @@ struct Date {
     // replaced whole (every write of metadata into it) is born anew to the system, so a complete
     // earlier date stays.
     static Date keptCreation(const Date& known, const Date& found);
+    // Equal in every field that both dates give: a -1 on either side matches anything.
+    bool matchesGivenFields(const Date& other) const
+    {
+        auto same = [](int32_t a, int32_t b) { return a == b || a == -1 || b == -1; };
+        return same(day, other.day) && same(month, other.month) && same(year, other.year)
+            && same(second, other.second) && same(minute, other.minute) && same(hour, other.hour);
+    }
 };
 
 } // namespace orvel

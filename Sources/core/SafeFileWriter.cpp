@@ -50,16 +50,37 @@ std::string folderOfPath(const std::string& path)
     return path.substr(0, slash);
 }
 
+constexpr size_t suffixDigits = 16;
+constexpr std::string_view temporaryExtension = ".tmp";
+// "." + name + "." + digits + ".tmp" must still be a legal name.
+constexpr size_t nameDecoration = 1 + 1 + suffixDigits + 4;
+
+// The target's name as a temporary name carries it: cut to leave room for the decoration.
+std::string temporaryStemOf(std::string name)
+{
+    if (name.size() + nameDecoration > NAME_MAX)
+        name.resize(NAME_MAX - nameDecoration);
+    return name;
+}
+
 bool retryable(ssize_t result) { return result < 0 && errno == EINTR; }
 
 // Large contents go out in pieces of this size, each handed to the disk as soon as it is
 // written, so that the sync at the end waits for the last pieces only.
 constexpr size_t writtenPieceBytes = size_t(8) << 20;
 
-// "." before the name, then "." + 16 digits + ".tmp" after it.
-constexpr size_t temporaryNameDecoration = 1 + 1 + 16 + 4;
-
 } // namespace
+
+bool SafeFileWriter::isTemporaryNameFor(std::string_view name, std::string_view targetName)
+{
+    std::string stem = temporaryStemOf(std::string(targetName));
+    if (name.size() != nameDecoration + stem.size() || !name.starts_with('.') || !name.ends_with(temporaryExtension))
+        return false;
+    if (name.substr(1, stem.size()) != stem || name[1 + stem.size()] != '.')
+        return false;
+    std::string_view digits = name.substr(2 + stem.size(), suffixDigits);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 SafeFileWriter::SafeFileWriter(std::string path)
     : m_target(std::move(path))
@@ -329,22 +350,7 @@ void SafeFileWriter::abandon()
 
 std::string SafeFileWriter::temporaryNameFor(const std::string& name)
 {
-    std::string kept = name;
-    if (kept.size() + temporaryNameDecoration > NAME_MAX)
-        kept.resize(NAME_MAX - temporaryNameDecoration);
-    return "." + kept + "." + randomSuffix() + ".tmp";
-}
-
-bool SafeFileWriter::isOwnTemporaryName(const std::string& name)
-{
-    constexpr size_t digits = 16;
-    if (name.size() <= temporaryNameDecoration || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0)
-        return false;
-    size_t dot = name.size() - 4 - digits - 1;
-    return name[dot] == '.'
-        && std::all_of(name.begin() + long(dot + 1), name.end() - 4, [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return "." + temporaryStemOf(name) + "." + randomSuffix() + std::string(temporaryExtension);
 }
 
 bool SafeFileWriter::writeFile(const std::string& path, std::string_view bytes, std::string* error)

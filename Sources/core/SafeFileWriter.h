@@ -60,9 +60,10 @@ public:
     // The name of a temporary file beside a file named `name`: "." + name + "." + 16 hexadecimal
     // digits + ".tmp", the name cut so that the whole stays a legal name.
     static std::string temporaryNameFor(const std::string& name);
-    // Whether a file name has the form of `temporaryNameFor`: a writer's leftover when no
-    // writer runs.
-    static bool isOwnTemporaryName(const std::string& name);
+    // True when `name` is one that a writer of a file named `targetName` in the same folder
+    // gives its temporary file (or the link of the file it keeps): the names it makes, and no
+    // others, so that what a crash left can be told from the user's own files.
+    static bool isTemporaryNameFor(std::string_view name, std::string_view targetName);
 
     // The whole job in one call; on failure `error` (when given) receives the reason.
     static bool writeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);

@@ -124,9 +124,10 @@ void MediaPreviewCache::mediaMoved(String oldURL, String newURL)
     Data highRes;
     from->exportChunk(oldURL, main, highRes);
     to->importChunk(newURL, main, highRes);
-    // Before the old previews go: removing them also removes the old path's record.
+    // The record is the move's own business: one that could not be read in time stays under
+    // the old path, and removing the old previews must not take it along.
     moveMetadataRecord(oldURL, newURL);
-    from->removePreview(oldURL);
+    from->removePreview(oldURL, true);
 }
 
 void MediaPreviewCache::moveMetadataRecord(String oldURL, String newURL)

@@ -52,14 +52,6 @@ void splitExtension(const String& path, String& base, String& extension)
 }
 
 // -1 on either side stands for a field that was not known.
-bool datesMatch(const Date& stored, const Date& current)
-{
-    auto same = [](int32_t a, int32_t b) { return a == b || a == -1 || b == -1; };
-    return same(stored.day, current.day) && same(stored.month, current.month) && same(stored.year, current.year)
-        && same(stored.second, current.second) && same(stored.minute, current.minute)
-        && same(stored.hour, current.hour);
-}
-
 struct DiskState {
     long long size { -1 };
     Date modified;
@@ -91,7 +83,7 @@ DiskState diskStateOf(const String& url)
 
 bool matches(const MediaPreview& record, const DiskState& disk)
 {
-    return !disk.refused && disk.size == record.fileSize && datesMatch(record.modifDate, disk.modified);
+    return !disk.refused && disk.size == record.fileSize && record.modifDate.matchesGivenFields(disk.modified);
 }
 
 // Brings the file into the system's cache once, without holding it in memory.

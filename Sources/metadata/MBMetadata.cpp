@@ -7,6 +7,7 @@
 #include "render/SimpleRenderTransform.h"
 
 #include <cctype>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ MBMetadata* MBMetadata::duplicate() const
     copy->keywords = keywords;
     copy->orientation = orientation;
     copy->unwrittenFields = unwrittenFields;
+    copy->unwrittenSince = unwrittenSince;
     return copy;
 }
 
@@ -130,6 +132,14 @@ void MBMetadata::setEdited(int fieldID, long long key)
 {
     fields[fieldID] = key;
     unwrittenFields.insert(fieldID);
+    unwrittenSince = fileClockNow();
+}
+
+long long MBMetadata::fileClockNow()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
 MBMetadata* MBMetadata::withFieldsWritten(const MetadataFields& written) const

@@ -63,6 +63,13 @@ public:
     // The fields the user changed that the file does not hold yet: what a write into the file
     // carries, and what a preview read from the file again must not overwrite.
     std::set<int> unwrittenFields;
+    // When the newest unwritten edit was made, or the writer last changed the file while some
+    // stayed unwritten: nanoseconds of the file system's clock (fileClockNow); 0 when unknown.
+    // A file changed later than this holds a value newer than those edits.
+    long long unwrittenSince { 0 };
+
+    // Now, as the file system stamps the files it changes.
+    static long long fileClockNow();
 
     // Sets a field to a value the user gave, marking it for the next write into the file.
     void setEdited(int fieldID, long long key);

@@ -210,6 +210,11 @@ void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const 
     // Made from the record held now, under the lock: a record stored since the load is the
     // one that loses the marks, and none stored meanwhile is overwritten.
     MBMetadata* copy = previous ? previous->withFieldsWritten(written) : nullptr;
+    // Edits that stay unwritten are still newer than the file the writer has just changed.
+    if (!copy && previous && !previous->unwrittenFields.empty())
+        copy = previous->duplicate();
+    if (copy && !copy->unwrittenFields.empty())
+        copy->unwrittenSince = MBMetadata::fileClockNow();
     if (copy) {
         copy->retain();
         entry->second = copy;

@@ -6,6 +6,7 @@
 #include "core/FSSideHeaderFile.h"
 #include "core/FormattedStream.h"
 #include "metadata/KeywordKeys.h"
+#include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "platform/linux/File.h"
 
@@ -236,6 +237,14 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
             if (sound)
                 record.unwrittenFields.insert(id);
         }
+        // Their time follows in records written since it was kept.
+        if (sound && in.position() < payloadEnd) {
+            long long since = 0;
+            in >> since;
+            sound = !in.hasFailed() && in.position() <= payloadEnd;
+            if (sound)
+                record.unwrittenSince = since;
+        }
     }
     stream->closeChunk();
     if (!sound) {
@@ -265,6 +274,9 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
         replaced = entry;
         entry = delivered;
         delivered->retain();
+        // Read from the file, not set in this run: edits that an earlier run did not write.
+        if (!delivered->unwrittenFields.empty())
+            LeftUnwrittenEdits::note(urlID);
     }
     m_loadingID = 0;
     m_loadingOverridden = false;
@@ -324,6 +336,7 @@ bool MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const Strin
         out << int(record.unwrittenFields.size());
         for (int id : record.unwrittenFields)
             out << id;
+        out << record.unwrittenSince;
     }
     bool written = !out.hasFailed();
     openChunkForSaveEnd();

@@ -25,6 +25,7 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MBMetadataMessage.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/ScriptedPanels.h"
 #include "platform/TemporaryFolder.h"
@@ -914,6 +915,15 @@ TEST_F(MediaBrowserTest, SmartGroupsFollowTheirContentAtTheNextTickAndAfterALoad
     tick();
     EXPECT_EQ(top->nObjects(), 1);
     EXPECT_EQ(inside->nObjects(), 1);
+
+    // A record read from the store gives b its rating: nothing else asks for the rebuild.
+    auto* rated = new MBMetadata;
+    rated->fields[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey(String("4"));
+    MBMetadataMessage announcement;
+    announcement.add(itemOf(catalogue, "/m/b.jpg")->urlID(), rated);
+    catalogue->handle(&announcement);
+    tick();
+    EXPECT_EQ(top->nObjects(), 2) << "the count follows the ratings the store's records bring";
 
     MediaBrowserLibrary* loaded = newCatalogue("Loaded");
     loaded->setLoadState(LibraryLoaded);

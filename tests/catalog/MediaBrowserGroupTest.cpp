@@ -4,7 +4,9 @@
 #include "core/Message.h"
 #include "core/ObjectPool.h"
 #include "core/Thread.h"
+#include "media/MediaPreviewCache.h"
 #include "media/MediaTestSupport.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/TemporaryFolder.h"
 
 #include <cstring>
@@ -402,6 +404,38 @@ TEST_F(DiskFolderTest, AFileSavedByDeletingOrMovingItAsideAndWritingItAgainKeeps
     disk->rebuildDiskFolder();
     catalogue->unlock(true);
     EXPECT_EQ(disk->content.size(), 1u);
+}
+
+namespace {
+
+// Records which files lost their metadata record.
+class RecordRemovals : public MBMetadataDatabase {
+public:
+    RecordRemovals() { setMainDatabase(this); }
+    void setMetadataForURL(int urlID, MBMetadata* record) override
+    {
+        if (!record)
+            removed.push_back(MediaServer::server()->IDtoUrl(urlID).asCString());
+    }
+    std::vector<std::string> removed;
+};
+
+} // namespace
+
+TEST_F(DiskFolderTest, ANewOrRewrittenFileOfTheFolderKeepsItsMetadataRecord)
+{
+    TemporaryFolder previews;
+    server->initPreviewCache(String(previews.path().c_str()), String("PreviewDatabase.tyc"));
+    auto* store = new RecordRemovals;
+    // Rewritten: missed once, then back; new: a path the group never held.
+    std::string two = folder / "two.jpg";
+    std::filesystem::remove(two);
+    folderChanged(folderPath);
+    std::ofstream(two) << "written again";
+    std::ofstream(folder / "three.jpg") << "new";
+    folderChanged(folderPath);
+    EXPECT_TRUE(store->removed.empty()) << "the user's fields and unwritten edits went with " << store->removed[0];
+    MBMetadataDatabase::cleanup();
 }
 
 TEST_F(DiskFolderTest, PipesAndSocketsWithAMediaExtensionNeverBecomeItems)

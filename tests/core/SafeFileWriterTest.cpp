@@ -82,11 +82,13 @@ TEST(SafeFileWriterTest, ItsTemporaryNamesAreKnownForItsOwnAndNoOtherNames)
     ASSERT_TRUE(writer.open());
     std::string temporary = writer.temporaryPath().substr(writer.temporaryPath().rfind('/') + 1);
     EXPECT_LE(temporary.size(), size_t(NAME_MAX));
-    EXPECT_TRUE(SafeFileWriter::isOwnTemporaryName(temporary)) << temporary;
-    EXPECT_TRUE(SafeFileWriter::isOwnTemporaryName(SafeFileWriter::temporaryNameFor("photo.jpg")));
+    std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_TRUE(SafeFileWriter::isTemporaryNameFor(temporary, name)) << temporary;
+    EXPECT_TRUE(SafeFileWriter::isTemporaryNameFor(SafeFileWriter::temporaryNameFor("photo.jpg"), "photo.jpg"));
+    EXPECT_FALSE(SafeFileWriter::isTemporaryNameFor(SafeFileWriter::temporaryNameFor("photo.jpg"), "other.jpg"));
     for (const char* other : { "photo.jpg", ".photo.jpg.tmp", ".photo.jpg.0123456789abcdeg.tmp", "photo.jpg.0123456789abcdef.tmp",
              ".photo.jpg.0123456789ABCDEF.tmp", ".photo.jpg.0123456789abcdef.tmpx", ".0123456789abcdef.tmp" })
-        EXPECT_FALSE(SafeFileWriter::isOwnTemporaryName(other)) << other;
+        EXPECT_FALSE(SafeFileWriter::isTemporaryNameFor(other, "photo.jpg")) << other;
 }
 
 TEST(SafeFileWriterTest, UncommittedWriterLeavesTheOldFile)

@@ -65,7 +65,14 @@ public:
     {
         moves.emplace_back(urlID, oldPath.asCString(), newPath.asCString());
     }
+    void setMetadataForURL(int urlID, MBMetadata* record) override
+    {
+        if (!record)
+            removals.push_back(urlID);
+    }
     std::vector<Move> moves;
+    // The ids whose record was removed by anything but the move.
+    std::vector<int> removals;
 };
 
 // Hears the cache's announcements on its thread.
@@ -263,6 +270,9 @@ TEST_F(MediaPreviewCacheTest, AMovedFilesPreviewAndMetadataRecordFollowItWithinA
         String toPath(to.c_str());
         int id = MediaServer::server()->urlToIDRef(toPath, false);
         EXPECT_EQ(records->moves, (std::vector<MoveRecordingStore::Move> { { id, from, to } }));
+        // A record the move could not read in time stays under the old path: the old previews
+        // go without it.
+        EXPECT_TRUE(records->removals.empty());
         MBMetadataDatabase::cleanup();
 
         Data mainAfter, highResAfter;

@@ -91,6 +91,8 @@ std::string be32(uint32_t value)
 
 std::string text(const std::string& utf8) { return be32(uint32_t(utf8.size())) + utf8; }
 
+std::string be64(uint64_t value) { return be32(uint32_t(value >> 32)) + be32(uint32_t(value)); }
+
 } // namespace
 
 struct ShardCase {
@@ -232,6 +234,7 @@ TEST(MBMetadataDatabaseTest, ChunksWithAndWithoutTheUnwrittenFieldsLoad)
         std::string trailer;
         std::set<int> unwritten;
         bool complete;
+        long long since = 0;
     };
     const std::string payload = be32(1) + be32(StaticMetadata_IPTCCity) + text("Lima") + be32(0) + be32(3);
     const Case cases[] = {
@@ -242,6 +245,9 @@ TEST(MBMetadataDatabaseTest, ChunksWithAndWithoutTheUnwrittenFieldsLoad)
         // A list that claims more than it holds, or a count cut short, is damage, not an older form.
         { "/d/aclaimsa.x", be32(3) + be32(StaticMetadata_IPTCCity), { StaticMetadata_IPTCCity }, false },
         { "/d/acuta.x", std::string("\0\0", 2), {}, false },
+        { "/d/atimea.x", be32(1) + be32(StaticMetadata_IPTCCity) + be64(1234567890123456789LL), { StaticMetadata_IPTCCity }, true,
+            1234567890123456789LL },
+        { "/d/ahalfa.x", be32(1) + be32(StaticMetadata_IPTCCity) + be32(7), { StaticMetadata_IPTCCity }, false },
     };
     MetadataStoreFixture fixture;
     fixture.close();
@@ -257,6 +263,7 @@ TEST(MBMetadataDatabaseTest, ChunksWithAndWithoutTheUnwrittenFieldsLoad)
         EXPECT_EQ(textsOf(back), (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Lima" } })) << c.path;
         EXPECT_EQ(back.orientation, 3) << c.path;
         EXPECT_EQ(back.unwrittenFields, c.unwritten) << c.path;
+        EXPECT_EQ(back.unwrittenSince, c.since) << c.path;
         EXPECT_EQ(corrupted, !c.complete) << c.path;
     }
 }
@@ -268,11 +275,13 @@ TEST(MBMetadataDatabaseTest, TheUnwrittenFieldsFollowTheOrientationInTheChunk)
     const std::string path = "/photos/a.jpg";
     MBMetadata* record = newRecord({ { StaticMetadata_IPTCObjectName, "Hello" } });
     record->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey("x"));
+    long long editedAt = record->unwrittenSince;
     store(fixture.store(), fixture.idOf(path), record);
     fixture.close();
+    // The time of the edits follows their fields.
     EXPECT_EQ(chunkBytes(fixture.shardFile(2, ".mtd"), fixture.shardFile(2, ".hmt"), MBMetadataDatabaseStream::metadataChunkType, path),
         "HDCK" + be32(2) + be32(StaticMetadata_IPTCObjectName) + text("Hello") + be32(StaticMetadata_IPTCCity) + text("x")
-            + be32(0) + be32(0) + be32(1) + be32(StaticMetadata_IPTCCity) + "CEND");
+            + be32(0) + be32(0) + be32(1) + be32(StaticMetadata_IPTCCity) + be64(uint64_t(editedAt)) + "CEND");
     fixture.open();
 }
 

@@ -1,0 +1,69 @@
+#include "browser/UnwrittenEditsResumer.h"
+
+#include "browser/MBBatchJobStarter.h"
+#include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
+#include "core/List.h"
+#include "metadata/LeftUnwrittenEdits.h"
+#include "metadata/MBMetadata.h"
+#include "media/MediaServer.h"
+#include "metadata/MBMetadataDatabase.h"
+
+#include <utility>
+#include <vector>
+
+namespace orvel {
+
+void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot)
+{
+    for (int urlID : LeftUnwrittenEdits::take())
+        m_waiting.insert(urlID);
+    MBBatchJobStarter* starter = MBBatchJobStarter::installed();
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    if (m_waiting.empty() || !current || !starter || !store || current->loadState() != LibraryLoaded)
+        return;
+    // Detached items carrying the records, as the panels hand them to the writer.
+    auto* toWrite = new List;
+    toWrite->retain();
+    // Edits that a later change of the file by another program has overtaken.
+    std::vector<std::pair<int, MBMetadata*>> overtaken;
+    current->lock(false);
+    for (auto id = m_waiting.begin(); id != m_waiting.end();) {
+        auto found = current->items().find(*id);
+        if (found == current->items().end()) {
+            ++id;
+            continue;
+        }
+        if (MBMetadata* record = store->metadataForURL(*id)) {
+            bool unwritten = !record->unwrittenFields.empty();
+            if (unwritten && LeftUnwrittenEdits::fileIsNewer(*record, found->second->url())) {
+                record->retain();
+                overtaken.emplace_back(*id, record);
+            } else if (unwritten) {
+                auto* detached = new MediaBrowserFile;
+                detached->setURL(found->second->url(), false);
+                detached->setMetadata(record);
+                detached->fileSize = found->second->fileSize;
+                toWrite->add(detached);
+            }
+            record->release();
+        }
+        id = m_waiting.erase(id);
+    }
+    current->unlock(false);
+    for (auto& [urlID, record] : overtaken) {
+        // The file's values win: the edits are no longer to be written, and the file is read
+        // again so that its values come into the record.
+        MBMetadata* kept = record->duplicate();
+        kept->unwrittenFields.clear();
+        kept->unwrittenSince = 0;
+        store->setMetadataForURL(urlID, kept);
+        record->release();
+        MediaServer::server()->reloadMedia(urlID, false, true);
+    }
+    if (toWrite->length() > 0)
+        starter->start(MBBatchJobKind::WriteMetadata, dialogRoot, current, *toWrite);
+    toWrite->release();
+}
+
+} // namespace orvel

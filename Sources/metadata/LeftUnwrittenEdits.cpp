@@ -1,0 +1,55 @@
+#include "metadata/LeftUnwrittenEdits.h"
+
+#include "core/FileSystemPath.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/XMPManager.h"
+
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+
+namespace orvel {
+
+namespace {
+
+std::mutex s_lock;
+std::set<int> s_noted;
+
+} // namespace
+
+void LeftUnwrittenEdits::note(int urlID)
+{
+    std::lock_guard hold(s_lock);
+    s_noted.insert(urlID);
+}
+
+std::vector<int> LeftUnwrittenEdits::take()
+{
+    std::lock_guard hold(s_lock);
+    std::vector<int> taken(s_noted.begin(), s_noted.end());
+    s_noted.clear();
+    return taken;
+}
+
+namespace {
+
+// Nanoseconds of the file system's clock; 0 for a file that is not there.
+long long modifiedAt(const String& path)
+{
+    struct stat status;
+    if (stat(stringToPOSIX(path).c_str(), &status) != 0)
+        return 0;
+    return status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+bool LeftUnwrittenEdits::fileIsNewer(const MBMetadata& record, const String& path)
+{
+    if (record.unwrittenSince <= 0)
+        return false;
+    // The values may live in the file's sidecar.
+    return modifiedAt(path) > record.unwrittenSince || modifiedAt(XMPManager::sidecarPath(path)) > record.unwrittenSince;
+}
+
+} // namespace orvel

@@ -1,0 +1,262 @@
+// After the program was killed while it wrote ratings, and after other programs or a damaged
+// catalogue got between two runs, the stars it shows are those its files hold, read back with
+// exiftool, and none of its temporary files stays in the user's folder.
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <optional>
+#include <regex>
+#include <thread>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Ratings = std::map<std::string, int>;
+
+// The rating each picture of the folder holds, by the name the grid shows: its sidecar's when
+// it has one, else its own; 0 when it holds none.
+Ratings ratingsInFiles(const fs::path& folder)
+{
+    json read = json::parse(fixtureToolOutput({ "exiftool", "-q", "-j", "-XMP-xmp:Rating", "-ext", "jpg", "-ext", "tif",
+        "-ext", "xmp", folder.string() }));
+    Ratings files, sidecars;
+    for (const json& file : read) {
+        fs::path path = file["SourceFile"].get<std::string>();
+        int rating = file.contains("Rating") ? file["Rating"].get<int>() : 0;
+        (path.extension() == ".xmp" ? sidecars : files)[path.stem().string()] = rating;
+    }
+    for (const auto& [name, rating] : sidecars)
+        files[name] = rating;
+    return files;
+}
+
+// The writer's temporary files: "." + the name of the file it replaces + "." + 16 hex digits + ".tmp".
+std::vector<std::string> temporaryFilesIn(const fs::path& folder)
+{
+    static const std::regex temporary(R"(^\..+\.[0-9a-f]{16}\.tmp$)");
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (std::regex_match(entry.path().filename().string(), temporary))
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+std::string describe(const Ratings& ratings)
+{
+    std::string text;
+    for (const auto& [name, rating] : ratings)
+        text += name + "=" + std::to_string(rating) + " ";
+    return text;
+}
+
+class FilesAgreeAfterKill : public ::testing::Test {
+protected:
+    static constexpr size_t pictureCount = 18;
+
+    // Nine JPEGs and nine TIFFs of about 1 MB, some tagged by exiftool with other fields, one
+    // of them rated already, one with a sidecar that takes its metadata.
+    void SetUp() override
+    {
+        folder = home.path() / "Pictures";
+        fs::create_directories(folder);
+        for (int index = 1; index <= 9; ++index) {
+            std::string colour = "gradient:red-rgb(" + std::to_string(index * 25) + ",0,255)";
+            runFixtureTool({ "convert", "-size", "320x240", colour, (folder / ("j0" + std::to_string(index) + ".jpg")).string() });
+            runFixtureTool({ "convert", "-size", "600x580", colour, "-compress", "none",
+                (folder / ("t0" + std::to_string(index) + ".tif")).string() });
+        }
+        for (const char* name : { "j02.jpg", "t03.tif", "t07.tif" })
+            runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-dc:Title=Kept", "-IPTC:Keywords=Feld",
+                "-EXIF:Artist=Someone", (folder / name).string() });
+        runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-xmp:Rating=1", (folder / "j05.jpg").string() });
+        runFixtureTool({ "exiftool", "-q", "-XMP-dc:Title=Beside", "-o", (folder / "j09.xmp").string(),
+            (folder / "j09.jpg").string() });
+    }
+
+    void start()
+    {
+        window.reset();
+        panels.reset();
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+        panels.emplace(*program, *window);
+    }
+
+    // The grid's items with the stars it shows, by name; empty until it shows them all.
+    Ratings shownRatings()
+    {
+        json grid = panels->grid();
+        Ratings shown;
+        if (grid.is_null())
+            return shown;
+        for (const json& item : grid["objects"])
+            shown[item["name"].get<std::string>()] = item["rate"].get<int>();
+        if (shown.size() != pictureCount)
+            shown.clear();
+        return shown;
+    }
+
+    // The folder's group shown in the grid.
+    void showFolder()
+    {
+        panels->clickNamed("Pictures");
+        program->waitUntil([&] { return shownRatings().size() == pictureCount; }, "the folder's pictures in the grid");
+    }
+
+    // Once the program writes nothing more: what it shows then, which must be what the files hold.
+    Ratings waitForAgreement(const std::string& when)
+    {
+        Ratings shown, files;
+        int quietReads = 0;
+        try {
+            program->waitUntil(
+                [&] {
+                    bool idle = panels->currentCatalogue()["workingThreads"] == 0;
+                    shown = shownRatings();
+                    files = ratingsInFiles(folder);
+                    quietReads = idle && !shown.empty() && shown == files ? quietReads + 1 : 0;
+                    return quietReads >= 3;
+                },
+                "the stars shown to equal the files' ratings " + when, 60s);
+        } catch (const ProgramFailure& failure) {
+            ADD_FAILURE() << failure.what() << "\nshown: " << describe(shown) << "\nfiles: " << describe(files);
+        }
+        return files;
+    }
+
+    void saveAndQuit()
+    {
+        window->key("s", { "ctrl" });
+        program->waitUntil([&] { return !panels->currentCatalogue()["dirty"].get<bool>(); }, "the catalogue saved");
+        window->key("q", { "ctrl" });
+        ASSERT_EQ(program->waitForExit(), 0);
+    }
+
+    // The whole folder imported, its pictures in the grid, and all of them selected.
+    void importAndSelectAll()
+    {
+        panels->dropFolder(folder, 0);
+        program->waitUntil([&] { return shownRatings().size() == pictureCount; }, "the folder's pictures in the grid");
+        program->waitUntil([&] { return program->ask("previews")["stored"].get<int>() >= int(pictureCount); },
+            "the previews stored");
+        window->click(panels->grid()["objects"][0]["cell"]);
+        window->key("a", { "ctrl" });
+    }
+
+    // Every picture rated with the key, once the files hold it.
+    void rateAll(const std::string& key)
+    {
+        window->key(key);
+        program->waitUntil(
+            [&] {
+                Ratings files = ratingsInFiles(folder);
+                return std::all_of(files.begin(), files.end(), [&](const auto& file) { return std::to_string(file.second) == key; })
+                    && panels->currentCatalogue()["workingThreads"] == 0;
+            },
+            "every file rated " + key);
+    }
+
+    ProgramHome home;
+    fs::path folder;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+    std::optional<BrowserPanels> panels;
+};
+
+} // namespace
+
+TEST_F(FilesAgreeAfterKill, AKillWhileRatingsAreWrittenLeavesTheStarsShownEqualToTheFiles)
+{
+    start();
+    importAndSelectAll();
+    // Quick steps, as a user trying out ratings does; the kill comes while their writes run.
+    for (const char* key : { "3", "2", "4" }) {
+        window->key(key);
+        program->waitForTicks(1);
+    }
+    program->sendSignal(SIGKILL);
+    EXPECT_EQ(program->waitForExit(), 128 + SIGKILL);
+
+    start();
+    showFolder();
+    Ratings agreed = waitForAgreement("after the restart");
+    EXPECT_EQ(temporaryFilesIn(folder), std::vector<std::string>()) << "after the restart";
+    // Every file ends with one of the ratings given, the last one if the program got that far.
+    for (const auto& [name, rating] : agreed)
+        EXPECT_TRUE(rating == 3 || rating == 2 || rating == 4) << name << " holds " << rating;
+
+    saveAndQuit();
+    EXPECT_EQ(temporaryFilesIn(folder), std::vector<std::string>()) << "after a clean quit";
+    EXPECT_EQ(ratingsInFiles(folder), agreed) << "a clean quit changed ratings";
+    start();
+    showFolder();
+    EXPECT_EQ(waitForAgreement("after a second restart"), agreed);
+}
+
+TEST_F(FilesAgreeAfterKill, ARatingChangedByAnotherProgramWhileClosedIsShownAfterTheRestart)
+{
+    start();
+    importAndSelectAll();
+    rateAll("2");
+    saveAndQuit();
+
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-xmp:Rating=5", (folder / "j04.jpg").string(),
+        (folder / "t06.tif").string() });
+    start();
+    showFolder();
+    Ratings agreed = waitForAgreement("after the restart");
+    EXPECT_EQ(agreed["j04"], 5);
+    EXPECT_EQ(agreed["t06"], 5);
+    EXPECT_EQ(agreed["t01"], 2);
+}
+
+// Edits still unwritten at the kill, then another program rates one of those files while the
+// program is closed: the later rating, in the file, stays and is shown.
+TEST_F(FilesAgreeAfterKill, AnEditLeftUnwrittenDoesNotOverwriteALaterRatingInTheFile)
+{
+    start();
+    importAndSelectAll();
+    window->key("3");
+    program->waitForTicks(1);
+    program->sendSignal(SIGKILL);
+    EXPECT_EQ(program->waitForExit(), 128 + SIGKILL);
+
+    // The file's change comes after the edit was made.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-xmp:Rating=5", (folder / "t08.tif").string() });
+    start();
+    showFolder();
+    Ratings agreed = waitForAgreement("after the restart");
+    EXPECT_EQ(agreed["t08"], 5);
+    EXPECT_EQ(temporaryFilesIn(folder), std::vector<std::string>());
+}
+
+TEST_F(FilesAgreeAfterKill, ADamagedCatalogueOpenedFromItsPreviousVersionShowsTheFilesLaterRatings)
+{
+    start();
+    importAndSelectAll();
+    rateAll("2");
+    window->key("s", { "ctrl" });
+    program->waitUntil([&] { return !panels->currentCatalogue()["dirty"].get<bool>(); }, "the first save");
+    rateAll("4");
+    fs::path catalogue = panels->currentCatalogue()["path"].get<std::string>();
+    saveAndQuit();
+    fs::resize_file(catalogue, fs::file_size(catalogue) / 2);
+
+    start();
+    showFolder();
+    Ratings agreed = waitForAgreement("after opening the previous version");
+    EXPECT_EQ(agreed["j01"], 4);
+    EXPECT_EQ(agreed["t09"], 4);
+}
