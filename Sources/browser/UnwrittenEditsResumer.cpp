@@ -7,6 +7,8 @@
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "media/MediaServer.h"
+#include "platform/linux/File.h"
+#include "platform/linux/Workspace.h"
 #include "metadata/MBMetadataDatabase.h"
 
 #include <utility>
@@ -34,7 +36,10 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
             ++id;
             continue;
         }
-        if (MBMetadata* record = store->metadataForURL(*id)) {
+        // A file that is away keeps its edits for the day it is found: the search for missing
+        // files writes them then.
+        bool away = !File::exists(withoutImageSequenceComponent(found->second->url()));
+        if (MBMetadata* record = away ? nullptr : store->metadataForURL(*id)) {
             bool unwritten = !record->unwrittenFields.empty();
             if (unwritten && LeftUnwrittenEdits::fileIsNewer(*record, found->second->url())) {
                 record->retain();
