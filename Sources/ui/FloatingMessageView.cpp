@@ -156,7 +156,10 @@ void FloatingMessageView::takeKeyboard()
             m_keyboardOwner->release();
         m_keyboardOwner = owner;
     }
-    root->setFirstResponder(this);
+    if (owner == this)
+        settleFocus();
+    else
+        root->setFirstResponder(this);
 }
 
 // The keyboard goes back to its owner when the dialog had it, and the owner is still shown.
@@ -216,6 +219,12 @@ bool FloatingMessageView::canBecomeFirstResponder()
 void FloatingMessageView::enterFirstResponder()
 {
     FloatingView::enterFirstResponder();
+    settleFocus();
+}
+
+// The focus stays where it was; else it goes to the default button, else to the first button.
+void FloatingMessageView::settleFocus()
+{
     if (!m_focusedButton || !pressable(m_focusedButton)) {
         Button* first = m_defaultButton && pressable(m_defaultButton) ? m_defaultButton : nullptr;
         if (!first) {
@@ -250,7 +259,7 @@ void FloatingMessageView::showFocusRing(bool shown)
 
 bool FloatingMessageView::holdsWindowKeys()
 {
-    return isVisible() && (m_defaultButton || m_cancelButton);
+    return isVisible() && (m_defaultButton || m_cancelButton || closeButton);
 }
 
 std::vector<View*> FloatingMessageView::focusChain()

@@ -14,12 +14,12 @@ class Font;
 // it is linked into its window and the answer comes later as the pressed button's value
 // report. Closing takes the dialog out of the tree, which drops the tree's reference.
 //
-// A dialog with a default or a cancel button waits for an answer: while it is shown it takes
-// every key and command of its window. RETURN and ENTER press the focused push button, else the
-// default one; ESCAPE presses the cancel button, else closes a dialog that has a close icon;
-// TAB and Shift+TAB move the focus among its buttons, fields and lists, in reading order;
-// SPACE presses the focused button. The focused button is drawn so. When it hides or leaves
-// the tree, the keyboard goes back to the view that had it before. Main thread.
+// A dialog with a default or a cancel button or a close icon waits for an answer: while it is
+// shown it takes every key and command of its window. RETURN and ENTER press the focused push
+// button, else the default one; ESCAPE presses the cancel button, else closes a dialog that has
+// a close icon; TAB and Shift+TAB move the focus among its buttons, fields and lists, in
+// reading order; SPACE presses the focused button, which is drawn with a ring. When the dialog
+// hides or leaves the tree, the keyboard goes back to the view that had it before. Main thread.
 class FloatingMessageView : public FloatingView {
 public:
     // How long RETURN keeps the main thread waiting, so that the default button's click
@@ -77,6 +77,7 @@ public:
 
 private:
     void focus(View*);
+    void settleFocus();
     void showFocusRing(bool shown);
     // Flashes a push button and reports it as a click does; toggles a toggle button.
     void press(Button*);
