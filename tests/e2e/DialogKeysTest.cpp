@@ -13,8 +13,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr const char* contentID = "__FloatingView_ContentView";
-
 // Items that leave the program (a browser, another program) rather than open a dialog.
 const std::set<std::string> leavesTheProgram { "Open with Default Application...", "Documentation...",
     "Tessaly Forum...", "Online Video Tutorials..." };
@@ -28,21 +26,6 @@ bool holdsFocus(const json& view)
             return true;
     }
     return false;
-}
-
-// The visible dialogs: shown views holding a floating panel's content view.
-void collectDialogs(const json& view, std::vector<json>& found)
-{
-    if (!view.value("visible", false))
-        return;
-    for (const json& child : view.value("children", json::array())) {
-        if (child["id"] == contentID && child["visible"]) {
-            found.push_back(view);
-            break;
-        }
-    }
-    for (const json& child : view.value("children", json::array()))
-        collectDialogs(child, found);
 }
 
 // The captions of the dialog's buttons drawn with the focus ring.
@@ -67,12 +50,7 @@ protected:
         panels.emplace(program, *window);
     }
 
-    std::vector<json> dialogs()
-    {
-        std::vector<json> found;
-        collectDialogs(window->views(), found);
-        return found;
-    }
+    std::vector<json> dialogs() { return MainWindow::shownDialogs(window->views()); }
     std::vector<json> dialogsOf(const std::string& className)
     {
         std::vector<json> found;
