@@ -127,6 +127,7 @@ Button* FloatingMessageView::addCloseButton(const String& caption, Rectangle fra
 void FloatingMessageView::setCancelButton(Button* button)
 {
     replaceHeld(m_cancelButton, button);
+    m_asksForAnswer = true;
     takeKeyboardWhenShown();
 }
 
@@ -137,7 +138,7 @@ void FloatingMessageView::takeKeyboardWhenShown()
         ReadLockHold structHold(structLock());
         shown = isShownIn(this, rootView());
     }
-    if (shown && holdsWindowKeys())
+    if (shown && (holdsWindowKeys() || m_cancelButton))
         takeKeyboard();
 }
 
@@ -259,7 +260,7 @@ void FloatingMessageView::showFocusRing(bool shown)
 
 bool FloatingMessageView::holdsWindowKeys()
 {
-    return isVisible() && (m_defaultButton || m_cancelButton || closeButton);
+    return isVisible() && (m_defaultButton || m_asksForAnswer);
 }
 
 std::vector<View*> FloatingMessageView::focusChain()
@@ -395,7 +396,8 @@ bool FloatingMessageView::dialogNavigationKey(const Event& event)
         moveFocus(!(event.modifiers & ShiftModifiers));
         return true;
     }
-    if (isNamed(event, "RETURN") || isNamed(event, "ENTER")) {
+    // Without a default button, RETURN is the field's or the list's own (ending a rename).
+    if ((isNamed(event, "RETURN") || isNamed(event, "ENTER")) && m_defaultButton) {
         pressReturnButton();
         return true;
     }

@@ -14,12 +14,14 @@ class Font;
 // it is linked into its window and the answer comes later as the pressed button's value
 // report. Closing takes the dialog out of the tree, which drops the tree's reference.
 //
-// A dialog with a default or a cancel button or a close icon waits for an answer: while it is
-// shown it takes every key and command of its window. RETURN and ENTER press the focused push
-// button, else the default one; ESCAPE presses the cancel button, else closes a dialog that has
-// a close icon; TAB and Shift+TAB move the focus among its buttons, fields and lists, in
-// reading order; SPACE presses the focused button, which is drawn with a ring. When the dialog
-// hides or leaves the tree, the keyboard goes back to the view that had it before. Main thread.
+// A dialog with a default button or a named cancel button waits for an answer: while it is
+// shown it takes every key and command of its window. A notice, whose only button closes it,
+// takes the keyboard when shown but lets a click behind take it. RETURN and ENTER press the
+// focused push button, else the default one; ESCAPE presses the cancel button (the first close
+// button, unless one is named), else closes a dialog that has a close icon; TAB and Shift+TAB
+// move the focus among its buttons, fields and lists, in reading order; SPACE presses the
+// focused button, which is drawn with a ring. When the dialog hides or leaves the tree, the
+// keyboard goes back to the view that had it before. Main thread.
 class FloatingMessageView : public FloatingView {
 public:
     // How long RETURN keeps the main thread waiting, so that the default button's click
@@ -36,14 +38,17 @@ public:
         bool isDefault, Font* font);
     // Draws the button as the default one, which RETURN presses, and takes the keys.
     void setDefaultButton(Button*);
-    // The first close button made is also the cancel button.
+    // The first close button made is also the cancel button, which a notice's OK is.
     Button* addCloseButton(const String& caption, Rectangle frame, Font* font) override;
-    // The button ESCAPE presses; null leaves ESCAPE to the close icon.
+    // The button ESCAPE presses, which makes the dialog ask for an answer; null leaves ESCAPE
+    // to the close icon.
     void setCancelButton(Button*);
 
     // Makes the dialog the first responder, remembering who had the keyboard, so that it gets
     // it back when the dialog goes.
     void takeKeyboard();
+    // The same, once it waits for an answer in a window.
+    void takeKeyboardWhenShown();
 
     // Unlinks the dialog.
     void close() override;
@@ -55,6 +60,7 @@ public:
     bool canBecomeFirstResponder() override;
     void enterFirstResponder() override;
     void exitFirstResponder() override;
+    // Subclasses that are forms without such buttons answer true while shown.
     bool holdsWindowKeys() override;
     bool dialogNavigationKey(const Event&) override;
     // Commands go no further than a dialog that waits for an answer, but Quit.
@@ -86,13 +92,13 @@ private:
     // Whether the button is still in the dialog and takes clicks.
     bool pressable(Button*);
     void giveKeyboardBack();
-    // Once it waits for an answer in a window.
-    void takeKeyboardWhenShown();
 
     // Each held with a reference, so that a button a subclass took away is never reached.
     Button* m_defaultButton { nullptr };
     Button* m_cancelButton { nullptr };
     Button* m_focusedButton { nullptr };
+    // A cancel button was named: the dialog asks for an answer, not only to be acknowledged.
+    bool m_asksForAnswer { false };
     // Who had the keyboard before the dialog took it; retained.
     View* m_keyboardOwner { nullptr };
 };

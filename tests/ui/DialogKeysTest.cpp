@@ -29,6 +29,7 @@ class PanelBehind : public View {
 public:
     PanelBehind() { setFrame({ 0, 0, 1000, 800 }); }
     bool canBecomeFirstResponder() override { return true; }
+    bool handleMouseEvent(const Event&) override { return true; }
     void keyDown(const Event& event) override { keys.push_back(event.key.asCString()); }
     void handleMenuMessage(int id) override { commands.push_back(id); }
     void updateMenuItem(MenuItem* item) override { item->enabled = true; }
@@ -267,11 +268,31 @@ TEST_F(DialogKeys, TheKeyboardGoesBackWhenTheDialogGoes)
 
 TEST_F(DialogKeys, ADialogWithoutAnAnswerButtonHoldsNoKeys)
 {
-    auto* progress = new FloatingMessageView(false, 20, 36);
-    progress->setFrame({ 100, 100, 600, 400 });
-    progress->addButton("Abort", { 300, 100, 380, 120 }, &answers, okTag, false, nullptr);
-    progress->link(root);
-    send(key("a"));
-    EXPECT_EQ(behind->keys, std::vector<std::string> { "a" });
-    EXPECT_EQ(root->firstResponder(), behind);
+    // A progress window with its Abort button; a notice with its OK, which takes the keyboard
+    // when shown, so that Return or Escape dismisses it, but lets a click behind take it.
+    for (bool notice : { false, true }) {
+        auto* shown = new FloatingMessageView(notice, 20, 36);
+        shown->setFrame({ 100, 100, 600, 400 });
+        if (notice)
+            shown->addCloseButton("OK", { 300, 100, 380, 120 }, nullptr);
+        else
+            shown->addButton("Abort", { 300, 100, 380, 120 }, &answers, okTag, false, nullptr);
+        shown->retain();
+        shown->link(root);
+        EXPECT_EQ(root->firstResponder() == shown, notice);
+        Event press = pressAt(50, 50);
+        root->deliverPress(press);
+        root->letMouseGo();
+        EXPECT_EQ(root->firstResponder(), behind) << notice;
+        send(key("a"));
+        EXPECT_EQ(behind->keys, std::vector<std::string> { "a" }) << notice;
+        behind->keys.clear();
+        if (notice) {
+            root->setFirstResponder(shown);
+            send(key("RETURN"));
+            EXPECT_FALSE(shown->linked()) << "Return presses the OK";
+        }
+        shown->unlink();
+        shown->release();
+    }
 }
