@@ -115,7 +115,8 @@ bool QFApp::warnOfMetadataLoss(RootView* root)
         WriteLockHold hold(caption->captionLock());
         caption->wrap = int(TextWrap::AtWidth);
     }
-    metadataLossWarning->addButton(String("Cancel"), { 400, 160, 500, 180 }, this, KeepRunningTag, false, nullptr);
+    metadataLossWarning->setCancelButton(
+        metadataLossWarning->addButton(String("Cancel"), { 400, 160, 500, 180 }, this, KeepRunningTag, false, nullptr));
     metadataLossWarning->addButton(String("Quit Anyway"), { 515, 160, 645, 180 }, this, QuitLosingMetadataTag, false, nullptr);
     return true;
 }

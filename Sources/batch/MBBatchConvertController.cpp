@@ -318,6 +318,8 @@ void MBBatchConvertController::buildOutputControls(View* content)
         localized("Cancel", "Annuler", "Annulieren"), "cancel", this);
     convertButton = pushButton(content, { dialogWidth - 95, dialogHeight - 30, dialogWidth - 10, dialogHeight - 10 },
         localized("Convert", "Convertir", "Konvertieren"), "convert", this);
+    view->setDefaultButton(convertButton);
+    view->setCancelButton(cancelButton);
 }
 
 void MBBatchConvertController::fillFormatPopups()

@@ -83,7 +83,7 @@ void MBBatchRename::buildForm()
         addCloseButton(tableText(cancelSlot), { look.width - 220, buttonTop, look.width - 140, buttonTop + 20 },
             nullptr),
         renameButton = addButton(tableText(renameSlot), { look.width - 130, buttonTop, look.width - 60, buttonTop + 20 },
-            static_cast<FloatingMessageView*>(this), startRenameTag, false, nullptr),
+            static_cast<FloatingMessageView*>(this), startRenameTag, true, nullptr),
     };
 }
 

@@ -68,6 +68,7 @@ void MBRenameFile::buildDialog()
     cancelButton = dialog->addButton(localized("Cancel", "Annuler", "Annulieren"), { 235, 90, 315, 110 }, this, 0,
         false, nullptr);
     cancelButton->setStringID("cancel");
+    dialog->setCancelButton(cancelButton);
     renameButton = dialog->addButton(localized("Rename", "Renommer", "Umbenennen"), { 325, 90, 405, 110 }, this, 0,
         true, nullptr);
     renameButton->setStringID("rename");

@@ -85,6 +85,7 @@ void MBSetCropController::buildDialog()
     cancelButton = dialog->addButton(localized("Cancel", "Cancel", "Annulieren"),
         { dialogWidth - 180, dialogHeight - 30, dialogWidth - 100, dialogHeight - 10 }, this, 0, false, nullptr);
     cancelButton->setStringID("cancel");
+    dialog->setCancelButton(cancelButton);
     okButton = dialog->addButton(localized("Ok", "Ok", "Anwenden"),
         { dialogWidth - 90, dialogHeight - 30, dialogWidth - 10, dialogHeight - 10 }, this, 0, true, nullptr);
     okButton->setStringID("ok");

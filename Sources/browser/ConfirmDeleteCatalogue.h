@@ -7,9 +7,9 @@ namespace orvel {
 class MBCatalogController;
 class MediaBrowserLibrary;
 
-// Asks before a catalogue is erased. Delete clears the catalogue edits' undo history, erases
-// the catalogue (its files go to the trash) and tells the panel; Cancel only closes. Shown
-// when made, in parent. Main thread.
+// Asks before a catalogue is erased. Delete (the default button) clears the catalogue edits'
+// undo history, erases the catalogue (its files go to the trash) and tells the panel; Cancel
+// (Escape) only closes. Shown when made, in parent, where it takes the keys. Main thread.
 class ConfirmDeleteCatalogue : public FloatingMessageView {
 public:
     static constexpr int deleteTag = 1001;

@@ -56,7 +56,7 @@ MBMoveToTrashDialog::MBMoveToTrashDialog(View* parent, MBPreviewController* grid
     setFrame({ 60, 82, 625, 212 });
     addCaption(questionText(m_items.size()), { 15, 27, 580, 39 }, nullptr);
     addButton(tableText(trashSlot), { 395, 51, 505, 71 }, this, trashTag, false, nullptr);
-    addButton(tableText(cancelSlot), { 305, 51, 385, 71 }, this, cancelTag, true, nullptr);
+    setCancelButton(addButton(tableText(cancelSlot), { 305, 51, 385, 71 }, this, cancelTag, true, nullptr));
     refresh(true);
     link(parent);
 }
@@ -75,7 +75,7 @@ MBMoveToTrashDialog::MBMoveToTrashDialog(View* parent, const std::vector<String>
     if (failures.size() > listed)
         addCaption(counted(failures.size() - listed, " more", " more"), { 25, 43 + 16 * float(listed), 580,
             55 + 16 * float(listed) }, nullptr);
-    addButton(String("OK"), { 425, bottom + 8, 505, bottom + 28 }, this, okTag, true, nullptr);
+    setCancelButton(addButton(String("OK"), { 425, bottom + 8, 505, bottom + 28 }, this, okTag, true, nullptr));
     refresh(true);
     link(parent);
 }

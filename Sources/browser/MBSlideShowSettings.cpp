@@ -44,7 +44,7 @@ MBSlideShowSettings::MBSlideShowSettings(View* parent, MediaBrowser* browser)
     }
     BoxView::setCaption(tableText(186), orvel_LanguageAny);
 
-    playButton = addButton(tableText(59), { 320, 266, 390, 286 }, this, playTag, false, nullptr);
+    playButton = addButton(tableText(59), { 320, 266, 390, 286 }, this, playTag, true, nullptr);
     cancelButton = addCloseButton(tableText(126), { 225, 266, 305, 286 }, nullptr);
     addCaption(tableText(309), { 20, 29, 100, 45 }, nullptr);
     speedField = TextField::createTextField(contentView, { 100, 25, 160, 45 }, dialogFont,

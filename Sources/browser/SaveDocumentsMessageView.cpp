@@ -70,7 +70,7 @@ void SaveDocumentsMessageView::layOutForOne()
     catalogue->release();
     addCaption(text, { 15, 37, 580, 49 }, nullptr);
     addButton(tableText(saveSlot), { 435, 77, 505, 97 }, this, saveTag, true, nullptr);
-    addButton(tableText(cancelSlot), { 345, 77, 425, 97 }, this, cancelTag, false, nullptr);
+    setCancelButton(addButton(tableText(cancelSlot), { 345, 77, 425, 97 }, this, cancelTag, false, nullptr));
     addButton(tableText(dontSaveSlot), { 15, 77, 115, 97 }, this, dontSaveTag, false, nullptr);
 }
 
@@ -88,7 +88,7 @@ void SaveDocumentsMessageView::layOutForSeveral()
     addCaption(tableText(severalModifiedSlot), { 15, 0, 580, 20 }, nullptr);
     addButton(tableText(saveAllSlot), { r - 140, h - 25, r, h - 5 }, this, saveTag, true, nullptr);
     addButton(tableText(saveSelectedSlot), { r - 290, h - 25, r - 150, h - 5 }, this, saveSelectedTag, false, nullptr);
-    addButton(tableText(cancelSlot), { r - 400, h - 25, r - 300, h - 5 }, this, cancelTag, false, nullptr);
+    setCancelButton(addButton(tableText(cancelSlot), { r - 400, h - 25, r - 300, h - 5 }, this, cancelTag, false, nullptr));
     addButton(tableText(dontSaveSlot), { 10, h - 25, 110, h - 5 }, this, dontSaveTag, false, nullptr);
     int followSize = FrameRightFollowsWidth | FrameBottomFollowsHeight;
     listView = ListView::createListView(contentView, this, 20, 200, { 0, 20, w, h - 36 }, followSize, true,

@@ -118,6 +118,11 @@ void WorkspaceEditView::deserializeCurrentSetup()
         superView->deserializeFromDict(dynamic_cast<Dictionary*>(current->layout()));
 }
 
+bool WorkspaceEditView::holdsWindowKeys()
+{
+    return isVisible();
+}
+
 void WorkspaceEditView::handle(Message* message)
 {
     Control* control = ControlMessage::valueChangeOf(message);

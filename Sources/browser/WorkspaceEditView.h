@@ -31,6 +31,8 @@ public:
 
     // The close button hides; "Add" makes an "Untitled" workspace with one empty tab.
     void handle(Message*) override;
+    // A form, closed by its icon or Escape: it holds the window's keys while shown.
+    bool holdsWindowKeys() override;
 
     void lock() override;
     void unlock() override;

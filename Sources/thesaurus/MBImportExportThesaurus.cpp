@@ -95,12 +95,7 @@ MBImportExportThesaurus::MBImportExportThesaurus(View* parent, bool import)
     }
     setCaption(tableText(isImport ? importThesaurusSlot : exportThesaurusSlot), orvel_LanguageAny);
     moveToFront();
-    {
-        WriteLockHold frameHold(setFrameLock());
-        ReadLockHold structHold(structLock());
-        if (RootView* root = rootView())
-            root->setFirstResponder(this);
-    }
+    takeKeyboard();
 
     String group(isImport ? "__MBImportThesaurus" : "__MBExportThesaurus");
     auto addChoice = [&](int slot, Rectangle frame, ButtonStyle style, bool down) {
@@ -122,7 +117,7 @@ MBImportExportThesaurus::MBImportExportThesaurus(View* parent, bool import)
         mergeButton = addChoice(mergeSlot, { 40, 114, 340, 130 }, ButtonStyleCheckBox, false);
 
     actionButton = addButton(tableText(isImport ? importButtonSlot : exportSlot), { 310, 156, 390, 176 },
-        static_cast<FloatingView*>(this), actionButtonTag, false, panelFont);
+        static_cast<FloatingView*>(this), actionButtonTag, true, panelFont);
     cancelButton = addCloseButton(tableText(cancelSlot), { 225, 156, 305, 176 }, panelFont);
 }
 

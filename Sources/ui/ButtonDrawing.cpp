@@ -70,6 +70,13 @@ void strokeRoundBox(RenderContext* context, Rectangle box, Color color, const Co
     context->strokeRoundBox(box, color, c[0], c[1], c[2], c[3]);
 }
 
+// Two lines inside the box, so that no clipping to the button's frame hides them.
+void drawFocusRing(RenderContext* context, Rectangle box, const Corners& c)
+{
+    strokeRoundBox(context, box, withAlpha(UISelectColor, 1.0f), c);
+    strokeRoundBox(context, inset(box, 1), withAlpha(UISelectColor, 0.8f), c);
+}
+
 void verticalGradient(RenderContext* context, Rectangle box, Color top, Color bottom, const Corners& c)
 {
     context->drawGradientRoundBox(box, top, top, bottom, bottom, c[0], c[1], c[2], c[3]);
@@ -297,6 +304,8 @@ void Button::drawPushButton(RenderContext* context, Rectangle r, const String& s
 
     if (skin != ButtonSkinNoBox && skin != ButtonSkinSwatch)
         strokeRoundBox(context, box, withAlpha(borderRGB, gradients ? 0.8f : borderAlpha), corners);
+    if (focusLook)
+        drawFocusRing(context, box, corners);
 
     if (!font || shown.isEmpty())
         return;
@@ -326,6 +335,8 @@ void Button::drawCheckBoxOrRadio(RenderContext* context, Rectangle r, const Stri
     context->drawCanvas(image, 0, wholePart(height / 2 - imageHeight / 2), 0, imageWidth, imageHeight,
         withAlpha(color, imageAlpha), noAdd, TransformNone, 0, 0, 0, false);
 
+    if (focusLook)
+        drawFocusRing(context, r, { CornerHard, CornerHard, CornerHard, CornerHard });
     if (!font || shown.isEmpty())
         return;
     float y = r.top + wholePart(height / 2 - float(font->height()) / 2);

@@ -636,6 +636,37 @@ void ColumnListView::handleZoneSelection(ZoneSelectionMessage message, Rectangle
 
 // Keys.
 
+namespace {
+
+// Where Home, End, Page Up and Page Down go from `current` (-1: no selection), or -1 for any
+// other key. A page is the cells the scroll view shows whole, at least one.
+int pageKeyTarget(const String& key, int current, int count, int page)
+{
+    if (key == "HOME")
+        return 0;
+    if (key == "END")
+        return count - 1;
+    if (key == "PAGEUP")
+        return std::max(0, current - page);
+    if (key == "PAGEDOWN")
+        return std::min(count - 1, current < 0 ? page - 1 : current + page);
+    return -1;
+}
+
+} // namespace
+
+int ColumnListView::cellsPerPage(int rows)
+{
+    View* super = superView();
+    int height = rowHeightValue;
+    int width = columnWidths.empty() ? 0 : columnWidths.front();
+    if (!super || height < 1 || rows < 1)
+        return 1;
+    int visibleRows = std::clamp(int(super->heightWithoutScroller()) / height, 1, rows);
+    int visibleColumns = width > 0 ? std::max(1, int(super->widthWithoutScroller()) / width) : 1;
+    return visibleRows * visibleColumns;
+}
+
 void ColumnListView::handleArrowResult(int to)
 {
     setSelection(to);
@@ -681,6 +712,8 @@ void ColumnListView::keyDown(const Event& e)
             target = current - rows, arrow = true;
         else if (key == "RIGHTARROW")
             target = current + rows, arrow = true;
+        else if (int to = pageKeyTarget(key, current, n, cellsPerPage(rows)); to >= 0)
+            target = to, arrow = true;
         else if ((key == "ENTER" || key == "RETURN") && inList) {
             if (behaviourFlags & ListReturnClicks)
                 data->cellClicked(this, current, e);

@@ -185,6 +185,8 @@ protected:
     void releaseDisplayList();
     Object* placeholderObject();
     void handleArrowResult(int to);
+    // The cells the scroll view shows whole, at least one: what Page Up and Page Down step.
+    int cellsPerPage(int rows);
     // The live reorder of an insert-at drop.
     void buildLiveReorder();
     // Under the local write lock: what the live reorder moves, the selection unless the list keeps it.

@@ -131,21 +131,26 @@ void MenuBar::openNeighbourFromKeyboard(PullDownMenu* from, int step)
 
 View* MenuBar::retainedResponder() const
 {
-    RootView* root = rootView();
-    if (!root)
-        return nullptr;
-    View* target = root->firstResponder() ? root->firstResponder() : root;
-    target->retain();
+    RootView* root = nullptr;
+    {
+        ReadLockHold structHold(structLock());
+        root = rootView();
+        if (!root)
+            return nullptr;
+        root->retain();
+    }
+    View* target = root->retainedKeyTarget();
+    if (!target) {
+        target = root;
+        target->retain();
+    }
+    root->release();
     return target;
 }
 
 void MenuBar::validateItem(MenuItem& item)
 {
-    View* target = nullptr;
-    {
-        ReadLockHold structHold(structLock());
-        target = retainedResponder();
-    }
+    View* target = retainedResponder();
     if (!target)
         return;
     // As the system's menus ask: an item that no handler enables stays disabled.
@@ -157,12 +162,7 @@ void MenuBar::validateItem(MenuItem& item)
 
 void MenuBar::sendMenuMessage(MenuItem& item)
 {
-    View* target = nullptr;
-    {
-        WriteLockHold frameHold(setFrameLock());
-        ReadLockHold structHold(structLock());
-        target = retainedResponder();
-    }
+    View* target = retainedResponder();
     if (!target)
         return;
     target->spBehav_handleMenuMessage(item.menuID);

@@ -50,6 +50,13 @@ public:
     // With a reference, or null.
     virtual View* findFrontMostViewAt(int x, int y);
     virtual void setFirstResponder(View*);
+    // The front-most shown view that holds the window's keys (a dialog waiting for an answer),
+    // retained, or null.
+    View* retainedKeyHolder();
+    // Where keys and commands go, retained: the first responder, or the key holder when the
+    // responder lies outside it (the holder then becomes the first responder); null when
+    // there is neither.
+    View* retainedKeyTarget();
     void timeForTooltip() override;
     void removeTooltip() override;
     virtual void subscribeRollOver(View*);
@@ -148,6 +155,7 @@ public:
     int mouseY() const { return m_mouseY; }
 
 private:
+    bool offerToKeyHolder(const Event&);
     friend class View;
 
     bool offerToRootEventViews(const Event&, bool (View::*offer)(const Event&));

@@ -27,7 +27,47 @@ View* retainedCapture(RootView& root)
     return capture;
 }
 
+// The front-most shown view below `view` that holds the keys, or null. Under structLock().
+View* keyHolderIn(View* view)
+{
+    const std::list<View*>& subs = view->subViews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        View* sub = *it;
+        if (!sub->isVisible())
+            continue;
+        if (View* inner = keyHolderIn(sub))
+            return inner;
+        if (sub->holdsWindowKeys())
+            return sub;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+View* RootView::retainedKeyHolder()
+{
+    ReadLockHold structHold(View::structLock());
+    View* holder = keyHolderIn(this);
+    if (holder)
+        holder->retain();
+    return holder;
+}
+
+View* RootView::retainedKeyTarget()
+{
+    View* holder = retainedKeyHolder();
+    WriteLockHold frameHold(View::setFrameLock());
+    ReadLockHold structHold(View::structLock());
+    if (holder && !(firstResponder() && firstResponder()->isWithin(holder)))
+        setFirstResponder(holder);
+    if (holder)
+        holder->release();
+    View* target = firstResponder();
+    if (target)
+        target->retain();
+    return target;
+}
 
 bool RootView::interceptMouseEvent(Event& event)
 {
@@ -82,12 +122,16 @@ void RootView::deliverPressToHit(Event& event)
         hit->middleMouseDown(event);
     } else {
         {
+            View* holder = retainedKeyHolder();
             WriteLockHold frameHold(View::setFrameLock());
             ReadLockHold structHold(View::structLock());
             View* responder = hit->redirectFirstResponderTo();
-            // A view that cannot take the keyboard leaves it where it was.
-            if (responder && responder->spBehav_canBecomeFirstResponder())
+            // A view that cannot take the keyboard leaves it where it was, and so does one behind
+            // a dialog that waits for an answer.
+            if (responder && responder->spBehav_canBecomeFirstResponder() && (!holder || responder->isWithin(holder)))
                 setFirstResponder(responder);
+            if (holder)
+                holder->release();
         }
         hit->spBehav_leftMouseDown(event);
     }
@@ -164,6 +208,8 @@ bool RootView::interceptKey(Event& event)
 {
     if (event.type == KeyDown && notifyRootKeyEvent(event))
         return true;
+    if (event.type == KeyDown && offerToKeyHolder(event))
+        return true;
     if (!opensMenuBar(event))
         return false;
     MenuBar* bar = nullptr;
@@ -178,15 +224,24 @@ bool RootView::interceptKey(Event& event)
     return opened;
 }
 
+// A dialog's own navigation keys, while one of its fields or lists has the keyboard; also
+// while a text field edits, whose keys do not come as events.
+bool RootView::offerToKeyHolder(const Event& event)
+{
+    View* target = retainedKeyTarget();
+    if (!target)
+        return false;
+    View* holder = retainedKeyHolder();
+    bool taken = holder && target != holder && holder->dialogNavigationKey(event);
+    if (holder)
+        holder->release();
+    target->release();
+    return taken;
+}
+
 void RootView::deliverKey(Event& event)
 {
-    View* responder = nullptr;
-    {
-        ReadLockHold structHold(View::structLock());
-        responder = firstResponder();
-        if (responder)
-            responder->retain();
-    }
+    View* responder = retainedKeyTarget();
     if (!responder)
         return;
     if (event.type == KeyDown)

@@ -13,16 +13,15 @@ const bool installed = [] {
     return true;
 }();
 
-// The first responder, or the root itself, retained. The locks are held only while it is
-// looked up: the chain answers and runs commands without them, so that a long command never
-// holds up the render thread.
+// The key target, or the root itself, retained. The locks are held only while it is looked
+// up: the chain answers and runs commands without them, so that a long command never holds up
+// the render thread.
 View* retainedCommandTarget(RootView& root)
 {
-    WriteLockHold frameHold(View::setFrameLock());
-    ReadLockHold structHold(View::structLock());
-    View* target = root.firstResponder() ? root.firstResponder() : &root;
-    target->retain();
-    return target;
+    if (View* target = root.retainedKeyTarget())
+        return target;
+    root.retain();
+    return &root;
 }
 
 } // namespace

@@ -110,6 +110,12 @@ public:
     // (arrows, Return, Escape, F10), as an open menu does: true takes the key.
     virtual bool rootKeyEvent(const Event&);
     virtual bool canBecomeFirstResponder();
+    // A dialog that waits for an answer: while it is shown it takes every key and command of
+    // its window, whichever view was clicked last (RootView routes them to it).
+    virtual bool holdsWindowKeys();
+    // Tab, Return, Enter or Escape reaching such a view while one of its own sub-views has the
+    // keyboard; true takes the key.
+    virtual bool dialogNavigationKey(const Event&);
     virtual void enterFirstResponder();
     virtual void exitFirstResponder();
     virtual View* redirectFirstResponderTo();
@@ -237,6 +243,15 @@ public:
     String stringID() const;
     void setStringID(const String&);
     View* superView() const { return m_superView; }
+    // Whether the view is `ancestor` or lies below it. Under structLock().
+    bool isWithin(const View* ancestor) const
+    {
+        for (const View* up = this; up; up = up->m_superView) {
+            if (up == ancestor)
+                return true;
+        }
+        return false;
+    }
     RootView* rootView() const { return m_rootView; }
     // Back to front; read under structLock().
     const std::list<View*>& subViews() const { return m_subViews; }

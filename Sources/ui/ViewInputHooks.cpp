@@ -72,6 +72,16 @@ bool View::canBecomeFirstResponder()
     return false;
 }
 
+bool View::holdsWindowKeys()
+{
+    return false;
+}
+
+bool View::dialogNavigationKey(const Event&)
+{
+    return false;
+}
+
 void View::enterFirstResponder() { }
 void View::exitFirstResponder() { }
 

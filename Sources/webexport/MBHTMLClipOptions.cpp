@@ -47,6 +47,7 @@ MBHTMLClipOptions::MBHTMLClipOptions()
     removeImage = window->addButton(String("Remove All"), { 159, 277, 262, 297 }, this, 0, false, nullptr);
     setTranslatedCaption(removeImage, { "Remove All", "Tout retirer", "Alle entfernen" });
     closeButton = window->addButton(String("Close"), { 345, 278, 445, 298 }, this, 0, true, nullptr);
+    window->setCancelButton(closeButton);
     setTranslatedCaption(closeButton, { "Close", "Fermer", "Schließen" });
 }
 

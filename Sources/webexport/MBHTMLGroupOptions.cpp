@@ -48,6 +48,7 @@ MBHTMLGroupOptions::MBHTMLGroupOptions()
     removeImage = window->addButton(String("Remove"), { 297, 158, 431, 178 }, this, 0, false, nullptr);
     setTranslatedCaption(removeImage, { "Remove", "Retirer", "Entfernen" });
     closeButton = window->addButton(String("Close"), { 345, 236, 445, 256 }, this, 0, true, nullptr);
+    window->setCancelButton(closeButton);
     setTranslatedCaption(closeButton, { "Close", "Fermer", "Schließen" });
 }
 

@@ -324,6 +324,7 @@ void MBHTMLModelEditController::build()
     nextTab = window->addButton(String("Next"), { 410, buttonsTop, 510, buttonsTop + 20 }, this, 0, false, nullptr);
     setTranslatedCaption(nextTab, { "Next", "Suivant", "Weiter" });
     closeButton = window->addButton(String("Close"), { 587, buttonsTop, 687, buttonsTop + 20 }, this, 0, true, nullptr);
+    window->setCancelButton(closeButton);
     setTranslatedCaption(closeButton, { "Close", "Fermer", "Schließen" });
     const std::pair<Button*, const char*> bottomButtons[] = { { testButton, "test" }, { previousTab, "previousTab" },
         { nextTab, "nextTab" }, { closeButton, "close" } };

@@ -409,6 +409,9 @@ TEST(QFAppTest, ShortcutsTakeTheFirstEnabledItemAndCommandsAreValidatedFromDisab
                 app.handleMenuMessage(MBHTMLModelExportController::exportMenuID);
                 exportDialogShown = app.mediaBrowser && app.mediaBrowser->htmlExportController
                     && app.mediaBrowser->htmlExportController->window()->isVisible();
+                // Closed again: while it waits for an answer, no command acts behind it.
+                if (exportDialogShown)
+                    app.mediaBrowser->htmlExportController->window()->close();
                 app.handleMenuMessage(-242);
                 MenuItem edit(-242, String("Edit Workspace"), false, 0, 0, orvel_LanguageAny);
                 app.updateMenuItem(&edit);

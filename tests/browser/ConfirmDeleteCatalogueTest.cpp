@@ -79,7 +79,12 @@ TEST_F(ConfirmDeleteCatalogueTest, NamesTheCatalogueInItsQuestion)
     auto* question = dynamic_cast<Caption*>(dialog->contentView->subViews().front());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(std::string(question->caption().asCString()), "Do you really want to delete the catalog \"Trips\" ?");
-    EXPECT_EQ(dialog->defaultButton(), nullptr);
+    // Return deletes and Escape cancels, so that the keys answer the dialog, not the panel behind.
+    ASSERT_NE(dialog->defaultButton(), nullptr);
+    EXPECT_EQ(dialog->defaultButton()->tag(), ConfirmDeleteCatalogue::deleteTag);
+    ASSERT_NE(dialog->cancelButton(), nullptr);
+    EXPECT_EQ(dialog->cancelButton()->tag(), ConfirmDeleteCatalogue::cancelTag);
+    EXPECT_EQ(root->firstResponder(), dialog);
 }
 
 TEST_F(ConfirmDeleteCatalogueTest, OnlyDeleteErasesTheCatalogueAndItsEdits)

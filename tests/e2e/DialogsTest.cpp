@@ -45,27 +45,7 @@ std::string nameOf(const json& view)
     return name + " (" + view["class"].get<std::string>() + " " + view["frame"].dump() + ")";
 }
 
-// The visible dialogs: shown views holding a floating panel's content view.
-void collectDialogs(const json& view, std::vector<json>& found)
-{
-    if (!view.value("visible", false))
-        return;
-    for (const json& child : view.value("children", json::array())) {
-        if (child["id"] == contentID && child["visible"]) {
-            found.push_back(view);
-            break;
-        }
-    }
-    for (const json& child : view.value("children", json::array()))
-        collectDialogs(child, found);
-}
-
-std::vector<json> shownDialogs(MainWindow& window)
-{
-    std::vector<json> found;
-    collectDialogs(window.views(), found);
-    return found;
-}
+std::vector<json> shownDialogs(MainWindow& window) { return MainWindow::shownDialogs(window.views()); }
 
 json contentOf(const json& dialog)
 {

@@ -133,12 +133,16 @@ TEST_F(Quit, EscapeAndCancelKeepTheProgramRunningAndTheCatalogueModified)
     changeCurrentCatalogue("first.png", 1);
 
     window->key("q", { "ctrl" });
-    json dialog = waitForSaveDialog();
-    // The dialog has no close button: Escape leaves it open, and the program waits.
+    waitForSaveDialog();
+    // Escape presses Cancel.
     window->key("Escape");
+    waitForSaveDialogToClose();
     program->waitForTicks(5);
-    EXPECT_FALSE(MainWindow::findViews(window->views(), isSaveDialog).empty());
-    clickButton(dialog, "Cancel");
+    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(catalogueNamed(*program, "Main Catalog")["dirty"]);
+
+    window->key("q", { "ctrl" });
+    clickButton(waitForSaveDialog(), "Cancel");
     waitForSaveDialogToClose();
     program->waitForTicks(5);
     EXPECT_TRUE(program->running());

@@ -501,6 +501,41 @@ TEST_F(ImageToolkitMediaTest, PDFPagesAreDrawnByGhostscript)
     EXPECT_FALSE(failing->loadError().isEmpty());
 }
 
+// Black text on a page that paints no background, as Ghostscript and most writers make
+// documents: the page is white where nothing is drawn, in the image and in its preview.
+TEST_F(ImageToolkitMediaTest, DocumentPagesAreDrawnOnWhite)
+{
+    const char* text = "/Helvetica findfont 12 scalefont setfont 0 setgray 10 20 moveto (Page) show showpage";
+    std::string pdf = folder / "letter.pdf";
+    ASSERT_TRUE(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + pdf
+        + " -c '<</PageSize [100 50]>> setpagedevice " + text + "'"));
+    std::string eps = folder / "letter.eps";
+    writeText(eps, std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n") + text + "\n");
+    for (const std::string& path : { pdf, eps }) {
+        ImageToolkitMedia* media = mediaFor(path);
+        ASSERT_EQ(media->load(false, false), 0) << path;
+        ASSERT_EQ(media->loadState, MediaLoaded) << path << ": " << media->loadError().asCString();
+        Canvas* page = media->grabCanvas();
+        ASSERT_NE(page, nullptr) << path;
+        ASSERT_EQ(page->width(), 100) << path;
+        uint32_t* pixels = page->lockPixels(true);
+        EXPECT_EQ(pixels[2 * 100 + 90], 0xFFFFFFFFu) << path << ": the paper";
+        bool inked = false;
+        for (int i = 0; i < 100 * 50; ++i)
+            inked = inked || (pixels[i] & 0xFF) < 0x40;
+        EXPECT_TRUE(inked) << path << ": the text";
+        page->unlockPixels();
+        page->release();
+
+        MediaPreview* preview = media->grabPreview();
+        ASSERT_TRUE(preview && preview->canvas) << path;
+        uint32_t* previewPixels = preview->canvas->lockPixels(true);
+        EXPECT_EQ(previewPixels[2 * 128 + 90], 0xFFFFFFFFu) << path << ": the preview's paper";
+        preview->canvas->unlockPixels();
+        preview->release();
+    }
+}
+
 TEST_F(ImageToolkitMediaTest, QuickPreviewFromTheEmbeddedThumbnail)
 {
     REQUIRE_PREREQUISITE(haveExiftool(), "exiftool");

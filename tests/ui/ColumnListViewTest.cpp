@@ -258,6 +258,42 @@ TEST_F(ColumnListViewTest, ArrowKeysMoveBySteps)
     }
 }
 
+TEST_F(ColumnListViewTest, HomeEndAndPageKeysMoveAsInEveryList)
+{
+    // Three rows above the horizontal bar and fourteen columns, three of them in sight: a page
+    // is nine cells.
+    RecordingListSource data(40);
+    makeList(data);
+    ASSERT_EQ(list->nRows(list), 3);
+    struct Case {
+        int from;
+        const char* key;
+        int modifiers;
+        int to;
+    };
+    for (Case c : { Case { 5, "END", 0, 39 }, Case { 5, "END", ControlModifier, 39 }, Case { 5, "HOME", 0, 0 },
+             Case { 30, "HOME", ControlModifier, 0 }, Case { 0, "PAGEDOWN", 0, 9 }, Case { 36, "PAGEDOWN", 0, 39 },
+             Case { 20, "PAGEUP", 0, 11 }, Case { 5, "PAGEUP", 0, 0 }, Case { -1, "PAGEDOWN", 0, 8 },
+             Case { -1, "END", 0, 39 }, Case { -1, "PAGEUP", 0, 0 } }) {
+        if (c.from < 0)
+            list->deselectAll();
+        else
+            list->setSelection(c.from);
+        Event key = listKey(c.key);
+        key.modifiers = c.modifiers;
+        list->keyDown(key);
+        int now = -2;
+        list->selection(now);
+        EXPECT_EQ(now, c.to) << c.key << " from " << c.from;
+        // The cell it lands on is in sight.
+        auto* scroll = static_cast<ScrollView*>(list->superView());
+        Rectangle cell = list->indexToCellRect(c.to);
+        Rectangle visible = scroll->absVisibleRect();
+        EXPECT_GE(cell.left + list->absRect().left, visible.left) << c.key << " from " << c.from;
+        EXPECT_LE(cell.right + list->absRect().left, visible.right) << c.key << " from " << c.from;
+    }
+}
+
 TEST_F(ColumnListViewTest, ReturnSpaceAndDeleteFollowTheBehaviourFlags)
 {
     RecordingListSource data(4);

@@ -128,6 +128,7 @@ TEST_F(DialogTest, TheLastDefaultButtonIsTheOneReturnPresses)
     Button* second = dialog->addButton("Second", { 100, 0, 180, 20 }, &answers, 2, true, GetDefaultFont(DefaultFontSmall));
     EXPECT_TRUE(first->defaultLook);
     EXPECT_EQ(second->font, GetDefaultFont(DefaultFontSmall));
+    EXPECT_TRUE(second->focusLook && !first->focusLook) << "the focus follows the default button";
     dialog->keyDown(key("RETURN"));
     EXPECT_EQ(answers.tags, (std::vector<int> { 2 }));
 }

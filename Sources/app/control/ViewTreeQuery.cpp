@@ -61,13 +61,18 @@ nlohmann::json treeOf(View& view, int depth)
         // A slider's position, a pop-up's chosen item; whether a button is down.
         if (control->nDoubleValues() > 0)
             node["value"] = control->doubleValue(0);
-        if (auto* button = dynamic_cast<Button*>(control))
+        if (auto* button = dynamic_cast<Button*>(control)) {
             node["down"] = button->isDown();
+            ReadLockHold hold(button->controlLock());
+            node["focusRing"] = button->focusLook;
+        }
     } else if (auto* box = dynamic_cast<BoxView*>(&view)) {
         node["caption"] = box->caption().asCString();
     } else if (auto* label = dynamic_cast<Caption*>(&view)) {
         node["caption"] = label->caption().asCString();
     }
+    if (RootView* root = view.rootView(); root && root->firstResponder() == &view)
+        node["firstResponder"] = true;
     if (auto* bar = dynamic_cast<PathSelectorView*>(&view))
         node["path"] = pathOf(*bar);
     if (auto* menu = dynamic_cast<PullDownMenu*>(&view)) {

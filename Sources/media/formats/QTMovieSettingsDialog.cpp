@@ -157,6 +157,7 @@ void QTMovieSettingsDialog::build(MediaAbstractOptions* current)
     cancelButton = dialog->addButton(localized("Cancel", "Annuler", "Annulieren"),
         { dialogWidth - 180, dialogHeight - 30, dialogWidth - 100, dialogHeight - 10 }, this, 0, false, nullptr);
     cancelButton->setStringID("movieSettingsCancel");
+    dialog->setCancelButton(cancelButton);
     okButton = dialog->addButton(String("Ok"),
         { dialogWidth - 90, dialogHeight - 30, dialogWidth - 10, dialogHeight - 10 }, this, 0, true, nullptr);
     okButton->setStringID("movieSettingsOk");

@@ -12,6 +12,7 @@ void askApplicationToOpen(const String& path)
 {
     if (!GtkHost::start())
         return;
+    PanelFocusReturn focusReturn;
     GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
     GtkWidget* dialog = gtk_app_chooser_dialog_new(nullptr, GTK_DIALOG_MODAL, file);
     setPanelParent(dialog);

@@ -128,6 +128,7 @@ void takeAnswer(GtkDialog* dialog, gint response, gpointer data)
 // Runs the dialog modally and closes it.
 SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases, gint acceptResponse = GTK_RESPONSE_ACCEPT)
 {
+    PanelFocusReturn focusReturn;
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), acceptResponse);
     ChooserAnswer answer;

@@ -24,8 +24,36 @@ SDL_Window* panelParentWindow()
     return nullptr;
 }
 
+PanelFocusReturn::PanelFocusReturn()
+{
+    if (SDL_Window* parent = panelParentWindow())
+        m_windowID = SDL_GetWindowID(parent);
+}
+
+PanelFocusReturn::~PanelFocusReturn()
+{
+    SDL_Window* parent = m_windowID ? SDL_GetWindowFromID(m_windowID) : nullptr;
+    if (!parent || !(SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN))
+        return;
+    SDL_RaiseWindow(parent);
+    SDL_SetWindowInputFocus(parent);
+}
+
+namespace {
+
+// A window manager hands a new dialog the keyboard; without one, the dialog asks for it.
+gboolean takeKeyboardWhenMapped(GtkWidget* dialog, GdkEvent*, gpointer)
+{
+    if (GdkWindow* window = gtk_widget_get_window(dialog))
+        gdk_window_focus(window, GDK_CURRENT_TIME);
+    return FALSE;
+}
+
+} // namespace
+
 void setPanelParent(GtkWidget* dialog)
 {
+    g_signal_connect(dialog, "map-event", G_CALLBACK(takeKeyboardWhenMapped), nullptr);
     SDL_Window* parent = panelParentWindow();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -53,8 +53,9 @@ bool PostScriptRenderer::renderToPNG(
         return false;
     }
     // The output name is ours and holds no '%', which Ghostscript would read as a page number.
+    // Opaque, on white paper as a reader shows it: most pages paint no background of their own.
     std::vector<std::string> arguments { "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-        page == Page::PDF ? "-dUseCropBox" : "-dEPSCrop", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=pngalpha",
+        page == Page::PDF ? "-dUseCropBox" : "-dEPSCrop", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=png16m",
         "-r" + std::to_string(dpi), "-sOutputFile=" + pngPath, "-f", epsPath };
     std::vector<char*> argv;
     for (std::string& argument : arguments)

@@ -17,8 +17,8 @@ public:
         PDF,
     };
 
-    // Writes a PNG of the page at `dpi` (72 gives one pixel per point). False with `error`
-    // when it could not.
+    // Writes an opaque PNG of the page at `dpi` (72 gives one pixel per point), on white where
+    // the page paints nothing. False with `error` when it could not.
     static bool renderToPNG(const std::string& path, const std::string& pngPath, int dpi, std::string& error,
         double seconds = 60.0, Page page = Page::EncapsulatedPostScript);
 };

@@ -148,6 +148,31 @@ json MainWindow::menuNamed(const json& menus, const std::string& title)
     throw ProgramFailure("no menu \"" + title + "\" in " + menus.dump().substr(0, 1000));
 }
 
+namespace {
+
+void collectDialogs(const json& view, std::vector<json>& found)
+{
+    if (!view.value("visible", false))
+        return;
+    for (const json& child : view.value("children", json::array())) {
+        if (child["id"] == "__FloatingView_ContentView" && child["visible"]) {
+            found.push_back(view);
+            break;
+        }
+    }
+    for (const json& child : view.value("children", json::array()))
+        collectDialogs(child, found);
+}
+
+} // namespace
+
+std::vector<json> MainWindow::shownDialogs(const json& tree)
+{
+    std::vector<json> found;
+    collectDialogs(tree, found);
+    return found;
+}
+
 json MainWindow::itemNamed(const json& menu, const std::string& title)
 {
     for (const json& item : menu["items"]) {

@@ -45,6 +45,9 @@ public:
 
     // The views of a tree (depth first) that the test accepts.
     static std::vector<json> findViews(const json& tree, const std::function<bool(const json&)>& accepts);
+    // The shown dialogs of a tree: visible views holding a floating panel's content view, front
+    // most last.
+    static std::vector<json> shownDialogs(const json& tree);
     static json menuNamed(const json& menus, const std::string& title);
     static json itemNamed(const json& menu, const std::string& title);
     static double centreX(const json& frame) { return frame["x"].get<double>() + frame["width"].get<double>() / 2; }

@@ -2,6 +2,7 @@
 
 #include "e2e/support/VirtualDisplay.h"
 
+#include <cstdio>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +11,7 @@ extern char** environ;
 
 namespace e2e {
 
-void RealPointer::run(const std::vector<std::string>& arguments)
+void runXdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> strings { "xdotool" };
     strings.insert(strings.end(), arguments.begin(), arguments.end());
@@ -34,6 +35,30 @@ void RealPointer::run(const std::vector<std::string>& arguments)
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw ProgramFailure("xdotool " + arguments.front() + " failed");
+}
+
+void RealKeyboard::key(const std::string& name) { runXdotool({ "key", name }); }
+void RealKeyboard::type(const std::string& text) { runXdotool({ "type", "--delay", "30", text }); }
+
+std::string RealKeyboard::focusedWindowName()
+{
+    std::string command = "DISPLAY=" + VirtualDisplay::shared().name() + " xdotool getwindowfocus getwindowname 2>/dev/null";
+    FILE* output = popen(command.c_str(), "r");
+    if (!output)
+        throw ProgramFailure("cannot run xdotool");
+    std::string name;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, output))
+        name += buffer;
+    pclose(output);
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+void RealPointer::run(const std::vector<std::string>& arguments)
+{
+    runXdotool(arguments);
     m_program.waitForTicks(2);
 }
 

@@ -4,6 +4,18 @@
 
 namespace e2e {
 
+// Runs xdotool on the test's display; a ProgramFailure when it fails.
+void runXdotool(const std::vector<std::string>& arguments);
+
+// The display's own keyboard, through the X server (xdotool, XTest): keys go to the window that
+// has the X input focus, as a person's do, also while the program runs a system dialog.
+namespace RealKeyboard {
+void key(const std::string& name);
+void type(const std::string& text);
+// The name of the window that has the input focus, "" when none has it.
+std::string focusedWindowName();
+} // namespace RealKeyboard
+
 // The display's own pointer, moved and pressed through the X server (xdotool, XTest), for
 // what reads the pointer's and buttons' real state: window moves and resizes, contextual
 // menus, drags inside the window and out of it to other programs. Each step waits until the

@@ -19,6 +19,11 @@ void ControlPanels::addCommands()
         panels->m_answers.push_back(answer);
         return nlohmann::json(panels->m_answers.size());
     });
+    // For a scenario that drives the desktop's own chooser with the display's keyboard.
+    ControlCommands::add("desktopPanels", [](const nlohmann::json&) {
+        SystemPanelRunner::install(nullptr);
+        return nlohmann::json(true);
+    });
     ControlCommands::add("panels", [](const nlohmann::json&) {
         return nlohmann::json { { "shown", panels->m_shown }, { "queued", panels->m_answers.size() } };
     });
