@@ -5,6 +5,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@ using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isSaveButton(const json& view)
-{
-    return view["class"] == "Button" && view.value("caption", "") == "Save" && view["visible"];
-}
 
 // The size as the player's information line ends with it.
 std::string sizeText(long long bytes)
@@ -38,51 +34,8 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class MissingFile : public ::testing::Test {
+class MissingFile : public ::testing::Test, protected ProgramSession {
 protected:
-    void start()
-    {
-        program.emplace(home);
-        program->start();
-        window.emplace(*program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(*program, *window);
-    }
-
-    void quitSaving()
-    {
-        bool dirty = panels->currentCatalogue()["dirty"];
-        window->key("q", { "ctrl" });
-        if (dirty) {
-            json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
-                [](const json& views) { return !MainWindow::findViews(views, isSaveButton).empty(); }, "the save dialog");
-            window->click(MainWindow::findViews(tree, isSaveButton).at(0)["frame"]);
-        }
-        EXPECT_EQ(program->waitForExit(), 0);
-        panels.reset();
-        window.reset();
-        program.reset();
-    }
-
-    json itemNamed(const std::string& name)
-    {
-        json grid = panels->grid();
-        for (const json& object : grid.is_null() ? json::array() : grid["objects"])
-            if (object["name"] == name)
-                return object;
-        return nullptr;
-    }
-
-    void showGroup(const std::string& group, const std::string& item)
-    {
-        program->waitUntil([&] { return !itemNamed(item).is_null() || !panels->listShowing(group).is_null(); },
-            "the group " + group + " or its items");
-        if (itemNamed(item).is_null())
-            panels->enterGroup(group);
-        program->waitUntil([&] { return !itemNamed(item).is_null(); }, "the item " + item + " in the grid");
-    }
-
     void select(const std::string& name) { window->click(itemNamed(name)["cell"]); }
 
     void waitUntilIdle()
@@ -117,11 +70,6 @@ protected:
             rating.pop_back();
         return rating;
     }
-
-    ProgramHome home;
-    std::optional<ProgramUnderTest> program;
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 } // namespace

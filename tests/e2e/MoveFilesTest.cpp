@@ -5,6 +5,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -84,60 +85,8 @@ struct FolderOnAnotherDevice {
     fs::path path;
 };
 
-bool isSaveButton(const json& view)
-{
-    return view["class"] == "Button" && view.value("caption", "") == "Save" && view["visible"];
-}
-
-class MoveFiles : public ::testing::Test {
+class MoveFiles : public ::testing::Test, protected ProgramSession {
 protected:
-    void start()
-    {
-        program.emplace(home);
-        program->start();
-        window.emplace(*program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(*program, *window);
-    }
-
-    // Quits, saving the catalogue when it was changed.
-    void quitSaving()
-    {
-        bool dirty = panels->currentCatalogue()["dirty"];
-        window->key("q", { "ctrl" });
-        if (dirty) {
-            json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
-                [](const json& views) { return !MainWindow::findViews(views, isSaveButton).empty(); }, "the save dialog");
-            window->click(MainWindow::findViews(tree, isSaveButton).at(0)["frame"]);
-        }
-        EXPECT_EQ(program->waitForExit(), 0);
-        panels.reset();
-        window.reset();
-        program.reset();
-    }
-
-    // The grid's object of that name; null when the grid does not show it.
-    json itemNamed(const std::string& name)
-    {
-        json grid = panels->grid();
-        for (const json& object : grid.is_null() ? json::array() : grid["objects"])
-            if (object["name"] == name)
-                return object;
-        return nullptr;
-    }
-
-    // The grid showing the group's items, the Groups panel going into the group when it shows
-    // the group's row rather than its content.
-    void showGroup(const std::string& group, const std::string& item)
-    {
-        program->waitUntil([&] { return !itemNamed(item).is_null() || !panels->listShowing(group).is_null(); },
-            "the group " + group + " or its items");
-        if (itemNamed(item).is_null())
-            panels->enterGroup(group);
-        program->waitUntil([&] { return !itemNamed(item).is_null(); }, "the item " + item + " in the grid");
-    }
-
     // Imports the folder, selects all its items and rates them, as a user does with the keys.
     void importAndRate(const fs::path& folder, size_t count, const std::vector<std::string>& ratingKeys)
     {
@@ -204,11 +153,6 @@ protected:
             return view["class"] == "FileListMessageController" && view["visible"];
         }).empty();
     }
-
-    ProgramHome home;
-    std::optional<ProgramUnderTest> program;
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 } // namespace

@@ -1,0 +1,59 @@
+#include "e2e/support/ProgramSession.h"
+
+namespace e2e {
+
+namespace {
+
+bool isSaveButton(const json& view)
+{
+    return view["class"] == "Button" && view.value("caption", "") == "Save" && view["visible"];
+}
+
+} // namespace
+
+void ProgramSession::start()
+{
+    program.emplace(home);
+    program->start();
+    window.emplace(*program);
+    window->waitForCurrentCatalogue();
+    window->waitUntilDrawn();
+    panels.emplace(*program, *window);
+}
+
+void ProgramSession::quitSaving()
+{
+    bool dirty = panels->currentCatalogue()["dirty"];
+    window->key("q", { "ctrl" });
+    if (dirty) {
+        json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
+            [](const json& views) { return !MainWindow::findViews(views, isSaveButton).empty(); }, "the save dialog");
+        window->click(MainWindow::findViews(tree, isSaveButton).at(0)["frame"]);
+    }
+    int exitStatus = program->waitForExit();
+    panels.reset();
+    window.reset();
+    program.reset();
+    if (exitStatus != 0)
+        throw ProgramFailure("the program ended with " + std::to_string(exitStatus) + " at its quit");
+}
+
+json ProgramSession::itemNamed(const std::string& name)
+{
+    json grid = panels->grid();
+    for (const json& object : grid.is_null() ? json::array() : grid["objects"])
+        if (object["name"] == name)
+            return object;
+    return nullptr;
+}
+
+void ProgramSession::showGroup(const std::string& group, const std::string& item)
+{
+    program->waitUntil([&] { return !itemNamed(item).is_null() || !panels->listShowing(group).is_null(); },
+        "the group " + group + " or its items");
+    if (itemNamed(item).is_null())
+        panels->enterGroup(group);
+    program->waitUntil([&] { return !itemNamed(item).is_null(); }, "the item " + item + " in the grid");
+}
+
+} // namespace e2e

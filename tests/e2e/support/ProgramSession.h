@@ -1,0 +1,33 @@
+#pragma once
+
+#include "e2e/support/BrowserPanels.h"
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramUnderTest.h"
+
+#include <optional>
+#include <string>
+
+namespace e2e {
+
+// The program run again and again on one home, each run with its main window and panels: the
+// frame of the scenarios that quit and start again.
+class ProgramSession {
+public:
+    // A run, its main window drawn and its current catalogue shown.
+    void start();
+    // Quits, saving the catalogue when it was changed, and waits for the program's end.
+    void quitSaving();
+
+    // The grid's object of that name; null when the grid does not show it.
+    json itemNamed(const std::string& name);
+    // The grid showing the group's items, the Groups panel going into the group when it shows
+    // the group's row rather than its content.
+    void showGroup(const std::string& group, const std::string& item);
+
+    ProgramHome home;
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+    std::optional<BrowserPanels> panels;
+};
+
+} // namespace e2e
