@@ -33,6 +33,7 @@
 #include "ui/TextField.h"
 #include "ui/TreeView.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace orvel {
@@ -226,20 +227,18 @@ void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fields
     // A record read or changed may give an item another rating or field value: the smart
     // groups' content and counts follow it, whether or not the group is shown.
     smartFoldersNeedUpdate(false);
+    bool selected = previewController
+        && std::any_of(urlIDs.begin(), urlIDs.end(), [&](int urlID) { return previewController->isURLIDSelected(urlID); });
+    // The keywords list shows what the selected files' records hold now, whichever pane or step
+    // stored them.
+    if (selected && keywordsController)
+        keywordsController->notifyKeywordsChanged();
     if (!applyMetadataController)
         return;
-    if (fieldsChanged) {
+    if (fieldsChanged)
         applyMetadataController->refreshFieldChange();
-        return;
-    }
-    if (!previewController)
-        return;
-    for (int urlID : urlIDs) {
-        if (previewController->isURLIDSelected(urlID)) {
-            applyMetadataController->updateFieldSelectionChanged();
-            return;
-        }
-    }
+    else if (selected)
+        applyMetadataController->updateFieldSelectionChanged();
 }
 
 void MediaBrowser::notifyMBFileWasMoved(String, int)

@@ -104,7 +104,9 @@ bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
     bool fieldsAdded = false;
     // An IPTC-IIM field holds what the file's IPTC block holds: the XMP value of the same datum
     // fills it only where the block has none. Else keywords found only in the block would be
-    // lost to the record, and to the file at the next keyword edit.
+    // lost to the record, and to the file at the next keyword edit. The keywords are never
+    // filled so: each block's keyword text gains and loses only the words edited, and a packet's
+    // words copied into the IPTC text would go into a block the file never had.
     std::set<int> fromIPTCBlock;
     for (const PreviewMetadata& entry : entries) {
         int field = fieldOfEntry(entry);
@@ -112,7 +114,7 @@ bool fillRecord(MBMetadata& record, const std::vector<PreviewMetadata>& entries)
             continue;
         if (entry.type == PreviewMetadata_IPTC && !isXMPTwinEntry(entry))
             fromIPTCBlock.insert(field);
-        else if (isXMPTwinEntry(entry) && fromIPTCBlock.contains(field))
+        else if (isXMPTwinEntry(entry) && (fromIPTCBlock.contains(field) || field == StaticMetadata_IPTCKeywords))
             continue;
         bool edited = record.unwrittenFields.contains(field);
         // Only EXIF and GPS tags make fields of their own; the other kinds fill known ones.

@@ -1,5 +1,7 @@
 #include "metadata/XMPManager.h"
 
+#include "metadata/FileByteSource.h"
+#include "metadata/JpegMetadataSegments.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPNamespaces.h"
 #include "metadata/XMPReadTable.h"
@@ -95,6 +97,31 @@ bool holdsProperties(XmpPtr meta)
     bool found = xmp_iterator_next(iterator, nullptr, nullptr, nullptr, nullptr);
     xmp_iterator_free(iterator);
     return found;
+}
+
+// The toolkit's JPEG handler fills in dc:subject from the IPTC block's keywords when the file's
+// packet holds none. Taken for the packet's own keywords, that copy would be written into the
+// packet at the next keyword edit; only a packet that cannot be read is trusted to the toolkit.
+void dropSubjectCopiedFromIPTC(const String& path, XmpPtr meta)
+{
+    std::string reason;
+    FileByteSource file;
+    std::string magic;
+    if (!file.open(stringToASCIIPath(path), reason) || !file.readUpTo(0, 3, magic) || magic != "\xFF\xD8\xFF")
+        return;
+    JpegMetadataSegments segments;
+    if (!segments.read(file, reason))
+        return;
+    for (const std::string* packet : { &segments.xmpPacket(), &segments.extendedXMP() }) {
+        if (!packet->empty()) {
+            XMPMetaHandle own;
+            if (!own || !xmp_parse(own.get(), packet->data(), packet->size()))
+                return;
+            if (xmp_has_property(own.get(), XMPNamespace::DublinCore, "dc:subject"))
+                return;
+        }
+    }
+    xmp_delete_property(meta, XMPNamespace::DublinCore, "dc:subject");
 }
 
 } // namespace
@@ -231,6 +258,7 @@ bool XMPManager::extractToPreviewMetadata(String path, std::vector<PreviewMetada
         XMPMetaHandle meta;
         if (!meta || !readPacketOfFile(path, readFlags(0), meta.get()))
             return false;
+        dropSubjectCopiedFromIPTC(path, meta.get());
         return extractToPreviewMetadata(meta.get(), out);
     } catch (...) {
         return false;

@@ -818,11 +818,12 @@ TEST_F(MetadataPaneTest, KeywordsEditedOnASelectionChangeEachFileByTheWordsChang
     field(keywords)->selectAll();
     field(keywords)->insertKeyAtSel(String("mountain;lake;river"));
     pane->handle(&save);
+    // The subject text the files lacked gains the added word only, not the IPTC block's.
     const char* merged[] = { "mountain;lake;river", "mountain;river", "river" };
     for (int i = 0; i < 3; ++i) {
         MBMetadata* record = items[size_t(i)]->metadata();
-        for (int id : { keywords, StaticMetadata_DCSUBJECT })
-            EXPECT_EQ(text(MBMetadata::keyToString(record->fields.at(id))), merged[i]) << i;
+        EXPECT_EQ(text(MBMetadata::keyToString(record->fields.at(keywords))), merged[i]) << i;
+        EXPECT_EQ(text(MBMetadata::keyToString(record->fields.at(StaticMetadata_DCSUBJECT))), "river") << i;
         std::set<int> expected;
         for (const String& word : MBSelectionEdit::keywordWords(String(merged[i])))
             expected.insert(MBThesaurus::stringToKey(word));

@@ -23,6 +23,7 @@
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "media/MediaServer.h"
+#include "metadata/KeywordKeys.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
@@ -760,6 +761,27 @@ TEST_F(MediaBrowserTest, TheGridsCommandsReachTheFoldersPanelAndTheKeywordsPanel
     catalogue->lock(false);
     EXPECT_EQ(subgroupNames(root()).size(), 2u);
     catalogue->unlock(false);
+}
+
+// A record stored for a selected file, by the metadata pane or any other step, shows its words
+// in the keywords list at once; a file not selected leaves the list alone.
+TEST_F(MediaBrowserTest, TheKeywordsListFollowsTheRecordsOfTheSelectedFiles)
+{
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
+    grid->listView()->setMultiSelection(std::set<int> { 0 });
+    MBKeywordsController* keywords = browser->keywordsController;
+    auto give = [&](const char* path, const char* word) {
+        MediaBrowserFile* item = itemOf(catalogue, path);
+        MBMetadata* record = new MBMetadata;
+        record->keywords.insert(KeywordKeys::stringToKey(String(word)));
+        item->setMetadata(record);
+        std::vector<int> changed { item->urlID() };
+        browser->notifyMBMetadataChanged(changed, false);
+    };
+    give("/m/b.jpg", "lake");
+    EXPECT_TRUE(keywords->shownKeywords.empty());
+    give("/m/a.jpg", "river");
+    EXPECT_EQ(keywords->shownKeywords, std::vector<String> { String("river") });
 }
 
 } // namespace

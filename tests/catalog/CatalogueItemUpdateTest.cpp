@@ -379,12 +379,18 @@ TEST_F(ItemUpdateTest, TheIPTCBlocksOwnValuesWinOverTheXMPCopiesOfTheSameDatum)
             { { iptcKeywords, "one" }, { StaticMetadata_DCSUBJECT, "alpha;beta" }, { iptcTitle, "Block title" },
                 { StaticMetadata_DCTITLE, "Packet title" } },
             { "alpha", "beta", "one" } },
-        { "/blocks/xmp-only.jpg", xmp("dc:subject", iptcKeywords, "alpha;beta"),
-            { { iptcKeywords, "alpha;beta" }, { StaticMetadata_DCSUBJECT, "alpha;beta" } }, { "alpha", "beta" } },
-        // A sidecar's entries, then the packet's: the packet's win, in both fields.
+        // The packet's keywords are no IPTC keywords: a keyword edit would write them into a
+        // block the file lacks. Other data fill their IPTC twin.
+        { "/blocks/xmp-only.jpg",
+            join({ xmp("dc:subject", iptcKeywords, "alpha;beta"), xmp("dc:title", iptcTitle, "Packet title") }),
+            { { StaticMetadata_DCSUBJECT, "alpha;beta" }, { iptcTitle, "Packet title" },
+                { StaticMetadata_DCTITLE, "Packet title" } },
+            { "alpha", "beta" } },
+        { "/blocks/iptc-only.jpg", { iim(0x219, "one") }, { { iptcKeywords, "one" } }, { "one" } },
+        // A sidecar's entries, then the packet's: the packet's win.
         { "/blocks/sidecar.jpg",
             join({ xmp("dc:subject", iptcKeywords, "side"), xmp("dc:subject", iptcKeywords, "packet") }),
-            { { iptcKeywords, "packet" }, { StaticMetadata_DCSUBJECT, "packet" } }, { "packet" } },
+            { { StaticMetadata_DCSUBJECT, "packet" } }, { "packet" } },
     };
     for (Case& test : cases) {
         SCOPED_TRACE(test.path);

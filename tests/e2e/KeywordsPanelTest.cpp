@@ -204,11 +204,16 @@ protected:
 };
 
 // More files than the panel reads one by one: their records come from the store in one batch.
+// Files holding their keywords in both blocks, in the IPTC block or in the packet only.
 TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
 {
-    makePhotos({ { "tagged", { "-IPTC:Keywords=base", "-XMP-dc:Subject=base" } } }, 59);
-    auto own = [&](size_t i, const std::string&) -> std::set<std::string> {
-        if (i == names["tagged"])
+    makePhotos({ { "both", { "-IPTC:Keywords=base", "-XMP-dc:Subject=base" } },
+                   { "iptc", { "-IPTC:Keywords=base" } }, { "xmp", { "-XMP-dc:Subject=base" } } },
+        57);
+    auto own = [&](size_t i, const std::string& tag) -> std::set<std::string> {
+        bool holds = i == names["both"] || (i == names["iptc"] && tag == "IPTC:Keywords")
+            || (i == names["xmp"] && tag == "XMP-dc:Subject");
+        if (holds)
             return { "base" };
         return {};
     };
@@ -284,7 +289,8 @@ TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
     }, "Asia written");
     std::vector<FileTagValues> after = readFileTags(files);
     EXPECT_EQ(wordsOf(after[0], "XMP-dc:Subject"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
-    EXPECT_EQ(wordsOf(after[0], "IPTC:Keywords"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
+    EXPECT_EQ(wordsOf(after[0], "IPTC:Keywords"), (std::set<std::string> { "World", "Asia" }))
+        << "a block the file lacked holds only the words added";
     EXPECT_EQ(wordsOf(after[1], "XMP-dc:Subject"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
     EXPECT_EQ(wordsOf(after[1], "IPTC:Keywords"), (std::set<std::string> { "one", "World", "Asia" }))
         << "the IPTC block keeps its own word and gains only the new ones";

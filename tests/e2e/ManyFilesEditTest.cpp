@@ -218,7 +218,7 @@ TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].filename());
         auto after = readFileTags(files[i]);
-        EXPECT_EQ(after["XMP-dc:Subject"], keywords[i]);
+        EXPECT_EQ(after["XMP-dc:Subject"], R"("river")") << "a packet without keywords gains only the word added";
         for (const std::string& tag : changedTags(edited[i], after)) {
             bool bookkeeping = tag.starts_with("File:") || tag == "Photoshop:IPTCDigest" || tag.starts_with("XMP-x:");
             EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping) << tag;

@@ -2,6 +2,7 @@
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
 #include "metadata/XMPManager.h"
+#include "ExifToolTags.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,49 +26,6 @@ std::string contentsOf(const fs::path& path)
 void writeFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string output(const std::string& command)
-{
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return text;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, count);
-    pclose(pipe);
-    return text;
-}
-
-void run(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command; }
-
-// Every tag exiftool reads, by group and name, the file system's own left out.
-std::map<std::string, std::string> tagsOf(const fs::path& path)
-{
-    auto parsed = nlohmann::json::parse(output("exiftool -j -a -G1 -struct '" + path.string() + "'"));
-    std::map<std::string, std::string> tags;
-    for (auto& [key, value] : parsed.at(0).items()) {
-        if (key == "SourceFile" || key.rfind("System:", 0) == 0 || key == "ExifTool:ExifToolVersion"
-            || key == "File:CurrentIPTCDigest")
-            continue;
-        tags[key] = value.dump();
-    }
-    return tags;
-}
-
-// The tags that differ between two readings, as "group:name" lines.
-std::set<std::string> changedTags(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
-{
-    std::set<std::string> changed;
-    for (const auto& [key, value] : before)
-        if (!after.count(key) || after.at(key) != value)
-            changed.insert(key);
-    for (const auto& [key, value] : after)
-        if (!before.count(key))
-            changed.insert(key);
-    return changed;
 }
 
 MBMetadata recordOf(const std::map<int, std::string>& values)

@@ -215,10 +215,10 @@ bool MBApplyMetadataController::mergedKeywordText(
         text = MBMetadata::keyToString(value->second);
         return true;
     };
+    // Each block's text changes by the words edited only: a text the file lacks gains the added
+    // words, not the other block's, so that taking them away again gives the file back.
     String ownText;
-    // A file whose keywords only one of the two fields holds has them there.
-    if (!textOf(fieldID, ownText))
-        textOf(twinOf(fieldID), ownText);
+    textOf(fieldID, ownText);
     std::vector<String> own = MBSelectionEdit::keywordWords(ownText);
     auto shown = m_shownWords.find(fieldID);
     std::vector<String> words = MBSelectionEdit::mergedKeywords(
