@@ -141,7 +141,9 @@ TEST_F(MBBatchApplyMetadataTest, AFileThatCannotTakeTheMetadataIsListedAndLeftUn
     for (const char* sidecar : { "cut.xmp", "garbage.xmp", "missing.xmp", "seq.xmp" })
         EXPECT_FALSE(std::filesystem::exists(files / sidecar)) << sidecar;
     EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_EQ(xmpOf(written)[StaticMetadata_IPTCKeywords], "sea");
+    // The keyword is an IPTC-IIM field: it goes into the file's IPTC block.
+    if (hasCommand("exiftool"))
+        EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Keywords '" + written + "'"), "sea");
 }
 
 TEST_F(MBBatchApplyMetadataTest, AFileOnAReadOnlyDiskIsListedAndLeftUntouched)
