@@ -423,6 +423,8 @@ public:
     static void dumpLibrariesRetainCounts(String title);
     // Called on a placeholder when its loading copy is complete: the copy takes its place.
     void notifyLibraryLoaded();
+    // Registers this catalogue's listeners with the other one too.
+    void moveListenersTo(MediaBrowserLibrary* other);
 
     // --- The catalogue folder and the catalogues in it.
 
