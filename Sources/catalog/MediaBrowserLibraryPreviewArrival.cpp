@@ -270,14 +270,31 @@ void MediaBrowserLibrary::askStoredRecords()
     for (int urlID : ids)
         if (MBMetadata* record = store->metadataForURL(urlID))
             loaded.emplace_back(urlID, record);
+    std::vector<int> changed;
     lock(true);
+    // A record the item took while it was read came without its rating; its announcement
+    // passes over the item, which holds it already.
+    for (auto& [urlID, item] : m_items) {
+        MBMetadata* held = item->metadata();
+        if (held && (item->rate != held->findRateFromMetadata() || item->orientation != held->orientation)) {
+            takeRecord(item, held);
+            changed.push_back(urlID);
+        }
+    }
     for (auto& [urlID, record] : loaded) {
         auto found = m_items.find(urlID);
-        if (found != m_items.end() && !found->second->metadata())
+        if (found != m_items.end() && !found->second->metadata()) {
             takeRecord(found->second, record);
+            changed.push_back(urlID);
+        }
         record->release();
     }
     unlock(true);
+    if (changed.empty() || itsCurrentLibrary != this)
+        return;
+    tellListeners([&changed](MediaBrowserLibraryChangeListener& listener) {
+        listener.notifyMBMetadataChanged(changed, false);
+    });
 }
 
 void MediaBrowserLibrary::receiveMetadata(Message* message)

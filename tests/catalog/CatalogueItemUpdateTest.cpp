@@ -604,3 +604,38 @@ TEST_F(ItemUpdateTest, AnItemFetchesItsRecordOnDemandOrMakesAnEmptyOne)
     EXPECT_TRUE(empty->isEmpty());
     EXPECT_EQ(notImported->getFileMetadata(), empty);
 }
+
+// A catalogue read from its file gives its items the store's records: a record taken while the
+// item was read brought no rating, and its announcement passes over the item that holds it.
+TEST_F(ItemUpdateTest, ItemsAskedForTheirRecordsTakeTheStoredRatingsAndTheCurrentCatalogueTells)
+{
+    MediaBrowserFile* other = itemOf(catalogue, "/updates/b.jpg");
+    other->mediaType = MediaTypeImage;
+    item->rate = 2;
+    other->rate = 2;
+    MBMetadata* held = newRecord({ { StaticMetadata_IPTCXapRating, "4" } });
+    held->retain();
+    item->setMetadata(held);
+    metadataStore.store()->setMetadataForURL(other->urlID(), newRecord({ { StaticMetadata_IPTCXapRating, "4" } }));
+    ASSERT_TRUE(waitForAnnouncements(1));
+    catalogue->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    size_t toldBefore = listener().metadataChanges.size();
+
+    catalogue->askStoredRecords();
+    EXPECT_EQ(item->rate, 4);
+    EXPECT_EQ(item->metadata(), held);
+    EXPECT_EQ(other->rate, 4);
+    ASSERT_NE(other->metadata(), nullptr);
+    ASSERT_EQ(listener().metadataChanges.size(), toldBefore + 1);
+    std::vector<int> told = listener().metadataChanges.back().first;
+    std::sort(told.begin(), told.end());
+    std::vector<int> expected { item->urlID(), other->urlID() };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(told, expected);
+
+    // Asked again, nothing changes and no one is told.
+    catalogue->askStoredRecords();
+    EXPECT_EQ(listener().metadataChanges.size(), toldBefore + 1);
+    held->release();
+}
