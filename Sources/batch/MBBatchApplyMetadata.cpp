@@ -11,6 +11,7 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFileWriter.h"
+#include "metadata/ProgramFileWrites.h"
 #include "platform/linux/File.h"
 
 #include <condition_variable>
@@ -187,6 +188,8 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     if (cache)
         cache->urlRelaxModifyLock(path);
     MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields);
+    // Before the marks are cleared: a read begun before this write must not be taken after.
+    ProgramFileWrites::fileWritten(path);
     if (cache)
         cache->urlRelaxModifyUnlock(path, stamp);
     writing.unlock();

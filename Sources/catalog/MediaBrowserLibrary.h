@@ -135,7 +135,9 @@ public:
     void rereadChangedFiles();
     // Asks the metadata store for the record of every item, in the background: the ratings
     // and orientations the store holds (newer than the catalogue's copy after a crash or a
-    // previous version) come into the items, and edits left unwritten come to light.
+    // previous version) come into the items, and edits left unwritten come to light. Items
+    // holding a record take its rating and orientation; the current catalogue tells its
+    // listeners of the items changed.
     void askStoredRecords();
     // Removes the temporary files that writes of metadata cut short by a crash left beside the
     // catalogue's files (WriterLeftovers).
@@ -423,6 +425,8 @@ public:
     static void dumpLibrariesRetainCounts(String title);
     // Called on a placeholder when its loading copy is complete: the copy takes its place.
     void notifyLibraryLoaded();
+    // Registers this catalogue's listeners with the other one too.
+    void moveListenersTo(MediaBrowserLibrary* other);
 
     // --- The catalogue folder and the catalogues in it.
 

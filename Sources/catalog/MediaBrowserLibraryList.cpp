@@ -202,11 +202,25 @@ bool MediaBrowserLibrary::anyLibraryHolds(const String& url)
     return held;
 }
 
+void MediaBrowserLibrary::moveListenersTo(MediaBrowserLibrary* other)
+{
+    m_listenerLock.lock();
+    std::vector<MediaBrowserLibraryChangeListener*> listeners(m_listeners.begin(), m_listeners.end());
+    m_listenerLock.unlock();
+    for (MediaBrowserLibraryChangeListener* listener : listeners)
+        other->registerChangeListener(listener);
+}
+
 void MediaBrowserLibrary::notifyLibraryLoaded()
 {
     MediaBrowserLibrary* loaded = m_loadingCopy;
     if (!loaded)
         return;
+    // The listeners move over before the list's lock is taken: a listener being told of a
+    // change holds a listener lock and may wait for a view that waits for the list's lock.
+    bool listenersMoved = itsCurrentLibrary == this;
+    if (listenersMoved)
+        moveListenersTo(loaded);
     takeUseLockForWriting();
     // For writing: readers of the list and of the current catalogue run on other threads
     // while this one, on the loader's thread, changes both.
@@ -218,10 +232,8 @@ void MediaBrowserLibrary::notifyLibraryLoaded()
         itsCurrentLibrary = loaded;
         announced = loaded;
         announced->retain();
-        m_listenerLock.writeLock();
-        for (MediaBrowserLibraryChangeListener* listener : m_listeners)
-            loaded->registerChangeListener(listener);
-        m_listenerLock.writeUnlock();
+        if (!listenersMoved)
+            moveListenersTo(loaded);
     }
     auto entry = std::find(itsLibraries.begin(), itsLibraries.end(), this);
     bool listed = entry != itsLibraries.end();

@@ -11,6 +11,7 @@
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/ProgramFileWrites.h"
 #include "metadata/XMPReadTable.h"
 #include "platform/linux/File.h"
 #include "ui/TextField.h"
@@ -139,8 +140,8 @@ constexpr int mergeAttempts = 100;
 // someone else meanwhile (a rating, an edit) is merged into afresh, not overwritten. False when
 // nothing was stored: the store could not read the record in time (a record of the entries
 // alone would replace it), or it kept changing.
-bool mergeIntoStoredRecord(int urlID, MediaPreview* preview, const std::vector<PreviewMetadata>& entries,
-    bool& fieldsAdded)
+bool mergeIntoStoredRecord(const String& url, int urlID, MediaPreview* preview,
+    const std::vector<PreviewMetadata>& entries, bool& fieldsAdded)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     bool stored = false;
@@ -148,6 +149,15 @@ bool mergeIntoStoredRecord(int urlID, MediaPreview* preview, const std::vector<P
         MBMetadata* current = nullptr;
         if (store && !store->requireMetadataNow(&current, urlID))
             return false;
+        // Values read before the program wrote the file are older than the record: the write
+        // put its own there. Asked after the record was read, as the write is counted before
+        // its marks are cleared: a write after this check changes the record and the store
+        // below refuses this merge, which then meets the write here.
+        if (preview && ProgramFileWrites::writtenSince(url, preview->readStart)) {
+            if (current)
+                current->release();
+            return true;
+        }
         MBMetadata* record = current ? current->duplicate() : new MBMetadata;
         record->retain();
         fieldsAdded = fillRecord(*record, entries) || fieldsAdded;
@@ -225,7 +235,7 @@ void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, st
     if (hasMetadata) {
         int urlID = MediaServer::server()->urlToID(url, false);
         // Built without any lock; the store announces the stored record later.
-        if (!mergeIntoStoredRecord(urlID, preview, metadata, fieldsAdded)) {
+        if (!mergeIntoStoredRecord(url, urlID, preview, metadata, fieldsAdded)) {
             std::printf("the metadata of %s could not be read in time or kept changing; the preview's is not taken\n",
                 url.asCString().c_str());
             std::fflush(stdout);
@@ -262,14 +272,31 @@ void MediaBrowserLibrary::askStoredRecords()
     for (int urlID : ids)
         if (MBMetadata* record = store->metadataForURL(urlID))
             loaded.emplace_back(urlID, record);
+    std::vector<int> changed;
     lock(true);
+    // A record the item took while it was read came without its rating; its announcement
+    // passes over the item, which holds it already.
+    for (auto& [urlID, item] : m_items) {
+        MBMetadata* held = item->metadata();
+        if (held && (item->rate != held->findRateFromMetadata() || item->orientation != held->orientation)) {
+            takeRecord(item, held);
+            changed.push_back(urlID);
+        }
+    }
     for (auto& [urlID, record] : loaded) {
         auto found = m_items.find(urlID);
-        if (found != m_items.end() && !found->second->metadata())
+        if (found != m_items.end() && !found->second->metadata()) {
             takeRecord(found->second, record);
+            changed.push_back(urlID);
+        }
         record->release();
     }
     unlock(true);
+    if (changed.empty() || itsCurrentLibrary != this)
+        return;
+    tellListeners([&changed](MediaBrowserLibraryChangeListener& listener) {
+        listener.notifyMBMetadataChanged(changed, false);
+    });
 }
 
 void MediaBrowserLibrary::receiveMetadata(Message* message)

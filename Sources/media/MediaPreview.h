@@ -4,6 +4,7 @@
 #include "core/Object.h"
 #include "core/String.h"
 #include "media/MediaType.h"
+#include "metadata/ProgramFileWrites.h"
 
 #include <cstdint>
 
@@ -53,6 +54,8 @@ public:
     long long fileSize { 0 };
     bool keywordsFromMetadata { false };
     int32_t flags { 0 };
+    // The program's write count when the read that made it began; not stored.
+    uint64_t readStart { ProgramFileWrites::unknownStart };
 };
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include "media/MediaServer.h"
 #include "media/ThreadedMedia.h"
 #include "media/ThreadedMediaService.h"
+#include "metadata/ProgramFileWrites.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/FreedMemory.h"
 #include "platform/linux/SystemInfo.h"
@@ -203,7 +204,11 @@ bool MediaServiceThread::loadFront(WorkList& work, bool onMainThread)
     bool settled = (state == MediaLoaded && !reload)
         || (state == MediaPreviewOnlyLoaded && !media->fullRequest() && !reload);
     if (!settled) {
-        if (media->load(!media->fullRequest(), onMainThread) == 1) {
+        // What this load reads is known as older than any write of the program that follows.
+        ProgramFileWrites::readBegins();
+        int answer = media->load(!media->fullRequest(), onMainThread);
+        ProgramFileWrites::readEnds();
+        if (answer == 1) {
             moveToMainThread(media);
             work.erase(work.begin());
             return false;

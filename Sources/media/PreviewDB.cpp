@@ -9,6 +9,7 @@
 #include "media/MediaServer.h"
 #include "media/PreviewChunk.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/ProgramFileWrites.h"
 #include "platform/linux/File.h"
 #include "render/Canvas.h"
 
@@ -233,6 +234,7 @@ void PreviewDB::addPreview(String url, MediaPreview* record, std::vector<Preview
     if (m_main.stream) {
         FormattedStream& stream = *m_main.stream;
         record->cachingTime = Timer::timeStamp();
+        record->readStart = ProgramFileWrites::currentReadStart();
         int32_t id = -1;
         stream.openChunk(PreviewChunk::chunkType, url, &id);
         if (id >= 0) {

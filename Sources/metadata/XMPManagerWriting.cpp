@@ -4,6 +4,7 @@
 
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFileWriter.h"
+#include "metadata/ProgramFileWrites.h"
 #include "metadata/XMPFieldEdits.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPPacketEditor.h"
@@ -74,6 +75,7 @@ bool XMPManager::updateSidecarMetadata(String path, const MetadataFields& fields
 bool XMPManager::updateWithMetadata(String path, const MetadataFields& fields)
 {
     MetadataWriteResult result = MetadataFileWriter::write(path, recordOf(fields), idsOf(fields));
+    ProgramFileWrites::fileWritten(path);
     if (!result.message.empty())
         report(result.message);
     return result.succeeded();

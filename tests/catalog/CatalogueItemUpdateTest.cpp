@@ -8,6 +8,7 @@
 #include "metadata/KeywordKeys.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataStoreSupport.h"
+#include "metadata/ProgramFileWrites.h"
 #include "platform/TemporaryFolder.h"
 #include "render/SimpleRenderTransform.h"
 #include "ui/TextField.h"
@@ -464,6 +465,48 @@ TEST_F(ItemUpdateTest, ANewPreviewLeavesTheEditsNotYetWrittenIntoTheFile)
     EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).at(StaticMetadata_DCSUBJECT), "mine;ours");
 }
 
+// A read of the file held while the program writes a rating into it, then let go: what the read
+// found is older than the write and must not replace the written rating, while a read begun
+// after the write is the file's word again.
+TEST_F(ItemUpdateTest, ValuesReadBeforeTheProgramWroteTheFileNeverReplaceWhatItWrote)
+{
+    const char* path = "/race/written.jpg";
+    int urlID = MetadataStoreFixture::idOf(path);
+    MBMetadata* record = newRecord({});
+    record->setEdited(StaticMetadata_IPTCXapRating, MBMetadata::stringToKey("4"));
+    metadataStore.store()->setMetadataForURL(urlID, record);
+    ASSERT_TRUE(waitForAnnouncements(1));
+    auto storedRating = [&] {
+        MBMetadata* current = nullptr;
+        EXPECT_TRUE(metadataStore.store()->requireMetadataNow(&current, urlID));
+        int rating = current ? current->findRateFromMetadata() : -2;
+        if (current)
+            current->release();
+        return rating;
+    };
+    auto readFinding = [&](uint64_t start, const char* rating) {
+        MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 0, 0, 320, 240, 1000);
+        preview->readStart = start;
+        std::vector<PreviewMetadata> entries = { { PreviewMetadata_XMPRights, 0, String("xmp:Rating"), String(rating) } };
+        catalogue->newPreviewCached(String(path), preview, entries, true);
+        preview->release();
+    };
+
+    uint64_t heldReadStart = ProgramFileWrites::now();
+    ProgramFileWrites::fileWritten(String(path));
+    MetadataFields written;
+    written[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey("4");
+    metadataStore.store()->markWritten(urlID, written);
+    ASSERT_TRUE(waitForAnnouncements(2));
+    readFinding(heldReadStart, "3");
+    EXPECT_EQ(storedRating(), 4) << "a read begun before the write";
+
+    // Another program rates the file later; the next read finds that.
+    readFinding(ProgramFileWrites::now(), "5");
+    ASSERT_TRUE(waitForAnnouncements(3));
+    EXPECT_EQ(storedRating(), 5) << "a read begun after the write";
+}
+
 // A store that never answers in time, as when its shard is stuck on a slow disk.
 class LateStore : public MBMetadataDatabase {
 public:
@@ -566,4 +609,39 @@ TEST_F(ItemUpdateTest, AnItemFetchesItsRecordOnDemandOrMakesAnEmptyOne)
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isEmpty());
     EXPECT_EQ(notImported->getFileMetadata(), empty);
+}
+
+// A catalogue read from its file gives its items the store's records: a record taken while the
+// item was read brought no rating, and its announcement passes over the item that holds it.
+TEST_F(ItemUpdateTest, ItemsAskedForTheirRecordsTakeTheStoredRatingsAndTheCurrentCatalogueTells)
+{
+    MediaBrowserFile* other = itemOf(catalogue, "/updates/b.jpg");
+    other->mediaType = MediaTypeImage;
+    item->rate = 2;
+    other->rate = 2;
+    MBMetadata* held = newRecord({ { StaticMetadata_IPTCXapRating, "4" } });
+    held->retain();
+    item->setMetadata(held);
+    metadataStore.store()->setMetadataForURL(other->urlID(), newRecord({ { StaticMetadata_IPTCXapRating, "4" } }));
+    ASSERT_TRUE(waitForAnnouncements(1));
+    catalogue->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    size_t toldBefore = listener().metadataChanges.size();
+
+    catalogue->askStoredRecords();
+    EXPECT_EQ(item->rate, 4);
+    EXPECT_EQ(item->metadata(), held);
+    EXPECT_EQ(other->rate, 4);
+    ASSERT_NE(other->metadata(), nullptr);
+    ASSERT_EQ(listener().metadataChanges.size(), toldBefore + 1);
+    std::vector<int> told = listener().metadataChanges.back().first;
+    std::sort(told.begin(), told.end());
+    std::vector<int> expected { item->urlID(), other->urlID() };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(told, expected);
+
+    // Asked again, nothing changes and no one is told.
+    catalogue->askStoredRecords();
+    EXPECT_EQ(listener().metadataChanges.size(), toldBefore + 1);
+    held->release();
 }
