@@ -2,13 +2,14 @@
 
 // Running the tools that make and read fixtures, and the tags exiftool reads from a file.
 
+#include "support/TagChanges.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
 inline std::string output(const std::string& command)
@@ -42,18 +43,4 @@ inline std::map<std::string, std::string> tagsOf(const std::filesystem::path& pa
         tags[key] = value.dump();
     }
     return tags;
-}
-
-// The tags that differ between two readings, as "group:name" lines.
-inline std::set<std::string> changedTags(
-    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
-{
-    std::set<std::string> changed;
-    for (const auto& [key, value] : before)
-        if (!after.count(key) || after.at(key) != value)
-            changed.insert(key);
-    for (const auto& [key, value] : after)
-        if (!before.count(key))
-            changed.insert(key);
-    return changed;
 }

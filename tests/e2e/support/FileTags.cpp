@@ -27,17 +27,4 @@ std::vector<FileTagValues> readFileTags(const std::vector<std::filesystem::path>
 
 FileTagValues readFileTags(const std::filesystem::path& file) { return readFileTags(std::vector<std::filesystem::path> { file }).at(0); }
 
-std::set<std::string> changedTags(
-    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
-{
-    std::set<std::string> changed;
-    for (const auto& [key, value] : before)
-        if (!after.count(key) || after.at(key) != value)
-            changed.insert(key);
-    for (const auto& [key, value] : after)
-        if (!before.count(key))
-            changed.insert(key);
-    return changed;
-}
-
 } // namespace e2e

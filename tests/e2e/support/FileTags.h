@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TagChanges.h"
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -16,8 +18,6 @@ FileTagValues readFileTags(const std::filesystem::path& file);
 // The same for many files with one run of exiftool, in the order given.
 std::vector<FileTagValues> readFileTags(const std::vector<std::filesystem::path>& files);
 
-// The tags whose values differ between two readings of a file, those present in one only included.
-std::set<std::string> changedTags(
-    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after);
+using ::changedTags;
 
 } // namespace e2e
