@@ -4,6 +4,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ std::string describe(const Ratings& ratings)
     return text;
 }
 
-class FilesAgreeAfterKill : public ::testing::Test {
+class FilesAgreeAfterKill : public ::testing::Test, protected ProgramSession {
 protected:
     static constexpr size_t pictureCount = 18;
 
@@ -81,17 +82,6 @@ protected:
             (folder / "j09.jpg").string() });
     }
 
-    void start()
-    {
-        window.reset();
-        panels.reset();
-        program.emplace(home);
-        program->start();
-        window.emplace(*program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(*program, *window);
-    }
 
     // The grid's items with the stars it shows, by name; empty until it shows them all.
     Ratings shownRatings()
@@ -167,11 +157,7 @@ protected:
             "every file rated " + key);
     }
 
-    ProgramHome home;
     fs::path folder;
-    std::optional<ProgramUnderTest> program;
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileTags.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ bool bookkeeping(const std::string& tag)
         || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion";
 }
 
-class KeywordsPanel : public ::testing::Test {
+class KeywordsPanel : public ::testing::Test, protected ProgramSession {
 protected:
     void makePhotos(const std::vector<std::pair<std::string, std::vector<std::string>>>& tagged, size_t plain)
     {
@@ -59,15 +60,6 @@ protected:
             }
             files.push_back(photo);
         }
-    }
-    void start()
-    {
-        program.emplace(home);
-        program->start();
-        window.emplace(*program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(*program, *window);
     }
     // Saved, so that quitting asks nothing.
     void saveAndQuit()
@@ -194,13 +186,9 @@ protected:
     }
 
     const std::set<std::string> thesaurusWords { "World", "Africa", "America", "Asia", "Europe", "Middle East", "Oceania" };
-    ProgramHome home;
     std::filesystem::path photos;
     std::vector<std::filesystem::path> files;
     std::map<std::string, size_t> names;
-    std::optional<ProgramUnderTest> program;
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 // More files than the panel reads one by one: their records come from the store in one batch.

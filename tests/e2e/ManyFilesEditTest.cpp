@@ -4,6 +4,7 @@
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileTags.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ void collect(const json& view, const std::function<bool(const json&)>& accepts, 
         collect(child, accepts, found);
 }
 
-class ManyFilesEdit : public ::testing::Test {
+class ManyFilesEdit : public ::testing::Test, protected ProgramSession {
 protected:
     void SetUp() override
     {
@@ -59,12 +60,7 @@ protected:
 
     void start()
     {
-        program.emplace(home);
-        program->start();
-        window.emplace(*program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(*program, *window);
+        ProgramSession::start();
         panels->dropFolder(photos, 0);
         program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
     }
@@ -160,12 +156,8 @@ protected:
         }
     }
 
-    ProgramHome home;
     std::filesystem::path photos;
     std::vector<std::filesystem::path> files;
-    std::optional<ProgramUnderTest> program;
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)

@@ -4,6 +4,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ std::string exifTag(const fs::path& file, const std::string& tag)
     return fixtureToolOutput({ "exiftool", "-s3", "-" + tag, file.string() });
 }
 
-class MetadataWrites : public ::testing::Test {
+class MetadataWrites : public ::testing::Test, protected ProgramSession {
 protected:
     void SetUp() override
     {
@@ -42,15 +43,6 @@ protected:
         fs::create_directories(folder);
     }
 
-    void start()
-    {
-        program.emplace(home);
-        program->start();
-        window.emplace(*program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(*program, *window);
-    }
     void dropFolder(size_t count)
     {
         panels->dropFolder(folder, 0);
@@ -140,11 +132,7 @@ protected:
         window->click(found["frame"]);
     }
 
-    ProgramHome home;
     fs::path folder;
-    std::optional<ProgramUnderTest> program;
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 } // namespace

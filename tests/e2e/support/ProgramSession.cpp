@@ -13,6 +13,9 @@ bool isSaveButton(const json& view)
 
 void ProgramSession::start()
 {
+    // The window and panels of a run that ended (a kill) go with it.
+    panels.reset();
+    window.reset();
     program.emplace(home);
     program->start();
     window.emplace(*program);
