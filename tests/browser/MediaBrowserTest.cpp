@@ -50,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1170,7 +1171,8 @@ TEST_F(MediaBrowserTest, TreeModeJobsActOnTheGroupsSelectedInTheirColumn)
 {
     // Each group holds a number of files of its own power of two, so a count names the groups.
     auto paths = [](const char* stem, int n) {
-        static std::vector<std::string> kept;
+        // A deque: what it holds stays in place as it grows, so the texts handed out stay valid.
+        static std::deque<std::string> kept;
         std::vector<const char*> out;
         for (int i = 0; i < n; ++i)
             out.push_back(kept.emplace_back("/m/" + std::string(stem) + std::to_string(i) + ".jpg").c_str());
