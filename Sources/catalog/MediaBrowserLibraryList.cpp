@@ -218,7 +218,9 @@ void MediaBrowserLibrary::notifyLibraryLoaded()
         return;
     // The listeners move over before the list's lock is taken: a listener being told of a
     // change holds a listener lock and may wait for a view that waits for the list's lock.
+    librariesLock.lock();
     bool listenersMoved = itsCurrentLibrary == this;
+    librariesLock.unlock();
     if (listenersMoved)
         moveListenersTo(loaded);
     takeUseLockForWriting();
