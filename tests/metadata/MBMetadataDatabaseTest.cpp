@@ -249,14 +249,14 @@ TEST(MBMetadataDatabaseTest, ChunksWithAndWithoutTheUnwrittenFieldsLoad)
             1234567890123456789LL },
         { "/d/ahalfa.x", be32(1) + be32(StaticMetadata_IPTCCity) + be32(7), { StaticMetadata_IPTCCity }, false },
     };
-    MetadataStoreFixture fixture;
-    fixture.close();
-    std::map<std::string, std::string> chunks;
-    for (const Case& c : cases)
-        chunks[c.path] = "HDCK" + payload + c.trailer + "CEND";
-    writeChunks(fixture.shardFile(2, ".mtd"), fixture.shardFile(2, ".hmt"), chunks);
-    fixture.open();
+    // A store of each chunk alone: a shard may read its records together, and the damage it
+    // reports must be that of the chunk read.
     for (const Case& c : cases) {
+        MetadataStoreFixture fixture;
+        fixture.close();
+        writeChunks(fixture.shardFile(2, ".mtd"), fixture.shardFile(2, ".hmt"),
+            { { c.path, "HDCK" + payload + c.trailer + "CEND" } });
+        fixture.open();
         testing::internal::CaptureStdout();
         MBMetadata back = fixture.recordOf(fixture.idOf(c.path));
         bool corrupted = testing::internal::GetCapturedStdout().find("Corrupted metadata") != std::string::npos;
