@@ -163,7 +163,7 @@ TEST_F(DialogKeys, TheExportThesaurusFormIsFilledFromTheKeys)
     dialog = dialogsOf("MBImportExportThesaurus").front();
     ASSERT_EQ(ringed(dialog).size(), 1u);
     std::string second = ringed(dialog).front();
-    EXPECT_NE(second.find("root at the begining"), std::string::npos) << second;
+    EXPECT_NE(second.find("root at the beginning"), std::string::npos) << second;
     press("Space");
     dialog = dialogsOf("MBImportExportThesaurus").front();
     auto picked = MainWindow::findViews(dialog, [](const json& view) { return view.value("down", false); });
