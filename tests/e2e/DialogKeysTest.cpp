@@ -4,6 +4,7 @@
 // keyboard while it shows and goes with Escape.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/ProgramSession.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,11 @@ std::vector<std::string> ringed(const json& dialog)
     return captions;
 }
 
-class DialogKeys : public ::testing::Test {
+class DialogKeys : public ::testing::Test, protected ProgramSession {
 protected:
     void SetUp() override
     {
-        program.start();
-        window.emplace(program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(program, *window);
+        start();
     }
 
     std::vector<json> dialogs() { return MainWindow::shownDialogs(window->views()); }
@@ -63,7 +60,7 @@ protected:
     json waitForDialog(const std::string& className)
     {
         json dialog;
-        program.waitUntil(
+        program->waitUntil(
             [&] {
                 auto shown = dialogsOf(className);
                 return !shown.empty() && !(dialog = shown.front()).is_null();
@@ -73,7 +70,7 @@ protected:
     }
     void waitForNoDialog(const std::string& className)
     {
-        program.waitUntil([&] { return dialogsOf(className).empty(); }, "the dialog " + className + " to go");
+        program->waitUntil([&] { return dialogsOf(className).empty(); }, "the dialog " + className + " to go");
     }
     // The class of the view that has the keyboard, or "" when none has it.
     std::string keyboardOwner()
@@ -84,14 +81,10 @@ protected:
     void press(const std::string& key, const std::vector<std::string>& modifiers = {})
     {
         window->key(key, modifiers);
-        program.waitForTicks(3);
+        program->waitForTicks(3);
     }
     std::string currentName() { return panels->currentCatalogue()["name"]; }
 
-    ProgramHome home;
-    ProgramUnderTest program { home };
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 } // namespace
@@ -99,10 +92,10 @@ protected:
 TEST_F(DialogKeys, TheEraseConfirmationIsAnsweredFromTheKeys)
 {
     window->chooseMenuItem("File", "New Catalog");
-    program.waitUntil([&] { return currentName() == "Untitled"; }, "the new catalogue");
-    program.ask({ { "command", "type" }, { "window", window->index() }, { "text", "Trips" } });
+    program->waitUntil([&] { return currentName() == "Untitled"; }, "the new catalogue");
+    program->ask({ { "command", "type" }, { "window", window->index() }, { "text", "Trips" } });
     press("Return");
-    program.waitUntil([&] { return currentName() == "Trips"; }, "the catalogue named");
+    program->waitUntil([&] { return currentName() == "Trips"; }, "the catalogue named");
     std::string list = keyboardOwner();
     ASSERT_FALSE(list.empty());
 
@@ -135,7 +128,7 @@ TEST_F(DialogKeys, TheEraseConfirmationIsAnsweredFromTheKeys)
     press("Delete");
     waitForDialog("ConfirmDeleteCatalogue");
     press("Return");
-    program.waitUntil([&] { return panels->catalogueNamed("Trips").is_null(); }, "the catalogue to go");
+    program->waitUntil([&] { return panels->catalogueNamed("Trips").is_null(); }, "the catalogue to go");
     EXPECT_TRUE(dialogsOf("ConfirmDeleteCatalogue").empty());
     EXPECT_EQ(currentName(), "Main Catalog");
     EXPECT_EQ(keyboardOwner(), list);
@@ -173,11 +166,11 @@ TEST_F(DialogKeys, TheExportThesaurusFormIsFilledFromTheKeys)
     // Return exports: the save panel's answer is written in the chosen form, the dialog goes
     // and the keyboard is where it was.
     std::filesystem::path file = home.path() / "keywords.txt";
-    program.ask({ { "command", "answerPanel" }, { "paths", { file.string() } } });
+    program->ask({ { "command", "answerPanel" }, { "paths", { file.string() } } });
     press("Return");
-    program.waitUntil([&] { return std::filesystem::exists(file); }, "the export to be written");
+    program->waitUntil([&] { return std::filesystem::exists(file); }, "the export to be written");
     waitForNoDialog("MBImportExportThesaurus");
-    json shown = program.ask("panels")["shown"];
+    json shown = program->ask("panels")["shown"];
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back()["kind"], "save");
     EXPECT_EQ(keyboardOwner(), before);
@@ -204,7 +197,7 @@ TEST_F(DialogKeys, EveryDialogOfTheMenusHoldsTheKeysAndGoesWithEscape)
                 continue;
             size_t shownBefore = dialogs().size();
             window->chooseMenuItem(menu["title"], name);
-            program.waitForTicks(10);
+            program->waitForTicks(10);
             std::vector<json> shown = dialogs();
             if (shown.size() <= shownBefore)
                 continue;
@@ -214,13 +207,13 @@ TEST_F(DialogKeys, EveryDialogOfTheMenusHoldsTheKeysAndGoesWithEscape)
                 window->click(MainWindow::findViews(dialog, [](const json& view) {
                     return view["id"] == "__FloatingView_CloseButton";
                 }).front()["frame"]);
-                program.waitForTicks(5);
+                program->waitForTicks(5);
                 continue;
             }
             checked.insert(name);
             EXPECT_TRUE(holdsFocus(dialog)) << name << ": the keyboard is elsewhere (" << keyboardOwner() << ")";
             press("Escape");
-            program.waitForTicks(5);
+            program->waitForTicks(5);
             EXPECT_LT(dialogs().size(), shown.size()) << name << ": Escape left " << dialog["class"];
             while (dialogs().size() > shownBefore) {
                 size_t left = dialogs().size();

@@ -4,6 +4,7 @@
 // as files copied from other systems often are, import by a drop and by the command line.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
 
@@ -30,15 +31,11 @@ void makePictures(const std::filesystem::path& folder, const std::vector<std::st
         runFixtureTool({ "convert", "-size", "40x30", "xc:teal", (folder / fileName(name)).string() });
 }
 
-class SearchFolding : public ::testing::Test {
+class SearchFolding : public ::testing::Test, protected ProgramSession {
 protected:
     void SetUp() override
     {
-        program.start();
-        window.emplace(program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(program, *window);
+        start();
     }
 
     // Pictures of those names (".jpg" where a name has no extension); `captions` gives some of
@@ -52,7 +49,7 @@ protected:
             runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8",
                 "-IPTC:Caption-Abstract=" + caption, (folder / fileName(name)).string() });
         panels->dropFolder(folder, 0);
-        program.waitUntil([&] { return panels->gridNames().size() == names.size(); },
+        program->waitUntil([&] { return panels->gridNames().size() == names.size(); },
             "the pictures in the grid, showing " + json(panels->gridNames()).dump());
     }
     void makeCatalogue(const std::string& name)
@@ -70,11 +67,11 @@ protected:
     }
     void waitForCurrent(const std::string& name)
     {
-        program.waitUntil([&] { return panels->currentCatalogue()["name"] == name; }, "the catalogue " + name);
+        program->waitUntil([&] { return panels->currentCatalogue()["name"] == name; }, "the catalogue " + name);
     }
     void type(const std::string& text)
     {
-        program.ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
+        program->ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
     }
     json quickSearchField()
     {
@@ -91,7 +88,7 @@ protected:
     }
     void waitForGrid(const std::vector<std::string>& names, const std::string& what)
     {
-        program.waitUntil([&] { return panels->gridNames() == names; },
+        program->waitUntil([&] { return panels->gridNames() == names; },
             what + ", the grid showing " + json(panels->gridNames()).dump());
     }
     // The Find pane's Name row: its value field.
@@ -117,7 +114,7 @@ protected:
         });
         ASSERT_FALSE(tabs.empty());
         window->click(tabs[0]["frame"]);
-        program.waitUntil(
+        program->waitUntil(
             [&] {
                 try {
                     findNameField();
@@ -129,10 +126,6 @@ protected:
             "the Find pane's Name row");
     }
 
-    ProgramHome home;
-    ProgramUnderTest program { home };
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
 };
 
 TEST_F(SearchFolding, AWordFindsItsFilesInEachCaseAndFormOfItsLetters)
