@@ -223,19 +223,30 @@ void MBBatchMediaConverter::threadFinished(MBBatchMediaConverterThread* worker)
         finish();
 }
 
+void MBBatchMediaConverter::itemFailed(MediaBrowserFile* item, const String& reason)
+{
+    if (!item)
+        return;
+    failedFiles.add(item);
+    problems.add(item->url(), reason);
+}
+
+void MBBatchMediaConverter::outputProblem(const String& path, const String& reason) { problems.add(path, reason); }
+
 void MBBatchMediaConverter::reportFailures()
 {
-    if (failedFiles.length() == 0 || !window)
+    if (problems.empty() || !window)
         return;
     RootView* root = window->rootView();
     if (!root)
         return;
     std::vector<String> paths;
-    for (int i = 0; i < failedFiles.length(); ++i) {
-        if (auto* item = dynamic_cast<MediaBrowserFile*>(failedFiles.objectAtPosNoRetain(i)))
-            paths.push_back(item->url());
+    std::vector<String> reasons;
+    for (const ConversionProblems::Problem& problem : problems.all()) {
+        paths.push_back(problem.path);
+        reasons.push_back(problem.reason);
     }
-    new FileListMessageController(tableText(failureTitleSlot), tableText(failureMessageSlot), root, paths);
+    new FileListMessageController(tableText(failureTitleSlot), tableText(failureMessageSlot), root, paths, reasons);
 }
 
 void MBBatchMediaConverter::finish()

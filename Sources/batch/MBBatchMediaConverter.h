@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/ConversionProblems.h"
 #include "core/List.h"
 #include "core/Lock.h"
 #include "core/MessageHandler.h"
@@ -15,6 +16,7 @@ namespace orvel {
 class Caption;
 class MBBatchMediaConverterChangesHandler;
 class MBBatchMediaConverterThread;
+class MediaBrowserFile;
 class MediaAbstractOptions;
 class MediaBrowserLibrary;
 class ProgressBar;
@@ -39,6 +41,11 @@ public:
     virtual void threadFinished(MBBatchMediaConverterThread* worker);
     // Abort; main thread.
     void handle(Message*) override;
+
+    // Lists the item as failed; the report names it with the reason. Any worker.
+    void itemFailed(MediaBrowserFile* item, const String& reason);
+    // An output written without all that was asked (its metadata): the report names it.
+    void outputProblem(const String& path, const String& reason);
 
     void refreshMediaProgessBar();
     void oneMediaDone();
@@ -70,6 +77,8 @@ public:
     MediaAbstractOptions* options { nullptr };
     MBBatchMediaConverterChangesHandler* changesHandler { nullptr };
     List results;
+    // What the report lists, in the order it went wrong.
+    ConversionProblems problems;
 
 private:
     void buildWindow(RootView* root);

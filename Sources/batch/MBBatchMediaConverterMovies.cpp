@@ -1,6 +1,7 @@
 // The movie outputs of a conversion run: one movie per movie, or every item in one movie.
 
 #include "batch/BatchPaths.h"
+#include "batch/ConversionProblems.h"
 #include "batch/MBBatchMediaConverter.h"
 #include "batch/MBBatchMediaConverterAction.h"
 #include "batch/MBBatchMediaConverterThread.h"
@@ -164,6 +165,8 @@ struct MBBatchMediaConverterThread::MovieExport {
     int height { 0 };
     long long written { 0 };
     bool frameWritten { false };
+    // Why the movie could not be written, as the service tells it.
+    String problem;
     struct Sound {
         String path;
         double start;
@@ -173,8 +176,10 @@ struct MBBatchMediaConverterThread::MovieExport {
     bool start(MovieExportOptions& options, MediaAbstractOptions* settings)
     {
         handle = service->startMovieExport(exportPath, options, settings, true, nullptr);
-        if (!handle)
+        if (!handle) {
+            problem = options.problem;
             return false;
+        }
         rate = options.resultFrameRate > 0 ? options.resultFrameRate : options.frameRate;
         return true;
     }
@@ -187,7 +192,7 @@ struct MBBatchMediaConverterThread::MovieExport {
     }
     bool finish()
     {
-        bool finished = service->finishMovieExport(handle);
+        bool finished = service->finishMovieExport(handle, &problem);
         handle = nullptr;
         return finished;
     }
@@ -257,7 +262,7 @@ void MBBatchMediaConverterThread::convertToMovieList(
 {
     convertShare(files, [&](MediaBrowserFile* item) {
         if (item->mediaType != MediaTypeMovie)
-            return false;
+            return fail(ConversionWrongKindSlot);
         String path = item->url();
         displayProcessingCaption(path, false);
         converter->refreshMediaProgessBar();
@@ -272,7 +277,7 @@ bool MBBatchMediaConverterThread::convertMovie(
         return exportMovieFrames(item, path, save, false);
     if (pictureSteps(converter->actions).empty() && item->orientation == 0) {
         if (!MediaServer::server()->findServiceForMovieConvert(path.pathExtension(), save->format))
-            return false;
+            return fail(ConversionMovieNotConvertedSlot);
         if (convertMovieDirectly(item, path, save))
             return true;
         if (converter->aborted.load())
@@ -288,11 +293,11 @@ bool MBBatchMediaConverterThread::convertMovieDirectly(
     MediaService* service = MediaServer::server()->findServiceForMovieConvert(path.pathExtension(), save->format);
     String destination = service ? findDestURLMovieExport(service, path, save) : String();
     if (destination.isEmpty())
-        return false;
+        return fail(ConversionNoOutputNameSlot);
     MovieConvertOptions options { save->format, destination, save->writeSound };
     if (!service->doMovieConvert(diskPathOf(path), options, converter->options, this)) {
         releaseClaim(destination);
-        return false;
+        return fail(ConversionMovieNotConvertedSlot, options.problem);
     }
     if (options.destination != destination)
         releaseClaim(destination);
@@ -306,7 +311,7 @@ bool MBBatchMediaConverterThread::exportMovieFrames(
     MediaServer* server = MediaServer::server();
     Media* media = server->getMedia(path, 0);
     if (!media)
-        return false;
+        return failUnreadable(path);
     Timing timing = timingOf(media, converter->aborted);
     MediaPlayer* player = media->generatePlayer();
     MovieExport run;
@@ -318,6 +323,8 @@ bool MBBatchMediaConverterThread::exportMovieFrames(
         void* request = player->startCaptureFrame();
         first = request ? static_cast<Canvas*>(player->waitCaptureFrame(request)) : nullptr;
     }
+    if (!first && !converter->aborted.load())
+        failUnreadable(path);
     if (first) {
         first = applyCanvasTransform(item, first);
         MovieExportOptions options;
@@ -333,7 +340,14 @@ bool MBBatchMediaConverterThread::exportMovieFrames(
             destination = findDestURLMovieExport(run.service, path, save);
         if (!destination.isEmpty())
             run.exportPath = intermediate ? claimIntermediatePath(destination) : destination;
-        if (!run.exportPath.isEmpty() && run.start(options, converter->options)) {
+        if (!run.service)
+            fail(ConversionMovieNotWrittenSlot);
+        else if (destination.isEmpty())
+            fail(ConversionNoOutputNameSlot);
+        bool started = !run.exportPath.isEmpty() && run.start(options, converter->options);
+        if (!started && !destination.isEmpty())
+            fail(ConversionMovieNotWrittenSlot, run.problem);
+        if (started) {
             long long total = timing.total;
             if (run.rate != timing.rate)
                 total = std::max(1LL, (long long)(run.rate / timing.rate * double(total)));
@@ -364,6 +378,8 @@ bool MBBatchMediaConverterThread::exportMovieFrames(
                         run.handle, diskPathOf(path), 0.0, double(total) / run.rate, 0.0);
                 }
                 exported = run.finish() && run.frameWritten;
+                if (!exported)
+                    fail(ConversionMovieNotWrittenSlot, run.problem);
             }
         }
         if (first)
@@ -388,11 +404,14 @@ bool MBBatchMediaConverterThread::exportMovieFrames(
         MediaService* convertService = server->findServiceForMovieConvert(run.exportPath.pathExtension(), save->format);
         if (!convertService) {
             releaseClaim(destination);
-            return false;
+            eraseWithRetries(run.exportPath);
+            return fail(ConversionMovieNotConvertedSlot);
         }
         MovieConvertOptions options { save->format, destination, save->writeSound };
         converted = !converter->aborted.load()
             && convertService->doMovieConvert(run.exportPath, options, converter->options, this);
+        if (!converted && !converter->aborted.load())
+            fail(ConversionMovieNotConvertedSlot, options.problem);
         if (converted) {
             if (options.destination != destination)
                 releaseClaim(destination);
@@ -464,7 +483,7 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
     for (int position = 0; position < files->length(); ++position) {
         auto* item = dynamic_cast<MediaBrowserFile*>(files->objectAtPosNoRetain(position));
         if (item && samePath(stringToPOSIX(diskPathOf(item->url())), stringToPOSIX(save->destination))) {
-            converter->failedFiles.add(item);
+            converter->itemFailed(item, ConversionProblems::reason(ConversionMergedOverSourceSlot));
             return;
         }
     }
@@ -489,7 +508,9 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
         probe->release();
     }
     if (run.width <= 0 || run.height <= 0) {
-        converter->failedFiles.add(firstItem);
+        m_problem = String();
+        failUnreadable(firstItem->url());
+        converter->itemFailed(firstItem, std::exchange(m_problem, String()));
         return;
     }
 
@@ -502,8 +523,14 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
     options.frameRate = 25.0;
     options.allowTemporalCompression = true;
     run.service = server->findServiceForMovieExport(options.format);
-    if (!run.service)
+    // The movie itself failing is told under its own name.
+    auto movieFailed = [&](int slot, const String& detail) {
+        converter->outputProblem(save->destination, ConversionProblems::reason(slot, detail));
+    };
+    if (!run.service) {
+        movieFailed(ConversionMovieNotWrittenSlot, String());
         return;
+    }
     phaseStart = 0;
     phaseWeight = 1.0;
     run.exportPath = save->destination;
@@ -514,6 +541,7 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
     if (run.exportPath.isEmpty() || !run.start(options, converter->options)) {
         if (save->isConversion)
             releaseClaim(run.exportPath);
+        movieFailed(ConversionMovieNotWrittenSlot, run.problem);
         return;
     }
 
@@ -528,12 +556,17 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
             displayProcessingCaption(item->url(), false);
             converter->refreshMediaProgessBar();
             bool appended = false;
+            m_problem = String();
             if (item->mediaType == MediaTypeMovie)
                 appended = appendMergedMovie(run, item, pass);
             else if (item->mediaType == MediaTypeImage)
                 appended = appendMergedStill(run, item, save->imageDuration);
+            else
+                fail(ConversionWrongKindSlot);
+            if (!appended && !converter->aborted.load() && m_problem.isEmpty())
+                failUnreadable(item->url());
             if (!appended)
-                converter->failedFiles.add(item);
+                converter->itemFailed(item, std::exchange(m_problem, String()));
             itemProgress = 0;
             converter->oneMediaDone();
         }
@@ -556,6 +589,8 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
         }
     }
     bool finished = run.finish();
+    if (!finished)
+        movieFailed(ConversionMovieNotWrittenSlot, run.problem);
     if (!save->isConversion) {
         if (finished)
             recordMovieOutput(nullptr, save->destination, false, save);
@@ -564,11 +599,13 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
     phaseStart = 0.5;
     displayProcessingCaption(tableText(convertingCaptionSlot), true);
     MediaService* convertService = server->findServiceForMovieConvert(run.exportPath.pathExtension(), save->format);
-    if (!convertService)
-        return;
     MovieConvertOptions convertOptions { save->format, save->destination, save->writeSound };
-    if (finished && convertService->doMovieConvert(run.exportPath, convertOptions, converter->options, this))
+    if (finished && !convertService)
+        movieFailed(ConversionMovieNotConvertedSlot, String());
+    else if (finished && convertService->doMovieConvert(run.exportPath, convertOptions, converter->options, this))
         recordMovieOutput(nullptr, convertOptions.destination, false, save);
+    else if (finished && !converter->aborted.load())
+        movieFailed(ConversionMovieNotConvertedSlot, convertOptions.problem);
     eraseWithRetries(run.exportPath);
 }
 

@@ -1,6 +1,7 @@
 #include "batch/MBBatchMediaConverterThread.h"
 
 #include "batch/BatchPaths.h"
+#include "batch/ConversionProblems.h"
 #include "batch/MBBatchMediaConverter.h"
 #include "batch/MBBatchMediaConverterAction.h"
 #include "catalog/MediaBrowserFile.h"
@@ -270,6 +271,18 @@ void MBBatchMediaConverterThread::threadEntry()
     converter->threadFinished(this);
 }
 
+bool MBBatchMediaConverterThread::fail(int slot, const String& detail)
+{
+    if (m_problem.isEmpty())
+        m_problem = ConversionProblems::reason(slot, detail);
+    return false;
+}
+
+bool MBBatchMediaConverterThread::failUnreadable(const String& path)
+{
+    return fail(ConversionUnreadableSlot, MediaServer::server()->contentProblem(diskPathOf(path)));
+}
+
 void MBBatchMediaConverterThread::displayProcessingCaption(String text, bool whole)
 {
     Caption* caption = converter->caption;
@@ -296,8 +309,9 @@ void MBBatchMediaConverterThread::convertShare(List* files, const std::function<
         if (converter->aborted.load())
             return;
         auto* item = dynamic_cast<MediaBrowserFile*>(files->objectAtPosNoRetain(position));
+        m_problem = String();
         if (item && !convert(item))
-            converter->failedFiles.add(item);
+            converter->itemFailed(item, std::exchange(m_problem, String()));
         itemProgress = 0;
         converter->oneMediaDone();
     }
@@ -317,7 +331,7 @@ void MBBatchMediaConverterThread::convertToImageList(
             displayProcessingCaption(path, false);
             return convertStillImage(item, path, save);
         }
-        return false;
+        return fail(ConversionWrongKindSlot);
     });
 }
 
@@ -375,7 +389,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
     MediaServer* server = MediaServer::server();
     Media* media = server->getMedia(path, 0);
     if (!media)
-        return false;
+        return failUnreadable(path);
     double duration = 0;
     long long frames = frameCountOf(media, converter->aborted, duration);
     MediaPlayer* player = media->generatePlayer();
@@ -393,6 +407,8 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
         request = player->startCaptureFrame();
         frame = request ? static_cast<Canvas*>(player->waitCaptureFrame(request)) : nullptr;
     }
+    if (!frame && !converter->aborted.load())
+        failUnreadable(path);
     for (long long k = 1; frame; ++k) {
         bool last = k == frames;
         if (!last) {
@@ -413,6 +429,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
                 }
             }
             if (target.isEmpty()) {
+                fail(ConversionNoOutputNameSlot);
                 frame->release();
                 if (!last && request)
                     if (auto* pending = static_cast<Canvas*>(player->waitCaptureFrame(request)))
@@ -455,6 +472,8 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
         if (stop)
             break;
     }
+    if (!converted && !target.isEmpty())
+        fail(ConversionOutputNotWrittenSlot);
     if (converted) {
         converter->results.add(new String(target));
     } else if (save->singleFrame && !target.isEmpty() && !converter->hasDestinationNames()) {
@@ -521,7 +540,7 @@ bool MBBatchMediaConverterThread::convertStillImage(
     if (!canvas)
         canvas = stillImageOf(path);
     if (!canvas)
-        return false;
+        return failUnreadable(path);
     canvas = applyCanvasTransform(item, canvas, shrunk);
 
     bool succeeded = false;
@@ -543,8 +562,11 @@ bool MBBatchMediaConverterThread::convertStillImage(
             }
             converter->results.add(new String(output));
         } else {
+            fail(ConversionOutputNotWrittenSlot);
             ::unlink(stringToPOSIX(output).c_str());
         }
+    } else {
+        fail(ConversionNoOutputNameSlot);
     }
     canvas->release();
     return succeeded;
@@ -558,7 +580,8 @@ void MBBatchMediaConverterThread::writeMetadata(MediaBrowserFile* item, String p
     // The output is the program's own new file: every field of the record goes into it.
     MetadataWriteResult result = MetadataFileWriter::writeAll(path, *record);
     if (!result.message.empty())
-        std::printf("%s: %s\n", path.asCString().c_str(), result.message.c_str());
+        converter->outputProblem(
+            path, ConversionProblems::reason(ConversionMetadataNotWrittenSlot, String(result.message.c_str())));
 }
 
 Canvas* MBBatchMediaConverterThread::applyCanvasTransform(MediaBrowserFile* item, Canvas* canvas, bool shrunkOnLoad)

@@ -53,7 +53,7 @@ public:
     void displayProcessingCaption(String text, bool whole);
 
     // Copies the item's metadata record into the written file: XMP, and IPTC for JPEG.
-    // Failures of the writers leave the output as it was and are not reported.
+    // What the writers could not do leaves the output as it was and goes into the report.
     void writeMetadata(MediaBrowserFile* item, String path);
 
     // This worker's share of the progress bar, in items.
@@ -68,6 +68,12 @@ public:
 
 private:
     struct MovieExport;
+    // Keeps the first reason the current item failed for; answers false.
+    bool fail(int slot, const String& detail = String());
+    // The file cannot be read as what its name says: why, as far as its header tells.
+    bool failUnreadable(const String& path);
+    // Why the current item failed; empty until a step says so.
+    String m_problem;
     // Hands this worker's items to `convert` in turn, while the run is not aborted; an item
     // it answers false for is listed as failed.
     void convertShare(List* files, const std::function<bool(MediaBrowserFile*)>& convert);

@@ -30,7 +30,7 @@ void* MediaService::startMovieExport(String, MovieExportOptions&, MediaAbstractO
 bool MediaService::movieExportAddFrame(void*, Canvas*) { return false; }
 bool MediaService::movieExportAddSoundChannel(void*, String, double, double, double) { return false; }
 bool MediaService::endMovieExport(void*, bool&, bool*) { return false; }
-bool MediaService::finishMovieExport(void*) { return false; }
+bool MediaService::finishMovieExport(void*, String*) { return false; }
 void MediaService::abandonMovieExport(void* handle) { finishMovieExport(handle); }
 bool MediaService::showMovieSettingsDialog(RootView*, String, bool, MediaAbstractOptions*, MessageHandler*)
 {

@@ -65,7 +65,8 @@ public:
     virtual bool movieExportAddFrame(void* handle, Canvas* frame);
     virtual bool movieExportAddSoundChannel(void* handle, String soundPath, double a, double b, double c);
     virtual bool endMovieExport(void* handle, bool& flag, bool* result);
-    virtual bool finishMovieExport(void* handle);
+    // False, with the reason in `problem` when given, when the movie could not be completed.
+    virtual bool finishMovieExport(void* handle, String* problem = nullptr);
     // Ends an export whose movie is not wanted (a stopped run): nothing is left of it and a
     // file it would have replaced stays as it was. The base finishes it.
     virtual void abandonMovieExport(void* handle);

@@ -2,10 +2,19 @@
 
 #include "core/String.h"
 
+#include <utility>
+
 namespace orvel {
 
 // What a caller of `MediaService::doMovieConvert` asks for.
 struct MovieConvertOptions {
+    MovieConvertOptions(String format, String destination, bool withSound = true)
+        : format(std::move(format))
+        , destination(std::move(destination))
+        , withSound(withSound)
+    {
+    }
+
     // A conversion format name of the service.
     String format;
     // The file to write; its extension is replaced by the format's. The service writes back
@@ -13,6 +22,8 @@ struct MovieConvertOptions {
     String destination;
     // False drops the sound.
     bool withSound { true };
+    // Why the conversion failed, in words for the user; written by the service.
+    String problem;
 };
 
 // Told how far a conversion is, on the converting thread; answering false stops it.

@@ -18,6 +18,8 @@ struct MovieExportOptions {
     double frameRate { 25.0 };
     bool allowTemporalCompression { true };
     double resultFrameRate { 0.0 };
+    // Why the export could not start, in words for the user; written by the service.
+    String problem;
 };
 
 } // namespace orvel

@@ -52,6 +52,7 @@ const TranslatedText texts[] = {
         "Das Bild %1 ist größer als 8192 mal 8192 Pixel, oder seine Größe ist nicht lesbar: Es wird weggelassen." },
     { "The theme lacks its template %1: the export stopped.", "Il manque au thème son modèle %1 : l'exportation s'est arrêtée.",
         "Dem Thema fehlt seine Vorlage %1: Der Export wurde beendet." },
+    { "Could not convert %1: %2.", "Impossible de convertir %1 : %2.", "%1 konnte nicht konvertiert werden: %2." },
 };
 
 } // namespace

@@ -29,6 +29,7 @@ public:
         LanguagesShareFolder,
         PictureTooLarge,
         TemplateMissing,
+        ConversionFailedBecause,
     };
 
     static String text(Message message);

@@ -269,9 +269,11 @@ void HTMLExportThread::mediaConverterDone(MBBatchMediaConverter* converter)
         runningConverter = nullptr;
         finishedConverters += 1;
         stopped = converter->aborted.load() || aborted.load();
-        for (int i = 0; i < converter->failedFiles.length(); ++i) {
-            if (auto* item = dynamic_cast<MediaBrowserFile*>(converter->failedFiles.objectAtPosNoRetain(i)))
-                addToReport(GalleryText::format(GalleryText::ConversionFailed, item->url()));
+        for (const ConversionProblems::Problem& problem : converter->problems.all()) {
+            if (problem.reason.isEmpty())
+                addToReport(GalleryText::format(GalleryText::ConversionFailed, problem.path));
+            else
+                addToReport(GalleryText::format(GalleryText::ConversionFailedBecause, problem.path, problem.reason));
         }
     }
     int next = nextPassIndex.fetch_add(1) + 1;

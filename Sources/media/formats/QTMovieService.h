@@ -39,7 +39,7 @@ public:
     bool movieExportAddSoundChannel(void* handle, String soundPath, double sourceStart, double duration,
         double destinationStart) override;
     bool endMovieExport(void* handle, bool& anotherPass, bool* noSourceFrames) override;
-    bool finishMovieExport(void* handle) override;
+    bool finishMovieExport(void* handle, String* problem = nullptr) override;
     void abandonMovieExport(void* handle) override;
     bool hasMovieExportUserSettings(String format) override;
     bool canConvertMovie(String from, String to) override;

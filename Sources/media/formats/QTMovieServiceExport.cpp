@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace orvel {
 
@@ -106,7 +105,7 @@ void* QTMovieService::startMovieExport(
         return nullptr;
     auto* context = new QTMovieExportContext;
     if (!context->encoder.open(stringToPOSIX(path), encodingFor(options, chosen))) {
-        std::fprintf(stderr, "Quillframe: %s\n", context->encoder.error().c_str());
+        options.problem = String(context->encoder.error().c_str());
         delete context;
         return nullptr;
     }
@@ -143,14 +142,14 @@ bool QTMovieService::endMovieExport(void* handle, bool& anotherPass, bool* noSou
     return handle != nullptr;
 }
 
-bool QTMovieService::finishMovieExport(void* handle)
+bool QTMovieService::finishMovieExport(void* handle, String* problem)
 {
     auto* context = static_cast<QTMovieExportContext*>(handle);
     if (!context)
         return false;
     bool finished = context->encoder.finish();
-    if (!finished)
-        std::fprintf(stderr, "Quillframe: %s\n", context->encoder.error().c_str());
+    if (!finished && problem)
+        *problem = String(context->encoder.error().c_str());
     delete context;
     return finished;
 }
@@ -181,8 +180,10 @@ bool QTMovieService::doMovieConvert(
     String path, MovieConvertOptions& options, MediaAbstractOptions* settings, MovieConvertProgressHandler* handler)
 {
     const QTMovieConversionFormat* format = findMovieConversionFormat(options.format.asCString());
-    if (!format)
+    if (!format) {
+        options.problem = String((options.format.asCString() + ": no such conversion format").c_str());
         return false;
+    }
     MovieEncoding encoding = format->encoding;
     int maxWidth = format->maxWidth;
     int maxHeight = format->maxHeight;
@@ -201,7 +202,7 @@ bool QTMovieService::doMovieConvert(
     std::string error;
     if (!MovieTranscoder::convert(stringToPOSIX(path), stringToPOSIX(destination), encoding, maxWidth, maxHeight,
             options.withSound, progress, error)) {
-        std::fprintf(stderr, "Quillframe: %s\n", error.c_str());
+        options.problem = String(error.c_str());
         return false;
     }
     options.destination = destination;

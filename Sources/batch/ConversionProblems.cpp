@@ -1,0 +1,36 @@
+#include "batch/ConversionProblems.h"
+
+#include "platform/linux/Language.h"
+
+namespace orvel {
+
+void ConversionProblems::add(const String& path, const String& reason)
+{
+    std::lock_guard hold(m_lock);
+    m_problems.push_back({ path, reason });
+}
+
+std::vector<ConversionProblems::Problem> ConversionProblems::all() const
+{
+    std::lock_guard hold(m_lock);
+    return m_problems;
+}
+
+bool ConversionProblems::empty() const
+{
+    std::lock_guard hold(m_lock);
+    return m_problems.empty();
+}
+
+String ConversionProblems::reason(int slot, const String& detail)
+{
+    String text = tableText(slot);
+    if (detail.isEmpty())
+        return text;
+    text += " (";
+    text = String(text, detail);
+    text += ")";
+    return text;
+}
+
+} // namespace orvel
