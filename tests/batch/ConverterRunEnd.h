@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -20,12 +21,16 @@ struct RunEnd : MBBatchMediaConverterChangesHandler {
             results.push_back(run->results.objectAtPosNoRetain(i)->asString().asCString());
         for (int i = 0; i < run->failedFiles.length(); ++i)
             failed.push_back(static_cast<MediaBrowserFile*>(run->failedFiles.objectAtPosNoRetain(i))->url().asCString());
+        for (const ConversionProblems::Problem& problem : run->problems.all())
+            problems.emplace_back(problem.path.asCString(), problem.reason.asCString());
         aborted = run->aborted.load();
         done.store(true);
     }
     std::mutex mutex;
     std::vector<std::string> results;
     std::vector<std::string> failed;
+    // The report's files and reasons, in its order.
+    std::vector<std::pair<std::string, std::string>> problems;
     bool aborted { false };
     std::atomic<bool> done { false };
 };
