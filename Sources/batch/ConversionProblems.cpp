@@ -2,6 +2,8 @@
 
 #include "platform/linux/Language.h"
 
+#include <string>
+
 namespace orvel {
 
 void ConversionProblems::add(const String& path, const String& reason)
@@ -31,6 +33,15 @@ String ConversionProblems::reason(int slot, const String& detail)
     text = String(text, detail);
     text += ")";
     return text;
+}
+
+String ConversionProblems::withoutPath(const String& detail, const String& path)
+{
+    std::string text = detail.asCString();
+    std::string prefix = std::string(path.asCString()) + ": ";
+    if (path.isEmpty() || text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0)
+        return detail;
+    return String(text.substr(prefix.size()).c_str());
 }
 
 } // namespace orvel

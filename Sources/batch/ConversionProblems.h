@@ -34,6 +34,9 @@ public:
 
     // The text of a UI text slot, with the detail of the cause in parentheses when there is one.
     static String reason(int slot, const String& detail = String());
+    // A cause as a reader or encoder words it, without the "<path>: " it starts with when that
+    // is the file the report's row names already.
+    static String withoutPath(const String& detail, const String& path);
 
 private:
     mutable std::mutex m_lock;

@@ -261,9 +261,9 @@ void MBBatchMediaConverterThread::convertToMovieList(
     [[maybe_unused]] List* actions, List* files, MBBatchMediaConverterSaveAsMovie* save)
 {
     convertShare(files, [&](MediaBrowserFile* item) {
-        if (item->mediaType != MediaTypeMovie)
-            return fail(ConversionWrongKindSlot);
         String path = item->url();
+        if (kindOf(item) != MediaTypeMovie)
+            return fail(ConversionWrongKindSlot);
         displayProcessingCaption(path, false);
         converter->refreshMediaProgessBar();
         return convertMovie(item, path, save);
@@ -297,7 +297,7 @@ bool MBBatchMediaConverterThread::convertMovieDirectly(
     MovieConvertOptions options { save->format, destination, save->writeSound };
     if (!service->doMovieConvert(diskPathOf(path), options, converter->options, this)) {
         releaseClaim(destination);
-        return fail(ConversionMovieNotConvertedSlot, options.problem);
+        return fail(ConversionMovieNotConvertedSlot, ConversionProblems::withoutPath(options.problem, diskPathOf(path)));
     }
     if (options.destination != destination)
         releaseClaim(destination);
@@ -411,7 +411,8 @@ bool MBBatchMediaConverterThread::exportMovieFrames(
         converted = !converter->aborted.load()
             && convertService->doMovieConvert(run.exportPath, options, converter->options, this);
         if (!converted && !converter->aborted.load())
-            fail(ConversionMovieNotConvertedSlot, options.problem);
+            // The intermediate movie is nobody's: its name says nothing to the user.
+            fail(ConversionMovieNotConvertedSlot, ConversionProblems::withoutPath(options.problem, run.exportPath));
         if (converted) {
             if (options.destination != destination)
                 releaseClaim(destination);
@@ -557,9 +558,10 @@ void MBBatchMediaConverterThread::convertToMergedMovie(
             converter->refreshMediaProgessBar();
             bool appended = false;
             m_problem = String();
-            if (item->mediaType == MediaTypeMovie)
+            int kind = kindOf(item);
+            if (kind == MediaTypeMovie)
                 appended = appendMergedMovie(run, item, pass);
-            else if (item->mediaType == MediaTypeImage)
+            else if (kind == MediaTypeImage)
                 appended = appendMergedStill(run, item, save->imageDuration);
             else
                 fail(ConversionWrongKindSlot);

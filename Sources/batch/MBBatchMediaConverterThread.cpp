@@ -271,6 +271,13 @@ void MBBatchMediaConverterThread::threadEntry()
     converter->threadFinished(this);
 }
 
+int MBBatchMediaConverterThread::kindOf(MediaBrowserFile* item)
+{
+    if (item->mediaType != MediaTypeUnknown)
+        return item->mediaType;
+    return MediaServer::server()->urlToType(diskPathOf(item->url()));
+}
+
 bool MBBatchMediaConverterThread::fail(int slot, const String& detail)
 {
     if (m_problem.isEmpty())
@@ -323,11 +330,12 @@ void MBBatchMediaConverterThread::convertToImageList(
 {
     convertShare(files, [&](MediaBrowserFile* item) {
         String path = item->url();
-        if (item->mediaType == MediaTypeMovie) {
+        int kind = kindOf(item);
+        if (kind == MediaTypeMovie) {
             displayProcessingCaption(path, false);
             return !save->convertMovies || convertMovieToImages(item, path, save);
         }
-        if (item->mediaType == MediaTypeImage) {
+        if (kind == MediaTypeImage) {
             displayProcessingCaption(path, false);
             return convertStillImage(item, path, save);
         }

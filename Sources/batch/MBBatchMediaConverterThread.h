@@ -68,6 +68,9 @@ public:
 
 private:
     struct MovieExport;
+    // The item's kind, or for one the catalogue could not read, the kind its name says: the
+    // conversion tries it, and tells why it fails when it does.
+    static int kindOf(MediaBrowserFile* item);
     // Keeps the first reason the current item failed for; answers false.
     bool fail(int slot, const String& detail = String());
     // The file cannot be read as what its name says: why, as far as its header tells.

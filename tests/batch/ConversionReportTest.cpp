@@ -108,6 +108,24 @@ TEST(ConversionProblemsTest, AReasonGivesItsCauseInParentheses)
         EXPECT_FALSE(slotText(slot).empty()) << "slot " << slot;
 }
 
+TEST(ConversionProblemsTest, ACauseLosesOnlyThePathOfTheRowsFile)
+{
+    struct Case {
+        const char* detail;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "/a/clip.mp4: holds no pictures", "/a/clip.mp4", "holds no pictures" },
+        { "/a/out.mp4: cannot be written", "/a/clip.mp4", "/a/out.mp4: cannot be written" },
+        { "/a/clip.mp4: ", "/a/clip.mp4", "/a/clip.mp4: " },
+        { "out of memory", "", "out of memory" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(ConversionProblems::withoutPath(String(c.detail), String(c.path)).asCString()), c.expected)
+            << c.detail;
+}
+
 // A damaged movie fails with the reason the movie reader gives, whichever way it was to be
 // converted; the report shows the reason beside the name.
 TEST_F(ConversionReportTest, ADamagedMovieIsReportedWithTheReadersReason)
@@ -137,9 +155,9 @@ TEST_F(ConversionReportTest, ADamagedMovieIsReportedWithTheReadersReason)
         const std::string& reason = end.problems[0].second;
         EXPECT_TRUE(startsWith(reason, slotText(c.slot))) << reason;
         if (c.conversion) {
-            // The reader's own words, naming the file.
+            // The reader's own words, without the path the row shows already.
             EXPECT_GT(reason.size(), slotText(c.slot).size() + 3) << reason;
-            EXPECT_NE(reason.find("cut.mp4"), std::string::npos) << reason;
+            EXPECT_EQ(reason.find(damaged), std::string::npos) << reason;
         }
         std::vector<std::string> rows = reportRows();
         ASSERT_EQ(rows.size(), 1u);
@@ -162,9 +180,10 @@ TEST_F(ConversionReportTest, EachFailureOfAnImageRunHasItsReason)
     save->folder = out.c_str();
     actions->add(save);
     RunEnd end;
-    run({ itemOf(damaged, MediaTypeImage), itemOf(sound, MediaTypeSound) }, end);
+    // The catalogue holds a file it could not read as of unknown kind; its name says what it is.
+    run({ itemOf(damaged, MediaTypeUnknown), itemOf(sound, MediaTypeSound) }, end);
     std::map<std::string, std::string> reasons(end.problems.begin(), end.problems.end());
-    EXPECT_TRUE(startsWith(reasons[damaged], slotText(ConversionUnreadableSlot))) << reasons[damaged];
+    EXPECT_TRUE(startsWith(reasons[damaged], slotText(ConversionUnreadableSlot) + " (")) << reasons[damaged];
     EXPECT_EQ(reasons[sound], slotText(ConversionWrongKindSlot));
 
     save->newName = "Converted";

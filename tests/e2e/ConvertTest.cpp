@@ -3,6 +3,7 @@
 // H.264. The results are read back with identify and ffprobe.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/ConvertDialog.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
 
@@ -15,67 +16,6 @@ using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The view with that id in the shown dialog, once it shows.
-json viewWithID(ProgramUnderTest& program, MainWindow& window, const std::string& id)
-{
-    json found;
-    program.waitUntil(
-        [&] {
-            auto views = MainWindow::findViews(window.views(), [&](const json& view) { return view["id"] == id; });
-            if (!views.empty())
-                found = views.front();
-            return !views.empty() && found["visible"].get<bool>();
-        },
-        "the view \"" + id + "\"");
-    return found;
-}
-
-// Opens the pop-up and clicks its first item whose title holds `part`; answers that title.
-std::string choosePopupItem(ProgramUnderTest& program, MainWindow& window, const std::string& id, const std::string& part)
-{
-    window.click(viewWithID(program, window, id)["frame"]);
-    json chosen;
-    program.waitUntil(
-        [&] {
-            json popup = viewWithID(program, window, id);
-            if (!popup.value("open", false))
-                return false;
-            for (const json& item : popup["items"]) {
-                if (item.value("title", std::string()).find(part) != std::string::npos && item.contains("frame")) {
-                    chosen = item;
-                    return true;
-                }
-            }
-            throw ProgramFailure("no item with \"" + part + "\" in " + popup["items"].dump());
-        },
-        "the pop-up \"" + id + "\" to open");
-    window.click(chosen["frame"]);
-    program.waitUntil([&] { return !viewWithID(program, window, id).value("open", false); }, "the pop-up to close");
-    return chosen["title"];
-}
-
-// Clicks the check box when its state is not `on`, and waits for the state.
-void toggle(ProgramUnderTest& program, MainWindow& window, const std::string& id, bool on)
-{
-    auto isOn = [&] { return viewWithID(program, window, id).value("down", false); };
-    // On its box: a check box takes clicks on its box and caption only.
-    if (isOn() != on) {
-        json frame = viewWithID(program, window, id)["frame"];
-        window.click(frame["x"].get<double>() + 6, MainWindow::centreY(frame));
-    }
-    program.waitUntil([&] { return isOn() == on; }, "the check box \"" + id + "\" " + (on ? "on" : "off"));
-}
-
-void typeInto(ProgramUnderTest& program, MainWindow& window, const std::string& id, const std::string& text)
-{
-    window.click(viewWithID(program, window, id)["frame"]);
-    window.key("a", { "ctrl" });
-    program.ask({ { "command", "type" }, { "window", window.index() }, { "text", text } });
-    window.key("Tab");
-    program.waitUntil([&] { return viewWithID(program, window, id).value("text", std::string()) == text; },
-        "the field \"" + id + "\" to read " + text);
-}
 
 // The files of the folder, once it holds `count` of them and their sizes held still.
 std::vector<fs::path> waitForFiles(ProgramUnderTest& program, const fs::path& folder, size_t count)
@@ -112,13 +52,6 @@ std::vector<fs::path> waitForFiles(ProgramUnderTest& program, const fs::path& fo
     return files;
 }
 
-void convertInto(ProgramUnderTest& program, MainWindow& window, const fs::path& folder)
-{
-    fs::create_directories(folder);
-    program.ask({ { "command", "answerPanel" }, { "paths", { folder.string() } } });
-    window.click(viewWithID(program, window, "convert")["frame"]);
-}
-
 } // namespace
 
 TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
@@ -146,13 +79,14 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
     panels.clickNamed("beach");
     panels.clickNamed("hill", { "ctrl" });
     panels.clickNamed("tower", { "ctrl" });
+    ConvertDialog dialog(program, window);
     window.chooseMenuItem("Clip", "Convert/Transform File(s)...");
-    toggle(program, window, "scaleOn", true);
-    typeInto(program, window, "scaleWidth", "50");
-    typeInto(program, window, "scaleHeight", "50");
-    choosePopupItem(program, window, "imageDestImageFormat", "jpg");
+    dialog.toggle("scaleOn", true);
+    dialog.typeInto("scaleWidth", "50");
+    dialog.typeInto("scaleHeight", "50");
+    dialog.choosePopupItem("imageDestImageFormat", "jpg");
     fs::path pictureFolder = home.path() / "Converted pictures";
-    convertInto(program, window, pictureFolder);
+    dialog.convertInto(pictureFolder);
 
     std::vector<fs::path> converted = waitForFiles(program, pictureFolder, 3);
     for (const fs::path& file : converted) {
@@ -169,11 +103,11 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
     // The movie alone, at its own size, to a format of H.264.
     panels.clickNamed("walk");
     window.chooseMenuItem("Clip", "Convert/Transform File(s)...");
-    toggle(program, window, "scaleOn", false);
-    choosePopupItem(program, window, "outputDest", "Movies");
-    choosePopupItem(program, window, "movieCodec", "MPEG-4");
+    dialog.toggle("scaleOn", false);
+    dialog.choosePopupItem("outputDest", "Movies");
+    dialog.choosePopupItem("movieCodec", "MPEG-4");
     fs::path movieFolder = home.path() / "Converted movies";
-    convertInto(program, window, movieFolder);
+    dialog.convertInto(movieFolder);
     std::vector<fs::path> movies = waitForFiles(program, movieFolder, 1);
     std::string probed = fixtureToolOutput({ "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
         "stream=codec_name,width,height", "-of", "csv=p=0", movies.front().string() });

@@ -1,0 +1,145 @@
+// The report of a conversion as the user reads it: each file that failed, or whose metadata did
+// not reach its output, is listed with the reason beside its name. With QUILLFRAME_SHOTS set to
+// a folder, the report is also photographed there.
+
+#include "e2e/support/ConvertDialog.h"
+#include "e2e/support/ProgramSession.h"
+#include "e2e/support/TestPicture.h"
+#include "e2e/support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConversionReport : public testing::Test, protected ProgramSession {
+protected:
+    // The rows of the conversion report once it shows.
+    std::vector<std::string> reportRows()
+    {
+        std::vector<std::string> rows;
+        program->waitUntil(
+            [&] {
+                auto reports = MainWindow::findViews(window->views(), [](const json& view) {
+                    return view["class"] == "FileListMessageController" && view["visible"];
+                });
+                if (reports.empty())
+                    return false;
+                // The report's list is the one whose rows are texts with the path in parentheses.
+                for (const json& list : panels->lists()) {
+                    for (const json& row : list["objects"]) {
+                        std::string name = row.value("name", std::string());
+                        if (name.find("      (") != std::string::npos)
+                            rows.push_back(name);
+                    }
+                }
+                return !rows.empty();
+            },
+            "the conversion report", 120s);
+        return rows;
+    }
+
+    void photograph(const std::string& name)
+    {
+        const char* folder = std::getenv("QUILLFRAME_SHOTS");
+        if (!folder)
+            return;
+        window->waitUntilDrawn();
+        fs::create_directories(folder);
+        runFixtureTool({ "import", "-display", VirtualDisplay::shared().name(), "-window", "root",
+            (fs::path(folder) / name).string() });
+    }
+
+    static std::vector<std::string> entriesOf(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+} // namespace
+
+// A movie cut short by a copy that stopped, converted to MPEG-4: the report names it and gives
+// the movie reader's reason; nothing is left in the destination folder.
+TEST_F(ConversionReport, ADamagedMovieIsListedWithTheReason)
+{
+    fs::path shots = home.path() / "Shots";
+    fs::create_directories(shots);
+    fs::path whole = home.path() / "whole.mp4";
+    runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "2", "-c:v",
+        "mpeg4", whole.string() });
+    fs::path cut = shots / "cut.mp4";
+    runFixtureTool({ "sh", "-c", "head -c 4000 '" + whole.string() + "' > '" + cut.string() + "'" });
+    runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v",
+        "mpeg4", (shots / "walk.avi").string() });
+
+    start();
+    panels->dropFolder(shots, 0);
+    program->waitUntil([&] { return panels->gridNames().size() == 2; }, "the two movies in the grid");
+    panels->clickNamed("cut");
+    panels->clickNamed("walk", { "ctrl" });
+    ConvertDialog dialog(*program, *window);
+    window->chooseMenuItem("Clip", "Convert/Transform File(s)...");
+    dialog.choosePopupItem("outputDest", "Movies");
+    dialog.choosePopupItem("movieCodec", "MPEG-4");
+    fs::path out = home.path() / "Converted movies";
+    dialog.convertInto(out);
+
+    std::vector<std::string> rows = reportRows();
+    photograph("damaged-movie-report.png");
+    ASSERT_EQ(rows.size(), 1u) << rows.front();
+    const std::string& row = rows.front();
+    // The movie reader's own words, without the path the row gives once, at its end.
+    EXPECT_TRUE(row.starts_with("cut.mp4: The movie could not be converted (not a movie or sound file that can be read)"))
+        << row;
+    EXPECT_TRUE(row.ends_with("      (" + cut.string() + " )")) << row;
+    EXPECT_EQ(row.find(cut.string()), row.rfind(cut.string())) << row;
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the run's end", 60s);
+    EXPECT_EQ(entriesOf(out), std::vector<std::string> { "walk.mp4" });
+}
+
+// A picture converted to JPEG with "Write Metadata" into a folder where the output's sidecar
+// cannot be written: the picture is converted, and the report names the output and says why its
+// metadata is not in it, where the program only printed it.
+TEST_F(ConversionReport, AnOutputWhoseMetadataCouldNotBeWrittenIsListed)
+{
+    fs::path shots = home.path() / "Shots";
+    fs::create_directories(shots);
+    runFixtureTool({ "convert", "-size", "120x80", "gradient:red-blue", (shots / "beach.jpg").string() });
+    fs::path out = home.path() / "Converted";
+    // Something of the sidecar's name that is no file stands in the way.
+    fs::create_directories(out / "beach.xmp");
+
+    start();
+    panels->dropFolder(shots, 0);
+    program->waitUntil([&] { return panels->gridNames().size() == 1; }, "the picture in the grid");
+    panels->clickNamed("beach");
+    window->key("3");
+    program->waitUntil(
+        [&] { return fixtureToolOutput({ "exiftool", "-s3", "-XMP:Rating", (shots / "beach.jpg").string() }) == "3\n"; },
+        "the rating in the picture");
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the write's end", 60s);
+
+    ConvertDialog dialog(*program, *window);
+    window->chooseMenuItem("Clip", "Convert/Transform File(s)...");
+    dialog.choosePopupItem("outputDest", "Images");
+    dialog.choosePopupItem("imageDestImageFormat", "jpg");
+    dialog.toggle("metadata", true);
+    dialog.convertInto(out);
+
+    std::vector<std::string> rows = reportRows();
+    photograph("metadata-report.png");
+    ASSERT_EQ(rows.size(), 1u) << rows.front();
+    fs::path output = out / "beach.jpg";
+    EXPECT_TRUE(rows.front().starts_with("beach.jpg: Converted, but its metadata could not be written into it ("))
+        << rows.front();
+    EXPECT_TRUE(rows.front().ends_with("      (" + output.string() + " )")) << rows.front();
+    EXPECT_EQ(fixtureToolOutput({ "identify", "-format", "%m %w %h", output.string() }), "JPEG 120 80");
+}
