@@ -143,7 +143,14 @@ void MBBatchJob::threadEntry()
     setVisible(true);
     std::vector<String> failures;
     runBody(failures);
-    commonEnd(failures);
+    commonEnd(failures, failureReasons);
+}
+
+void MBBatchJob::addFailure(std::vector<String>& failures, const String& path, const String& reason)
+{
+    failureReasons.resize(failures.size());
+    failures.push_back(path);
+    failureReasons.push_back(reason);
 }
 
 void MBBatchJob::commonEnd(const std::vector<String>& failures, const std::vector<String>& reasons)

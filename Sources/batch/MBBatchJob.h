@@ -110,6 +110,11 @@ protected:
     List* items { nullptr };
     std::atomic<bool> abortRequested { false };
 
+    // Lists a failed path with why, when the job knows.
+    void addFailure(std::vector<String>& failures, const String& path, const String& reason);
+    // Beside the failures, in their order; shorter when the last ones have no reason.
+    std::vector<String> failureReasons;
+
     // The report of what failed, the working-thread count lowered, the window closed.
     // `reasons`, when given, says for each failure why.
     void commonEnd(const std::vector<String>& failures, const std::vector<String>& reasons = {});

@@ -65,9 +65,9 @@ void MBBatchMove::runBody(std::vector<String>& failures)
             String newPath = isSequence ? String(diskDestination, imageSequenceMarker) : diskDestination;
             RelinkOutcome outcome = moveCataloguedFile(library, entry.source, newPath, diskSource, diskDestination);
             if (!outcome.moved)
-                failures.push_back(entry.source);
+                addFailure(failures, entry.source, outcome.reason);
             else if (outcome.sidecarFailed)
-                failures.push_back(outcome.sidecarPath);
+                addFailure(failures, outcome.sidecarPath, outcome.reason);
 
             done += entry.size;
             showProgress(done, total);

@@ -249,10 +249,10 @@ void MBBatchRename::runBody(std::vector<String>& failures)
             RelinkOutcome outcome
                 = moveCataloguedFile(library, entry->catalogPath, newCatalogPath, entry->oldPath, entry->newPath);
             if (!outcome.moved) {
-                failures.push_back(entry->oldPath);
+                addFailure(failures, entry->oldPath, outcome.reason);
             } else {
                 if (outcome.sidecarFailed)
-                    failures.push_back(outcome.sidecarPath);
+                    addFailure(failures, outcome.sidecarPath, outcome.reason);
                 File::sync(entry->newPath);
             }
         }

@@ -175,16 +175,16 @@ void MBRenameFile::renameNow()
     RelinkOutcome outcome = moveCataloguedFile(m_library, catalogPath, finalPath, oldPath, newPath);
     File::sync(outcome.moved ? newPath : oldPath);
     if (!outcome.moved)
-        reportFailure(catalogPath);
+        reportFailure(catalogPath, outcome.reason);
     else if (outcome.sidecarFailed)
-        reportFailure(outcome.sidecarPath);
+        reportFailure(outcome.sidecarPath, outcome.reason);
 }
 
-void MBRenameFile::reportFailure(const String& path)
+void MBRenameFile::reportFailure(const String& path, const String& reason)
 {
     if (m_dialog && m_dialog->rootView()) {
         new FileListMessageController(tableText(renameErrorTitleSlot), tableText(renameErrorMessageSlot),
-            m_dialog->rootView(), { path });
+            m_dialog->rootView(), { path }, { reason });
     }
 }
 

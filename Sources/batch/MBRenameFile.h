@@ -42,7 +42,7 @@ public:
 private:
     void buildDialog();
     void hideDialog();
-    void reportFailure(const String& path);
+    void reportFailure(const String& path, const String& reason = String());
     // The typed name with the file's extension.
     String newNameFor(const String& typed) const;
     // Why the typed name is refused; empty when it may be tried.

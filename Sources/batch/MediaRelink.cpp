@@ -4,8 +4,17 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "media/MediaServer.h"
 #include "platform/linux/File.h"
+#include "platform/linux/Language.h"
 
 namespace orvel {
+
+namespace {
+
+constexpr int sidecarStayedSlot = 482;
+constexpr int nameTakenSlot = 483;
+constexpr int stillInUseSlot = 484;
+
+} // namespace
 
 std::mutex& cataloguedFileLock()
 {
@@ -27,6 +36,7 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
     std::unique_lock onTheMove(cataloguedFileLock());
     if (!server->startMovingMediaPath(urlID, catalogPath, newCatalogPath)) {
         outcome.inUse = true;
+        outcome.reason = tableText(stillInUseSlot);
         return outcome;
     }
     outcome.moved = File::moveFile(diskSource, diskDestination);
@@ -35,7 +45,10 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
         if (File::exists(sidecar) && !File::moveFile(sidecar, sidecarPathOf(diskDestination))) {
             outcome.sidecarFailed = true;
             outcome.sidecarPath = sidecar;
+            outcome.reason = tableText(File::exists(sidecarPathOf(diskDestination)) ? nameTakenSlot : sidecarStayedSlot);
         }
+    } else if (File::exists(diskDestination)) {
+        outcome.reason = tableText(nameTakenSlot);
     }
     server->endMovingMediaPath(urlID, catalogPath, newCatalogPath, outcome.moved);
     onTheMove.unlock();

@@ -16,6 +16,9 @@ struct RelinkOutcome {
     // Set when the file stayed because a worker still used it.
     bool inUse { false };
     String sidecarPath;
+    // Why the file, or its sidecar, did not move, for the job's report; empty when the system
+    // gives no cause the program knows.
+    String reason;
 };
 
 // Held while a catalogued file moves on disk and the program's paths follow it, and while

@@ -8,19 +8,15 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaService.h"
 
-#include <cstdio>
-
 namespace orvel {
 
 bool MediaServer::startMovingMediaPath(int, String oldPath, String)
 {
     bool destroyed = true;
     releaseUnlockedMedia(false, oldPath, &destroyed);
-    if (!destroyed) {
-        std::printf("the file %s is still in use: it is not moved\n", oldPath.asCString().c_str());
-        std::fflush(stdout);
+    // The caller tells the user why the file stayed.
+    if (!destroyed)
         return false;
-    }
     lock.writeLock();
     return true;
 }

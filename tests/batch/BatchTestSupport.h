@@ -129,6 +129,22 @@ protected:
         return { };
     }
 
+    // The rows of the report on show as the user reads them: name, reason, path.
+    std::vector<std::string> reportRows()
+    {
+        ReadLockHold hold(View::structLock());
+        std::vector<std::string> rows;
+        for (View* view : root->subViews()) {
+            auto* report = dynamic_cast<FileListMessageController*>(view);
+            for (int i = 0; report && i < report->nObjects(nullptr); ++i) {
+                Object* row = report->object(nullptr, i);
+                rows.push_back(row->asString().asCString());
+                row->release();
+            }
+        }
+        return rows;
+    }
+
     // The text of the quick message box on show; empty when there is none.
     std::string quickMessage()
     {

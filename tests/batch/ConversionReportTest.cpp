@@ -13,7 +13,6 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
-#include "ui/ListView.h"
 
 #include <cstdlib>
 
@@ -77,22 +76,6 @@ protected:
         ASSERT_TRUE(eventually([&] { return end.done.load(); }, 120.0));
         std::lock_guard<std::mutex> settled(end.mutex);
     }
-    // The rows of the report on show, as the user reads them.
-    std::vector<std::string> reportRows()
-    {
-        ReadLockHold hold(View::structLock());
-        std::vector<std::string> rows;
-        for (View* view : root->subViews()) {
-            auto* report = dynamic_cast<FileListMessageController*>(view);
-            for (int i = 0; report && i < report->nObjects(nullptr); ++i) {
-                Object* row = report->object(nullptr, i);
-                rows.push_back(row->asString().asCString());
-                row->release();
-            }
-        }
-        return rows;
-    }
-
     List* actions { nullptr };
 };
 

@@ -1,3 +1,4 @@
+#include "BusyService.h"
 #include "MediaTestSupport.h"
 
 #include "media/MediaPreview.h"
@@ -60,33 +61,6 @@ protected:
     TemporaryFolder database;
     ExtensionService* images = new ExtensionService("Images", ".jpg", MediaTypeImage);
     MediaServerFixture server { { images } };
-};
-
-// A service whose worker still uses the media it is given back: they are destroyed only once
-// it lets them go.
-class BusyService : public ExtensionService {
-public:
-    using ExtensionService::ExtensionService;
-    ~BusyService() override { letGo(); }
-    void releaseMedia(Media* media) override
-    {
-        std::lock_guard guard(m_lock);
-        m_held.push_back(media);
-    }
-    void letGo()
-    {
-        std::vector<Media*> held;
-        {
-            std::lock_guard guard(m_lock);
-            held.swap(m_held);
-        }
-        for (Media* media : held)
-            ExtensionService::releaseMedia(media);
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Media*> m_held;
 };
 
 // A whole move, on another thread, with a deadline: a start that never returns ends the test
