@@ -1,5 +1,6 @@
 #include "batch/MBBatchMediaConverter.h"
 
+#include "batch/BatchPaths.h"
 #include "batch/FileListMessageController.h"
 #include "batch/MBBatchMediaConverterAction.h"
 #include "batch/MBBatchMediaConverterChangesHandler.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -51,6 +53,15 @@ String numberedPath(const String& path, int number)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return String((text + suffix).c_str());
     return String((text.substr(0, dot) + suffix + text.substr(dot)).c_str());
+}
+
+// The folder of `path` and why it refused a new entry there.
+String refusal(const String& path, int error)
+{
+    String text = folderOfPath(path);
+    text += ": ";
+    text += std::strerror(error);
+    return text;
 }
 
 // Creates an empty file where nothing is; false when something is there or it cannot be made.
@@ -314,27 +325,39 @@ String MBBatchMediaConverter::destinationFor(const String& sourcePath) const
     return found == destinationNames->end() ? String() : found->second;
 }
 
-String MBBatchMediaConverter::claimFreePath(const String& path)
+String MBBatchMediaConverter::claimFreePath(const String& path, String* problem)
 {
     std::lock_guard<Lock> hold(m_nameLock);
     String candidate = path;
     for (int number = 2; number < 100000; ++number) {
-        if (!File::exists(candidate) && createExclusive(candidate))
-            return candidate;
-        if (!File::exists(candidate))
-            return String();
+        if (!File::exists(candidate)) {
+            if (createExclusive(candidate))
+                return candidate;
+            int error = errno;
+            // Taken meanwhile by another writer: the next number is tried.
+            if (!File::exists(candidate)) {
+                if (problem)
+                    *problem = refusal(candidate, error);
+                return String();
+            }
+        }
         candidate = numberedPath(path, number);
     }
     return String();
 }
 
-String MBBatchMediaConverter::claimFreeFolder(const String& base)
+String MBBatchMediaConverter::claimFreeFolder(const String& base, String* problem)
 {
     std::lock_guard<Lock> hold(m_nameLock);
     String candidate = base;
     for (int number = 2; number < 100000; ++number) {
-        if (!File::exists(candidate))
-            return File::makeDir(candidate) ? candidate : String();
+        if (!File::exists(candidate)) {
+            if (File::makeDir(candidate))
+                return candidate;
+            if (problem)
+                *problem = refusal(candidate, errno);
+            return String();
+        }
         std::string text = base.asCString();
         candidate = String((text + " - " + std::to_string(number)).c_str());
     }

@@ -56,10 +56,11 @@ public:
 
     // Makes the path free of any file-system item by " - 2", " - 3" ... before the extension
     // and claims it with an empty file, atomically for the workers of the run and against
-    // other writers. Empty when nothing could be claimed.
-    String claimFreePath(const String& path);
+    // other writers. Empty when nothing could be claimed, with the system's reason in
+    // `problem` when the folder refused it.
+    String claimFreePath(const String& path, String* problem = nullptr);
     // A new folder at `base`, or `base - 2` ...; empty when none could be made.
-    String claimFreeFolder(const String& base);
+    String claimFreeFolder(const String& base, String* problem = nullptr);
 
     MediaBrowserLibrary* library { nullptr };
     List* actions { nullptr };

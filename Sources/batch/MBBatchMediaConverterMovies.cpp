@@ -212,7 +212,7 @@ bool MBBatchMediaConverterThread::movieConvertProgress(float fraction)
 }
 
 String MBBatchMediaConverterThread::findDestURLMovieExport(
-    MediaService* service, String sourcePath, MBBatchMediaConverterSaveAsMovie* save)
+    MediaService* service, String sourcePath, MBBatchMediaConverterSaveAsMovie* save, String* problem)
 {
     String extension(".");
     extension += service->mediaFileExtentionForFormat(save->format).asCString().c_str();
@@ -235,7 +235,7 @@ String MBBatchMediaConverterThread::findDestURLMovieExport(
         name += extension.asCString().c_str();
         result = pathInFolder(save->folder, name);
     }
-    return result.isEmpty() ? result : converter->claimFreePath(result);
+    return result.isEmpty() ? result : converter->claimFreePath(result, problem);
 }
 
 void MBBatchMediaConverterThread::recordMovieOutput(
@@ -291,9 +291,10 @@ bool MBBatchMediaConverterThread::convertMovieDirectly(
     MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsMovie* save)
 {
     MediaService* service = MediaServer::server()->findServiceForMovieConvert(path.pathExtension(), save->format);
-    String destination = service ? findDestURLMovieExport(service, path, save) : String();
+    String claimProblem;
+    String destination = service ? findDestURLMovieExport(service, path, save, &claimProblem) : String();
     if (destination.isEmpty())
-        return fail(ConversionNoOutputNameSlot);
+        return failUnclaimed(claimProblem);
     MovieConvertOptions options { save->format, destination, save->writeSound };
     if (!service->doMovieConvert(diskPathOf(path), options, converter->options, this)) {
         releaseClaim(destination);
@@ -336,14 +337,15 @@ bool MBBatchMediaConverterThread::exportMovieFrames(
         options.frameRate = timing.rate;
         options.allowTemporalCompression = true;
         run.service = server->findServiceForMovieExport(options.format);
+        String claimProblem;
         if (run.service)
-            destination = findDestURLMovieExport(run.service, path, save);
+            destination = findDestURLMovieExport(run.service, path, save, &claimProblem);
         if (!destination.isEmpty())
             run.exportPath = intermediate ? claimIntermediatePath(destination) : destination;
         if (!run.service)
             fail(ConversionMovieNotWrittenSlot);
         else if (destination.isEmpty())
-            fail(ConversionNoOutputNameSlot);
+            failUnclaimed(claimProblem);
         bool started = !run.exportPath.isEmpty() && run.start(options, converter->options);
         if (!started && !destination.isEmpty())
             fail(ConversionMovieNotWrittenSlot, run.problem);

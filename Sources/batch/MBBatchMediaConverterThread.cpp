@@ -285,6 +285,11 @@ bool MBBatchMediaConverterThread::fail(int slot, const String& detail)
     return false;
 }
 
+bool MBBatchMediaConverterThread::failUnclaimed(const String& problem)
+{
+    return problem.isEmpty() ? fail(ConversionNoOutputNameSlot) : fail(ConversionOutputNotWrittenSlot, problem);
+}
+
 bool MBBatchMediaConverterThread::failUnreadable(const String& path)
 {
     return fail(ConversionUnreadableSlot, MediaServer::server()->contentProblem(diskPathOf(path)));
@@ -403,6 +408,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
     MediaPlayer* player = media->generatePlayer();
     bool converted = false;
     String target;
+    String saveProblem;
     auto* frame = static_cast<Canvas*>(nullptr);
     void* request = nullptr;
     if (frames >= 1 && player) {
@@ -424,6 +430,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
             request = player->startCaptureFrame();
         }
         if (k == 1) {
+            String claimProblem;
             if (converter->hasDestinationNames()) {
                 target = converter->destinationFor(path);
             } else {
@@ -431,13 +438,13 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
                 if (!base.isEmpty() && save->singleFrame) {
                     base += ".";
                     base += save->format.asCString().c_str();
-                    target = converter->claimFreePath(base);
+                    target = converter->claimFreePath(base, &claimProblem);
                 } else if (!base.isEmpty()) {
-                    target = converter->claimFreeFolder(base);
+                    target = converter->claimFreeFolder(base, &claimProblem);
                 }
             }
             if (target.isEmpty()) {
-                fail(ConversionNoOutputNameSlot);
+                failUnclaimed(claimProblem);
                 frame->release();
                 if (!last && request)
                     if (auto* pending = static_cast<Canvas*>(player->waitCaptureFrame(request)))
@@ -455,7 +462,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
         }
         Canvas* canvas = applyCanvasTransform(item, frame);
         displayProcessingCaption(framePath, false);
-        if (server->saveCanvas(canvas, framePath, save->format, float(save->quality))) {
+        if (server->saveCanvas(canvas, framePath, save->format, float(save->quality), &saveProblem)) {
             converted = true;
             if (Dictionary* info = save->outputInfo()) {
                 auto* entry = new Dictionary;
@@ -481,7 +488,7 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
             break;
     }
     if (!converted && !target.isEmpty())
-        fail(ConversionOutputNotWrittenSlot);
+        fail(ConversionOutputNotWrittenSlot, saveProblem);
     if (converted) {
         converter->results.add(new String(target));
     } else if (save->singleFrame && !target.isEmpty() && !converter->hasDestinationNames()) {
@@ -553,11 +560,13 @@ bool MBBatchMediaConverterThread::convertStillImage(
 
     bool succeeded = false;
     String output = outputPathFor(path, save);
+    String claimProblem;
     if (!output.isEmpty())
-        output = converter->claimFreePath(output);
+        output = converter->claimFreePath(output, &claimProblem);
     if (!output.isEmpty()) {
         // The claimed empty file is replaced by the complete one, or removed.
-        if (server->saveCanvas(canvas, output, save->format, float(save->quality))) {
+        String saveProblem;
+        if (server->saveCanvas(canvas, output, save->format, float(save->quality), &saveProblem)) {
             succeeded = true;
             if (save->writeMetadata)
                 writeMetadata(item, output);
@@ -570,11 +579,11 @@ bool MBBatchMediaConverterThread::convertStillImage(
             }
             converter->results.add(new String(output));
         } else {
-            fail(ConversionOutputNotWrittenSlot);
+            fail(ConversionOutputNotWrittenSlot, saveProblem);
             ::unlink(stringToPOSIX(output).c_str());
         }
     } else {
-        fail(ConversionNoOutputNameSlot);
+        failUnclaimed(claimProblem);
     }
     canvas->release();
     return succeeded;

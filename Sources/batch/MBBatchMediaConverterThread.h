@@ -37,8 +37,10 @@ public:
     // Every item of the run, in order, into one movie; the run's only worker.
     void convertToMergedMovie(List* actions, List* files, MBBatchMediaConverterSaveAsMergedMovie* save);
     // The output of a movie for the service that writes it, claimed as an empty file under a
-    // free name; empty when the action names none or nothing could be claimed.
-    String findDestURLMovieExport(MediaService* service, String sourcePath, MBBatchMediaConverterSaveAsMovie* save);
+    // free name; empty when the action names none or nothing could be claimed, with the
+    // folder's refusal in `problem`.
+    String findDestURLMovieExport(
+        MediaService* service, String sourcePath, MBBatchMediaConverterSaveAsMovie* save, String* problem = nullptr);
     // False once the run is aborted: the conversion stops.
     bool movieConvertProgress(float fraction) override;
     // Takes one reference to `canvas` and returns one to the result; the input is never
@@ -73,6 +75,8 @@ private:
     static int kindOf(MediaBrowserFile* item);
     // Keeps the first reason the current item failed for; answers false.
     bool fail(int slot, const String& detail = String());
+    // No output could be claimed: none named, or the folder refused it (`problem`).
+    bool failUnclaimed(const String& problem);
     // The file cannot be read as what its name says: why, as far as its header tells.
     bool failUnreadable(const String& path);
     // Why the current item failed; empty until a step says so.

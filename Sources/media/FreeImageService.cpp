@@ -8,7 +8,6 @@
 #include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -219,7 +218,7 @@ void FreeImageService::mediaOutputListForType(MediaType type, std::set<String, S
         formats.insert(String(row.name));
 }
 
-bool FreeImageService::saveCanvas(Canvas* canvas, String path, String format, float quality)
+bool FreeImageService::saveCanvas(Canvas* canvas, String path, String format, float quality, String* problem)
 {
     auto found = supportedOutputExt().find(format);
     if (!canvas || found == supportedOutputExt().end())
@@ -234,8 +233,8 @@ bool FreeImageService::saveCanvas(Canvas* canvas, String path, String format, fl
     bool written = FreeImage_AcquireMemory(encoded, &bytes, &size)
         && File::writeWholeFile(path, bytes, (long long)size, &error);
     FreeImage_CloseMemory(encoded);
-    if (!written)
-        std::printf("\nOrvel FreeImage Error *** %s ***\n", error.c_str());
+    if (!written && problem && !error.empty())
+        *problem = String(error.c_str());
     return written;
 }
 

@@ -37,7 +37,7 @@ public:
     void mediaOutputListForType(MediaType, std::set<String, StringLess>& formats) override;
     // Writes the whole file safely: an existing file stays as it was unless the new one is
     // complete.
-    bool saveCanvas(Canvas*, String path, String format, float quality) override;
+    bool saveCanvas(Canvas*, String path, String format, float quality, String* problem = nullptr) override;
     ThreadedMedia* allocMediaForURL(String url) override;
     // Decodes the file on the calling thread; null for extensions the service does not read.
     Canvas* createCanvasFromURL(String url) override;

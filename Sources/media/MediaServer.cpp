@@ -401,10 +401,10 @@ void MediaServer::mediaConvertListForType(MediaType type, std::set<String, Strin
         service->mediaConvertListForType(type, formats);
 }
 
-bool MediaServer::saveCanvas(Canvas* canvas, String path, String format, float quality)
+bool MediaServer::saveCanvas(Canvas* canvas, String path, String format, float quality, String* problem)
 {
     for (MediaService* service : m_services) {
-        if (service->saveCanvas(canvas, path, format, quality))
+        if (service->saveCanvas(canvas, path, format, quality, problem))
             return true;
     }
     return false;

@@ -90,7 +90,8 @@ public:
     virtual void mediaOutputListForType(MediaType, std::set<String, StringLess>& formats);
     virtual void mediaConvertListForType(MediaType, std::set<String, StringLess>& formats);
     // True at the first service that saves it.
-    virtual bool saveCanvas(Canvas*, String path, String format, float quality);
+    // The first service that writes the format; the last refusal's reason in `problem`.
+    virtual bool saveCanvas(Canvas*, String path, String format, float quality, String* problem = nullptr);
     virtual MediaService* findServiceForMovieExport(String format);
     virtual MediaService* findServiceForMovieConvert(String from, String to);
     // The server owns the service from now on; the order of registration decides which

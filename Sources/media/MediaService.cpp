@@ -23,7 +23,7 @@ Canvas* MediaService::createCanvasFromURL(String) { return nullptr; }
 void MediaService::mediaOutputListForType(MediaType, std::set<String, StringLess>&) { }
 void MediaService::mediaConvertListForType(MediaType, std::set<String, StringLess>&) { }
 String MediaService::mediaFileExtentionForFormat(String) { return String(); }
-bool MediaService::saveCanvas(Canvas*, String, String, float) { return false; }
+bool MediaService::saveCanvas(Canvas*, String, String, float, String*) { return false; }
 
 bool MediaService::canExportMovie(String) { return false; }
 void* MediaService::startMovieExport(String, MovieExportOptions&, MediaAbstractOptions*, bool, bool*) { return nullptr; }

@@ -56,7 +56,8 @@ public:
     virtual void mediaOutputListForType(MediaType, std::set<String, StringLess>& formats);
     virtual void mediaConvertListForType(MediaType, std::set<String, StringLess>& formats);
     virtual String mediaFileExtentionForFormat(String format);
-    virtual bool saveCanvas(Canvas*, String path, String format, float quality);
+    // False, with the reason in `problem` when given and known, when nothing was written.
+    virtual bool saveCanvas(Canvas*, String path, String format, float quality, String* problem = nullptr);
 
     // Movie export: the handle from startMovieExport goes through the other calls in order.
     virtual bool canExportMovie(String format);

@@ -230,3 +230,38 @@ TEST_F(ConversionReportTest, AMergedMovieThatCannotBeWrittenIsReported)
 }
 
 } // namespace orvel
+
+namespace orvel {
+
+// A folder that takes no new file, or no more bytes: the report says what the system said.
+TEST_F(ConversionReportTest, AnOutputTheFolderRefusesIsReportedWithTheSystemsReason)
+{
+    std::string source = files / "big.png";
+    ASSERT_EQ(std::system(("convert -size 1200x1200 xc:teal '" + source + "'").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool readOnly;
+        const char* cause;
+    };
+    for (const Case& c : { Case { "readonly", true, "Read-only file system" }, Case { "full", false, "No space left" } }) {
+        SCOPED_TRACE(c.name);
+        if (!mountOwnFileSystem(c.name, c.readOnly))
+            GTEST_SKIP() << "no second file system can be mounted here";
+        actions->removeAll();
+        auto* save = new MBBatchMediaConverterSaveAsImage;
+        save->format = "bmp";
+        save->folder = (home / c.name).c_str();
+        actions->add(save);
+        RunEnd end;
+        run({ itemOf(source, MediaTypeImage) }, end, root);
+        EXPECT_TRUE(end.results.empty());
+        ASSERT_EQ(end.problems.size(), 1u);
+        const std::string& reason = end.problems[0].second;
+        EXPECT_TRUE(startsWith(reason, slotText(ConversionOutputNotWrittenSlot) + " (")) << reason;
+        EXPECT_NE(reason.find(c.cause), std::string::npos) << reason;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(home / c.name) / "big.bmp")) << "nothing is left";
+        root->deleteAllSubViews();
+    }
+}
+
+} // namespace orvel

@@ -54,7 +54,7 @@ public:
         }
         delete media;
     }
-    bool saveCanvas(Canvas*, String, String, float) override
+    bool saveCanvas(Canvas*, String, String, float, String*) override
     {
         ++saves;
         return savesCanvases;
