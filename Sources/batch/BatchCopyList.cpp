@@ -1,6 +1,7 @@
 #include "batch/BatchCopyList.h"
 
 #include "batch/BatchPaths.h"
+#include "batch/FileFailureReasons.h"
 #include "platform/linux/File.h"
 
 namespace orvel {
@@ -14,7 +15,7 @@ void BatchCopyList::add(const String& source, const String& destination, long lo
     pairs.push_back(std::move(pair));
 }
 
-void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks, std::vector<String>& failures)
+void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks)
 {
     long long done = 0;
     for (const String& volume : list.volumes) {
@@ -27,11 +28,12 @@ void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks, std::vector<
             if (!hooks.waitForVolume(volume, pair.source))
                 return;
             if (!File::copyFile(pair.source, pair.destination)) {
-                failures.push_back(pair.source);
+                hooks.failed(pair.source, FileFailureReasons::whyNotPlacedAt(pair.destination));
             } else {
                 String sidecar = sidecarPathOf(pair.source);
-                if (File::exists(sidecar) && !File::copyFile(sidecar, sidecarPathOf(pair.destination)))
-                    failures.push_back(sidecar);
+                String sidecarDestination = sidecarPathOf(pair.destination);
+                if (File::exists(sidecar) && !File::copyFile(sidecar, sidecarDestination))
+                    hooks.failed(sidecar, FileFailureReasons::whyNotPlacedAt(sidecarDestination));
             }
             done += pair.size;
             hooks.showProgress(done, list.total);

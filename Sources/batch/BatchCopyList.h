@@ -33,12 +33,14 @@ struct BatchCopyHooks {
     std::function<bool()> shouldStop;
     std::function<void(const String& path)> showFile;
     std::function<void(long long done, long long total)> showProgress;
+    // A path that failed, and why when the program can tell.
+    std::function<void(const String& path, const String& reason)> failed;
 };
 
 // Copies every pair, volume after volume in code-unit order, and each file's ".xmp" sidecar
 // along with it; never replaces an existing file. A file that cannot be copied is listed by
 // its source, a sidecar by its own path. Pairs not reached when the run stops are left
 // undone and unlisted.
-void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks, std::vector<String>& failures);
+void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks);
 
 } // namespace orvel

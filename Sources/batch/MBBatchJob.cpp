@@ -256,8 +256,9 @@ void MBBatchJob::runCopyPhase(BatchCopyList& list, std::vector<String>& failures
         [this] { return shouldStop(); },
         [this](const String& path) { showCurrentFile(path); },
         [this](long long done, long long total) { showProgress(done, total); },
+        [&](const String& path, const String& reason) { addFailure(failures, path, reason); },
     };
-    runBatchCopy(list, hooks, failures);
+    runBatchCopy(list, hooks);
 }
 
 int MBBatchJob::itemCount() const { return items->length(); }

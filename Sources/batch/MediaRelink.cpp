@@ -3,18 +3,10 @@
 #include "batch/BatchPaths.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "media/MediaServer.h"
+#include "batch/FileFailureReasons.h"
 #include "platform/linux/File.h"
-#include "platform/linux/Language.h"
 
 namespace orvel {
-
-namespace {
-
-constexpr int sidecarStayedSlot = 482;
-constexpr int nameTakenSlot = 483;
-constexpr int stillInUseSlot = 484;
-
-} // namespace
 
 std::mutex& cataloguedFileLock()
 {
@@ -36,7 +28,7 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
     std::unique_lock onTheMove(cataloguedFileLock());
     if (!server->startMovingMediaPath(urlID, catalogPath, newCatalogPath)) {
         outcome.inUse = true;
-        outcome.reason = tableText(stillInUseSlot);
+        outcome.reason = FileFailureReasons::stillInUse();
         return outcome;
     }
     outcome.moved = File::moveFile(diskSource, diskDestination);
@@ -45,10 +37,12 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
         if (File::exists(sidecar) && !File::moveFile(sidecar, sidecarPathOf(diskDestination))) {
             outcome.sidecarFailed = true;
             outcome.sidecarPath = sidecar;
-            outcome.reason = tableText(File::exists(sidecarPathOf(diskDestination)) ? nameTakenSlot : sidecarStayedSlot);
+            outcome.reason = FileFailureReasons::whyNotPlacedAt(sidecarPathOf(diskDestination));
+            if (outcome.reason.isEmpty())
+                outcome.reason = FileFailureReasons::sidecarStayed();
         }
-    } else if (File::exists(diskDestination)) {
-        outcome.reason = tableText(nameTakenSlot);
+    } else {
+        outcome.reason = FileFailureReasons::whyNotPlacedAt(diskDestination);
     }
     server->endMovingMediaPath(urlID, catalogPath, newCatalogPath, outcome.moved);
     onTheMove.unlock();
