@@ -27,24 +27,35 @@ protected:
 
 } // namespace
 
+// A file and a sidecar whose names the destination holds already, and a file that is gone: a
+// copy and a move list the first two with the reason and the third without one.
 TEST_F(FileFailureReasonsTest, EachFileThatStaysSaysWhy)
 {
-    std::string out = folder("out");
-    std::string clash = file("clash.jpg", "mine");
-    file("out/clash.jpg", "theirs");
-    std::string photo = file("photo.jpg", "photo");
-    std::string sidecar = file("photo.xmp", "<mine/>");
-    file("out/photo.xmp", "<theirs/>");
-    std::string gone = files / "gone.jpg";
+    using Job = std::function<MBBatchJob*(List&)>;
+    const std::pair<const char*, Job> jobs[] = {
+        { "copy", [&](List& items) { return new MBBatchCopy(root, catalogue, items); } },
+        { "move", [&](List& items) { return new MBBatchMove(root, catalogue, items); } },
+    };
+    for (const auto& [name, job] : jobs) {
+        SCOPED_TRACE(name);
+        std::string out = folder(std::string(name) + "/out");
+        std::string clash = file(std::string(name) + "/clash.jpg", "mine");
+        file(std::string(name) + "/out/clash.jpg", "theirs");
+        std::string photo = file(std::string(name) + "/photo.jpg", "photo");
+        std::string sidecar = file(std::string(name) + "/photo.xmp", "<mine/>");
+        file(std::string(name) + "/out/photo.xmp", "<theirs/>");
+        std::string gone = files / "gone.jpg";
 
-    run(moveJob({ item(clash), item(photo), item(gone) }), out);
+        run(job(listOf({ item(clash), item(photo), item(gone) })), out);
 
-    EXPECT_EQ(reportRows(), (std::vector<std::string> { row(clash, FileFailureReasons::nameTaken()), row(sidecar, FileFailureReasons::nameTaken()),
-                                gone.substr(gone.rfind('/') + 1) + "      (" + gone + " )" }));
-    EXPECT_EQ(contentsOf(out + "/clash.jpg"), "theirs");
-    EXPECT_EQ(contentsOf(out + "/photo.jpg"), "photo");
-    EXPECT_EQ(contentsOf(out + "/photo.xmp"), "<theirs/>");
-    EXPECT_EQ(contentsOf(sidecar), "<mine/>");
+        EXPECT_EQ(reportRows(), (std::vector<std::string> { row(clash, FileFailureReasons::nameTaken()),
+                                    row(sidecar, FileFailureReasons::nameTaken()), "gone.jpg      (" + gone + " )" }));
+        EXPECT_EQ(contentsOf(out + "/clash.jpg"), "theirs");
+        EXPECT_EQ(contentsOf(out + "/photo.jpg"), "photo");
+        EXPECT_EQ(contentsOf(out + "/photo.xmp"), "<theirs/>");
+        EXPECT_EQ(contentsOf(sidecar), "<mine/>");
+        root->deleteAllSubViews();
+    }
 }
 
 TEST_F(FileFailureReasonsTest, AFileTheProgramStillUsesStaysAndTheReportSaysSo)
@@ -65,24 +76,6 @@ TEST_F(FileFailureReasonsTest, AFileTheProgramStillUsesStaysAndTheReportSaysSo)
     EXPECT_EQ(contentsOf(photo), "pixels");
     EXPECT_FALSE(std::filesystem::exists(out + "/busy.jpg"));
     busy->letGo();
-}
-
-TEST_F(FileFailureReasonsTest, ACopyOntoANameTakenSaysSo)
-{
-    std::string out = folder("out");
-    std::string clash = file("clash.jpg", "mine");
-    file("out/clash.jpg", "theirs");
-    std::string photo = file("photo.jpg", "photo");
-    std::string sidecar = file("photo.xmp", "<mine/>");
-    file("out/photo.xmp", "<theirs/>");
-
-    run(new MBBatchCopy(root, catalogue, listOf({ item(clash), item(photo) })), out);
-
-    EXPECT_EQ(reportRows(),
-        (std::vector<std::string> { row(clash, FileFailureReasons::nameTaken()), row(sidecar, FileFailureReasons::nameTaken()) }));
-    EXPECT_EQ(contentsOf(out + "/clash.jpg"), "theirs");
-    EXPECT_EQ(contentsOf(out + "/photo.jpg"), "photo");
-    EXPECT_EQ(contentsOf(out + "/photo.xmp"), "<theirs/>");
 }
 
 TEST(FileFailureReasonTextsTest, AreFilled)
