@@ -1,5 +1,6 @@
 #include "BatchTestSupport.h"
 
+#include "batch/FileFailureReasons.h"
 #include "batch/MBRenameFile.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
@@ -130,6 +131,8 @@ TEST_F(MBRenameFileTest, ANameTakenOnlyAfterTheDialogClosedRenamesNothingAndIsRe
     EXPECT_EQ(contentsOf(files / "late.jpg"), "other");
     EXPECT_EQ(photoItem->url(), String(photo.c_str()));
     EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
+    EXPECT_EQ(reportRows(), (std::vector<std::string> {
+                                "photo.jpg: " + std::string(FileFailureReasons::nameTaken().asCString()) + "      (" + photo + " )" }));
     press(rename->cancelButton);
 }
 
