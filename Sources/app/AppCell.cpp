@@ -1,6 +1,7 @@
 #include "app/AppCell.h"
 
 #include "core/String.h"
+#include "platform/linux/DesktopEntryName.h"
 #include "render/Font.h"
 #include "render/Palette.h"
 #include "render/RenderContext.h"
@@ -16,14 +17,7 @@ constexpr BoxCornerStyle corner = CornerHard;
 
 } // namespace
 
-String AppCell::applicationName(const String& path)
-{
-    // A bundle's path may end with its folder's separator.
-    String name = path.lastPathComponent();
-    if (name.length() > 1 && name.unitAt(name.length() - 1) == '/')
-        name = String(name.units(), name.length() - 1);
-    return name.withoutPathExtension();
-}
+String AppCell::applicationName(const String& path) { return applicationShownName(path); }
 
 void AppCell::draw(RenderContext* ctx, TableView*, Object* object, Rectangle cellRect, int, int, bool selected,
     Rectangle, Rectangle, bool dragImage, bool focused, int, bool)

@@ -20,6 +20,8 @@ namespace orvel {
 
 namespace {
 
+constexpr int applicationColumnWidth = 300;
+
 String extensionOf(Object* item) { return asciiLowered(item->asString().pathExtension()); }
 
 // A Mac application bundle, or a desktop entry, through which the system opens files here.
@@ -73,6 +75,8 @@ void MBApplicationLinkController::buildControls(View* pane)
     m_applicationList = ColumnListView::createColumnListView(pane, this, 20, { 0, 30, width, height - 30 },
         FrameRightFollowsWidth | FrameBottomFollowsHeight, false, false, nullptr);
     m_applicationList->setDefaultCell(new AppCell);
+    // Wide enough for an application's own name, which is longer than a file name.
+    m_applicationList->defaultColumnWidth = applicationColumnWidth;
     ObjectTypeID itemType = MediaBrowserFile::classTypeAsID();
     m_applicationList->setTableDropFlags(itemType, TableDropWholeTable | TableDropInsertAt);
     m_applicationList->setDropAcceptedTypes({ itemType });

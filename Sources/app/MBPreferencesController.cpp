@@ -24,7 +24,9 @@
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 #include "ui/TabView.h"
+#include "ui/ToggleRow.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -48,6 +50,11 @@ constexpr TabText tabTexts[] = {
     { 205, 384 },
     { 560, noTooltip },
 };
+
+// The Performances pane: where its controls start, and how far they keep from the captions.
+constexpr float controlColumn = 180;
+constexpr float captionToControl = 15;
+constexpr float toggleLineHeight = 25;
 
 constexpr const char* selectionColorGroup = "_MBPrefsSelectionColor";
 constexpr const char* multicoreGroup = "_MBCPUUsage";
@@ -259,18 +266,30 @@ void MBPreferencesController::buildScreenPopups(View* pane)
 void MBPreferencesController::initPerformances()
 {
     View* pane = m_tabView->contentView(PerformancesTab);
+    Caption* captions[] = { Caption::newCaption(pane, 40, 90, tableText(146)),
+        Caption::newCaption(pane, 40, 162, tableText(10)), Caption::newCaption(pane, 40, 232, tableText(424)) };
+    // The controls start after the longest caption, so that a longer translation stays clear of them.
+    float shift = 0;
+    for (Caption* caption : captions)
+        shift = std::max(shift, caption->frame().right + captionToControl - controlColumn);
+    auto shifted = [shift](Rectangle frame) {
+        return Rectangle { frame.left + shift, frame.top, frame.right + shift, frame.bottom };
+    };
 
-    Caption::newCaption(pane, 40, 90, tableText(146));
     double memory = Preferences::doubleValue("MediaServerMemoryUsage", 0.6);
-    m_memory = newSlider(pane, { 180, 90, 540, 102 }, MemoryTag, memory, this);
+    m_memory = newSlider(pane, { controlColumn + shift, 90, 540, 102 }, MemoryTag, memory, this);
     m_memory->setTooltip(tableTextWithAppName(408), orvel_LanguageAny);
     m_memoryCaption = Caption::newCaption(pane, 560, 90, String());
     setMemoryCaption(controlValue(m_memory), " %  ");
 
-    Caption::newCaption(pane, 40, 162, tableText(10));
-    m_minimal = newToggle(pane, { 180, 160, 440, 180 }, 396, ButtonStyleRadio, MulticoreTag, nullptr, multicoreGroup, 105);
-    m_middle = newToggle(pane, { 330, 160, 590, 180 }, 336, ButtonStyleRadio, MulticoreTag, nullptr, multicoreGroup, 97);
-    m_maximal = newToggle(pane, { 480, 160, 740, 180 }, 55, ButtonStyleRadio, MulticoreTag, nullptr, multicoreGroup, 200);
+    float rightLimit = pane->frame().right - pane->frame().left - 10;
+    m_minimal = newToggle(pane, shifted({ 180, 160, 440, 180 }), 396, ButtonStyleRadio, MulticoreTag, nullptr,
+        multicoreGroup, 105);
+    m_middle = newToggle(pane, shifted({ 330, 160, 590, 180 }), 336, ButtonStyleRadio, MulticoreTag, nullptr,
+        multicoreGroup, 97);
+    m_maximal = newToggle(pane, shifted({ 480, 160, 740, 180 }), 55, ButtonStyleRadio, MulticoreTag, nullptr,
+        multicoreGroup, 200);
+    layOutToggleRow({ m_minimal, m_middle, m_maximal }, rightLimit, toggleLineHeight);
     switch (Preferences::integerValue("MultiCoreLevel", 2)) {
     case 0:
         m_minimal->setDown(true, false);
@@ -284,11 +303,11 @@ void MBPreferencesController::initPerformances()
     }
     listen({ m_minimal, m_middle, m_maximal }, this);
 
-    Caption::newCaption(pane, 40, 232, tableText(424));
-    m_lowPriority = newToggle(pane, { 180, 230, 440, 250 }, 22, ButtonStyleRadio, ImporterPriorityTag, nullptr,
-        importerPriorityGroup, 429);
-    m_highPriority = newToggle(pane, { 435, 230, 740, 250 }, 327, ButtonStyleRadio, ImporterPriorityTag, nullptr,
-        importerPriorityGroup, 4);
+    m_lowPriority = newToggle(pane, shifted({ 180, 230, 440, 250 }), 22, ButtonStyleRadio, ImporterPriorityTag,
+        nullptr, importerPriorityGroup, 429);
+    m_highPriority = newToggle(pane, shifted({ 435, 230, 740, 250 }), 327, ButtonStyleRadio, ImporterPriorityTag,
+        nullptr, importerPriorityGroup, 4);
+    layOutToggleRow({ m_lowPriority, m_highPriority }, rightLimit, toggleLineHeight);
     if (Preferences::integerValue("ImporterPriority", 1) == 0)
         m_lowPriority->setDown(true, false);
     else
@@ -318,6 +337,8 @@ void MBPreferencesController::setMemoryCaption(double value, const char* trailer
 {
     std::string text = std::to_string(int(value * 100.0)) + trailer;
     m_memoryCaption->setCaption(String(text.c_str()), orvel_LanguageAny);
+    // Made empty: it is as wide as the text it shows.
+    m_memoryCaption->resizeToTextWidth();
     m_memoryCaption->refresh(false);
 }
 

@@ -406,10 +406,12 @@ void MBBatchConvertController::handleControl(View* sender)
     } else if (sender == outputDest) {
         showOutputPage(chosen(outputDest));
     } else if (sender == scaleMode) {
-        if (chosen(scaleMode) == 0) {
-            scaleWidth->setStringValue(String("100"), 0, true);
-            scaleHeight->setStringValue(String("100"), 0, true);
-        }
+        if (chosen(scaleMode) == 0)
+            showFullScale(false);
+    } else if (sender == scaleOn) {
+        // Checked with the percentage already chosen, the step would otherwise scale to 0 x 0.
+        if (scaleOn->isDown() && chosen(scaleMode) == 0)
+            showFullScale(true);
     } else if (sender == mergedMovieImageRateMode) {
         bool fixed = chosen(mergedMovieImageRateMode) == 0;
         mergedMovieImageRate->setVisible(fixed);
@@ -422,6 +424,14 @@ void MBBatchConvertController::handleControl(View* sender)
     } else if (sender == setWaterMarkFile) {
         new SysDialogBox(SysDialogBoxOpenFile, this, tableText(selectImageSlot), tableText(okSlot), String(watermarkTag),
             { String("png"), String("psd"), String("gif"), String("tif"), String("jpg"), String("bmp") });
+    }
+}
+
+void MBBatchConvertController::showFullScale(bool keepTyped)
+{
+    for (TextField* side : { scaleWidth, scaleHeight }) {
+        if (!keepTyped || side->text().isEmpty())
+            side->setStringValue(String("100"), 0, true);
     }
 }
 

@@ -115,6 +115,8 @@ private:
     void hideDialog();
     void handleControl(View* sender);
     void showOutputPage(int output);
+    // Width and Height for a percentage: 100 each, as choosing "Scale Percent" sets them.
+    void showFullScale(bool keepTyped);
     void askForDestination();
     void askCodecSettings();
     // Keeps new settings of a codec (retained), in place of earlier ones.

@@ -15,6 +15,7 @@
 #include "core/StringBuilder.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "platform/linux/DesktopEntryName.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/ColumnListView.h"
@@ -107,7 +108,7 @@ void appendOpenWithItems(std::vector<MenuItem>& items)
     for (size_t i = 0; i < paths.size(); ++i) {
         StringBuilder title;
         title.append(tableText(250));
-        title.append(paths[i]->asString().lastPathComponent().withoutPathExtension());
+        title.append(applicationShownName(paths[i]->asString()));
         items.push_back(item(openWithFirstID + int(i), title.toString()));
     }
     bool any = !paths.empty();

@@ -33,6 +33,8 @@ MBThesaurusFloatingView::MBThesaurusFloatingView(View* parent, MBThesaurus* show
         WriteLockHold hold(boxLock());
         minWidth = 400;
         minHeight = 300;
+        // Its rows are read over the grid: nothing of the grid may show through.
+        opaqueBody = true;
     }
 
     Rectangle content = contentView->frame();

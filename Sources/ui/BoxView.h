@@ -64,6 +64,9 @@ public:
     int captionRightMargin { 0 };
     // Floating-panel styles: dark title and body, and an outline.
     bool darkBody { false };
+    // Floating-panel styles: the body keeps its alpha down to the bottom rather than letting
+    // what lies behind show through, for a panel whose rows are read over busy content.
+    bool opaqueBody { false };
     // Corners of the plain boxes, top-left, top-right, bottom-right, bottom-left.
     BoxCornerStyle cornerStyles[4] { CornerSquare, CornerSquare, CornerSquare, CornerSquare };
     BoxViewStyle style { BoxStyleFilled };

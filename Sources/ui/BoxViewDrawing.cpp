@@ -197,7 +197,7 @@ void BoxView::drawFloatingPanel(RenderContext* context, Rectangle inner, const S
 
     if (style != BoxStyleFloatingPanelLightTitle)
         context->drawRoundBox(titleBar, body, CornerMiddle, CornerMiddle, CornerSquare, CornerSquare);
-    Color bodyBottom = withAlpha(body, fullScreen ? 0.7f : 0.94f);
+    Color bodyBottom = opaqueBody ? body : withAlpha(body, fullScreen ? 0.7f : 0.94f);
     context->drawGradientRoundBox({ px0, y0 + titleHeight, px1, py1 }, body, body, bodyBottom, bodyBottom,
         CornerSquare, CornerSquare, CornerMiddle, CornerMiddle);
 

@@ -166,6 +166,40 @@ TEST_F(MBBatchConvertControllerTest, QualitySliderAndFieldFollowEachOther)
     EXPECT_EQ(dialog->scaleWidth->stringValue(0), String("50"));
 }
 
+// Checking Scale with the percentage chosen shows the whole size: the step never scales to 0 x 0
+// because the fields were left empty.
+TEST_F(MBBatchConvertControllerTest, CheckingScaleShowsTheWholeSizeForAPercentage)
+{
+    dialog->scaleOn->setDown(true, true);
+    EXPECT_EQ(dialog->scaleWidth->text(), String("100"));
+    EXPECT_EQ(dialog->scaleHeight->text(), String("100"));
+    auto actions = actionsFor("/out");
+    ASSERT_EQ(actions.size(), 2u);
+    auto* scale = dynamic_cast<MBBatchMediaConverterScale*>(actions[0]);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->mode, MBBatchMediaConverterScale::Percent);
+    EXPECT_EQ(scale->width, 100);
+    EXPECT_EQ(scale->height, 100);
+
+    // What the user typed stays when the box is checked again.
+    type(dialog->scaleWidth, "50");
+    type(dialog->scaleHeight, "");
+    dialog->scaleOn->setDown(false, true);
+    dialog->scaleOn->setDown(true, true);
+    EXPECT_EQ(dialog->scaleWidth->text(), String("50"));
+    EXPECT_EQ(dialog->scaleHeight->text(), String("100"));
+
+    // Pixels are the user's to give.
+    type(dialog->scaleWidth, "");
+    type(dialog->scaleHeight, "");
+    dialog->scaleMode->menuSelected(1);
+    dialog->scaleOn->setDown(false, true);
+    dialog->scaleOn->setDown(true, true);
+    EXPECT_TRUE(dialog->scaleWidth->text().isEmpty());
+    EXPECT_TRUE(dialog->scaleHeight->text().isEmpty());
+    releaseLists();
+}
+
 TEST_F(MBBatchConvertControllerTest, MovieOutputsTakeTheCodecAndItsKind)
 {
     choose(dialog->outputDest, String("Movies"));

@@ -1,4 +1,5 @@
 #include "thesaurus/ThesaurusTestSupport.h"
+#include "ui/BoxRecorder.h"
 
 #include "core/UndoManager.h"
 #include "platform/linux/Event.h"
@@ -130,6 +131,18 @@ TEST_F(MBThesaurusFloatingViewTest, AddChangesNothingAndARenameShowsInEveryTreeV
     Object* row = shown->object(0);
     EXPECT_EQ(row->asString(), String("Gaul")) << "the other view rebuilt its columns";
     row->release();
+}
+
+// The grid lies behind the window: its body is opaque from the title down to the bottom band.
+TEST_F(MBThesaurusFloatingViewTest, TheBodyHidesWhatLiesBehindIt)
+{
+    test::BoxRecorder recorder;
+    Rectangle f = window->frame();
+    window->drawContent(&recorder, { 0, 0, widthOf(f), heightOf(f) });
+    auto body = recorder.ofKind("gradientRoundBox");
+    ASSERT_EQ(body.size(), 1u);
+    for (const Color& corner : body[0].colors)
+        EXPECT_FLOAT_EQ(corner.alpha, 1.0f);
 }
 
 } // namespace

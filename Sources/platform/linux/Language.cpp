@@ -70,6 +70,15 @@ String tableTextWithAppName(int slot)
     return text;
 }
 
+String currentLanguageCode()
+{
+    if (currentTextTable == frenchTranslateTable)
+        return String("fr");
+    if (currentTextTable == germanTranslateTable)
+        return String("de");
+    return String("en");
+}
+
 String environmentLanguage()
 {
     for (const char* variable : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" }) {

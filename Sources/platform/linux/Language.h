@@ -27,6 +27,9 @@ String tableText(int slot);
 // The same with "<APPNAME>" and "<APP>" replaced by the application's name, as texts are shown.
 String tableTextWithAppName(int slot);
 
+// The code of the table's language ("en", "fr", "de"): the language the program runs in.
+String currentLanguageCode();
+
 // Chooses the table once at start, after the preferences were read: the preference
 // "LANGUAGE", or at the first start the user's language from the environment, which is then
 // stored there. Only "en", "fr" and "de" have tables; any other code keeps English.
