@@ -216,14 +216,15 @@ void Data::setPosition(long long offset, StreamRelative relative)
 
 // Zipped block
 
-int Data::compress(const void* source, long long sourceSize, void* target, long long& targetSize, int level)
+int Data::compress(
+    const void* source, long long sourceSize, void* target, long long& targetSize, int level, bool entropyOnly)
 {
     long long room = targetSize;
     targetSize = 0;
     if (!fitsZlib(sourceSize) || room < 0)
         return Z_BUF_ERROR;
     z_stream zip {};
-    if (deflateInit2(&zip, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zip, level, Z_DEFLATED, MAX_WBITS, 8, entropyOnly ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY) != Z_OK)
         return Z_MEM_ERROR;
     zip.next_in = static_cast<Bytef*>(const_cast<void*>(source));
     zip.avail_in = uInt(sourceSize);
@@ -254,6 +255,24 @@ int Data::uncompress(const void* source, long long sourceSize, void* target, lon
     return finishStatus(status);
 }
 
+bool Data::deflateInto(uint8_t* target, long long& produced) const
+{
+    if (!entropyCodingFirst)
+        return compress(m_bytes, m_size, target, produced, compressionLevel) == Z_OK;
+    if (compress(m_bytes, m_size, target, produced, compressionLevel, true) != Z_OK)
+        return false;
+    if (produced * 2 > m_size)
+        return true;
+    // Room for one byte less than the first block: only a smaller one is kept.
+    long long matchedSize = produced - 1;
+    std::vector<uint8_t> matched(static_cast<size_t>(produced));
+    if (compress(m_bytes, m_size, matched.data(), matchedSize, compressionLevel) == Z_OK) {
+        std::memcpy(target, matched.data(), size_t(matchedSize));
+        produced = matchedSize;
+    }
+    return true;
+}
+
 bool Data::zipTo(Data* target) const
 {
     // The header holds the size in 32 bits.
@@ -266,7 +285,7 @@ bool Data::zipTo(Data* target) const
     if (target->size() != room + zipHeaderSize)
         return false;
     long long produced = room;
-    if (compress(m_bytes, m_size, target->bytes() + zipHeaderSize, produced, compressionLevel) != Z_OK)
+    if (!deflateInto(target->bytes() + zipHeaderSize, produced))
         return false;
     uint8_t* header = target->bytes();
     std::memcpy(header, zipMagic, sizeof zipMagic);
@@ -469,6 +488,7 @@ Object* Data::clone() const
     auto* copy = new Data(m_bytes, m_size, false);
     copy->compressOnSerialize = compressOnSerialize;
     copy->compressionLevel = compressionLevel;
+    copy->entropyCodingFirst = entropyCodingFirst;
     return copy;
 }
 

@@ -64,12 +64,18 @@ public:
     static constexpr int defaultCompressionLevel = 6;
     static constexpr int fastCompressionLevel = 1;
     int compressionLevel { defaultCompressionLevel };
+    // `zipTo` codes the bytes' frequencies alone first, without looking for repeated strings:
+    // a photograph's pixels repeat too few for the search to pay, and come out as small in half
+    // the time. Contents that this shrinks to half or less (flat pictures, text) are deflated at
+    // `compressionLevel` as well, and the smaller block kept. Set for the pixels of previews.
+    bool entropyCodingFirst { false };
 
-    // One-shot zlib conversions of whole buffers, deflate at `level` with the zlib wrapper.
-    // `targetSize` holds the room of `target` and receives the bytes produced. 0 (Z_OK) only
-    // when the whole stream fitted; otherwise a zlib error (Z_BUF_ERROR when the room ran out).
+    // One-shot zlib conversions of whole buffers, deflate at `level` with the zlib wrapper
+    // (Huffman codes only, with no string matching, when `entropyOnly`). `targetSize` holds the
+    // room of `target` and receives the bytes produced. 0 (Z_OK) only when the whole stream
+    // fitted; otherwise a zlib error (Z_BUF_ERROR when the room ran out).
     static int compress(const void* source, long long sourceSize, void* target, long long& targetSize,
-        int level = defaultCompressionLevel);
+        int level = defaultCompressionLevel, bool entropyOnly = false);
     static int uncompress(const void* source, long long sourceSize, void* target, long long& targetSize);
 
     Object* clone() const override;
@@ -84,6 +90,9 @@ public:
     static ObjectTypeID classTypeAsID() { return fourCC("DATA"); }
 
 private:
+    // The zlib stream of the bytes into `target`, whose room `produced` holds and then the
+    // bytes written; false when it does not fit.
+    bool deflateInto(uint8_t* target, long long& produced) const;
     void freeBuffer();
     void readBinary(Stream&);
     void readXML(Stream&);

@@ -59,8 +59,10 @@ void Canvas::serializeBinary(Stream& stream) const
     Data pixels(stored, (long long)(count * sizeof(uint32_t)), true);
     pixels.compressOnSerialize = true;
     // Previews are written by the thousand as they are made; photographs' pixels deflate to
-    // within a few per cent at the fast level, for a fraction of the time.
+    // within a few per cent at the fast level, for a fraction of the time, and coded by their
+    // bytes' frequencies alone they come out as small in half of that.
     pixels.compressionLevel = Data::fastCompressionLevel;
+    pixels.entropyCodingFirst = true;
     pixels.serialize(stream);
 }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -80,6 +81,16 @@ inline double peakMemoryMB()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+// Processor time, user and system, of this process (RUSAGE_SELF) or of its children waited for
+// (RUSAGE_CHILDREN): a machine shared with other work stretches wall times far more than it.
+inline double processorSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // As many threads as cores, each taking the next file and running the command for it; the

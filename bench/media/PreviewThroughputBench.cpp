@@ -239,10 +239,14 @@ void previewsAgainstAnchors(benchmark::State& state, PictureFolder& folder, cons
         std::string load = loadDescription();
         resetPeakMemory();
         bool previewsRight = false;
+        double processorBefore = processorSeconds(RUSAGE_SELF);
         double ours = runMediaServer(folder.folder, pictures, previewsRight);
+        double ourProcessor = processorSeconds(RUSAGE_SELF) - processorBefore;
         double ourPeak = peakMemoryMB();
         double vips = vipsOnFolder(folder.folder + "/" + extension, extension);
+        double anchorsBefore = processorSeconds(RUSAGE_CHILDREN);
         double djpeg = withDjpeg ? runAnchor(paths(pictures), djpegEighth) : 1;
+        double djpegProcessor = processorSeconds(RUSAGE_CHILDREN) - anchorsBefore;
         if (!previewsRight || vips < 0 || djpeg < 0) {
             state.SkipWithError(!previewsRight ? "a preview is missing or wrong" : "an anchor failed");
             return;
@@ -255,6 +259,8 @@ void previewsAgainstAnchors(benchmark::State& state, PictureFolder& folder, cons
         if (withDjpeg) {
             state.counters["djpeg_files_per_s"] = count / djpeg;
             state.counters["time_vs_djpeg(goal<=1.5)"] = ours / djpeg;
+            // The processor time both took: the figure least moved by other work on the machine.
+            state.counters["processor_vs_djpeg"] = ourProcessor / djpegProcessor;
         }
         state.counters["peak_MB(goal<400)"] = ourPeak;
         state.SetLabel(load);

@@ -212,6 +212,36 @@ TEST(Data, ZippedBlocksOfEveryLevelRoundTrip)
     }
 }
 
+// Pixels zipped by their bytes' frequencies first read back as they were, noisy or flat; a flat
+// picture, which repeated strings shrink much further, is no larger than at the level alone.
+TEST(Data, EntropyCodedFirstBlocksRoundTripAndFlatOnesAreNoLargerThanTheLevelAlone)
+{
+    std::vector<uint8_t> flat(64 * 64 * 4), noisy(64 * 64 * 4);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < flat.size(); ++i) {
+        flat[i] = i % 4 == 3 ? 0xFF : uint8_t(i % 4 * 60);
+        state = state * 1103515245 + 12345;
+        noisy[i] = i % 4 == 3 ? 0xFF : uint8_t(i / 256 + (state >> 16) % 24);
+    }
+    auto zippedSize = [](const std::vector<uint8_t>& bytes, bool entropyFirst) {
+        Data data(bytes.data(), (long long)bytes.size(), false);
+        data.compressionLevel = Data::fastCompressionLevel;
+        data.entropyCodingFirst = entropyFirst;
+        auto* copy = static_cast<Data*>(data.clone());
+        EXPECT_EQ(copy->entropyCodingFirst, entropyFirst);
+        Data zipped;
+        EXPECT_TRUE(copy->zipTo(&zipped));
+        deleteObject(copy);
+        Data restored;
+        EXPECT_TRUE(restored.assignZipped(&zipped));
+        EXPECT_EQ(bytesOf(restored), bytes);
+        return zipped.size();
+    };
+    EXPECT_LE(zippedSize(flat, true), zippedSize(flat, false));
+    EXPECT_LT(zippedSize(flat, true), 1000);
+    EXPECT_LT(zippedSize(noisy, true), (long long)noisy.size());
+}
+
 TEST(Data, DamagedZippedBlocksLeaveTheDataUnchanged)
 {
     auto bytes = sampleBytes(1000);

@@ -254,6 +254,40 @@ TEST_F(ScaledJPEGDecoderTest, ProgressiveFilesAtAnEighthSkipUnreadScansAndKeepEv
     }
 }
 
+// A sequential file whose data runs over many of the reader's chunks, whole and cut short in
+// the middle of a chunk, decodes at an exact eighth to djpeg's own pixels, grey padding
+// included.
+TEST_F(ScaledJPEGDecoderTest, SequentialFilesOverManyChunksGiveDjpegsPixels)
+{
+    REQUIRE_PREREQUISITE(run("djpeg -version"), "the libjpeg tools (djpeg)");
+    std::string whole = folder / "noise.jpg", cut = folder / "noise-cut.jpg";
+    ASSERT_TRUE(run("convert -seed 5 -size 1600x1200 plasma: -attenuate 0.4 +noise Gaussian -quality 92 " + whole));
+    std::string bytes = contentsOf(whole);
+    ASSERT_GT(bytes.size(), 4u * 64 * 1024);
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() * 7 / 10 + 1234);
+    const int w = 200, h = 150;
+    for (const std::string& path : { whole, cut }) {
+        SCOPED_TRACE(path);
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        ScaledJPEGDecoder decoder(path);
+        ASSERT_TRUE(decoder.decodeInto(pixels.data(), w, h)) << decoder.error();
+        EXPECT_EQ(decoder.truncated(), path == cut);
+        std::string ppm = path + ".ppm";
+        // djpeg ends with status 2 after the warning of a file cut short.
+        ASSERT_TRUE(run("djpeg -scale 1/8 -pnm -outfile " + ppm + " " + path + "; test -s " + ppm));
+        std::string anchor = contentsOf(ppm);
+        std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        ASSERT_EQ(anchor.substr(0, header.size()), header);
+        ASSERT_EQ(anchor.size(), header.size() + pixels.size() * 3);
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            auto* rgb = reinterpret_cast<const uint8_t*>(anchor.data() + header.size() + i * 3);
+            differing += pixels[i] != (0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
+        }
+        EXPECT_EQ(differing, 0u) << "of " << pixels.size() << " pixels";
+    }
+}
+
 // Damage that leaves no image data fails with a reason.
 TEST_F(ScaledJPEGDecoderTest, DamagedFilesFailWithAReason)
 {

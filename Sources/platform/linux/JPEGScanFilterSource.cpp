@@ -52,10 +52,11 @@ boolean JPEGScanFilterSource::fillInputBuffer(j_decompress_ptr info)
         WARNMS(info, JWRN_JPEG_EOF);
         self.m_output[0] = 0xFF;
         self.m_output[1] = JPEG_EOI;
+        self.m_produced = self.m_output.data();
         count = 2;
     }
     self.m_startOfFile = false;
-    self.m_manager.next_input_byte = self.m_output.data();
+    self.m_manager.next_input_byte = self.m_produced;
     self.m_manager.bytes_in_buffer = count;
     return TRUE;
 }
@@ -75,6 +76,9 @@ void JPEGScanFilterSource::skipInputData(j_decompress_ptr info, long count)
 
 size_t JPEGScanFilterSource::produce()
 {
+    if (m_passingOn && m_state == State::Outside)
+        return passOn();
+    m_produced = m_output.data();
     m_outputLength = 0;
     while (m_outputLength == 0) {
         if (m_inputPosition == m_inputLength) {
@@ -97,6 +101,20 @@ size_t JPEGScanFilterSource::produce()
         filterInput();
     }
     return m_outputLength;
+}
+
+// The input buffer's unread bytes, or else the file's next chunk.
+size_t JPEGScanFilterSource::passOn()
+{
+    if (m_inputPosition == m_inputLength) {
+        m_inputPosition = 0;
+        m_inputLength = m_endOfFile ? 0 : fread(m_input.data(), 1, chunkBytes, m_file);
+        m_endOfFile = m_inputLength == 0;
+    }
+    m_produced = m_input.data() + m_inputPosition;
+    size_t count = m_inputLength - m_inputPosition;
+    m_inputPosition = m_inputLength;
+    return count;
 }
 
 void JPEGScanFilterSource::filterInput()

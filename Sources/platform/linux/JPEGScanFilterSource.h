@@ -34,6 +34,11 @@ public:
     // file) is whole either way.
     void skipACScansOf(const std::bitset<256>& componentIDs);
 
+    // From here on the bytes read go to libjpeg where they lie, unfiltered: for a file with no
+    // scan to leave out, which spares a search and a copy of all its data. Taken once the
+    // stream stands outside any segment, as it does after the header reader's stop.
+    void passEverythingOn() { m_passingOn = true; }
+
     // Bytes of entropy-coded data left out so far.
     int64_t skippedBytes() const { return m_skippedBytes; }
 
@@ -52,8 +57,10 @@ private:
         JPEGScanFilterSource* owner;
     };
 
-    // Filters read bytes into the output buffer until some are there or the file ends.
+    // Filters read bytes into the output buffer until some are there or the file ends, or
+    // passes them on; `m_produced` points at them.
     size_t produce();
+    size_t passOn();
     // Filters the input buffer's unread bytes; stops after a scan header, whose decision the
     // next call may change.
     void filterInput();
@@ -84,6 +91,8 @@ private:
     // A scan header was just handled: the caller may change what is skipped before the next.
     bool m_paused { false };
     std::bitset<256> m_skipped;
+    bool m_passingOn { false };
+    const uint8_t* m_produced { nullptr };
     int64_t m_skippedBytes { 0 };
     std::vector<uint8_t>& m_input;
     size_t m_inputPosition { 0 };

@@ -336,6 +336,8 @@ bool ScaledJPEGDecoder::decodeInto(uint32_t* pixels, int width, int height)
             info.do_block_smoothing = FALSE;
         }
     }
+    if (dcOnly.none())
+        source.passEverythingOn();
     int64_t needed = coefficientBytes(info, dcOnly);
     if (needed > largestWorkingMemory.load(std::memory_order_relaxed)) {
         jpeg_destroy_decompress(&info);
