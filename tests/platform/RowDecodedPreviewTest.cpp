@@ -287,6 +287,56 @@ TEST_F(RowDecodedPreviewTest, DamagedTIFFsFail)
     EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
 }
 
+// A little-endian TIFF of one LZW-compressed grey strip (libtiff cuts only uncompressed strips
+// into smaller ones) that declares side x side pixels and holds a few bytes of them.
+void writeDeclaringTIFF(const std::string& path, uint32_t side)
+{
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    auto add16 = [&](uint32_t value) { bytes += char(value & 0xFF), bytes += char(value >> 8 & 0xFF); };
+    auto add32 = [&](uint32_t value) { add16(value & 0xFFFF), add16(value >> 16); };
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t value;
+    } entries[] = { { 256, 4, side }, { 257, 4, side }, { 258, 3, 8 }, { 259, 3, 5 }, { 262, 3, 1 }, { 273, 4, 0 },
+        { 277, 3, 1 }, { 278, 4, side }, { 279, 4, side * side } };
+    const uint32_t dataAt = 8 + 2 + 9 * 12 + 4;
+    add16(9);
+    for (const Entry& entry : entries) {
+        add16(entry.tag), add16(entry.type), add32(1);
+        uint32_t value = entry.tag == 273 ? dataAt : entry.value;
+        if (entry.type == 3)
+            add16(value), add16(0);
+        else
+            add32(value);
+    }
+    add32(0);
+    bytes += std::string(64, '\x80');
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A file of a few bytes that declares a strip of more than a gigabyte (the desktop's loader
+// takes up to two) fails rather than ask for it; one that declares a small picture and holds
+// less of it fails too.
+TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
+{
+    struct Case {
+        uint32_t side;
+        const char* error;
+    } cases[] = { { 20000, "the TIFF is too large to decode: a strip needs" }, { 200, "the TIFF data is damaged: " } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        std::string path = folder / ("declaring" + std::to_string(c.side) + ".tif");
+        writeDeclaringTIFF(path, c.side);
+        SystemImageSource source(path);
+        ASSERT_TRUE(source.hasImage());
+        bool ok = true;
+        decoded(source, 100, 100, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(source.error().rfind(c.error, 0), 0u) << source.error();
+    }
+    EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
+}
+
 // libtiff hands out colours multiplied by their alpha; a half-clear red is still red, as the
 // same picture in a PNG shows it.
 TEST_F(RowDecodedPreviewTest, TranslucentTIFFsKeepTheirColours)

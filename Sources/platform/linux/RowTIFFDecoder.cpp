@@ -9,12 +9,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace orvel {
 
 namespace {
+
+// Of one strip or tile row, as the JPEG decoder's largest.
+constexpr int64_t largestWorkingMemory = int64_t(1) << 30;
 
 struct Scratch {
     std::vector<uint32_t> band;
@@ -114,6 +118,11 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
     }
     image.req_orientation = ORIENTATION_TOPLEFT;
     auto sourceWidth = int(image.width), sourceHeight = int(image.height);
+    if (sourceWidth <= 0 || sourceHeight <= 0) {
+        TIFFRGBAImageEnd(&image);
+        m_error = "the TIFF image has no pixels";
+        return false;
+    }
     // A band is what the file stores together: a strip, or a row of tiles.
     uint32_t bandRows = 0;
     if (TIFFIsTiled(tiff.get()))
@@ -124,10 +133,18 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
     int bands = int((uint32_t(sourceHeight) + bandRows - 1) / bandRows);
     bool flipped = bottomUp(image.orientation);
 
-    // The band's pixels and libtiff's buffer of its samples (up to 16-bit RGBA).
+    // The band's pixels, and libtiff's buffers of one strip or tile: its stored bytes and its samples.
     int64_t bandBytes = int64_t(sourceWidth) * bandRows * 4;
+    int64_t pieceBytes = TIFFIsTiled(tiff.get()) ? TIFFTileSize64(tiff.get()) : TIFFStripSize64(tiff.get());
+    // A few bytes of file may declare a strip of gigabytes.
+    if (bandBytes + 2 * pieceBytes > largestWorkingMemory) {
+        TIFFRGBAImageEnd(&image);
+        m_error = "the TIFF is too large to decode: a strip needs "
+            + std::to_string((bandBytes + 2 * pieceBytes) >> 20) + " MB of working memory";
+        return false;
+    }
     DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
-        3 * bandBytes + RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true));
+        bandBytes + 2 * pieceBytes + RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true));
     scratch.band.resize(size_t(sourceWidth) * bandRows);
     scratch.shrinker.start(sourceWidth, sourceHeight, pixels, width, height, true, true);
     bool read = true;
