@@ -254,6 +254,14 @@ TEST_F(RowDecodedPreviewTest, CutAndDamagedPNGs)
         difference += std::abs(int(pixels[i] >> 8 & 0xFF) - int(whole[i] >> 8 & 0xFF));
     EXPECT_LT(difference / int64_t(pixels.size()), 16) << "the first passes' picture is the picture";
 
+    // Near its own size, an interlaced file's passes are put together before they shrink: cut,
+    // it shows what they hold.
+    SystemImageSource nearFullSize(interlaced);
+    pixels = decoded(nearFullSize, 601, 200, ok);
+    ASSERT_TRUE(ok) << nearFullSize.error();
+    EXPECT_EQ(nearFullSize.error(), "the PNG data ends early: the file is truncated");
+    EXPECT_EQ(pixels[0] >> 24, 0xFFu);
+
     SystemImageSource headerSource(header);
     ASSERT_TRUE(headerSource.hasImage());
     decoded(headerSource, 150, 100, ok);

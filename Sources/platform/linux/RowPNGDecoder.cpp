@@ -31,10 +31,27 @@ struct Decode {
     uint32_t* out { nullptr };
     int width { 0 }, height { 0 };
     bool ranOut { false };
+    bool tooLarge { false };
     int rowsGiven { 0 };
     int64_t reserved { 0 };
     char message[256] {};
+    // An interlaced file whose passes would take more summed into the target than its whole
+    // picture takes: the library's interlace handling puts them together here first.
+    std::vector<uint8_t> whole;
+    int sourceWidth { 0 }, sourceHeight { 0 };
+    bool alpha { false };
 };
+
+// Of a whole picture, as the JPEG decoder's largest working memory.
+constexpr int64_t largestWholePicture = int64_t(1) << 30;
+
+void shrinkWhole(Decode& decode)
+{
+    scratch.shrinker.start(decode.sourceWidth, decode.sourceHeight, decode.out, decode.width, decode.height, decode.alpha, true);
+    for (int y = 0; y < decode.sourceHeight; ++y)
+        scratch.shrinker.addRow(y, decode.whole.data() + size_t(y) * size_t(decode.sourceWidth) * 4);
+    scratch.shrinker.finish();
+}
 
 void readBytes(png_structp png, png_bytep data, size_t length)
 {
@@ -90,9 +107,27 @@ void readPicture(png_structp png, png_infop info, Decode& decode)
     png_read_info(png, info);
     auto sourceWidth = int(png_get_image_width(png, info)), sourceHeight = int(png_get_image_height(png, info));
     bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    int64_t wholeBytes = int64_t(sourceWidth) * sourceHeight * 4;
+    bool passesTogether =
+        interlaced && RowShrinker::workingBytes(sourceWidth, sourceHeight, decode.width, decode.height, false) > wholeBytes;
+    if (passesTogether) {
+        decode.tooLarge = wholeBytes > largestWholePicture;
+        if (decode.tooLarge)
+            png_error(png, "too large");
+        png_set_interlace_handling(png);
+    }
     bool alpha = convertToRGBA(png, info);
+    decode.sourceWidth = sourceWidth, decode.sourceHeight = sourceHeight, decode.alpha = alpha;
     decode.reserved = RowPNGDecoder::workingBytes(sourceWidth, sourceHeight, decode.width, decode.height, interlaced);
     DecodeMemoryBudget::shared().reserve(decode.reserved);
+    if (passesTogether) {
+        decode.whole.assign(size_t(wholeBytes), 0);
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass)
+            for (int y = 0; y < sourceHeight; ++y, ++decode.rowsGiven)
+                png_read_row(png, decode.whole.data() + size_t(y) * size_t(sourceWidth) * 4, nullptr);
+        shrinkWhole(decode);
+        return;
+    }
     scratch.row.resize(size_t(sourceWidth) * 4);
     scratch.shrinker.start(sourceWidth, sourceHeight, decode.out, decode.width, decode.height, alpha, !interlaced);
     uint8_t* row = scratch.row.data();
@@ -142,7 +177,12 @@ int64_t RowPNGDecoder::workingBytes(int sourceWidth, int sourceHeight, int width
 {
     // The row given out, and libpng's own row and the one before it, filters being relative.
     int64_t rows = 3 * int64_t(sourceWidth) * 8;
-    return rows + RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, !interlaced);
+    int64_t inOrder = RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true);
+    if (!interlaced)
+        return rows + inOrder;
+    int64_t whole = int64_t(sourceWidth) * sourceHeight * 4;
+    int64_t summed = RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, false);
+    return rows + (summed > whole ? whole + inOrder : summed);
 }
 
 bool RowPNGDecoder::decodeInto(uint32_t* pixels, int width, int height)
@@ -173,13 +213,19 @@ bool RowPNGDecoder::decodeInto(uint32_t* pixels, int width, int height)
     if (finished)
         return true;
     if (decode.ranOut && decode.rowsGiven > 0) {
-        scratch.shrinker.finish();
+        if (decode.whole.empty())
+            scratch.shrinker.finish();
+        else
+            shrinkWhole(decode);
         m_truncated = true;
         m_error = "the PNG data ends early: the file is truncated";
         return true;
     }
-    m_error = decode.ranOut ? "the PNG data ends before the image data"
-                            : std::string("the PNG data is damaged: ") + decode.message;
+    if (decode.tooLarge)
+        m_error = "the interlaced PNG is too large to decode at this size";
+    else
+        m_error = decode.ranOut ? "the PNG data ends before the image data"
+                                : std::string("the PNG data is damaged: ") + decode.message;
     return false;
 }
 

@@ -10,7 +10,8 @@ namespace orvel {
 // few rows and the target, never the whole picture. Palette, grey, 16-bit and transparency
 // chunks become 8-bit RGB(A) as the desktop's PNG loader gives them (16-bit samples keep their
 // high byte; no gamma or colour profile is applied). An interlaced file's passes are summed into
-// the target as they arrive. A file cut short in its image data gives the part that decodes and
+// the target as they arrive, unless the sums would take more than its whole picture (a target
+// near the file's size): then the passes are put together first. A file cut short in its image data gives the part that decodes and
 // is reported as truncated (the rest left transparent); one cut before it, or damaged, fails.
 class RowPNGDecoder {
 public:
