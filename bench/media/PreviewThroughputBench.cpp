@@ -7,6 +7,9 @@
 // real-looking pictures made with noise so that they compress like photographs (progressive and
 // baseline, 4:2:0, 4:2:2 and 4:4:4, grey, CMYK, turned by EXIF, 1 to 15 megapixels;
 // PREVIEW_BENCH_MIXED copies, 60 by default), with large PNGs beside them (no djpeg limit).
+// A third folder is like one of desktop backgrounds: gradients, shapes and a little noise, 1 to
+// 15 megapixels, as PNGs (RGB, RGBA, palette, grey, 16-bit, interlaced), JPEGs and TIFFs (strips
+// and tiles, LZW, deflate and none, 16-bit; PREVIEW_BENCH_DESKTOP copies, 48 by default).
 // PREVIEW_BENCH_PHOTO names a JPEG whose copies fill the first folder instead (a camera's own
 // photograph; its size is then not checked).
 // Counters: files per second, peak memory of this process, and the ratios the goals are stated in.
@@ -22,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -84,6 +88,57 @@ std::vector<PictureKind> realLookingKinds()
     };
 }
 
+// A backdrop's gradient under plasma, lightly noised, with shapes drawn on it: smooth, as
+// desktop backgrounds are, yet no runs a compressor takes for free.
+std::vector<std::string> backdrop(int width, int height, std::vector<std::string> output)
+{
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    auto at = [&](double x, double y) {
+        return std::to_string(int(x * width)) + "," + std::to_string(int(y * height));
+    };
+    std::vector<std::string> options { "-seed", std::to_string(width * 3 + height), "-size", size,
+        "gradient:#1d3557-#e9c46a", "(", "-size", size, "plasma:", ")", "-compose", "overlay", "-composite",
+        "-attenuate", "0.15", "+noise", "Gaussian", "-fill", "#ffffff50", "-draw",
+        "circle " + at(0.6, 0.45) + " " + at(0.6, 0.8), "-fill", "#10204080", "-draw",
+        "polygon " + at(0.05, 0.9) + " " + at(0.4, 0.3) + " " + at(0.75, 0.95), "-alpha", "off", "-depth", "8" };
+    options.insert(options.end(), output.begin(), output.end());
+    return options;
+}
+
+// The PNGs, JPEGs and TIFFs of a folder like the desktop's backgrounds. An alpha ramp for the
+// RGBA ones (backgrounds with a clear part for the desktop's colour).
+std::vector<PictureKind> desktopKinds()
+{
+    std::vector<std::string> alphaRamp { "-alpha", "set", "-channel", "A", "-evaluate", "set", "85%", "+channel" };
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    return {
+        { backdrop(3840, 2160, {}), {}, 3840, 2160, "png" },
+        { backdrop(5120, 2880, {}), {}, 5120, 2880, "png" },
+        { backdrop(2560, 1600, with(alphaRamp, { "-define", "png:color-type=6" })), {}, 2560, 1600, "png" },
+        { backdrop(1920, 1080, { "-colors", "240", "-define", "png:color-type=3" }), {}, 1920, 1080, "png" },
+        { backdrop(2560, 1440, { "-colorspace", "Gray" }), {}, 2560, 1440, "png" },
+        { backdrop(3840, 2400, { "-depth", "16" }), {}, 3840, 2400, "png" },
+        { backdrop(1920, 1200, { "-interlace", "PNG" }), {}, 1920, 1200, "png" },
+        { backdrop(4500, 3000, {}), {}, 4500, 3000, "png" },
+        { backdrop(1366, 768, {}), {}, 1366, 768, "png" },
+        { backdrop(3440, 1440, { "-interlace", "PNG" }), {}, 3440, 1440, "png" },
+        { backdrop(3840, 2160, { "-quality", "92" }), {}, 3840, 2160, "jpg" },
+        { backdrop(5120, 2880, { "-interlace", "Plane", "-quality", "90" }), {}, 5120, 2880, "jpg" },
+        { backdrop(1920, 1080, { "-quality", "90" }), {}, 1920, 1080, "jpg" },
+        { backdrop(2560, 1440, { "-sampling-factor", "1x1", "-quality", "95" }), {}, 2560, 1440, "jpg" },
+        { backdrop(3840, 2160, { "-compress", "LZW" }), {}, 3840, 2160, "tif" },
+        { backdrop(2560, 1600, { "-compress", "Zip", "-define", "tiff:tile-geometry=256x256" }), {}, 2560, 1600,
+            "tif" },
+        { backdrop(1920, 1080, { "-compress", "None" }), {}, 1920, 1080, "tif" },
+        { backdrop(3000, 2000, { "-depth", "16", "-compress", "Zip" }), {}, 3000, 2000, "tif" },
+        { backdrop(4000, 3000, { "-compress", "LZW", "-define", "tiff:tile-geometry=512x512" }), {}, 4000, 3000,
+            "tif" },
+    };
+}
+
 struct Picture {
     std::string path;
     const PictureKind* kind;
@@ -100,7 +155,7 @@ public:
         char pattern[] = "/tmp/orvel-bench.XXXXXX";
         folder = mkdtemp(pattern);
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        for (const char* extension : { "jpg", "png" })
+        for (const char* extension : { "jpg", "png", "tif" })
             std::filesystem::create_directory(folder + "/" + extension);
         std::vector<std::thread> makers;
         std::atomic<int> made { 0 };
@@ -132,11 +187,11 @@ public:
     }
     ~PictureFolder() { std::filesystem::remove_all(folder); }
 
-    std::vector<Picture> withExtension(const char* extension) const
+    std::vector<Picture> withExtensions(const std::vector<std::string>& extensions) const
     {
         std::vector<Picture> chosen;
         for (const Picture& picture : pictures)
-            if (std::string(picture.kind->extension) == extension)
+            if (std::find(extensions.begin(), extensions.end(), picture.kind->extension) != extensions.end())
                 chosen.push_back(picture);
         return chosen;
     }
@@ -165,6 +220,12 @@ PictureFolder& realLookingFolder()
     return folder;
 }
 
+PictureFolder& desktopFolder()
+{
+    static PictureFolder folder(desktopKinds(), countFromEnvironment("PREVIEW_BENCH_DESKTOP", 48));
+    return folder;
+}
+
 std::vector<std::string> paths(const std::vector<Picture>& pictures)
 {
     std::vector<std::string> result;
@@ -173,15 +234,19 @@ std::vector<std::string> paths(const std::vector<Picture>& pictures)
     return result;
 }
 
-// The user's command in the folder of the files, its thumbnails removed after it.
-double vipsOnFolder(const std::string& folder, const char* extension)
+// The user's command on the files of the extensions (each in the subfolder named after it),
+// its thumbnails removed after it.
+double vipsOnFolder(const std::string& folder, const std::vector<std::string>& extensions)
 {
-    std::string command = "cd " + folder + " && ls *." + extension + " | xargs -P " + std::to_string(cores())
+    std::string files;
+    for (const std::string& extension : extensions)
+        files += " " + extension + "/*." + extension;
+    std::string command = "cd " + folder + " && ls" + files + " | xargs -P " + std::to_string(cores())
         + " -n 4 vipsthumbnail -s 256";
     auto started = Clock::now();
     bool ok = spawnAndWait({ "sh", "-c", command });
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    spawnAndWait({ "sh", "-c", "rm -f " + folder + "/tn_*" });
+    spawnAndWait({ "sh", "-c", "rm -f " + folder + "/*/tn_*" });
     return ok ? seconds : -1;
 }
 
@@ -227,14 +292,15 @@ double runMediaServer(const std::string& folder, const std::vector<Picture>& pic
     return seconds;
 }
 
-// Ours, then the anchors, on the pictures of the folder with the extension.
-void previewsAgainstAnchors(benchmark::State& state, PictureFolder& folder, const char* extension, bool withDjpeg)
+// Ours, then the anchors, on the pictures of the folder with the extensions.
+void previewsAgainstAnchors(benchmark::State& state, PictureFolder& folder, const std::vector<std::string>& extensions,
+    bool withDjpeg, const char* peakCounter = "peak_MB(goal<400)", const char* vipsCounter = "time_vs_vips(goal<=1)")
 {
     if (!folder.ok) {
         state.SkipWithError("convert or exiftool did not make the pictures");
         return;
     }
-    std::vector<Picture> pictures = folder.withExtension(extension);
+    std::vector<Picture> pictures = folder.withExtensions(extensions);
     for (auto _ : state) {
         std::string load = loadDescription();
         resetPeakMemory();
@@ -243,7 +309,7 @@ void previewsAgainstAnchors(benchmark::State& state, PictureFolder& folder, cons
         double ours = runMediaServer(folder.folder, pictures, previewsRight);
         double ourProcessor = processorSeconds(RUSAGE_SELF) - processorBefore;
         double ourPeak = peakMemoryMB();
-        double vips = vipsOnFolder(folder.folder + "/" + extension, extension);
+        double vips = vipsOnFolder(folder.folder, extensions);
         double anchorsBefore = processorSeconds(RUSAGE_CHILDREN);
         double djpeg = withDjpeg ? runAnchor(paths(pictures), djpegEighth) : 1;
         double djpegProcessor = processorSeconds(RUSAGE_CHILDREN) - anchorsBefore;
@@ -255,31 +321,50 @@ void previewsAgainstAnchors(benchmark::State& state, PictureFolder& folder, cons
         double count = double(pictures.size());
         state.counters["files_per_s"] = count / ours;
         state.counters["vips_files_per_s"] = count / vips;
-        state.counters["time_vs_vips(goal<=1)"] = ours / vips;
+        state.counters[vipsCounter] = ours / vips;
         if (withDjpeg) {
             state.counters["djpeg_files_per_s"] = count / djpeg;
-            state.counters["time_vs_djpeg(goal<=1.5)"] = ours / djpeg;
+            state.counters["time_vs_djpeg(goal<=1.2)"] = ours / djpeg;
             // The processor time both took: the figure least moved by other work on the machine.
             state.counters["processor_vs_djpeg"] = ourProcessor / djpegProcessor;
         }
-        state.counters["peak_MB(goal<400)"] = ourPeak;
+        state.counters[peakCounter] = ourPeak;
         state.SetLabel(load);
     }
 }
 
 void previewsOfTwelveMegapixelJPEGs(benchmark::State& state)
 {
-    previewsAgainstAnchors(state, twelveMegapixelFolder(), "jpg", true);
+    previewsAgainstAnchors(state, twelveMegapixelFolder(), { "jpg" }, true);
 }
 BENCHMARK(previewsOfTwelveMegapixelJPEGs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
 
 void previewsOfRealLookingJPEGs(benchmark::State& state)
 {
-    previewsAgainstAnchors(state, realLookingFolder(), "jpg", true);
+    previewsAgainstAnchors(state, realLookingFolder(), { "jpg" }, true);
 }
 BENCHMARK(previewsOfRealLookingJPEGs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
 
-void previewsOfLargePNGs(benchmark::State& state) { previewsAgainstAnchors(state, realLookingFolder(), "png", false); }
+void previewsOfLargePNGs(benchmark::State& state) { previewsAgainstAnchors(state, realLookingFolder(), { "png" }, false); }
 BENCHMARK(previewsOfLargePNGs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
+
+// Decoded in rows and shrunk as they arrive, every core at work within the peak.
+void previewsOfDesktopBackgrounds(benchmark::State& state)
+{
+    previewsAgainstAnchors(state, desktopFolder(), { "jpg", "png" }, false, "peak_MB(goal<200)", "time_vs_vips(goal<=0.8)");
+}
+BENCHMARK(previewsOfDesktopBackgrounds)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
+
+void previewsOfDesktopPNGs(benchmark::State& state)
+{
+    previewsAgainstAnchors(state, desktopFolder(), { "png" }, false, "peak_MB(goal<200)", "time_vs_vips(goal<=0.8)");
+}
+BENCHMARK(previewsOfDesktopPNGs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
+
+void previewsOfDesktopTIFFs(benchmark::State& state)
+{
+    previewsAgainstAnchors(state, desktopFolder(), { "tif" }, false, "peak_MB(goal<200)", "time_vs_vips(goal<=0.8)");
+}
+BENCHMARK(previewsOfDesktopTIFFs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
 
 } // namespace

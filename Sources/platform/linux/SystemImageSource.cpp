@@ -2,6 +2,8 @@
 
 #include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/JPEGMetadataHeader.h"
+#include "platform/linux/RowPNGDecoder.h"
+#include "platform/linux/RowTIFFDecoder.h"
 #include "platform/linux/ScaledJPEGDecoder.h"
 
 #include <FreeImage.h>
@@ -105,6 +107,8 @@ SystemImageSource::SystemImageSource(std::string path)
     }
     gchar* name = gdk_pixbuf_format_get_name(format);
     m_isJPEG = name && std::strcmp(name, "jpeg") == 0;
+    m_isPNG = name && std::strcmp(name, "png") == 0;
+    m_isTIFF = name && std::strcmp(name, "tiff") == 0;
     g_free(name);
 }
 
@@ -118,14 +122,18 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         return decodeWithFreeImage(pixels, width, height);
     if (m_isJPEG)
         return decodeJPEG(pixels, width, height);
+    if (m_isPNG)
+        return decodePNG(pixels, width, height);
+    if (m_isTIFF)
+        return decodeTIFF(pixels, width, height);
     FilePointer file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return false;
     }
 
-    // The loaders of formats without a scaled decode (PNG, TIFF, GIF ...) hold the whole image
-    // beside the scaled one until they close.
+    // The loaders of the other formats (GIF ...) hold the whole image beside the scaled one
+    // until they close.
     DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
         (int64_t(m_width) * m_height + int64_t(width) * height) * int64_t(sizeof(uint32_t)));
     // Fed in pieces, so that the loader decodes at the wanted size and reports a damaged end.
@@ -157,11 +165,32 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
 // Decoded at the DCT scale that covers the wanted size, a fraction of a full decode's work.
 bool SystemImageSource::decodeJPEG(uint32_t* pixels, int width, int height)
 {
-    ScaledJPEGDecoder decoder(m_path);
+    return decodeWith(ScaledJPEGDecoder(m_path), pixels, width, height);
+}
+
+// Shrunk as the rows arrive: a decode holds a few rows, not the picture. A file cut short in its
+// image data gives the part there is, as the desktop's loader did.
+bool SystemImageSource::decodePNG(uint32_t* pixels, int width, int height)
+{
+    return decodeWith(RowPNGDecoder(m_path), pixels, width, height);
+}
+
+bool SystemImageSource::decodeTIFF(uint32_t* pixels, int width, int height)
+{
+    return decodeWith(RowTIFFDecoder(m_path), pixels, width, height);
+}
+
+// A file cut short still decodes; what was wrong with it is kept for the log.
+template <class Decoder>
+bool SystemImageSource::decodeWith(Decoder&& decoder, uint32_t* pixels, int width, int height)
+{
     bool decoded = decoder.decodeInto(pixels, width, height);
     if (decoded)
         m_orientation = decoder.orientation();
-    else
+    bool truncated = false;
+    if constexpr (requires { decoder.truncated(); })
+        truncated = decoder.truncated();
+    if (!decoded || truncated)
         m_error = decoder.error();
     return decoded;
 }

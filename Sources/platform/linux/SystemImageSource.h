@@ -22,7 +22,8 @@ struct DecodedPixels {
     std::vector<uint32_t> pixels;
 };
 
-// The system's still-image reader: the desktop's own image loaders (GdkPixbuf) decode, FreeImage
+// The system's still-image reader: JPEG, PNG and TIFF files are decoded by decoders of their own
+// that shrink as the rows arrive, the desktop's own image loaders (GdkPixbuf) decode the rest, FreeImage
 // the few formats they lack (Radiance HDR); the thumbnail a camera embeds in the file also comes
 // from FreeImage, which reads it without decoding the image. Paths are UTF-8 and given to the libraries as they are. Files are untrusted: a
 // damaged one gives false with a reason, never a crash.
@@ -69,11 +70,17 @@ private:
     void openWithFreeImage();
     bool decodeWithFreeImage(uint32_t* pixels, int width, int height);
     bool decodeJPEG(uint32_t* pixels, int width, int height);
+    bool decodePNG(uint32_t* pixels, int width, int height);
+    bool decodeTIFF(uint32_t* pixels, int width, int height);
+    template <class Decoder>
+    bool decodeWith(Decoder&& decoder, uint32_t* pixels, int width, int height);
 
     std::string m_path;
     int m_width { 0 };
     int m_height { 0 };
     bool m_isJPEG { false };
+    bool m_isPNG { false };
+    bool m_isTIFF { false };
     int m_orientation { 0 };
     // The FreeImage format of a file the desktop's loaders do not take; -1 otherwise.
     int m_freeImageFormat { -1 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvel {
+
+// Decodes the first image of a TIFF file straight into 32-bit words (alpha<<24 | red<<16 |
+// green<<8 | blue, straight alpha, rows top to bottom) at a given size, a strip or a row of tiles
+// at a time through a RowShrinker: a decode holds one strip's (or tile row's) pixels and the
+// target, not the whole picture unless its one strip is. libtiff converts every photometric
+// kind, bit depth and layout to 8-bit RGBA and applies the flips of the orientation tag, as the
+// desktop's TIFF loader has it do; what remains of the orientation (a turn) is stated as that
+// loader states it. A damaged or truncated file fails.
+class RowTIFFDecoder {
+public:
+    explicit RowTIFFDecoder(std::string path);
+
+    bool decodeInto(uint32_t* pixels, int width, int height);
+    // The orientation (1 to 8) still to apply to the decoded pixels; 0 when none is left.
+    int orientation() const { return m_orientation; }
+    const std::string& error() const { return m_error; }
+
+private:
+    std::string m_path;
+    int m_orientation { 0 };
+    std::string m_error;
+};
+
+} // namespace orvel
