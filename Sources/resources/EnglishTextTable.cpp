@@ -356,7 +356,7 @@ const char* const englishTranslateTable[textTableSlotCount] = {
     /* 348 */ "Selected Group",
     /* 349 */ "Sound",
     /* 350 */ "FPS",
-    /* 351 */ "",
+    /* 351 */ "Libraries used by this software",
     /* 352 */ "GB",
     /* 353 */ "Ignore Selected Files",
     /* 354 */ "",

@@ -356,7 +356,7 @@ const char* const frenchTranslateTable[textTableSlotCount] = {
     /* 348 */ "Groupe sélectionné",
     /* 349 */ "Son",
     /* 350 */ "i/s",
-    /* 351 */ "",
+    /* 351 */ "Bibliothèques utilisées par ce logiciel",
     /* 352 */ "Go",
     /* 353 */ "Ignorer les fichiers sélectionnés",
     /* 354 */ "",

@@ -356,7 +356,7 @@ const char* const germanTranslateTable[textTableSlotCount] = {
     /* 348 */ "Ausgewählte Gruppe",
     /* 349 */ "Ton",
     /* 350 */ "Bilder/s",
-    /* 351 */ "",
+    /* 351 */ "Von dieser Software verwendete Bibliotheken",
     /* 352 */ "GB",
     /* 353 */ "Ausgewählte Dateien ignorieren",
     /* 354 */ "",
