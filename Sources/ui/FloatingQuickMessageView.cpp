@@ -12,10 +12,9 @@ namespace orvel {
 namespace {
 
 constexpr int okTextSlot = 410;
-// In the content view: the text wraps between these edges from this top; the "Ok" button
+// In the content view: the text wraps inside these margins from this top; the "Ok" button
 // sits at this top below a text of one line, and lower by what more lines take.
 constexpr float textLeft = 15;
-constexpr float textRight = 480;
 constexpr float textTop = 33;
 constexpr float oneLine = 12;
 constexpr float buttonTopForOneLine = 87;
@@ -37,6 +36,8 @@ FloatingQuickMessageView::FloatingQuickMessageView(const String& title, const St
     // Sized to the text's lines before it is shown, so that a long text is read whole: the box
     // grows by what the text needs beyond one line.
     float grown = 0;
+    Rectangle content = contentView ? contentView->frame() : Rectangle { 0, 0, width, height };
+    float textRight = content.right - content.left - textLeft;
     if (Caption* message = addCaption(text, { textLeft, textTop, textRight, textTop + oneLine }, nullptr)) {
         message->resizeToWrappedText();
         Rectangle lines = message->frame();
