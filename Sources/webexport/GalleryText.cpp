@@ -52,6 +52,10 @@ const TranslatedText texts[] = {
         "Das Bild %1 ist größer als 8192 mal 8192 Pixel, oder seine Größe ist nicht lesbar: Es wird weggelassen." },
     { "The theme lacks its template %1: the export stopped.", "Il manque au thème son modèle %1 : l'exportation s'est arrêtée.",
         "Dem Thema fehlt seine Vorlage %1: Der Export wurde beendet." },
+    { "Not published, as a gallery shows only pictures and movies: %1.",
+        "Non publiés, car une galerie ne montre que des images et des films : %1.",
+        "Nicht veröffentlicht, da eine Galerie nur Bilder und Filme zeigt: %1." },
+    { "and %1 more", "et %1 autres", "und %1 weitere" },
 };
 
 } // namespace

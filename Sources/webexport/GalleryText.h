@@ -29,6 +29,8 @@ public:
         LanguagesShareFolder,
         PictureTooLarge,
         TemplateMissing,
+        NotPublished,
+        AndMore,
     };
 
     static String text(Message message);
