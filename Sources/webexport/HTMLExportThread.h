@@ -78,6 +78,8 @@ public:
     void noteLeftOut(MediaBrowserFile* item);
     // Names the items left out in the report, the first ones by name.
     void reportLeftOut();
+    // The end notice's text: the report's lines, the first twenty of them and a count of the rest.
+    static String reportText(const std::vector<String>& lines);
     static void findGroupInfo(HTMLNode* node, HTMLNode*& firstClip, int& groupCount, int& clipCount);
     static void releaseNodes(HTMLNode& node);
 

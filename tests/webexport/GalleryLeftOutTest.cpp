@@ -1,9 +1,12 @@
 // What a gallery cannot show is named in the run's report: a selected sound or document, once
-// however often it is met, in the order the gallery meets it, the first ten by name.
+// however often it is met, in the order the gallery meets it, the first ten by name; and the
+// end notice holds no more lines than a window shows.
 
 #include "WebExportTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvel;
 
@@ -69,4 +72,18 @@ TEST_F(GalleryLeftOutTest, BeyondTenNamesTheRestIsCounted)
                                     "take12.wav, take13.wav, take14.wav, take15.wav, take16.wav, take17.wav, take18.wav, "
                                     "take19.wav and 3 more." }));
     run->release();
+}
+
+TEST(GalleryReportTextTest, TheEndNoticeShowsTwentyLinesAndCountsTheRest)
+{
+    std::vector<String> lines;
+    for (int i = 1; i <= 23; ++i)
+        lines.emplace_back(("line " + std::to_string(i)).c_str());
+    std::string text = HTMLExportThread::reportText(lines).asCString();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20);
+    EXPECT_NE(text.find("line 20\nand 3 more"), std::string::npos) << text;
+    EXPECT_EQ(text.find("line 21"), std::string::npos);
+
+    lines.resize(2);
+    EXPECT_EQ(std::string(HTMLExportThread::reportText(lines).asCString()), "line 1\nline 2");
 }
