@@ -4,10 +4,15 @@
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
 #include "render/DefaultFont.h"
+#include "render/Font.h"
 #include "render/Palette.h"
 #include "ui/CanvasView.h"
+#include "ui/BoxView.h"
 #include "ui/Caption.h"
+#include "ui/RectangleGeometry.h"
 #include "ui/RootView.h"
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -16,12 +21,15 @@ AboutBox* currentAbout = nullptr;
 namespace {
 
 constexpr int titleSlot = 23;
-constexpr float creditLineStep = 10;
-constexpr float creditRoleWidth = 300;
-constexpr float creditLineWidth = 510;
-constexpr float creditTextOffset = 270;
-constexpr float versionWidth = 220;
-constexpr float captionHeight = 20;
+// Without a logo the content keeps the size of the window's default frame.
+constexpr float contentWidthWithoutLogo = 332;
+constexpr float contentHeightWithoutLogo = 123;
+// Between the role column and the texts, and from the texts to the content's right edge.
+constexpr float columnGap = 12;
+constexpr float rightMargin = 24;
+// Below the last credit, before the version, and below the version.
+constexpr float versionGap = 8;
+constexpr float bottomMargin = 12;
 
 // A copy of the colour when given, else the palette colour that follows the look.
 void colour(Caption* caption, const Color* own, Color* palette)
@@ -47,6 +55,36 @@ void bringToFront(AboutBox* window, View* parent)
         root->setFirstResponder(window);
 }
 
+float widthOf(Rectangle r) { return r.right - r.left; }
+
+// The role column holds the widest role that has a text beside it, but no more than half
+// the width: a longer role wraps.
+float roleColumnWidth(const std::vector<std::pair<String, String>>& credits, Font* font, float available)
+{
+    float widest = 0;
+    for (const auto& [role, text] : credits) {
+        if (!text.isEmpty())
+            widest = std::max(widest, float(font->stringWidth(role)));
+    }
+    return std::min(widest, available / 2);
+}
+
+// The colour of the logo's bottom row, which the credits' background carries on below it.
+Color bottomColourOf(Canvas* logo)
+{
+    Color colour = Color::white;
+    int width = logo->width();
+    int height = logo->height();
+    if (width <= 0 || height <= 0)
+        return colour;
+    if (const uint32_t* pixels = logo->lockPixels(true)) {
+        uint32_t pixel = pixels[size_t(height - 1) * size_t(width)];
+        colour = { 1.0f, float((pixel >> 16) & 0xff) / 255, float((pixel >> 8) & 0xff) / 255, float(pixel & 0xff) / 255 };
+    }
+    logo->unlockPixels();
+    return colour;
+}
+
 } // namespace
 
 AboutBox::AboutBox(View* parent, Canvas* logo, std::vector<std::pair<String, String>>& credits, int creditsX,
@@ -60,23 +98,39 @@ AboutBox::AboutBox(View* parent, Canvas* logo, std::vector<std::pair<String, Str
     }
     currentAbout = this;
 
-    float right = logo ? float(logo->width() + 108) : 440;
-    float bottom = logo ? float(logo->height() + 107) : 237;
-    setFrame({ 60, 60, right, bottom });
-    link(parent);
+    float logoHeight = logo ? float(logo->height()) : contentHeightWithoutLogo;
+    float contentWidth = logo ? float(logo->width()) : contentWidthWithoutLogo;
+    setFrame(offset(frameForContent(contentWidth, logoHeight), 60, 60));
     setCaption(tableTextWithAppName(titleSlot), orvel_LanguageAny);
-    {
-        WriteLockHold hold(boxLock());
-        minWidth = right - 60;
-        minHeight = bottom - 60;
-    }
     if (logo)
         addLogo(logo);
-    addCredits(credits, creditsX, creditsY, roleColor, textColor);
+    float creditsBottom = addCredits(credits, creditsX, creditsY, contentWidth, roleColor, textColor);
+
+    // Below the credits when they reach down to its place.
     float x = float(versionX);
-    float y = float(versionY);
-    colour(addCaption(version, { x, y, x + versionWidth, y + captionHeight }, nullptr), versionColor,
-        &UITextFieldTextColor);
+    float y = std::max(float(versionY), creditsBottom + versionGap);
+    Caption* versionCaption = addCaption(version, { x, y, contentWidth - rightMargin, y + 20 }, nullptr);
+    float contentBottom = y + 20;
+    if (versionCaption) {
+        versionCaption->resizeToTextWidth();
+        // Moved left as far as the credits' left edge when the window is too narrow for it.
+        Rectangle r = versionCaption->frame();
+        float over = r.right - (contentWidth - rightMargin);
+        if (over > 0)
+            versionCaption->setFrame(offset(r, -std::min(over, r.left - float(creditsX)), 0));
+        colour(versionCaption, versionColor, &UITextFieldTextColor);
+    }
+    float contentHeight = std::max(logoHeight, contentBottom + bottomMargin);
+    if (logo && contentHeight > logoHeight)
+        addBackgroundBelowLogo(bottomColourOf(logo), { 0, logoHeight, contentWidth, contentHeight });
+    setContentSize(contentWidth, contentHeight);
+    {
+        Rectangle whole = frame();
+        WriteLockHold hold(boxLock());
+        minWidth = widthOf(whole);
+        minHeight = whole.bottom - whole.top;
+    }
+    link(parent);
     bringToFront(this, parent);
 }
 
@@ -97,20 +151,51 @@ void AboutBox::addLogo(Canvas* logo)
     view->link(contentView);
 }
 
-void AboutBox::addCredits(std::vector<std::pair<String, String>>& credits, int creditsX, int creditsY,
-    Color* roleColor, Color* textColor)
+void AboutBox::addBackgroundBelowLogo(Color colour, Rectangle frame)
+{
+    if (!contentView)
+        return;
+    auto* box = new BoxView;
+    {
+        WriteLockHold hold(box->boxLock());
+        box->style = BoxStyleFilled;
+        for (Color& each : box->colors)
+            each = colour;
+    }
+    box->setFrame(frame);
+    box->link(contentView);
+    box->moveToBack();
+}
+
+float AboutBox::addCredits(std::vector<std::pair<String, String>>& credits, int creditsX, int creditsY,
+    float contentWidth, Color* roleColor, Color* textColor)
 {
     Font* creditFont = GetDefaultFont(DefaultFontSmall);
     float x = float(creditsX);
     float y = float(creditsY);
+    if (!creditFont)
+        return y;
+    float lineHeight = float(creditFont->height() + 1);
+    float right = contentWidth - rightMargin;
+    float roleWidth = roleColumnWidth(credits, creditFont, right - x);
+    float textLeft = x + roleWidth + columnGap;
     for (const auto& [role, text] : credits) {
-        // A role alone takes the whole line.
-        float roleWidth = text.isEmpty() ? creditLineWidth : creditRoleWidth;
-        colour(addCaption(role, { x, y, x + roleWidth, y + captionHeight }, creditFont), roleColor, nullptr);
-        colour(addCaption(text, { x + creditTextOffset, y, x + creditLineWidth, y + captionHeight }, creditFont),
-            textColor, &UITextFieldTextColor);
-        y += creditLineStep;
+        // A role alone takes the whole line; each part wraps in its column.
+        float roleRight = text.isEmpty() ? right : x + roleWidth;
+        float rowBottom = y + lineHeight;
+        if (Caption* roleCaption = addCaption(role, { x, y, roleRight, y + lineHeight }, creditFont)) {
+            roleCaption->resizeToWrappedText();
+            colour(roleCaption, roleColor, nullptr);
+            rowBottom = std::max(rowBottom, roleCaption->frame().bottom + 1);
+        }
+        if (Caption* textCaption = addCaption(text, { textLeft, y, right, y + lineHeight }, creditFont)) {
+            textCaption->resizeToWrappedText();
+            colour(textCaption, textColor, &UITextFieldTextColor);
+            rowBottom = std::max(rowBottom, textCaption->frame().bottom + 1);
+        }
+        y = rowBottom;
     }
+    return y;
 }
 
 void AboutBox::close()

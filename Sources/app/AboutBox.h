@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "render/Color.h"
 #include "ui/FloatingMessageView.h"
 
 #include <utility>
@@ -9,10 +10,10 @@
 namespace orvel {
 
 class Canvas;
-struct Color;
 
 // The about window: a logo, credit lines (a role and a text each, top to bottom) and the
-// version. Only one is on screen: asking again brings it to the front. Main thread.
+// version. Each part of a credit wraps in its column, and the window grows down to hold all
+// the credits, the logo's bottom colour carried on behind them. Only one is on screen: asking again brings it to the front. Main thread.
 class AboutBox : public FloatingMessageView {
 public:
     // Builds and shows the window in parent. The caller makes it with new and keeps no
@@ -29,7 +30,10 @@ public:
 
 private:
     void addLogo(Canvas* logo);
-    void addCredits(std::vector<std::pair<String, String>>& credits, int x, int y, Color* roleColor, Color* textColor);
+    void addBackgroundBelowLogo(Color colour, Rectangle frame);
+    // Lays the credits out from (x, y) in the content's width; answers the bottom of the last.
+    float addCredits(std::vector<std::pair<String, String>>& credits, int x, int y, float contentWidth,
+        Color* roleColor, Color* textColor);
 };
 
 // The about window on screen, or null.

@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CrashReporter.h"
+#include "app/LinkedLibraries.h"
 #include "app/MBPreferencesController.h"
 #include "app/SubsystemOrder.h"
 #include "browser/MediaBrowser.h"
@@ -25,6 +26,7 @@
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -34,6 +36,9 @@ namespace orvel {
 namespace {
 
 constexpr int preferencesTitleSlot = 21;
+constexpr int librariesTitleSlot = 351;
+// Between the about window and the main window's right and bottom edges.
+constexpr float aboutWindowMargin = 24;
 
 // The pink of the version captions.
 Color* versionColor()
@@ -170,11 +175,23 @@ void QFApp::showAbout()
         { String(), String() },
         { tableText(261), String() },
         { tableText(142), String() },
+        { String(), String() },
+        { tableText(librariesTitleSlot), String() },
     };
+    for (const LinkedLibrary& library : linkedLibraries)
+        credits.emplace_back(String(library.name), String(library.licence));
     Color black = Color::black;
     new AboutBox(mainWindow->rootView(), GetDefaultImage(SplashImage), credits, 72, 306, String(versionText), 404,
         422, &black, &black, versionColor());
-    growMainWindow(640, 300);
+    float width = 640;
+    float height = 300;
+    // The window shows the whole about window, at its place.
+    if (currentAbout) {
+        Rectangle about = currentAbout->frame();
+        width = std::max(width, about.right + aboutWindowMargin);
+        height = std::max(height, about.bottom + aboutWindowMargin);
+    }
+    growMainWindow(width, height);
 }
 
 void QFApp::showPreferences()

@@ -14,6 +14,7 @@
 #include "platform/linux/ApplicationNames.h"
 #include "render/TextLayout.h"
 #include "ui/Caption.h"
+#include "ui/RectangleGeometry.h"
 #include "ui/FloatingMessageView.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Window.h"
@@ -31,6 +32,17 @@ namespace orvel {
 namespace {
 
 constexpr int saveDialogTitleSlot = 395;
+constexpr int cancelSlot = 126;
+constexpr int oneFileUnsavedSlot = 338;
+constexpr int filesUnsavedSlot = 341;
+constexpr int quitAnywaySlot = 347;
+// The warning of unsaved metadata: its text wraps in the content's width below the top strip,
+// and the content grows with its lines down to the strip of the buttons.
+constexpr float lossContentWidth = 612;
+constexpr float lossTextLeft = 15;
+constexpr float lossTextTop = 25;
+constexpr float lossTextGap = 12;
+constexpr float lossButtonsStrip = 36;
 constexpr int minimizeCommand = -300;
 constexpr int zoomCommand = -301;
 
@@ -104,20 +116,28 @@ bool QFApp::warnOfMetadataLoss(RootView* root)
     MBMetadataDatabase::UnsavedChanges unsaved = store ? store->unsavedChanges() : MBMetadataDatabase::UnsavedChanges();
     if (unsaved.records == 0)
         return false;
-    metadataLossWarning = new FloatingMessageView(false, 20, 36);
-    metadataLossWarning->setFrame({ 80, 100, 740, 300 });
-    metadataLossWarning->link(root);
+    String text = tableTextWithAppName(unsaved.records == 1 ? oneFileUnsavedSlot : filesUnsavedSlot);
+    text.replace(String("<NUMBER>"), String(std::to_string(unsaved.records).c_str()));
+    if (!unsaved.why.empty())
+        text = String(String(text, String("\n")), String(unsaved.why.c_str()));
+
+    metadataLossWarning = new FloatingMessageView(false, 20, lossButtonsStrip);
+    metadataLossWarning->setFrame(offset(FloatingView::frameForContent(lossContentWidth, 100), 80, 100));
     metadataLossWarning->setCaption(tableTextWithAppName(saveDialogTitleSlot), orvel_LanguageAny);
-    std::string text = "The metadata changes of " + std::to_string(unsaved.records)
-        + (unsaved.records == 1 ? " file" : " files") + " could not be saved and would be lost if "
-        + applicationName().asCString() + " quits now.\n" + unsaved.why;
-    if (Caption* caption = metadataLossWarning->addCaption(String(text.c_str()), { 15, 25, 645, 150 }, nullptr)) {
-        WriteLockHold hold(caption->captionLock());
-        caption->wrap = int(TextWrap::AtWidth);
+    float textRight = lossContentWidth - lossTextLeft;
+    float textBottom = lossTextTop;
+    if (Caption* caption = metadataLossWarning->addCaption(text, { lossTextLeft, lossTextTop, textRight, lossTextTop + 12 }, nullptr)) {
+        caption->resizeToWrappedText();
+        textBottom = caption->frame().bottom;
     }
-    metadataLossWarning->setCancelButton(
-        metadataLossWarning->addButton(String("Cancel"), { 400, 160, 500, 180 }, this, KeepRunningTag, false, nullptr));
-    metadataLossWarning->addButton(String("Quit Anyway"), { 515, 160, 645, 180 }, this, QuitLosingMetadataTag, false, nullptr);
+    float contentHeight = textBottom + lossTextGap + lossButtonsStrip;
+    metadataLossWarning->setContentSize(lossContentWidth, contentHeight);
+    float buttonsTop = contentHeight - lossButtonsStrip + 8;
+    metadataLossWarning->setCancelButton(metadataLossWarning->addButton(tableText(cancelSlot),
+        { textRight - 245, buttonsTop, textRight - 145, buttonsTop + 20 }, this, KeepRunningTag, false, nullptr));
+    metadataLossWarning->addButton(tableText(quitAnywaySlot), { textRight - 130, buttonsTop, textRight, buttonsTop + 20 },
+        this, QuitLosingMetadataTag, false, nullptr);
+    metadataLossWarning->link(root);
     return true;
 }
 

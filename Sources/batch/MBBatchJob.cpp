@@ -11,11 +11,15 @@
 #include "platform/linux/Language.h"
 #include "platform/linux/SysDialogBox.h"
 #include "platform/linux/SysDialogBoxMessage.h"
+#include "render/TextLayout.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/ProgressBar.h"
+#include "ui/RectangleGeometry.h"
 #include "ui/RootView.h"
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -27,6 +31,10 @@ constexpr int cannotOpenSlot = 13;
 constexpr int connectVolumeSlot = 246;
 constexpr int retryTextSlot = 421;
 constexpr int cancelTextSlot = 126;
+// The volume prompt's content, at least, and where its texts wrap.
+constexpr float promptContentWidth = 502;
+constexpr float promptContentHeight = 96;
+constexpr float promptTextRight = 487;
 
 void makeFixedSize(FloatingView* panel)
 {
@@ -57,8 +65,6 @@ MBBatchJob::MBBatchJob(View* parent, MediaBrowserLibrary* library, List& list, c
     , m_look(look)
 {
     Rectangle area = parent->frame();
-    double left = double(area.right - area.left) / 2 - look.width / 2;
-    double top = double(area.bottom - area.top) / 2 - look.height / 2;
 
     library->retain();
     items = static_cast<List*>(list.clone());
@@ -67,7 +73,12 @@ MBBatchJob::MBBatchJob(View* parent, MediaBrowserLibrary* library, List& list, c
     m_worker->retain();
 
     makeFixedSize(this);
-    setFrame({ float(left), float(top), float(left + look.width), float(top + look.height) });
+    // The look's size is the content's, which holds its controls whole; the panel's margins
+    // and title come around it.
+    Rectangle panel = frameForContent(look.width, look.height);
+    double left = double(area.right - area.left) / 2 - double(panel.right) / 2;
+    double top = double(area.bottom - area.top) / 2 - double(panel.bottom) / 2;
+    setFrame(offset(panel, float(left), float(top)));
     setVisible(false);
     link(parent);
     setCaption(tableText(look.titleSlot), orvel_LanguageAny);
@@ -78,7 +89,12 @@ MBBatchJob::MBBatchJob(View* parent, MediaBrowserLibrary* library, List& list, c
     progressBar->link(contentView);
 
     statusCaption = addCaption(tableText(look.statusSlot), { 20, 44, 100, 60 }, nullptr);
-    fileCaption = addCaption(String(), { 100, 70, 370, 90 }, nullptr);
+    // The file's name and path wrap down to the Abort button.
+    fileCaption = addCaption(String(), { 100, 70, 370, look.abortTop - 8 }, nullptr);
+    {
+        WriteLockHold hold(fileCaption->captionLock());
+        fileCaption->wrap = int(TextWrap::AtWidth);
+    }
     abortButton = addButton(tableText(abortTextSlot),
         { look.width - 130, look.abortTop, look.width - 60, look.abortTop + 20 }, buttonHandler(), BatchJobAbortTag, false,
         nullptr);
@@ -179,18 +195,26 @@ void MBBatchJob::askForVolume(String path)
     auto* prompt = new FloatingMessageView(true, 20, 36);
     makeFixedSize(prompt);
     prompt->setFrame({ 60, 82, 610, 232 });
-    prompt->link(root);
     prompt->setCaption(tableText(volumeTitleSlot), orvel_LanguageAny);
     prompt->retain();
 
+    // Each text wraps in the content's width, the second below the first, the buttons below.
     String cannotOpen = tableText(cannotOpenSlot);
     cannotOpen.replace("<FILE>", name);
-    prompt->addCaption(cannotOpen, { 15, 23, 500, 35 }, nullptr);
     String connect = tableText(connectVolumeSlot);
     connect.replace("<VOLUME>", volume);
-    prompt->addCaption(connect, { 15, 39, 500, 51 }, nullptr);
-    prompt->addButton(tableText(retryTextSlot), { 420, 70, 490, 90 }, buttonHandler(), VolumePromptRetryTag, true, nullptr);
-    prompt->addCloseButton(tableText(cancelTextSlot), { 330, 70, 410, 90 }, nullptr);
+    float below = 23;
+    for (const String& text : { cannotOpen, connect }) {
+        Caption* caption = prompt->addCaption(text, { 15, below, promptTextRight, below + 12 }, nullptr);
+        caption->resizeToWrappedText();
+        below = caption->frame().bottom + 4;
+    }
+    float buttonsTop = below + 15;
+    prompt->setContentSize(promptContentWidth, std::max(promptContentHeight, buttonsTop + 26));
+    prompt->addButton(tableText(retryTextSlot), { 420, buttonsTop, 490, buttonsTop + 20 }, buttonHandler(),
+        VolumePromptRetryTag, true, nullptr);
+    prompt->addCloseButton(tableText(cancelTextSlot), { 330, buttonsTop, 410, buttonsTop + 20 }, nullptr);
+    prompt->link(root);
 
     dropVolumePrompt();
     volumePrompt = prompt;

@@ -9,6 +9,8 @@
 #include "ui/BuiltInFontIndex.h"
 #include "ui/ColorWithAlpha.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 namespace {
@@ -88,6 +90,38 @@ void Caption::resizeToTextWidth()
         return;
     Rectangle r = frame();
     setFrame({ r.left, r.top, r.left + float(shownFont->stringWidth(text)), r.bottom });
+}
+
+void Caption::resizeToWrappedText()
+{
+    Font* shownFont = nullptr;
+    String text;
+    Rectangle r = frame();
+    {
+        WriteLockHold hold(m_captionLock);
+        shownFont = font;
+        text = m_captions.shown();
+        if (shownFont)
+            wrap = int(TextWrap::AtWidth);
+    }
+    if (!shownFont)
+        return;
+    Rectangle lines = shownFont->stringRect(text, int32_t(r.right - r.left), TextWrap::AtWidth, nullptr);
+    float height = std::max(lines.bottom - lines.top, float(shownFont->height()));
+    setFrame({ r.left, r.top, r.right, r.top + height });
+}
+
+Rectangle Caption::shownTextBounds() const
+{
+    ReadLockHold hold(m_captionLock);
+    if (!font)
+        return {};
+    String text = m_captions.shown();
+    if (wrap == 0)
+        return { 0, 0, float(font->stringWidth(text)), float(font->height()) };
+    Rectangle r = frame();
+    Rectangle lines = font->stringRect(text, int32_t(r.right - r.left), TextWrap(wrap), nullptr);
+    return { 0, 0, lines.right - lines.left, std::max(lines.bottom - lines.top, float(font->height())) };
 }
 
 Caption* Caption::newCaption(View* parent, int x, int y, const String& text, Color* color, Font* font)

@@ -22,6 +22,12 @@ public:
 
     // Sets the frame's width to the shown text's; without a font nothing changes.
     virtual void resizeToTextWidth();
+    // Wraps the text at the frame's width and makes the frame as high as its lines, one line
+    // at least; without a font nothing changes.
+    void resizeToWrappedText();
+    // The size of the shown text as it is drawn: wrapped at the frame's width when the caption
+    // wraps, else on one line. Empty without a font.
+    Rectangle shownTextBounds() const;
     // Language -1 makes the text one fixed text; 0..3 sets that language's text and makes
     // the caption follow the UI language. Other languages are ignored.
     virtual void setCaption(const String& text, orvel_Language language);

@@ -187,6 +187,7 @@ void FloatingMessageView::close()
 void FloatingMessageView::link(View* parent)
 {
     FloatingView::link(parent);
+    keepInsideSuperView();
     takeKeyboardWhenShown();
 }
 
@@ -202,8 +203,11 @@ void FloatingMessageView::setVisible(bool visible)
     if (!visible && wasVisible)
         giveKeyboardBack();
     FloatingView::setVisible(visible);
-    if (visible && !wasVisible)
+    if (visible && !wasVisible) {
+        // The window may have shrunk since the dialog was placed.
+        keepInsideSuperView();
         takeKeyboardWhenShown();
+    }
 }
 
 void FloatingMessageView::handle(Message* message)

@@ -190,6 +190,40 @@ void FloatingView::handle(Message* message)
         setVisible(false);
 }
 
+void FloatingView::setContentSize(float width, float height)
+{
+    Rectangle current = frame();
+    Rectangle sized = frameForContent(width, height);
+    setFrame(offset(sized, current.left, current.top));
+}
+
+void FloatingView::keepInsideSuperView()
+{
+    Rectangle area;
+    bool belowTitleBar = false;
+    {
+        ReadLockHold structHold(structLock());
+        View* parent = superView();
+        if (!parent)
+            return;
+        area = parent->frame();
+        belowTitleBar = parent == rootView();
+    }
+    Rectangle bounds { 0, belowTitleBar ? float(TitleBarView::defaultHeight()) : 0, widthOf(area), heightOf(area) };
+    Rectangle current = frame();
+    Rectangle kept = current;
+    if (kept.right > bounds.right)
+        kept = offset(kept, bounds.right - kept.right, 0);
+    if (kept.bottom > bounds.bottom)
+        kept = offset(kept, 0, bounds.bottom - kept.bottom);
+    if (kept.left < bounds.left)
+        kept = offset(kept, bounds.left - kept.left, 0);
+    if (kept.top < bounds.top)
+        kept = offset(kept, 0, bounds.top - kept.top);
+    if (kept != current)
+        setFrame(kept);
+}
+
 void FloatingView::verifyFrame()
 {
     Rectangle current = frame();

@@ -56,6 +56,12 @@ public:
     // The panel's frame at the origin whose content view is width x height: the content size
     // plus the shadow margins and the title area.
     static Rectangle frameForContent(float width, float height);
+    // Keeps the panel's top-left corner and gives its content view that size.
+    void setContentSize(float width, float height);
+    // Moves the panel, shadow included, wholly inside its superview, below the window's title
+    // bar when the superview is the root view; a panel larger than that keeps its top-left
+    // corner inside. Unlinked, nothing changes.
+    void keepInsideSuperView();
 
     // Finds the inner views by their string ids and takes back the close button's reports.
     void reconnectSubViews();

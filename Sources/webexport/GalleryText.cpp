@@ -53,6 +53,10 @@ const TranslatedText texts[] = {
     { "The theme lacks its template %1: the export stopped.", "Il manque au thème son modèle %1 : l'exportation s'est arrêtée.",
         "Dem Thema fehlt seine Vorlage %1: Der Export wurde beendet." },
     { "Could not convert %1: %2.", "Impossible de convertir %1 : %2.", "%1 konnte nicht konvertiert werden: %2." },
+    { "Not published, as a gallery shows only pictures and movies: %1.",
+        "Non publiés, car une galerie ne montre que des images et des films : %1.",
+        "Nicht veröffentlicht, da eine Galerie nur Bilder und Filme zeigt: %1." },
+    { "and %1 more", "et %1 autres", "und %1 weitere" },
 };
 
 } // namespace

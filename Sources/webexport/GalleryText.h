@@ -30,6 +30,8 @@ public:
         PictureTooLarge,
         TemplateMissing,
         ConversionFailedBecause,
+        NotPublished,
+        AndMore,
     };
 
     static String text(Message message);

@@ -416,6 +416,7 @@ void HTMLExportThread::runStages()
     updateProgress(tableText(preparingStructureSlot));
     if (shouldStop() || buildHTMLNodes())
         return;
+    reportLeftOut();
     assignFolderNames(rootNode);
     progressStep += 1;
     if (exportMedia) {

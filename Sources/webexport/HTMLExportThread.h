@@ -74,6 +74,12 @@ public:
     bool buildHTMLNodes();
     void buildHTMLNodesForGroups(HTMLNode& parent, std::vector<MediaBrowserGroup*>* groups);
     HTMLNode* addFileAsNode(HTMLNode& parent, MediaBrowserFile* item, bool asAlternative);
+    // Remembers, once per file, a selected item that a gallery cannot show.
+    void noteLeftOut(MediaBrowserFile* item);
+    // Names the items left out in the report, the first ones by name.
+    void reportLeftOut();
+    // The end notice's text: the report's lines, the first twenty of them and a count of the rest.
+    static String reportText(const std::vector<String>& lines);
     static void findGroupInfo(HTMLNode* node, HTMLNode*& firstClip, int& groupCount, int& clipCount);
     static void releaseNodes(HTMLNode& node);
 
@@ -221,6 +227,10 @@ public:
     std::recursive_mutex converterLock;
     // Export names of movies linked as their original files.
     std::set<String, StringLess> originalMovies;
+    // The selected items that are neither pictures nor movies: their URLs, and their file
+    // names in the order met.
+    std::set<String, StringLess> leftOutURLs;
+    std::vector<String> leftOutNames;
     std::atomic<bool> passesDone { false };
     std::atomic<bool> aborted { false };
     // Converted file path -> its size and type; retained.

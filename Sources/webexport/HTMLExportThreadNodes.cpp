@@ -5,6 +5,8 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/NaturalSort.h"
+#include "media/MediaType.h"
+#include "webexport/GalleryText.h"
 
 #include <algorithm>
 
@@ -118,8 +120,15 @@ void HTMLExportThread::buildHTMLNodesForGroups(HTMLNode& parent, std::vector<Med
 
 HTMLNode* HTMLExportThread::addFileAsNode(HTMLNode& parent, MediaBrowserFile* item, bool asAlternative)
 {
-    if (!item || (item->mediaType != 2 && item->mediaType != 0))
+    if (!item)
         return nullptr;
+    if (item->mediaType != MediaTypeImage && item->mediaType != MediaTypeMovie) {
+        // A group's picture or a clip's alternative is chosen as a picture; a clip the user
+        // selected or grouped is told of.
+        if (!asAlternative && &parent != &groupImageNodes)
+            noteLeftOut(item);
+        return nullptr;
+    }
     String baseName = prepareForFileSystem(item->url().lastPathComponent(), false);
     auto& used = asAlternative ? usedAlternativeNames : usedNames;
     auto& byName = asAlternative ? alternativeNodesByName : nodesByName;
@@ -155,6 +164,27 @@ HTMLNode* HTMLExportThread::addFileAsNode(HTMLNode& parent, MediaBrowserFile* it
         byName[name] = &node;
     }
     return &node;
+}
+
+void HTMLExportThread::noteLeftOut(MediaBrowserFile* item)
+{
+    if (leftOutURLs.insert(item->url()).second)
+        leftOutNames.push_back(item->url().lastPathComponent());
+}
+
+void HTMLExportThread::reportLeftOut()
+{
+    if (leftOutNames.empty())
+        return;
+    constexpr size_t namesShown = 10;
+    String names;
+    for (size_t i = 0; i < leftOutNames.size() && i < namesShown; ++i)
+        names = i == 0 ? leftOutNames[i] : String(String(names, String(", ")), leftOutNames[i]);
+    if (leftOutNames.size() > namesShown) {
+        String more = GalleryText::format(GalleryText::AndMore, String(std::to_string(leftOutNames.size() - namesShown).c_str()));
+        names = String(String(names, String(" ")), more);
+    }
+    addToReport(GalleryText::format(GalleryText::NotPublished, names));
 }
 
 void HTMLExportThread::findGroupInfo(HTMLNode* node, HTMLNode*& firstClip, int& groupCount, int& clipCount)

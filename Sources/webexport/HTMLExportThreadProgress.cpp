@@ -87,6 +87,23 @@ void HTMLExportThread::hideProgressWindow()
 
 namespace orvel {
 
+String HTMLExportThread::reportText(const std::vector<String>& lines)
+{
+    // A notice taller than the window would hide its Ok button: the lines beyond are counted.
+    constexpr size_t linesShown = 20;
+    String text;
+    for (size_t i = 0; i < lines.size() && i < linesShown; ++i) {
+        if (!text.isEmpty())
+            text += "\n";
+        text = String(text, lines[i]);
+    }
+    if (lines.size() > linesShown) {
+        text += "\n";
+        text = String(text, GalleryText::format(GalleryText::AndMore, String(std::to_string(lines.size() - linesShown).c_str())));
+    }
+    return text;
+}
+
 void HTMLExportThread::showReport()
 {
     std::lock_guard<std::mutex> hold(reportLock);
@@ -95,13 +112,7 @@ void HTMLExportThread::showReport()
     RootView* root = progressWindow->rootView();
     if (!root)
         return;
-    String text;
-    for (const String& line : report) {
-        if (!text.isEmpty())
-            text += "\n";
-        text = String(text, line);
-    }
-    new FloatingQuickMessageView(GalleryText::text(GalleryText::ReportTitle), text, root);
+    new FloatingQuickMessageView(GalleryText::text(GalleryText::ReportTitle), reportText(report), root);
 }
 
 } // namespace orvel

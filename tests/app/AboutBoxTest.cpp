@@ -4,6 +4,7 @@
 #include "platform/linux/ApplicationNames.h"
 #include "render/Canvas.h"
 #include "render/Palette.h"
+#include "ui/BoxView.h"
 #include "ui/Button.h"
 #include "ui/CanvasView.h"
 #include "ui/Caption.h"
@@ -11,6 +12,7 @@
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,61 +63,130 @@ protected:
     Color versionColor { 1, 0.5f, 0.25f, 0.125f };
 };
 
-TEST_F(AboutBoxTest, WithoutALogoTheWindowHasItsFixedSize)
+// Every caption of the window that shows a text lies inside its content, none overlapping
+// another.
+void expectCaptionsInsideAndApart(AboutBox* about, std::vector<Caption*> captions)
+{
+    std::erase_if(captions, [](Caption* caption) { return caption->caption().isEmpty(); });
+    Rectangle content = about->contentView->frame();
+    float width = content.right - content.left;
+    float height = content.bottom - content.top;
+    for (size_t i = 0; i < captions.size(); ++i) {
+        Rectangle r = captions[i]->frame();
+        SCOPED_TRACE(captions[i]->caption().asCString());
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.right, width);
+        EXPECT_LE(r.bottom, height);
+        // The text needs no more room than its caption has.
+        Rectangle text = captions[i]->shownTextBounds();
+        EXPECT_LE(text.bottom - text.top, r.bottom - r.top);
+        EXPECT_LE(text.right - text.left, r.right - r.left);
+        for (size_t j = 0; j < i; ++j) {
+            Rectangle other = captions[j]->frame();
+            bool apart = r.left >= other.right || r.right <= other.left || r.top >= other.bottom || r.bottom <= other.top;
+            EXPECT_TRUE(apart) << "overlaps " << captions[j]->caption().asCString();
+        }
+    }
+}
+
+// A logo of one colour.
+Canvas* plainLogo(int width, int height, uint32_t pixel)
+{
+    auto* logo = new Canvas;
+    logo->retain();
+    logo->setSize(width, height);
+    uint32_t* pixels = logo->lockPixels(false);
+    std::fill(pixels, pixels + size_t(width) * size_t(height), pixel);
+    logo->unlockPixels();
+    return logo;
+}
+
+TEST_F(AboutBoxTest, WithoutALogoTheWindowKeepsItsWidthAndGrowsToHoldTheCredits)
 {
     AboutBox* about = show();
     ASSERT_NE(about, nullptr);
     Rectangle frame = about->frame();
-    EXPECT_EQ(frame, (Rectangle { 60, 60, 440, 237 }));
+    EXPECT_EQ(frame.left, 60);
+    EXPECT_EQ(frame.top, 60);
+    EXPECT_EQ(frame.right, 440);
     EXPECT_EQ(about->caption().asCString(), std::string("About Quillframe"));
     EXPECT_TRUE(subViewsOf<CanvasView>(about->contentView).empty());
+    expectCaptionsInsideAndApart(about, subViewsOf<Caption>(about->contentView));
 }
 
-TEST_F(AboutBoxTest, TheLogoSizesTheWindow)
+TEST_F(AboutBoxTest, TheLogoSizesTheWindowAndItsColourRunsOnBelowIt)
 {
-    auto* logo = new Canvas;
-    logo->retain();
-    logo->setSize(300, 200);
-    AboutBox* about = show(logo);
-    EXPECT_EQ(about->frame(), (Rectangle { 60, 60, 408, 307 }));
+    // Tall enough for every credit: the window is the logo's size.
+    Canvas* tall = plainLogo(300, 600, 0xff102030);
+    AboutBox* about = show(tall);
+    EXPECT_EQ(about->frame(), (Rectangle { 60, 60, 408, 714 }));
     std::vector<CanvasView*> logos = subViewsOf<CanvasView>(about->contentView);
     ASSERT_EQ(logos.size(), 1u);
-    EXPECT_EQ(logos[0]->frame(), (Rectangle { 0, 0, 300, 200 }));
-    logo->release();
+    EXPECT_EQ(logos[0]->frame(), (Rectangle { 0, 0, 300, 600 }));
+    expectCaptionsInsideAndApart(about, subViewsOf<Caption>(about->contentView));
+    about->close();
+    tall->release();
+
+    // The credits reach below a short logo: the window grows, and the logo's bottom colour
+    // lies behind them.
+    Canvas* shortLogo = plainLogo(300, 200, 0xff102030);
+    about = show(shortLogo);
+    Rectangle frame = about->frame();
+    EXPECT_EQ(frame.right, 408);
+    EXPECT_GT(frame.bottom, 60 + 200 + 54);
+    expectCaptionsInsideAndApart(about, subViewsOf<Caption>(about->contentView));
+    std::vector<BoxView*> backgrounds;
+    for (BoxView* box : subViewsOf<BoxView>(about->contentView)) {
+        if (!dynamic_cast<FloatingView*>(box))
+            backgrounds.push_back(box);
+    }
+    ASSERT_EQ(backgrounds.size(), 1u);
+    Rectangle content = about->contentView->frame();
+    EXPECT_EQ(backgrounds[0]->frame(), (Rectangle { 0, 200, 300, content.bottom - content.top }));
+    EXPECT_EQ(backgrounds[0]->color(0), (Color { 1, 0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f }));
+    shortLogo->release();
 }
 
-TEST_F(AboutBoxTest, CreditsAreLinesTenPixelsApartThenTheVersion)
+TEST_F(AboutBoxTest, CreditsStackInTwoColumnsThenTheVersion)
 {
-    struct Line {
-        const char* text;
-        Rectangle frame;
-    };
-    const Line lines[] = {
-        { "Design", { 72, 306, 372, 326 } },
-        { "Ada", { 342, 306, 582, 326 } },
-        // A role without text takes the whole line.
-        { "Thanks to everyone", { 72, 316, 582, 336 } },
-        { "", { 342, 316, 582, 336 } },
-        { "Raw decoding", { 72, 326, 372, 346 } },
-        { "LibRaw", { 342, 326, 582, 346 } },
-        { "VERSION 1.2.1", { 404, 422, 624, 442 } },
-    };
+    credits.emplace_back("Libraries", "");
+    credits.emplace_back("FFmpeg", "a licence text long enough to need more than one line in its column here");
     Color roleColor { 1, 0.1f, 0.2f, 0.3f };
-    AboutBox* about = show(nullptr, &roleColor);
+    Canvas* logo = plainLogo(548, 900, 0xffffffff);
+    AboutBox* about = show(logo, &roleColor);
     std::vector<Caption*> captions = subViewsOf<Caption>(about->contentView);
-    ASSERT_EQ(captions.size(), std::size(lines));
-    for (size_t i = 0; i < captions.size(); ++i) {
-        SCOPED_TRACE(lines[i].text);
-        EXPECT_EQ(captions[i]->caption().asCString(), std::string(lines[i].text));
-        EXPECT_EQ(captions[i]->frame(), lines[i].frame);
+    const char* texts[] = { "Design", "Ada", "Thanks to everyone", "", "Raw decoding", "LibRaw", "Libraries", "",
+        "FFmpeg", "a licence text long enough to need more than one line in its column here", "VERSION 1.2.1" };
+    ASSERT_EQ(captions.size(), std::size(texts));
+    for (size_t i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(captions[i]->caption().asCString(), std::string(texts[i])) << i;
+    expectCaptionsInsideAndApart(about, captions);
+
+    // Rows from the credits' origin down, each role and its text side by side.
+    EXPECT_EQ(captions[0]->frame().left, 72);
+    EXPECT_EQ(captions[0]->frame().top, 306);
+    for (size_t row = 0; row + 1 < 5; ++row) {
+        Rectangle role = captions[2 * row]->frame();
+        Rectangle next = captions[2 * row + 2]->frame();
+        EXPECT_EQ(captions[2 * row + 1]->frame().top, role.top) << row;
+        EXPECT_GE(next.top, std::max(role.bottom, captions[2 * row + 1]->frame().bottom)) << row;
     }
+    EXPECT_GT(captions[1]->frame().left, captions[0]->frame().right);
+    Rectangle wrapped = captions[9]->frame();
+    EXPECT_GT(wrapped.bottom - wrapped.top, captions[8]->frame().bottom - captions[8]->frame().top);
+    Rectangle version = captions[10]->frame();
+    EXPECT_EQ(version.left, 404);
+    EXPECT_GE(version.top, std::max(422.0f, wrapped.bottom));
+
     ReadLockHold hold(captions[0]->captionLock());
     EXPECT_EQ(captions[0]->colorRef, nullptr);
     EXPECT_EQ(captions[0]->color, roleColor);
     // Texts without a colour of their own follow the palette.
     EXPECT_EQ(captions[1]->colorRef, &UITextFieldTextColor);
-    EXPECT_EQ(captions[6]->colorRef, nullptr);
-    EXPECT_EQ(captions[6]->color, versionColor);
+    EXPECT_EQ(captions[10]->colorRef, nullptr);
+    EXPECT_EQ(captions[10]->color, versionColor);
+    logo->release();
 }
 
 TEST_F(AboutBoxTest, OneWindowAtATime)

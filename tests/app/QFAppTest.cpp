@@ -865,6 +865,7 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
         AppEnvironment environment(rectangleEntry("windowRect", 40, 50, 540, 350));
         Rectangle start {};
         Rectangle afterAbout {};
+        Rectangle aboutFrame {};
         Rectangle afterPreferences {};
         Rectangle panelFrame {};
         bool samePanel = false;
@@ -876,6 +877,7 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
                 aboutFirstResponder = app.mainWindow->rootView()->firstResponder() == currentAbout;
                 app.handleMenuMessage(-2);
                 afterAbout = app.mainWindow->frame();
+                aboutFrame = currentAbout ? currentAbout->frame() : Rectangle {};
                 app.handleMenuMessage(-3);
                 FloatingView* first = app.preferencesPanel;
                 MBPreferencesController* controller = app.preferencesController;
@@ -892,9 +894,11 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
 
         EXPECT_EQ(start, (Rectangle { 40, 50, 540, 350 }));
         EXPECT_TRUE(aboutFirstResponder);
-        EXPECT_EQ(afterAbout, (Rectangle { 40, 50, 680, 350 }));
+        // 640 x 300 at least, and room for the whole about window with a margin of 24.
+        EXPECT_EQ(afterAbout, (Rectangle { 40, 50, 680, 50 + std::max(300.0f, aboutFrame.bottom + 24) }));
+        EXPECT_GT(aboutFrame.bottom, 0);
         EXPECT_TRUE(samePanel);
-        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 760, 590 }));
+        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 760, std::max(590.0f, afterAbout.bottom) }));
         EXPECT_EQ(panelFrame, (Rectangle { 50, 72, 700, 520 }));
     });
 }

@@ -173,3 +173,49 @@ TEST_F(MBBatchJobTest, AJobOutsideAnyWindowDropsItsReport)
     EXPECT_EQ(catalogue->workingThreads(), 0);
     parent->release();
 }
+
+namespace {
+
+// Every view of the panel's content lies inside it, and every caption holds its whole text.
+void expectContentFits(FloatingView* panel)
+{
+    ReadLockHold hold(View::structLock());
+    Rectangle content = panel->contentView->frame();
+    for (View* view : panel->contentView->subViews()) {
+        Rectangle r = view->frame();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= content.right - content.left && r.bottom <= content.bottom - content.top)
+            << view->typeAsString().asCString() << " (" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+        if (auto* caption = dynamic_cast<Caption*>(view)) {
+            Rectangle text = caption->shownTextBounds();
+            EXPECT_LE(text.right - text.left, r.right - r.left) << caption->caption().asCString();
+            EXPECT_LE(text.bottom - text.top, r.bottom - r.top) << caption->caption().asCString();
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(MBBatchJobTest, TheProgressPanelAndTheVolumePromptShowTheirControlsAndTextsWhole)
+{
+    // A long path and a long volume name: the file's line and the prompt's texts wrap.
+    onSystem = file("here.jpg");
+    offline = "/mnt/" + offlineVolume + std::string(60, 'x') + "/a/folder/with/a/rather/long/name/away.jpg";
+    MBBatchCopy* job = copyJob({ item(offline, 70), item(onSystem, 30) });
+    job->retain();
+    held.push_back(job);
+    answer(job, true, { String(out.c_str()) });
+    ASSERT_TRUE(eventually([&] { return job->currentVolumePrompt() != nullptr; }));
+    FloatingMessageView* prompt = job->currentVolumePrompt();
+
+    expectContentFits(job);
+    expectContentFits(prompt);
+    Rectangle frame = job->frame();
+    EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= 1000 && frame.bottom <= 800);
+    // The prompt grew below its two texts, its buttons under them.
+    Rectangle promptFrame = prompt->frame();
+    EXPECT_GT(promptFrame.bottom - promptFrame.top, 150);
+    EXPECT_EQ(captionsOf(prompt).size(), 2u);
+
+    press(job->abortButton);
+    ASSERT_TRUE(eventually([&] { return !inTree(job) && !job->workerRunning(); }));
+}

@@ -5,6 +5,7 @@
 #include "app/control/ColumnListQuery.h"
 #include "app/control/GroupTreeQuery.h"
 #include "app/control/MenuBarQuery.h"
+#include "app/control/MetadataStoreQuery.h"
 #include "app/control/PreviewQuery.h"
 #include "app/control/ViewTreeQuery.h"
 #include "app/control/WorkspaceQuery.h"
@@ -24,6 +25,7 @@ void AppControl::start()
     ColumnListQuery::add();
     WorkspaceQuery::add();
     PreviewQuery::add();
+    MetadataStoreQuery::add();
 }
 
 } // namespace orvel

@@ -10,6 +10,7 @@
 #include "thesaurus/MBThesaurusEntry.h"
 #include "ui/ColumnListView.h"
 #include "ui/RootView.h"
+#include "webexport/MBHTMLModel.h"
 
 namespace orvel {
 
@@ -29,6 +30,8 @@ nlohmann::json describeObject(Object* object)
     // The rows of lists of texts, such as a report's files.
     if (auto* text = dynamic_cast<String*>(object))
         return { { "name", text->asCString() } };
+    if (auto* model = dynamic_cast<MBHTMLModel*>(object))
+        return { { "name", model->asString().asCString() } };
     return { { "name", nullptr } };
 }
 

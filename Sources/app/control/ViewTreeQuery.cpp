@@ -70,6 +70,9 @@ nlohmann::json treeOf(View& view, int depth)
         node["caption"] = box->caption().asCString();
     } else if (auto* label = dynamic_cast<Caption*>(&view)) {
         node["caption"] = label->caption().asCString();
+        // What the text needs as it is drawn, to tell a cut text from one that fits.
+        Rectangle text = label->shownTextBounds();
+        node["textSize"] = { { "width", text.right - text.left }, { "height", text.bottom - text.top } };
     }
     if (RootView* root = view.rootView(); root && root->firstResponder() == &view)
         node["firstResponder"] = true;
