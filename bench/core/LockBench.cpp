@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -113,6 +115,25 @@ struct SharedMutexAccess {
     void endWrite() { mutex.unlock(); }
 };
 
+// glibc's lock made to let writers go first: a waiting writer holds new readers back, as
+// RWLock's does, so its readers' rate is a fair anchor for one that keeps that order.
+struct WriterFirstPthreadAccess {
+    pthread_rwlock_t lock;
+    WriterFirstPthreadAccess()
+    {
+        pthread_rwlockattr_t attributes;
+        pthread_rwlockattr_init(&attributes);
+        pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+        pthread_rwlock_init(&lock, &attributes);
+        pthread_rwlockattr_destroy(&attributes);
+    }
+    ~WriterFirstPthreadAccess() { pthread_rwlock_destroy(&lock); }
+    void read() { pthread_rwlock_rdlock(&lock); }
+    void endRead() { pthread_rwlock_unlock(&lock); }
+    void write() { pthread_rwlock_wrlock(&lock); }
+    void endWrite() { pthread_rwlock_unlock(&lock); }
+};
+
 // Four threads that read without pause until stopped, counting their reads.
 template<typename Access>
 class BusyReaders {
@@ -173,6 +194,7 @@ void writeAmongFourBusyReaders(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(writeAmongFourBusyReaders, RWLockAccess)->UseRealTime();
 BENCHMARK_TEMPLATE(writeAmongFourBusyReaders, SharedMutexAccess)->UseRealTime();
+BENCHMARK_TEMPLATE(writeAmongFourBusyReaders, WriterFirstPthreadAccess)->UseRealTime();
 
 // What one round of writes among four busy readers gives: nanoseconds a write and the readers'
 // reads a second.
@@ -200,30 +222,46 @@ BusyRound busyRound(double seconds)
     return { elapsed * 1e9 / double(writes), reads / elapsed };
 }
 
-// Both locks in each iteration, in turns, with the ratios of the write's time and of the
-// readers' rate. std::shared_mutex (glibc's) lets readers in while a writer waits, so its
-// readers' rate is the most a lock that lets writers go first could reach.
-void writeAmongFourBusyReadersAgainstSharedMutex(benchmark::State& state)
+// The three locks in each iteration, in turns that start with a different lock each time, with
+// the ratios of the write's time and of the readers' rate against both anchors. std::shared_mutex
+// (glibc's default) lets readers in while a writer waits, so its readers' rate is more than a
+// lock that lets writers go first can reach; glibc's writer-first lock keeps RWLock's order
+// (goal: reads_ratio >= 0.8 and write_ratio <= 1.1 against it).
+void writeAmongFourBusyReadersAgainstAnchors(benchmark::State& state)
 {
     constexpr double seconds = 0.2;
-    double ours = 0, anchor = 0, ourReads = 0, anchorReads = 0;
+    BusyRound (*const rounds[])(double) = { busyRound<RWLockAccess>, busyRound<WriterFirstPthreadAccess>,
+        busyRound<SharedMutexAccess> };
+    constexpr int lockCount = 3;
+    double writeNanoseconds[lockCount] = {};
+    double readsPerSecond[lockCount] = {};
+    int turn = 0;
     for (auto _ : state) {
-        BusyRound mine = busyRound<RWLockAccess>(seconds);
-        BusyRound theirs = busyRound<SharedMutexAccess>(seconds);
-        ours += mine.writeNanoseconds;
-        anchor += theirs.writeNanoseconds;
-        ourReads += mine.readsPerSecond;
-        anchorReads += theirs.readsPerSecond;
-        state.SetIterationTime(mine.writeNanoseconds * 1e-9);
+        double ours = 0;
+        for (int step = 0; step < lockCount; ++step) {
+            int which = (turn + step) % lockCount;
+            BusyRound round = rounds[which](seconds);
+            writeNanoseconds[which] += round.writeNanoseconds;
+            readsPerSecond[which] += round.readsPerSecond;
+            if (which == 0)
+                ours = round.writeNanoseconds;
+        }
+        ++turn;
+        state.SetIterationTime(ours * 1e-9);
     }
-    double rounds = double(state.iterations());
-    state.counters["write_ns"] = ours / rounds;
-    state.counters["shared_mutex_write_ns"] = anchor / rounds;
-    state.counters["write_ratio"] = ours / anchor;
-    state.counters["reads_per_s"] = ourReads / rounds;
-    state.counters["shared_mutex_reads_per_s"] = anchorReads / rounds;
-    state.counters["reads_ratio"] = ourReads / anchorReads;
+    double iterations = double(state.iterations());
+    auto mean = [&](const double* sums, int which) { return sums[which] / iterations; };
+    state.counters["write_ns"] = mean(writeNanoseconds, 0);
+    state.counters["reads_per_s"] = mean(readsPerSecond, 0);
+    state.counters["writer_first_write_ns"] = mean(writeNanoseconds, 1);
+    state.counters["writer_first_reads_per_s"] = mean(readsPerSecond, 1);
+    state.counters["writer_first_write_ratio"] = writeNanoseconds[0] / writeNanoseconds[1];
+    state.counters["writer_first_reads_ratio"] = readsPerSecond[0] / readsPerSecond[1];
+    state.counters["shared_mutex_write_ns"] = mean(writeNanoseconds, 2);
+    state.counters["shared_mutex_reads_per_s"] = mean(readsPerSecond, 2);
+    state.counters["shared_mutex_write_ratio"] = writeNanoseconds[0] / writeNanoseconds[2];
+    state.counters["shared_mutex_reads_ratio"] = readsPerSecond[0] / readsPerSecond[2];
 }
-BENCHMARK(writeAmongFourBusyReadersAgainstSharedMutex)->UseManualTime()->Iterations(10);
+BENCHMARK(writeAmongFourBusyReadersAgainstAnchors)->UseManualTime()->Iterations(10);
 
 } // namespace

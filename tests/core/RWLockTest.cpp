@@ -537,4 +537,27 @@ TEST(RWLockTest, WriterAtTheGateGoesOnWhenTheLastReaderLeaves)
         reader.join();
 }
 
+// The reader let in as a writer leaves may end the lock's life at once, as the owner of an
+// object guarded by its own lock does: the writer touches the lock no more after letting it in
+// (AddressSanitizer sees any use after the free).
+TEST(RWLockTest, ReaderLetInByALeavingWriterMayDestroyTheLock)
+{
+    for (int round = 0; round < 200; ++round) {
+        auto* lock = new RWLock;
+        std::atomic<bool> written { false };
+        lock->writeLock();
+        std::thread reader([&] {
+            lock->lock();
+            EXPECT_TRUE(written.load());
+            lock->unlock();
+            delete lock;
+        });
+        while (lock->blockedReaders() == 0)
+            std::this_thread::yield();
+        written = true;
+        lock->writeUnlock();
+        reader.join();
+    }
+}
+
 } // namespace
