@@ -222,8 +222,12 @@ bool MediaBrowserLibrary::save(String path, bool clearDirtyFlag)
     lock(false);
     bool written = saveDirect(path);
     // A save that failed leaves the catalogue dirty, so that it is offered again at quit.
-    if (written && clearDirtyFlag)
+    // The saved file holds what a recovery copy would: a copy written after it would be the
+    // newer one after a crash, and the catalogue, as saved, would be opened as modified.
+    if (written && clearDirtyFlag) {
         clearDirty();
+        clearRecoveryDirty();
+    }
     unlock(false);
     return written;
 }

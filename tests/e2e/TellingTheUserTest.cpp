@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
+#include <thread>
 
 using namespace e2e;
 
@@ -167,6 +169,24 @@ TEST_F(TellingTheUser, AQuitAfterASaveWithNoChangeAsksNothing)
     start();
     EXPECT_EQ(panels->currentCatalogue()["items"], 1);
     program->waitForTicks(20);
+    quitWithoutQuestion();
+}
+
+TEST_F(TellingTheUser, AKillAfterASaveReopensTheCatalogueAsSaved)
+{
+    start();
+    importPictures({ "first.png" });
+    window->key("s", { "ctrl" });
+    program->waitUntil([&] { return !panels->currentCatalogue()["dirty"]; }, "the catalogue saved");
+    // The recovery beat, a minute after the start, comes after the save: the copy it would
+    // write holds nothing the saved file lacks.
+    std::this_thread::sleep_for(70s);
+    program->sendSignal(SIGKILL);
+    program->waitForExit();
+
+    start();
+    EXPECT_EQ(panels->currentCatalogue()["items"], 1);
+    EXPECT_FALSE(panels->currentCatalogue()["dirty"]) << "the catalogue as saved was opened as modified";
     quitWithoutQuestion();
 }
 
