@@ -87,6 +87,9 @@ void DocumentationNotice::handle(Message* message)
     if (m_openFolder) {
         m_openFolder->enabled = false;
         m_openFolder->refresh(false);
+        // The keyboard goes on to "Ok", the one button left.
+        if (focusedButton() == m_openFolder)
+            moveFocus(true);
     }
 }
 

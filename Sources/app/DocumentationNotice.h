@@ -14,7 +14,7 @@ class DocumentationNotice : public FloatingMessageView {
 public:
     static constexpr int openFolderTag = 1;
     static constexpr float width = 560;
-    static constexpr float height = 190;
+    static constexpr float height = 200;
 
     DocumentationNotice(const String& guidePath, View* parent);
     ~DocumentationNotice() override;
