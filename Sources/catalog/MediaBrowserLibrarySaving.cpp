@@ -234,7 +234,7 @@ bool MediaBrowserLibrary::save(String path, bool clearDirtyFlag)
 
 bool MediaBrowserLibrary::save()
 {
-    if (loadState() != LibraryLoaded || !isDirty())
+    if (loadState() != LibraryLoaded || (!isDirty() && !hasUnsavedDerivedData()))
         return true;
     if (!save(filePath(".tyd"), true)) {
         reportProblem(String(("The catalog \"" + m_name.asCString() + "\" could not be saved: " + fileError().asCString() + ".").c_str()));
