@@ -1,5 +1,6 @@
 #include "app/QFApp.h"
 
+#include "app/DocumentationNotice.h"
 #include "app/QFCheckVersion.h"
 #include "browser/MediaBrowser.h"
 #include "browser/WorkspaceEditView.h"
@@ -195,8 +196,12 @@ String QFApp::userGuidePath(const String& programPath)
 void QFApp::openDocumentation()
 {
     String guide = userGuidePath(applicationPath());
-    if (!guide.isEmpty())
-        ApplicationService::openFileInWorkspace(guide);
+    if (guide.isEmpty() || ApplicationService::openFileInWorkspace(guide))
+        return;
+    // Without a program for web pages the desktop shows nothing: the user is told where the
+    // guide is.
+    if (RootView* root = mainWindow ? mainWindow->rootView() : nullptr)
+        new DocumentationNotice(guide, root);
 }
 
 void QFApp::handleMenuMessage(int id)

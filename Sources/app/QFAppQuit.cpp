@@ -269,6 +269,8 @@ void QFApp::willTerminate()
         cataloguesToSave->release();
         cataloguesToSave = nullptr;
     }
+    // What the program read from the files since the last save: nothing the user is asked about.
+    MediaBrowserLibrary::saveDerivedData();
     MediaBrowserLibrary::terminateAll();
     if (!downloadAddress.isEmpty())
         ShowURL(downloadAddress, false);

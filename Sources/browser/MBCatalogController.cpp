@@ -320,6 +320,14 @@ void MBCatalogController::refreshCatalogs()
         listView->calibrate();
 }
 
+void MBCatalogController::showCurrentCatalogue()
+{
+    if (!listView)
+        return;
+    listView->calibrate();
+    listView->setSelection(MediaBrowserLibrary::currentLibraryIndex());
+}
+
 void MBCatalogController::handle(Message* message)
 {
     if (message->id() != ControlMessage::controlActionID)

@@ -48,6 +48,9 @@ public:
     virtual void addCatalog(String* name);
     virtual void duplicateCatalog();
     virtual void refreshCatalogs();
+    // Lists the catalogues again with the current one selected: one added by other means
+    // than the panel shows at once.
+    void showCurrentCatalogue();
     void handle(Message*) override;
     // The deletion dialog erased the catalogue: the list is read again from its first row.
     virtual void notifyCatalogErased();

@@ -568,7 +568,6 @@ String MBPreviewController::summaryText(const int* typeCounts, int rejected) con
     std::string text = number(size) + " " + tableText(size == 1 ? 123 : 67).asCString();
     if (rejected != 0)
         text += " / " + number(rejected) + " " + tableText(447).asCString();
-    text += "  (";
     struct Name {
         int type;
         int singular;
@@ -577,17 +576,18 @@ String MBPreviewController::summaryText(const int* typeCounts, int rejected) con
     static constexpr Name names[] = { { MediaTypeMovie, 184, 216 }, { MediaTypeSound, 349, 16 },
         { MediaTypeImage, 92, 144 }, { MediaTypeUnknown, 106, 175 }, { MediaTypeNotImported, 436, 436 },
         { MediaTypeDocument, 498, 499 } };
-    bool first = true;
+    // The kinds in parentheses; a grid showing nothing names none and shows no empty "()".
+    std::string kinds;
     for (const Name& name : names) {
         int count = typeCounts[name.type];
         if (count == 0)
             continue;
-        if (!first)
-            text += ", ";
-        first = false;
-        text += number(count) + " " + tableText(count == 1 ? name.singular : name.plural).asCString();
+        if (!kinds.empty())
+            kinds += ", ";
+        kinds += number(count) + " " + tableText(count == 1 ? name.singular : name.plural).asCString();
     }
-    text += ")";
+    if (!kinds.empty())
+        text += "  (" + kinds + ")";
     return String(text.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "browser/panes/MBApplyMetadataController.h"
 #include "browser/panes/MBSearchController.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/RWLockGuards.h"
 #include "platform/linux/Language.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace orvel {
 
@@ -80,6 +82,37 @@ const ExchangePanel* exchangePanelAnswering(const String& identifier)
         if (identifier == String(panel.identifier))
             return &panel;
     return nullptr;
+}
+
+constexpr int importTitleSlot = 537;
+constexpr int importedSlot = 103;
+
+int groupsBelow(const MediaBrowserGroup& group)
+{
+    int count = 0;
+    for (const MediaBrowserGroup* subgroup : group.subgroups)
+        count += 1 + groupsBelow(*subgroup);
+    return count;
+}
+
+std::string counted(int count, int singularSlot, int pluralSlot)
+{
+    return std::to_string(count) + " " + tableText(count == 1 ? singularSlot : pluralSlot).asCString();
+}
+
+// What came in: the catalogue's name as listed, its clips and its groups.
+String importedText(MediaBrowserLibrary* catalogue)
+{
+    catalogue->lock(false);
+    String name = catalogue->name();
+    int items = int(catalogue->items().size());
+    int groups = catalogue->rootGroup() ? groupsBelow(*catalogue->rootGroup()) : 0;
+    catalogue->unlock(false);
+    String text = tableText(importedSlot);
+    text.replace(String("<NAME>"), name);
+    text.replace(String("<X>"), String(counted(items, 123, 67).c_str()));
+    text.replace(String("<TOTAL>"), String(counted(groups, 434, 132).c_str()));
+    return text;
 }
 
 template <size_t N> bool among(const int (&ids)[N], int id)
@@ -186,10 +219,15 @@ void MediaBrowser::handle(Message* message)
 bool MediaBrowser::exchange(int commandID, const String& path, String& error)
 {
     if (commandID == ImportCatalogue) {
-        if (!MBCatalogueExchange::importLibraryFrom(path, error))
+        MediaBrowserLibrary* imported = MBCatalogueExchange::importLibraryFrom(path, error);
+        if (!imported)
             return false;
-        // The imported catalogue is current now: follow it and reset the panels.
+        // The imported catalogue is current now: follow it, reset the panels and list it.
         notifyLibraryChanged();
+        if (catalogController)
+            catalogController->showCurrentCatalogue();
+        if (RootView* root = rootView())
+            new FloatingQuickMessageView(tableText(importTitleSlot), importedText(imported), root);
         return true;
     }
     GetCurrentLibraryAutoRelease current;

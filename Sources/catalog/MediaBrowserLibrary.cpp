@@ -190,6 +190,12 @@ void MediaBrowserLibrary::setDirty()
     m_recoveryDirty.store(true);
 }
 
+void MediaBrowserLibrary::setDerivedDirty()
+{
+    m_derivedDirty.store(true);
+    m_recoveryDirty.store(true);
+}
+
 // --- Listeners
 
 void MediaBrowserLibrary::registerChangeListener(MediaBrowserLibraryChangeListener* listener)

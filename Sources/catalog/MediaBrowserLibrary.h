@@ -80,7 +80,16 @@ public:
     // The catalogue file and the recovery copy are out of date.
     void setDirty();
     bool isDirty() const { return m_dirty.load(); }
-    void clearDirty() { m_dirty.store(false); }
+    // Out of date only in what the program reads from the files themselves (a preview's
+    // properties, a record's orientation): the user changed nothing to save or discard, so
+    // the catalogue is not modified, but the next save writes it, as the quit does unasked.
+    void setDerivedDirty();
+    bool hasUnsavedDerivedData() const { return m_derivedDirty.load(); }
+    void clearDirty()
+    {
+        m_dirty.store(false);
+        m_derivedDirty.store(false);
+    }
     bool isRecoveryDirty() const { return m_recoveryDirty.load(); }
     void clearRecoveryDirty() { m_recoveryDirty.store(false); }
 
@@ -416,6 +425,9 @@ public:
     static bool oneLibraryDirty();
     // Appends every dirty catalogue, retained, in list order.
     static void addDirtyLibrariesToList(List& list);
+    // Saves the catalogues whose only unsaved data is what the program derived from the files:
+    // the quit's part for them, which asks nothing. False when one could not be saved.
+    static bool saveDerivedData();
     // Ends and drops every listed catalogue; the current one keeps its reference.
     static void terminateAll();
     // Whether a listed catalogue holds the item of the path, set-aside items included. One not
@@ -533,6 +545,7 @@ private:
     uint64_t m_searchIndexRecords { 0 };
     std::atomic<int> m_workingThreads { 0 };
     std::atomic<bool> m_dirty { false };
+    std::atomic<bool> m_derivedDirty { false };
     std::atomic<bool> m_converting { false };
     // Keeps a user save and a recovery save of this catalogue from overlapping.
     Lock m_saveLock;

@@ -122,6 +122,20 @@ void MediaBrowserLibrary::addDirtyLibrariesToList(List& list)
     librariesLock.unlock();
 }
 
+bool MediaBrowserLibrary::saveDerivedData()
+{
+    List derived;
+    librariesLock.lock();
+    for (MediaBrowserLibrary* catalogue : itsLibraries)
+        if (!catalogue->isDirty() && catalogue->hasUnsavedDerivedData())
+            derived.add(catalogue);
+    librariesLock.unlock();
+    bool allSaved = true;
+    for (int i = 0; i < derived.length(); ++i)
+        allSaved = static_cast<MediaBrowserLibrary*>(derived.objectAtPosNoRetain(i))->save() && allSaved;
+    return allSaved;
+}
+
 void MediaBrowserLibrary::dumpLibrariesRetainCounts(String title)
 {
     std::printf("%s\n", title.asCString().c_str());

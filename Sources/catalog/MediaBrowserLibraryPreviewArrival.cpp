@@ -218,7 +218,7 @@ bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPre
     item->fileSize = preview->fileSize;
     item->displayTextWidth = 0;
     addCodecToIndex(item->mediaType, codecOf(item->mediaType, item->videoCodec, item->soundCodec));
-    setDirty();
+    setDerivedDirty();
     return true;
 }
 
@@ -250,7 +250,7 @@ void MediaBrowserLibrary::takeRecord(MediaBrowserFile* item, MBMetadata* record)
 {
     item->setMetadata(record);
     if (item->orientation != record->orientation)
-        setDirty();
+        setDerivedDirty();
     item->orientation = record->orientation;
     item->rate = record->findRateFromMetadata();
 }

@@ -222,15 +222,19 @@ bool MediaBrowserLibrary::save(String path, bool clearDirtyFlag)
     lock(false);
     bool written = saveDirect(path);
     // A save that failed leaves the catalogue dirty, so that it is offered again at quit.
-    if (written && clearDirtyFlag)
+    // The saved file holds what a recovery copy would: a copy written after it would be the
+    // newer one after a crash, and the catalogue, as saved, would be opened as modified.
+    if (written && clearDirtyFlag) {
         clearDirty();
+        clearRecoveryDirty();
+    }
     unlock(false);
     return written;
 }
 
 bool MediaBrowserLibrary::save()
 {
-    if (loadState() != LibraryLoaded || !isDirty())
+    if (loadState() != LibraryLoaded || (!isDirty() && !hasUnsavedDerivedData()))
         return true;
     if (!save(filePath(".tyd"), true)) {
         reportProblem(String(("The catalog \"" + m_name.asCString() + "\" could not be saved: " + fileError().asCString() + ".").c_str()));

@@ -187,7 +187,7 @@ TEST_F(GridContentTest, GatheringFilteringAndSorting)
             "a b clip song \xC3\x89lan", "" },
         { "a small accent finds its capital", {}, "\xC3\xA9lan", SortByName, false, false, "\xC3\x89lan",
             "1 Clip / 1 Rejected  (1 Image)" },
-        { "quick search finding nothing", {}, "zzz", SortByName, false, false, "", "0 Clips / 1 Rejected  ()" },
+        { "quick search finding nothing", {}, "zzz", SortByName, false, false, "", "0 Clips / 1 Rejected" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,6 +40,7 @@
 #include "ui/PopupButton.h"
 #include "ui/TextField.h"
 #include "platform/linux/Language.h"
+#include "ui/Caption.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/FloatingView.h"
 #include "ui/MBFolderPathSelectorView.h"
@@ -859,6 +860,19 @@ int messageCount(RootView* root)
     return count;
 }
 
+// The texts of the messages' captions, in the order the messages were shown.
+std::vector<std::string> captionTexts(View* view)
+{
+    std::vector<std::string> texts;
+    if (auto* caption = dynamic_cast<Caption*>(view))
+        texts.push_back(caption->caption().asCString());
+    for (View* sub : view->subViews()) {
+        std::vector<std::string> below = captionTexts(sub);
+        texts.insert(texts.end(), below.begin(), below.end());
+    }
+    return texts;
+}
+
 TEST_F(MediaBrowserTest, ExchangeCommandsAskForAFileAndWriteOrReadIt)
 {
     catalogue->lock(true);
@@ -891,14 +905,18 @@ TEST_F(MediaBrowserTest, ExchangeCommandsAskForAFileAndWriteOrReadIt)
     EXPECT_EQ(browser->currentLibrary, imported);
     EXPECT_EQ(subgroupNames(imported->rootGroup()), (std::vector<std::string> { "Trips" }));
     EXPECT_EQ(panels.openPanels.size(), 2u);
+    // The user is told what came in.
+    EXPECT_EQ(messageCount(window), 1);
+    EXPECT_EQ(captionTexts(window).back(),
+        "The catalog \"" + imported->name().asCString() + "\" was imported with 1 Clip and 1 Group.");
 
     // Files that are not what the import reads are refused with a message.
     std::ofstream(*disk / "Cut.xml") << "<OrvelStruct><ROOT>";
     answer(-9, *disk / "Cut.xml");
     EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, imported);
-    EXPECT_EQ(messageCount(window), 1);
-    answer(-7, *disk / "Missing.tab");
     EXPECT_EQ(messageCount(window), 2);
+    answer(-7, *disk / "Missing.tab");
+    EXPECT_EQ(messageCount(window), 3);
     SystemPanelRunner::install(nullptr);
 }
 

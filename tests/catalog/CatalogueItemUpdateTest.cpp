@@ -183,7 +183,9 @@ TEST_F(ItemUpdateTest, AnArrivedPreviewReplacesTheItemsPropertiesOnlyWhenOneDiff
 
         catalogue->previewArrived(String("/updates/a.mov"), preview);
 
-        EXPECT_EQ(catalogue->isDirty(), test.changes);
+        // Read from the file, not changed by the user: saved unasked, never asked about.
+        EXPECT_FALSE(catalogue->isDirty());
+        EXPECT_EQ(catalogue->hasUnsavedDerivedData(), test.changes);
         EXPECT_EQ(catalogue->isRecoveryDirty(), test.changes);
         EXPECT_EQ(listener().calls(),
             test.changes ? std::vector<std::string> { "fileChanged:/updates/a.mov" } : std::vector<std::string> { });
@@ -572,8 +574,9 @@ TEST_F(ItemUpdateTest, AnnouncedRecordsGiveTheItemsTheirOrientationAndRating)
         EXPECT_EQ(other->rate, 2);
         EXPECT_EQ(listener().metadataChanges.size(), test.told ? 1u : 0u);
     }
-    // The orientation changed the first time only.
-    EXPECT_TRUE(catalogue->isDirty());
+    // The orientation changed the first time only: read from the record, it is derived data.
+    EXPECT_FALSE(catalogue->isDirty());
+    EXPECT_TRUE(catalogue->hasUnsavedDerivedData());
     ASSERT_EQ(listener().metadataChanges.size(), 1u);
     EXPECT_EQ(listener().metadataChanges[0].first, (std::vector<int> { item->urlID(), notHeld, other->urlID() }));
     EXPECT_FALSE(listener().metadataChanges[0].second);

@@ -1,6 +1,7 @@
 #include "CatalogueFixture.h"
 
 #include "catalog/MediaBrowserRecoveryThread.h"
+#include "media/AppIntrospect.h"
 #include "media/Eventually.h"
 
 #include <filesystem>
@@ -85,6 +86,29 @@ TEST_F(CatalogueRecoveryTest, ClosingACatalogueKeepsACopyOnlyOfChangesThatCouldN
     placeholder->saveRecoveryFile();
     placeholder->terminate();
     EXPECT_TRUE(std::filesystem::exists(backupOf("Placeholder")));
+}
+
+TEST_F(CatalogueRecoveryTest, ACopyAfterASaveHoldsNothingNewAndACrashLeavesTheCatalogueUnmodified)
+{
+    std::filesystem::create_directories(std::filesystem::path(AppIntrospect::runningMarkerPath().asCString()).parent_path());
+    startRunAfter(true);
+    MediaBrowserLibrary* saved = fixture("Saved");
+    saved->setLoadState(LibraryLoaded);
+    saved->setDirty();
+    ASSERT_TRUE(saved->save());
+    EXPECT_FALSE(saved->isDirty());
+    EXPECT_FALSE(saved->isRecoveryDirty());
+    // The recovery beat after the save writes nothing newer than the saved file.
+    saved->saveRecoveryFile();
+    EXPECT_FALSE(std::filesystem::exists(backupOf("Saved")));
+
+    // Killed then started again: the catalogue is as saved, with nothing to save.
+    startRunAfter(false);
+    MediaBrowserLibrary* reopened = catalogue("Saved");
+    reopened->load(false);
+    AppIntrospect::finish();
+    EXPECT_EQ(contentOf(reopened), contentOf(saved));
+    EXPECT_FALSE(reopened->isDirty());
 }
 
 TEST_F(CatalogueRecoveryTest, AFailedCopyIsTriedAgain)

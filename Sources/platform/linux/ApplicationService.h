@@ -103,7 +103,9 @@ public:
     static bool openFileInWorkspace(String path);
     // Who asks; the desktop's application chooser unless replaced. Null restores it.
     static void setOpenQuestion(void (*ask)(const String& path));
-    static void revealFileWorkspace(String path);
+    // Shows the file in the file manager, or opens its folder (a folder: itself); false when
+    // nothing could show it (no such file, or no program of the desktop opens folders).
+    static bool revealFileWorkspace(String path);
     // `application` is a program's desktop entry (".desktop") or the program file itself.
     static void openFileInWorkspaceWithApp(String application, String path);
 

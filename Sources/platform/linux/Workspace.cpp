@@ -172,21 +172,19 @@ bool openFileOrAsk(String path)
 
 bool ApplicationService::openFileInWorkspace(String path) { return !isMainThread() || openFileOrAsk(path); }
 
-void ApplicationService::revealFileWorkspace(String path)
+bool ApplicationService::revealFileWorkspace(String path)
 {
     if (!isMainThread())
-        return;
+        return false;
     path = withoutImageSequenceComponent(path);
     if (!File::exists(path))
-        return;
-    if (File::isFolder(path)) {
-        launchDefaultForURI(fileURI(path));
-        return;
-    }
-    if (!showItemInFileManager(fileURI(path))) {
-        String folder = path.subString(0, path.length() - path.lastPathComponent().length());
-        launchDefaultForURI(fileURI(folder));
-    }
+        return false;
+    if (File::isFolder(path))
+        return launchDefaultForURI(fileURI(path));
+    if (showItemInFileManager(fileURI(path)))
+        return true;
+    String folder = path.subString(0, path.length() - path.lastPathComponent().length());
+    return launchDefaultForURI(fileURI(folder));
 }
 
 void ApplicationService::openFileInWorkspaceWithApp(String application, String path)

@@ -78,6 +78,11 @@ void ProgramUnderTest::start()
     child.arguments = { QUILLFRAME_PROGRAM };
     child.arguments.insert(child.arguments.end(), m_arguments.begin(), m_arguments.end());
     child.environment = environmentOf(m_home);
+    for (const std::string& entry : environment) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(child.environment, [&](const std::string& kept) { return kept.rfind(name, 0) == 0; });
+        child.environment.push_back(entry);
+    }
     child.workingFolder = m_home.path().string();
     child.outputFile = programLog(m_home);
     m_pid = child.start();

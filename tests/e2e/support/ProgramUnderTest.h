@@ -67,6 +67,10 @@ public:
 
     const ProgramHome& home() const { return m_home; }
 
+    // "NAME=value" entries the next start puts in the program's environment, in place of the
+    // home's own of that name: a desktop without some program, for instance.
+    std::vector<std::string> environment;
+
 private:
     [[noreturn]] void fail(const std::string& what);
     void connectToChannel();
