@@ -1,10 +1,10 @@
 #include "batch/FileListMessageController.h"
 
+#include "batch/FileReportCell.h"
+
 #include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
-#include "render/DefaultFont.h"
-#include "render/Font.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
@@ -19,21 +19,30 @@ namespace {
 
 constexpr int okTextSlot = 410;
 constexpr int revealTextSlot = 116;
-constexpr int rowHeight = 20;
+constexpr int minimumRowHeight = 20;
 constexpr int buttonFlags = FrameLeftFollowsWidth | FrameTopFollowsHeight | FrameRightFollowsWidth
     | FrameBottomFollowsHeight;
 
 String noteOf(const std::vector<String>& notes, size_t index) { return index < notes.size() ? notes[index] : String(); }
 
-int rowWidthFor(const std::vector<String>& paths, const std::vector<String>& notes)
+String headingOf(const String& path)
 {
-    Font* font = GetDefaultFont(DefaultFont(0));
-    int widest = 200;
-    for (size_t index = 0; index < paths.size(); ++index) {
-        String row = FileListMessageController::rowText(paths[index], noteOf(notes, index));
-        widest = std::max(widest, int(font->stringWidth(row)) + 20);
-    }
-    return widest;
+    String text = path.lastPathComponent();
+    text += "      (";
+    text = String(text, path);
+    text += " )";
+    return text;
+}
+
+// The report's rows, each the width of the list less its vertical scroll bar, so that nothing
+// goes past the right edge.
+FileReportCell* reportCellFor(const std::vector<String>& paths, const std::vector<String>& notes, int rowWidth)
+{
+    std::vector<FileReportCell::Row> rows;
+    rows.reserve(paths.size());
+    for (size_t index = 0; index < paths.size(); ++index)
+        rows.push_back({ headingOf(paths[index]), noteOf(notes, index) });
+    return new FileReportCell(std::move(rows), rowWidth - FileReportCell::horizontalMargins);
 }
 
 } // namespace
@@ -66,11 +75,17 @@ FileListMessageController::FileListMessageController(const String& title, const 
     ok->setFrameFlags(buttonFlags);
     reveal->setFrameFlags(buttonFlags);
 
-    listView = ListView::createListView(this, this, rowHeight, rowWidthFor(m_paths, m_notes),
-        { content.left, content.top + 20, content.right, content.bottom - 36 },
-        FrameRightFollowsWidth | FrameBottomFollowsHeight, false, ScrollbarSkinMiddleKnob, nullptr);
+    Rectangle listFrame { content.left, content.top + 20, content.right, content.bottom - 36 };
+    int rowWidth = int(listFrame.right - listFrame.left - ScrollView::barWidth) - 2;
+    FileReportCell* cell = reportCellFor(m_paths, m_notes, rowWidth);
+    listView = new ListView;
+    listView->setDefaultCell(cell);
+    ListView::createListView(this, this, std::max(minimumRowHeight, cell->rowHeight()), rowWidth, listFrame,
+        FrameRightFollowsWidth | FrameBottomFollowsHeight, false, ScrollbarSkinMiddleKnob, listView);
     listView->selectAll();
     if (auto* scroll = dynamic_cast<ScrollView*>(listView->superView())) {
+        // Rows start at the top, as in every list, however few there are.
+        scroll->setCenterVertically(false);
         scroll->hScrollerAllowed = false;
         scroll->calibrate();
     }
@@ -80,11 +95,11 @@ FileListMessageController::~FileListMessageController() = default;
 
 String FileListMessageController::rowText(const String& path, const String& note)
 {
+    if (note.isEmpty())
+        return headingOf(path);
     String text = path.lastPathComponent();
-    if (!note.isEmpty()) {
-        text += ": ";
-        text = String(text, note);
-    }
+    text += ": ";
+    text = String(text, note);
     text += "      (";
     text = String(text, path);
     text += " )";
