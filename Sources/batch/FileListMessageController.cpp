@@ -5,6 +5,7 @@
 #include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
+#include "render/Font.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
@@ -20,18 +21,25 @@ namespace {
 constexpr int okTextSlot = 410;
 constexpr int revealTextSlot = 116;
 constexpr int minimumRowHeight = 20;
+constexpr float revealTextMargin = 16;
 constexpr int buttonFlags = FrameLeftFollowsWidth | FrameTopFollowsHeight | FrameRightFollowsWidth
     | FrameBottomFollowsHeight;
 
 String noteOf(const std::vector<String>& notes, size_t index) { return index < notes.size() ? notes[index] : String(); }
 
-String headingOf(const String& path)
+String placeOf(const String& path)
 {
-    String text = path.lastPathComponent();
-    text += "      (";
+    String text("(");
     text = String(text, path);
     text += " )";
     return text;
+}
+
+String headingOf(const String& path)
+{
+    String text = path.lastPathComponent();
+    text += "      ";
+    return String(text, placeOf(path));
 }
 
 // The report's rows, each the width of the list less its vertical scroll bar, so that nothing
@@ -41,7 +49,7 @@ FileReportCell* reportCellFor(const std::vector<String>& paths, const std::vecto
     std::vector<FileReportCell::Row> rows;
     rows.reserve(paths.size());
     for (size_t index = 0; index < paths.size(); ++index)
-        rows.push_back({ headingOf(paths[index]), noteOf(notes, index) });
+        rows.push_back({ paths[index].lastPathComponent(), noteOf(notes, index), placeOf(paths[index]) });
     return new FileReportCell(std::move(rows), rowWidth - FileReportCell::horizontalMargins);
 }
 
@@ -70,7 +78,8 @@ FileListMessageController::FileListMessageController(const String& title, const 
     float ch = content.bottom - content.top;
     addCaption(message, { 15, 3, 400, 15 }, nullptr);
     Button* ok = addCloseButton(tableText(okTextSlot), { cw - 90, ch - 30, cw - 20, ch - 10 }, nullptr);
-    Button* reveal = addButton(tableText(revealTextSlot), { cw - 440, ch - 30, cw - 280, ch - 10 }, this,
+    String revealText = tableText(revealTextSlot);
+    Button* reveal = addButton(revealText, { cw - 280 - revealWidthFor(revealText), ch - 30, cw - 280, ch - 10 }, this,
         FileListRevealTag, false, nullptr);
     ok->setFrameFlags(buttonFlags);
     reveal->setFrameFlags(buttonFlags);
@@ -92,6 +101,18 @@ FileListMessageController::FileListMessageController(const String& title, const 
 }
 
 FileListMessageController::~FileListMessageController() = default;
+
+// 160 pixels, or as much as a longer translation of its text needs.
+float FileListMessageController::revealWidthFor(const String& text)
+{
+    Font* panelFont = nullptr;
+    {
+        ReadLockHold hold(boxLock());
+        panelFont = font;
+    }
+    float needed = panelFont ? float(panelFont->stringWidth(text)) + 2 * revealTextMargin : 0;
+    return std::max(160.0f, needed);
+}
 
 String FileListMessageController::rowText(const String& path, const String& note)
 {

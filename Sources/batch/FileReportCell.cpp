@@ -13,14 +13,6 @@ namespace {
 constexpr float textInset = 4;
 constexpr int verticalPadding = 2;
 
-int linesOf(const Font* font, const String& text, int width)
-{
-    if (text.isEmpty())
-        return 0;
-    Font::LineRanges lines;
-    font->stringRect(text, width, TextWrap::AtWidth, &lines);
-    return std::max(1, int(lines.size()));
-}
 
 } // namespace
 
@@ -30,16 +22,21 @@ FileReportCell::FileReportCell(std::vector<Row> rows, int textWidth)
 {
 }
 
-int FileReportCell::headingLines(const Row& row) const { return linesOf(font, row.heading, m_textWidth); }
-
-int FileReportCell::noteLines(const Row& row) const { return linesOf(font, row.note, m_textWidth - noteIndent); }
+int FileReportCell::linesOf(const String& text, int indent) const
+{
+    if (text.isEmpty())
+        return 0;
+    Font::LineRanges lines;
+    font->stringRect(text, m_textWidth - indent, TextWrap::AtWidth, &lines);
+    return std::max(1, int(lines.size()));
+}
 
 int FileReportCell::lineCount(int row) const
 {
     if (row < 0 || row >= int(m_rows.size()))
         return 0;
     const Row& shown = m_rows[size_t(row)];
-    return headingLines(shown) + noteLines(shown);
+    return linesOf(shown.name, 0) + linesOf(shown.note, noteIndent) + linesOf(shown.place, noteIndent);
 }
 
 int FileReportCell::rowHeight() const
@@ -61,15 +58,17 @@ void FileReportCell::draw(RenderContext* ctx, TableView* table, Object*, Rectang
     const Row& shown = m_rows[size_t(row)];
     Rectangle box = innerBox(cellRect);
     Color ink = selected ? UISelectedText : UILightColor;
-    float x = box.left + textInset;
     float y = box.top + float(verticalPadding);
-    ctx->drawText(shown.heading, font, m_textWidth, x, y, 0, ink, TextAlignement::Left, TextClipMode(0),
-        TextWrap::AtWidth);
-    if (shown.note.isEmpty())
-        return;
-    y += float(headingLines(shown) * font->height());
-    ctx->drawText(shown.note, font, m_textWidth - noteIndent, x + float(noteIndent), y, 0, ink, TextAlignement::Left,
-        TextClipMode(0), TextWrap::AtWidth);
+    auto drawLines = [&](const String& text, int indent) {
+        if (text.isEmpty())
+            return;
+        ctx->drawText(text, font, m_textWidth - indent, box.left + textInset + float(indent), y, 0, ink,
+            TextAlignement::Left, TextClipMode(0), TextWrap::AtWidth);
+        y += float(linesOf(text, indent) * font->height());
+    };
+    drawLines(shown.name, 0);
+    drawLines(shown.note, noteIndent);
+    drawLines(shown.place, noteIndent);
 }
 
 } // namespace orvel

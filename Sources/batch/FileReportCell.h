@@ -7,13 +7,14 @@
 
 namespace orvel {
 
-// One row of a job's report: the file's name and path, and under it, indented, why the file
-// failed, both wrapped at the row's width so that nothing of either is cut.
+// One row of a job's report: the file's name, and under it, indented, why the file failed and
+// where it is, each wrapped at the row's width so that nothing of them is cut.
 class FileReportCell : public Cell {
 public:
     struct Row {
-        String heading;
+        String name;
         String note;
+        String place;
     };
 
     // `textWidth` is the width the texts wrap at.
@@ -33,8 +34,7 @@ public:
     static constexpr int horizontalMargins = int(2 * sideInset) + 8;
 
 private:
-    int headingLines(const Row& row) const;
-    int noteLines(const Row& row) const;
+    int linesOf(const String& text, int indent) const;
 
     const std::vector<Row> m_rows;
     const int m_textWidth;

@@ -159,7 +159,7 @@ TEST(FileListMessageControllerLayout, LongReasonsWrapInsideTheVisibleWidth)
     ASSERT_NE(cell, nullptr);
     EXPECT_GT(cell->lineCount(0), 2);
     EXPECT_GT(cell->lineCount(1), 2);
-    EXPECT_EQ(cell->lineCount(2), 1);
+    EXPECT_EQ(cell->lineCount(2), 2);
     int lineHeight = int(cell->font->height());
     int needed = std::max(cell->lineCount(0), cell->lineCount(1)) * lineHeight;
     EXPECT_GE(shown.report->listView->rowHeight(), needed + int(Cell::topInset + Cell::bottomInset));
