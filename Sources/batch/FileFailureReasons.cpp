@@ -34,7 +34,6 @@ String forSystemError(int error, const String& source)
     case 0:
         return String();
     case EEXIST:
-    case ENOTEMPTY:
         return nameTaken();
     case EACCES:
     case EPERM:
@@ -51,7 +50,9 @@ String forSystemError(int error, const String& source)
     default:
         break;
     }
-    return String(std::strerror(error));
+    // The system's own words; strerror_r, as jobs run on threads of their own.
+    char buffer[256];
+    return String(strerror_r(error, buffer, sizeof buffer));
 }
 
 String whyNotPlaced(const String& source, const String& destination)
