@@ -28,12 +28,12 @@ void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks)
             if (!hooks.waitForVolume(volume, pair.source))
                 return;
             if (!File::copyFile(pair.source, pair.destination)) {
-                hooks.failed(pair.source, FileFailureReasons::whyNotPlacedAt(pair.destination));
+                hooks.failed(pair.source, FileFailureReasons::whyNotPlaced(pair.source, pair.destination));
             } else {
                 String sidecar = sidecarPathOf(pair.source);
                 String sidecarDestination = sidecarPathOf(pair.destination);
                 if (File::exists(sidecar) && !File::copyFile(sidecar, sidecarDestination))
-                    hooks.failed(sidecar, FileFailureReasons::whyNotPlacedAt(sidecarDestination));
+                    hooks.failed(sidecar, FileFailureReasons::whyNotPlaced(sidecar, sidecarDestination));
             }
             done += pair.size;
             hooks.showProgress(done, list.total);

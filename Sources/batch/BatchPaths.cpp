@@ -37,16 +37,4 @@ String folderOfPath(const String& path)
     return path;
 }
 
-bool isPlainFileName(const String& name)
-{
-    if (name.isEmpty() || name == "." || name == "..")
-        return false;
-    for (int i = 0; i < name.length(); ++i) {
-        uint16_t unit = name.unitAt(i);
-        if (unit == '/' || unit == 0)
-            return false;
-    }
-    return true;
-}
-
 } // namespace orvel

@@ -21,8 +21,4 @@ String pathInFolder(const String& folder, const String& name);
 // the path itself when it has none.
 String folderOfPath(const String& path);
 
-// Whether a name typed or built for a file stays one name inside its folder: not empty, not
-// "." or "..", without "/" and without a zero unit.
-bool isPlainFileName(const String& name);
-
 } // namespace orvel

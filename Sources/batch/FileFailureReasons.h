@@ -13,9 +13,13 @@ String nameTaken();
 String stillInUse();
 // The file moved, its sidecar did not.
 String sidecarStayed();
-// Why nothing could be put at `destination`, as far as the program can tell: empty when it
-// cannot.
-String whyNotPlacedAt(const String& destination);
+// The file is gone from where the job found it.
+String vanished();
+// Why `source` could not be copied or moved to `destination`, told right after the File
+// operation that failed: empty when the program cannot tell.
+String whyNotPlaced(const String& source, const String& destination);
+// The reason for the system's error number `error` of a copy or a move of `source`.
+String forSystemError(int error, const String& source);
 
 } // namespace FileFailureReasons
 

@@ -1,9 +1,10 @@
 #include "batch/FileListMessageController.h"
 
+#include "batch/FileReportCell.h"
+
 #include "core/RWLockGuards.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
-#include "render/DefaultFont.h"
 #include "render/Font.h"
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
@@ -19,21 +20,37 @@ namespace {
 
 constexpr int okTextSlot = 410;
 constexpr int revealTextSlot = 116;
-constexpr int rowHeight = 20;
+constexpr int minimumRowHeight = 20;
+constexpr float revealTextMargin = 16;
 constexpr int buttonFlags = FrameLeftFollowsWidth | FrameTopFollowsHeight | FrameRightFollowsWidth
     | FrameBottomFollowsHeight;
 
 String noteOf(const std::vector<String>& notes, size_t index) { return index < notes.size() ? notes[index] : String(); }
 
-int rowWidthFor(const std::vector<String>& paths, const std::vector<String>& notes)
+String placeOf(const String& path)
 {
-    Font* font = GetDefaultFont(DefaultFont(0));
-    int widest = 200;
-    for (size_t index = 0; index < paths.size(); ++index) {
-        String row = FileListMessageController::rowText(paths[index], noteOf(notes, index));
-        widest = std::max(widest, int(font->stringWidth(row)) + 20);
-    }
-    return widest;
+    String text("(");
+    text = String(text, path);
+    text += " )";
+    return text;
+}
+
+String headingOf(const String& path)
+{
+    String text = path.lastPathComponent();
+    text += "      ";
+    return String(text, placeOf(path));
+}
+
+// The report's rows, each the width of the list less its vertical scroll bar, so that nothing
+// goes past the right edge.
+FileReportCell* reportCellFor(const std::vector<String>& paths, const std::vector<String>& notes, int rowWidth)
+{
+    std::vector<FileReportCell::Row> rows;
+    rows.reserve(paths.size());
+    for (size_t index = 0; index < paths.size(); ++index)
+        rows.push_back({ paths[index].lastPathComponent(), noteOf(notes, index), placeOf(paths[index]) });
+    return new FileReportCell(std::move(rows), rowWidth - FileReportCell::horizontalMargins);
 }
 
 } // namespace
@@ -61,16 +78,23 @@ FileListMessageController::FileListMessageController(const String& title, const 
     float ch = content.bottom - content.top;
     addCaption(message, { 15, 3, 400, 15 }, nullptr);
     Button* ok = addCloseButton(tableText(okTextSlot), { cw - 90, ch - 30, cw - 20, ch - 10 }, nullptr);
-    Button* reveal = addButton(tableText(revealTextSlot), { cw - 440, ch - 30, cw - 280, ch - 10 }, this,
+    String revealText = tableText(revealTextSlot);
+    Button* reveal = addButton(revealText, { cw - 280 - revealWidthFor(revealText), ch - 30, cw - 280, ch - 10 }, this,
         FileListRevealTag, false, nullptr);
     ok->setFrameFlags(buttonFlags);
     reveal->setFrameFlags(buttonFlags);
 
-    listView = ListView::createListView(this, this, rowHeight, rowWidthFor(m_paths, m_notes),
-        { content.left, content.top + 20, content.right, content.bottom - 36 },
-        FrameRightFollowsWidth | FrameBottomFollowsHeight, false, ScrollbarSkinMiddleKnob, nullptr);
+    Rectangle listFrame { content.left, content.top + 20, content.right, content.bottom - 36 };
+    int rowWidth = int(listFrame.right - listFrame.left - ScrollView::barWidth) - 2;
+    FileReportCell* cell = reportCellFor(m_paths, m_notes, rowWidth);
+    listView = new ListView;
+    listView->setDefaultCell(cell);
+    ListView::createListView(this, this, std::max(minimumRowHeight, cell->rowHeight()), rowWidth, listFrame,
+        FrameRightFollowsWidth | FrameBottomFollowsHeight, false, ScrollbarSkinMiddleKnob, listView);
     listView->selectAll();
     if (auto* scroll = dynamic_cast<ScrollView*>(listView->superView())) {
+        // Rows start at the top, as in every list, however few there are.
+        scroll->setCenterVertically(false);
         scroll->hScrollerAllowed = false;
         scroll->calibrate();
     }
@@ -78,13 +102,25 @@ FileListMessageController::FileListMessageController(const String& title, const 
 
 FileListMessageController::~FileListMessageController() = default;
 
+// 160 pixels, or as much as a longer translation of its text needs.
+float FileListMessageController::revealWidthFor(const String& text)
+{
+    Font* panelFont = nullptr;
+    {
+        ReadLockHold hold(boxLock());
+        panelFont = font;
+    }
+    float needed = panelFont ? float(panelFont->stringWidth(text)) + 2 * revealTextMargin : 0;
+    return std::max(160.0f, needed);
+}
+
 String FileListMessageController::rowText(const String& path, const String& note)
 {
+    if (note.isEmpty())
+        return headingOf(path);
     String text = path.lastPathComponent();
-    if (!note.isEmpty()) {
-        text += ": ";
-        text = String(text, note);
-    }
+    text += ": ";
+    text = String(text, note);
     text += "      (";
     text = String(text, path);
     text += " )";

@@ -42,6 +42,8 @@ protected:
     virtual void reveal(const String& path);
 
 private:
+    float revealWidthFor(const String& text);
+
     const std::vector<String> m_paths;
     const std::vector<String> m_notes;
 };

@@ -158,8 +158,8 @@ std::vector<MBBatchRename::RenameEntry> MBBatchRename::collectEntries(
             name = String(name, extension);
         }
         entry.name = name;
-        // A name that is not one plain name stays empty: its entry fails without a move.
-        if (isPlainFileName(name))
+        // A name that is not one name of its folder stays empty: its entry fails without a move.
+        if (RenameNameCheck::faultOfName(name).isEmpty())
             entry.newPath = pathInFolder(folderOfPath(entry.oldPath), name);
         counter += increment;
         File::extractVolumeName(entry.oldPath, entry.volume);
@@ -240,7 +240,7 @@ void MBBatchRename::runBody(std::vector<String>& failures)
         if (!waitForVolume(entry->volume, entry->oldPath))
             return;
         if (entry->newPath.isEmpty()) {
-            failures.push_back(entry->oldPath);
+            addFailure(failures, entry->oldPath, RenameNameCheck::faultOfName(entry->name));
         } else if (entry->newPath == entry->oldPath) {
             // The file has that name already: nothing to do, and nothing failed.
         } else {

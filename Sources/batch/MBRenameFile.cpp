@@ -128,13 +128,17 @@ String MBRenameFile::newNameFor(const String& typed) const
     return name;
 }
 
-String MBRenameFile::refusalOf(const String& typed) const
+String MBRenameFile::faultOfTyped(const String& typed) const
 {
     // The typed part alone: "." would otherwise pass as "..jpg".
-    String name = newNameFor(typed);
     String fault = RenameNameCheck::faultOfName(typed);
-    if (fault.isEmpty())
-        fault = RenameNameCheck::faultOfName(name);
+    return fault.isEmpty() ? RenameNameCheck::faultOfName(newNameFor(typed)) : fault;
+}
+
+String MBRenameFile::refusalOf(const String& typed) const
+{
+    String name = newNameFor(typed);
+    String fault = faultOfTyped(typed);
     if (!fault.isEmpty())
         return fault;
     String oldPath = diskPathOf(m_path);
@@ -161,11 +165,11 @@ void MBRenameFile::renameNow()
 
     // The name must stay a name in its folder: nothing typed may lead elsewhere.
     String typed = nameField->stringValue(0);
-    if (!isPlainFileName(typed)) {
-        reportFailure(catalogPath);
+    String newName = newNameFor(typed);
+    if (String fault = faultOfTyped(typed); !fault.isEmpty()) {
+        reportFailure(catalogPath, fault);
         return;
     }
-    String newName = newNameFor(typed);
     String newPath = pathInFolder(folderOfPath(oldPath), newName);
     String finalPath = isSequence ? pathInFolder(newPath, oldName) : newPath;
 

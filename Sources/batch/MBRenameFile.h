@@ -45,6 +45,8 @@ private:
     void reportFailure(const String& path, const String& reason = String());
     // The typed name with the file's extension.
     String newNameFor(const String& typed) const;
+    // What is wrong with the typed name as a name of the file's folder; empty when nothing.
+    String faultOfTyped(const String& typed) const;
     // Why the typed name is refused; empty when it may be tried.
     String refusalOf(const String& typed) const;
 

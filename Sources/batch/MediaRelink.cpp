@@ -37,12 +37,12 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
         if (File::exists(sidecar) && !File::moveFile(sidecar, sidecarPathOf(diskDestination))) {
             outcome.sidecarFailed = true;
             outcome.sidecarPath = sidecar;
-            outcome.reason = FileFailureReasons::whyNotPlacedAt(sidecarPathOf(diskDestination));
+            outcome.reason = FileFailureReasons::whyNotPlaced(sidecar, sidecarPathOf(diskDestination));
             if (outcome.reason.isEmpty())
                 outcome.reason = FileFailureReasons::sidecarStayed();
         }
     } else {
-        outcome.reason = FileFailureReasons::whyNotPlacedAt(diskDestination);
+        outcome.reason = FileFailureReasons::whyNotPlaced(diskSource, diskDestination);
     }
     server->endMovingMediaPath(urlID, catalogPath, newCatalogPath, outcome.moved);
     onTheMove.unlock();

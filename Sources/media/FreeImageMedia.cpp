@@ -41,6 +41,18 @@ std::string metadataText(FIBITMAP* bitmap, const char* key)
 // libjpeg's warning when the file ends inside the image: it makes up the missing rows.
 constexpr const char* jpegEndOfFile = "Premature end of JPEG file";
 
+// The conversion asks why a decode failed on the thread that decoded.
+struct CanvasFailure {
+    String path;
+    String decoderWords;
+};
+
+CanvasFailure& lastCanvasFailure()
+{
+    thread_local CanvasFailure failure;
+    return failure;
+}
+
 struct CodecRow {
     const char* extension;
     const char* codec;
@@ -159,10 +171,10 @@ int FreeImageMedia::load(bool previewOnly, bool)
     MediaServiceThread* owner = worker.load();
     String action = FreeImageService::journalAction(owner ? owner->index : 0);
     AppIntrospect::beginAction(action, url);
-    const char* problem = decode(previewOnly);
-    setLoadError(problem);
-    if (problem) {
-        std::printf("\nOrvel FreeImage Error *** %s %s ***\n", url.asCString().c_str(), problem);
+    DecodeFailure failure = decode(previewOnly);
+    setLoadError(failure);
+    if (failure.problem) {
+        std::printf("\nOrvel FreeImage Error *** %s %s ***\n", url.asCString().c_str(), failure.text().c_str());
         setErrorPreview();
         loadState = MediaLoadFailed;
     }
@@ -172,16 +184,16 @@ int FreeImageMedia::load(bool previewOnly, bool)
     return 0;
 }
 
-const char* FreeImageMedia::decode(bool previewOnly)
+FreeImageMedia::DecodeFailure FreeImageMedia::decode(bool previewOnly)
 {
     File file;
     if (!file.open(url, FileReadOnly, false, false))
-        return "cannot be opened";
-    const char* problem = nullptr;
+        return { "cannot be opened" };
+    DecodeFailure failure;
     // Only a preview to make of a large JPEG: it is decoded at the DCT scale that covers the
     // high-resolution thumbnail, which is all its previews are made from.
     bool scaled = previewOnly && format == FIF_JPEG && !hasPreview() && MediaServer::server()->previewCache();
-    FIBITMAP* bitmap = readBitmap(format, file, problem, scaled ? highResSide : 0);
+    FIBITMAP* bitmap = readBitmap(format, file, failure, scaled ? highResSide : 0);
     int fullWidth = 0, fullHeight = 0;
     if (bitmap && scaled) {
         fullWidth = std::atoi(metadataText(bitmap, "OriginalJPEGWidth").c_str());
@@ -190,13 +202,13 @@ const char* FreeImageMedia::decode(bool previewOnly)
         if (int64_t(fullWidth) * fullHeight <= oneStepPixels) {
             FreeImage_Unload(bitmap);
             file.setPosition(0, StreamFromStart);
-            bitmap = readBitmap(format, file, problem);
+            bitmap = readBitmap(format, file, failure);
             fullWidth = fullHeight = 0;
         }
     }
     file.close();
     if (!bitmap)
-        return problem;
+        return failure;
 
     // Once per preview: a full load after a stored preview only decodes the pixels again.
     std::vector<PreviewMetadata> entries;
@@ -206,20 +218,29 @@ const char* FreeImageMedia::decode(bool previewOnly)
 
     bitmap = FreeImageBitmap::asRGBBitmap(bitmap);
     if (!bitmap)
-        return "cannot be converted to 32-bit pixels";
+        return { "cannot be converted to 32-bit pixels" };
     Canvas* image = canvasOfBitmap(bitmap);
     FreeImage_Unload(bitmap);
     if (!image)
-        return "has too many pixels to hold, or none";
+        return { "has too many pixels to hold, or none" };
     addNewCanvas(image, previewOnly, walked ? &entries : nullptr, fullWidth, fullHeight);
-    return nullptr;
+    return {};
 }
 
-FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const char*& problem, int coveredSide)
+std::string FreeImageMedia::DecodeFailure::text() const
+{
+    std::string text = problem ? problem : "";
+    if (!decoderWords.empty())
+        text += " (" + decoderWords + ")";
+    return text;
+}
+
+FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, DecodeFailure& failure, int coveredSide)
 {
     FreeImage_SetOutputMessage(FreeImageErrorHandler);
+    failure = {};
     if (!FreeImageBitmap::declaresAcceptableSize(format, file)) {
-        problem = "declares no image size, or one too large to load";
+        failure.problem = "declares no image size, or one too large to load";
         return nullptr;
     }
     FreeImageMessageCapture messages;
@@ -228,12 +249,14 @@ FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const
     // The JPEG reader takes the side its scaled decode must cover in the flags' upper half.
     FIBITMAP* bitmap = FreeImage_LoadFromHandle(format, &io, &stream, coveredSide << 16);
     if (!bitmap) {
-        problem = "is damaged or not an image of its type";
+        failure.problem = "is damaged or not an image of its type";
+        failure.decoderWords = messages.said();
         return nullptr;
     }
     if (format == FIF_JPEG && messages.heard(jpegEndOfFile)) {
         FreeImage_Unload(bitmap);
-        problem = "ends before its image does";
+        failure.problem = "ends before its image does";
+        failure.decoderWords = messages.said();
         return nullptr;
     }
     return bitmap;
@@ -241,14 +264,17 @@ FIBITMAP* FreeImageMedia::readBitmap(FREE_IMAGE_FORMAT format, File& file, const
 
 Canvas* FreeImageMedia::canvasOfFile(const String& path, FREE_IMAGE_FORMAT format)
 {
+    lastCanvasFailure() = {};
     File file;
     if (!file.open(path, FileReadOnly, false, false))
         return nullptr;
-    const char* problem = nullptr;
-    FIBITMAP* bitmap = readBitmap(format, file, problem);
+    DecodeFailure failure;
+    FIBITMAP* bitmap = readBitmap(format, file, failure);
     file.close();
-    if (!bitmap)
+    if (!bitmap) {
+        lastCanvasFailure() = { path, String(failure.decoderWords.c_str()) };
         return nullptr;
+    }
     bitmap = FreeImageBitmap::asRGBBitmap(bitmap);
     if (!bitmap)
         return nullptr;
@@ -349,13 +375,19 @@ String FreeImageMedia::loadError()
     return text;
 }
 
-void FreeImageMedia::setLoadError(const char* problem)
+String FreeImageMedia::decoderWordsOf(const String& path)
+{
+    const CanvasFailure& last = lastCanvasFailure();
+    return last.path == path ? last.decoderWords : String();
+}
+
+void FreeImageMedia::setLoadError(const DecodeFailure& failure)
 {
     String text;
-    if (problem) {
+    if (failure.problem) {
         text = url;
         text += " ";
-        text += problem;
+        text += failure.text().c_str();
     }
     errorLock.lock();
     error = text;

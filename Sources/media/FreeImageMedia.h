@@ -54,20 +54,30 @@ public:
     // The picture of a file of that format as a new canvas, with one reference for the
     // caller; null when it cannot be read. Decodes on the calling thread, outside any media.
     static Canvas* canvasOfFile(const String& path, FREE_IMAGE_FORMAT format);
+    // What the decoder said when this thread's last canvasOfFile failed, if it was for that
+    // path; empty otherwise.
+    static String decoderWordsOf(const String& path);
 
     Lock canvasLock;
     const FREE_IMAGE_FORMAT format;
 
 private:
-    // Null when the load went well, else why it failed.
-    const char* decode(bool previewOnly);
+    // Why a decode failed: the program's words, and FreeImage's own messages.
+    struct DecodeFailure {
+        const char* problem { nullptr };
+        std::string decoderWords;
+        // The problem, with the decoder's words in parentheses when it said any.
+        std::string text() const;
+    };
+    // Empty when the load went well, else why it failed.
+    DecodeFailure decode(bool previewOnly);
     // A JPEG is decoded at the smallest DCT scale still covering `coveredSide` when it is not 0.
-    static FIBITMAP* readBitmap(FREE_IMAGE_FORMAT, File&, const char*& problem, int coveredSide = 0);
+    static FIBITMAP* readBitmap(FREE_IMAGE_FORMAT, File&, DecodeFailure& failure, int coveredSide = 0);
     // A new canvas holding the bitmap's pixels, or null when it cannot be sized.
     static Canvas* canvasOfBitmap(FIBITMAP*);
     // `fullWidth` x `fullHeight`: the file's size when the image was decoded smaller (0: the image's).
     void storePreview(Canvas* image, std::vector<PreviewMetadata>* entries, int fullWidth, int fullHeight);
-    void setLoadError(const char* problem);
+    void setLoadError(const DecodeFailure& failure);
 
     Canvas* canvas { nullptr };
     std::atomic<bool> fileThumbnailTried { false };

@@ -259,6 +259,8 @@ Canvas* FreeImageService::createCanvasFromURL(String url)
     return FreeImageMedia::canvasOfFile(url, found->second);
 }
 
+String FreeImageService::contentProblem(String url) { return FreeImageMedia::decoderWordsOf(url); }
+
 void FreeImageService::forgetMedia(FreeImageMedia* media)
 {
     m_madeLock.lock();

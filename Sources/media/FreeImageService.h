@@ -41,6 +41,8 @@ public:
     ThreadedMedia* allocMediaForURL(String url) override;
     // Decodes the file on the calling thread; null for extensions the service does not read.
     Canvas* createCanvasFromURL(String url) override;
+    // What FreeImage said when this thread's last createCanvasFromURL of the file failed.
+    String contentProblem(String url) override;
 
     // The text after the path's last "." (folders included), empty without one.
     static String extensionOf(const String& path);

@@ -45,8 +45,9 @@ public:
     virtual bool supportExt(String extension);
     virtual void disableExt(String extension);
     // Why a path the service takes cannot be what its name says (damaged, or another kind of
-    // file), in words for the user, from the file's header alone; empty when it can be, or
-    // when the service does not look. Any thread.
+    // file), in words for the user, from the file's header alone, or for a service that keeps
+    // them, its decoder's words when this thread last failed to decode the file; empty when it
+    // can be, or when the service does not look. Any thread.
     virtual String contentProblem(String url);
     // Returns once the workers honour the delay-import switch.
     virtual void waitRelaxedModeApplied();

@@ -168,6 +168,14 @@ TEST_F(ConversionReportTest, EachFailureOfAnImageRunHasItsReason)
     std::map<std::string, std::string> reasons(end.problems.begin(), end.problems.end());
     EXPECT_TRUE(startsWith(reasons[damaged], slotText(ConversionUnreadableSlot) + " (")) << reasons[damaged];
     EXPECT_EQ(reasons[sound], slotText(ConversionWrongKindSlot));
+    // A picture only FreeImage reads, with its reader's own words, which went to the standard
+    // output alone.
+    std::string junk = file("junk.pcx", "not a picture of any kind at all");
+    RunEnd freeImageEnd;
+    run({ itemOf(junk, MediaTypeImage) }, freeImageEnd);
+    ASSERT_EQ(freeImageEnd.problems.size(), 1u);
+    EXPECT_TRUE(startsWith(freeImageEnd.problems[0].second, slotText(ConversionUnreadableSlot) + " (PCX: "))
+        << freeImageEnd.problems[0].second;
 
     save->newName = "Converted";
     RunEnd unnamed;

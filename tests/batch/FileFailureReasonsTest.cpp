@@ -7,6 +7,12 @@
 #include "batch/FileFailureReasons.h"
 #include "batch/MBBatchCopy.h"
 #include "batch/MBBatchMove.h"
+#include "platform/linux/File.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace orvel;
 
@@ -28,7 +34,7 @@ protected:
 } // namespace
 
 // A file and a sidecar whose names the destination holds already, and a file that is gone: a
-// copy and a move list the first two with the reason and the third without one.
+// copy and a move list each with its reason.
 TEST_F(FileFailureReasonsTest, EachFileThatStaysSaysWhy)
 {
     using Job = std::function<MBBatchJob*(List&)>;
@@ -49,7 +55,7 @@ TEST_F(FileFailureReasonsTest, EachFileThatStaysSaysWhy)
         run(job(listOf({ item(clash), item(photo), item(gone) })), out);
 
         EXPECT_EQ(reportRows(), (std::vector<std::string> { row(clash, FileFailureReasons::nameTaken()),
-                                    row(sidecar, FileFailureReasons::nameTaken()), "gone.jpg      (" + gone + " )" }));
+                                    row(sidecar, FileFailureReasons::nameTaken()), row(gone, FileFailureReasons::vanished()) }));
         EXPECT_EQ(contentsOf(out + "/clash.jpg"), "theirs");
         EXPECT_EQ(contentsOf(out + "/photo.jpg"), "photo");
         EXPECT_EQ(contentsOf(out + "/photo.xmp"), "<theirs/>");
@@ -83,4 +89,86 @@ TEST(FileFailureReasonTextsTest, AreFilled)
     for (const String& reason :
         { FileFailureReasons::nameTaken(), FileFailureReasons::stillInUse(), FileFailureReasons::sidecarStayed() })
         EXPECT_FALSE(reason.isEmpty());
+}
+
+// The system's reasons for a copy or a move that failed, as the report words them.
+TEST(FileFailureReasonTextsTest, SystemErrorsHaveTheirOwnReasons)
+{
+    TemporaryFolder here;
+    std::string present = here / "present.jpg";
+    writeText(present, "pixels");
+    std::string absent = here / "absent.jpg";
+    const String notAllowed("The system did not allow it (permission denied)");
+    const String noSpace("There is no space left on the disk");
+    const struct {
+        int error;
+        std::string source;
+        String reason;
+    } cases[] = {
+        { 0, present, String() },
+        { EEXIST, present, FileFailureReasons::nameTaken() },
+        { EACCES, present, notAllowed },
+        { EPERM, present, notAllowed },
+        { ENOSPC, present, noSpace },
+        { EDQUOT, present, noSpace },
+        { EROFS, present, String("The disk is read-only") },
+        { ENOENT, absent, FileFailureReasons::vanished() },
+        // The source is there: it is the destination's folder that went, in the system's words.
+        { ENOENT, present, String(std::strerror(ENOENT)) },
+        { EIO, present, String(std::strerror(EIO)) },
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(std::strerror(example.error));
+        EXPECT_EQ(FileFailureReasons::forSystemError(example.error, String(example.source.c_str())), example.reason);
+    }
+}
+
+// A copy and a move onto a full disk, a read-only disk and, for a user without special rights,
+// into a folder they may not write, list the file with the system's reason and leave nothing
+// half-made at the destination.
+TEST_F(FileFailureReasonsTest, CopiesAndMovesTheSystemRefusesSayWhy)
+{
+    if (!files.mountSmallFileSystem("full", "16k"))
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root): the full and read-only disks are not tried";
+    ASSERT_TRUE(files.mountSmallFileSystem("readonly", "16k"));
+    std::string readOnly = files / "readonly";
+    ASSERT_EQ(mount("tmpfs", readOnly.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k"), 0) << std::strerror(errno);
+    std::string big(64 * 1024, 'x');
+
+    using Job = std::function<MBBatchJob*(List&)>;
+    const std::pair<const char*, Job> jobs[] = {
+        { "copy", [&](List& items) { return new MBBatchCopy(root, catalogue, items); } },
+        { "move", [&](List& items) { return new MBBatchMove(root, catalogue, items); } },
+    };
+    const struct {
+        std::string destination;
+        std::string reason;
+    } disks[] = {
+        { files / "full", "There is no space left on the disk" },
+        { readOnly, "The disk is read-only" },
+    };
+    for (const auto& [name, job] : jobs) {
+        for (const auto& disk : disks) {
+            SCOPED_TRACE(std::string(name) + " to " + disk.destination);
+            std::string photo = file(std::string(name) + "/big.jpg", big);
+            run(job(listOf({ item(photo) })), disk.destination);
+            EXPECT_EQ(reportRows(), std::vector<std::string> { row(photo, String(disk.reason.c_str())) });
+            EXPECT_EQ(contentsOf(photo), big);
+            EXPECT_FALSE(std::filesystem::exists(disk.destination + "/big.jpg"));
+            root->deleteAllSubViews();
+        }
+    }
+}
+
+TEST_F(FileFailureReasonsTest, AFolderTheUserMayNotWriteIsReportedSo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder: run as another user to try a refused one";
+    std::string out = folder("locked");
+    std::string photo = file("photo.jpg", "photo");
+    std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    run(new MBBatchCopy(root, catalogue, listOf({ item(photo) })), out);
+    std::filesystem::permissions(out, std::filesystem::perms::owner_all);
+    EXPECT_EQ(reportRows(),
+        std::vector<std::string> { row(photo, String("The system did not allow it (permission denied)")) });
 }

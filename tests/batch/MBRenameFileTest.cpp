@@ -136,6 +136,35 @@ TEST_F(MBRenameFileTest, ANameTakenOnlyAfterTheDialogClosedRenamesNothingAndIsRe
     press(rename->cancelButton);
 }
 
+// A name that reaches the rename itself without the dialog's check (the thread reads the field
+// again) renames nothing, and the report says what is wrong with it.
+TEST_F(MBRenameFileTest, ABadNameAtTheRenameIsReportedWithWhatIsWrong)
+{
+    const struct {
+        std::string typed;
+        std::string reason;
+    } cases[] = {
+        { "a/b", "A file name cannot hold \"/\"." },
+        { "", "The new name is empty." },
+        { "..", "\".\" and \"..\" are no file names." },
+        { std::string(300, 'n'), "The new name is longer than 255 bytes." },
+    };
+    std::string photo = file("photo.jpg", "photo");
+    MediaBrowserFile* photoItem = item(photo);
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.typed);
+        MBRenameFile* rename = dialogFor(photo);
+        rename->nameField->setStringValue(String(example.typed.c_str()), 0, false);
+        rename->renameNow();
+        EXPECT_EQ(contentsOf(photo), "photo");
+        EXPECT_EQ(photoItem->url(), String(photo.c_str()));
+        EXPECT_EQ(reportRows(), (std::vector<std::string> { "photo.jpg: " + example.reason + "      (" + photo + " )" }));
+        press(rename->cancelButton);
+        root->deleteAllSubViews();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 1);
+}
+
 TEST_F(MBRenameFileTest, TheNameTheFileHasIsNoFailure)
 {
     std::string photo = file("photo.jpg", "photo");

@@ -3,13 +3,11 @@
 // a folder, the report is also photographed there.
 
 #include "e2e/support/ConvertDialog.h"
+#include "e2e/support/JobReport.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
-#include "e2e/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -18,41 +16,8 @@ namespace {
 
 class ConversionReport : public testing::Test, protected ProgramSession {
 protected:
-    // The rows of the conversion report once it shows.
-    std::vector<std::string> reportRows()
-    {
-        std::vector<std::string> rows;
-        program->waitUntil(
-            [&] {
-                auto reports = MainWindow::findViews(window->views(), [](const json& view) {
-                    return view["class"] == "FileListMessageController" && view["visible"];
-                });
-                if (reports.empty())
-                    return false;
-                // The report's list is the one whose rows are texts with the path in parentheses.
-                for (const json& list : panels->lists()) {
-                    for (const json& row : list["objects"]) {
-                        std::string name = row.value("name", std::string());
-                        if (name.find("      (") != std::string::npos)
-                            rows.push_back(name);
-                    }
-                }
-                return !rows.empty();
-            },
-            "the conversion report", 120s);
-        return rows;
-    }
-
-    void photograph(const std::string& name)
-    {
-        const char* folder = std::getenv("QUILLFRAME_SHOTS");
-        if (!folder)
-            return;
-        window->waitUntilDrawn();
-        fs::create_directories(folder);
-        runFixtureTool({ "import", "-display", VirtualDisplay::shared().name(), "-window", "root",
-            (fs::path(folder) / name).string() });
-    }
+    std::vector<std::string> reportRows() { return JobReport(*program, *window, *panels).rows(); }
+    void photograph(const std::string& name) { JobReport(*program, *window, *panels).photograph(name); }
 
     static std::vector<std::string> entriesOf(const fs::path& folder)
     {

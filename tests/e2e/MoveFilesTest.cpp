@@ -90,16 +90,7 @@ protected:
     // Imports the folder, selects all its items and rates them, as a user does with the keys.
     void importAndRate(const fs::path& folder, size_t count, const std::vector<std::string>& ratingKeys)
     {
-        panels->dropFolder(folder, 0);
-        json grid;
-        program->waitUntil(
-            [&] {
-                grid = panels->grid();
-                return panels->gridNames().size() == count;
-            },
-            "the folder's items in the grid");
-        window->click(grid["objects"][0]["cell"]);
-        window->key("a", { "ctrl" });
+        importAndSelectAll(folder, count);
         for (const std::string& key : ratingKeys)
             window->key(key);
     }

@@ -14,6 +14,7 @@
 #include "render/RenderContext.h"
 
 #include <filesystem>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -267,6 +268,9 @@ TEST_F(FreeImageMediaTest, ADamagedOrMissingFileFailsWithAnErrorOfItsOwn)
         EXPECT_EQ(media->grabCanvas(), nullptr);
         String error = static_cast<FreeImageMedia*>(media)->loadError();
         EXPECT_TRUE(error.beginsWith(String(path.c_str()))) << error.asCString();
+        // The reader's own words come along, which went to the standard output alone.
+        if (std::string(name) == "text.tif")
+            EXPECT_NE(error.asCString().find("(TIFF: "), std::string::npos) << error.asCString();
         media->release();
     }
     EXPECT_TRUE(eventually([&] { return noLoadUnderWay(); }));
@@ -421,4 +425,28 @@ TEST_F(FreeImageMediaTest, ThePlayerDrawsTheFullImageOnceLoaded)
     player->release();
     full->release();
     media->release();
+}
+
+// What the reader said of a file it could not decode is kept for the thread that decoded, for
+// the conversion's report; a decode on another thread, or of another file, does not see it.
+TEST_F(FreeImageMediaTest, TheReadersWordsOfAFailedDecodeStayWithItsThread)
+{
+    std::string junk = f.file("junk.pcx");
+    writeText(junk, "not a picture of any kind at all");
+    String path(junk.c_str());
+    EXPECT_EQ(FreeImageMedia::canvasOfFile(path, FIF_PCX), nullptr);
+    std::string words = FreeImageMedia::decoderWordsOf(path).asCString();
+    EXPECT_EQ(words.rfind("PCX: ", 0), 0u) << words;
+    EXPECT_TRUE(FreeImageMedia::decoderWordsOf(String("/elsewhere/junk.pcx")).isEmpty());
+
+    String seenElsewhere("unset");
+    std::thread other([&] { seenElsewhere = FreeImageMedia::decoderWordsOf(path); });
+    other.join();
+    EXPECT_TRUE(seenElsewhere.isEmpty());
+
+    std::string good = f.image("good.png", "8x8", "xc:red");
+    Canvas* canvas = FreeImageMedia::canvasOfFile(String(good.c_str()), FIF_PNG);
+    ASSERT_NE(canvas, nullptr);
+    canvas->release();
+    EXPECT_TRUE(FreeImageMedia::decoderWordsOf(path).isEmpty());
 }

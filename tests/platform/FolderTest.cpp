@@ -5,6 +5,7 @@
 #include "core/FileSystemPath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,9 +76,12 @@ TEST(FolderTest, CopiesAndMovesNeverReplaceAnExistingObject)
     writeText(folder / "other.jpg", "other");
 
     EXPECT_TRUE(File::copyFile(path(folder / "photo.jpg"), path(folder / "copy.jpg")));
+    EXPECT_EQ(File::lastFailure(), 0);
     EXPECT_EQ(contentsOf(folder / "copy.jpg"), "photo");
     EXPECT_FALSE(File::copyFile(path(folder / "other.jpg"), path(folder / "copy.jpg")));
+    EXPECT_EQ(File::lastFailure(), EEXIST);
     EXPECT_FALSE(File::moveFile(path(folder / "other.jpg"), path(folder / "copy.jpg")));
+    EXPECT_EQ(File::lastFailure(), EEXIST);
     EXPECT_EQ(contentsOf(folder / "copy.jpg"), "photo");
     EXPECT_EQ(contentsOf(folder / "other.jpg"), "other");
 
@@ -85,6 +89,12 @@ TEST(FolderTest, CopiesAndMovesNeverReplaceAnExistingObject)
     EXPECT_FALSE(fs::exists(folder / "other.jpg"));
     EXPECT_EQ(contentsOf(folder / "moved.jpg"), "other");
     EXPECT_FALSE(File::moveFile(path(folder / "moved.jpg"), path(folder / "missing/moved.jpg")));
+    EXPECT_EQ(File::lastFailure(), ENOENT);
+    // A source that went away meanwhile.
+    EXPECT_FALSE(File::copyFile(path(folder / "other.jpg"), path(folder / "again.jpg")));
+    EXPECT_EQ(File::lastFailure(), ENOENT);
+    EXPECT_FALSE(File::moveFile(path(folder / "other.jpg"), path(folder / "again.jpg")));
+    EXPECT_EQ(File::lastFailure(), ENOENT);
 }
 
 TEST(FolderTest, CopyOfAFolderTakesItsContentAndCopiesLinksAsLinks)
@@ -164,7 +174,11 @@ TEST(FolderTest, MoveThatDoesNotFitLeavesTheSourceWhole)
     writeText(folder / "big", std::string(100000, 'b'));
 
     EXPECT_FALSE(File::moveFile(path(folder / "big"), path(folder / "small/big")));
+    EXPECT_EQ(File::lastFailure(), ENOSPC);
     EXPECT_EQ(contentsOf(folder / "big").size(), 100000u);
+    EXPECT_FALSE(fs::exists(folder / "small/big"));
+    EXPECT_FALSE(File::copyFile(path(folder / "big"), path(folder / "small/big")));
+    EXPECT_EQ(File::lastFailure(), ENOSPC);
     EXPECT_FALSE(fs::exists(folder / "small/big"));
 }
 

@@ -25,7 +25,7 @@ const Table tables[] = {
 };
 
 constexpr int usedSlotCount = 605;
-constexpr int textCount = 546; // slots that something reads
+constexpr int textCount = 550; // slots that something reads
 
 // Placeholders are upper-case ASCII words in angle brackets; "<Multiple Values>" is an
 // ordinary text.
@@ -203,7 +203,7 @@ TEST(TextTablesTest, KnownTexts)
     for (const auto& [slot, text] : english)
         EXPECT_STREQ(englishTranslateTable[slot], text) << "slot " << slot;
 
-    for (int slot : { 9, 14, 26, 95, 476, 486 })
+    for (int slot : { 9, 14, 26, 95, 476, 477 })
         EXPECT_STREQ(englishTranslateTable[slot], "") << "slot " << slot;
 }
 

@@ -53,6 +53,10 @@ public:
     // another file system copies, syncs and checks the copy before it erases the source.
     static bool copyFile(String source, String destination);
     static bool moveFile(String source, String destination);
+    // Why this thread's last copyFile or moveFile failed, as the system's error number (errno):
+    // EEXIST for a name taken at the destination, ENOENT for a source that is gone; 0 after
+    // one that succeeded.
+    static int lastFailure();
     static bool moveToTrash(String path);
 
     static void dates(String path, Date* created, Date* modified);

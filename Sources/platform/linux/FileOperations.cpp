@@ -36,6 +36,20 @@ Lock& moveLock()
     return lock;
 }
 
+// The system's first refusal in this thread's current copy or move, for File::lastFailure.
+thread_local int firstRefusal = 0;
+
+// Keeps errno as the operation's reason unless an earlier step failed first; answers false.
+bool refused(int error = errno)
+{
+    if (firstRefusal == 0)
+        firstRefusal = error != 0 ? error : EIO;
+    return false;
+}
+
+// Whether a step succeeded, keeping its reason when it did not.
+bool succeeded(bool done) { return done || refused(); }
+
 // A path split at its last "/" that is not a final "/": the folder before it (the root for a
 // path like "/name") and the name after it, without a final "/".
 struct PathSplit {
@@ -159,13 +173,13 @@ bool copyBytes(int from, int to)
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return count == 0;
+            return count == 0 || refused();
         for (ssize_t done = 0; done < count;) {
             ssize_t written = write(to, buffer + done, size_t(count - done));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
-                return false;
+                return refused(written < 0 ? errno : ENOSPC);
             done += written;
         }
     }
@@ -206,33 +220,33 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
     };
     struct stat status;
     if (fstatat(sourceFolder, sourceName, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
+        return refused();
     const timespec times[2] = { status.st_atim, status.st_mtim };
 
     if (S_ISLNK(status.st_mode)) {
         std::string target(size_t(status.st_size) + 1, '\0');
         ssize_t length = readlinkat(sourceFolder, sourceName, target.data(), target.size());
         if (length < 0 || size_t(length) >= target.size())
-            return false;
+            return refused();
         target.resize(size_t(length));
         if (symlinkat(target.c_str(), destinationFolder, destinationName) != 0)
-            return false;
+            return refused();
         made();
         return true;
     }
 
     if (S_ISDIR(status.st_mode)) {
         if (mkdirat(destinationFolder, destinationName, 0700) != 0)
-            return false;
+            return refused();
         made();
         int copy = openat(destinationFolder, destinationName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (copy < 0)
-            return false;
+            return refused();
         bool copied = true;
         bool listed = forEachEntryAt(sourceFolder, sourceName, [&](int folder, const char* child) {
             copied = copyAt(folder, child, copy, child, syncToDisk) && copied;
         });
-        copied = listed && fchmod(copy, status.st_mode & 07777) == 0 && copied;
+        copied = succeeded(listed) && succeeded(fchmod(copy, status.st_mode & 07777) == 0) && copied;
         int original = openat(sourceFolder, sourceName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (original >= 0) {
             copyExtendedAttributes(original, copy);
@@ -240,31 +254,32 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
         }
         futimens(copy, times);
         if (syncToDisk)
-            copied = fsync(copy) == 0 && copied;
+            copied = succeeded(fsync(copy) == 0) && copied;
         close(copy);
         return copied;
     }
 
     if (!S_ISREG(status.st_mode))
-        return false;
+        return refused(EINVAL);
     int from = openat(sourceFolder, sourceName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
-        return false;
+        return refused();
     int to = openat(destinationFolder, destinationName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
         status.st_mode & 07777);
     if (to < 0) {
+        refused();
         close(from);
         return false;
     }
     made();
     bool copied = copyBytes(from, to);
     // The creation mode went through the umask.
-    copied = fchmod(to, status.st_mode & 07777) == 0 && copied;
+    copied = succeeded(fchmod(to, status.st_mode & 07777) == 0) && copied;
     copyExtendedAttributes(from, to);
     futimens(to, times);
     if (syncToDisk)
-        copied = fsync(to) == 0 && copied;
-    copied = close(to) == 0 && copied;
+        copied = succeeded(fsync(to) == 0) && copied;
+    copied = succeeded(close(to) == 0) && copied;
     close(from);
     return copied;
 }
@@ -305,9 +320,13 @@ bool destinationOf(const String& destination, std::string& folder, std::string& 
     struct stat status;
     folder = stringToPOSIX(split.folder);
     name = encodeFileSystemPath(split.name);
-    if (name.empty() || name == "." || name == ".." || !statFollowing(folder, status) || !S_ISDIR(status.st_mode))
-        return false;
-    return !statNotFollowing(stringToPOSIX(destination), status);
+    if (name.empty() || name == "." || name == "..")
+        return refused(EINVAL);
+    if (!statFollowing(folder, status))
+        return refused();
+    if (!S_ISDIR(status.st_mode))
+        return refused(ENOTDIR);
+    return !statNotFollowing(stringToPOSIX(destination), status) || refused(EEXIST);
 }
 
 // A move under the same name keeps the name's bytes (a decomposed name stays decomposed): the
@@ -326,8 +345,10 @@ bool sourceOf(const String& source, std::string& folder, std::string& name)
 {
     std::string bytes = stringToPOSIX(source);
     struct stat status;
-    if (bytes.empty() || !statNotFollowing(bytes, status))
-        return false;
+    if (bytes.empty())
+        return refused(ENOENT);
+    if (!statNotFollowing(bytes, status))
+        return refused();
     while (bytes.size() > 1 && bytes.back() == '/')
         bytes.pop_back();
     size_t slash = bytes.rfind('/');
@@ -346,7 +367,15 @@ struct FolderDescriptors {
         if (destination >= 0)
             close(destination);
     }
-    bool valid() const { return source >= 0 && destination >= 0; }
+    // Both folders, or false with the reason the system gave for the one it did not open.
+    bool open(const std::string& sourcePath, const std::string& destinationPath)
+    {
+        source = openFolder(sourcePath);
+        if (source < 0)
+            return refused();
+        destination = openFolder(destinationPath);
+        return destination >= 0 || refused();
+    }
 };
 
 // A rename that never replaces: RENAME_NOREPLACE, or where the file system refuses that flag,
@@ -370,6 +399,12 @@ int renameWithoutReplacing(int sourceFolder, const char* sourceName, int destina
             return errno;
     }
     return renameat(sourceFolder, sourceName, destinationFolder, destinationName) == 0 ? 0 : errno;
+}
+
+bool renamedInPlace(int folder, const char* from, const char* to)
+{
+    int error = renameWithoutReplacing(folder, from, folder, to);
+    return error == 0 || refused(error);
 }
 
 void setDate(Date& date, const statx_timestamp& stamp)
@@ -411,13 +446,16 @@ bool File::makeDir(String path)
     return mkdir((parent == "/" ? "/" + name : parent + "/" + name).c_str(), 0777) == 0;
 }
 
+int File::lastFailure() { return firstRefusal; }
+
 bool File::copyFile(String source, String destination)
 {
+    firstRefusal = 0;
     std::string sourceFolder, sourceName, destinationFolder, destinationName;
     if (!sourceOf(source, sourceFolder, sourceName) || !destinationOf(destination, destinationFolder, destinationName))
         return false;
-    FolderDescriptors folders { openFolder(sourceFolder), openFolder(destinationFolder) };
-    if (!folders.valid())
+    FolderDescriptors folders;
+    if (!folders.open(sourceFolder, destinationFolder))
         return false;
 
     copyLock().lock();
@@ -432,11 +470,12 @@ bool File::copyFile(String source, String destination)
 
 bool File::moveFile(String source, String destination)
 {
+    firstRefusal = 0;
     std::string sourceFolder, sourceName, destinationFolder, destinationName;
     if (!sourceOf(source, sourceFolder, sourceName) || !destinationOf(destination, destinationFolder, destinationName))
         return false;
-    FolderDescriptors folders { openFolder(sourceFolder), openFolder(destinationFolder) };
-    if (!folders.valid())
+    FolderDescriptors folders;
+    if (!folders.open(sourceFolder, destinationFolder))
         return false;
 
     keepNameOfSource(sourceName, destinationName);
@@ -444,6 +483,8 @@ bool File::moveFile(String source, String destination)
     const char* from = sourceName.c_str();
     const char* to = destinationName.c_str();
     int error = renameWithoutReplacing(folders.source, from, folders.destination, to);
+    if (error != 0 && error != EXDEV)
+        refused(error);
     if (error == EXDEV) {
         // Across file systems the copy is made under a temporary name and renamed into place
         // once whole, and the source goes only then: a death meanwhile leaves no damaged file
@@ -451,12 +492,12 @@ bool File::moveFile(String source, String destination)
         std::string temporary = "." + destinationName + ".moving-" + std::to_string(getpid());
         bool created = false;
         bool copied = copyAt(folders.source, from, folders.destination, temporary.c_str(), true, &created)
-            && sameTreeAt(folders.source, from, folders.destination, temporary.c_str())
-            && renameWithoutReplacing(folders.destination, temporary.c_str(), folders.destination, to) == 0;
+            && (sameTreeAt(folders.source, from, folders.destination, temporary.c_str()) || refused(EIO))
+            && renamedInPlace(folders.destination, temporary.c_str(), to);
         if (!copied && created)
             eraseAt(folders.destination, temporary.c_str());
         // A source that cannot be erased entirely is reported: the move is not complete.
-        error = copied && eraseAt(folders.source, from) ? 0 : EIO;
+        error = copied && succeeded(eraseAt(folders.source, from)) ? 0 : EIO;
     }
     moveLock().unlock();
     return error == 0;

@@ -9,7 +9,9 @@ namespace e2e {
 
 namespace {
 
-constexpr const char* offlinePreferences = R"(<?xml version="1.0" encoding="UTF-8"?>
+std::string offlinePreferences(const std::string& moreEntries = {})
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
 <OrvelStruct version="1.0">
 
 <dictionary>
@@ -17,10 +19,12 @@ constexpr const char* offlinePreferences = R"(<?xml version="1.0" encoding="UTF-
 	<string></string>
 	<key>CrashServerAddress</key>
 	<string></string>
-</dictionary>
+)" + moreEntries
+        + R"(</dictionary>
 
 </OrvelStruct>
 )";
+}
 
 } // namespace
 
@@ -34,7 +38,12 @@ ProgramHome::ProgramHome()
     std::filesystem::create_directories(configHome());
     std::filesystem::create_directories(runtimeFolder());
     std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
-    std::ofstream(preferencesFile()) << offlinePreferences;
+    std::ofstream(preferencesFile()) << offlinePreferences();
+}
+
+void ProgramHome::chooseLanguage(const std::string& code)
+{
+    std::ofstream(preferencesFile()) << offlinePreferences("\t<key>LANGUAGE</key>\n\t<string>" + code + "</string>\n");
 }
 
 ProgramHome::~ProgramHome()

@@ -30,6 +30,9 @@ public:
     std::filesystem::path runtimeFolder() const { return m_path / "runtime"; }
 
     static std::string readFile(const std::filesystem::path&);
+    // Settings as at the start, with the program's language ("en", "fr", "de") chosen; the
+    // program reads it when it starts.
+    void chooseLanguage(const std::string& code);
 
 private:
     std::filesystem::path m_path;

@@ -24,6 +24,20 @@ void ProgramSession::start()
     panels.emplace(*program, *window);
 }
 
+void ProgramSession::importAndSelectAll(const std::filesystem::path& folder, size_t count)
+{
+    panels->dropFolder(folder, 0);
+    json grid;
+    program->waitUntil(
+        [&] {
+            grid = panels->grid();
+            return panels->gridNames().size() == count;
+        },
+        "the folder's items in the grid");
+    window->click(grid["objects"][0]["cell"]);
+    window->key("a", { "ctrl" });
+}
+
 void ProgramSession::quitSaving()
 {
     bool dirty = panels->currentCatalogue()["dirty"];

@@ -4,6 +4,7 @@
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramUnderTest.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
 
     // The grid's object of that name; null when the grid does not show it.
     json itemNamed(const std::string& name);
+    // Drops the folder onto the Groups panel, waits until the grid shows its `count` items and
+    // selects them all as a user does (a click, then Ctrl+A).
+    void importAndSelectAll(const std::filesystem::path& folder, size_t count);
     // The grid showing the group's items, the Groups panel going into the group when it shows
     // the group's row rather than its content.
     void showGroup(const std::string& group, const std::string& item);
