@@ -129,6 +129,13 @@ public:
     static void addGrabFailledLoadingMedia(String path);
     // The state of the held media, on standard output.
     void dumpMediaStats();
+    // How many media the map holds, and how many of them hold a loaded picture, movie or
+    // sequence (a memory class above 0).
+    struct HeldMediaCounts {
+        int all { 0 };
+        int large { 0 };
+    };
+    HeldMediaCounts heldMediaCounts();
 
     int serviceCount() const { return int(m_services.size()); }
     // The media of an id without touching its count or the services; for checking.

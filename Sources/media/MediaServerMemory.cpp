@@ -376,4 +376,17 @@ void MediaServer::dumpMediaStats()
     std::fflush(stdout);
 }
 
+MediaServer::HeldMediaCounts MediaServer::heldMediaCounts()
+{
+    HeldMediaCounts counts;
+    lock.lock();
+    for (auto& entry : m_mediaByID) {
+        ++counts.all;
+        if (entry.second->approximativeMemUsage() != 0)
+            ++counts.large;
+    }
+    lock.unlock();
+    return counts;
+}
+
 } // namespace orvel

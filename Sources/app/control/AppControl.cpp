@@ -6,6 +6,7 @@
 #include "app/control/GroupTreeQuery.h"
 #include "app/control/MenuBarQuery.h"
 #include "app/control/PreviewQuery.h"
+#include "app/control/SlideshowQuery.h"
 #include "app/control/ViewTreeQuery.h"
 #include "app/control/WorkspaceQuery.h"
 #include "platform/linux/control/ControlChannel.h"
@@ -24,6 +25,7 @@ void AppControl::start()
     ColumnListQuery::add();
     WorkspaceQuery::add();
     PreviewQuery::add();
+    SlideshowQuery::add();
 }
 
 } // namespace orvel
