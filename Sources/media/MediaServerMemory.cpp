@@ -11,6 +11,7 @@
 #include "media/MediaService.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
+#include "platform/linux/FreedMemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,13 @@ namespace {
 constexpr double cycleSeconds = 0.2;
 // Media released more recently are spared while memory is not full.
 constexpr double releaseAgeSeconds = 3.0;
+// Within the budget, a media nobody held for this long goes back too: an import parks a media
+// with its preview for every file it reads, which the budget alone kept to 1.4 GB.
+constexpr double parkedLifetimeSeconds = 30.0;
+constexpr int lifetimePointsPerPass = 1000;
+// The heaps are handed back when the process grew by this much since the last time.
+constexpr int64_t trimGrowthBytes = 32 << 20;
+constexpr double trimIntervalSeconds = 1.0;
 constexpr double releaseSliceSeconds = 0.1;
 constexpr double serviceWaitSeconds = 1.0;
 constexpr double recordPollSeconds = 1.0 / 300.0;
@@ -93,9 +101,11 @@ void MediaServer::threadEntry()
             break;
         MemoryMeasure measure = measureMemory();
         if (measure.overBudget) {
-            releasePass(measure);
+            int given = releasePass(measure, measure.memoryFull ? 0.0 : releaseAgeSeconds, MemoryBudget::pointsPerPass);
+            returnFreedMemory(measure, given > 0);
             continue;
         }
+        returnFreedMemory(measure, releasePass(measure, parkedLifetimeSeconds, lifetimePointsPerPass) > 0);
         if (++m_cyclesSinceRecheck >= cyclesPerRecheck) {
             m_cyclesSinceRecheck = 0;
             periodicRecheck();
@@ -125,14 +135,13 @@ void MediaServer::discardWaitRecords()
     m_waitRecords.clear();
 }
 
-void MediaServer::releasePass(MemoryMeasure measure)
+int MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int points)
 {
     if (allWaitRecordsSet())
         discardWaitRecords();
     Object::flushPoolIfDue();
 
     double t0 = Timer::timeStamp();
-    double minimumAge = measure.memoryFull ? 0.0 : releaseAgeSeconds;
     lock.writeLock();
     std::vector<TempMediaSorter> candidates;
     for (auto& [urlID, media] : m_mediaByID) {
@@ -145,10 +154,14 @@ void MediaServer::releasePass(MemoryMeasure measure)
             continue;
         candidates.push_back({ urlID, releaseTime });
     }
+    if (candidates.empty()) {
+        lock.writeUnlock();
+        return 0;
+    }
     std::stable_sort(candidates.begin(), candidates.end());
 
     double t1 = Timer::timeStamp();
-    int points = MemoryBudget::pointsPerPass;
+    int given = 0;
     bool full = measure.memoryFull;
     for (const TempMediaSorter& candidate : candidates) {
         auto found = m_mediaByID.find(candidate.urlID);
@@ -161,6 +174,7 @@ void MediaServer::releasePass(MemoryMeasure measure)
         m_waitRecords.push_back(record);
         media->destroyedNotice = record;
         media->service->releaseMedia(media);
+        ++given;
         points -= MemoryBudget::releasePoints(memoryClass);
         if (points <= 0) {
             if (!full)
@@ -176,6 +190,23 @@ void MediaServer::releasePass(MemoryMeasure measure)
     }
     lock.writeUnlock();
     waitForReleasedMedia();
+    return given;
+}
+
+void MediaServer::returnFreedMemory(const MemoryMeasure& measure, bool mediaGivenBack)
+{
+    double now = Timer::timeStamp();
+    // The services destroy what they were given on their own threads: a moment later.
+    if (mediaGivenBack)
+        m_trimAt = now + trimIntervalSeconds;
+    bool grown = measure.virtualBytes > m_residentAfterTrim + trimGrowthBytes;
+    bool due = grown || (m_trimAt > 0 && now >= m_trimAt);
+    if (!due || now - m_lastTrim < trimIntervalSeconds)
+        return;
+    returnFreedMemoryToSystem();
+    m_trimAt = 0;
+    m_lastTrim = now;
+    m_residentAfterTrim = measureMemory().virtualBytes;
 }
 
 // Gives the services a moment to destroy what they were handed, while that helps.

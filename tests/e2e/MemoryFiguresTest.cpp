@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -26,14 +27,26 @@ TEST(MemoryFigures, AnImportARestartAndASlideshow)
     ProgramSession session;
     fs::path folder = session.home.path() / "Noise";
     makeManyPictures(folder, count);
-    auto report = [](const std::string& step, const ProcessMemory& memory) {
-        std::cout << "[memory] " << step << ": " << memory.text() << std::endl;
+    auto report = [&](const std::string& step, const ProcessMemory& memory) {
+        json media = session.program->ask("media");
+        std::cout << "[memory] " << step << ": " << memory.text() << ", media held " << media["all"] << " of which "
+                  << media["large"] << " loaded" << std::endl;
     };
 
     session.start();
     report("started, empty catalogue", settledMemoryOf(session));
     importPictures(session, folder, count, minutes(60));
     report("after the import of " + std::to_string(count), settledMemoryOf(session));
+    // The media the import parked go back half a minute after it.
+    session.program->waitUntil(
+        [&] { return session.program->ask("media")["all"].get<int>() <= count / 10; }, "the parked media to go",
+        minutes(5));
+    session.program->waitForTicks(100);
+    report("after the import, settled", settledMemoryOf(session));
+    if (const char* pause = std::getenv("QUILLFRAME_MEMORY_PAUSE")) {
+        std::cout << "[memory] pid " << session.program->pid() << std::endl;
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(pause)));
+    }
     session.quitSaving();
 
     session.start();

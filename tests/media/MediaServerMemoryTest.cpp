@@ -7,11 +7,17 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MemoryBudget.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/linux/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace orvel;
 
@@ -276,4 +282,65 @@ TEST(MediaServerMemory, FilesThatFailedInThePreviousRunAreListedAsReported)
     MediaServer::introspectFailledMediaLock.unlock();
     EXPECT_EQ(listed.size(), 2u);
     EXPECT_EQ(ids, std::set<int> { server->urlToID("/a/crashed.jpg", false) });
+}
+
+// Within the budget the parked media still go, once nobody held them for half a minute: an
+// import parks one with its preview for every file, which the budget alone let grow to 1.4 GB.
+TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForHalfAMinuteAreGivenBack)
+{
+    ServerWithKeepingService s;
+    MemoryScene scene(100000000, 4 * gigabyte);
+    std::vector<Media*> old;
+    for (int i = 0; i < 1500; ++i)
+        old.push_back(s.parked(("/a/old" + std::to_string(i) + ".img").c_str(), 40.0));
+    Media* recent = s.parked("/a/recent.img", 20.0);
+    Media* held = s.server->getMedia(String("/a/held.img"), 0);
+    held->releaseTime = Timer::timeStamp() - 100.0;
+    Media* wanted = s.server->getMedia(String("/a/wanted.img"), MediaRequestWantPreview);
+    wanted->release();
+    wanted->releaseTime = Timer::timeStamp() - 100.0;
+
+    // More than one pass takes: each is bounded.
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(old.begin(), old.end(), [&](Media* media) { return s.service->wasHandedBack(media); });
+    }));
+    Thread::sleep(0.3);
+    EXPECT_EQ(s.server->parkedMedia(recent->urlID), recent);
+    EXPECT_EQ(s.server->parkedMedia(held->urlID), held);
+    EXPECT_EQ(s.server->parkedMedia(wanted->urlID), wanted);
+    held->release();
+}
+
+// What the threads freed goes back to the system without waiting for a worker to go idle:
+// the server hands the heaps back once the process grew.
+TEST(MediaServerMemory, TheServerHandsBackWhatTheThreadsFreed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers bring their own allocator, whose pages the C library does not hold";
+#endif
+    ServerWithKeepingService s;
+    Thread::sleep(1.5);
+    constexpr size_t blockBytes = 32 << 10;
+    constexpr int blockCount = 2048;
+    std::vector<char*> survivors;
+    int64_t before = 0;
+    std::thread worker([&] {
+        std::vector<char*> blocks;
+        for (int i = 0; i < blockCount; ++i) {
+            blocks.push_back(static_cast<char*>(std::malloc(blockBytes)));
+            std::memset(blocks.back(), 1, blockBytes);
+        }
+        for (int i = 0; i < blockCount; ++i) {
+            if (i % 64 == 63)
+                survivors.push_back(blocks[size_t(i)]);
+            else
+                std::free(blocks[size_t(i)]);
+        }
+        before = processVirtualMemory();
+    });
+    worker.join();
+    EXPECT_TRUE(eventually([&] { return before - processVirtualMemory() > int64_t(40) << 20; }))
+        << "of 64 MB freed, " << ((before - processVirtualMemory()) >> 20) << " MB went back";
+    for (char* block : survivors)
+        std::free(block);
 }
