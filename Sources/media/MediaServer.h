@@ -184,11 +184,11 @@ private:
     // Sleeps up to `seconds`, waking for a stop; false once the stop is asked.
     bool sleepUnlessStopped(double seconds);
     // Gives back unheld media released more than `minimumAge` seconds ago, oldest first, until
-    // the points are used up; answers how many.
-    int releasePass(MemoryMeasure, double minimumAge, int points);
-    // Hands the heaps' free pages back to the system once media were given back, or once the
-    // process grew since it last did, at most once a second.
-    void returnFreedMemory(const MemoryMeasure&, bool mediaGivenBack);
+    // the points are used up.
+    void releasePass(MemoryMeasure, double minimumAge, int points);
+    // Hands the heaps' free pages back to the system once the threads freed more since it
+    // last did, at most once a second.
+    void returnFreedMemory();
     void waitForReleasedMedia();
     // Leaves in `records` those not set yet, kept in m_lateRecords.
     void keepLateRecords(std::vector<std::unique_ptr<std::atomic<bool>>>& records);
@@ -222,9 +222,9 @@ private:
     // holds one count.
     std::map<int, std::pair<Media*, int>> m_recheckTracker;
     int m_cyclesSinceRecheck { 0 };
-    int64_t m_residentAfterTrim { 0 };
+    // What the heaps held free after the last hand-back, lowered as they reuse it.
+    int64_t m_freedAfterTrim { 0 };
     double m_lastTrim { 0.0 };
-    double m_trimAt { 0.0 };
     // The id at which the next recheck's walk starts.
     int m_recheckStart { 0 };
 };

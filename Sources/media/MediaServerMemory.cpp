@@ -30,7 +30,7 @@ constexpr double releaseAgeSeconds = 3.0;
 // with its preview for every file it reads, which the budget alone kept to 1.4 GB.
 constexpr double parkedLifetimeSeconds = 30.0;
 constexpr int lifetimePointsPerPass = 1000;
-// The heaps are handed back when the process grew by this much since the last time.
+// The heaps are handed back when the threads freed this much more since the last time.
 constexpr int64_t trimGrowthBytes = 32 << 20;
 constexpr double trimIntervalSeconds = 1.0;
 constexpr double releaseSliceSeconds = 0.1;
@@ -101,11 +101,12 @@ void MediaServer::threadEntry()
             break;
         MemoryMeasure measure = measureMemory();
         if (measure.overBudget) {
-            int given = releasePass(measure, measure.memoryFull ? 0.0 : releaseAgeSeconds, MemoryBudget::pointsPerPass);
-            returnFreedMemory(measure, given > 0);
+            releasePass(measure, measure.memoryFull ? 0.0 : releaseAgeSeconds, MemoryBudget::pointsPerPass);
+            returnFreedMemory();
             continue;
         }
-        returnFreedMemory(measure, releasePass(measure, parkedLifetimeSeconds, lifetimePointsPerPass) > 0);
+        releasePass(measure, parkedLifetimeSeconds, lifetimePointsPerPass);
+        returnFreedMemory();
         if (++m_cyclesSinceRecheck >= cyclesPerRecheck) {
             m_cyclesSinceRecheck = 0;
             periodicRecheck();
@@ -135,7 +136,7 @@ void MediaServer::discardWaitRecords()
     m_waitRecords.clear();
 }
 
-int MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int points)
+void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int points)
 {
     if (allWaitRecordsSet())
         discardWaitRecords();
@@ -156,12 +157,11 @@ int MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int point
     }
     if (candidates.empty()) {
         lock.writeUnlock();
-        return 0;
+        return;
     }
     std::stable_sort(candidates.begin(), candidates.end());
 
     double t1 = Timer::timeStamp();
-    int given = 0;
     bool full = measure.memoryFull;
     for (const TempMediaSorter& candidate : candidates) {
         auto found = m_mediaByID.find(candidate.urlID);
@@ -174,7 +174,6 @@ int MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int point
         m_waitRecords.push_back(record);
         media->destroyedNotice = record;
         media->service->releaseMedia(media);
-        ++given;
         points -= MemoryBudget::releasePoints(memoryClass);
         if (points <= 0) {
             if (!full)
@@ -190,23 +189,20 @@ int MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int point
     }
     lock.writeUnlock();
     waitForReleasedMedia();
-    return given;
 }
 
-void MediaServer::returnFreedMemory(const MemoryMeasure& measure, bool mediaGivenBack)
+void MediaServer::returnFreedMemory()
 {
     double now = Timer::timeStamp();
-    // The services destroy what they were given on their own threads: a moment later.
-    if (mediaGivenBack)
-        m_trimAt = now + trimIntervalSeconds;
-    bool grown = measure.virtualBytes > m_residentAfterTrim + trimGrowthBytes;
-    bool due = grown || (m_trimAt > 0 && now >= m_trimAt);
-    if (!due || now - m_lastTrim < trimIntervalSeconds)
+    if (now - m_lastTrim < trimIntervalSeconds)
+        return;
+    int64_t freed = freedMemoryHeld();
+    m_freedAfterTrim = std::min(m_freedAfterTrim, freed);
+    if (freed <= m_freedAfterTrim + trimGrowthBytes)
         return;
     returnFreedMemoryToSystem();
-    m_trimAt = 0;
     m_lastTrim = now;
-    m_residentAfterTrim = measureMemory().virtualBytes;
+    m_freedAfterTrim = freed;
 }
 
 // Gives the services a moment to destroy what they were handed, while that helps.

@@ -1,5 +1,6 @@
 #include "Eventually.h"
 #include "MediaTestSupport.h"
+#include "support/FreedOnAThread.h"
 
 #include "core/Thread.h"
 #include "core/Timer.h"
@@ -12,11 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <vector>
 
 using namespace orvel;
@@ -311,36 +309,19 @@ TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForHalfAMinuteAreGivenBack
     held->release();
 }
 
-// What the threads freed goes back to the system without waiting for a worker to go idle:
-// the server hands the heaps back once the process grew.
+// What the threads freed goes back to the system without waiting for a worker to go idle: the
+// server hands the heaps back once they hold 32 MB more free. Of the 62 MB freed at least the
+// 30 beyond that goes back, whenever the server looks.
 TEST(MediaServerMemory, TheServerHandsBackWhatTheThreadsFreed)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers bring their own allocator, whose pages the C library does not hold";
 #endif
     ServerWithKeepingService s;
-    Thread::sleep(1.5);
-    constexpr size_t blockBytes = 32 << 10;
-    constexpr int blockCount = 2048;
     std::vector<char*> survivors;
-    int64_t before = 0;
-    std::thread worker([&] {
-        std::vector<char*> blocks;
-        for (int i = 0; i < blockCount; ++i) {
-            blocks.push_back(static_cast<char*>(std::malloc(blockBytes)));
-            std::memset(blocks.back(), 1, blockBytes);
-        }
-        for (int i = 0; i < blockCount; ++i) {
-            if (i % 64 == 63)
-                survivors.push_back(blocks[size_t(i)]);
-            else
-                std::free(blocks[size_t(i)]);
-        }
-        before = processVirtualMemory();
-    });
-    worker.join();
-    EXPECT_TRUE(eventually([&] { return before - processVirtualMemory() > int64_t(40) << 20; }))
-        << "of 64 MB freed, " << ((before - processVirtualMemory()) >> 20) << " MB went back";
+    int64_t before = test::freeOnAThread(survivors);
+    EXPECT_TRUE(eventually([&] { return before - processVirtualMemory() > int64_t(28) << 20; }))
+        << "of 62 MB freed, " << ((before - processVirtualMemory()) >> 20) << " MB went back";
     for (char* block : survivors)
         std::free(block);
 }
