@@ -28,7 +28,7 @@ constexpr double cycleSeconds = 0.2;
 constexpr double releaseAgeSeconds = 3.0;
 // Within the budget, a media nobody held for this long goes back too: an import parks a media
 // with its preview for every file it reads, which the budget alone kept to 1.4 GB.
-constexpr double parkedLifetimeSeconds = 30.0;
+constexpr double parkedLifetimeSeconds = 10.0;
 constexpr int lifetimePointsPerPass = 1000;
 // The heaps are handed back when the threads freed this much more since the last time.
 constexpr int64_t trimGrowthBytes = 32 << 20;

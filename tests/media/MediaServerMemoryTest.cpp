@@ -188,8 +188,8 @@ TEST(MediaServerMemory, WhenMemoryIsFullRecencyNoLongerSparesButAWantedPreviewDo
 TEST(MediaServerMemory, OneImageSequenceUsesUpAWholePass)
 {
     ServerWithKeepingService s;
-    Media* older = s.parked("/a/older.seq", 20.0);
-    Media* newer = s.parked("/a/newer.seq", 10.0);
+    Media* older = s.parked("/a/older.seq", 8.0);
+    Media* newer = s.parked("/a/newer.seq", 5.0);
 
     // The kept media are never destroyed, so the thread waits a second for them after the
     // pass: meanwhile the newer sequence must still be parked.
@@ -282,16 +282,16 @@ TEST(MediaServerMemory, FilesThatFailedInThePreviousRunAreListedAsReported)
     EXPECT_EQ(ids, std::set<int> { server->urlToID("/a/crashed.jpg", false) });
 }
 
-// Within the budget the parked media still go, once nobody held them for half a minute: an
+// Within the budget the parked media still go, once nobody held them for ten seconds: an
 // import parks one with its preview for every file, which the budget alone let grow to 1.4 GB.
-TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForHalfAMinuteAreGivenBack)
+TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForTenSecondsAreGivenBack)
 {
     ServerWithKeepingService s;
     MemoryScene scene(100000000, 4 * gigabyte);
     std::vector<Media*> old;
     for (int i = 0; i < 1500; ++i)
-        old.push_back(s.parked(("/a/old" + std::to_string(i) + ".img").c_str(), 40.0));
-    Media* recent = s.parked("/a/recent.img", 20.0);
+        old.push_back(s.parked(("/a/old" + std::to_string(i) + ".img").c_str(), 12.0));
+    Media* recent = s.parked("/a/recent.img", 5.0);
     Media* held = s.server->getMedia(String("/a/held.img"), 0);
     held->releaseTime = Timer::timeStamp() - 100.0;
     Media* wanted = s.server->getMedia(String("/a/wanted.img"), MediaRequestWantPreview);
