@@ -184,8 +184,8 @@ private:
     // Sleeps up to `seconds`, waking for a stop; false once the stop is asked.
     bool sleepUnlessStopped(double seconds);
     // Gives back unheld media released more than `minimumAge` seconds ago, oldest first, until
-    // the points are used up.
-    void releasePass(MemoryMeasure, double minimumAge, int points);
+    // the points are used up; with `loadedOnly` none whose load is still to come.
+    void releasePass(MemoryMeasure, double minimumAge, int points, bool loadedOnly = false);
     // Hands the heaps' free pages back to the system once the threads freed more since it
     // last did, at most once a second.
     void returnFreedMemory();

@@ -105,7 +105,7 @@ void MediaServer::threadEntry()
             returnFreedMemory();
             continue;
         }
-        releasePass(measure, parkedLifetimeSeconds, lifetimePointsPerPass);
+        releasePass(measure, parkedLifetimeSeconds, lifetimePointsPerPass, true);
         returnFreedMemory();
         if (++m_cyclesSinceRecheck >= cyclesPerRecheck) {
             m_cyclesSinceRecheck = 0;
@@ -136,7 +136,7 @@ void MediaServer::discardWaitRecords()
     m_waitRecords.clear();
 }
 
-void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int points)
+void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int points, bool loadedOnly)
 {
     if (allWaitRecordsSet())
         discardWaitRecords();
@@ -152,6 +152,8 @@ void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int poin
             && (media->requestFlags.load() & MediaRequestWantPreview) != 0;
         double releaseTime = media->releaseTime.load();
         if (previewStillWanted || !(t0 - releaseTime > minimumAge))
+            continue;
+        if (loadedOnly && media->loadState == MediaNotLoaded)
             continue;
         candidates.push_back({ urlID, releaseTime });
     }

@@ -297,6 +297,10 @@ TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForTenSecondsAreGivenBack)
     Media* wanted = s.server->getMedia(String("/a/wanted.img"), MediaRequestWantPreview);
     wanted->release();
     wanted->releaseTime = Timer::timeStamp() - 100.0;
+    // Within the budget a load still to come is left to finish.
+    Media* coming = s.parked("/a/coming.img", 100.0);
+    for (Media* media : old)
+        media->loadState = MediaPreviewOnlyLoaded;
 
     // More than one pass takes: each is bounded.
     EXPECT_TRUE(eventually([&] {
@@ -306,6 +310,7 @@ TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForTenSecondsAreGivenBack)
     EXPECT_EQ(s.server->parkedMedia(recent->urlID), recent);
     EXPECT_EQ(s.server->parkedMedia(held->urlID), held);
     EXPECT_EQ(s.server->parkedMedia(wanted->urlID), wanted);
+    EXPECT_EQ(s.server->parkedMedia(coming->urlID), coming);
     held->release();
 }
 
