@@ -103,12 +103,31 @@ void MBFullScreenSlideshowController::setAlpha(MediaView* view, float alpha)
     view->refresh(false);
 }
 
+int MBFullScreenSlideshowController::mediaIDOf(MediaPlayer* player)
+{
+    Media* media = player ? player->media() : nullptr;
+    return media ? media->urlID : 0;
+}
+
+std::set<int> MBFullScreenSlideshowController::idsOnShow()
+{
+    std::set<int> ids { mediaIDOf(m_pendingPlayer) };
+    for (MediaView* view : m_views)
+        ids.insert(view->linkedURLID());
+    return ids;
+}
+
+void MBFullScreenSlideshowController::leaveScreen(MediaView* view) { m_giveBack.left(view->linkedURLID()); }
+
 void MBFullScreenSlideshowController::startSlideShow(MBSlideShowParameter& parameter, bool hideCursor)
 {
     if (parameter.urlIDs.empty())
         return;
     m_advanceRequested = false;
     std::lock_guard hold(m_lock);
+    // A show started over the running one: its pictures go.
+    for (MediaView* view : m_views)
+        leaveScreen(view);
     m_parameter = parameter;
     m_parameter.transforms.resize(m_parameter.urlIDs.size(), TransformNone);
     m_parameter.speed = MBSlideShowParameter::boundedTime(parameter.speed, MBSlideShowParameter::defaultSpeed);
@@ -126,8 +145,10 @@ void MBFullScreenSlideshowController::startSlideShow(MBSlideShowParameter& param
     }
     if (m_parameter.randomOrder && m_parameter.urlIDs.size() >= 2)
         shuffle(m_parameter.urlIDs, m_parameter.transforms);
-    if (MediaPlayer* left = std::exchange(m_pendingPlayer, nullptr))
+    if (MediaPlayer* left = std::exchange(m_pendingPlayer, nullptr)) {
+        m_giveBack.left(mediaIDOf(left));
         left->release();
+    }
     m_pendingPlayer = urlIDToPlayer(m_parameter.urlIDs[0], m_parameter.transforms[0]);
     m_views[m_frontIndex]->setMediaPlayer(m_pendingPlayer);
     ApplicationService::registerRenderThreadPeriodical(this);
@@ -137,12 +158,20 @@ void MBFullScreenSlideshowController::startSlideShow(MBSlideShowParameter& param
 
 void MBFullScreenSlideshowController::exit()
 {
-    std::lock_guard hold(m_lock);
-    ApplicationService::unregisterRenderThreadPeriodical(this, false);
-    viewA->setMediaPlayer(nullptr);
-    viewB->setMediaPlayer(nullptr);
-    if (MediaPlayer* left = std::exchange(m_pendingPlayer, nullptr))
-        left->release();
+    {
+        std::lock_guard hold(m_lock);
+        ApplicationService::unregisterRenderThreadPeriodical(this, false);
+        for (MediaView* view : m_views) {
+            leaveScreen(view);
+            view->setMediaPlayer(nullptr);
+        }
+        if (MediaPlayer* left = std::exchange(m_pendingPlayer, nullptr)) {
+            m_giveBack.left(mediaIDOf(left));
+            left->release();
+        }
+    }
+    // Nothing ticks any more to try again: what something else still holds stays parked.
+    m_giveBack.giveBackAll();
     ShowCursor();
 }
 
@@ -168,13 +197,18 @@ double MBFullScreenSlideshowController::transitionDuration() const
 
 void MBFullScreenSlideshowController::tick(double time)
 {
-    std::lock_guard hold(m_lock);
-    if (m_state == LoadingFirst)
-        loadFirst(time);
-    if (m_state == Showing)
-        show(time);
-    if (m_state == InTransition)
-        transit(time);
+    std::set<int> onShow;
+    {
+        std::lock_guard hold(m_lock);
+        if (m_state == LoadingFirst)
+            loadFirst(time);
+        if (m_state == Showing)
+            show(time);
+        if (m_state == InTransition)
+            transit(time);
+        onShow = idsOnShow();
+    }
+    m_giveBack.giveBack(onShow);
 }
 
 void MBFullScreenSlideshowController::loadFirst(double time)
@@ -220,6 +254,7 @@ void MBFullScreenSlideshowController::show(double time)
         return;
     m_pendingPlayer->setTimeRate(1.0);
     if (m_parameter.transition == MBSlideShowParameter::Cut) {
+        leaveScreen(m_views[m_frontIndex]);
         m_views[m_frontIndex]->setMediaPlayer(m_pendingPlayer);
     } else {
         m_state = InTransition;
@@ -244,6 +279,7 @@ void MBFullScreenSlideshowController::transit(double time)
         MediaView* incoming = m_views[m_frontIndex];
         if (MediaPlayer* player = outgoing->mediaPlayer())
             player->setTimeRate(0.0);
+        leaveScreen(outgoing);
         outgoing->setMediaPlayer(nullptr);
         setAlpha(incoming, 1);
         setZoom(incoming, 1.0);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "browser/MBSlideShowParameter.h"
+#include "browser/MBSlideshowMediaGiveBack.h"
 #include "core/Lock.h"
 #include "platform/linux/ApplicationPeriodical.h"
 
 #include <random>
+#include <set>
 
 namespace orvel {
 
@@ -66,6 +68,11 @@ private:
     void transit(double now);
     static void setZoom(MediaView*, double zoom);
     static void setAlpha(MediaView*, float alpha);
+    static int mediaIDOf(MediaPlayer*);
+    // The pictures of the views and the one being loaded; under m_lock.
+    std::set<int> idsOnShow();
+    // The view's picture leaves the screen; under m_lock.
+    void leaveScreen(MediaView*);
 
     MediaView* m_views[2] { nullptr, nullptr };
     MediaPlayer* m_pendingPlayer { nullptr };
@@ -77,6 +84,7 @@ private:
     bool m_advanceRequested { false };
     Lock m_lock;
     MBSlideShowParameter m_parameter;
+    MBSlideshowMediaGiveBack m_giveBack;
 };
 
 } // namespace orvel

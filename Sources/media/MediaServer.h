@@ -130,6 +130,13 @@ public:
     static void addGrabFailledLoadingMedia(String path);
     // The state of the held media, on standard output.
     void dumpMediaStats();
+    // How many media the map holds, and how many of them hold a loaded picture, movie or
+    // sequence (a memory class above 0).
+    struct HeldMediaCounts {
+        int all { 0 };
+        int large { 0 };
+    };
+    HeldMediaCounts heldMediaCounts();
 
     int serviceCount() const { return int(m_services.size()); }
     // The media of an id without touching its count or the services; for checking.
@@ -177,7 +184,12 @@ private:
     static bool isUnclaimed(Media*);
     // Sleeps up to `seconds`, waking for a stop; false once the stop is asked.
     bool sleepUnlessStopped(double seconds);
-    void releasePass(MemoryMeasure);
+    // Gives back unheld media released more than `minimumAge` seconds ago, oldest first, until
+    // the points are used up; with `loadedOnly` none whose load is still to come.
+    void releasePass(MemoryMeasure, double minimumAge, int points, bool loadedOnly = false);
+    // Hands the heaps' free pages back to the system once the threads freed more since it
+    // last did, at most once a second.
+    void returnFreedMemory();
     void waitForReleasedMedia();
     // Leaves in `records` those not set yet, kept in m_lateRecords.
     void keepLateRecords(std::vector<std::unique_ptr<std::atomic<bool>>>& records);
@@ -211,6 +223,9 @@ private:
     // holds one count.
     std::map<int, std::pair<Media*, int>> m_recheckTracker;
     int m_cyclesSinceRecheck { 0 };
+    // What the heaps held free after the last hand-back, lowered as they reuse it.
+    int64_t m_freedAfterTrim { 0 };
+    double m_lastTrim { 0.0 };
     // The id at which the next recheck's walk starts.
     int m_recheckStart { 0 };
 };

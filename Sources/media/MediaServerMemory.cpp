@@ -11,6 +11,7 @@
 #include "media/MediaService.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
+#include "platform/linux/FreedMemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,13 @@ namespace {
 constexpr double cycleSeconds = 0.2;
 // Media released more recently are spared while memory is not full.
 constexpr double releaseAgeSeconds = 3.0;
+// Within the budget, a media nobody held for this long goes back too: an import parks a media
+// with its preview for every file it reads, which the budget alone kept to 1.4 GB.
+constexpr double parkedLifetimeSeconds = 10.0;
+constexpr int lifetimePointsPerPass = 1000;
+// The heaps are handed back when the threads freed this much more since the last time.
+constexpr int64_t trimGrowthBytes = 32 << 20;
+constexpr double trimIntervalSeconds = 1.0;
 constexpr double releaseSliceSeconds = 0.1;
 constexpr double serviceWaitSeconds = 1.0;
 constexpr double recordPollSeconds = 1.0 / 300.0;
@@ -93,9 +101,12 @@ void MediaServer::threadEntry()
             break;
         MemoryMeasure measure = measureMemory();
         if (measure.overBudget) {
-            releasePass(measure);
+            releasePass(measure, measure.memoryFull ? 0.0 : releaseAgeSeconds, MemoryBudget::pointsPerPass);
+            returnFreedMemory();
             continue;
         }
+        releasePass(measure, parkedLifetimeSeconds, lifetimePointsPerPass, true);
+        returnFreedMemory();
         if (++m_cyclesSinceRecheck >= cyclesPerRecheck) {
             m_cyclesSinceRecheck = 0;
             periodicRecheck();
@@ -125,14 +136,13 @@ void MediaServer::discardWaitRecords()
     m_waitRecords.clear();
 }
 
-void MediaServer::releasePass(MemoryMeasure measure)
+void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int points, bool loadedOnly)
 {
     if (allWaitRecordsSet())
         discardWaitRecords();
     Object::flushPoolIfDue();
 
     double t0 = Timer::timeStamp();
-    double minimumAge = measure.memoryFull ? 0.0 : releaseAgeSeconds;
     lock.writeLock();
     std::vector<TempMediaSorter> candidates;
     for (auto& [urlID, media] : m_mediaByID) {
@@ -143,12 +153,17 @@ void MediaServer::releasePass(MemoryMeasure measure)
         double releaseTime = media->releaseTime.load();
         if (previewStillWanted || !(t0 - releaseTime > minimumAge))
             continue;
+        if (loadedOnly && media->loadState == MediaNotLoaded)
+            continue;
         candidates.push_back({ urlID, releaseTime });
+    }
+    if (candidates.empty()) {
+        lock.writeUnlock();
+        return;
     }
     std::stable_sort(candidates.begin(), candidates.end());
 
     double t1 = Timer::timeStamp();
-    int points = MemoryBudget::pointsPerPass;
     bool full = measure.memoryFull;
     for (const TempMediaSorter& candidate : candidates) {
         auto found = m_mediaByID.find(candidate.urlID);
@@ -176,6 +191,20 @@ void MediaServer::releasePass(MemoryMeasure measure)
     }
     lock.writeUnlock();
     waitForReleasedMedia();
+}
+
+void MediaServer::returnFreedMemory()
+{
+    double now = Timer::timeStamp();
+    if (now - m_lastTrim < trimIntervalSeconds)
+        return;
+    int64_t freed = freedMemoryHeld();
+    m_freedAfterTrim = std::min(m_freedAfterTrim, freed);
+    if (freed <= m_freedAfterTrim + trimGrowthBytes)
+        return;
+    returnFreedMemoryToSystem();
+    m_lastTrim = now;
+    m_freedAfterTrim = freed;
 }
 
 // Gives the services a moment to destroy what they were handed, while that helps.
@@ -374,6 +403,19 @@ void MediaServer::dumpMediaStats()
         std::printf("NSMALLMEDIA=%d nunlocked=%d mint=%f maxt=%f\n", small.count, small.unheld, small.minimum,
             small.maximum);
     std::fflush(stdout);
+}
+
+MediaServer::HeldMediaCounts MediaServer::heldMediaCounts()
+{
+    HeldMediaCounts counts;
+    lock.lock();
+    for (auto& entry : m_mediaByID) {
+        ++counts.all;
+        if (entry.second->approximativeMemUsage() != 0)
+            ++counts.large;
+    }
+    lock.unlock();
+    return counts;
 }
 
 } // namespace orvel

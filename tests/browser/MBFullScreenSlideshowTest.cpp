@@ -226,3 +226,38 @@ TEST_F(SlideshowTest, NoFilesLeavesTheEngineAloneAndFitFollowsTheSetting)
 }
 
 } // namespace
+
+// A parked picture keeps its decoded pixels until the server is over its memory budget: a
+// long show would hold every picture it showed. What left the screen goes back at once,
+// unless something else still holds it; the show's end gives back the rest.
+TEST_F(SlideshowTest, PicturesThatLeftTheScreenGoBackToTheServerUnlessHeldElsewhere)
+{
+    MediaServer* server = MediaServer::server();
+    for (int transition : { MBSlideShowParameter::Cut, MBSlideShowParameter::Crossfade }) {
+        SCOPED_TRACE(transition);
+        MBSlideShowParameter p = pictures(4, transition);
+        // Pictures of their own, the last case's having gone back.
+        for (size_t i = 0; i < p.urlIDs.size(); ++i)
+            p.urlIDs[i] = id(("/tmp/show/t" + std::to_string(transition) + "-" + std::to_string(i) + ".jpg").c_str());
+        // The grid, say, holds the second picture.
+        Media* held = server->getMedia(p.urlIDs[1], 0);
+        ASSERT_NE(held, nullptr);
+        show->startSlideShow(p, false);
+        show->tick(fakeNow);
+        for (int step = 1; step < 3; ++step) {
+            advance(3.0);
+            advance(1.0);
+            ASSERT_EQ(shown(show->frontView()), p.urlIDs[step]);
+        }
+        show->tick(fakeNow);
+        EXPECT_EQ(server->parkedMedia(p.urlIDs[0]), nullptr) << "the first picture left the screen";
+        EXPECT_EQ(server->parkedMedia(p.urlIDs[1]), held) << "what another part holds stays";
+        EXPECT_NE(server->parkedMedia(p.urlIDs[2]), nullptr) << "on screen";
+        EXPECT_NE(server->parkedMedia(p.urlIDs[3]), nullptr) << "loaded ahead";
+        show->exit();
+        for (int i : { 0, 2, 3 })
+            EXPECT_EQ(server->parkedMedia(p.urlIDs[i]), nullptr) << i;
+        EXPECT_EQ(server->parkedMedia(p.urlIDs[1]), held);
+        held->release();
+    }
+}

@@ -1,5 +1,6 @@
 #include "Eventually.h"
 #include "MediaTestSupport.h"
+#include "support/FreedOnAThread.h"
 
 #include "core/Thread.h"
 #include "core/Timer.h"
@@ -7,11 +8,14 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MemoryBudget.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/linux/SystemInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 using namespace orvel;
 
@@ -184,8 +188,8 @@ TEST(MediaServerMemory, WhenMemoryIsFullRecencyNoLongerSparesButAWantedPreviewDo
 TEST(MediaServerMemory, OneImageSequenceUsesUpAWholePass)
 {
     ServerWithKeepingService s;
-    Media* older = s.parked("/a/older.seq", 20.0);
-    Media* newer = s.parked("/a/newer.seq", 10.0);
+    Media* older = s.parked("/a/older.seq", 8.0);
+    Media* newer = s.parked("/a/newer.seq", 5.0);
 
     // The kept media are never destroyed, so the thread waits a second for them after the
     // pass: meanwhile the newer sequence must still be parked.
@@ -276,4 +280,53 @@ TEST(MediaServerMemory, FilesThatFailedInThePreviousRunAreListedAsReported)
     MediaServer::introspectFailledMediaLock.unlock();
     EXPECT_EQ(listed.size(), 2u);
     EXPECT_EQ(ids, std::set<int> { server->urlToID("/a/crashed.jpg", false) });
+}
+
+// Within the budget the parked media still go, once nobody held them for ten seconds: an
+// import parks one with its preview for every file, which the budget alone let grow to 1.4 GB.
+TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForTenSecondsAreGivenBack)
+{
+    ServerWithKeepingService s;
+    MemoryScene scene(100000000, 4 * gigabyte);
+    std::vector<Media*> old;
+    for (int i = 0; i < 1500; ++i)
+        old.push_back(s.parked(("/a/old" + std::to_string(i) + ".img").c_str(), 12.0));
+    Media* recent = s.parked("/a/recent.img", 5.0);
+    Media* held = s.server->getMedia(String("/a/held.img"), 0);
+    held->releaseTime = Timer::timeStamp() - 100.0;
+    Media* wanted = s.server->getMedia(String("/a/wanted.img"), MediaRequestWantPreview);
+    wanted->release();
+    wanted->releaseTime = Timer::timeStamp() - 100.0;
+    // Within the budget a load still to come is left to finish.
+    Media* coming = s.parked("/a/coming.img", 100.0);
+    for (Media* media : old)
+        media->loadState = MediaPreviewOnlyLoaded;
+
+    // More than one pass takes: each is bounded.
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(old.begin(), old.end(), [&](Media* media) { return s.service->wasHandedBack(media); });
+    }));
+    Thread::sleep(0.3);
+    EXPECT_EQ(s.server->parkedMedia(recent->urlID), recent);
+    EXPECT_EQ(s.server->parkedMedia(held->urlID), held);
+    EXPECT_EQ(s.server->parkedMedia(wanted->urlID), wanted);
+    EXPECT_EQ(s.server->parkedMedia(coming->urlID), coming);
+    held->release();
+}
+
+// What the threads freed goes back to the system without waiting for a worker to go idle: the
+// server hands the heaps back once they hold 32 MB more free. Of the 62 MB freed at least the
+// 30 beyond that goes back, whenever the server looks.
+TEST(MediaServerMemory, TheServerHandsBackWhatTheThreadsFreed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers bring their own allocator, whose pages the C library does not hold";
+#endif
+    ServerWithKeepingService s;
+    std::vector<char*> survivors;
+    int64_t before = test::freeOnAThread(survivors);
+    EXPECT_TRUE(eventually([&] { return before - processVirtualMemory() > int64_t(28) << 20; }))
+        << "of 62 MB freed, " << ((before - processVirtualMemory()) >> 20) << " MB went back";
+    for (char* block : survivors)
+        std::free(block);
 }

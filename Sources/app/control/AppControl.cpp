@@ -7,6 +7,7 @@
 #include "app/control/MenuBarQuery.h"
 #include "app/control/MetadataStoreQuery.h"
 #include "app/control/PreviewQuery.h"
+#include "app/control/SlideshowQuery.h"
 #include "app/control/ViewTreeQuery.h"
 #include "app/control/WorkspaceQuery.h"
 #include "platform/linux/control/ControlChannel.h"
@@ -26,6 +27,7 @@ void AppControl::start()
     WorkspaceQuery::add();
     PreviewQuery::add();
     MetadataStoreQuery::add();
+    SlideshowQuery::add();
 }
 
 } // namespace orvel

@@ -9,4 +9,6 @@ void returnFreedMemoryToSystem()
     malloc_trim(0);
 }
 
+int64_t freedMemoryHeld() { return int64_t(mallinfo2().fordblks); }
+
 } // namespace orvel
