@@ -322,15 +322,29 @@ void writeDeclaringTIFF(const std::string& path, uint32_t side)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The most memory the process has held, from /proc.
+int64_t peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) << 10;
+    return -1;
+}
+
 // A file of a few bytes that declares a strip of more than a gigabyte (the desktop's loader
-// takes up to two) fails rather than ask for it; one that declares a small picture and holds
-// less of it fails too.
+// takes up to two) fails rather than ask for it, and so does one of 60000 x 60000 pixels that
+// the desktop's loader refuses and FreeImage would take whole; one that declares a small
+// picture and holds less of it fails too.
 TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
 {
     struct Case {
         uint32_t side;
         const char* error;
-    } cases[] = { { 20000, "the TIFF is too large to decode: a strip needs" }, { 200, "the TIFF data is damaged: " } };
+    } cases[] = { { 20000, "the TIFF is too large to decode: a strip needs" },
+        { 60000, "the image is too large to decode: its 60000 x 60000 pixels need" },
+        { 200, "the TIFF data is damaged: " } };
+    int64_t peakBefore = peakResidentBytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         std::string path = folder / ("declaring" + std::to_string(c.side) + ".tif");
@@ -342,6 +356,7 @@ TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
         EXPECT_FALSE(ok);
         EXPECT_EQ(source.error().rfind(c.error, 0), 0u) << source.error();
     }
+    EXPECT_LT(peakResidentBytes() - peakBefore, int64_t(64) << 20) << "refused before any pixel was allocated";
     EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
 }
 

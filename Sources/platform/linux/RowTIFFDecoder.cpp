@@ -17,9 +17,6 @@ namespace orvel {
 
 namespace {
 
-// Of one strip or tile row, as the JPEG decoder's largest.
-constexpr int64_t largestWorkingMemory = int64_t(1) << 30;
-
 struct Scratch {
     std::vector<uint32_t> band;
     RowShrinker shrinker;
@@ -137,7 +134,7 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
     int64_t bandBytes = int64_t(sourceWidth) * bandRows * 4;
     int64_t pieceBytes = TIFFIsTiled(tiff.get()) ? TIFFTileSize64(tiff.get()) : TIFFStripSize64(tiff.get());
     // A few bytes of file may declare a strip of gigabytes.
-    if (bandBytes + 2 * pieceBytes > largestWorkingMemory) {
+    if (bandBytes + 2 * pieceBytes > DecodeMemoryBudget::largestDecodeBytes) {
         TIFFRGBAImageEnd(&image);
         m_error = "the TIFF is too large to decode: a strip needs "
             + std::to_string((bandBytes + 2 * pieceBytes) >> 20) + " MB of working memory";
