@@ -1,6 +1,6 @@
-// A folder of large PNG and TIFF pictures (12 megapixels, interlaced, 16-bit, tiled) imported as
-// a user drops it: every cell of the grid shows its picture's colours, and the run's peak
-// memory is written to the test's record.
+// A folder of large PNG and TIFF pictures (12 megapixels, interlaced, 16-bit, tiled, one tagged to
+// be turned) imported as a user drops it: every cell of the grid shows its picture's colours, the
+// tagged one turned, and the run's peak memory is written to the test's record.
 
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/ScreenPixels.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace e2e;
@@ -36,6 +37,17 @@ const LargePicture pictures[] = {
         [](int r, int g, int b) { return r > 150 && g > 60 && g < 175 && b < 70; } },
 };
 
+// The cyan and the magenta halves of a cyan-to-magenta gradient.
+bool isCyan(int r, int g, int b) { return b > 180 && g > r + 100; }
+bool isMagenta(int r, int g, int b) { return b > 180 && r > g + 100; }
+
+// Stored with cyan on top and magenta below, tagged to be shown a quarter turned clockwise.
+void makeTurnedPicture(const fs::path& file)
+{
+    runFixtureTool({ "convert", "-size", "3000x2000", "gradient:cyan-magenta", "-compress", "LZW", "-orient", "RightTop",
+        file.string() });
+}
+
 void makeFolder(const fs::path& folder)
 {
     fs::create_directories(folder);
@@ -46,6 +58,7 @@ void makeFolder(const fs::path& folder)
         command.push_back((folder / picture.file).string());
         runFixtureTool(command);
     }
+    makeTurnedPicture(folder / "turned.tif");
 }
 
 // The peak resident memory of the process, from /proc.
@@ -70,8 +83,8 @@ TEST(LargePicturesImport, EveryPreviewShowsItsPicture)
     MainWindow& window = *session.window;
     BrowserPanels& panels = *session.panels;
     json group = panels.dropFolder(folder, 0);
-    EXPECT_EQ(group["items"], 5) << group.dump();
-    program.waitUntil([&] { return panels.gridNames().size() == 5; }, "the five items in the grid");
+    EXPECT_EQ(group["items"], 6) << group.dump();
+    program.waitUntil([&] { return panels.gridNames().size() == 6; }, "the six items in the grid");
 
     json windowFrame = window.description()["frame"];
     auto cellPixels = [&](const char* name) {
@@ -84,5 +97,13 @@ TEST(LargePicturesImport, EveryPreviewShowsItsPicture)
     for (const LargePicture& picture : pictures)
         program.waitUntil(
             [&] { return cellPixels(picture.name).any(picture.accepts); }, std::string("the thumbnail of ") + picture.name);
+    // Turned a quarter clockwise: cyan on the right of magenta, level with it (once, not twice:
+    // turned twice it would be the wrong way round, left unturned cyan would be above).
+    auto isTurned = [](const ScreenPixels& pixels) {
+        auto cyan = pixels.centre(isCyan);
+        auto magenta = pixels.centre(isMagenta);
+        return cyan && magenta && cyan->first > magenta->first + 5 && std::abs(cyan->second - magenta->second) < 3;
+    };
+    program.waitUntil([&] { return isTurned(cellPixels("turned")); }, "the turned picture's thumbnail, turned");
     ::testing::Test::RecordProperty("peak_memory", peakMemory(program.pid()));
 }

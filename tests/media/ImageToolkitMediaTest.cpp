@@ -645,7 +645,8 @@ TEST_F(ImageToolkitMediaTest, PropertiesOfATaggedPhotograph)
     EXPECT_TRUE(xmpTitle) << "the file's XMP comes after the image properties";
 
     // A TIFF file's orientation reaches the entries too, as what is left to apply to the decoded
-    // pixels: the TIFF reader has already mirrored the picture of a file tagged 6.
+    // pixels (the TIFF reader has already mirrored the picture of a file tagged 6), in the text
+    // the display's orientation is read from.
     ImageToolkitMedia* turned = mediaFor(image("turned.tif", "-size 30x20 xc:red -orient RightTop"));
     std::vector<PreviewMetadata> tiffEntries;
     canvas = new Canvas;
@@ -655,7 +656,8 @@ TEST_F(ImageToolkitMediaTest, PropertiesOfATaggedPhotograph)
     auto tiffExif = entriesOf(tiffEntries, PreviewMetadata_EXIF);
     ASSERT_TRUE(tiffExif.count(274));
     EXPECT_EQ(tiffExif[274]->name.asCString(), "Orientation of image");
-    EXPECT_EQ(tiffExif[274]->value.asCString(), std::string("7"));
+    EXPECT_EQ(tiffExif[274]->value.asCString(), std::string("right side, bottom"));
+    EXPECT_EQ(countOf(tiffEntries, PreviewMetadata_EXIF, 274), 1);
 
     // A file without properties gives none of these.
     std::vector<PreviewMetadata> none;

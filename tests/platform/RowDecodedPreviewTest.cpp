@@ -4,6 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -162,6 +163,11 @@ TEST_F(RowDecodedPreviewTest, TIFFKindsLookAsTheWholePictureShrunk)
         { "lzw.tif", "-compress LZW" },
         { "deflate.tif", "-compress Zip" },
         { "one-strip.tif", "-compress Zip -define tiff:rows-per-strip=403" },
+        // One strip, read a row at a time where its samples are taken as they are.
+        { "one-strip-grey.tif", "-colorspace Gray -compress LZW -define tiff:rows-per-strip=403" },
+        { "one-strip-rgb16.tif", "-depth 16 -compress Zip -define tiff:rows-per-strip=403" },
+        { "one-strip-palette.tif", "-colors 100 -type Palette -define tiff:rows-per-strip=403" },
+        { "one-strip-jpeg.tif", "-compress JPEG -quality 90 -define tiff:rows-per-strip=403" },
         { "tiles.tif", "-compress LZW -define tiff:tile-geometry=128x128" },
         { "rgb16.tif", "-depth 16 -compress Zip" },
         { "grey.tif", "-colorspace Gray -compress LZW" },
@@ -297,7 +303,7 @@ TEST_F(RowDecodedPreviewTest, DamagedTIFFsFail)
 
 // A little-endian TIFF of one LZW-compressed grey strip (libtiff cuts only uncompressed strips
 // into smaller ones) that declares side x side pixels and holds a few bytes of them.
-void writeDeclaringTIFF(const std::string& path, uint32_t side)
+void writeDeclaringTIFF(const std::string& path, uint32_t side, uint16_t photometric)
 {
     std::string bytes("II*\0\x08\0\0\0", 8);
     auto add16 = [&](uint32_t value) { bytes += char(value & 0xFF), bytes += char(value >> 8 & 0xFF); };
@@ -305,7 +311,7 @@ void writeDeclaringTIFF(const std::string& path, uint32_t side)
     struct Entry {
         uint16_t tag, type;
         uint32_t value;
-    } entries[] = { { 256, 4, side }, { 257, 4, side }, { 258, 3, 8 }, { 259, 3, 5 }, { 262, 3, 1 }, { 273, 4, 0 },
+    } entries[] = { { 256, 4, side }, { 257, 4, side }, { 258, 3, 8 }, { 259, 3, 5 }, { 262, 3, photometric }, { 273, 4, 0 },
         { 277, 3, 1 }, { 278, 4, side }, { 279, 4, side * side } };
     const uint32_t dataAt = 8 + 2 + 9 * 12 + 4;
     add16(9);
@@ -322,19 +328,36 @@ void writeDeclaringTIFF(const std::string& path, uint32_t side)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The most memory the process has held, from /proc.
+int64_t peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) << 10;
+    return -1;
+}
+
 // A file of a few bytes that declares a strip of more than a gigabyte (the desktop's loader
-// takes up to two) fails rather than ask for it; one that declares a small picture and holds
-// less of it fails too.
+// takes up to two) fails rather than ask for it, and so does one of 60000 x 60000 pixels that
+// the desktop's loader refuses and FreeImage would take whole; one that declares a small
+// picture and holds less of it fails too. Read a row at a time (its grey needs no conversion),
+// the large strip holds a row, and fails where its data ends.
 TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
 {
     struct Case {
         uint32_t side;
+        uint16_t photometric;
         const char* error;
-    } cases[] = { { 20000, "the TIFF is too large to decode: a strip needs" }, { 200, "the TIFF data is damaged: " } };
+    } cases[] = { { 20000, PHOTOMETRIC_MINISWHITE, "the TIFF is too large to decode: a strip needs" },
+        { 20000, PHOTOMETRIC_MINISBLACK, "the TIFF data is damaged: " },
+        { 60000, PHOTOMETRIC_MINISBLACK, "the image is too large to decode: its 60000 x 60000 pixels need" },
+        { 200, PHOTOMETRIC_MINISWHITE, "the TIFF data is damaged: " }, { 200, PHOTOMETRIC_MINISBLACK, "the TIFF data is damaged: " } };
+    int64_t peakBefore = peakResidentBytes();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.side);
+        SCOPED_TRACE(std::to_string(c.side) + " photometric " + std::to_string(c.photometric));
         std::string path = folder / ("declaring" + std::to_string(c.side) + ".tif");
-        writeDeclaringTIFF(path, c.side);
+        writeDeclaringTIFF(path, c.side, c.photometric);
         SystemImageSource source(path);
         ASSERT_TRUE(source.hasImage());
         bool ok = true;
@@ -342,14 +365,17 @@ TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
         EXPECT_FALSE(ok);
         EXPECT_EQ(source.error().rfind(c.error, 0), 0u) << source.error();
     }
+    EXPECT_LT(peakResidentBytes() - peakBefore, int64_t(64) << 20) << "refused before any pixel was allocated";
     EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
 }
 
 // libtiff hands out colours multiplied by their alpha; a half-clear red is still red, as the
-// same picture in a PNG shows it.
+// same picture in a PNG shows it, also when its one strip is read a row at a time.
 TEST_F(RowDecodedPreviewTest, TranslucentTIFFsKeepTheirColours)
 {
-    for (const char* options : { "-define tiff:alpha=unassociated", "-define tiff:alpha=associated" }) {
+    for (const char* options : { "-define tiff:alpha=unassociated", "-define tiff:alpha=associated",
+             "-define tiff:alpha=unassociated -define tiff:rows-per-strip=48 -compress Zip",
+             "-define tiff:alpha=associated -define tiff:rows-per-strip=48 -depth 16 -compress LZW" }) {
         SCOPED_TRACE(options);
         std::string path = folder / "translucent.tif", png = folder / "translucent.png";
         ASSERT_TRUE(run(std::string("convert -size 64x48 xc:red -alpha set -channel A -evaluate set 50% +channel ") + options

@@ -228,9 +228,15 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     if (media && metadata && !fromPhotoshop) {
         ImageProperties properties = SystemImagePropertyReader::read(file);
         // FreeImage leaves out the fields that its TIFF reader handles itself. The decoder then
-        // tells the orientation left to apply to the pixels it gave, which is what the display needs.
-        if (properties.orientation.kind == ImagePropertyValue::Null && source.orientation() > 0)
+        // tells the orientation left to apply to the pixels it gave, which is what the display
+        // needs; it goes in the TIFF block, as a TIFF file's own would, so that it becomes the
+        // text the display's orientation is read from (a bare number is no orientation there).
+        if (properties.orientation.kind == ImagePropertyValue::Null && source.orientation() > 0) {
             properties.orientation = ImagePropertyValue::ofInteger(source.orientation());
+            if (!properties.tiff)
+                properties.tiff.emplace();
+            properties.tiff->emplace_back("Orientation", properties.orientation);
+        }
         media->processMetaData(properties, *metadata);
     }
 }

@@ -17,6 +17,9 @@ public:
     // (128 MB) took an import of such photographs to 390-415 MB at its peak for a tenth less
     // time; seven keep it near 370 MB.
     static constexpr int64_t sharedBytes = int64_t(112) << 20;
+    // The most working memory one decode may have: a few bytes of file can declare a picture
+    // of gigabytes, which fails rather than be asked of the system.
+    static constexpr int64_t largestDecodeBytes = int64_t(1) << 30;
 
     explicit DecodeMemoryBudget(int64_t bytes);
 

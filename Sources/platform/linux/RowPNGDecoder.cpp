@@ -42,9 +42,6 @@ struct Decode {
     bool alpha { false };
 };
 
-// Of a whole picture, as the JPEG decoder's largest working memory.
-constexpr int64_t largestWholePicture = int64_t(1) << 30;
-
 void shrinkWhole(Decode& decode)
 {
     scratch.shrinker.start(decode.sourceWidth, decode.sourceHeight, decode.out, decode.width, decode.height, decode.alpha, true);
@@ -111,7 +108,7 @@ void readPicture(png_structp png, png_infop info, Decode& decode)
     bool passesTogether =
         interlaced && RowShrinker::workingBytes(sourceWidth, sourceHeight, decode.width, decode.height, false) > wholeBytes;
     if (passesTogether) {
-        decode.tooLarge = wholeBytes > largestWholePicture;
+        decode.tooLarge = wholeBytes > DecodeMemoryBudget::largestDecodeBytes;
         if (decode.tooLarge)
             png_error(png, "too large");
         png_set_interlace_handling(png);

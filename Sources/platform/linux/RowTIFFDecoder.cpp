@@ -6,6 +6,8 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -16,9 +18,6 @@
 namespace orvel {
 
 namespace {
-
-// Of one strip or tile row, as the JPEG decoder's largest.
-constexpr int64_t largestWorkingMemory = int64_t(1) << 30;
 
 struct Scratch {
     std::vector<uint32_t> band;
@@ -94,7 +93,109 @@ void unpremultiply(uint8_t* rgba, size_t count)
     }
 }
 
+// How one strip of a whole picture is stored, when it can be read a row at a time and its
+// samples taken as they are: 8 or 16-bit grey or RGB, each with an alpha or none, in the order
+// of the rows shown. Others (palettes, YCbCr, JPEG, turned) go through libtiff's conversion.
+struct ScanlineLayout {
+    int samples { 0 };
+    int bits { 0 };
+    bool grey { false };
+    bool alpha { false };
+    bool premultiplied { false };
+};
+
+bool scanlineLayout(TIFF* tiff, ScanlineLayout& layout)
+{
+    uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, compression = 0, format = 0, orientation = 0;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (TIFFIsTiled(tiff) || TIFFNumberOfStrips(tiff) != 1 || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        return false;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    layout.grey = photometric == PHOTOMETRIC_MINISBLACK;
+    int colours = layout.grey ? 1 : 3;
+    bool plain = (layout.grey || photometric == PHOTOMETRIC_RGB) && (bits == 8 || bits == 16)
+        && planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT && orientation == ORIENTATION_TOPLEFT
+        && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG;
+    if (!plain || samples < colours || samples > colours + 1 || extraCount != samples - colours)
+        return false;
+    layout.alpha = extraCount == 1;
+    if (layout.alpha && extra[0] != EXTRASAMPLE_ASSOCALPHA && extra[0] != EXTRASAMPLE_UNASSALPHA)
+        return false;
+    layout.premultiplied = layout.alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    layout.samples = samples;
+    layout.bits = bits;
+    return true;
+}
+
+// As libtiff's conversion takes 16-bit samples to 8.
+uint8_t sampleByte(const uint8_t* row, int bits, size_t index)
+{
+    if (bits == 8)
+        return row[index];
+    uint16_t value;
+    std::memcpy(&value, row + index * 2, 2);
+    return uint8_t((unsigned(value) + 128) / 257);
+}
+
+void toRGBA(const uint8_t* row, const ScanlineLayout& layout, int width, uint8_t* rgba)
+{
+    for (int x = 0; x < width; ++x, rgba += 4) {
+        size_t first = size_t(x) * size_t(layout.samples);
+        int colours = layout.grey ? 1 : 3;
+        for (int c = 0; c < 3; ++c)
+            rgba[c] = sampleByte(row, layout.bits, first + size_t(layout.grey ? 0 : c));
+        rgba[3] = layout.alpha ? sampleByte(row, layout.bits, first + size_t(colours)) : 255;
+    }
+}
+
 } // namespace
+
+// A picture stored in one compressed strip is read a row at a time, so that it holds the
+// strip's stored bytes and a row, not its decoded pixels.
+bool RowTIFFDecoder::decodeScanlines(TIFF* tiff, uint32_t* pixels, int width, int height, std::string& message)
+{
+    ScanlineLayout layout;
+    scanlineLayout(tiff, layout);
+    uint32_t sourceWidth = 0, sourceHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &sourceWidth);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &sourceHeight);
+    if (sourceWidth == 0 || sourceHeight == 0 || sourceWidth > uint32_t(INT32_MAX) || sourceHeight > uint32_t(INT32_MAX)) {
+        m_error = "the TIFF image has no pixels";
+        return false;
+    }
+    int64_t rowBytes = TIFFScanlineSize64(tiff);
+    int64_t storedBytes = int64_t(TIFFGetStrileByteCount(tiff, 0));
+    int64_t needed = rowBytes + int64_t(sourceWidth) * 4 + storedBytes;
+    if (rowBytes <= 0 || needed > DecodeMemoryBudget::largestDecodeBytes) {
+        m_error = "the TIFF is too large to decode: a strip needs " + std::to_string(needed >> 20) + " MB of working memory";
+        return false;
+    }
+    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
+        needed + RowShrinker::workingBytes(int(sourceWidth), int(sourceHeight), width, height, true));
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    scratch.band.resize(sourceWidth);
+    auto* rgba = reinterpret_cast<uint8_t*>(scratch.band.data());
+    scratch.shrinker.start(int(sourceWidth), int(sourceHeight), pixels, width, height, true, true);
+    for (uint32_t y = 0; y < sourceHeight; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) {
+            m_error = "the TIFF data is damaged: " + (message.empty() ? std::string("a row cannot be read") : message);
+            return false;
+        }
+        toRGBA(row.data(), layout, int(sourceWidth), rgba);
+        if (layout.premultiplied)
+            unpremultiply(rgba, sourceWidth);
+        scratch.shrinker.addRow(int(y), rgba);
+    }
+    scratch.shrinker.finish();
+    return true;
+}
 
 RowTIFFDecoder::RowTIFFDecoder(std::string path)
     : m_path(std::move(path))
@@ -110,6 +211,9 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
         m_error = "the TIFF file cannot be read: " + (message.empty() ? std::string("no image directory") : message);
         return false;
     }
+    ScanlineLayout layout;
+    if (scanlineLayout(tiff.get(), layout))
+        return decodeScanlines(tiff.get(), pixels, width, height, message);
     char reason[1024] = "";
     TIFFRGBAImage image;
     if (!TIFFRGBAImageOK(tiff.get(), reason) || !TIFFRGBAImageBegin(&image, tiff.get(), 1, reason)) {
@@ -137,7 +241,7 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
     int64_t bandBytes = int64_t(sourceWidth) * bandRows * 4;
     int64_t pieceBytes = TIFFIsTiled(tiff.get()) ? TIFFTileSize64(tiff.get()) : TIFFStripSize64(tiff.get());
     // A few bytes of file may declare a strip of gigabytes.
-    if (bandBytes + 2 * pieceBytes > largestWorkingMemory) {
+    if (bandBytes + 2 * pieceBytes > DecodeMemoryBudget::largestDecodeBytes) {
         TIFFRGBAImageEnd(&image);
         m_error = "the TIFF is too large to decode: a strip needs "
             + std::to_string((bandBytes + 2 * pieceBytes) >> 20) + " MB of working memory";

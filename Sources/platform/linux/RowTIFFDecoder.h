@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 
+// libtiff's handle.
+struct tiff;
+
 namespace orvel {
 
 // Decodes the first image of a TIFF file straight into 32-bit words (alpha<<24 | red<<16 |
 // green<<8 | blue, straight alpha, rows top to bottom) at a given size, a strip or a row of tiles
 // at a time through a RowShrinker: a decode holds one strip's (or tile row's) pixels and the
-// target, not the whole picture unless its one strip is. libtiff converts every photometric
+// target; a picture of one strip is read a row at a time where its samples need no conversion. libtiff converts every photometric
 // kind, bit depth and layout to 8-bit RGBA and applies the flips of the orientation tag, as the
 // desktop's TIFF loader has it do; what remains of the orientation (a turn) is stated as that
 // loader states it. A damaged or truncated file fails.
@@ -22,6 +25,8 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    bool decodeScanlines(::tiff* file, uint32_t* pixels, int width, int height, std::string& message);
+
     std::string m_path;
     int m_orientation { 0 };
     std::string m_error;

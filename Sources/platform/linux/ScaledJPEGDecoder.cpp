@@ -255,7 +255,7 @@ std::bitset<256> componentsReadingDCOnly(jpeg_decompress_struct& info)
     return dcOnly & ~needsAC;
 }
 
-std::atomic<int64_t> largestWorkingMemory { int64_t(1) << 30 };
+std::atomic<int64_t> largestWorkingMemory { DecodeMemoryBudget::largestDecodeBytes };
 
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }

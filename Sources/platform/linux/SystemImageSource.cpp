@@ -119,13 +119,15 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         return false;
     }
     if (m_freeImageFormat >= 0)
-        return decodeWithFreeImage(pixels, width, height);
+        return wholePictureFits() && decodeWithFreeImage(pixels, width, height);
     if (m_isJPEG)
         return decodeJPEG(pixels, width, height);
     if (m_isPNG)
         return decodePNG(pixels, width, height);
     if (m_isTIFF)
         return decodeTIFF(pixels, width, height);
+    if (!wholePictureFits())
+        return false;
     FilePointer file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
@@ -195,6 +197,18 @@ bool SystemImageSource::decodeWith(Decoder&& decoder, uint32_t* pixels, int widt
     return decoded;
 }
 
+// The desktop's loaders and FreeImage hold the whole picture: a few bytes of file may declare
+// one of gigabytes, refused before they are asked for it.
+bool SystemImageSource::wholePictureFits()
+{
+    int64_t bytes = int64_t(m_width) * m_height * m_wholeBytesPerPixel;
+    if (bytes <= DecodeMemoryBudget::largestDecodeBytes)
+        return true;
+    m_error = "the image is too large to decode: its " + std::to_string(m_width) + " x " + std::to_string(m_height)
+        + " pixels need " + std::to_string(bytes >> 20) + " MB";
+    return false;
+}
+
 // The desktop has no loader for some formats that the service takes on every system (Radiance
 // HDR among them): FreeImage reads those, tone-mapped to 8 bits.
 void SystemImageSource::openWithFreeImage()
@@ -204,6 +218,8 @@ void SystemImageSource::openWithFreeImage()
     if (header) {
         m_width = int(FreeImage_GetWidth(header));
         m_height = int(FreeImage_GetHeight(header));
+        // Its own pixels, then their 8-bit copy.
+        m_wholeBytesPerPixel = int(FreeImage_GetBPP(header) / 8) + 4;
         FreeImage_Unload(header);
     }
     if (!hasImage()) {

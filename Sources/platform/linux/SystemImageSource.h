@@ -69,6 +69,7 @@ private:
     static std::vector<SystemImageType> types(bool writableOnly);
     void openWithFreeImage();
     bool decodeWithFreeImage(uint32_t* pixels, int width, int height);
+    bool wholePictureFits();
     bool decodeJPEG(uint32_t* pixels, int width, int height);
     bool decodePNG(uint32_t* pixels, int width, int height);
     bool decodeTIFF(uint32_t* pixels, int width, int height);
@@ -84,6 +85,8 @@ private:
     int m_orientation { 0 };
     // The FreeImage format of a file the desktop's loaders do not take; -1 otherwise.
     int m_freeImageFormat { -1 };
+    // What the loaders that hold the whole picture take for its pixels.
+    int m_wholeBytesPerPixel { 4 };
     std::string m_error;
 };
 
