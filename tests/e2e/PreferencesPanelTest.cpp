@@ -52,15 +52,15 @@ protected:
         });
     }
 
-    // The paths of the Other Applications list's rows.
-    std::vector<std::string> listedPaths()
+    // The Other Applications list's rows, each the name it shows and its path.
+    std::vector<std::pair<std::string, std::string>> listedApplications()
     {
-        std::vector<std::string> paths;
+        std::vector<std::pair<std::string, std::string>> rows;
         for (const json& shown : panels->lists())
             for (const json& object : shown["objects"])
-                if (object.contains("path") && object["path"].get<std::string>().ends_with(".desktop"))
-                    paths.push_back(object["path"]);
-        return paths;
+                if (object.contains("shownName"))
+                    rows.emplace_back(object["shownName"], object["path"]);
+        return rows;
     }
 
     // The scroll view that holds the list, as wide and high as the pane below its caption.
@@ -143,11 +143,12 @@ TEST_F(PreferencesPanel, AnApplicationDroppedOnTheOtherApplicationsListJoinsTheL
         program->ask({ { "command", "drop" }, { "window", window->index() }, { "paths", { entry.string() } },
             { "x", x }, { "y", y } });
         ++dropped;
-        program->waitUntil([&] { return listedPaths().size() == dropped; }, "the dropped entry in the list");
+        program->waitUntil([&] { return listedApplications().size() == dropped; }, "the dropped entry in the list");
     }
     window->waitUntilDrawn();
     keepScreenshot("other-applications-dropped");
-    EXPECT_EQ(listedPaths(), std::vector<std::string>(2, entry.string()));
+    const std::vector<std::pair<std::string, std::string>> listedTwice(2, { "Picture Viewer", entry.string() });
+    EXPECT_EQ(listedApplications(), listedTwice);
     program->waitForTicks(30);
     EXPECT_EQ(panels->groups(), groupsBefore);
     EXPECT_EQ(panels->currentCatalogue()["items"], catalogueBefore["items"]);
@@ -156,7 +157,7 @@ TEST_F(PreferencesPanel, AnApplicationDroppedOnTheOtherApplicationsListJoinsTheL
     quitSaving();
     start();
     openOtherApplications(openPreferences());
-    EXPECT_EQ(listedPaths(), std::vector<std::string>(2, entry.string()));
+    EXPECT_EQ(listedApplications(), listedTwice);
 }
 
 // Each language's titles whole, in tabs that lie inside the panel.
@@ -180,10 +181,11 @@ TEST_F(PreferencesPanel, EveryTabTitleShowsWholeInEachLanguage)
             EXPECT_GT(tab["textWidth"].get<int>(), 0) << tab["caption"];
             EXPECT_LE(tab["textWidth"].get<int>(), tab["textRoom"].get<int>()) << tab["caption"] << " is cut";
             // Each tab lies over the next one's left end.
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(MainWindow::centreX(tab["frame"]) - tab["textWidth"].get<double>() / 2,
                     tabs[i - 1]["frame"]["x"].get<double>() + tabs[i - 1]["frame"]["width"].get<double>())
                     << tab["caption"] << " starts under " << tabs[i - 1]["caption"];
+            }
             EXPECT_LE(tab["frame"]["x"].get<double>() + tab["frame"]["width"].get<double>(), panelRight)
                 << tab["caption"] << " lies past the panel";
         }
