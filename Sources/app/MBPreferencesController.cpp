@@ -161,6 +161,11 @@ MBPreferencesController::~MBPreferencesController()
     delete m_databasePreferences;
 }
 
+int MBPreferencesController::widthForWholeTabs() const
+{
+    return m_tabView->widthForWholeCaptions();
+}
+
 void MBPreferencesController::buildTabView(View* container)
 {
     Rectangle frame = container->frame();

@@ -49,6 +49,9 @@ public:
 
     static constexpr int selectionColorSwatches = 8;
 
+    // The width at which the tab strip shows every title whole.
+    int widthForWholeTabs() const;
+
     MBPreferencesController(MediaBrowser* browser, View* container);
     ~MBPreferencesController() override;
     MBPreferencesController(const MBPreferencesController&) = delete;

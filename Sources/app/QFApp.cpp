@@ -215,13 +215,26 @@ void QFApp::showPreferences()
         }
         preferencesPanel->setCaption(tableTextWithAppName(preferencesTitleSlot), orvel_LanguageAny);
         preferencesController = new MBPreferencesController(mediaBrowser, preferencesPanel->contentView);
+        float width = preferencesPanelWidth(690);
+        preferencesPanel->setFrame({ 50, 72, 50 + width, 577 });
+        WriteLockHold hold(preferencesPanel->boxLock());
+        preferencesPanel->minWidth = width;
     }
-    if (growMainWindow(720, 540))
-        preferencesPanel->setFrame({ 50, 72, 700, 520 });
+    float width = preferencesPanelWidth(650);
+    if (growMainWindow(width + 70, 540))
+        preferencesPanel->setFrame({ 50, 72, 50 + width, 520 });
     preferencesPanel->moveToFront();
     if (RootView* root = mainWindow->rootView())
         root->setFirstResponder(preferencesPanel);
     preferencesPanel->setVisible(true);
+}
+
+float QFApp::preferencesPanelWidth(float narrowest)
+{
+    Rectangle panel = preferencesPanel->frame();
+    Rectangle content = preferencesPanel->contentView->frame();
+    float edges = (panel.right - panel.left) - (content.right - content.left);
+    return std::max(narrowest, float(preferencesController->widthForWholeTabs()) + edges);
 }
 
 void QFApp::sendCrashLog()

@@ -162,6 +162,8 @@ private:
     bool galleryModelsKeptOrSaved();
     // The gallery models file that the start could not read, shown in the main window.
     void showGalleryModelsProblem();
+    // The preferences panel's width: at least `narrowest`, and wide enough for its tabs' titles.
+    float preferencesPanelWidth(float narrowest);
     // Grows the main window to at least this size; true when it changed.
     bool growMainWindow(float width, float height);
 };

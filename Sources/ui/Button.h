@@ -51,6 +51,8 @@ class Button : public Control, public ApplicationRenderThreadPeriodical {
 public:
     // How long simulateClick() shows the button pressed.
     static constexpr double flashDuration = 0.15;
+    // A pill keeps this much of its width free of its caption, for its rounded ends.
+    static constexpr int pillCaptionMargin = 30;
 
     Button();
     ~Button() override;
@@ -77,6 +79,8 @@ public:
     // retained for the caller.
     static Button* findGroupDown(const String& name);
     void unlinkMutualExclusionGroup();
+    // The width the caption's text takes in the button's font; 0 without either.
+    int captionTextWidth() const;
     // The hit shape of the style, in the button's own coordinates (ButtonDrawing.cpp).
     bool insideButton(float x, float y) const;
 

@@ -115,6 +115,13 @@ Corners pushButtonCorners(int skin, float height, ButtonStyle style)
 
 } // namespace
 
+int Button::captionTextWidth() const
+{
+    ReadLockHold hold(controlLock());
+    String shown = caption();
+    return font && !shown.isEmpty() ? font->stringWidth(shown) : 0;
+}
+
 void Button::drawContent(RenderContext* context, Rectangle r)
 {
     ReadLockHold hold(controlLock());
@@ -190,7 +197,7 @@ void Button::drawPill(RenderContext* context, Rectangle r, const String& shown)
         return;
     float x = r.left + wholePart(width / 2);
     float y = r.top + wholePart(height / 2 - float(font->height()) / 2);
-    int widthLimit = int(width - 30);
+    int widthLimit = int(width) - pillCaptionMargin;
     if (!(inverted && !pressed)) {
         context->drawText(shown, font, widthLimit, x + 1, y + 3, 0, { 0.5f, 0, 0, 0 }, TextAlignement::Centered,
             TextClipMode::Ellipsis, TextWrap::OneLine);

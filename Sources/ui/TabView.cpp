@@ -8,6 +8,7 @@
 #include "ui/LineView.h"
 #include "ui/RootView.h"
 #include "ui/SpecialBehaviorChangeHandler.h"
+#include "ui/TabStripWidths.h"
 
 #include <algorithm>
 #include <mutex>
@@ -409,18 +410,37 @@ void TabView::calibrate()
         room = std::max(w - editButtonsRoom, 0);
         shared = room - tabOverlap;
     }
-    int tabWidth = shared / int(m_tabButtons.size()) + tabOverlap;
-    tabWidth = tabWidth > maxTabWidth ? maxTabWidth : std::max(tabWidth, minTabWidth);
+    // The edit mode's pop-ups cover the captions: its tabs stay of one width.
+    std::vector<int> needs(m_tabButtons.size(), 0);
+    if (!m_workspaceEditMode)
+        needs = captionNeeds();
+    std::vector<int> widths = TabStripWidths::layout(shared + tabOverlap, tabOverlap, minTabWidth, maxTabWidth, needs);
     bool visible = room > minStripRoom && h > minHeightForStrip;
     int x = 0;
-    for (Button* button : m_tabButtons) {
-        button->setFrame({ float(x), 2, float(x + tabWidth), float(stripHeight) });
-        button->setVisible(visible);
-        x += tabWidth - tabOverlap;
+    for (size_t i = 0; i < m_tabButtons.size(); ++i) {
+        m_tabButtons[i]->setFrame({ float(x), 2, float(x + widths[i]), float(stripHeight) });
+        m_tabButtons[i]->setVisible(visible);
+        x += widths[i] - tabOverlap;
     }
     bool linesShown = placeLinesBesideCurrentButton() && visible;
     m_leftLine->setVisible(linesShown);
     m_rightLine->setVisible(linesShown);
+}
+
+// Under tabLock().
+std::vector<int> TabView::captionNeeds() const
+{
+    std::vector<int> needs;
+    for (Button* button : m_tabButtons)
+        // The tab before lies over this one's left end by the overlap.
+        needs.push_back(button->captionTextWidth() + Button::pillCaptionMargin + tabOverlap);
+    return needs;
+}
+
+int TabView::widthForWholeCaptions() const
+{
+    ReadLockHold hold(m_tabLock);
+    return TabStripWidths::roomForCaptions(tabOverlap, minTabWidth, captionNeeds());
 }
 
 // Under setFrameLock() and tabLock() for writing.
@@ -507,8 +527,12 @@ void TabView::applyFont(Font* font)
 
 void TabView::setFont(Font* font)
 {
-    WriteLockHold hold(m_tabLock);
-    applyFont(font);
+    {
+        WriteLockHold hold(m_tabLock);
+        applyFont(font);
+    }
+    // The captions' widths change with their font.
+    calibrate();
 }
 
 void TabView::notifyFrameChanged()

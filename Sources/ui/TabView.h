@@ -55,8 +55,11 @@ public:
     // Language -1 for one fixed caption, 0..3 for that language's.
     virtual void setCaption(int index, const String& caption, orvel_Language language);
     virtual void setStyle(TabViewStyle);
-    // Lays out the tab buttons and the lines beside the current one.
+    // Lays out the tab buttons and the lines beside the current one: tabs of one width, or
+    // each as wide as its caption when one width would cut a caption.
     virtual void calibrate();
+    // The strip's width at which every caption shows whole.
+    int widthForWholeCaptions() const;
     // One text for every language.
     virtual void setTooltipForTab(int index, const String& tooltip);
 
@@ -130,6 +133,7 @@ public:
     int maxTabWidth { defaultMaxTabWidth };
 
 private:
+    std::vector<int> captionNeeds() const;
     View* newContentView(int index);
     Button* newTabButton(int index);
     void applyFont(Font*);

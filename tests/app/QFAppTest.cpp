@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CatalogueProblemReporter.h"
+#include "app/MBPreferencesController.h"
 #include "app/QFApp.h"
 #include "app/QFImportErrorController.h"
 #include "app/BrowserGallerySources.h"
@@ -870,6 +871,7 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
         Rectangle panelFrame {};
         bool samePanel = false;
         bool aboutFirstResponder = false;
+        int tabsRoom = -1;
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick == 1) {
                 start = app.mainWindow->frame();
@@ -887,6 +889,8 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
                     && first->isVisible();
                 afterPreferences = app.mainWindow->frame();
                 panelFrame = first->frame();
+                Rectangle content = first->contentView->frame();
+                tabsRoom = int(content.right - content.left) - controller->widthForWholeTabs();
                 app.handleMenuMessage(-1);
             }
         });
@@ -898,8 +902,12 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
         EXPECT_EQ(afterAbout, (Rectangle { 40, 50, 680, 50 + std::max(300.0f, aboutFrame.bottom + 24) }));
         EXPECT_GT(aboutFrame.bottom, 0);
         EXPECT_TRUE(samePanel);
-        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 760, std::max(590.0f, afterAbout.bottom) }));
-        EXPECT_EQ(panelFrame, (Rectangle { 50, 72, 700, 520 }));
+        // At least 650 wide, and wider where its tabs' titles need it.
+        float panelWidth = panelFrame.right - panelFrame.left;
+        EXPECT_GE(panelWidth, 650);
+        EXPECT_GE(tabsRoom, 0);
+        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 40 + panelWidth + 70, std::max(590.0f, afterAbout.bottom) }));
+        EXPECT_EQ(panelFrame, (Rectangle { 50, 72, 50 + panelWidth, 520 }));
     });
 }
 

@@ -1,5 +1,7 @@
 #include "app/control/ColumnListQuery.h"
 
+#include "app/AppCell.h"
+
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -45,6 +47,9 @@ nlohmann::json describe(ColumnListView& list)
     for (int index = 0; index < count; ++index) {
         Object* object = list.object(index);
         nlohmann::json shown = describeObject(object);
+        // An application's row shows its own name, not the file's.
+        if (object && dynamic_cast<AppCell*>(list.defaultCell))
+            shown["shownName"] = AppCell::applicationName(object->asString()).asCString();
         if (object)
             object->release();
         Rectangle cell = list.indexToCellRect(index);

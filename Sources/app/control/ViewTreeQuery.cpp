@@ -63,8 +63,12 @@ nlohmann::json treeOf(View& view, int depth)
             node["value"] = control->doubleValue(0);
         if (auto* button = dynamic_cast<Button*>(control)) {
             node["down"] = button->isDown();
+            // What the caption's text needs, and the room a pill leaves it, to tell a cut caption.
+            node["textWidth"] = button->captionTextWidth();
             ReadLockHold hold(button->controlLock());
             node["focusRing"] = button->focusLook;
+            if (button->style == ButtonStylePill || button->style == ButtonStylePillContinued)
+                node["textRoom"] = int(button->frame().right - button->frame().left) - Button::pillCaptionMargin;
         }
     } else if (auto* box = dynamic_cast<BoxView*>(&view)) {
         node["caption"] = box->caption().asCString();
