@@ -252,6 +252,15 @@ public:
         }
         return false;
     }
+    // Whether some view above this one is hidden, so that nothing of it is drawn. Under structLock().
+    bool liesInHiddenView() const
+    {
+        for (const View* up = m_superView; up; up = up->m_superView) {
+            if (!up->m_visible)
+                return true;
+        }
+        return false;
+    }
     RootView* rootView() const { return m_rootView; }
     // Back to front; read under structLock().
     const std::list<View*>& subViews() const { return m_subViews; }

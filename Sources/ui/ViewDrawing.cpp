@@ -11,7 +11,9 @@ void View::refresh(bool full)
     if (!full && (m_refreshPending || !m_visible))
         return;
     ReadLockHold structHold(structLock());
-    if (!m_rootView)
+    // Under a hidden view (a tab page not shown) the view covers nothing, hidden or not: a pane
+    // that rebuilds there would otherwise have the shown views in front of it drawn again.
+    if (!m_rootView || liesInHiddenView())
         return;
     if (full)
         m_refreshPending = true;

@@ -4,6 +4,7 @@
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
+#include "e2e/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -448,3 +449,29 @@ TEST_F(Panes, TwoFieldsEditedForTwoFilesReachBothFilesWhenSaved)
 }
 
 } // namespace
+
+// The Info pane summarises the catalogue while its tab is not shown; shown after an import, it
+// holds the pictures the import brought in, and draws them on the screen.
+TEST_F(Panes, TheInfoPaneRebuiltWhileHiddenShowsTheImportWhenShown)
+{
+    start();
+    dropShots();
+    window->click(tabButton(window->views(), "Info")["frame"]);
+    json box;
+    program->waitUntil(
+        [&] {
+            for (const json& button : visible(pane("Info"), "Button"))
+                if (button["caption"].get<std::string>().starts_with("PNG (3 / "))
+                    box = button;
+            return !box.is_null();
+        },
+        "the PNG files counted in the Info panel");
+    window->waitUntilDrawn();
+    json frame = box["frame"];
+    std::string crop = std::to_string(frame["width"].get<int>()) + "x" + std::to_string(frame["height"].get<int>())
+        + "+" + std::to_string(frame["x"].get<int>()) + "+" + std::to_string(frame["y"].get<int>());
+    // A plain background has one colour; the check box and its text many.
+    std::string colours = fixtureToolOutput({ "import", "-display", VirtualDisplay::shared().name(), "-window", "root",
+        "-crop", crop, "+repage", "-format", "%k", "info:" });
+    EXPECT_GT(std::stoi(colours), 4) << "the box at " << crop << " is not drawn";
+}

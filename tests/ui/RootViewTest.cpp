@@ -187,6 +187,37 @@ TEST_F(RootViewTest, HidingRepaintsTheAreaShowingDrawsTheView)
     EXPECT_EQ(context.countDraws(front), 1);
 }
 
+// A tab page not shown: what its views do (refresh, link, hide) asks nothing of the pass, while
+// the page's own hiding and showing still repaint its area and draw what it holds.
+TEST_F(RootViewTest, ViewsUnderAHiddenViewAddNoAreaUntilItIsShown)
+{
+    ProbeView* page = probe({ 0, 0, 200, 200 }, root);
+    ProbeView* field = probe({ 10, 10, 100, 30 }, page);
+    ProbeView* front = probe({ 0, 0, 400, 300 }, root);
+    settle();
+    page->setVisible(false);
+    EXPECT_EQ(root->dirtyRects(), (std::vector<Rectangle> { { 0, 0, 200, 200 } }));
+    settle();
+
+    field->refresh(false);
+    field->refresh(true);
+    probe({ 10, 40, 100, 60 }, page);
+    probe({ 0, 0, 20, 20 }, field)->setVisible(false);
+    EXPECT_FALSE(root->needsRender());
+    EXPECT_FALSE(field->refreshPending());
+    front->refresh(false);
+    root->render(&context);
+    EXPECT_EQ(context.countDraws(field), 0);
+
+    settle();
+    front->setVisible(false);
+    page->setVisible(true);
+    root->render(&context);
+    EXPECT_EQ(context.countDraws(field), 1);
+    field->refresh(false);
+    EXPECT_EQ(root->dirtyRects(), (std::vector<Rectangle> { { 10, 10, 100, 30 } }));
+}
+
 TEST_F(RootViewTest, AnotherVirtualScreenRedrawsTheWholeWindow)
 {
     ProbeView* a = probe({ 0, 0, 10, 10 }, root);
