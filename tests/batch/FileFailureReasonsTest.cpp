@@ -8,6 +8,7 @@
 #include "batch/MBBatchCopy.h"
 #include "batch/MBBatchMove.h"
 #include "platform/linux/File.h"
+#include "support/WithoutFileRightsOverride.h"
 
 #include <cerrno>
 #include <cstring>
@@ -162,12 +163,15 @@ TEST_F(FileFailureReasonsTest, CopiesAndMovesTheSystemRefusesSayWhy)
 
 TEST_F(FileFailureReasonsTest, AFolderTheUserMayNotWriteIsReportedSo)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder: run as another user to try a refused one";
     std::string out = folder("locked");
     std::string photo = file("photo.jpg", "photo");
     std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    run(new MBBatchCopy(root, catalogue, listOf({ item(photo) })), out);
+    {
+        // Root writes into any folder: the job's thread starts without that right.
+        test_support::WithoutFileRightsOverride asAnOrdinaryUser;
+        ASSERT_TRUE(geteuid() != 0 || asAnOrdinaryUser.dropped());
+        run(new MBBatchCopy(root, catalogue, listOf({ item(photo) })), out);
+    }
     std::filesystem::permissions(out, std::filesystem::perms::owner_all);
     EXPECT_EQ(reportRows(),
         std::vector<std::string> { row(photo, String("The system did not allow it (permission denied)")) });
