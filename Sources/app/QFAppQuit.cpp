@@ -36,6 +36,8 @@ constexpr int cancelSlot = 126;
 constexpr int oneFileUnsavedSlot = 338;
 constexpr int filesUnsavedSlot = 341;
 constexpr int quitAnywaySlot = 347;
+constexpr int metadataFileNotWrittenSlot = 196;
+constexpr int metadataFileDamagedSlot = 198;
 // The warning of unsaved metadata: its text wraps in the content's width below the top strip,
 // and the content grows with its lines down to the strip of the buttons.
 constexpr float lossContentWidth = 612;
@@ -118,8 +120,11 @@ bool QFApp::warnOfMetadataLoss(RootView* root)
         return false;
     String text = tableTextWithAppName(unsaved.records == 1 ? oneFileUnsavedSlot : filesUnsavedSlot);
     text.replace(String("<NUMBER>"), String(std::to_string(unsaved.records).c_str()));
-    if (!unsaved.why.empty())
-        text = String(String(text, String("\n")), String(unsaved.why.c_str()));
+    for (const MBMetadataDatabase::UnsavedChanges::Cause& cause : unsaved.causes) {
+        String line = tableText(cause.damaged ? metadataFileDamagedSlot : metadataFileNotWrittenSlot);
+        line.replace(String("<FILE>"), cause.file);
+        text = String(String(text, String("\n")), line);
+    }
 
     metadataLossWarning = new FloatingMessageView(false, 20, lossButtonsStrip);
     metadataLossWarning->setFrame(offset(FloatingView::frameForContent(lossContentWidth, 100), 80, 100));

@@ -15,6 +15,7 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/DesktopEntryName.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Workspace.h"
@@ -30,6 +31,8 @@ namespace orvel {
 namespace {
 
 constexpr int setRateKind = 2;
+constexpr int openWithSlot = 250;
+constexpr int applicationNotStartedSlot = 190;
 constexpr int orientationKind = 3;
 constexpr int clearRejection = 65535;
 
@@ -242,8 +245,20 @@ void MBPreviewController::openOrRevealSelection(bool open)
 
 void MBPreviewController::openWithAppAtPath(String application)
 {
-    for (const String& url : selectedURLs())
-        ApplicationService::openFileInWorkspaceWithApp(application, url);
+    String reason;
+    for (const String& url : selectedURLs()) {
+        String failure = ApplicationService::openFileInWorkspaceWithApp(application, url);
+        if (reason.isEmpty())
+            reason = failure;
+    }
+    View* root = m_listView ? m_listView->rootView() : nullptr;
+    if (reason.isEmpty() || !root)
+        return;
+    String name = applicationShownName(application);
+    String text = tableText(applicationNotStartedSlot);
+    text.replace(String("<APPLICATION>"), name);
+    text.replace(String("<REASON>"), reason);
+    new FloatingQuickMessageView(String(tableText(openWithSlot), name), text, root);
 }
 
 void MBPreviewController::updateSelectedClips(bool onlyIfOutdated)

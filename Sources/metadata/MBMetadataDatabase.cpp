@@ -308,6 +308,9 @@ MBMetadataDatabase::UnsavedChanges MBMetadataDatabase::unsavedChanges()
         std::string problem = shard->problem();
         if (!problem.empty())
             unsaved.why += problem + "\n";
+        MBMetadataDatabaseStream::ProblemKind kind = shard->problemKind();
+        if (kind != MBMetadataDatabaseStream::ProblemKind::none)
+            unsaved.causes.push_back({ kind == MBMetadataDatabaseStream::ProblemKind::damaged, shard->databasePath() });
     }
     shardsLock.unlock();
     return unsaved;

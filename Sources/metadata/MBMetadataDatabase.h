@@ -91,6 +91,13 @@ public:
         int records { 0 };
         // The problems of the shards concerned, one per line.
         std::string why;
+        // The same, for the user's own words: the shard's metadata file and whether it is
+        // damaged (else it cannot be written).
+        struct Cause {
+            bool damaged;
+            String file;
+        };
+        std::vector<Cause> causes;
     };
     UnsavedChanges unsavedChanges();
 

@@ -111,6 +111,8 @@ public:
     float savingRemaining() const { return saveRemaining.load(std::memory_order_relaxed); }
     // Empty while the shard's files are sound.
     std::string problem();
+    enum class ProblemKind { none, damaged, notWritten };
+    ProblemKind problemKind();
     // The records whose changes did not reach the shard's files at the last save: kept in
     // memory only (damaged files) or waiting for files that cannot be written.
     int unsavedRecords() const { return m_unsavedRecords.load(std::memory_order_relaxed); }
@@ -182,6 +184,7 @@ private:
     bool m_damaged { false };
     Lock m_problemLock;
     std::string m_problem;
+    ProblemKind m_problemKind { ProblemKind::none };
     // The last save found the files closed: its changes wait for the next pass.
     bool m_saveFailed { false };
     // Shard thread only: the ids changed while the files are damaged, never to be saved.

@@ -56,6 +56,14 @@ uint32_t readMark(Stream& stream)
 
 } // namespace
 
+MBMetadataDatabaseStream::ProblemKind MBMetadataDatabaseStream::problemKind()
+{
+    m_problemLock.lock();
+    ProblemKind kind = m_problemKind;
+    m_problemLock.unlock();
+    return kind;
+}
+
 std::string MBMetadataDatabaseStream::problem()
 {
     m_problemLock.lock();
@@ -77,6 +85,7 @@ void MBMetadataDatabaseStream::refuseFiles(std::string why)
     std::fflush(stdout);
     m_problemLock.lock();
     m_problem = text;
+    m_problemKind = ProblemKind::damaged;
     m_problemLock.unlock();
 }
 
@@ -396,6 +405,7 @@ void MBMetadataDatabaseStream::noteSaveProblem(bool failed)
     }
     m_problemLock.lock();
     m_problem = text;
+    m_problemKind = failed ? ProblemKind::notWritten : ProblemKind::none;
     m_problemLock.unlock();
 }
 

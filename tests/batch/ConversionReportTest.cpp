@@ -10,6 +10,7 @@
 #include "media/MediaType.h"
 #include "media/formats/ImageToolkitService.h"
 #include "media/formats/QTMovieService.h"
+#include "media/formats/RawImageService.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
@@ -32,6 +33,7 @@ protected:
     {
         BatchTest::SetUp();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        MediaServer::server()->launchService(new RawImageService);
         MediaServer::server()->launchService(new ImageToolkitService);
         MediaServer::server()->launchService(new FreeImageService);
         MediaServer::server()->launchService(new QTMovieService);
@@ -176,6 +178,15 @@ TEST_F(ConversionReportTest, EachFailureOfAnImageRunHasItsReason)
     ASSERT_EQ(freeImageEnd.problems.size(), 1u);
     EXPECT_TRUE(startsWith(freeImageEnd.problems[0].second, slotText(ConversionUnreadableSlot) + " (PCX: "))
         << freeImageEnd.problems[0].second;
+
+    // A camera raw file that its decoder refuses, with the decoder's words, which went to the
+    // standard error alone.
+    std::string raw = file("broken.orf", "II*\0 not the rest of a camera's raw file");
+    RunEnd rawEnd;
+    run({ itemOf(raw, MediaTypeImage) }, rawEnd);
+    ASSERT_EQ(rawEnd.problems.size(), 1u);
+    std::string rawReason = rawEnd.problems[0].second;
+    EXPECT_TRUE(startsWith(rawReason, slotText(ConversionUnreadableSlot) + " (")) << rawReason;
 
     save->newName = "Converted";
     RunEnd unnamed;

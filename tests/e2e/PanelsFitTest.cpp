@@ -183,6 +183,7 @@ TEST_F(PanelsFit, TheQuitWarningOfUnsavedMetadataFitsItsText)
     std::vector<std::string> texts = PanelFit::captions(warning);
     EXPECT_TRUE(holds(texts, "The metadata changes of one file could not be saved and would be lost if Quillframe quits now."))
         << warning.dump();
+    EXPECT_TRUE(holds(texts, "is damaged and not used; it is kept as it is.")) << warning.dump();
     auto buttons = MainWindow::findViews(warning, [](const json& view) { return view["class"] == "Button"; });
     std::vector<std::string> answers;
     for (const json& button : buttons)

@@ -555,6 +555,11 @@ TEST(MBMetadataDatabaseTest, ChangesOfAShardThatCannotBeOpenedAreKeptAndTriedAga
     // What would be lost if the program ended now.
     EXPECT_TRUE(eventually([&] { return fixture.store()->unsavedChanges().records == 1; }));
     EXPECT_NE(fixture.store()->unsavedChanges().why.find("cannot be written"), std::string::npos);
+    // Told to the user in their own words, from its cause and file.
+    std::vector<MBMetadataDatabase::UnsavedChanges::Cause> causes = fixture.store()->unsavedChanges().causes;
+    ASSERT_EQ(causes.size(), 1u);
+    EXPECT_FALSE(causes[0].damaged);
+    EXPECT_EQ(causes[0].file.asCString(), fixture.shardFile(shard, ".mtd"));
 
     std::filesystem::remove(fixture.shardFile(shard, ".mtd"));
     fixture.store()->periodicalCheck();
@@ -635,6 +640,10 @@ protected:
         // Kept in memory only: the change to the damaged shard would be lost, and why is told.
         EXPECT_TRUE(eventually([&] { return fixture.store()->unsavedChanges().records == 1; }));
         EXPECT_NE(fixture.store()->unsavedChanges().why.find("metadata2.mtd"), std::string::npos);
+        std::vector<MBMetadataDatabase::UnsavedChanges::Cause> causes = fixture.store()->unsavedChanges().causes;
+        ASSERT_EQ(causes.size(), 1u);
+        EXPECT_TRUE(causes[0].damaged);
+        EXPECT_EQ(causes[0].file.asCString(), fixture.shardFile(2, ".mtd"));
         fixture.reopen();
         EXPECT_EQ(textsOf(fixture.recordOf(soundID)).at(StaticMetadata_IPTCCity), "Cuenca");
         fixture.close();

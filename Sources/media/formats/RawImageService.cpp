@@ -3,6 +3,8 @@
 #include "media/FreeImageService.h"
 #include "media/MediaServer.h"
 #include "media/formats/RawImageMedia.h"
+#include "media/formats/RawSupport.h"
+#include "core/FileSystemPath.h"
 #include "platform/linux/SystemInfo.h"
 
 namespace orvel {
@@ -80,6 +82,14 @@ ThreadedMedia* RawImageService::allocMediaForURL(String url)
     m_made.insert(media);
     m_madeLock.unlock();
     return media;
+}
+
+String RawImageService::contentProblem(String url)
+{
+    if (!supportExt(url.pathExtension()))
+        return String();
+    RawSupport decoder;
+    return String(decoder.problemOf(stringToPOSIX(url)).c_str());
 }
 
 void RawImageService::forgetMedia(RawImageMedia* media)

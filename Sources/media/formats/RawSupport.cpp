@@ -1,6 +1,7 @@
 #include "media/formats/RawSupport.h"
 
 #include "media/CanvasMemoryRetry.h"
+#include "platform/linux/Language.h"
 #include "render/Canvas.h"
 
 #include <libraw/libraw.h>
@@ -235,6 +236,24 @@ bool RawSupport::writtenByImageSoftware(const char* software)
         if (!std::strncmp(software, prefix, std::strlen(prefix)))
             return true;
     return !std::strcmp(software, "Digital Photo Professional");
+}
+
+std::string RawSupport::problemOf(const std::string& path)
+{
+    m_decoder = std::make_unique<LibRaw>(0);
+    int result = m_decoder->open_file(path.c_str());
+    if (result == LIBRAW_SUCCESS) {
+        readIdentification();
+        if (!imageCount) {
+            m_decoder->recycle();
+            return localized("no raw picture the decoder knows", "aucune image brute que le décodeur connaisse",
+                "kein Rohbild, das der Decoder kennt")
+                .asCString();
+        }
+        result = m_decoder->unpack();
+    }
+    m_decoder->recycle();
+    return result == LIBRAW_SUCCESS ? std::string() : std::string(libraw_strerror(result));
 }
 
 void RawSupport::report(const std::string& message)

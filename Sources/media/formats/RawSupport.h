@@ -34,6 +34,9 @@ public:
     int action(int argc, char** argv, bool toCanvas);
     // Hands the current result over: the thumbnail into thumbData, else the image into canvas.
     void WriteToCanvas();
+    // Why the decoder cannot read the file's raw data, in its own words; empty when it can.
+    // Nothing is decoded into an image.
+    std::string problemOf(const std::string& path);
 
     // The decoded image; null until WriteToCanvas made one. The caller retains it to keep it.
     Canvas* canvas { nullptr };

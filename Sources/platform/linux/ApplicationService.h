@@ -107,7 +107,8 @@ public:
     // nothing could show it (no such file, or no program of the desktop opens folders).
     static bool revealFileWorkspace(String path);
     // `application` is a program's desktop entry (".desktop") or the program file itself.
-    static void openFileInWorkspaceWithApp(String application, String path);
+    // Answers why the program could not be started, in words for the user; empty when it was.
+    static String openFileInWorkspaceWithApp(String application, String path);
 
 private:
     explicit ApplicationService(AbstractApplication*);

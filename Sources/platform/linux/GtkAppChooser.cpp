@@ -3,10 +3,29 @@
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/GtkPanelParent.h"
+#include "platform/linux/Language.h"
+#include "platform/linux/Workspace.h"
 
 #include <gtk/gtk.h>
 
 namespace orvel {
+
+namespace {
+
+constexpr int notStartedSlot = 190;
+
+void tellNotStarted(GtkWidget* chooser, const char* application, const String& reason)
+{
+    String text = tableText(notStartedSlot);
+    text.replace(String("<APPLICATION>"), String(application ? application : ""));
+    text.replace(String("<REASON>"), reason);
+    GtkWidget* notice = gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+        GTK_BUTTONS_OK, "%s", text.asCString().c_str());
+    gtk_dialog_run(GTK_DIALOG(notice));
+    gtk_widget_destroy(notice);
+}
+
+} // namespace
 
 void askApplicationToOpen(const String& path)
 {
@@ -20,8 +39,8 @@ void askApplicationToOpen(const String& path)
         if (GAppInfo* chosen = gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog))) {
             GList* files = g_list_append(nullptr, file);
             GError* error = nullptr;
-            if (!g_app_info_launch(chosen, files, nullptr, &error) && error)
-                g_warning("Cannot open %s: %s", path.asCString().c_str(), error->message);
+            if (!g_app_info_launch(chosen, files, nullptr, &error))
+                tellNotStarted(dialog, g_app_info_get_display_name(chosen), launchFailureReason(error));
             if (error)
                 g_error_free(error);
             g_list_free(files);

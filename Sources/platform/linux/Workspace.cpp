@@ -4,6 +4,7 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
 #include "platform/linux/GtkAppChooser.h"
+#include "platform/linux/Language.h"
 #include "platform/linux/WebAddress.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -70,6 +71,49 @@ GAppInfo* applicationInfo(const String& application)
     return info;
 }
 
+constexpr int programMissingSlot = 194;
+constexpr int noProgramSlot = 195;
+
+// The program a desktop entry starts, as its TryExec or Exec line names it; empty when it names none.
+std::string programOfEntry(GKeyFile* entry)
+{
+    const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    if (char* tried = g_key_file_get_string(entry, group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr)) {
+        std::string program(tried);
+        g_free(tried);
+        if (!program.empty())
+            return program;
+    }
+    char* exec = g_key_file_get_string(entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
+    std::string program;
+    int argc = 0;
+    char** argv = nullptr;
+    if (exec && g_shell_parse_argv(exec, &argc, &argv, nullptr) && argc > 0)
+        program = argv[0];
+    g_strfreev(argv);
+    g_free(exec);
+    return program;
+}
+
+// Why GIO takes no program from the desktop entry: the entry cannot be read, names no program,
+// or names one that is not there.
+String refusedEntryReason(const std::string& path)
+{
+    GKeyFile* entry = g_key_file_new();
+    GError* error = nullptr;
+    String reason;
+    if (!g_key_file_load_from_file(entry, path.c_str(), G_KEY_FILE_NONE, &error)) {
+        reason = String(error->message);
+        g_error_free(error);
+    } else {
+        std::string program = programOfEntry(entry);
+        reason = tableText(program.empty() ? noProgramSlot : programMissingSlot);
+        reason.replace(String("<PROGRAM>"), String(program.c_str()));
+    }
+    g_key_file_free(entry);
+    return reason;
+}
+
 std::atomic<void (*)(const String&)> openQuestion { nullptr };
 
 // The content types the desktop shows rather than runs: pictures, movies, sounds and
@@ -118,6 +162,23 @@ std::string contentTypeOf(const std::string& path)
 }
 
 } // namespace
+
+String refusedApplicationReason(const String& application)
+{
+    std::string bytes = stringToPOSIX(application);
+    if (application.pathExtension() == "desktop")
+        return refusedEntryReason(bytes);
+    String reason = tableText(programMissingSlot);
+    reason.replace(String("<PROGRAM>"), application);
+    return reason;
+}
+
+String launchFailureReason(GError* error)
+{
+    if (error && error->message && *error->message)
+        return String(error->message);
+    return tableText(noProgramSlot);
+}
 
 bool needsProgramChoice(const String& path)
 {
@@ -187,24 +248,26 @@ bool ApplicationService::revealFileWorkspace(String path)
     return launchDefaultForURI(fileURI(folder));
 }
 
-void ApplicationService::openFileInWorkspaceWithApp(String application, String path)
+String ApplicationService::openFileInWorkspaceWithApp(String application, String path)
 {
     if (!isMainThread())
-        return;
+        return String();
     path = withoutImageSequenceComponent(path);
     GAppInfo* info = applicationInfo(application);
     if (!info)
-        return;
+        return refusedApplicationReason(application);
     GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
     GList* files = g_list_append(nullptr, file);
     GError* error = nullptr;
-    if (!g_app_info_launch(info, files, nullptr, &error) && error)
-        g_warning("Cannot open with %s: %s", application.asCString().c_str(), error->message);
+    String reason;
+    if (!g_app_info_launch(info, files, nullptr, &error))
+        reason = launchFailureReason(error);
     if (error)
         g_error_free(error);
     g_list_free(files);
     g_object_unref(file);
     g_object_unref(info);
+    return reason;
 }
 
 } // namespace orvel

@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+typedef struct _GError GError;
+
 namespace orvel {
 
 // Opens a URL in its default application (web pages in the user's browser); with `isFile`
@@ -26,5 +28,10 @@ bool needsProgramChoice(const String& path);
 // program opens it when it is a program file. False when the default handler could not be
 // started (the system has no program for the file's kind). Main thread.
 bool openFileOrAsk(String path);
+
+// Why the program (a desktop entry or a program file) gives GIO nothing to start, for the user.
+String refusedApplicationReason(const String& application);
+// Why a program could not be started, from GIO's error.
+String launchFailureReason(GError* error);
 
 } // namespace orvel
