@@ -292,7 +292,7 @@ bool MBBatchMediaConverterThread::failUnclaimed(const String& problem)
 
 bool MBBatchMediaConverterThread::failUnreadable(const String& path)
 {
-    return fail(ConversionUnreadableSlot, MediaServer::server()->contentProblem(diskPathOf(path)));
+    return fail(ConversionUnreadableSlot, MediaServer::server()->decodeProblem(diskPathOf(path)));
 }
 
 void MBBatchMediaConverterThread::displayProcessingCaption(String text, bool whole)

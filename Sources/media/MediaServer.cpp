@@ -165,7 +165,7 @@ MediaType MediaServer::urlToType(String url)
     return type;
 }
 
-String MediaServer::contentProblem(String url)
+MediaService* MediaServer::serviceTaking(String url)
 {
     lock.lock();
     MediaService* owner = nullptr;
@@ -176,8 +176,20 @@ String MediaServer::contentProblem(String url)
         }
     }
     lock.unlock();
-    // The file is read outside the lock: services live as long as the server.
+    return owner;
+}
+
+// The file is read outside the lock: services live as long as the server.
+String MediaServer::contentProblem(String url)
+{
+    MediaService* owner = serviceTaking(url);
     return owner ? owner->contentProblem(url) : String();
+}
+
+String MediaServer::decodeProblem(String url)
+{
+    MediaService* owner = serviceTaking(url);
+    return owner ? owner->decodeProblem(url) : String();
 }
 
 MediaService* MediaServer::findServiceByName(String name)

@@ -103,6 +103,8 @@ public:
     // The answer of the service that takes the path (MediaService::contentProblem); empty
     // when none takes it.
     virtual String contentProblem(String url);
+    // The answer of the service that takes the path (MediaService::decodeProblem).
+    virtual String decodeProblem(String url);
     // Adding a listener twice keeps one entry.
     virtual void registerChangeListener(MediaChangeListener*);
     virtual void unregisterChangeListener(MediaChangeListener*);
@@ -169,6 +171,8 @@ private:
     MediaServer();
     ~MediaServer() override;
 
+    // The first service whose type for the path is known, or null.
+    MediaService* serviceTaking(String url);
     // The services a path is offered to: an image sequence only to its own service.
     std::vector<MediaService*> candidateServices(const String& url) const;
     Media* createMedia(int urlID, int flags);

@@ -17,6 +17,7 @@ MediaType MediaService::urlToType(String) { return MediaTypeUnknown; }
 bool MediaService::supportExt(String) { return false; }
 void MediaService::disableExt(String) { }
 String MediaService::contentProblem(String) { return String(); }
+String MediaService::decodeProblem(String url) { return contentProblem(url); }
 void MediaService::waitRelaxedModeApplied() { }
 
 Canvas* MediaService::createCanvasFromURL(String) { return nullptr; }

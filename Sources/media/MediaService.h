@@ -49,6 +49,9 @@ public:
     // them, its decoder's words when this thread last failed to decode the file; empty when it
     // can be, or when the service does not look. Any thread.
     virtual String contentProblem(String url);
+    // Why a file the service takes failed to decode, asked once it has: unlike contentProblem,
+    // which each import asks of every file, it may read the whole file. By default the same.
+    virtual String decodeProblem(String url);
     // Returns once the workers honour the delay-import switch.
     virtual void waitRelaxedModeApplied();
 

@@ -84,7 +84,7 @@ ThreadedMedia* RawImageService::allocMediaForURL(String url)
     return media;
 }
 
-String RawImageService::contentProblem(String url)
+String RawImageService::decodeProblem(String url)
 {
     if (!supportExt(url.pathExtension()))
         return String();

@@ -24,7 +24,7 @@ public:
     void disableExt(String extension) override;
     ThreadedMedia* allocMediaForURL(String url) override;
     // The raw decoder's words for a file it cannot read.
-    String contentProblem(String url) override;
+    String decodeProblem(String url) override;
 
     // "RawImport_" and the worker index: the crash-journal action around a decode.
     static String journalAction(int workerIndex);
