@@ -178,13 +178,14 @@ void ThreadedMediaService::releaseMedia(Media* base)
         media->removeFromAllBroadcasters();
         delete media;
     } else {
+        // Purged before the hand-over: from then on the worker may delete it at any moment.
+        if (media->loadState == MediaLoaded)
+            media->purge();
         worker->removedLock.lock();
         worker->removedMedia.insert(media);
         worker->removedLock.unlock();
         worker->wakePending = true;
         worker->wakeSignal.signal();
-        if (media->loadState == MediaLoaded)
-            media->purge();
     }
     assignLock.unlock();
 }

@@ -258,3 +258,40 @@ TEST(ThreadedMediaService, ABusyWorkerHandsItsQueuedPreviewsToAnIdleOne)
     busy2->release();
     busy->release();
 }
+
+// A loaded media handed back is purged before its worker can delete it: a worker kept busy by
+// other requests collects it the moment it is handed over.
+TEST(ThreadedMediaService, AMediaHandedBackIsPurgedBeforeItsWorkerDeletesIt)
+{
+    auto* service = new ScriptedService(false, 1);
+    ThreadedFixture f(service);
+    std::atomic<bool> done { false };
+    // One request always waits behind the load under way; quiet, so older than the test's own,
+    // and for the preview only, so that it keeps the thumbnail lane out of it.
+    std::thread feeder([&] {
+        Media* previous = nullptr;
+        for (int index = 0; !done; ++index) {
+            Media* next = f.request(("fill" + std::to_string(index) + ".img").c_str(),
+                MediaRequestQuiet | MediaRequestPreviewOnly);
+            while (previous && !loaded(previous) && !done)
+                std::this_thread::yield();
+            if (previous)
+                previous->release();
+            previous = next;
+        }
+        previous->release();
+    });
+    int unloaded = 0;
+    for (int round = 0; round < 300 && !unloaded; ++round) {
+        std::string path = "/photos/moved" + std::to_string(round) + ".img";
+        Media* media = f.server->getMedia(String(path.c_str()), 0);
+        unloaded += !eventually([&] { return loaded(media); });
+        media->release();
+        EXPECT_EQ(f.server->releaseUnlockedMedia(false, String(path.c_str())), unloaded ? 0 : 1);
+    }
+    done = true;
+    feeder.join();
+    EXPECT_EQ(unloaded, 0);
+    std::lock_guard guard(service->mutex);
+    EXPECT_EQ(service->destroyedUnpurged, 0);
+}

@@ -62,10 +62,12 @@ public:
 
     int load(bool previewOnly, bool onMainThread) override;
     int approximativeMemUsage() override { return m_script.memoryClass; }
+    void purge() override { m_purged = true; }
 
 private:
     ScriptedService& m_owner;
     LoadScript m_script;
+    std::atomic<bool> m_purged { false };
 };
 
 // Takes the paths ending in ".img" and logs every load in order.
@@ -124,6 +126,8 @@ public:
     std::vector<std::string> log;
     // Compared by address only: a media may be gone already.
     std::set<Media*> alive;
+    // Fully loaded media destroyed before anyone purged them.
+    int destroyedUnpurged { 0 };
 };
 
 inline ScriptedMedia::ScriptedMedia(ScriptedService& owner, LoadScript script)
@@ -137,6 +141,8 @@ inline ScriptedMedia::~ScriptedMedia()
     removeFromAllBroadcasters();
     std::lock_guard guard(m_owner.mutex);
     m_owner.alive.erase(static_cast<Media*>(this));
+    if (loadState == MediaLoaded && !m_purged)
+        ++m_owner.destroyedUnpurged;
 }
 
 inline int ScriptedMedia::load(bool previewOnly, bool onMainThread)
