@@ -369,7 +369,9 @@ bool RWLock::writeLock(bool tryOnly)
         return current + arrival + (current & word::gateTaken ? 0 : word::gateTaken);
     };
     uint64_t current = m_word.load(std::memory_order_relaxed);
-    while (!m_word.compare_exchange_weak(current, arrive(current), std::memory_order_acquire,
+    // Releases too: the writer at the gate goes on while this thread still reads, and must see
+    // its reads done before it writes.
+    while (!m_word.compare_exchange_weak(current, arrive(current), std::memory_order_acq_rel,
         std::memory_order_relaxed)) { }
     if (current & word::gateTaken) {
         current += arrival;
