@@ -362,6 +362,15 @@ bool RWLock::writeLock(bool tryOnly)
         hold = &holds.add(this);
 
     bool reads = hold->readDepth > 0;
+    if (tryOnly) {
+        if (!takeIfFree(reads)) {
+            holds.removeIfEmpty(hold);
+            return false;
+        }
+        hold->waitsToWrite = true;
+        m_writerDepth = 1;
+        return true;
+    }
     hold->waitsToWrite = true;
     uint64_t arrival = word::writerOne + (reads ? word::waitingReaderOne : 0);
     // A free gate is taken in the same step.
@@ -381,12 +390,24 @@ bool RWLock::writeLock(bool tryOnly)
         takeGate(current);
     }
     m_writerDepth = 1;
-    if (tryOnly && !word::everyReaderWaitsToWrite(m_word.load(std::memory_order_acquire))) {
-        leaveWriters(*hold);
-        holds.removeIfEmpty(hold);
-        return false;
-    }
     waitForReaders();
+    return true;
+}
+
+// A try takes the lock in one step when no other thread reads or writes, and otherwise leaves
+// the word as it was: a try that arrived and left would let in the readers blocked meanwhile,
+// and a poller's many such admissions could wrap the count past one a woken reader has not yet
+// seen. Nor does it wait for the gate another writer holds.
+bool RWLock::takeIfFree(bool reads)
+{
+    uint64_t ownRead = reads ? word::readerOne : 0;
+    uint64_t taken = word::writerOne + word::gateTaken + (reads ? word::waitingReaderOne : 0);
+    uint64_t current = m_word.load(std::memory_order_relaxed);
+    do {
+        if ((current & (word::writers | word::gateTaken)) || (current & word::readers) != ownRead)
+            return false;
+    } while (!m_word.compare_exchange_weak(current, current + taken, std::memory_order_acq_rel,
+        std::memory_order_relaxed));
     return true;
 }
 

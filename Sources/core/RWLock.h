@@ -54,6 +54,7 @@ private:
     void enterFirstRead(RWLockHold&);
     void waitForAdmission(uint64_t registered);
     void takeGate(uint64_t word);
+    bool takeIfFree(bool reads);
     void waitForReaders();
     void leaveWriters(RWLockHold&);
 
