@@ -1,6 +1,11 @@
 #include "core/RWLock.h"
 
+#include "core/Futex.h"
+
 #include <algorithm>
+#include <bit>
+#include <chrono>
+#include <climits>
 
 namespace orvel {
 
@@ -109,26 +114,106 @@ private:
 // the thread pointer and each lock reaches them without a call into the dynamic linker.
 constinit thread_local ThreadHolds threadHolds [[gnu::tls_model("initial-exec")]];
 
-// Without writers about, readers come and go with one atomic step. Free functions so that the
-// lock and unlock of a shared library inline them.
-bool enterWithoutWriters(std::atomic<uint32_t>& state, uint32_t writersPresent)
+// The fields of RWLock's word. Each count is the number of threads in that state, so their
+// widths bound the threads that read, wait or write one lock at once.
+namespace word {
+// Low half.
+constexpr uint64_t readerOne = 1;
+constexpr uint64_t readers = 0x7fff * readerOne;
+// Readers that also wait to write, the writer's own reads included.
+constexpr uint64_t waitingReaderOne = uint64_t(1) << 15;
+constexpr uint64_t waitingReaders = 0x7fff * waitingReaderOne;
+constexpr uint64_t ownerSleeps = uint64_t(1) << 30;
+// High half.
+constexpr uint64_t blockedOne = uint64_t(1) << 32;
+constexpr uint64_t blocked = 0x3fff * blockedOne;
+constexpr uint64_t blockedSleep = uint64_t(1) << 46;
+constexpr uint64_t writerOne = uint64_t(1) << 47;
+constexpr uint64_t writers = 0xfff * writerOne;
+constexpr uint64_t gateTaken = uint64_t(1) << 59;
+// Wraps around: a blocked reader is counted by the next admission, so it cannot miss one.
+constexpr uint64_t admissionOne = uint64_t(1) << 60;
+constexpr uint64_t admissions = 0xf * admissionOne;
+
+// Who sleeps on a half, so that a wake reaches only the threads that can go on.
+constexpr uint32_t ownerWaiter = 1;
+constexpr uint32_t readerWaiter = 1;
+constexpr uint32_t writerWaiter = 2;
+
+// Without those that wait to write, whom a writer lets pass.
+bool everyReaderWaitsToWrite(uint64_t value)
 {
-    uint32_t current = state.load(std::memory_order_relaxed);
-    while (!(current & writersPresent)) {
-        if (state.compare_exchange_weak(current, current + 1, std::memory_order_acquire, std::memory_order_relaxed))
+    return (value & readers) / readerOne == (value & waitingReaders) / waitingReaderOne;
+}
+
+// Each half of the word is a futex word of its own.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(std::atomic<uint64_t>) == 8 && std::atomic<uint64_t>::is_always_lock_free);
+
+const uint32_t* lowHalf(const std::atomic<uint64_t>& word) { return reinterpret_cast<const uint32_t*>(&word); }
+const uint32_t* highHalf(const std::atomic<uint64_t>& word) { return lowHalf(word) + 1; }
+uint32_t low(uint64_t value) { return uint32_t(value); }
+uint32_t high(uint64_t value) { return uint32_t(value >> 32); }
+} // namespace word
+
+void pauseSpin()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// A thread that must wait tries again for about this long before it sleeps: the holds it waits
+// for are mostly shorter than a sleep and a wake, and a thread that slept makes the threads
+// that wait for it sleep in their turn.
+constexpr auto spinTime = std::chrono::microseconds(5);
+// Pauses between two looks at the word: each look takes its cache line from the thread that is
+// changing it. Threads that others wait for look often; readers not yet counted, seldom.
+constexpr int densePauses = 4;
+constexpr int sparsePauses = 128;
+
+// True once `done` holds, false when the time to spin has passed without it. Looks less and
+// less often, up to every `maxPauses` pauses.
+template<typename Done>
+bool spinUntil(Done done, int maxPauses = densePauses)
+{
+    auto deadline = std::chrono::steady_clock::now() + spinTime;
+    for (int pauses = 1; !done(); pauses = std::min(2 * pauses, maxPauses)) {
+        for (int pause = 0; pause < pauses; ++pause)
+            pauseSpin();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
+    }
+    return true;
+}
+
+// Without writers about, readers enter with one atomic step, and always leave with one. Free
+// functions so that the lock and unlock of a shared library inline them.
+bool enterWithoutWriters(std::atomic<uint64_t>& state)
+{
+    uint64_t current = state.load(std::memory_order_relaxed);
+    while (!(current & word::writers)) {
+        if (state.compare_exchange_weak(current, current + word::readerOne, std::memory_order_acquire,
+                std::memory_order_relaxed))
             return true;
     }
     return false;
 }
 
-bool leaveWithoutWriters(std::atomic<uint32_t>& state, uint32_t writersPresent)
+// The writer at the gate may sleep until this reader has left: the last one that it waits for
+// wakes it.
+void leaveRead(std::atomic<uint64_t>& state, uint64_t counted)
 {
-    uint32_t current = state.load(std::memory_order_relaxed);
-    while (!(current & writersPresent)) {
-        if (state.compare_exchange_weak(current, current - 1, std::memory_order_release, std::memory_order_relaxed))
-            return true;
-    }
-    return false;
+    uint64_t left = state.fetch_sub(counted, std::memory_order_release) - counted;
+    if ((left & word::ownerSleeps) && word::everyReaderWaitsToWrite(left)) [[unlikely]]
+        Futex::wake(word::lowHalf(state), 1, word::ownerWaiter);
+}
+
+uint64_t countedRead(const RWLockHold& hold)
+{
+    return hold.waitsToWrite ? word::readerOne + word::waitingReaderOne : word::readerOne;
 }
 
 } // namespace
@@ -140,7 +225,7 @@ void RWLock::lock()
 {
     ThreadHolds& holds = threadHolds;
     if (holds.empty()) {
-        if (enterWithoutWriters(m_state, writersPresent)) [[likely]] {
+        if (enterWithoutWriters(m_word)) [[likely]] {
             holds.addFirstRead(this);
             return;
         }
@@ -151,7 +236,7 @@ void RWLock::lock()
                 return;
             }
         } else if (holds.roomInPlace() && !holds.holdsBelowLastInPlace(this)) {
-            if (enterWithoutWriters(m_state, writersPresent)) [[likely]] {
+            if (enterWithoutWriters(m_word)) [[likely]] {
                 holds.addReadInPlace(this);
                 return;
             }
@@ -170,7 +255,7 @@ void RWLock::lockThroughHolds()
     }
     if (!hold)
         hold = &holds.add(this);
-    if (hold->waitsToWrite || !enterWithoutWriters(m_state, writersPresent))
+    if (hold->waitsToWrite || !enterWithoutWriters(m_word))
         enterFirstRead(*hold);
     hold->readDepth = 1;
 }
@@ -184,7 +269,7 @@ bool RWLock::tryLock()
         lock();
         return true;
     }
-    if (!enterWithoutWriters(m_state, writersPresent))
+    if (!enterWithoutWriters(m_word))
         return false;
     if (!hold)
         hold = &holds.add(this);
@@ -200,8 +285,9 @@ void RWLock::unlock()
             --last->readDepth;
             return;
         }
-        if (last->readDepth == 1 && !last->waitsToWrite && leaveWithoutWriters(m_state, writersPresent)) [[likely]] {
+        if (last->readDepth == 1 && !last->waitsToWrite) [[likely]] {
             holds.removeLastInPlace();
+            leaveRead(m_word, word::readerOne);
             return;
         }
     }
@@ -216,41 +302,52 @@ void RWLock::unlockThroughHolds()
         return;
     if (--hold->readDepth > 0)
         return;
-    if (hold->waitsToWrite || !leaveWithoutWriters(m_state, writersPresent))
-        leaveLastRead(*hold);
+    uint64_t counted = countedRead(*hold);
     holds.removeIfEmpty(hold);
+    leaveRead(m_word, counted);
 }
 
 void RWLock::enterFirstRead(RWLockHold& hold)
 {
-    std::unique_lock guard(m_stateMutex);
     if (hold.waitsToWrite) {
-        ++m_readingWaitingWriters;
-    } else if (m_waitingWriters > 0) {
-        // The writer that leaves the gate next lets this reader in, already counted.
-        ++m_blockedReaders;
-        uint64_t admission = m_admissions;
-        m_readersMayEnter.wait(guard, [this, admission] { return m_admissions != admission; });
+        m_word.fetch_add(countedRead(hold), std::memory_order_acquire);
         return;
     }
-    m_state.fetch_add(1, std::memory_order_acq_rel);
+    uint64_t current = m_word.load(std::memory_order_relaxed);
+    if (current & word::writers) {
+        // Readers that only stay blocked for a while are not counted at once, so that a writer
+        // that writes again at once need not wait for them each time; a reader that has
+        // waited longer enters when the writer at the gate leaves it, before the next one.
+        spinUntil([&] { return !((current = m_word.load(std::memory_order_relaxed)) & word::writers); }, sparsePauses);
+    }
+    for (;;) {
+        if (!(current & word::writers)) {
+            if (m_word.compare_exchange_weak(current, current + word::readerOne, std::memory_order_acquire,
+                    std::memory_order_relaxed))
+                return;
+        } else if (m_word.compare_exchange_weak(current, current + word::blockedOne, std::memory_order_relaxed)) {
+            // The writer that leaves the gate next lets this reader in, already counted.
+            waitForAdmission(current + word::blockedOne);
+            return;
+        }
+    }
 }
 
-void RWLock::leaveLastRead(RWLockHold& hold)
+void RWLock::waitForAdmission(uint64_t registered)
 {
-    // A writer may be waiting for this reader. Leaving under the mutex keeps that writer from
-    // going on, and perhaps destroying the lock, before this thread is done with it.
-    std::lock_guard guard(m_stateMutex);
-    if (hold.waitsToWrite)
-        --m_readingWaitingWriters;
-    m_state.fetch_sub(1, std::memory_order_acq_rel);
-    wakeOwnerWhenReadersGone();
-}
-
-void RWLock::wakeOwnerWhenReadersGone()
-{
-    if (m_ownerWaitsForReaders && everyReaderWaitsToWrite())
-        m_readersGone.notify_one();
+    auto admitted = [registered](uint64_t current) {
+        return (current & word::admissions) != (registered & word::admissions);
+    };
+    uint64_t current;
+    if (spinUntil([&] { return admitted(current = m_word.load(std::memory_order_acquire)); }))
+        return;
+    while (!admitted(current)) {
+        if (!(current & word::blockedSleep)
+            && !m_word.compare_exchange_weak(current, current | word::blockedSleep, std::memory_order_acquire))
+            continue;
+        Futex::wait(word::highHalf(m_word), word::high(current | word::blockedSleep), word::readerWaiter);
+        current = m_word.load(std::memory_order_acquire);
+    }
 }
 
 bool RWLock::writeLock(bool tryOnly)
@@ -264,30 +361,92 @@ bool RWLock::writeLock(bool tryOnly)
     if (!hold)
         hold = &holds.add(this);
 
-    std::unique_lock guard(m_stateMutex);
+    bool reads = hold->readDepth > 0;
+    if (tryOnly) {
+        if (!takeIfFree(reads)) {
+            holds.removeIfEmpty(hold);
+            return false;
+        }
+        hold->waitsToWrite = true;
+        m_writerDepth = 1;
+        return true;
+    }
     hold->waitsToWrite = true;
-    if (m_waitingWriters++ == 0)
-        m_state.fetch_or(writersPresent, std::memory_order_acq_rel);
-    if (hold->readDepth > 0) {
+    uint64_t arrival = word::writerOne + (reads ? word::waitingReaderOne : 0);
+    // A free gate is taken in the same step.
+    auto arrive = [arrival](uint64_t current) {
+        return current + arrival + (current & word::gateTaken ? 0 : word::gateTaken);
+    };
+    uint64_t current = m_word.load(std::memory_order_relaxed);
+    // Releases too: the writer at the gate goes on while this thread still reads, and must see
+    // its reads done before it writes.
+    while (!m_word.compare_exchange_weak(current, arrive(current), std::memory_order_acq_rel,
+        std::memory_order_relaxed)) { }
+    if (current & word::gateTaken) {
+        current += arrival;
         // The writer at the gate may have been waiting for this very reader.
-        ++m_readingWaitingWriters;
-        wakeOwnerWhenReadersGone();
+        if (reads && (current & word::ownerSleeps) && word::everyReaderWaitsToWrite(current))
+            Futex::wake(word::lowHalf(m_word), 1, word::ownerWaiter);
+        takeGate(current);
     }
-
-    m_gateFree.wait(guard, [this] { return !m_writerOwnsGate; });
-    m_writerOwnsGate = true;
     m_writerDepth = 1;
-
-    if (tryOnly && !everyReaderWaitsToWrite()) {
-        leaveWriters(*hold);
-        guard.unlock();
-        holds.removeIfEmpty(hold);
-        return false;
-    }
-    m_ownerWaitsForReaders = true;
-    m_readersGone.wait(guard, [this] { return everyReaderWaitsToWrite(); });
-    m_ownerWaitsForReaders = false;
+    waitForReaders();
     return true;
+}
+
+// A try takes the lock in one step when no other thread reads or writes, and otherwise leaves
+// the word as it was: a try that arrived and left would let in the readers blocked meanwhile,
+// and a poller's many such admissions could wrap the count past one a woken reader has not yet
+// seen. Nor does it wait for the gate another writer holds.
+bool RWLock::takeIfFree(bool reads)
+{
+    uint64_t ownRead = reads ? word::readerOne : 0;
+    uint64_t taken = word::writerOne + word::gateTaken + (reads ? word::waitingReaderOne : 0);
+    uint64_t current = m_word.load(std::memory_order_relaxed);
+    do {
+        if ((current & (word::writers | word::gateTaken)) || (current & word::readers) != ownRead)
+            return false;
+    } while (!m_word.compare_exchange_weak(current, current + taken, std::memory_order_acq_rel,
+        std::memory_order_relaxed));
+    return true;
+}
+
+void RWLock::takeGate(uint64_t current)
+{
+    auto take = [this, &current] {
+        while (!(current & word::gateTaken)) {
+            if (m_word.compare_exchange_weak(current, current | word::gateTaken, std::memory_order_acquire,
+                    std::memory_order_relaxed))
+                return true;
+        }
+        return false;
+    };
+    if (take())
+        return;
+    auto taken = [&] {
+        current = m_word.load(std::memory_order_relaxed);
+        return take();
+    };
+    if (spinUntil(taken))
+        return;
+    do
+        Futex::wait(word::highHalf(m_word), word::high(current), word::writerWaiter);
+    while (!taken());
+}
+
+void RWLock::waitForReaders()
+{
+    uint64_t current;
+    if (spinUntil([&] { return word::everyReaderWaitsToWrite(current = m_word.load(std::memory_order_acquire)); }))
+        return;
+    while (!word::everyReaderWaitsToWrite(current)) {
+        if (!(current & word::ownerSleeps)
+            && !m_word.compare_exchange_weak(current, current | word::ownerSleeps, std::memory_order_acquire))
+            continue;
+        Futex::wait(word::lowHalf(m_word), word::low(current | word::ownerSleeps), word::ownerWaiter);
+        current = m_word.load(std::memory_order_acquire);
+    }
+    m_word.fetch_and(~word::ownerSleeps, std::memory_order_relaxed);
 }
 
 void RWLock::writeUnlock()
@@ -298,54 +457,46 @@ void RWLock::writeUnlock()
         return;
     if (--m_writerDepth > 0)
         return;
-    {
-        std::lock_guard guard(m_stateMutex);
-        leaveWriters(*hold);
-    }
+    leaveWriters(*hold);
     holds.removeIfEmpty(hold);
 }
 
+// One step gives the gate back and lets in, counted, the readers blocked behind writers, so
+// that the next writer at the gate waits for them; after it the lock is not touched again.
 void RWLock::leaveWriters(RWLockHold& hold)
 {
+    bool reads = hold.readDepth > 0;
     hold.waitsToWrite = false;
-    if (hold.readDepth > 0)
-        --m_readingWaitingWriters;
-    m_writerOwnsGate = false;
     m_writerDepth = 0;
-    if (--m_waitingWriters == 0)
-        m_state.fetch_and(~writersPresent, std::memory_order_acq_rel);
-    admitBlockedReaders();
+    uint64_t current = m_word.load(std::memory_order_relaxed);
+    uint64_t next;
+    do {
+        next = (current - word::writerOne) & ~(word::gateTaken | word::blockedSleep);
+        if (reads)
+            next -= word::waitingReaderOne;
+        if (uint64_t blockedReaders = (current & word::blocked) / word::blockedOne)
+            next = next - blockedReaders * word::blockedOne + blockedReaders * word::readerOne + word::admissionOne;
+    } while (!m_word.compare_exchange_weak(current, next, std::memory_order_release, std::memory_order_relaxed));
+    if (current & word::blockedSleep)
+        Futex::wake(word::highHalf(m_word), INT_MAX, word::readerWaiter);
     // One writer can take the gate; the others wait for its own leaving.
-    m_gateFree.notify_one();
+    if (next & word::writers)
+        Futex::wake(word::highHalf(m_word), 1, word::writerWaiter);
 }
 
-void RWLock::admitBlockedReaders()
+bool RWLock::hasWriters() const
 {
-    if (m_blockedReaders == 0)
-        return;
-    // Counted here, before they run, so that the next writer at the gate waits for them.
-    m_state.fetch_add(uint32_t(m_blockedReaders), std::memory_order_acq_rel);
-    m_blockedReaders = 0;
-    ++m_admissions;
-    m_readersMayEnter.notify_all();
+    return m_word.load(std::memory_order_acquire) & word::writers;
 }
 
-int RWLock::blockedReaders()
+int RWLock::blockedReaders() const
 {
-    std::lock_guard guard(m_stateMutex);
-    return m_blockedReaders;
+    return int((m_word.load(std::memory_order_acquire) & word::blocked) / word::blockedOne);
 }
 
-int RWLock::waitingWriters()
+int RWLock::waitingWriters() const
 {
-    std::lock_guard guard(m_stateMutex);
-    return m_waitingWriters;
-}
-
-bool RWLock::everyReaderWaitsToWrite() const
-{
-    auto readers = m_state.load(std::memory_order_acquire) & ~writersPresent;
-    return readers == uint32_t(m_readingWaitingWriters);
+    return int((m_word.load(std::memory_order_acquire) & word::writers) / word::writerOne);
 }
 
 } // namespace orvel

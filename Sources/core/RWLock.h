@@ -1,9 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 namespace orvel {
 
@@ -13,10 +11,14 @@ struct RWLockHold;
 //
 // - A thread that already reads never waits for another read lock, even while a writer waits.
 // - A thread's first read lock waits while any writer waits or writes; the writer itself
-//   may read. The readers that wait all enter when the writer at the gate leaves it, before
-//   the next writer, so that writers one after another cannot keep them out.
+//   may read. The readers that have waited more than a few microseconds all enter when the
+//   writer at the gate leaves it, before the next writer, so that writers one after another
+//   cannot keep them out.
 // - A writer may write again (it unlocks as often), and may be a reader asking to write: it
 //   waits only for the readers that are not themselves waiting to write.
+// - A thread that must wait tries again for a short while, then sleeps until the thread that
+//   lets it go on wakes it: blocked readers all at once when the writer leaves, one writer for
+//   a free gate, and the writer at the gate when the last reader it waits for leaves.
 //
 // Every `unlock` pairs with a `lock` of the same thread, every `writeUnlock` with a successful
 // `writeLock` of the same thread.
@@ -39,46 +41,30 @@ public:
     void writeUnlock();
 
     // A writer waits or writes, so first read locks wait.
-    bool hasWriters() const { return m_state.load(std::memory_order_acquire) & writersPresent; }
+    bool hasWriters() const;
     // Threads waiting for a first read lock, and threads that wait to write or write.
-    int blockedReaders();
-    int waitingWriters();
+    int blockedReaders() const;
+    int waitingWriters() const;
 
 private:
     // What the short paths of `lock` and `unlock` leave: a thread with more holds than it keeps
     // in place, a writer about, or a writer's own reads.
     void lockThroughHolds();
     void unlockThroughHolds();
-    // Without writers about, readers come and go with one atomic step; otherwise they pass
-    // under the mutex.
     void enterFirstRead(RWLockHold&);
-    void leaveLastRead(RWLockHold&);
+    void waitForAdmission(uint64_t registered);
+    void takeGate(uint64_t word);
+    bool takeIfFree(bool reads);
+    void waitForReaders();
     void leaveWriters(RWLockHold&);
-    void admitBlockedReaders();
-    // Under m_stateMutex.
-    bool everyReaderWaitsToWrite() const;
-    void wakeOwnerWhenReadersGone();
 
-    // Number of reading threads, and whether writers are present; readers that find no writer
-    // enter without the mutex.
-    static constexpr uint32_t writersPresent = 1u << 31;
-    std::atomic<uint32_t> m_state { 0 };
-
-    std::mutex m_stateMutex;
-    // Each wakes only threads that can go on: the readers a leaving writer let in, one writer
-    // for a free gate, and the writer at the gate once the last reader it waits for has left.
-    std::condition_variable m_readersMayEnter;
-    std::condition_variable m_gateFree;
-    std::condition_variable m_readersGone;
-    bool m_ownerWaitsForReaders { false };
-    // Threads between `writeLock` and `writeUnlock`, the owner included.
-    int m_waitingWriters { 0 };
-    // Of those, the threads that also read.
-    int m_readingWaitingWriters { 0 };
-    bool m_writerOwnsGate { false };
-    // First readers waiting behind writers, and the number of times waiting readers were let in.
-    int m_blockedReaders { 0 };
-    uint64_t m_admissions { 0 };
+    // The whole state in one word, so that each change is one atomic step and a thread's last
+    // step on the lock, after which it only asks the kernel to wake the threads it lets go on.
+    // The low half counts the readers, and of them those that wait to write; the writer at the
+    // gate sleeps on it until the others have left. The high half counts the readers blocked
+    // behind writers and the writers, holds the gate and counts the admissions of blocked
+    // readers; blocked readers and writers waiting for the gate sleep on it.
+    std::atomic<uint64_t> m_word { 0 };
     // Only the owner touches it.
     int m_writerDepth { 0 };
 };

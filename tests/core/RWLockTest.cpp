@@ -240,6 +240,31 @@ TEST(RWLockTest, OnlyReaderMayWrite)
     EXPECT_TRUE(otherThreadCanWrite(lock));
 }
 
+// The try answers at once: waiting for the writer's gate would block the pollers that must
+// not (a writer held while the try runs is only let go once the try has answered).
+TEST(RWLockTest, TryWriteGivesUpOnAnotherWriterAtOnce)
+{
+    RWLock lock;
+    std::promise<void> writing;
+    std::promise<void> answered;
+    std::thread writer([&] {
+        lock.writeLock();
+        writing.set_value();
+        answered.get_future().wait();
+        lock.writeUnlock();
+    });
+    writing.get_future().wait();
+
+    EXPECT_FALSE(lock.writeLock(true));
+    EXPECT_FALSE(lock.writeLock(true)) << "a second try, the first having left nothing behind";
+    answered.set_value();
+    writer.join();
+    EXPECT_TRUE(lock.writeLock(true));
+    lock.writeUnlock();
+    EXPECT_EQ(lock.waitingWriters(), 0);
+    EXPECT_EQ(lock.blockedReaders(), 0);
+}
+
 TEST(RWLockTest, TryWriteGivesUpOnAnotherReader)
 {
     RWLock lock;
