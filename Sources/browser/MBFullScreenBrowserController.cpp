@@ -348,9 +348,7 @@ void MBFullScreenBrowserController::updateViewZoom()
         height = int((310 * z + 50) * 0.9);
     }
     WriteLockHold hold(View::setFrameLock());
-    navigatorList->defaultColumnWidth = width;
-    for (int column = 0; column < int(navigatorList->columnWidths.size()); ++column)
-        navigatorList->setColumnWidth(column, width);
+    navigatorList->setColumnsWidth(width, false);
     navigatorList->setRowsHeight(height);
 }
 

@@ -150,9 +150,8 @@ void MBPreviewController::setListCellSize(int width, int height)
     if (!m_listView)
         return;
     WriteLockHold hold(View::setFrameLock());
-    m_listView->defaultColumnWidth = width;
-    for (int column = 0; column < int(m_listView->columnWidths.size()); ++column)
-        m_listView->setColumnWidth(column, width);
+    // The row height's calibration lays out the new widths too.
+    m_listView->setColumnsWidth(width, false);
     m_listView->setRowsHeight(height);
 }
 

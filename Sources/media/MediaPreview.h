@@ -28,6 +28,8 @@ public:
 
     // Retains the new picture before releasing the old one.
     void setCanvas(Canvas*);
+    // A new record with every property of this one but its picture; retained for the caller.
+    MediaPreview* propertiesCopy() const;
     // An error preview made of a file that is not on disk (deleted or moved behind the
     // program's back, on a volume that is gone): it tells nothing about the file, whose
     // known kind, size and properties stand.

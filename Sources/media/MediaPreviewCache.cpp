@@ -207,12 +207,28 @@ void MediaPreviewCache::urlRelaxModifyUnlock(String url, double timeStamp)
         shard->urlRelaxModifyUnlock(url, timeStamp);
 }
 
+namespace {
+
+// The listeners read the record's properties only: without its picture a message costs a few
+// hundred bytes, where an import that announces faster than the catalogues take the messages
+// would keep a picture alive for every one of them waiting.
+void carryProperties(PreviewChangeMessage& message, MediaPreview* record)
+{
+    if (!record)
+        return;
+    MediaPreview* properties = record->propertiesCopy();
+    message.setPreview(properties);
+    properties->release();
+}
+
+} // namespace
+
 void MediaPreviewCache::previewArrived(String url, MediaPreview* record)
 {
     auto* message = new PreviewChangeMessage;
     message->kind = PreviewChangeMessage::previewArrivedKind;
     message->url = url;
-    message->setPreview(record);
+    carryProperties(*message, record);
     broadcast(message);
 }
 
@@ -222,7 +238,7 @@ void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::
     auto* message = new PreviewChangeMessage;
     message->kind = PreviewChangeMessage::newPreviewCachedKind;
     message->url = url;
-    message->setPreview(record);
+    carryProperties(*message, record);
     message->hasMetadata = metadata != nullptr;
     if (metadata)
         message->metadata = *metadata;

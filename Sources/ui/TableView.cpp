@@ -12,6 +12,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TableHightlightDropView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -146,6 +147,17 @@ void TableView::setColumnWidth(int column, int width)
             columnWidths[size_t(column)] = width;
     }
     calibrate();
+}
+
+void TableView::setColumnsWidth(int width, bool recalibrate)
+{
+    {
+        WriteLockHold hold(tableLock);
+        defaultColumnWidth = width;
+        std::fill(columnWidths.begin(), columnWidths.end(), width);
+    }
+    if (recalibrate)
+        calibrate();
 }
 
 int TableView::columnWidth(int column)

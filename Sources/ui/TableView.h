@@ -56,6 +56,9 @@ public:
     virtual void tableWriteUnlock();
     virtual void setNColumns(int n, bool recalibrate);
     virtual void setColumnWidth(int column, int width);
+    // The width of every column and of those made from now on, calibrated once at most: column
+    // by column, each width would calibrate the whole table again.
+    void setColumnsWidth(int width, bool recalibrate);
     virtual void setRowsHeight(int height);
     // 0 for a column outside the table.
     virtual int columnWidth(int column);

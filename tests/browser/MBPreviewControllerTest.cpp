@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,13 @@ public:
         MBPreviewController::calibrate(onlyIfChanged, keepSelection);
     }
     void advanceSelection(double delta) override { advanced.push_back(delta); }
+    int nObjects(ColumnListView* list) override
+    {
+        ++readsOfCount;
+        return MBPreviewController::nObjects(list);
+    }
     std::vector<std::string> calls;
+    size_t readsOfCount { 0 };
     std::vector<double> advanced;
 };
 
@@ -580,6 +587,47 @@ TEST_F(GridCommandTest, ReorderingStoresTheManualOrderWithUndo)
     EXPECT_EQ(family->gragGroupSorterID() == sorter, false);
     EXPECT_EQ(c->manualPositions.count(family->gragGroupSorterID()), 0u);
     grid.lockButton()->setDown(false, true);
+}
+
+TEST_F(GridZoomTest, AZoomChangeCalibratesTheListOnceWhateverTheNumberOfColumns)
+{
+    // A text-mode cell of 20 pixels at zoom 0 in a list 300 high: 14 rows, so 8 columns for
+    // 100 items and 143 for 2,000. Each column calibrated the list and copied the selection
+    // again: quadratic, a slideshow of 50,000 selected items hung the program.
+    // The count of items the list reads stands for its calibrations: a few reads each.
+    grid.textModeButton()->setDown(true, false);
+    std::map<int, size_t> reads;
+    for (int count : { 100, 2000 }) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back("/m/many" + std::to_string(count) + "/p" + std::to_string(i) + ".jpg");
+        std::vector<const char*> paths;
+        for (const std::string& name : names)
+            paths.push_back(name.c_str());
+        MediaBrowserGroup* many = addGroup(catalogue, catalogue->rootGroup(), "Many", paths);
+        sources.listed = catalogue->rootGroup()->subgroups;
+        sources.selectedLevel = many;
+        sources.rows = { int(sources.listed.size()) - 1 };
+        grid.setZoom(0);
+        grid.calibrate(false, false);
+        ASSERT_EQ(shown(), size_t(count));
+        ASSERT_GT(grid.listView()->columnCount(), count / 20);
+        std::set<int> all;
+        for (int i = 0; i < count; ++i)
+            all.insert(i);
+        grid.listView()->setMultiSelection(all);
+
+        grid.readsOfCount = 0;
+        grid.setZoom(1);
+        grid.updateViewZoom();
+        reads[count] = grid.readsOfCount;
+        EXPECT_EQ(cellSize(), std::make_pair(250, 70));
+        EXPECT_EQ(grid.listView()->nSelected(), count);
+        for (int column = 0; column < grid.listView()->columnCount(); ++column)
+            ASSERT_EQ(grid.listView()->columnWidth(column), 250) << column;
+    }
+    EXPECT_GT(reads[100], 0u);
+    EXPECT_EQ(reads[2000], reads[100]);
 }
 
 } // namespace

@@ -43,6 +43,12 @@ TEST(MemoryFigures, AnImportARestartAndASlideshow)
         minutes(5));
     session.program->waitForTicks(100);
     report("after the import, settled", settledMemoryOf(session));
+    // And once nearly all of them went: what the import keeps then is its own.
+    session.program->waitUntil(
+        [&] { return session.program->ask("media")["all"].get<int>() <= 100; }, "nearly all parked media to go",
+        minutes(5));
+    session.program->waitForTicks(100);
+    report("after the import, media given back", settledMemoryOf(session));
     if (const char* pause = std::getenv("QUILLFRAME_MEMORY_PAUSE")) {
         std::cout << "[memory] pid " << session.program->pid() << std::endl;
         std::this_thread::sleep_for(std::chrono::seconds(std::atoi(pause)));

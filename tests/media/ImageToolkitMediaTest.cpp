@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 
 using namespace orvel;
@@ -193,6 +194,28 @@ TEST_F(ImageToolkitMediaTest, PreviewOnlyLoadKeepsNoImage)
     MediaPlayer* player = media->generatePlayer();
     EXPECT_FALSE(player->isReady());
     player->release();
+}
+
+TEST_F(ImageToolkitMediaTest, PreviewOnlyLoadsGiveTheirDecodedPixelsBackAtOnce)
+{
+    // A million pixels decode whole, 4 MB each. Deletion held back stands for a pool that
+    // sweeps later than an import decodes: what a load keeps is then plain to see.
+    std::string path = image("square.png", "-size 1000x1000 plasma:");
+    std::vector<ImageToolkitMedia*> loaded;
+    for (int i = 0; i < 6; ++i)
+        loaded.push_back(mediaFor(path));
+    Object::stopDeletePoolExecution(true);
+    size_t before = mallinfo2().uordblks;
+    for (ImageToolkitMedia* media : loaded)
+        ASSERT_EQ(media->load(true, false), 0);
+    size_t grown = mallinfo2().uordblks - std::min(before, size_t(mallinfo2().uordblks));
+    Object::stopDeletePoolExecution(false);
+    for (ImageToolkitMedia* media : loaded) {
+        EXPECT_EQ(media->loadState, MediaPreviewOnlyLoaded);
+        EXPECT_TRUE(media->hasPreview());
+    }
+    // Six previews and their records; six decodes would be 24 MB.
+    EXPECT_LT(grown, size_t(8) << 20);
 }
 
 TEST_F(ImageToolkitMediaTest, LargeImagesAlsoGetTheHighResolutionThumbnail)

@@ -83,8 +83,10 @@ public:
     {
         auto* change = static_cast<PreviewChangeMessage*>(message);
         std::lock_guard guard(mutex);
+        MediaPreview* record = change->preview;
         heard.push_back({ change->kind, change->url.asCString(), change->hasMetadata, int(change->metadata.size()),
-            Thread::currentOSThread() });
+            Thread::currentOSThread(), record ? record->width : -1, record ? record->mediaType : -1,
+            record && record->canvas });
     }
     struct Heard {
         int kind;
@@ -92,6 +94,9 @@ public:
         bool hasMetadata;
         int entries;
         OSThreadID thread;
+        int width;
+        int mediaType;
+        bool picture;
     };
     std::vector<Heard> copy()
     {
@@ -193,6 +198,12 @@ TEST_F(MediaPreviewCacheTest, AStoredPreviewIsFoundAndAnnouncedOnTheCachesThread
     EXPECT_EQ(heard[2].kind, 0);
     EXPECT_EQ(heard[0].url, path);
     EXPECT_NE(heard[0].thread, Thread::currentOSThread());
+    // The properties without the picture: a queue of announcements keeps no picture alive.
+    for (const auto& one : heard) {
+        EXPECT_EQ(one.width, 640);
+        EXPECT_EQ(one.mediaType, MediaTypeImage);
+        EXPECT_FALSE(one.picture);
+    }
     cache->unregisterListener(&listener, true);
 }
 

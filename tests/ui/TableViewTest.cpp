@@ -126,6 +126,26 @@ TEST_F(TableViewTest, FrameCoversEveryCellAndHitsLandOnTheInnerBoxOnly)
     EXPECT_FALSE(table->pointToCellCoord(60, 8).isCell());
 }
 
+TEST_F(TableViewTest, OneWidthForEveryColumnAndThoseMadeLater)
+{
+    GridSource data(3, 4);
+    makeTable(&data);
+    table->setColumnsWidth(100, false);
+    // Laid out by the next calibration only.
+    EXPECT_EQ(table->frame().right - table->frame().left, 384);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(table->columnWidth(column), 100) << column;
+    table->calibrate();
+    EXPECT_EQ(table->frame().right - table->frame().left, 300);
+
+    table->setNColumns(5, false);
+    table->setColumnsWidth(60, true);
+    EXPECT_EQ(table->frame().right - table->frame().left, 300);
+    table->setNColumns(6, true);
+    EXPECT_EQ(table->columnWidth(5), 60);
+    EXPECT_EQ(table->frame().right - table->frame().left, 360);
+}
+
 TEST_F(TableViewTest, WithoutSourceOrRowsTheTableIsEmpty)
 {
     for (int rows : { -1, 0 }) {

@@ -290,6 +290,10 @@ int ImageToolkitMedia::load(bool previewOnly, bool onMainThreadWorker)
     } else {
         result = 1;
     }
+    // A decode nobody else holds (a preview-only load) gives its pixels back now: the object
+    // pool deletes it only at a later sweep, and an import outruns that by thousands of pictures.
+    if (canvas->retainCount() == 1)
+        canvas->setSize(0, 0);
     canvas->release();
 
     AppIntrospect::finishAction(action);
