@@ -162,6 +162,8 @@ private:
     bool galleryModelsKeptOrSaved();
     // The gallery models file that the start could not read, shown in the main window.
     void showGalleryModelsProblem();
+    // A preference file that could not be read, and where it is kept.
+    void showPreferencesProblem();
     // The preferences panel's width: at least `narrowest`, and wide enough for its tabs' titles.
     float preferencesPanelWidth(float narrowest);
     // Grows the main window to at least this size; true when it changed.

@@ -50,6 +50,10 @@ constexpr int followsRight = 0x09;
 constexpr int stretchesBoth = 0x18;
 constexpr int followsBottomRight = 0x1D;
 
+constexpr int preferencesTitleSlot = 21;
+constexpr int preferencesKeptAsideSlot = 210;
+constexpr int preferencesKeptInPlaceSlot = 233;
+
 String inFolder(String folder, const char* name)
 {
     folder.appendPathComponent(String(name));
@@ -223,6 +227,7 @@ void QFApp::initUI()
         workspaceEditView->tracker = this;
         problemReporter = new CatalogueProblemReporter(root);
         showGalleryModelsProblem();
+        showPreferencesProblem();
 
         if (!AppIntrospect::wasClosedProperly()) {
             showRecoveryWarning();
@@ -251,6 +256,16 @@ void QFApp::showGalleryModelsProblem()
     if (root && !problem.message.isEmpty())
         new FileListMessageController(
             GalleryText::text(GalleryText::ModelsTitle), problem.message, root, { problem.path });
+}
+
+void QFApp::showPreferencesProblem()
+{
+    RootView* root = mainWindow ? mainWindow->rootView() : nullptr;
+    Preferences::UnreadableFile unreadable = Preferences::unreadableFile();
+    if (root && !unreadable.keptAt.isEmpty())
+        new FileListMessageController(tableText(preferencesTitleSlot),
+            tableText(unreadable.movedAside ? preferencesKeptAsideSlot : preferencesKeptInPlaceSlot), root,
+            { unreadable.keptAt });
 }
 
 void QFApp::showRecoveryWarning()

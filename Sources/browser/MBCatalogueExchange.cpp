@@ -14,7 +14,6 @@
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/File.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -127,7 +126,7 @@ bool MBCatalogueExchange::exportLibraryTo(MediaBrowserLibrary* catalogue, const 
     return writeSafely(withExtension(path, "xml"), text.bytes(), text.size(), error);
 }
 
-MediaBrowserLibrary* MBCatalogueExchange::importLibraryFrom(const String& path, String& error)
+MediaBrowserLibrary* MBCatalogueExchange::importLibraryFrom(const String& path, String& error, String* leftOut)
 {
     // The XML reader takes what stands before a cut; a cut document is no catalogue.
     String bytes;
@@ -149,8 +148,7 @@ MediaBrowserLibrary* MBCatalogueExchange::importLibraryFrom(const String& path, 
     file.close();
     if (object)
         object->retain();
-    if (!file.refusedTypeError().isEmpty())
-        std::fprintf(stderr, "Catalogue import \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
+    const String& refused = file.refusedTypeError();
     auto* dictionary = dynamic_cast<Dictionary*>(object);
     bool hasRoot = false;
     if (dictionary) {
@@ -161,6 +159,8 @@ MediaBrowserLibrary* MBCatalogueExchange::importLibraryFrom(const String& path, 
         if (object)
             object->release();
         error = readFailure(path, "The file is not a catalogue");
+        if (!refused.isEmpty())
+            error = String(error, String(String(" ("), String(refused, String(")"))));
         return nullptr;
     }
     String unsafe = unsafePathIn(dictionary);
@@ -178,6 +178,8 @@ MediaBrowserLibrary* MBCatalogueExchange::importLibraryFrom(const String& path, 
     catalogue->unlock(true);
     dictionary->release();
     catalogue->setDirty();
+    if (leftOut)
+        *leftOut = refused;
     return catalogue;
 }
 

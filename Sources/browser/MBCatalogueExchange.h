@@ -21,8 +21,9 @@ public:
     static bool exportLibraryTo(MediaBrowserLibrary* catalogue, const String& path, String& error);
     // Reads the file; only a sound catalogue whose every item and disk-folder path is safe
     // becomes a new current catalogue named after the file, marked modified. Anything else
-    // changes nothing. The new catalogue is returned without a reference for the caller.
-    static MediaBrowserLibrary* importLibraryFrom(const String& path, String& error);
+    // changes nothing. The new catalogue is returned without a reference for the caller;
+    // `leftOut` (when given) names the kinds of entries the file held that were passed over.
+    static MediaBrowserLibrary* importLibraryFrom(const String& path, String& error, String* leftOut = nullptr);
     // The first item or disk-folder path of a catalogue dictionary that is not absolute and
     // normalised (no ".", "..", empty component or zero unit); empty when all are.
     static String unsafePathIn(Dictionary* catalogue);

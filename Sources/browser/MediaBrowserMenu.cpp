@@ -86,6 +86,7 @@ const ExchangePanel* exchangePanelAnswering(const String& identifier)
 
 constexpr int importTitleSlot = 537;
 constexpr int importedSlot = 103;
+constexpr int leftOutSlot = 259;
 
 int groupsBelow(const MediaBrowserGroup& group)
 {
@@ -100,8 +101,9 @@ std::string counted(int count, int singularSlot, int pluralSlot)
     return std::to_string(count) + " " + tableText(count == 1 ? singularSlot : pluralSlot).asCString();
 }
 
-// What came in: the catalogue's name as listed, its clips and its groups.
-String importedText(MediaBrowserLibrary* catalogue)
+// What came in: the catalogue's name as listed, its clips and its groups, and the kinds of
+// entries the file held that a catalogue may not, which were left out.
+String importedText(MediaBrowserLibrary* catalogue, const String& leftOut)
 {
     catalogue->lock(false);
     String name = catalogue->name();
@@ -112,6 +114,11 @@ String importedText(MediaBrowserLibrary* catalogue)
     text.replace(String("<NAME>"), name);
     text.replace(String("<X>"), String(counted(items, 123, 67).c_str()));
     text.replace(String("<TOTAL>"), String(counted(groups, 434, 132).c_str()));
+    if (!leftOut.isEmpty()) {
+        String note = tableText(leftOutSlot);
+        note.replace(String("<REASON>"), leftOut);
+        text = String(text, String(String("\n"), note));
+    }
     return text;
 }
 
@@ -219,7 +226,8 @@ void MediaBrowser::handle(Message* message)
 bool MediaBrowser::exchange(int commandID, const String& path, String& error)
 {
     if (commandID == ImportCatalogue) {
-        MediaBrowserLibrary* imported = MBCatalogueExchange::importLibraryFrom(path, error);
+        String leftOut;
+        MediaBrowserLibrary* imported = MBCatalogueExchange::importLibraryFrom(path, error, &leftOut);
         if (!imported)
             return false;
         // The imported catalogue is current now: follow it, reset the panels and list it.
@@ -227,7 +235,7 @@ bool MediaBrowser::exchange(int commandID, const String& path, String& error)
         if (catalogController)
             catalogController->showCurrentCatalogue();
         if (RootView* root = rootView())
-            new FloatingQuickMessageView(tableText(importTitleSlot), importedText(imported), root);
+            new FloatingQuickMessageView(tableText(importTitleSlot), importedText(imported, leftOut), root);
         return true;
     }
     GetCurrentLibraryAutoRelease current;

@@ -19,6 +19,8 @@ std::atomic<bool> dirty { false };
 // Set when an unreadable preference file could not be moved aside: it is then never
 // replaced, so that nothing the user had is lost. Guarded by storeLock.
 bool fileMustBeKept = false;
+// The file the last init could not read, for the application to tell the user. Guarded by storeLock.
+Preferences::UnreadableFile unreadable;
 // Installed once, before the store starts.
 PreferencesHost host;
 
@@ -72,11 +74,13 @@ void keepUnreadableFile(const String& path)
 {
     String aside;
     if (host.moveUnreadableFileAside && host.moveUnreadableFileAside(path, aside)) {
+        unreadable = { aside, true };
         fprintf(stderr, "Preferences: cannot read \"%s\"; kept it as \"%s\" and started with default settings\n",
             path.asCString().c_str(), aside.asCString().c_str());
         return;
     }
     fileMustBeKept = true;
+    unreadable = { path, false };
     fprintf(stderr, "Preferences: cannot read \"%s\" nor move it aside; started with default settings and will not "
                     "write over it\n",
         path.asCString().c_str());
@@ -87,6 +91,14 @@ void keepUnreadableFile(const String& path)
 void Preferences::installHost(const PreferencesHost& installed)
 {
     host = installed;
+}
+
+Preferences::UnreadableFile Preferences::unreadableFile()
+{
+    storeLock().lock();
+    UnreadableFile file = unreadable;
+    storeLock().unlock();
+    return file;
 }
 
 String Preferences::filePath()
@@ -104,6 +116,7 @@ void Preferences::init()
     storeLock().lock();
     dirty = false;
     fileMustBeKept = false;
+    unreadable = {};
     String path = filePath();
     Dictionary* loaded = nullptr;
     bool hosted = host.fileExists && host.readDictionary;

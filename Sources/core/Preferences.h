@@ -44,6 +44,13 @@ public:
     // Reads the preference file. A file that exists but cannot be read is moved aside, kept
     // for the user, and the store starts empty.
     static void init();
+    // The preference file the last `init` could not read: where it is kept now (moved aside,
+    // or left in place and never written over); an empty path when it was read.
+    struct UnreadableFile {
+        String keptAt;
+        bool movedAside = false;
+    };
+    static UnreadableFile unreadableFile();
     // Writes the file, through a temporary file and a rename, when a setting changed.
     // False when the file could not be written (the reason is logged).
     static bool write();

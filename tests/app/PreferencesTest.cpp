@@ -118,6 +118,22 @@ TEST_F(PreferencesTest, UnreadableFileIsMovedAsideNotOverwritten)
     EXPECT_EQ(Preferences::integerValue("new", 0), 2);
 }
 
+// The application tells the user where an unreadable file went; a file read tells nothing.
+TEST_F(PreferencesTest, AnUnreadableFileIsNamedWhereItIsKept)
+{
+    fs::create_directories(home / "data/Tessaly");
+    writeText(file, "<half a preference file");
+    Preferences::init();
+    Preferences::UnreadableFile unreadable = Preferences::unreadableFile();
+    EXPECT_EQ(unreadable.keptAt.asCString(), file + ".unreadable");
+    EXPECT_TRUE(unreadable.movedAside);
+    EXPECT_TRUE(fs::exists(unreadable.keptAt.asCString()));
+
+    Preferences::setIntegerValue("new", 2);
+    restart();
+    EXPECT_TRUE(Preferences::unreadableFile().keptAt.isEmpty());
+}
+
 // The preference file holds values: a view named in it is never built.
 TEST_F(PreferencesTest, OnlyValuesAreReadFromTheFile)
 {

@@ -722,6 +722,20 @@ TEST(QFAppTest, GalleryModelsThatCannotBeSavedAtQuitAreShownAndTheNextQuitLeaves
     });
 }
 
+// The paths the file-list notices over the main window show.
+std::vector<std::string> listedPaths(ScriptedApp& app)
+{
+    std::vector<std::string> listed;
+    ReadLockHold hold(View::structLock());
+    for (View* view : app.mainWindow->rootView()->subViews()) {
+        if (auto* report = dynamic_cast<FileListMessageController*>(view)) {
+            for (const String& path : report->paths())
+                listed.push_back(path.asCString());
+        }
+    }
+    return listed;
+}
+
 TEST(QFAppTest, ADamagedGalleryModelsFileIsShownAtTheStart)
 {
     inChildProcess([] {
@@ -731,21 +745,31 @@ TEST(QFAppTest, ADamagedGalleryModelsFileIsShownAtTheStart)
         auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
             if (tick != 1)
                 return;
-            {
-                ReadLockHold hold(View::structLock());
-                for (View* view : app.mainWindow->rootView()->subViews()) {
-                    if (auto* report = dynamic_cast<FileListMessageController*>(view)) {
-                        for (const String& path : report->paths())
-                            listed.push_back(path.asCString());
-                    }
-                }
-            }
+            listed = listedPaths(app);
             app.handleMenuMessage(-1);
         });
         environment.launchApplication(application);
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_NE(listed[0], environment.dataFolder() + "/HTMLModels.xml");
         EXPECT_TRUE(std::filesystem::exists(listed[0])) << "kept where the dialog says";
+    });
+}
+
+TEST(QFAppTest, ADamagedPreferencesFileIsShownAtTheStartWhereItIsKept)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        std::ofstream(environment.preferencesFile()) << "<half a preference file";
+        std::vector<std::string> listed;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick != 1)
+                return;
+            listed = listedPaths(app);
+            app.handleMenuMessage(-1);
+        });
+        environment.launchApplication(application);
+        EXPECT_EQ(listed, (std::vector<std::string> { environment.preferencesFile() + ".unreadable" }));
+        EXPECT_TRUE(std::filesystem::exists(environment.preferencesFile() + ".unreadable")) << "kept where it says";
     });
 }
 

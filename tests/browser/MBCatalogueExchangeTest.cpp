@@ -1,5 +1,6 @@
 #include "browser/MBCatalogueExchange.h"
 #include "catalog/CatalogTestSupport.h"
+#include "core/Data.h"
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "core/List.h"
@@ -8,6 +9,7 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
+#include "ui/View.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,47 @@ TEST_F(ExchangeTest, ImportsOfWhatIsNoSoundCatalogueChangeNothing)
         EXPECT_EQ(MediaBrowserLibrary::itsLibraries.size(), before) << name;
         EXPECT_EQ(MediaBrowserLibrary::itsCurrentLibrary, catalogue) << name;
     }
+}
+
+// The XML of a dictionary entry whose value is a view, which no catalogue may hold.
+std::string intruderEntry()
+{
+    Dictionary holder;
+    holder.setObject("intruder", new View);
+    Data xml;
+    xml.mode = StreamModeXML;
+    xml.writeObject(&holder);
+    std::string text(reinterpret_cast<const char*>(xml.bytes()), size_t(xml.size()));
+    size_t start = text.find("<dictionary>") + std::string("<dictionary>").size();
+    return text.substr(start, text.rfind("</dictionary>") - start);
+}
+
+// Entries of a kind no catalogue holds are passed over, and the caller hears which kind; a
+// file that is nothing else names the kind in its error.
+TEST_F(ExchangeTest, AnImportNamesTheKindsOfEntriesItLeftOut)
+{
+    String error;
+    ASSERT_TRUE(MBCatalogueExchange::exportLibraryTo(catalogue, String(path("good.xml").c_str()), error));
+    std::string good = fileText(folder / "good.xml");
+    size_t at = good.find("<dictionary>");
+    ASSERT_NE(at, std::string::npos);
+    writeFile(folder / "intruded.xml", good.substr(0, at + 12) + intruderEntry() + good.substr(at + 12));
+
+    String leftOut;
+    MediaBrowserLibrary* imported
+        = MBCatalogueExchange::importLibraryFrom(String(path("intruded.xml").c_str()), error, &leftOut);
+    ASSERT_NE(imported, nullptr) << text(error);
+    EXPECT_EQ(imported->items().size(), 3u);
+    EXPECT_NE(text(leftOut).find("\"view\""), std::string::npos) << text(leftOut);
+
+    ASSERT_TRUE(MBCatalogueExchange::importLibraryFrom(String(path("good.xml").c_str()), error, &leftOut));
+    EXPECT_TRUE(leftOut.isEmpty()) << text(leftOut);
+
+    writeFile(folder / "view.xml", "<?xml version=\"1.0\"?><OrvelStruct version=\"1.0\"><dictionary>" + intruderEntry()
+            + "</dictionary></OrvelStruct>");
+    EXPECT_EQ(MBCatalogueExchange::importLibraryFrom(String(path("view.xml").c_str()), error), nullptr);
+    EXPECT_NE(text(error).find(path("view.xml")), std::string::npos) << text(error);
+    EXPECT_NE(text(error).find("\"view\""), std::string::npos) << text(error);
 }
 
 TEST_F(ExchangeTest, AFailedExportReportsAndLeavesTheOldFile)

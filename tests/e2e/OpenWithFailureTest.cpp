@@ -15,16 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> captionTexts(const json& tree)
-{
-    std::vector<std::string> texts;
-    for (const json& view : MainWindow::findViews(tree, [](const json& view) { return view["visible"] == true; })) {
-        if (view.contains("caption") && view["caption"].is_string())
-            texts.push_back(view["caption"]);
-    }
-    return texts;
-}
-
 class OpenWithFailure : public ::testing::Test, protected ProgramSession {
 protected:
     void SetUp() override
@@ -43,12 +33,7 @@ protected:
         fs::create_directories(entry.parent_path());
         std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Gone Viewer\nExec=" << exec
                              << " %F\nMimeType=image/jpeg;\n";
-        quitSaving();
-        std::string kept = ProgramHome::readFile(home.preferencesFile());
-        kept.insert(kept.find("<dictionary>") + std::string("<dictionary>").size(),
-            "\n\t<key>MBApplicationLinkSupport</key><list><string>" + entry.string() + "</string></list>");
-        std::ofstream(home.preferencesFile()) << kept;
-        start();
+        restartListingApplication(entry);
         showGroup("Shots", "hill");
     }
 
@@ -95,7 +80,7 @@ TEST_F(OpenWithFailure, AProgramThatIsNotInstalledIsNamedWithTheReason)
     listEntry(missing.string());
     chooseFromMenu("Open With Gone Viewer");
     json notice = waitForNotice();
-    std::vector<std::string> texts = captionTexts(notice);
+    std::vector<std::string> texts = MainWindow::captionTexts(notice);
     std::string expected = "Gone Viewer could not be started: the program " + missing.string() + " is not installed.";
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << notice.dump();
     JobReport(*program, *window, *panels).photograph("open-with-failure.png");

@@ -152,13 +152,7 @@ TEST_F(PanelFaults, OpenWithShowsTheDesktopEntrysNameInTheProgramsLanguageAndOpe
 {
     fs::path record = home.path() / "opened.txt";
     fs::path entry = writeViewerEntry(home, record);
-    // Listed in the Other Applications pane in an earlier run.
-    quitSaving();
-    std::string kept = ProgramHome::readFile(home.preferencesFile());
-    kept.insert(kept.find("<dictionary>") + std::string("<dictionary>").size(),
-        "\n\t<key>MBApplicationLinkSupport</key><list><string>" + entry.string() + "</string></list>");
-    std::ofstream(home.preferencesFile()) << kept;
-    start();
+    restartListingApplication(entry);
     showGroup("Shots", "hill");
 
     std::vector<std::string> titles = menuOfItem("hill");

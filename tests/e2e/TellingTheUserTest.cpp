@@ -16,16 +16,6 @@ using namespace e2e;
 
 namespace {
 
-std::vector<std::string> captionTexts(const json& tree)
-{
-    std::vector<std::string> texts;
-    for (const json& view : MainWindow::findViews(tree, [](const json& view) { return view["visible"] == true; })) {
-        if (view.contains("caption") && view["caption"].is_string())
-            texts.push_back(view["caption"]);
-    }
-    return texts;
-}
-
 bool holds(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -116,8 +106,8 @@ protected:
 TEST_F(TellingTheUser, AnEmptyCatalogueCountsNoClipsWithoutEmptyParentheses)
 {
     start();
-    program->waitUntil([&] { return holds(captionTexts(window->views()), "0 Clips"); }, "the status line \"0 Clips\"");
-    EXPECT_FALSE(holds(captionTexts(window->views()), "0 Clips  ()"));
+    program->waitUntil([&] { return holds(MainWindow::captionTexts(window->views()), "0 Clips"); }, "the status line \"0 Clips\"");
+    EXPECT_FALSE(holds(MainWindow::captionTexts(window->views()), "0 Clips  ()"));
 }
 
 TEST_F(TellingTheUser, AnImportedCatalogueIsListedAtOnceAndTheUserToldWhatCameIn)
@@ -132,7 +122,7 @@ TEST_F(TellingTheUser, AnImportedCatalogueIsListedAtOnceAndTheUserToldWhatCameIn
     program->ask({ { "command", "answerPanel" }, { "paths", { exchange.string() } } });
     window->chooseMenuItem("File", "Import Catalog...");
     json message = waitForShown("FloatingQuickMessageView");
-    EXPECT_TRUE(holds(captionTexts(message), "The catalog \"Trips 2024\" was imported with 2 Clips and 0 Groups."))
+    EXPECT_TRUE(holds(MainWindow::captionTexts(message), "The catalog \"Trips 2024\" was imported with 2 Clips and 0 Groups."))
         << message.dump();
 
     // Listed and selected while the message shows, before anything else changed.
@@ -202,7 +192,7 @@ TEST_F(TellingTheUser, WithoutAProgramForWebPagesTheGuideIsNamedAndItsFolderOffe
 
     window->chooseMenuItem("Help", "Documentation...");
     json notice = waitForShown("DocumentationNotice");
-    std::vector<std::string> texts = captionTexts(notice);
+    std::vector<std::string> texts = MainWindow::captionTexts(notice);
     auto told = std::find_if(texts.begin(), texts.end(),
         [](const std::string& text) { return text.find("No program of this system opens web pages") == 0; });
     ASSERT_NE(told, texts.end()) << notice.dump();
@@ -215,7 +205,7 @@ TEST_F(TellingTheUser, WithoutAProgramForWebPagesTheGuideIsNamedAndItsFolderOffe
             return !notice.is_null() && !buttonIn(notice, "Open Folder")["enabled"];
         },
         "the notice to say that no program opens the folder");
-    texts = captionTexts(notice);
+    texts = MainWindow::captionTexts(notice);
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
         return text.find("No program of this system opens the folder of ") != std::string::npos
             && text.find("/guide/index.html") != std::string::npos;

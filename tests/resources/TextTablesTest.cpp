@@ -25,7 +25,7 @@ const Table tables[] = {
 };
 
 constexpr int usedSlotCount = 605;
-constexpr int textCount = 555; // slots that something reads
+constexpr int textCount = 558; // slots that something reads
 
 // Placeholders are upper-case ASCII words in angle brackets; "<Multiple Values>" is an
 // ordinary text.

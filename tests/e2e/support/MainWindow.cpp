@@ -123,6 +123,16 @@ void MainWindow::waitUntilDrawn()
         [&](const json& hello) { return hello["renderTicks"].get<uint64_t>() >= ticks + 2; }, "two render ticks");
 }
 
+std::vector<std::string> MainWindow::captionTexts(const json& tree)
+{
+    std::vector<std::string> texts;
+    for (const json& view : findViews(tree, [](const json& view) { return view["visible"] == true; })) {
+        if (view.contains("caption") && view["caption"].is_string())
+            texts.push_back(view["caption"]);
+    }
+    return texts;
+}
+
 std::vector<json> MainWindow::findViews(const json& tree, const std::function<bool(const json&)>& accepts)
 {
     std::vector<json> found;

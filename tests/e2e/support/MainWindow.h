@@ -45,6 +45,8 @@ public:
 
     // The views of a tree (depth first) that the test accepts.
     static std::vector<json> findViews(const json& tree, const std::function<bool(const json&)>& accepts);
+    // The captions of a tree's visible views, depth first.
+    static std::vector<std::string> captionTexts(const json& tree);
     // The shown dialogs of a tree: visible views holding a floating panel's content view, front
     // most last.
     static std::vector<json> shownDialogs(const json& tree);

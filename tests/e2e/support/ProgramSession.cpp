@@ -1,5 +1,7 @@
 #include "e2e/support/ProgramSession.h"
 
+#include <fstream>
+
 namespace e2e {
 
 namespace {
@@ -62,6 +64,17 @@ json ProgramSession::itemNamed(const std::string& name)
         if (object["name"] == name)
             return object;
     return nullptr;
+}
+
+void ProgramSession::restartListingApplication(const std::filesystem::path& desktopEntry)
+{
+    quitSaving();
+    std::string kept = ProgramHome::readFile(home.preferencesFile());
+    const std::string opening = "<dictionary>";
+    kept.insert(kept.find(opening) + opening.size(),
+        "\n\t<key>MBApplicationLinkSupport</key><list><string>" + desktopEntry.string() + "</string></list>");
+    std::ofstream(home.preferencesFile()) << kept;
+    start();
 }
 
 void ProgramSession::showGroup(const std::string& group, const std::string& item)

@@ -18,6 +18,9 @@ public:
     void start();
     // Quits, saving the catalogue when it was changed, and waits for the program's end.
     void quitSaving();
+    // Quits and starts again with the desktop entry listed in the Other Applications pane, as
+    // an earlier run leaves it.
+    void restartListingApplication(const std::filesystem::path& desktopEntry);
 
     // The grid's object of that name; null when the grid does not show it.
     json itemNamed(const std::string& name);
