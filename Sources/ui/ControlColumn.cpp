@@ -15,15 +15,29 @@ float controlShiftPastCaptions(const std::vector<Caption*>& captions, float cont
     return shift;
 }
 
+namespace {
+
+float missingRoom(Button* button)
+{
+    return std::max(0.0f, float(button->captionTextWidth() - button->captionTextRoom()));
+}
+
+} // namespace
+
 float widenToCaption(Button* button)
 {
     Rectangle frame = button->frame();
-    float missing = float(button->captionTextWidth() - button->captionTextRoom());
-    if (missing > 0) {
-        frame.right += missing;
-        button->setFrame(frame);
-    }
+    frame.right += missingRoom(button);
+    button->setFrame(frame);
     return frame.right;
+}
+
+float widenToCaptionKeepingRight(Button* button)
+{
+    Rectangle frame = button->frame();
+    frame.left -= missingRoom(button);
+    button->setFrame(frame);
+    return frame.left;
 }
 
 } // namespace orvel

@@ -14,5 +14,8 @@ float controlShiftPastCaptions(const std::vector<Caption*>& captions, float cont
 // Widens a push button to the width its whole caption needs, keeping its left; a button already
 // wide enough stays as it is. Answers its right edge.
 float widenToCaption(Button* button);
+// The same, keeping its right edge: for buttons that end a row at the window's right. Answers
+// its left edge.
+float widenToCaptionKeepingRight(Button* button);
 
 } // namespace orvel
