@@ -112,9 +112,7 @@ MBImportExportThesaurus::MBImportExportThesaurus(View* parent, bool import)
         if (style == ButtonStyleRadio)
             button->setMutualExclusionGroup(group);
         button->setDown(down, false);
-        // As wide as its whole caption.
-        frame.right = std::max(frame.right, frame.left + toggleFittingWidth(button));
-        button->setFrame(frame);
+        widenToggleToCaption(button);
         return button;
     };
     tabButton = addChoice(tabFormSlot, { 40, 44, 340, 60 }, ButtonStyleRadio, true);
