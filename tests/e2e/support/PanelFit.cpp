@@ -143,9 +143,10 @@ std::vector<std::string> PanelFit::problems(const json& panel, const json& rootF
     const json* content = contentOf(panel);
     if (!content)
         return found;
-    forEachCaption(*content, [&](const json& caption) {
-        std::string text = caption.value("caption", std::string());
-        if (text.empty() || !caption["visible"])
+    // A caption in a hidden subtree does not show: it needs no room.
+    forEachShown(*content, [&](const json& caption) {
+        std::string text = captionOf(caption);
+        if (text.empty() || !caption.contains("textSize"))
             return;
         const json& frame = caption["frame"];
         if (!inside(frame, (*content)["frame"]))

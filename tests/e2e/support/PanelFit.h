@@ -12,7 +12,7 @@ namespace e2e {
 class PanelFit {
 public:
     // What is wrong, one line each; empty when it fits: the panel outside the window's root
-    // view, a caption outside the panel's content, or a caption whose text needs more room
+    // view, a shown caption outside the panel's content, or a shown caption whose text needs more room
     // than its frame gives.
     static std::vector<std::string> problems(const json& panel, const json& rootFrame);
     // What is wrong with the shown controls of a view tree (a subtree hidden is left out), one
