@@ -141,7 +141,13 @@ void MBHTMLModelExportController::build()
     dontExportMedia = radio(content, { 271, 217, 461, 237 },
         { "Do not export media files", "Ne pas exporter les médias", "Keine Mediendateien exportieren" }, media,
         false, this);
-    widenToggleToCaption(dontExportMedia);
+    // The dialog grows by what the widest option lacks inside the content.
+    const float lacking = widenToggleToCaption(dontExportMedia) + 8 - (content->frame().right - content->frame().left);
+    if (lacking > 0) {
+        Rectangle grown = window->frame();
+        grown.right += lacking;
+        window->setFrame(grown);
+    }
 
     setTranslatedCaption(window->addCaption(String("Gallery Name:"), { 60, 301, 213, 314 }, nullptr),
         { "Gallery Name:", "Nom de la galerie :", "Name der Galerie:" });
