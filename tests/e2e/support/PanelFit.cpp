@@ -104,7 +104,7 @@ std::string named(const json& view)
 
 } // namespace
 
-std::vector<std::string> PanelFit::controlProblems(const json& tree)
+std::vector<std::string> PanelFit::controlProblems(const json& tree, bool overlapsChecked)
 {
     std::vector<std::string> found;
     forEachShown(tree, [&](const json& view) {
@@ -117,7 +117,7 @@ std::vector<std::string> PanelFit::controlProblems(const json& tree)
             found.push_back("\"" + text + "\" needs " + std::to_string(int(view["textSize"]["width"].get<double>()))
                 + " but has " + describe(view["frame"]));
         std::vector<std::pair<const json*, json>> parts;
-        if (!view.contains("children"))
+        if (!overlapsChecked || !view.contains("children"))
             return;
         for (const json& child : view["children"]) {
             json part = shownPart(child);
