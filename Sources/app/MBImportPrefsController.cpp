@@ -9,6 +9,7 @@
 #include "render/Palette.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
+#include "ui/ControlColumn.h"
 #include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
@@ -28,6 +29,10 @@ namespace {
 constexpr const char* clearLastImportGroup = "_MBClearLastImport";
 constexpr const char* automaticClearMode = "auto";
 constexpr const char* manualClearMode = "manual";
+
+// Where the movie preview position's slider starts, and how far it keeps from its caption.
+constexpr float sliderColumn = 276;
+constexpr float captionToSlider = 15;
 
 Font* paneFont() { return GetDefaultFont(DefaultFontLarge); }
 
@@ -119,6 +124,7 @@ void MBImportPrefsController::buildControls(View* pane)
     m_addExtension =
         newButton(pane, { width - 146, 140, width - 16, 160 }, 8, ButtonStylePush, false, AddExtensionTag, this, 169);
     m_addExtension->setFrameFlags(FrameLeftFollowsWidth | FrameRightFollowsWidth);
+    widenToCaptionKeepingRight(m_addExtension);
     m_withoutExtension = newButton(pane, { 16, 140, 360, 160 }, 15, ButtonStyleCheckBox, true, OptionTag, this, 42);
     m_withoutExtension->setDown(Preferences::integerValue("QTImportFileWithoutExtension", 0) != 0, false);
     LineView::createLineView(pane, LineViewGradient, LineViewHorizontal, { 0, 180, width, 182 }, &UILightColor, nullptr)
@@ -134,9 +140,11 @@ void MBImportPrefsController::buildControls(View* pane)
     LineView::createLineView(pane, LineViewGradient, LineViewHorizontal, { 0, 295, width, 297 }, &UILightColor, nullptr)
         ->setFrameFlags(FrameRightFollowsWidth);
 
-    Caption::newCaption(pane, 46, 355, tableText(151));
+    Caption* timeCaption = Caption::newCaption(pane, 46, 355, tableText(151));
+    // The slider and its marks start after the caption, so that a longer translation stays clear of them.
+    const float shift = controlShiftPastCaptions({ timeCaption }, sliderColumn, captionToSlider);
     m_timePosition = new Slider;
-    m_timePosition->setFrame({ 276, 355, 576, 367 });
+    m_timePosition->setFrame({ sliderColumn + shift, 355, 576 + shift, 367 });
     m_timePosition->setTag(OptionTag);
     {
         WriteLockHold hold(m_timePosition->controlLock());
@@ -145,16 +153,18 @@ void MBImportPrefsController::buildControls(View* pane)
     m_timePosition->setDoubleValue(Preferences::doubleValue("MediaMovieImportTimePos", 0.1), 0, false);
     m_timePosition->setTooltip(tableText(119), orvel_LanguageAny);
     m_timePosition->link(pane);
-    m_timePositionCaption = Caption::newCaption(pane, 586, 355, String(), &UILightColor, paneFont());
+    m_timePositionCaption = Caption::newCaption(pane, int(586 + shift), 355, String(), &UILightColor, paneFont());
     setTimePositionCaption(" %  ");
-    lightCaption(pane, 276, 375, 212);
-    lightCaption(pane, 556, 375, 241);
+    lightCaption(pane, int(sliderColumn + shift), 375, 212);
+    lightCaption(pane, int(556 + shift), 375, 241);
 }
 
 void MBImportPrefsController::setTimePositionCaption(const char* trailer)
 {
     std::string text = std::to_string(int(m_timePosition->doubleValue(0) * 100.0)) + trailer;
     m_timePositionCaption->setCaption(String(text.c_str()), orvel_LanguageAny);
+    // Made empty: it is as wide as the text it shows.
+    m_timePositionCaption->resizeToTextWidth();
     m_timePositionCaption->refresh(false);
 }
 

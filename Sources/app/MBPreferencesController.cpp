@@ -17,6 +17,7 @@
 #include "render/UILook.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
+#include "ui/ControlColumn.h"
 #include "ui/ControlMessage.h"
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
@@ -128,6 +129,11 @@ std::vector<MenuItem> screenItems(int firstSlot, size_t screenCount)
 
 double controlValue(Control* control) { return control->doubleValue(0); }
 
+Rectangle movedRight(Rectangle frame, float shift)
+{
+    return { frame.left + shift, frame.top, frame.right + shift, frame.bottom };
+}
+
 } // namespace
 
 MBPreferencesController::MBPreferencesController(MediaBrowser* browser, View* container)
@@ -190,10 +196,14 @@ void MBPreferencesController::initUserInterface()
 {
     View* pane = m_tabView->contentView(AppearanceTab);
 
-    Caption::newCaption(pane, 40, 50, tableText(255));
+    Caption* captions[] = { Caption::newCaption(pane, 40, 50, tableText(255)),
+        Caption::newCaption(pane, 40, 90, tableText(308)), Caption::newCaption(pane, 40, 130, tableText(322)),
+        Caption::newCaption(pane, 40, 170, tableText(289)) };
+    // The controls start after the longest caption, so that a longer translation stays clear of them.
+    float shift = controlShiftPastCaptions({ std::begin(captions), std::end(captions) }, controlColumn, captionToControl);
     int current = UIGetCurrentSelectionColor();
     for (int i = 0; i < selectionColorSwatches; ++i) {
-        float left = 180.0f + 40.0f * float(i);
+        float left = controlColumn + shift + 40.0f * float(i);
         Button* swatch = Button::createButton(pane, { left, 45, left + 20, 65 }, String(), nullptr, ButtonStylePushHard,
             true, true, i + 1, nullptr);
         {
@@ -215,22 +225,27 @@ void MBPreferencesController::initUserInterface()
     UIGetContrastLightness(contrast, lightness);
     float fullscreenLightness = 0;
     UIGetFullscreenLightness(fullscreenLightness);
-    Caption::newCaption(pane, 40, 90, tableText(308));
-    m_contrast = newSlider(pane, { 180, 90, 480, 102 }, ContrastTag, contrast, this);
-    Caption::newCaption(pane, 40, 130, tableText(322));
-    m_lightness = newSlider(pane, { 180, 130, 480, 142 }, LightnessTag, lightness, this);
-    Caption::newCaption(pane, 40, 170, tableText(289));
-    m_fullscreenLightness = newSlider(pane, { 180, 170, 480, 182 }, FullscreenLightnessTag, fullscreenLightness, this);
+    m_contrast = newSlider(pane, movedRight({ 180, 90, 480, 102 }, shift), ContrastTag, contrast, this);
+    m_lightness = newSlider(pane, movedRight({ 180, 130, 480, 142 }, shift), LightnessTag, lightness, this);
+    m_fullscreenLightness = newSlider(pane, movedRight({ 180, 170, 480, 182 }, shift), FullscreenLightnessTag,
+        fullscreenLightness, this);
 
-    m_inverse = newToggle(pane, { 180, 210, 300, 230 }, 197, ButtonStyleCheckBox, InverseTag, this, nullptr, noTooltip);
+    m_inverse = newToggle(pane, movedRight({ 180, 210, 300, 230 }, shift), 197, ButtonStyleCheckBox, InverseTag, this,
+        nullptr, noTooltip);
     m_inverse->setDown(UIGetInverse(), false);
-    m_flat = newToggle(pane, { 280, 210, 380, 230 }, 509, ButtonStyleCheckBox, FlatTag, this, nullptr, noTooltip);
+    m_flat = newToggle(pane, movedRight({ 280, 210, 380, 230 }, shift), 509, ButtonStyleCheckBox, FlatTag, this,
+        nullptr, noTooltip);
     m_flat->setDown(!UIGetGradient(), false);
-    m_noStripes = newToggle(pane, { 380, 210, 480, 230 }, 581, ButtonStyleCheckBox, NoStripesTag, this, nullptr,
-        noTooltip);
+    m_noStripes = newToggle(pane, movedRight({ 380, 210, 480, 230 }, shift), 581, ButtonStyleCheckBox, NoStripesTag,
+        this, nullptr, noTooltip);
     m_noStripes->setDown(UIGetNoStripes(), false);
-    m_reset = Button::createButton(pane, { 490, 210, 630, 230 }, tableText(415), paneFont(), ButtonStylePush, false,
-        true, ResetTag, this);
+    float rightLimit = pane->frame().right - pane->frame().left - 10;
+    layOutToggleRow({ m_inverse, m_flat, m_noStripes }, rightLimit, toggleLineHeight);
+    // The reset button follows the check boxes, as wide as its caption.
+    float resetLeft = std::max(490.0f, m_noStripes->frame().right + 10);
+    m_reset = Button::createButton(pane, { resetLeft, 210, resetLeft + 140, 230 }, tableText(415), paneFont(),
+        ButtonStylePush, false, true, ResetTag, this);
+    widenToCaption(m_reset);
 
     Rectangle paneFrame = pane->frame();
     LineView* separator = LineView::createLineView(pane, LineViewGradient, LineViewHorizontal,
@@ -274,12 +289,8 @@ void MBPreferencesController::initPerformances()
     Caption* captions[] = { Caption::newCaption(pane, 40, 90, tableText(146)),
         Caption::newCaption(pane, 40, 162, tableText(10)), Caption::newCaption(pane, 40, 232, tableText(424)) };
     // The controls start after the longest caption, so that a longer translation stays clear of them.
-    float shift = 0;
-    for (Caption* caption : captions)
-        shift = std::max(shift, caption->frame().right + captionToControl - controlColumn);
-    auto shifted = [shift](Rectangle frame) {
-        return Rectangle { frame.left + shift, frame.top, frame.right + shift, frame.bottom };
-    };
+    float shift = controlShiftPastCaptions({ std::begin(captions), std::end(captions) }, controlColumn, captionToControl);
+    auto shifted = [shift](Rectangle frame) { return movedRight(frame, shift); };
 
     double memory = Preferences::doubleValue("MediaServerMemoryUsage", 0.6);
     m_memory = newSlider(pane, { controlColumn + shift, 90, 540, 102 }, MemoryTag, memory, this);

@@ -24,13 +24,16 @@
 #include "render/DefaultFont.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
+#include "ui/ControlColumn.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/PopupButton.h"
 #include "ui/RootView.h"
 #include "ui/Slider.h"
 #include "ui/TextField.h"
+#include "ui/ToggleRow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -197,6 +200,7 @@ void MBBatchConvertController::buildStepControls(View* content)
     }
     setCropButton = pushButton(content, { 510, 55, 585, 75 }, localized("Set...", "Choisir...", "Auslesen..."),
         "setCropButton", this);
+    widenToCaptionKeepingRight(setCropButton);
 
     transformOn = checkBox(
         content, { 15, 85, 120, 105 }, localized("Transform", "Transformer", "Transformieren"), "transformOn", this);
@@ -210,6 +214,7 @@ void MBBatchConvertController::buildStepControls(View* content)
             localized("Rotate 270° Flip Vertical", "Rotation 270° Symétrie verticale",
                 "270° drehen und Vertikale Symmetrie") },
         "transformFunction", this);
+    keepClearOfToggle(transformOn, transformFunction, 8);
 
     scaleOn = checkBox(content, { 15, 115, 120, 135 }, localized("Scale", "Echelle", "Massstab"), "scaleOn", this);
     scaleMode = popup(content, { 130, 115, 330, 135 },
@@ -318,6 +323,10 @@ void MBBatchConvertController::buildOutputControls(View* content)
         localized("Cancel", "Annuler", "Annulieren"), "cancel", this);
     convertButton = pushButton(content, { dialogWidth - 95, dialogHeight - 30, dialogWidth - 10, dialogHeight - 10 },
         localized("Convert", "Convertir", "Konvertieren"), "convert", this);
+    // Each button as wide as its caption, Cancel keeping its distance to Convert's left.
+    float cancelRight = widenToCaptionKeepingRight(convertButton) - 10;
+    cancelButton->setFrame({ cancelRight - 85, dialogHeight - 30, cancelRight, dialogHeight - 10 });
+    widenToCaptionKeepingRight(cancelButton);
     view->setDefaultButton(convertButton);
     view->setCancelButton(cancelButton);
 }

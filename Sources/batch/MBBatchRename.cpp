@@ -8,6 +8,7 @@
 #include "render/DefaultFont.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
+#include "ui/ControlColumn.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/ProgressBar.h"
@@ -35,6 +36,9 @@ constexpr int longestCounterTag = 30;
 
 constexpr float rowTops[] = { 44, 70, 96 };
 constexpr float buttonTop = 156;
+constexpr float fieldColumn = 100;
+constexpr float captionToField = 8;
+constexpr float numberFieldWidth = 40;
 
 
 TextField* newField(View* parent, Rectangle frame, const String& text)
@@ -73,18 +77,26 @@ void MBBatchRename::buildForm()
     View* content = contentView;
     String pattern = tableText(fileNameSlot);
     pattern += " <0000>";
-    m_formViews = {
-        addCaption(tableText(newNameSlot), { 20, rowTops[0], 100, rowTops[0] + 16 }, nullptr),
-        newNameField = newField(content, { 100, rowTops[0] - 2, 370, rowTops[0] + 16 }, pattern),
+    Caption* captions[] = { addCaption(tableText(newNameSlot), { 20, rowTops[0], 100, rowTops[0] + 16 }, nullptr),
         addCaption(tableText(counterStartSlot), { 20, rowTops[1], 100, rowTops[1] + 16 }, nullptr),
-        counterStartField = newField(content, { 100, rowTops[1] - 2, 140, rowTops[1] + 16 }, "1"),
-        addCaption(tableText(incrementSlot), { 20, rowTops[2], 100, rowTops[2] + 16 }, nullptr),
-        incrementField = newField(content, { 100, rowTops[2] - 2, 140, rowTops[2] + 16 }, "1"),
-        addCloseButton(tableText(cancelSlot), { look.width - 220, buttonTop, look.width - 140, buttonTop + 20 },
-            nullptr),
-        renameButton = addButton(tableText(renameSlot), { look.width - 130, buttonTop, look.width - 60, buttonTop + 20 },
-            static_cast<FloatingMessageView*>(this), startRenameTag, true, nullptr),
-    };
+        addCaption(tableText(incrementSlot), { 20, rowTops[2], 100, rowTops[2] + 16 }, nullptr) };
+    for (Caption* caption : captions)
+        caption->resizeToTextWidth();
+    // The fields start after the longest caption, so that a longer translation stays clear of them.
+    float fieldLeft = fieldColumn + controlShiftPastCaptions({ std::begin(captions), std::end(captions) }, fieldColumn, captionToField);
+    float numberRight = fieldLeft + numberFieldWidth;
+    newNameField = newField(content, { fieldLeft, rowTops[0] - 2, 370, rowTops[0] + 16 }, pattern);
+    counterStartField = newField(content, { fieldLeft, rowTops[1] - 2, numberRight, rowTops[1] + 16 }, "1");
+    incrementField = newField(content, { fieldLeft, rowTops[2] - 2, numberRight, rowTops[2] + 16 }, "1");
+    renameButton = addButton(tableText(renameSlot), { look.width - 130, buttonTop, look.width - 60, buttonTop + 20 },
+        static_cast<FloatingMessageView*>(this), startRenameTag, true, nullptr);
+    // Each button as wide as its caption, Cancel keeping its distance to Rename's left.
+    float cancelRight = widenToCaptionKeepingRight(renameButton) - 10;
+    Button* cancel = addCloseButton(tableText(cancelSlot), { cancelRight - 80, buttonTop, cancelRight, buttonTop + 20 },
+        nullptr);
+    widenToCaptionKeepingRight(cancel);
+    m_formViews = { captions[0], newNameField, captions[1], counterStartField, captions[2], incrementField, cancel,
+        renameButton };
 }
 
 void MBBatchRename::showForm(bool visible)

@@ -29,6 +29,7 @@
 #include "render/DefaultImage.h"
 #include "render/Palette.h"
 #include "ui/BoxView.h"
+#include "ui/ControlColumn.h"
 #include "ui/Button.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"
@@ -280,12 +281,16 @@ void MBFoldersController::buildTopBar(View* zone, float w)
     newGroupButton->setCaption(tableText(374), orvel_LanguageAny);
     newGroupButton->setFrameFlags(0x09);
     newGroupButton->setTooltip(tableText(275), -1);
+    // A longer caption than the English one takes its room from the controls to its left.
+    float grown = (right - 107) - widenToCaptionKeepingRight(newGroupButton);
+    if (grown > 0)
+        place(pathBar, left + 191, w - 182 - grown, FrameRightFollowsWidth);
 
     largeIconsButton = newIconButton(zone, this, IconSizeTag, "__MB_folderSize", FolderMiddleIconImage, 306);
-    place(largeIconsButton, right - 138, right - 118, 0x09);
+    place(largeIconsButton, right - 138 - grown, right - 118 - grown, 0x09);
     largeIconsButton->setDown(true, false);
     smallIconsButton = newIconButton(zone, this, IconSizeTag, "__MB_folderSize", FolderSmallIconImage, 134);
-    place(smallIconsButton, right - 169, right - 149, 0x09);
+    place(smallIconsButton, right - 169 - grown, right - 149 - grown, 0x09);
 }
 
 void MBFoldersController::buildLists(float w, float h)

@@ -7,10 +7,14 @@
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "ui/Button.h"
+#include "ui/Caption.h"
+#include "ui/ControlColumn.h"
 #include "ui/ControlMessage.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
+#include "ui/ToggleRow.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -24,6 +28,8 @@ namespace {
 constexpr const char* transitionGroup = "__MBSlideTrans";
 constexpr float dialogWidth = 450;
 constexpr float dialogHeight = 347;
+constexpr float controlColumn = 100;
+constexpr float captionGap = 8;
 
 } // namespace
 
@@ -44,26 +50,45 @@ MBSlideShowSettings::MBSlideShowSettings(View* parent, MediaBrowser* browser)
     }
     BoxView::setCaption(tableText(186), orvel_LanguageAny);
 
-    playButton = addButton(tableText(59), { 320, 266, 390, 286 }, this, playTag, true, nullptr);
-    cancelButton = addCloseButton(tableText(126), { 225, 266, 305, 286 }, nullptr);
-    addCaption(tableText(309), { 20, 29, 100, 45 }, nullptr);
-    speedField = TextField::createTextField(contentView, { 100, 25, 160, 45 }, dialogFont,
+    Caption* captions[] = { addCaption(tableText(309), { 20, 29, 100, 45 }, nullptr),
+        addCaption(tableText(361), { 20, 104, 100, 120 }, nullptr),
+        addCaption(tableText(373), { 20, 194, 100, 210 }, nullptr) };
+    for (Caption* caption : captions)
+        caption->resizeToTextWidth();
+    // The controls start after the longest caption, the dialog growing by as much.
+    const float shift = controlShiftPastCaptions({ std::begin(captions), std::end(captions) }, controlColumn, captionGap);
+    Rectangle grown = frame();
+    grown.right += shift;
+    setFrame(grown);
+    auto shifted = [shift](Rectangle r) { return Rectangle { r.left + shift, r.top, r.right + shift, r.bottom }; };
+
+    playButton = addButton(tableText(59), shifted({ 320, 266, 390, 286 }), this, playTag, true, nullptr);
+    cancelButton = addCloseButton(tableText(126), shifted({ 225, 266, 305, 286 }), nullptr);
+    // Each button as wide as its caption, Cancel keeping its distance to Play's left.
+    const float cancelRight = widenToCaptionKeepingRight(playButton) - 15;
+    cancelButton->setFrame({ cancelRight - 80, 266, cancelRight, 286 });
+    widenToCaptionKeepingRight(cancelButton);
+    speedField = TextField::createTextField(contentView, shifted({ 100, 25, 160, 45 }), dialogFont,
         TextFieldSkinMiddleUnderline, 0, nullptr);
     speedField->setStringValue("3.0", 0, false);
-    addCaption(tableText(171), { 160, 29, 260, 45 }, nullptr);
-    useClipDurationButton = addOption(tableText(279), { 100, 54, 400, 70 }, ButtonStyleCheckBox, true);
-    addCaption(tableText(361), { 20, 104, 100, 120 }, nullptr);
-    cutButton = addOption(tableText(315), { 100, 104, 400, 120 }, ButtonStyleRadio, true);
-    crossfadeButton = addOption(tableText(213), { 100, 124, 200, 140 }, ButtonStyleRadio, false);
-    transitionTimeField = TextField::createTextField(contentView, { 220, 120, 260, 140 }, dialogFont,
+    addCaption(tableText(171), shifted({ 160, 29, 260, 45 }), nullptr);
+    useClipDurationButton = addOption(tableText(279), shifted({ 100, 54, 400, 70 }), ButtonStyleCheckBox, true);
+    cutButton = addOption(tableText(315), shifted({ 100, 104, 400, 120 }), ButtonStyleRadio, true);
+    crossfadeButton = addOption(tableText(213), shifted({ 100, 124, 200, 140 }), ButtonStyleRadio, false);
+    transitionTimeField = TextField::createTextField(contentView, shifted({ 220, 120, 260, 140 }), dialogFont,
         TextFieldSkinMiddleUnderline, 0, nullptr);
     transitionTimeField->setStringValue("0.5", 0, false);
-    addCaption(tableText(171), { 270, 124, 320, 140 }, nullptr);
-    crossfadeScaleButton = addOption(tableText(152), { 100, 144, 400, 160 }, ButtonStyleRadio, false);
-    addCaption(tableText(373), { 20, 194, 100, 210 }, nullptr);
-    randomOrderButton = addOption(tableText(93), { 100, 194, 400, 210 }, ButtonStyleCheckBox, false);
-    loopButton = addOption(tableText(313), { 100, 214, 400, 230 }, ButtonStyleCheckBox, true);
-    fitToScreenButton = addOption(tableText(41), { 100, 234, 400, 250 }, ButtonStyleCheckBox, true);
+    Caption* transitionUnit = addCaption(tableText(171), shifted({ 270, 124, 320, 140 }), nullptr);
+    // The time and its unit move right by as much as the radio's caption needs.
+    const float timeShift = std::max(0.0f, widenToggleToCaption(crossfadeButton) + 20 - transitionTimeField->frame().left);
+    for (View* follower : { static_cast<View*>(transitionTimeField), static_cast<View*>(transitionUnit) }) {
+        Rectangle r = follower->frame();
+        follower->setFrame({ r.left + timeShift, r.top, r.right + timeShift, r.bottom });
+    }
+    crossfadeScaleButton = addOption(tableText(152), shifted({ 100, 144, 400, 160 }), ButtonStyleRadio, false);
+    randomOrderButton = addOption(tableText(93), shifted({ 100, 194, 400, 210 }), ButtonStyleCheckBox, false);
+    loopButton = addOption(tableText(313), shifted({ 100, 214, 400, 230 }), ButtonStyleCheckBox, true);
+    fitToScreenButton = addOption(tableText(41), shifted({ 100, 234, 400, 250 }), ButtonStyleCheckBox, true);
 
     moveToFront();
     if (RootView* root = rootView())

@@ -12,9 +12,13 @@
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusEditor.h"
 #include "ui/Button.h"
+#include "ui/ControlColumn.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/RootView.h"
+#include "ui/ToggleRow.h"
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -108,6 +112,7 @@ MBImportExportThesaurus::MBImportExportThesaurus(View* parent, bool import)
         if (style == ButtonStyleRadio)
             button->setMutualExclusionGroup(group);
         button->setDown(down, false);
+        widenToggleToCaption(button);
         return button;
     };
     tabButton = addChoice(tabFormSlot, { 40, 44, 340, 60 }, ButtonStyleRadio, true);
@@ -118,7 +123,10 @@ MBImportExportThesaurus::MBImportExportThesaurus(View* parent, bool import)
 
     actionButton = addButton(tableText(isImport ? importButtonSlot : exportSlot), { 310, 156, 390, 176 },
         static_cast<FloatingView*>(this), actionButtonTag, true, panelFont);
-    cancelButton = addCloseButton(tableText(cancelSlot), { 225, 156, 305, 176 }, panelFont);
+    // Each button as wide as its caption, Cancel keeping its distance to the action's left.
+    float cancelRight = widenToCaptionKeepingRight(actionButton) - 5;
+    cancelButton = addCloseButton(tableText(cancelSlot), { cancelRight - 80, 156, cancelRight, 176 }, panelFont);
+    widenToCaptionKeepingRight(cancelButton);
 }
 
 MBImportExportThesaurus::~MBImportExportThesaurus() = default;

@@ -81,6 +81,8 @@ public:
     void unlinkMutualExclusionGroup();
     // The width the caption's text takes in the button's font; 0 without either.
     int captionTextWidth() const;
+    // The width the drawing leaves the caption before it ellipsises it, by the style.
+    int captionTextRoom() const;
     // The hit shape of the style, in the button's own coordinates (ButtonDrawing.cpp).
     bool insideButton(float x, float y) const;
 

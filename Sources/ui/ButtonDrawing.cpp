@@ -22,6 +22,8 @@ constexpr Color noAdd { 0, 0, 0, 0 };
 constexpr Color glossTop { 0.2f, 0.7f, 0.7f, 0.7f };
 // Boxes of every skin but the bare one are never smaller than this.
 constexpr float minimumBoxSize = 20;
+// Push buttons, check boxes and radios cut their captions this much short of their width.
+constexpr float captionInset = 10;
 // Below this height a push button's bottom-left corner is the middle one, not the soft one.
 constexpr float softCornerHeight = 26;
 
@@ -120,6 +122,22 @@ int Button::captionTextWidth() const
     ReadLockHold hold(controlLock());
     String shown = caption();
     return font && !shown.isEmpty() ? font->stringWidth(shown) : 0;
+}
+
+int Button::captionTextRoom() const
+{
+    ReadLockHold hold(controlLock());
+    float width = widthOf(frame());
+    switch (style) {
+    case ButtonStylePill:
+    case ButtonStylePillContinued:
+        return int(width) - pillCaptionMargin;
+    case ButtonStylePush:
+    case ButtonStylePushHard:
+        return int((skin == ButtonSkinNoBox ? width : std::max(width, minimumBoxSize)) - captionInset);
+    default:
+        return int(width - captionInset);
+    }
 }
 
 void Button::drawContent(RenderContext* context, Rectangle r)
@@ -318,7 +336,7 @@ void Button::drawPushButton(RenderContext* context, Rectangle r, const String& s
         return;
     float x = box.left + wholePart(widthOf(box) / 2);
     float y = box.top + wholePart(height / 2 - float(font->height()) / 2);
-    context->drawText(shown, font, int(widthOf(box) - 10), x, y, 0, textColor, TextAlignement::Centered,
+    context->drawText(shown, font, int(widthOf(box) - captionInset), x, y, 0, textColor, TextAlignement::Centered,
         TextClipMode::Ellipsis, TextWrap::OneLine);
 }
 
@@ -347,7 +365,7 @@ void Button::drawCheckBoxOrRadio(RenderContext* context, Rectangle r, const Stri
     if (!font || shown.isEmpty())
         return;
     float y = r.top + wholePart(height / 2 - float(font->height()) / 2);
-    context->drawText(shown, font, int(widthOf(r) - 10), r.left + imageWidth + 5, y, 0, withAlpha(color, textAlpha),
+    context->drawText(shown, font, int(widthOf(r) - captionInset), r.left + imageWidth + 5, y, 0, withAlpha(color, textAlpha),
         TextAlignement::Left, TextClipMode::Ellipsis, TextWrap::OneLine);
 }
 

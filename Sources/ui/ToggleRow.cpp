@@ -30,6 +30,21 @@ float toggleFittingWidth(Button* button)
     return std::max(boxWidth + boxToCaption + captionWidth, captionWidth + captionCut);
 }
 
+float widenToggleToCaption(Button* button)
+{
+    Rectangle frame = button->frame();
+    frame.right = std::max(frame.right, frame.left + toggleFittingWidth(button));
+    button->setFrame(frame);
+    return frame.right;
+}
+
+void keepClearOfToggle(Button* toggle, View* next, float gap)
+{
+    Rectangle frame = next->frame();
+    frame.left = std::max(frame.left, widenToggleToCaption(toggle) + gap);
+    next->setFrame(frame);
+}
+
 float layOutToggleRow(const std::vector<Button*>& buttons, float rightLimit, float lineHeight)
 {
     if (buttons.empty())

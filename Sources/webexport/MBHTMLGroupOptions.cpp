@@ -6,6 +6,7 @@
 #include "media/MediaView.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
+#include "ui/ControlColumn.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/TextField.h"
@@ -45,6 +46,7 @@ MBHTMLGroupOptions::MBHTMLGroupOptions()
     mediaView = addMediaView(box, fittedFlags);
     setCurrentClip = window->addButton(String("Pick Selected Image"), { 297, 130, 431, 151 }, this, 0, false, nullptr);
     setTranslatedCaption(setCurrentClip, { "Pick Selected Image", "Prendre l'image choisie", "Gewähltes Bild nehmen" });
+    widenToCaption(setCurrentClip);
     removeImage = window->addButton(String("Remove"), { 297, 158, 431, 178 }, this, 0, false, nullptr);
     setTranslatedCaption(removeImage, { "Remove", "Retirer", "Entfernen" });
     closeButton = window->addButton(String("Close"), { 345, 236, 445, 256 }, this, 0, true, nullptr);

@@ -12,12 +12,14 @@
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ColumnListView.h"
+#include "ui/ControlColumn.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
 #include "ui/FloatingQuickMessageView.h"
 #include "ui/RootView.h"
 #include "webexport/TranslatedText.h"
 #include "ui/TextField.h"
+#include "ui/ToggleRow.h"
 #include "webexport/DialogWindow.h"
 #include "webexport/GallerySources.h"
 #include "webexport/MBHTMLModel.h"
@@ -117,6 +119,10 @@ void MBHTMLModelExportController::build()
     setTranslatedCaption(newModelButton, { "New Model...", "Nouveau modèle...", "Neues Modell..." });
     editModelButton = window->addButton(String("Edit Model..."), { 337, 143, 456, 163 }, this, 0, false, nullptr);
     setTranslatedCaption(editModelButton, { "Edit Model...", "Modifier le modèle...", "Modell bearbeiten..." });
+    // Each button as wide as its caption, New keeping its distance to Edit's left.
+    float newRight = widenToCaptionKeepingRight(editModelButton) - 14;
+    newModelButton->setFrame({ newRight - 121, 143, newRight, 163 });
+    widenToCaptionKeepingRight(newModelButton);
 
     setTranslatedCaption(window->addCaption(String("Source:"), { 10, 172, 122, 185 }, nullptr),
         { "Source:", "Source :", "Quelle:" });
@@ -135,6 +141,13 @@ void MBHTMLModelExportController::build()
     dontExportMedia = radio(content, { 271, 217, 461, 237 },
         { "Do not export media files", "Ne pas exporter les médias", "Keine Mediendateien exportieren" }, media,
         false, this);
+    // The dialog grows by what the widest option lacks inside the content.
+    const float lacking = widenToggleToCaption(dontExportMedia) + 8 - (content->frame().right - content->frame().left);
+    if (lacking > 0) {
+        Rectangle grown = window->frame();
+        grown.right += lacking;
+        window->setFrame(grown);
+    }
 
     setTranslatedCaption(window->addCaption(String("Gallery Name:"), { 60, 301, 213, 314 }, nullptr),
         { "Gallery Name:", "Nom de la galerie :", "Name der Galerie:" });

@@ -13,7 +13,9 @@
 #include "ui/PathSelectorView.h"
 #include "ui/PullDownMenu.h"
 #include "ui/RootView.h"
+#include "ui/ToggleRow.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
@@ -63,12 +65,18 @@ nlohmann::json treeOf(View& view, int depth)
             node["value"] = control->doubleValue(0);
         if (auto* button = dynamic_cast<Button*>(control)) {
             node["down"] = button->isDown();
-            // What the caption's text needs, and the room a pill leaves it, to tell a cut caption.
+            // What the caption's text needs, and the room the drawing leaves it, to tell a cut caption.
             node["textWidth"] = button->captionTextWidth();
-            ReadLockHold hold(button->controlLock());
-            node["focusRing"] = button->focusLook;
-            if (button->style == ButtonStylePill || button->style == ButtonStylePillContinued)
-                node["textRoom"] = int(button->frame().right - button->frame().left) - Button::pillCaptionMargin;
+            node["textRoom"] = button->captionTextRoom();
+            bool toggle = false;
+            {
+                ReadLockHold hold(button->controlLock());
+                node["focusRing"] = button->focusLook;
+                toggle = button->style == ButtonStyleCheckBox || button->style == ButtonStyleRadio;
+            }
+            float width = button->frame().right - button->frame().left;
+            // A check box or radio draws only its box and caption, whatever its frame's width.
+            node["shownWidth"] = toggle ? std::min(width, toggleFittingWidth(button)) : width;
         }
     } else if (auto* box = dynamic_cast<BoxView*>(&view)) {
         node["caption"] = box->caption().asCString();

@@ -3,6 +3,7 @@
 #include "e2e/support/TestPicture.h"
 #include "e2e/support/VirtualDisplay.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -51,7 +52,86 @@ const json* contentOf(const json& panel)
     return nullptr;
 }
 
+// A caption the query could not read comes as null.
+std::string captionOf(const json& view)
+{
+    auto found = view.find("caption");
+    return found != view.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void forEachShown(const json& view, const std::function<void(const json&)>& visit)
+{
+    if (!view.value("visible", true))
+        return;
+    visit(view);
+    for (const json& child : view.value("children", json::array()))
+        forEachShown(child, visit);
+}
+
+// The part of a control that shows: a caption's text, a check box's box and caption, the frame
+// of anything else; null for what is no control of its own (tabs overlap by design).
+json shownPart(const json& view)
+{
+    std::string id = view.value("id", std::string());
+    if (!view.value("visible", true) || id.starts_with("__TabView_") || id.starts_with("__FloatingView_"))
+        return json();
+    json part = view["frame"];
+    if (view.contains("textSize")) {
+        if (captionOf(view).empty())
+            return json();
+        part["width"] = std::min(part["width"].get<double>(), view["textSize"]["width"].get<double>());
+    } else if (view.contains("shownWidth")) {
+        part["width"] = view["shownWidth"];
+    } else if (!view.contains("caption") || view["class"] == "BoxView") {
+        return json();
+    }
+    if (part["width"].get<double>() < 1 || part["height"].get<double>() < 1)
+        return json();
+    return part;
+}
+
+bool overlap(const json& a, const json& b)
+{
+    return std::min(right(a), right(b)) - std::max(left(a), left(b)) > 1
+        && std::min(bottom(a), bottom(b)) - std::max(top(a), top(b)) > 1;
+}
+
+std::string named(const json& view)
+{
+    std::string caption = captionOf(view);
+    return caption.empty() ? view["class"].get<std::string>() + " " + view.value("id", std::string()) : "\"" + caption + "\"";
+}
+
 } // namespace
+
+std::vector<std::string> PanelFit::controlProblems(const json& tree, bool overlapsChecked)
+{
+    std::vector<std::string> found;
+    forEachShown(tree, [&](const json& view) {
+        std::string text = captionOf(view);
+        if (!text.empty() && view.contains("textRoom") && view["textWidth"].get<int>() > view["textRoom"].get<int>())
+            found.push_back("\"" + text + "\" needs " + std::to_string(view["textWidth"].get<int>()) + " but has "
+                + std::to_string(view["textRoom"].get<int>()));
+        if (!text.empty() && view.contains("textSize")
+            && view["textSize"]["width"].get<double>() > view["frame"]["width"].get<double>() + slack)
+            found.push_back("\"" + text + "\" needs " + std::to_string(int(view["textSize"]["width"].get<double>()))
+                + " but has " + describe(view["frame"]));
+        std::vector<std::pair<const json*, json>> parts;
+        if (!overlapsChecked || !view.contains("children"))
+            return;
+        for (const json& child : view["children"]) {
+            json part = shownPart(child);
+            if (!part.is_null())
+                parts.emplace_back(&child, part);
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                if (overlap(parts[i].second, parts[j].second))
+                    found.push_back(named(*parts[i].first) + " " + describe(parts[i].second) + " lies over "
+                        + named(*parts[j].first) + " " + describe(parts[j].second));
+    });
+    return found;
+}
 
 std::vector<std::string> PanelFit::problems(const json& panel, const json& rootFrame)
 {
@@ -63,9 +143,10 @@ std::vector<std::string> PanelFit::problems(const json& panel, const json& rootF
     const json* content = contentOf(panel);
     if (!content)
         return found;
-    forEachCaption(*content, [&](const json& caption) {
-        std::string text = caption.value("caption", std::string());
-        if (text.empty() || !caption["visible"])
+    // A caption in a hidden subtree does not show: it needs no room.
+    forEachShown(*content, [&](const json& caption) {
+        std::string text = captionOf(caption);
+        if (text.empty() || !caption.contains("textSize"))
             return;
         const json& frame = caption["frame"];
         if (!inside(frame, (*content)["frame"]))
