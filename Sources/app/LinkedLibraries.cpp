@@ -19,6 +19,8 @@ constexpr LinkedLibrary libraries[] = {
     { "FreeImage", "GPL-2.0 or GPL-3.0 or FIPL-1.0" },
     { "LibRaw", "LGPL-2.1 or CDDL-1.0" },
     { "libjpeg-turbo", "BSD-BY-LC-NE and Zlib" },
+    { "libpng", "libpng" },
+    { "LibTIFF", "libtiff (BSD-like)" },
     { "Exempi", "BSD-like (Adobe XMP Toolkit)" },
     { "FFmpeg (libavformat, libavcodec, libavutil, libswscale, libswresample)", "LGPL-2.1+" },
     { "libzip", "BSD-3-clause" },
