@@ -143,26 +143,29 @@ void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int poin
     Object::flushPoolIfDue();
 
     double t0 = Timer::timeStamp();
-    lock.writeLock();
-    std::vector<TempMediaSorter> candidates;
-    for (auto& [urlID, media] : m_mediaByID) {
+    auto releasable = [&](Media* media) {
         if (!isUnclaimed(media))
-            continue;
+            return false;
         bool previewStillWanted = media->loadState == MediaNotLoaded
             && (media->requestFlags.load() & MediaRequestWantPreview) != 0;
-        double releaseTime = media->releaseTime.load();
-        if (previewStillWanted || !(t0 - releaseTime > minimumAge))
-            continue;
-        if (loadedOnly && media->loadState == MediaNotLoaded)
-            continue;
-        candidates.push_back({ urlID, releaseTime });
+        if (previewStillWanted || !(t0 - media->releaseTime.load() > minimumAge))
+            return false;
+        return !(loadedOnly && media->loadState == MediaNotLoaded);
+    };
+    // Looked for under the read lock: this pass runs every cycle, mostly finding nothing, and
+    // the media's lookups need not wait for it.
+    std::vector<TempMediaSorter> candidates;
+    lock.lock();
+    for (auto& [urlID, media] : m_mediaByID) {
+        if (releasable(media))
+            candidates.push_back({ urlID, media->releaseTime.load() });
     }
-    if (candidates.empty()) {
-        lock.writeUnlock();
+    lock.unlock();
+    if (candidates.empty())
         return;
-    }
     std::stable_sort(candidates.begin(), candidates.end());
 
+    lock.writeLock();
     double t1 = Timer::timeStamp();
     bool full = measure.memoryFull;
     for (const TempMediaSorter& candidate : candidates) {
@@ -170,6 +173,9 @@ void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int poin
         if (found == m_mediaByID.end())
             continue;
         Media* media = found->second;
+        // Taken and given back meanwhile, or asked for again: no longer a candidate.
+        if (!releasable(media) || media->releaseTime.load() != candidate.releaseTime)
+            continue;
         int memoryClass = media->approximativeMemUsage();
         m_mediaByID.erase(found);
         auto* record = new std::atomic<bool>(false);
