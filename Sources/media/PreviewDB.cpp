@@ -30,6 +30,20 @@ constexpr ObjectTypeID compactionMarkType = fourCC("dumZ");
 // Bytes of the four picture sizes between `fileSize` and the dates of a stored record.
 constexpr long long sizeFieldsBytes = 16;
 
+// The chunk named `url` holds `bytes` alone afterwards; false when the stream gives no chunk.
+bool replaceChunk(FormattedStream& stream, const String& url, const Data& bytes)
+{
+    int32_t id = -1;
+    stream.openChunk(PreviewChunk::chunkType, url, &id);
+    if (id < 0)
+        return false;
+    stream.setSize(0);
+    stream.setPosition(0, StreamFromStart);
+    stream.write(bytes.bytes(), bytes.size());
+    stream.closeChunk();
+    return true;
+}
+
 // Every look at the disk strips the image-sequence component; chunk names keep it.
 String pathOnDisk(const String& url)
 {
@@ -227,45 +241,36 @@ void PreviewDB::addPreview(String url, MediaPreview* record, std::vector<Preview
     if (!record)
         return;
     record->retain();
-    bool stored = false;
-    bool pictureWritten = false;
+    // Zipping the pixels is most of a store: it is done before the locks, so that the workers
+    // making previews do not queue behind one another.
+    record->cachingTime = Timer::timeStamp();
+    record->readStart = ProgramFileWrites::currentReadStart();
+    String path = pathOnDisk(url);
+    record->fileSize = std::max(0LL, File::fileSize(path));
+    File::dates(path, &record->creationDate, &record->modifDate);
+    Data recordBytes;
+    recordBytes.mode = StreamModeBinary;
+    PreviewChunk::write(recordBytes, *record);
+    bool withPicture = PreviewChunk::storesPicture(*record);
+    Data highResBytes;
+    highResBytes.mode = StreamModeBinary;
+    if (withPicture && highRes)
+        PreviewChunk::writeHighRes(highResBytes, highRes);
 
+    bool stored = false;
     m_lock.lock();
-    if (m_main.stream) {
-        FormattedStream& stream = *m_main.stream;
-        record->cachingTime = Timer::timeStamp();
-        record->readStart = ProgramFileWrites::currentReadStart();
-        int32_t id = -1;
-        stream.openChunk(PreviewChunk::chunkType, url, &id);
-        if (id >= 0) {
-            stream.setSize(0);
-            stream.setPosition(0, StreamFromStart);
-            String path = pathOnDisk(url);
-            record->fileSize = std::max(0LL, File::fileSize(path));
-            File::dates(path, &record->creationDate, &record->modifDate);
-            PreviewChunk::write(stream, *record);
-            stream.closeChunk();
-            pictureWritten = PreviewChunk::storesPicture(*record);
-            if (record->canvas)
-                MediaPreviewCache::resetBufferedCanvas(urlIDOf(url), record->canvas);
-            stored = true;
-        }
+    if (m_main.stream && replaceChunk(*m_main.stream, url, recordBytes)) {
+        if (record->canvas)
+            MediaPreviewCache::resetBufferedCanvas(urlIDOf(url), record->canvas);
+        stored = true;
     }
     writeHeadersWhenDue();
     m_lock.unlock();
 
-    if (pictureWritten && highRes) {
+    if (stored && withPicture && highRes) {
         m_highResLock.lock();
-        if (FormattedStream* stream = m_highRes.stream) {
-            int32_t id = -1;
-            stream->openChunk(PreviewChunk::chunkType, url, &id);
-            if (id >= 0) {
-                stream->setSize(0);
-                stream->setPosition(0, StreamFromStart);
-                PreviewChunk::writeHighRes(*stream, highRes);
-                stream->closeChunk();
-            }
-        }
+        if (m_highRes.stream)
+            replaceChunk(*m_highRes.stream, url, highResBytes);
         m_highResLock.unlock();
     }
 
