@@ -217,7 +217,7 @@ bool SafeFileWriter::write(const void* bytes, size_t count)
         if (written <= 0)
             return fail("cannot write \"" + m_target + "\"", written < 0 ? errno : ENOSPC);
         // Only a start: whether the bytes reached the disk is the sync's to tell.
-        if (size_t(written) == writtenPieceBytes)
+        if (m_syncsToDisk && size_t(written) == writtenPieceBytes)
             sync_file_range(m_descriptor, m_written, written, SYNC_FILE_RANGE_WRITE);
         m_written += written;
         cursor += written;
@@ -234,10 +234,12 @@ bool SafeFileWriter::commit()
         return fail("cannot write \"" + m_target + "\"", EBADF);
 
     int injected = 0;
-    if (FileFaults::shouldFail(FileStep::sync, m_target, injected))
-        return fail("cannot write \"" + m_target + "\" to disk", injected);
-    if (fsync(m_descriptor) != 0 || !syncReplacedTemporary())
-        return fail("cannot write \"" + m_target + "\" to disk", errno);
+    if (m_syncsToDisk) {
+        if (FileFaults::shouldFail(FileStep::sync, m_target, injected))
+            return fail("cannot write \"" + m_target + "\" to disk", injected);
+        if (fsync(m_descriptor) != 0 || !syncReplacedTemporary())
+            return fail("cannot write \"" + m_target + "\" to disk", errno);
+    }
     int descriptor = m_descriptor;
     m_descriptor = -1;
     // A close error can be the first report of a failed delayed write (NFS, quotas).
@@ -259,6 +261,8 @@ bool SafeFileWriter::commit()
 
     // The new file is in place; a folder that cannot be synced (some file systems refuse)
     // does not undo that, so this is not reported.
+    if (!m_syncsToDisk)
+        return true;
     syncFolderOf(m_target);
     if (!replaced.empty() && folderOfPath(m_keptAs) != folderOfTarget())
         syncFolderOf(m_keptAs);
@@ -360,6 +364,13 @@ bool SafeFileWriter::writeFile(const std::string& path, std::string_view bytes, 
     if (!written && error)
         *error = writer.error();
     return written;
+}
+
+bool SafeFileWriter::writeFileUnsynced(const std::string& path, std::string_view bytes)
+{
+    SafeFileWriter writer(path);
+    writer.skipDiskSyncs();
+    return writer.open() && writer.write(bytes.data(), bytes.size()) && writer.commit();
 }
 
 } // namespace orvel

@@ -48,6 +48,11 @@ public:
     // linked nor copied.
     void keepReplacedFileAs(std::string path) { m_keptAs = std::move(path); }
 
+    // For a file that need only outlive the program, not a power cut (a journal of the work
+    // under way): it is still written aside and renamed into place, but nothing waits for the
+    // disk, which on a busy one takes milliseconds to seconds.
+    void skipDiskSyncs() { m_syncsToDisk = false; }
+
     // The temporary file while the writer is open. A library that must write and seek on its
     // own may open this path instead of calling `write`; `commit` then syncs and renames it,
     // even when the library replaced the file there by one of its own (which then gets the
@@ -67,6 +72,8 @@ public:
 
     // The whole job in one call; on failure `error` (when given) receives the reason.
     static bool writeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+    // The same without waiting for the disk (see `skipDiskSyncs`).
+    static bool writeFileUnsynced(const std::string& path, std::string_view bytes);
 
 private:
     bool fail(const std::string& what, int errorNumber);
@@ -86,6 +93,7 @@ private:
     long long m_written { 0 };
     bool m_failed { false };
     bool m_replacing { false };
+    bool m_syncsToDisk { true };
     unsigned m_mode { 0 };
     unsigned m_owner { 0 };
     unsigned m_group { 0 };

@@ -1,5 +1,7 @@
 #include "media/AppIntrospect.h"
 
+#include "core/FileSystemPath.h"
+#include "core/SafeFileWriter.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/FatalSignalReport.h"
@@ -71,7 +73,8 @@ void AppIntrospect::finish()
 void AppIntrospect::beginAction(String action, String info)
 {
     FatalSignalReport::noteStep(action.asCString() + ": " + info.asCString());
-    info.writeToFile(actionPath(action));
+    // Begun at every load of a file: it must outlive a crash of the program, not of the system.
+    SafeFileWriter::writeFileUnsynced(stringToPOSIX(actionPath(action)), info.asCString());
 }
 
 void AppIntrospect::finishAction(String action)

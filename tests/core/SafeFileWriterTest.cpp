@@ -163,6 +163,26 @@ TEST(SafeFileWriterTest, AFailureAtAnyStepKeepsTheOldFileAndSaysWhy)
     EXPECT_TRUE(SafeFileWriter::writeFile(path, "third"));
 }
 
+TEST(SafeFileWriterTest, AnUnsyncedWriteStillReplacesTheWholeFileWithoutWaitingForTheDisk)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "journal.log";
+    writeText(path, "an older and longer entry");
+    // A sync that would fail is never asked for.
+    FileFaults::failNext(FileStep::sync, 1, EIO);
+    EXPECT_TRUE(SafeFileWriter::writeFileUnsynced(path, "/photos/one.jpg"));
+    EXPECT_EQ(contentsOf(path), "/photos/one.jpg");
+    EXPECT_EQ(entryCount(folder.path()), 1);
+    EXPECT_FALSE(SafeFileWriter::writeFile(path, "a synced write fails"));
+    FileFaults::clear();
+    // The other steps are as safe as ever: a failed rename leaves the old file whole.
+    FileFaults::failNext(FileStep::rename, 1, EXDEV);
+    EXPECT_FALSE(SafeFileWriter::writeFileUnsynced(path, "/photos/two.jpg"));
+    EXPECT_EQ(contentsOf(path), "/photos/one.jpg");
+    EXPECT_EQ(entryCount(folder.path()), 1);
+    FileFaults::clear();
+}
+
 bool writeKeeping(const std::string& path, const std::string& kept, const std::string& text)
 {
     SafeFileWriter writer(path);
