@@ -108,6 +108,8 @@ ImportRun importFolder(const fs::path& folder, const std::vector<fs::path>& file
     window.waitForCurrentCatalogue();
     BrowserPanels panels(program, window);
     json bar = panels.groupsPathBar()["frame"];
+    // A user drops on a window they see: the drop waits for its first frames.
+    window.waitUntilDrawn();
     auto dropped = Clock::now();
     double processorAtDrop = processorSeconds(program.pid());
     program.ask({ { "command", "drop" }, { "window", window.index() }, { "paths", { folder.string() } },
