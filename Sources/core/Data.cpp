@@ -1,6 +1,7 @@
 #include "core/Data.h"
 
 #include "core/HexDigit.h"
+#include "core/HuffmanDeflater.h"
 #include "core/StringBuilder.h"
 
 #include <zlib.h>
@@ -223,8 +224,13 @@ int Data::compress(
     targetSize = 0;
     if (!fitsZlib(sourceSize) || room < 0)
         return Z_BUF_ERROR;
+    if (entropyOnly) {
+        targetSize = (long long)HuffmanDeflater::deflate(
+            static_cast<const uint8_t*>(source), size_t(sourceSize), static_cast<uint8_t*>(target), size_t(room));
+        return targetSize > 0 ? Z_OK : Z_BUF_ERROR;
+    }
     z_stream zip {};
-    if (deflateInit2(&zip, level, Z_DEFLATED, MAX_WBITS, 8, entropyOnly ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zip, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return Z_MEM_ERROR;
     zip.next_in = static_cast<Bytef*>(const_cast<void*>(source));
     zip.avail_in = uInt(sourceSize);
