@@ -145,15 +145,23 @@ public:
         m_sums.assign(2 * size_t(width) * 3, 0.0f);
         m_weights[0] = m_weights[1] = 0;
         m_row = m_written = 0;
+        // Each target column's source pixels and their weights, divided by their sum.
         double stepX = double(sourceWidth) / width;
-        m_spans.resize(size_t(width));
+        m_firstColumn.resize(size_t(width));
+        m_columnTaps.assign(size_t(width) + 1, 0);
+        m_columnWeights.clear();
         for (int x = 0; x < width; ++x) {
             double from = x * stepX, to = std::min((x + 1) * stepX, double(sourceWidth));
-            Span& span = m_spans[size_t(x)];
-            span.first = int(from);
-            span.weights.clear();
-            for (int i = span.first; i < to; ++i)
-                span.weights.push_back(float(std::min(to, i + 1.0) - std::max(from, double(i))));
+            m_firstColumn[size_t(x)] = int(from);
+            size_t first = m_columnWeights.size();
+            float total = 0;
+            for (int i = int(from); i < to; ++i) {
+                m_columnWeights.push_back(float(std::min(to, i + 1.0) - std::max(from, double(i))));
+                total += m_columnWeights.back();
+            }
+            for (size_t i = first; i < m_columnWeights.size(); ++i)
+                m_columnWeights[i] /= total;
+            m_columnTaps[size_t(x) + 1] = int(m_columnWeights.size());
         }
     }
 
@@ -183,26 +191,19 @@ public:
     }
 
 private:
-    struct Span {
-        int first { 0 };
-        std::vector<float> weights;
-    };
-
     void reduce(const uint32_t* row)
     {
-        for (int x = 0; x < m_width; ++x) {
-            const Span& span = m_spans[size_t(x)];
-            float red = 0, green = 0, blue = 0, total = 0;
-            for (size_t i = 0; i < span.weights.size(); ++i) {
-                uint32_t pixel = row[span.first + int(i)];
-                float weight = span.weights[i];
-                red += weight * float(pixel >> 16 & 0xFF);
-                green += weight * float(pixel >> 8 & 0xFF);
-                blue += weight * float(pixel & 0xFF);
-                total += weight;
+        const float* weight = m_columnWeights.data();
+        float* out = m_reduced.data();
+        for (int x = 0; x < m_width; ++x, out += 3) {
+            const uint32_t* pixel = row + m_firstColumn[size_t(x)];
+            float red = 0, green = 0, blue = 0;
+            for (int tap = m_columnTaps[size_t(x)]; tap < m_columnTaps[size_t(x) + 1]; ++tap, ++pixel, ++weight) {
+                red += *weight * float(*pixel >> 16 & 0xFF);
+                green += *weight * float(*pixel >> 8 & 0xFF);
+                blue += *weight * float(*pixel & 0xFF);
             }
-            float* out = m_reduced.data() + size_t(x) * 3;
-            out[0] = red / total, out[1] = green / total, out[2] = blue / total;
+            out[0] = red, out[1] = green, out[2] = blue;
         }
     }
 
@@ -222,7 +223,10 @@ private:
     uint32_t* m_out { nullptr };
     int m_width { 0 }, m_height { 0 };
     double m_stepY { 1 };
-    std::vector<Span> m_spans;
+    std::vector<int> m_firstColumn;
+    // Of target column x, the weights [m_columnTaps[x], m_columnTaps[x + 1]).
+    std::vector<int> m_columnTaps;
+    std::vector<float> m_columnWeights;
     std::vector<float> m_reduced;
     std::vector<float> m_sums;
     double m_weights[2] { 0, 0 };
