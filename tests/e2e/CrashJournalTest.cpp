@@ -1,0 +1,84 @@
+// The program killed in the middle of an import: the crash journal it leaves in its data
+// folder names the pictures that were being read, and the next start offers them in the
+// import-error dialog.
+
+#include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
+#include "e2e/support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <set>
+#include <thread>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Copies of three 12-megapixel pictures: each takes its worker a while.
+void makeLargeJPEGs(const fs::path& folder, int count)
+{
+    fs::create_directories(folder);
+    std::vector<std::thread> makers;
+    for (int seed = 1; seed <= 3; ++seed)
+        makers.emplace_back([&, seed] {
+            runFixtureTool({ "convert", "-seed", std::to_string(seed), "-size", "4000x3000", "plasma:", "-quality", "92",
+                (folder / ("source" + std::to_string(seed) + ".jpg")).string() });
+        });
+    for (std::thread& maker : makers)
+        maker.join();
+    for (int i = 0; i < count; ++i)
+        fs::copy_file(folder / ("source" + std::to_string(i % 3 + 1) + ".jpg"),
+            folder / ("picture" + std::to_string(i) + ".jpg"));
+}
+
+// The paths the journal's entries of loads hold, read as the next start reads them.
+std::set<std::string> journalledLoads(const fs::path& dataFolder)
+{
+    std::set<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(dataFolder)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("QuillframeIntrospect") && name.find("Import_") != std::string::npos) {
+            std::ifstream file(entry.path());
+            paths.insert(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+        }
+    }
+    return paths;
+}
+
+bool isImportErrorDialog(const json& view) { return view["class"] == "QFImportErrorController"; }
+
+} // namespace
+
+TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextStart)
+{
+    ProgramSession session;
+    fs::path folder = session.home.path() / "Large";
+    makeLargeJPEGs(folder, 60);
+
+    session.start();
+    session.panels->dropFolder(folder, 0);
+    session.program->waitUntil(
+        [&] { return session.program->ask("previews")["stored"].get<int>() >= 4; }, "the first previews stored");
+    session.program->sendSignal(SIGKILL);
+    ASSERT_EQ(session.program->waitForExit(), 128 + SIGKILL);
+
+    std::set<std::string> reading = journalledLoads(session.home.dataFolder());
+    ASSERT_FALSE(reading.empty()) << "no load under way in the journal";
+    for (const std::string& path : reading)
+        EXPECT_EQ(fs::path(path).parent_path(), folder) << path;
+    EXPECT_TRUE(fs::exists(session.home.runningMarker()));
+
+    session.start();
+    json tree = session.program->waitForQuery({ { "command", "views" }, { "window", session.window->index() } },
+        [](const json& views) { return !MainWindow::findViews(views, isImportErrorDialog).empty(); },
+        "the import-error dialog");
+    std::vector<std::string> texts = MainWindow::captionTexts(tree);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Quillframe failled whilst importing one of the following files :"),
+        texts.end());
+    // Told once: the journal's entries were taken up by this start.
+    EXPECT_TRUE(journalledLoads(session.home.dataFolder()).empty());
+}
