@@ -308,8 +308,11 @@ void Dictionary::readXML(Stream& stream)
     while (!stream.hasFailed()) {
         long long before = stream.position();
         String tag = stream.findNextXMLBlockType(false);
-        if (tag.isEmpty())
+        // The input ends before the closing tag: a cut file, not a whole one.
+        if (tag.isEmpty()) {
+            stream.markFailed();
             return;
+        }
         if (tag == "/dictionary") {
             stream.findNextXMLBlockType(true);
             return;
@@ -325,8 +328,10 @@ void Dictionary::readXML(Stream& stream)
         String key = stream.readXMLBlock(nullptr);
         long long valueStart = stream.position();
         String valueTag = stream.findNextXMLBlockType(false);
-        if (valueTag.isEmpty())
+        if (valueTag.isEmpty()) {
+            stream.markFailed();
             return;
+        }
         if (valueTag == "/dictionary") {
             stream.findNextXMLBlockType(true);
             return;

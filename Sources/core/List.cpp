@@ -235,8 +235,11 @@ void List::readXML(Stream& stream)
     while (!stream.hasFailed()) {
         long long before = stream.position();
         String tag = stream.findNextXMLBlockType(false);
-        if (tag.isEmpty())
+        // The input ends before the closing tag: a cut file, not a whole one.
+        if (tag.isEmpty()) {
+            stream.markFailed();
             return;
+        }
         if (tag == "/list") {
             stream.findNextXMLBlockType(true);
             return;

@@ -118,6 +118,31 @@ TEST_F(PreferencesTest, UnreadableFileIsMovedAsideNotOverwritten)
     EXPECT_EQ(Preferences::integerValue("new", 0), 2);
 }
 
+// A file cut short (a full disk, a copy stopped half-way) is damaged even where what it holds
+// reads as values: it is kept aside whole, never read in part and written over.
+TEST_F(PreferencesTest, ACutFileIsMovedAsideWhereverItWasCut)
+{
+    Preferences::init();
+    for (int index = 0; index < 40; ++index)
+        Preferences::setIntegerValue(String(("setting" + std::to_string(index)).c_str()), index);
+    Preferences::setRectangleValue("window", { 10, 20, 800, 600 });
+    ASSERT_TRUE(Preferences::write());
+    std::string whole = contentsOf(file);
+    ASSERT_FALSE(whole.empty());
+    for (double kept : { 0.95, 0.6, 0.3 }) {
+        std::string cut = whole.substr(0, size_t(double(whole.size()) * kept));
+        fs::remove(file + ".unreadable");
+        writeText(file, cut);
+        restart();
+        EXPECT_FALSE(Preferences::valueExists("setting0")) << kept;
+        EXPECT_EQ(contentsOf(file + ".unreadable"), cut) << kept;
+        EXPECT_TRUE(Preferences::unreadableFile().movedAside) << kept;
+    }
+    writeText(file, whole);
+    restart();
+    EXPECT_EQ(Preferences::integerValue("setting39", 0), 39);
+}
+
 // The application tells the user where an unreadable file went; a file read tells nothing.
 TEST_F(PreferencesTest, AnUnreadableFileIsNamedWhereItIsKept)
 {

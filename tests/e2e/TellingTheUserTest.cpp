@@ -1,6 +1,6 @@
 // What the user is told and shown: the status line of an empty catalogue, an imported
-// catalogue listed at once with what came in, a quit after a save asking nothing, and the user
-// guide's place when the desktop has no program for web pages.
+// catalogue listed at once with what came in, a quit after a save asking nothing, the user
+// guide's place when the desktop has no program for web pages, and a cut settings file.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/TestPicture.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <csignal>
 #include <optional>
 #include <thread>
@@ -215,4 +216,25 @@ TEST_F(TellingTheUser, WithoutAProgramForWebPagesTheGuideIsNamedAndItsFolderOffe
     program->waitUntil([&] { return shownView(window->views(), "DocumentationNotice").is_null(); },
         "the notice to close");
     EXPECT_TRUE(program->running());
+}
+
+// A settings file cut short (a disk that filled, a copy stopped half-way) is told at the start
+// and kept aside as it was, not read in part and written over by the next save.
+TEST_F(TellingTheUser, ACutSettingsFileIsToldAndKeptAsideWhole)
+{
+    start();
+    quitWithoutQuestion();
+    std::string whole = ProgramHome::readFile(home.preferencesFile());
+    ASSERT_GT(whole.size(), 200u);
+    std::string cut = whole.substr(0, whole.size() * 2 / 3);
+    std::ofstream(home.preferencesFile(), std::ios::trunc) << cut;
+
+    start();
+    json notice = waitForShown("FileListMessageController");
+    std::vector<std::string> texts = MainWindow::captionTexts(notice);
+    EXPECT_TRUE(holds(texts, "Could not be read: kept below, default settings used.")) << notice.dump();
+    quitWithoutQuestion();
+    std::filesystem::path aside = home.preferencesFile().string() + ".unreadable";
+    EXPECT_EQ(ProgramHome::readFile(aside), cut);
+    EXPECT_NE(ProgramHome::readFile(home.preferencesFile()), cut);
 }
