@@ -1,4 +1,5 @@
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/HeapSettings.h"
 #ifdef ORVEL_CONTROL_CHANNEL
 #include "app/control/AppControl.h"
 #endif
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread takes a heap of its own.
+    orvel::applyHeapSettings();
     orvel::orvelGlobal_argc = argc;
     orvel::orvelGlobal_argv = argv;
 #ifdef ORVEL_CONTROL_CHANNEL

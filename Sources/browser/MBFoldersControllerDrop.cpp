@@ -2,6 +2,7 @@
 
 #include "browser/MBPreviewController.h"
 #include "browser/MediaBrowser.h"
+#include "catalog/AddedItemsRecord.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -198,7 +199,7 @@ void MBFoldersController::dropItems(MediaBrowserGroup* superGroup, int index, co
     for (Object* object : objects)
         dropped->add(object);
     record->setObject(String("objects"), dropped);
-    record->setObject(String("newClipList"), new List);
+    record->setObject(String("newClipList"), new AddedItemsRecord);
     auto* newGroups = new List;
     record->setObject(String("newGroupList"), newGroups);
 

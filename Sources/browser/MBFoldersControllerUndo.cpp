@@ -2,6 +2,7 @@
 
 #include "browser/MBPreviewController.h"
 #include "browser/MediaBrowser.h"
+#include "catalog/AddedItemsRecord.h"
 #include "catalog/DirectoryWatcher.h"
 #include "catalog/FileMapAdditions.h"
 #include "catalog/GetCurrentLibraryAutoRelease.h"
@@ -346,7 +347,7 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
         }
         return;
     }
-    Held<List> clipList(record, "newClipList");
+    Held<AddedItemsRecord> clipList(record, "newClipList");
     Held<List> groupList(record, "newGroupList");
     MediaBrowserGroup* fallback = nullptr;
     {
@@ -361,13 +362,12 @@ void MBFoldersController::undoRedoFilesDropped(bool undo, UndoAction* action, Di
                 return nullptr;
             return found->second;
         };
-        for (Object* object : elements(clipList.object)) {
-            auto* entry = dynamic_cast<Dictionary*>(object);
-            int urlID = entry ? entry->objectAsInt(String("file"), -1) : -1;
-            if (urlID == -1)
-                continue;
-            Held<MediaBrowserGroup> holder(entry, "superGroup");
-            if (holder) {
+        std::vector<AddedItemsRecord::Entry> added;
+        if (clipList)
+            added = clipList->entries();
+        for (const AddedItemsRecord::Entry& entry : added) {
+            int urlID = entry.urlID;
+            if (MediaBrowserGroup* holder = entry.group) {
                 if (MediaBrowserFile* item = markGone(holder->content, urlID)) {
                     catalogue->unsubscribeFile(item);
                     item->release();

@@ -1,6 +1,7 @@
 #include "catalog/MBImportPathThread.h"
 
 #include "core/Preferences.h"
+#include "catalog/AddedItemsRecord.h"
 #include "catalog/FolderEntry.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -42,13 +43,13 @@ String joinedPath(String folder, const String& name)
     return folder;
 }
 
-List* retainedList(Dictionary* record, const char* key)
+template <typename T> T* retainedValue(Dictionary* record, const char* key)
 {
     Object* found = record->object(String(key));
-    auto* list = dynamic_cast<List*>(found);
-    if (!list && found)
+    auto* value = dynamic_cast<T*>(found);
+    if (!value && found)
         found->release();
-    return list;
+    return value;
 }
 
 } // namespace
@@ -76,8 +77,8 @@ MBImportPathThread::MBImportPathThread(MediaBrowserLibrary* library, const std::
         undo->broadcaster().registerListener(this);
         if (Object* object = undo->object()) {
             if (auto* record = dynamic_cast<Dictionary*>(object)) {
-                itsNewGroupList = retainedList(record, "newGroupList");
-                itsNewClipList = retainedList(record, "newClipList");
+                itsNewGroupList = retainedValue<List>(record, "newGroupList");
+                itsNewClipList = retainedValue<AddedItemsRecord>(record, "newClipList");
                 record->setObject(String("library"), itsLibrary);
             }
             object->release();

@@ -12,6 +12,7 @@
 
 namespace orvel {
 
+class AddedItemsRecord;
 class List;
 class MediaBrowserGroup;
 class MediaBrowserLibrary;
@@ -87,7 +88,7 @@ private:
     int itsImportFlags;
     std::atomic<bool> itsCancelled { false };
     List* itsNewGroupList { nullptr };
-    List* itsNewClipList { nullptr };
+    AddedItemsRecord* itsNewClipList { nullptr };
     bool m_importedFolder { false };
     // What this run passed over, told to the catalogue's listeners at its end when the user
     // started the import.

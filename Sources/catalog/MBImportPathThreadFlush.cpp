@@ -1,13 +1,13 @@
 #include "catalog/MBImportPathThread.h"
 
 #include "core/Preferences.h"
+#include "catalog/AddedItemsRecord.h"
 #include "catalog/FileMapAdditions.h"
 #include "catalog/FolderEntry.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
-#include "core/Integer.h"
 #include "core/List.h"
 #include "core/Thread.h"
 #include "media/Media.h"
@@ -53,13 +53,8 @@ MediaBrowserGroup* MBImportPathThread::contentGroupFor(MediaBrowserGroup* group)
 
 void MBImportPathThread::recordAddedItem(MediaBrowserGroup* destination, int urlID)
 {
-    if (!itsNewClipList)
-        return;
-    auto* entry = new Dictionary;
-    if (destination)
-        entry->setObject(String("superGroup"), destination);
-    entry->setObject(String("file"), new Integer(urlID));
-    itsNewClipList->add(entry);
+    if (itsNewClipList)
+        itsNewClipList->add(destination, urlID);
 }
 
 void MBImportPathThread::emptyLastImport()

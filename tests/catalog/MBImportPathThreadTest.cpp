@@ -3,6 +3,7 @@
 #include "../media/MediaTestSupport.h"
 
 #include "core/Preferences.h"
+#include "catalog/AddedItemsRecord.h"
 #include "catalog/DirectoryWatcher.h"
 #include "catalog/MBImportPathThread.h"
 #include "core/Dictionary.h"
@@ -21,6 +22,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/socket.h>
 #include <thread>
 #include <sys/stat.h>
@@ -245,7 +247,7 @@ UndoAction* newUndoAction()
 {
     auto* record = new Dictionary;
     record->setObject(String("newGroupList"), new List);
-    record->setObject(String("newClipList"), new List);
+    record->setObject(String("newClipList"), new AddedItemsRecord);
     auto* undo = new UndoAction(String("_MediaLibrary_"), String("Import"), 0, record);
     undo->retain();
     undo->broadcaster().orderByPriority.store(true);
@@ -258,6 +260,16 @@ List* recordList(UndoAction* undo, const char* key)
     auto* list = static_cast<List*>(static_cast<Dictionary*>(record)->object(String(key)));
     record->release();
     return list;
+}
+
+std::vector<AddedItemsRecord::Entry> addedItems(UndoAction* undo)
+{
+    Object* record = undo->object();
+    auto* added = static_cast<AddedItemsRecord*>(static_cast<Dictionary*>(record)->object(String("newClipList")));
+    record->release();
+    std::vector<AddedItemsRecord::Entry> entries = added->entries();
+    added->release();
+    return entries;
 }
 
 } // namespace
@@ -321,9 +333,12 @@ TEST_F(ImportTest, AFolderTreeBecomesGroupsAndSkipsWhatIsNoMedia)
     }
     EXPECT_EQ(recorded, (std::vector<std::string> { "Day1 in Trip", "Trip in Target", "Content of Trip in Trip" }));
     groups->release();
-    List* clips = recordList(undo, "newClipList");
-    EXPECT_EQ(clips->length(), 8); // each new item: its group and its arrival in the catalogue
-    clips->release();
+    // Each new item: its group and its arrival in the catalogue.
+    std::multiset<std::string> clips;
+    for (const AddedItemsRecord::Entry& entry : addedItems(undo))
+        clips.insert(entry.group ? entry.group->name.asCString() : std::string("catalogue"));
+    EXPECT_EQ(clips, (std::multiset<std::string> { "Content of Trip", "Content of Trip", "Content of Trip", "Day1",
+                         "catalogue", "catalogue", "catalogue", "catalogue" }));
     EXPECT_EQ(count("lastImportCleared:"), 1);
     undo->release();
 }
@@ -552,9 +567,7 @@ TEST_F(ImportTest, AnUndoDuringTheWalkReturnsAtOnceAndTheImportAddsNothing)
         EXPECT_TRUE(target->subgroups.empty()) << flags;
         EXPECT_TRUE(catalogue->items().empty()) << flags;
         catalogue->unlock(false);
-        List* clips = recordList(undo, "newClipList");
-        EXPECT_EQ(clips->length(), 0) << flags;
-        clips->release();
+        EXPECT_TRUE(addedItems(undo).empty()) << flags;
         undo->release();
     }
 }

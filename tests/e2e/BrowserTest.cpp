@@ -531,4 +531,15 @@ TEST_F(Browser, RenameDeleteGroupAndRemoveFromGroupAreEachOneUndoStep)
     }
 }
 
+// Undo takes back every file the import added, from its groups and from the catalogue.
+TEST_F(Browser, AnImportIsUndoneInOneStep)
+{
+    start();
+    dropFixture();
+    window->chooseMenuItem("Edit", "Undo Import or Drop Files");
+    program->waitUntil(
+        [&] { return subgroupNamed(program->ask("groups"), "Trip").is_null() && currentCatalogue(*window)["items"] == 0; },
+        "the import undone");
+}
+
 } // namespace

@@ -1,16 +1,8 @@
 #include "platform/linux/DecodeMemoryBudget.h"
 
-#include <malloc.h>
+#include "platform/linux/HeapSettings.h"
 
 namespace orvel {
-
-namespace {
-
-// Blocks from this size on are mapped on their own and unmapped when freed. Setting it also
-// stops glibc from raising it (and the trim threshold with it) after each large free.
-constexpr int mappedBlockBytes = 4 << 20;
-
-} // namespace
 
 DecodeMemoryBudget::DecodeMemoryBudget(int64_t bytes)
     : m_bytes(bytes)
@@ -20,7 +12,7 @@ DecodeMemoryBudget::DecodeMemoryBudget(int64_t bytes)
 DecodeMemoryBudget& DecodeMemoryBudget::shared()
 {
     static DecodeMemoryBudget* budget = [] {
-        mallopt(M_MMAP_THRESHOLD, mappedBlockBytes);
+        applyHeapSettings();
         // Never destroyed: detached workers may still decode while the process exits.
         return new DecodeMemoryBudget(sharedBytes);
     }();

@@ -23,9 +23,9 @@ public:
 
     explicit DecodeMemoryBudget(int64_t bytes);
 
-    // The budget of the process's decoders. Its first use also has the C library give large
-    // freed blocks back to the system at once, rather than keep them in each thread's arena for
-    // later (which held every worker's last decode long after the import).
+    // The budget of the process's decoders. Its first use also applies the heap settings, so
+    // that large freed blocks go back to the system at once rather than stay in each thread's
+    // arena (which held every worker's last decode long after the import).
     static DecodeMemoryBudget& shared();
 
     void reserve(int64_t bytes);
