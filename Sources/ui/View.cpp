@@ -42,7 +42,11 @@ View::~View()
     m_dragObjects.clear();
     if (m_specialBehaviour == SpecialViewBehaviourEdited)
         removeFromSelection();
-    deleteAllSubViews();
+    // Nothing reaches a view that goes but through its subviews: one without any leaves the
+    // trees' locks alone, which wait for the frame being drawn (the deletion thread frees
+    // thousands of captions in an import, and the pictures queued behind them waited).
+    if (!m_subViews.empty())
+        deleteAllSubViews();
     discardContextualMenu();
 }
 

@@ -1,4 +1,5 @@
 #include "RecordingRenderContext.h"
+#include "core/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>
@@ -79,3 +80,36 @@ TEST(ViewTreeConcurrency, TreeChangesRefreshesAndRenderPassesInterleaveSafely)
 }
 
 } // namespace
+
+// A view without subviews goes without the trees' locks, which a frame being drawn holds: the
+// deletion thread, freeing a pane's captions, waited a frame for each and the pictures queued
+// behind them piled up.
+TEST(ViewTreeConcurrency, AViewWithoutSubviewsIsDeletedWhileAFrameIsDrawn)
+{
+    auto* leaf = new View;
+    auto* parent = new View;
+    (new View)->link(parent);
+    std::atomic<bool> drawing { true };
+    std::atomic<bool> reading { false };
+    std::thread frame([&] {
+        ReadLockHold hold(View::structLock());
+        reading = true;
+        while (drawing)
+            std::this_thread::yield();
+    });
+    while (!reading)
+        std::this_thread::yield();
+    std::atomic<bool> leafGone { false };
+    std::thread deleter([&] {
+        deleteObject(leaf);
+        leafGone = true;
+        // One with subviews waits for the frame to end, as it must.
+        deleteObject(parent);
+    });
+    for (int i = 0; i < 2000 && !leafGone; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(leafGone) << "the leaf waited for the frame";
+    drawing = false;
+    frame.join();
+    deleter.join();
+}
