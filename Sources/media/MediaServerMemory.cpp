@@ -27,8 +27,9 @@ constexpr double cycleSeconds = 0.2;
 // Media released more recently are spared while memory is not full.
 constexpr double releaseAgeSeconds = 3.0;
 // Within the budget, a media nobody held for this long goes back too: an import parks a media
-// with its preview for every file it reads, which the budget alone kept to 1.4 GB.
-constexpr double parkedLifetimeSeconds = 10.0;
+// with its preview for every file it reads, which the budget alone kept to 1.4 GB, and ten
+// seconds of them to some 7,000 at 50,000 files (450 MB).
+constexpr double parkedLifetimeSeconds = 3.0;
 constexpr int lifetimePointsPerPass = 1000;
 // The heaps are handed back when the threads freed this much more since the last time.
 constexpr int64_t trimGrowthBytes = 32 << 20;

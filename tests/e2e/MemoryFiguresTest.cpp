@@ -37,7 +37,7 @@ TEST(MemoryFigures, AnImportARestartAndASlideshow)
     report("started, empty catalogue", settledMemoryOf(session));
     importPictures(session, folder, count, minutes(60));
     report("after the import of " + std::to_string(count), settledMemoryOf(session));
-    // The media the import parked go back ten seconds after it.
+    // The media the import parked go back three seconds after it.
     session.program->waitUntil(
         [&] { return session.program->ask("media")["all"].get<int>() <= count / 10; }, "the parked media to go",
         minutes(5));

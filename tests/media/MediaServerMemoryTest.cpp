@@ -282,16 +282,16 @@ TEST(MediaServerMemory, FilesThatFailedInThePreviousRunAreListedAsReported)
     EXPECT_EQ(ids, std::set<int> { server->urlToID("/a/crashed.jpg", false) });
 }
 
-// Within the budget the parked media still go, once nobody held them for ten seconds: an
+// Within the budget the parked media still go, once nobody held them for three seconds: an
 // import parks one with its preview for every file, which the budget alone let grow to 1.4 GB.
-TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForTenSecondsAreGivenBack)
+TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForThreeSecondsAreGivenBack)
 {
     ServerWithKeepingService s;
     MemoryScene scene(100000000, 4 * gigabyte);
     std::vector<Media*> old;
     for (int i = 0; i < 1500; ++i)
-        old.push_back(s.parked(("/a/old" + std::to_string(i) + ".img").c_str(), 12.0));
-    Media* recent = s.parked("/a/recent.img", 5.0);
+        old.push_back(s.parked(("/a/old" + std::to_string(i) + ".img").c_str(), 4.0));
+    Media* recent = s.parked("/a/recent.img", 1.5);
     Media* held = s.server->getMedia(String("/a/held.img"), 0);
     held->releaseTime = Timer::timeStamp() - 100.0;
     Media* wanted = s.server->getMedia(String("/a/wanted.img"), MediaRequestWantPreview);
