@@ -18,23 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Copies of three 12-megapixel pictures: each takes its worker a while.
-void makeLargeJPEGs(const fs::path& folder, int count)
-{
-    fs::create_directories(folder);
-    std::vector<std::thread> makers;
-    for (int seed = 1; seed <= 3; ++seed)
-        makers.emplace_back([&, seed] {
-            runFixtureTool({ "convert", "-seed", std::to_string(seed), "-size", "4000x3000", "plasma:", "-quality", "92",
-                (folder / ("source" + std::to_string(seed) + ".jpg")).string() });
-        });
-    for (std::thread& maker : makers)
-        maker.join();
-    for (int i = 0; i < count; ++i)
-        fs::copy_file(folder / ("source" + std::to_string(i % 3 + 1) + ".jpg"),
-            folder / ("picture" + std::to_string(i) + ".jpg"));
-}
-
 // The paths the journal's entries of loads hold, read as the next start reads them.
 std::set<std::string> journalledLoads(const fs::path& dataFolder)
 {
@@ -57,6 +40,7 @@ TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextSt
 {
     ProgramSession session;
     fs::path folder = session.home.path() / "Large";
+    // Each takes its worker a while.
     makeLargeJPEGs(folder, 60);
 
     session.start();

@@ -35,28 +35,6 @@ int fromEnvironment(const char* name, int fallback)
     return value && atoi(value) > 0 ? atoi(value) : fallback;
 }
 
-// Copies of four 12-megapixel pictures, each copy under its own name.
-std::vector<fs::path> makeLargeJPEGs(const fs::path& folder, int count)
-{
-    fs::create_directories(folder);
-    fs::path sources = folder.parent_path() / "sources";
-    fs::create_directories(sources);
-    std::vector<std::thread> makers;
-    for (int seed = 1; seed <= 4; ++seed)
-        makers.emplace_back([&, seed] {
-            runFixtureTool({ "convert", "-seed", std::to_string(seed), "-size", "4000x3000", "plasma:", "-quality", "90",
-                (sources / ("source" + std::to_string(seed) + ".jpg")).string() });
-        });
-    for (std::thread& maker : makers)
-        maker.join();
-    std::vector<fs::path> files;
-    for (int i = 0; i < count; ++i) {
-        files.push_back(folder / ("picture" + std::to_string(i) + ".jpg"));
-        fs::copy_file(sources / ("source" + std::to_string(i % 4 + 1) + ".jpg"), files.back());
-    }
-    return files;
-}
-
 // VmHWM of the process, in MB.
 double peakMB(pid_t pid)
 {

@@ -442,8 +442,9 @@ TEST_F(Panes, TwoFieldsEditedForTwoFilesReachBothFilesWhenSaved)
         for (const auto& [tag, value] : before[index]) {
             bool edited = tag.find("Headline") != std::string::npos || tag == "IPTC:Keywords" || tag == "XMP-dc:Subject"
                 || tag == "IPTC:CodedCharacterSet" || tag == "Photoshop:IPTCDigest" || tag.rfind("File:", 0) == 0;
-            if (!edited)
+            if (!edited) {
                 EXPECT_EQ(after[tag], value) << tag << " in " << photo.filename();
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -63,6 +64,28 @@ void makeTestPicture(const std::filesystem::path& path)
     runFixtureTool({ "convert", "-size", "64x48", "gradient:red-blue", path.string() });
     if (!std::filesystem::exists(path))
         throw ProgramFailure("convert could not make " + path.string());
+}
+
+std::vector<std::filesystem::path> makeLargeJPEGs(const std::filesystem::path& folder, int count)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    fs::path sources = folder.parent_path() / "sources";
+    fs::create_directories(sources);
+    std::vector<std::thread> makers;
+    for (int seed = 1; seed <= 4; ++seed)
+        makers.emplace_back([&, seed] {
+            runFixtureTool({ "convert", "-seed", std::to_string(seed), "-size", "4000x3000", "plasma:", "-quality", "90",
+                (sources / ("source" + std::to_string(seed) + ".jpg")).string() });
+        });
+    for (std::thread& maker : makers)
+        maker.join();
+    std::vector<fs::path> files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(folder / ("picture" + std::to_string(i) + ".jpg"));
+        fs::copy_file(sources / ("source" + std::to_string(i % 4 + 1) + ".jpg"), files.back());
+    }
+    return files;
 }
 
 } // namespace e2e

@@ -9,6 +9,10 @@ namespace e2e {
 // A small PNG made by ImageMagick, a file the program catalogues.
 void makeTestPicture(const std::filesystem::path&);
 
+// `count` copies of four 12-megapixel JPEGs made by ImageMagick, pictureN.jpg in `folder`, each
+// under its own name (the four sources are kept beside the folder, in "sources").
+std::vector<std::filesystem::path> makeLargeJPEGs(const std::filesystem::path& folder, int count);
+
 // Runs a Debian tool that makes a fixture (convert, exiftool...); a ProgramFailure when it
 // does not end with status 0.
 void runFixtureTool(std::vector<std::string> arguments);
