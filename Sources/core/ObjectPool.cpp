@@ -133,9 +133,10 @@ void ObjectPool::queueForDeletion(std::vector<Object*> unheld)
         return;
     }
     std::lock_guard guard(m_deleteLock);
+    m_deletionQueue.insert(m_deletionQueue.end(), unheld.begin(), unheld.end());
+    // Once the thread was stopped (the program ends) they stay queued, held rather than lost.
     if (!m_deletionThreadNotDead)
         return;
-    m_deletionQueue.insert(m_deletionQueue.end(), unheld.begin(), unheld.end());
     if (!m_deletionThread)
         m_deletionThread = new ObjectDeletionThread(*this);
     m_deletionThread->wakeUp();

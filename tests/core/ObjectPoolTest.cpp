@@ -472,13 +472,15 @@ TEST_F(ObjectPoolTest, CleanupDeletesWhatIsQueuedThenNothingMore)
     Object::cleanup();
     EXPECT_TRUE(deletionLog.wasDeleted(queuedID));
 
-    auto* dropped = new Probe;
-    dropped->release();
+    // Taken out of the pool and deleted by nobody, the program ending; still held in the
+    // queue, so that no object goes unaccounted for.
+    auto* left = new Probe;
+    int leftID = left->id;
+    left->release();
     Object::flushPool();
-    EXPECT_FALSE(pool().contains(*dropped));
-    EXPECT_FALSE(pool().isQueuedForDeletion(dropped));
-    EXPECT_FALSE(deletionLog.wasDeleted(dropped->id));
-    deleteObject(dropped);
+    EXPECT_FALSE(pool().contains(*left));
+    EXPECT_TRUE(pool().isQueuedForDeletion(left));
+    EXPECT_FALSE(deletionLog.wasDeleted(leftID));
 }
 
 TEST_F(ObjectPoolTest, SweepWithoutDeletionThreadStartsOne)
