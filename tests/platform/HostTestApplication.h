@@ -102,6 +102,9 @@ public:
         setenv("HOME", m_home.path().c_str(), 1);
         setenv("XDG_DATA_HOME", (m_home / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_home / "config").c_str(), 1);
+        // No sound card here: the system's sound libraries, loaded and unloaded again, leave
+        // allocations the leak checker can no longer name.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
     std::string dataFolder() const { return m_home / "data/Tessaly"; }
