@@ -179,11 +179,22 @@ MediaBrowserFile::Captions& MediaBrowserFile::captions()
 void MediaBrowserFile::volume(String& name)
 {
     std::lock_guard guard(volumeNameLock());
+    name = foundVolumeName();
+}
+
+const String& MediaBrowserFile::volumeName()
+{
+    std::lock_guard guard(volumeNameLock());
+    return foundVolumeName();
+}
+
+const String& MediaBrowserFile::foundVolumeName()
+{
     if (!m_volumeName)
         m_volumeName = std::make_unique<String>();
     if (m_volumeName->isEmpty())
         File::extractVolumeName(m_url, *m_volumeName);
-    name = *m_volumeName;
+    return *m_volumeName;
 }
 
 MediaBrowserFile* MediaBrowserFile::duplicate() { return new MediaBrowserFile(*this); }

@@ -47,6 +47,9 @@ public:
     virtual void prepareURL();
     // The name of the volume holding the file, found once per path.
     virtual void volume(String& name);
+    // The same name without a copy, for walks over a whole catalogue. It holds while the caller
+    // keeps the catalogue's data lock, without which the path does not change.
+    const String& volumeName();
     // A copy of every field, except that the copy is in no group (nGroup 0), has no metadata
     // source descriptor and shares the metadata record. Returned floating.
     virtual MediaBrowserFile* duplicate();
@@ -180,6 +183,8 @@ public:
 
 private:
     MediaBrowserFile(const MediaBrowserFile&);
+    // Under the volume names' lock.
+    const String& foundVolumeName();
 
     std::unique_ptr<Captions> m_captions;
     String m_url;

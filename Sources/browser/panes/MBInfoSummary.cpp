@@ -98,9 +98,9 @@ void MBInfoSummary::countItem(MediaBrowserFile* item, bool inFormats)
         return;
     ++m_counts[item->mediaType];
     m_sizes[item->mediaType] += item->fileSize;
-    String volume;
-    item->volume(volume);
-    m_volumes.insert(volume);
+    const String& volume = item->volumeName();
+    if (!m_lastVolume || volume != *m_lastVolume)
+        m_lastVolume = &*m_volumes.insert(volume).first;
     if (!inFormats)
         return;
     const String& codec = codecOf(item);
@@ -118,7 +118,7 @@ void MBInfoSummary::countItem(MediaBrowserFile* item, bool inFormats)
 void MBInfoSummary::processFolderInfo(MediaBrowserGroup* group)
 {
     for (auto& [urlID, item] : group->files()) {
-        if (!m_seenURLIDs.insert(urlID).second)
+        if (!m_seenURLIDs.mark(urlID))
             continue;
         countItem(item, true);
     }
@@ -198,6 +198,7 @@ void MBInfoSummary::summariseFiles(const std::vector<MediaBrowserFile*>& files)
         m_sizes[type] = 0;
     }
     m_volumes.clear();
+    m_lastVolume = nullptr;
     for (MediaBrowserFile* item : files)
         countItem(item, false);
     addTotalRows();

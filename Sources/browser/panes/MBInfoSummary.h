@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/MarkedURLIDs.h"
 #include "catalog/MediaLibraryDisplayFilter.h"
 #include "core/String.h"
 
@@ -73,8 +74,10 @@ private:
 
     int m_counts[mediaTypeCount] { };
     int64_t m_sizes[mediaTypeCount] { };
-    std::set<int> m_seenURLIDs;
+    MarkedURLIDs m_seenURLIDs;
     std::set<String, StringLess> m_volumes;
+    // Items of a folder mostly share their volume: it is looked up in the set once per run of them.
+    const String* m_lastVolume { nullptr };
     // Formats met by the walk that the copied filter did not hold.
     std::map<int, std::set<String, StringLess>> m_newFormats;
 };
