@@ -10,6 +10,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileInfoText.h"
 #include "core/RWLockGuards.h"
+#include "core/Thread.h"
 #include "platform/linux/Language.h"
 #include "render/DefaultFont.h"
 #include "render/Font.h"
@@ -34,6 +35,11 @@ constexpr int selectionSlot = 583;
 constexpr float typeBoxLeft = 129;
 constexpr float codecBoxLeft = 149;
 constexpr float boxWidth = 300;
+
+// An import asks for a pass with every item it adds: passes at most this often keep the pane
+// current without walking the catalogue and rebuilding the views back to back meanwhile.
+constexpr double passSpacingSeconds = 0.2;
+constexpr int passSpacingSteps = 4;
 
 void newRule(View* parent, float y)
 {
@@ -86,6 +92,9 @@ void MBInfoController::threadEntry()
             return;
         summarise();
         passCount.fetch_add(1);
+        // In steps, so that a stop waits for one of them at most.
+        for (int step = 0; step < passSpacingSteps && !stopRequested(); ++step)
+            Thread::sleep(passSpacingSeconds / passSpacingSteps);
     }
 }
 
