@@ -91,14 +91,13 @@ void MBInfoSummary::addRow(int labelSlot, const String& value)
     rows.push_back({ labelSlot < 0 ? String() : tableText(labelSlot), value });
 }
 
-void MBInfoSummary::countItem(MediaBrowserFile* item, bool inFormats)
+void MBInfoSummary::countItem(MediaBrowserFile* item, const String& volume, bool inFormats)
 {
     // The counters have one entry per known kind; anything else is passed over.
     if (!knownType(item->mediaType))
         return;
     ++m_counts[item->mediaType];
     m_sizes[item->mediaType] += item->fileSize;
-    const String& volume = item->volumeName();
     if (!m_lastVolume || volume != *m_lastVolume)
         m_lastVolume = &*m_volumes.insert(volume).first;
     if (!inFormats)
@@ -120,7 +119,8 @@ void MBInfoSummary::processFolderInfo(MediaBrowserGroup* group)
     for (auto& [urlID, item] : group->files()) {
         if (!m_seenURLIDs.mark(urlID))
             continue;
-        countItem(item, true);
+        // Read in place: the caller holds the catalogue's data lock.
+        countItem(item, item->volumeName(), true);
     }
     for (MediaBrowserGroup* subgroup : group->subgroups)
         processFolderInfo(subgroup);
@@ -199,8 +199,12 @@ void MBInfoSummary::summariseFiles(const std::vector<MediaBrowserFile*>& files)
     }
     m_volumes.clear();
     m_lastVolume = nullptr;
-    for (MediaBrowserFile* item : files)
-        countItem(item, false);
+    // The grid's files are counted without the catalogue's lock: their names are copied.
+    for (MediaBrowserFile* item : files) {
+        String volume;
+        item->volume(volume);
+        countItem(item, volume, false);
+    }
     addTotalRows();
 }
 

@@ -66,7 +66,7 @@ public:
     std::vector<MBInfoRow> rows;
 
 private:
-    void countItem(MediaBrowserFile* item, bool inFormats);
+    void countItem(MediaBrowserFile* item, const String& volume, bool inFormats);
     void addHeadingRows(MediaBrowserLibrary* catalogue, MediaBrowserGroup* group);
     void addTotalRows();
     void addSingleFileRows(MediaBrowserFile* item);
