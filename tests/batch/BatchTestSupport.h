@@ -50,6 +50,9 @@ protected:
         root->setFirstResponder(nullptr);
         root->deleteAllSubViews();
         root->release();
+        // Ended here, not by the deletion thread: that one would still be unregistering it from
+        // the media server's preview cache while the server below is deleted.
+        catalogue->terminate();
         catalogue->release();
         MediaBrowserLibrary::terminateAll();
         MediaServer::cleanup();
