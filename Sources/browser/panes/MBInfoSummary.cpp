@@ -98,8 +98,7 @@ void MBInfoSummary::countItem(MediaBrowserFile* item, const String& volume, bool
         return;
     ++m_counts[item->mediaType];
     m_sizes[item->mediaType] += item->fileSize;
-    if (!m_lastVolume || volume != *m_lastVolume)
-        m_lastVolume = &*m_volumes.insert(volume).first;
+    m_volumes.insert(volume);
     if (!inFormats)
         return;
     const String& codec = codecOf(item);
@@ -198,7 +197,6 @@ void MBInfoSummary::summariseFiles(const std::vector<MediaBrowserFile*>& files)
         m_sizes[type] = 0;
     }
     m_volumes.clear();
-    m_lastVolume = nullptr;
     // The grid's files are counted without the catalogue's lock: their names are copied.
     for (MediaBrowserFile* item : files) {
         String volume;

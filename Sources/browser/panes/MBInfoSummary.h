@@ -76,8 +76,6 @@ private:
     int64_t m_sizes[mediaTypeCount] { };
     MarkedURLIDs m_seenURLIDs;
     std::set<String, StringLess> m_volumes;
-    // Items of a folder mostly share their volume: it is looked up in the set once per run of them.
-    const String* m_lastVolume { nullptr };
     // Formats met by the walk that the copied filter did not hold.
     std::map<int, std::set<String, StringLess>> m_newFormats;
 };
