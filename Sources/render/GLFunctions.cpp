@@ -23,6 +23,8 @@ void clearColor(GLfloat, GLfloat, GLfloat, GLfloat) { }
 void matrixMode(GLenum) { }
 void loadMatrixf(const GLfloat*) { }
 void loadIdentity() { }
+void pushMatrix() { }
+void popMatrix() { }
 void ortho(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble) { }
 void getIntegerv(GLenum, GLint* values) { *values = 0; }
 const GLubyte* getString(GLenum) { return nullptr; }
@@ -71,6 +73,8 @@ GLFunctions gl {
     stub::matrixMode,
     stub::loadMatrixf,
     stub::loadIdentity,
+    stub::pushMatrix,
+    stub::popMatrix,
     stub::ortho,
     stub::getIntegerv,
     stub::getString,

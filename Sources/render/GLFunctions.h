@@ -27,6 +27,8 @@ struct GLFunctions {
     void (*matrixMode)(GLenum mode);
     void (*loadMatrixf)(const GLfloat* matrix);
     void (*loadIdentity)();
+    void (*pushMatrix)();
+    void (*popMatrix)();
     void (*ortho)(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near, GLdouble far);
     void (*getIntegerv)(GLenum name, GLint* values);
     const GLubyte* (*getString)(GLenum name);

@@ -200,10 +200,48 @@ void RenderContext::resetCachedState()
     m_bounds = {};
 }
 
+// Whether a box in the colour leaves the pixels a clear would: an opaque colour under a blend
+// that keeps the source as it is, and a scissor inside the viewport. A clear of the whole
+// viewport stays one: that is GL's fast path.
+bool RenderContext::clearsAsBox(int buffers, Color color) const
+{
+    if (buffers != ColorBuffer || color.alpha < 1.0f || m_scissor == m_bounds)
+        return false;
+    bool replaces = m_blendDestination == BlendFunc::Zero
+        ? m_blendSource == BlendFunc::One
+        : m_blendDestination == BlendFunc::InvSrcAlpha
+            && (m_blendSource == BlendFunc::SrcAlpha || m_blendSource == BlendFunc::One);
+    return replaces && m_scissor.left >= m_bounds.left && m_scissor.top >= m_bounds.top
+        && m_scissor.right <= m_bounds.right && m_scissor.bottom <= m_bounds.bottom;
+}
+
+// The viewport's square in normalised coordinates, cut by the scissor.
+void RenderContext::fillScissorBox(Color color)
+{
+    gl.matrixMode(GL_PROJECTION);
+    gl.pushMatrix();
+    gl.loadIdentity();
+    gl.matrixMode(GL_MODELVIEW);
+    gl.pushMatrix();
+    gl.loadIdentity();
+    fillBox({ -1, -1, 1, 1 }, color);
+    gl.popMatrix();
+    gl.matrixMode(GL_PROJECTION);
+    gl.popMatrix();
+    gl.matrixMode(GL_MODELVIEW);
+}
+
 void RenderContext::clear(int buffers, Color color)
 {
     if (m_scissorEmpty)
         return;
+    // A clear cut by the scissor is a quad to Mesa, with shaders of its own that llvmpipe
+    // compiles on first use: some 60 ms within a frame, while every thread that waits for the
+    // frame waits too. A box takes the pipeline the views' own boxes have compiled.
+    if (clearsAsBox(buffers, color)) {
+        fillScissorBox(color);
+        return;
+    }
     if (buffers & ColorBuffer) {
         gl.clearColor(color.red, color.green, color.blue, color.alpha);
         gl.clear(GL_COLOR_BUFFER_BIT | ((buffers & DepthBuffer) ? GL_DEPTH_BUFFER_BIT : 0));

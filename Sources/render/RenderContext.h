@@ -155,6 +155,8 @@ protected:
 
 private:
     void enter();
+    bool clearsAsBox(int buffers, Color color) const;
+    void fillScissorBox(Color color);
     void drawCanvasPass(Canvas* canvas, float x, float y, float z, float width, float height, const Color* tints,
         const Color* adds, bool perCorner, SimpleRenderTransform transform, float centerX, float centerY, float angle,
         bool nearest);

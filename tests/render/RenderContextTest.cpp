@@ -300,6 +300,35 @@ TEST_F(RenderContextDrawing, StrokeBoxSetsEachBorderPixelOnce)
     EXPECT_EQ(border, 26);
 }
 
+// A clear within part of the viewport: an opaque one may be drawn as a box, which must leave
+// the same pixels, the matrices as they were, and a translucent one is stored, not blended.
+TEST_F(RenderContextDrawing, AClearCutByTheScissorReplacesItsBoxOnly)
+{
+    const Color blue { 1, 0, 0, 1 };
+    const Color green { 1, 0, 1, 0 };
+    const Color red { 1, 1, 0, 0 };
+    auto drawn = test::renderOffscreen(16, 12, [&](RenderContext& context) {
+        context.setBlend(BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha);
+        context.fillBox({ 0, 0, 16, 12 }, blue);
+        // The scissor counts rows from the bottom: rows 5 to 8 from the top.
+        context.setScissor({ 2, 3, 9, 7 });
+        context.clear(ColorBuffer, green);
+        context.setScissor({ 11, 9, 13, 11 });
+        context.clear(ColorBuffer, { 0.5f, 1, 0, 0 });
+        context.setScissor({ 0, 0, 16, 12 });
+        context.fillBox({ 14, 10, 16, 12 }, red);
+    });
+    auto expected = software(16, 12, [](Canvas& canvas) {
+        canvas.drawRect({ 0, 0, 16, 12 }, { 1, 0, 0, 1 });
+        canvas.drawRect({ 2, 5, 9, 9 }, { 1, 0, 1, 0 });
+        canvas.drawRect({ 14, 10, 16, 12 }, { 1, 1, 0, 0 });
+    });
+    for (int y = 1; y < 3; ++y)
+        for (int x = 11; x < 13; ++x)
+            expected[size_t(y) * 16 + size_t(x)] = 0x80FF0000u;
+    test::expectPixelsNear(drawn, expected, 16, 1);
+}
+
 TEST_F(RenderContextDrawing, GradientBoxMatchesTheInterpolatedColours)
 {
     const Rectangle box { 0, 0, 8, 8 };

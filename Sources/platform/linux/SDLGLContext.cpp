@@ -58,6 +58,8 @@ bool loadGLFunctions()
     load(gl.matrixMode, "glMatrixMode");
     load(gl.loadMatrixf, "glLoadMatrixf");
     load(gl.loadIdentity, "glLoadIdentity");
+    load(gl.pushMatrix, "glPushMatrix");
+    load(gl.popMatrix, "glPopMatrix");
     load(gl.ortho, "glOrtho");
     load(gl.getIntegerv, "glGetIntegerv");
     load(gl.getString, "glGetString");
