@@ -1,5 +1,6 @@
 #include "core/Data.h"
 
+#include "core/BufferMemory.h"
 #include "core/HexDigit.h"
 #include "core/HuffmanDeflater.h"
 #include "core/StringBuilder.h"
@@ -94,7 +95,7 @@ Data::~Data()
 void Data::freeBuffer()
 {
     if (!m_foreignBuffer)
-        std::free(m_bytes);
+        freeBufferBytes(m_bytes, size_t(m_capacity));
     m_bytes = nullptr;
     m_size = m_capacity = 0;
 }
@@ -116,7 +117,7 @@ void Data::setSize(long long size)
     if (size == 0) {
         freeBuffer();
     } else if (size != m_capacity) {
-        auto* resized = static_cast<uint8_t*>(std::realloc(m_bytes, size_t(size)));
+        auto* resized = static_cast<uint8_t*>(resizeBufferBytes(m_bytes, size_t(m_capacity), size_t(size)));
         if (!resized) {
             // Callers see the failure as a size other than the one they asked for.
             freeBuffer();
@@ -139,7 +140,7 @@ bool Data::reserve(long long size)
     if (m_foreignBuffer)
         return false;
     long long capacity = std::max(size, m_capacity + m_capacity / 2);
-    auto* grown = static_cast<uint8_t*>(std::realloc(m_bytes, size_t(capacity)));
+    auto* grown = static_cast<uint8_t*>(resizeBufferBytes(m_bytes, size_t(m_capacity), size_t(capacity)));
     if (!grown)
         return false;
     m_bytes = grown;
@@ -318,17 +319,17 @@ bool Data::assignZipped(const Data* source)
         return false;
 
     // Inflated aside, so that a damaged block leaves this Data as it was.
-    auto* inflated = static_cast<uint8_t*>(std::malloc(size_t(declared)));
+    auto* inflated = static_cast<uint8_t*>(allocateBufferBytes(size_t(declared)));
     if (!inflated)
         return false;
     long long produced = declared;
     if (uncompress(header + zipHeaderSize, blockSize, inflated, produced) != Z_OK || produced != declared) {
-        std::free(inflated);
+        freeBufferBytes(inflated, size_t(declared));
         return false;
     }
     if (m_foreignBuffer) {
         std::memcpy(m_bytes, inflated, size_t(declared));
-        std::free(inflated);
+        freeBufferBytes(inflated, size_t(declared));
     } else {
         freeBuffer();
         m_bytes = inflated;

@@ -1,5 +1,6 @@
 #include "render/Canvas.h"
 
+#include "core/BufferMemory.h"
 #include "core/String.h"
 #include "render/RepresentationSource.h"
 
@@ -21,6 +22,8 @@ public:
 };
 
 CanvasFactory canvasFactory { "canvas", Canvas::classTypeAsID() };
+
+size_t pixelBytes(int32_t width, int32_t height) { return size_t(width) * size_t(height) * sizeof(uint32_t); }
 
 } // namespace
 
@@ -44,7 +47,7 @@ Canvas::~Canvas()
         m_nextPass->release();
     // The representations go before the pixels they were made from.
     m_repSource.reset();
-    std::free(m_pixels);
+    freeBufferBytes(m_pixels, pixelBytes(width(), height()));
 }
 
 void Canvas::setSize(int32_t newWidth, int32_t newHeight)
@@ -55,11 +58,8 @@ void Canvas::setSize(int32_t newWidth, int32_t newHeight)
         newWidth = newHeight = 0;
     {
         std::lock_guard guard(m_pixelLock);
-        std::free(m_pixels);
-        m_pixels = nullptr;
-        size_t count = size_t(newWidth) * size_t(newHeight);
-        if (count > 0)
-            m_pixels = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+        freeBufferBytes(m_pixels, pixelBytes(width(), height()));
+        m_pixels = static_cast<uint32_t*>(allocateBufferBytes(pixelBytes(newWidth, newHeight)));
         if (!m_pixels)
             newWidth = newHeight = 0;
         m_width.store(newWidth, std::memory_order_relaxed);

@@ -6,11 +6,13 @@ namespace orvel {
 
 namespace {
 
-// Blocks from this size on are mapped on their own and unmapped when freed: a preview's pixels
-// (48 KB at least) or a decoded picture never lie in a heap among the small records that outlive
-// them, pinning its pages once freed (some 45 MB after an import of 50,000 pictures). Setting it also
-// stops glibc from raising it, and the trim threshold with it, after each large free.
-constexpr int mappedBlockBytes = 32 << 10;
+// Blocks from this size on are mapped on their own and unmapped when freed. The program's own
+// large buffers take pages of their own from a smaller size (BufferMemory); below this one the
+// libraries' short-lived blocks are reused from the heap: Mesa's software renderer takes and
+// drops hundreds of 64 KB blocks a frame, and each unmapping would interrupt every core the
+// program runs on. Setting it also stops glibc from raising it, and the trim threshold with it,
+// after each large free, which would leave decoded pictures in the heaps.
+constexpr int mappedBlockBytes = 128 << 10;
 // Each heap keeps the pages its threads' lasting records pin; a heap per worker thread, as
 // glibc gives, multiplied that by the workers (another 30 MB after the same import).
 constexpr int heapCount = 8;
