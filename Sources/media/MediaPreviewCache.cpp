@@ -234,6 +234,7 @@ void MediaPreviewCache::previewArrived(String url, MediaPreview* record)
 
 void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
 {
+    m_lastStoreTime.store(Timer::timeStamp());
     ++m_stored;
     auto* message = new PreviewChangeMessage;
     message->kind = PreviewChangeMessage::newPreviewCachedKind;

@@ -62,6 +62,8 @@ public:
     // stored, which is what a start with a filled database should barely need.
     uint64_t previewsFound() const { return m_found.load(); }
     uint64_t previewsStored() const { return m_stored.load(); }
+    // The monotonic time stamp of the last store, 0 before any.
+    double lastStoreTime() const { return m_lastStoreTime.load(); }
 
     // The shard of a path, opened on first use; null before initWithPath.
     PreviewDB* urlToDB(const String& url);
@@ -88,6 +90,7 @@ private:
     std::map<String, PreviewDB*, StringLess> m_shards;
     std::atomic<uint64_t> m_found { 0 };
     std::atomic<uint64_t> m_stored { 0 };
+    std::atomic<double> m_lastStoreTime { 0 };
 };
 
 } // namespace orvel

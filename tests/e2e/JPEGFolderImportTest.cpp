@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -27,12 +28,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 int fromEnvironment(const char* name, int fallback)
 {
     const char* value = getenv(name);
     return value && atoi(value) > 0 ? atoi(value) : fallback;
+}
+
+// The clock of the program's time stamps.
+double monotonicSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // VmHWM of the process, in MB.
@@ -80,7 +87,7 @@ ImportRun importFolder(const fs::path& folder, const std::vector<fs::path>& file
     size_t count = files.size();
     ProgramHome home;
     ProgramUnderTest program(home);
-    auto started = Clock::now();
+    double started = monotonicSeconds();
     program.start();
     MainWindow window(program);
     window.waitForCurrentCatalogue();
@@ -88,15 +95,17 @@ ImportRun importFolder(const fs::path& folder, const std::vector<fs::path>& file
     json bar = panels.groupsPathBar()["frame"];
     // A user drops on a window they see: the drop waits for its first frames.
     window.waitUntilDrawn();
-    auto dropped = Clock::now();
     double processorAtDrop = processorSeconds(program.pid());
     program.ask({ { "command", "drop" }, { "window", window.index() }, { "paths", { folder.string() } },
         { "x", int(MainWindow::centreX(bar)) }, { "y", bar["y"].get<int>() + 80 } });
+    // The import is timed from the moment the program holds the drop's events, as it holds a
+    // desktop's drop: the control channel takes requests at the main thread's next tick only.
+    double dropped = monotonicSeconds();
     program.waitUntil([&] { return program.ask("previews")["stored"].get<size_t>() >= count; },
         "every preview stored", 300s);
-    auto stored = Clock::now();
-    ImportRun run { std::chrono::duration<double>(stored - started).count(),
-        std::chrono::duration<double>(stored - dropped).count(), processorSeconds(program.pid()) - processorAtDrop,
+    // The program's own time of the last store: an answer waits for the next tick.
+    double stored = program.ask("previews")["lastStoreTime"].get<double>();
+    ImportRun run { stored - started, stored - dropped, processorSeconds(program.pid()) - processorAtDrop,
         peakMB(program.pid()) };
 
     json group = panels.importedGroup(folder.filename().string(), [](const json&) { return true; }, "the import");
@@ -121,10 +130,10 @@ AnchorRun djpegOnFolder(const fs::path& folder)
 {
     std::string command = "cd " + folder.string() + " && ls *.jpg | xargs -P "
         + std::to_string(std::thread::hardware_concurrency()) + " -n 1 djpeg -scale 1/8 -outfile /dev/null";
-    auto started = Clock::now();
+    double started = monotonicSeconds();
     double processor = childrenProcessorSeconds();
     runFixtureTool({ "sh", "-c", command });
-    return { std::chrono::duration<double>(Clock::now() - started).count(), childrenProcessorSeconds() - processor };
+    return { monotonicSeconds() - started, childrenProcessorSeconds() - processor };
 }
 
 double median(std::vector<double> values)

@@ -13,7 +13,8 @@ void PreviewQuery::add()
         MediaPreviewCache* cache = server ? server->previewCache() : nullptr;
         if (!cache)
             throw ControlError("no preview database");
-        nlohmann::json answer { { "found", cache->previewsFound() }, { "stored", cache->previewsStored() } };
+        nlohmann::json answer { { "found", cache->previewsFound() }, { "stored", cache->previewsStored() },
+            { "lastStoreTime", cache->lastStoreTime() } };
         // Whether the cache holds a preview of that file.
         if (request.contains("path"))
             answer["holds"] = cache->previewExists(String(request["path"].get<std::string>().c_str()));
