@@ -1,6 +1,5 @@
 #include "core/Data.h"
 
-#include "core/BufferMemory.h"
 #include "core/HexDigit.h"
 #include "core/HuffmanDeflater.h"
 #include "core/StringBuilder.h"
@@ -95,7 +94,7 @@ Data::~Data()
 void Data::freeBuffer()
 {
     if (!m_foreignBuffer)
-        freeBufferBytes(m_bytes, size_t(m_capacity));
+        std::free(m_bytes);
     m_bytes = nullptr;
     m_size = m_capacity = 0;
 }
@@ -117,7 +116,7 @@ void Data::setSize(long long size)
     if (size == 0) {
         freeBuffer();
     } else if (size != m_capacity) {
-        auto* resized = static_cast<uint8_t*>(resizeBufferBytes(m_bytes, size_t(m_capacity), size_t(size)));
+        auto* resized = static_cast<uint8_t*>(std::realloc(m_bytes, size_t(size)));
         if (!resized) {
             // Callers see the failure as a size other than the one they asked for.
             freeBuffer();
@@ -140,7 +139,7 @@ bool Data::reserve(long long size)
     if (m_foreignBuffer)
         return false;
     long long capacity = std::max(size, m_capacity + m_capacity / 2);
-    auto* grown = static_cast<uint8_t*>(resizeBufferBytes(m_bytes, size_t(m_capacity), size_t(capacity)));
+    auto* grown = static_cast<uint8_t*>(std::realloc(m_bytes, size_t(capacity)));
     if (!grown)
         return false;
     m_bytes = grown;
@@ -319,17 +318,17 @@ bool Data::assignZipped(const Data* source)
         return false;
 
     // Inflated aside, so that a damaged block leaves this Data as it was.
-    auto* inflated = static_cast<uint8_t*>(allocateBufferBytes(size_t(declared)));
+    auto* inflated = static_cast<uint8_t*>(std::malloc(size_t(declared)));
     if (!inflated)
         return false;
     long long produced = declared;
     if (uncompress(header + zipHeaderSize, blockSize, inflated, produced) != Z_OK || produced != declared) {
-        freeBufferBytes(inflated, size_t(declared));
+        std::free(inflated);
         return false;
     }
     if (m_foreignBuffer) {
         std::memcpy(m_bytes, inflated, size_t(declared));
-        freeBufferBytes(inflated, size_t(declared));
+        std::free(inflated);
     } else {
         freeBuffer();
         m_bytes = inflated;

@@ -6,8 +6,8 @@ namespace orvel {
 
 namespace {
 
-// Blocks from this size on are mapped on their own and unmapped when freed. The program's own
-// large buffers take pages of their own from a smaller size (BufferMemory); below this one the
+// Blocks from this size on are mapped on their own and unmapped when freed. Pictures' pixels
+// take pages of their own from a smaller size (BufferMemory); below this one the
 // libraries' short-lived blocks are reused from the heap: Mesa's software renderer takes and
 // drops hundreds of 64 KB blocks a frame, and each unmapping would interrupt every core the
 // program runs on. Setting it also stops glibc from raising it, and the trim threshold with it,
