@@ -54,7 +54,14 @@ struct RecordedFile {
     Date modified;
 };
 
-bool changedOnDisk(const RecordedFile& recorded)
+// Times are kept to the second: a file changed in the second the catalogue was saved, or later,
+// may have been changed again within that second, after the save, to the same size.
+bool inSavedSecond(const Date& modified, const Date& saved)
+{
+    return modified.isComplete() && saved.isComplete() && modified.asUnixStamp() >= saved.asUnixStamp();
+}
+
+bool changedOnDisk(const RecordedFile& recorded, const Date& saved)
 {
     long long size = File::fileSize(recorded.path);
     // A file out of reach (its volume not mounted) is not known to have changed.
@@ -62,12 +69,13 @@ bool changedOnDisk(const RecordedFile& recorded)
         return false;
     Date modified;
     File::dates(recorded.path, nullptr, &modified);
-    return size != recorded.size || !modified.matchesGivenFields(recorded.modified);
+    return size != recorded.size || !modified.matchesGivenFields(recorded.modified)
+        || inSavedSecond(recorded.modified, saved);
 }
 
 } // namespace
 
-void MediaBrowserLibrary::rereadChangedFiles()
+void MediaBrowserLibrary::rereadChangedFiles(const Date& saved)
 {
     std::vector<RecordedFile> recorded;
     lock(false);
@@ -82,7 +90,7 @@ void MediaBrowserLibrary::rereadChangedFiles()
     MediaServer* server = MediaServer::server();
     for (const RecordedFile& file : recorded) {
         // Its preview is made again from the file, which brings the file's metadata into its record.
-        if (changedOnDisk(file))
+        if (changedOnDisk(file, saved))
             server->reloadMedia(file.urlID, false, true);
     }
 }

@@ -429,7 +429,9 @@ bool MediaBrowserLibrary::loadFrom(String path)
         }
     }
     file.close();
-    if (!loaded)
+    if (loaded)
+        File::dates(path, nullptr, &m_loadedFileTime);
+    else
         keepDamagedFile(path);
     return loaded;
 }
