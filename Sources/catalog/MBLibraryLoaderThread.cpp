@@ -32,7 +32,7 @@ void MBLibraryLoaderThread::threadEntry()
     if (loaded) {
         m_copy->removeWriterLeftovers();
         m_copy->askStoredRecords();
-        m_copy->rereadChangedFiles(m_copy->loadedFileTime());
+        m_copy->rereadChangedFiles();
     }
     m_copy->markOpen();
 

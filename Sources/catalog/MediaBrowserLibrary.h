@@ -5,7 +5,6 @@
 #include "catalog/ImportRefusal.h"
 #include "catalog/MediaLibraryDisplayCodec.h"
 #include "catalog/MediaLibraryDisplayFilter.h"
-#include "core/Date.h"
 #include "core/Listener.h"
 #include "core/Lock.h"
 #include "core/Object.h"
@@ -141,11 +140,8 @@ public:
     // Queues, kept, every item whose media was never loaded.
     virtual void importMissingPreviews();
     // The files changed on disk since the catalogue's copy of them was written (their time or
-    // size differ, or they were changed in the second `saved`, the catalogue file's time, or
-    // later): each is read again, so that its metadata comes from the file.
-    void rereadChangedFiles(const Date& saved);
-    // The modification time of the file the catalogue was last read from.
-    const Date& loadedFileTime() const { return m_loadedFileTime; }
+    // size differ): each is read again, so that its metadata comes from the file.
+    void rereadChangedFiles();
     // Asks the metadata store for the record of every item, in the background: the ratings
     // and orientations the store holds (newer than the catalogue's copy after a crash or a
     // previous version) come into the items, and edits left unwritten come to light. Items
@@ -578,7 +574,6 @@ private:
     // The copy the last `keepDamagedFile` kept; empty when none could be made. Under the
     // data lock taken for writing, as loads are.
     String m_keptDamagedCopy;
-    Date m_loadedFileTime;
     std::atomic<double> m_loadingPercent { 0.0 };
     // Ran its ending steps (terminate, or the deletion hook).
     // Set once the catalogue left every service (terminate, or its deletion).

@@ -54,14 +54,7 @@ struct RecordedFile {
     Date modified;
 };
 
-// Times are kept to the second: a file changed in the second the catalogue was saved, or later,
-// may have been changed again within that second, after the save, to the same size.
-bool inSavedSecond(const Date& modified, const Date& saved)
-{
-    return modified.isComplete() && saved.isComplete() && modified.asUnixStamp() >= saved.asUnixStamp();
-}
-
-bool changedOnDisk(const RecordedFile& recorded, const Date& saved)
+bool changedOnDisk(const RecordedFile& recorded)
 {
     long long size = File::fileSize(recorded.path);
     // A file out of reach (its volume not mounted) is not known to have changed.
@@ -69,13 +62,12 @@ bool changedOnDisk(const RecordedFile& recorded, const Date& saved)
         return false;
     Date modified;
     File::dates(recorded.path, nullptr, &modified);
-    return size != recorded.size || !modified.matchesGivenFields(recorded.modified)
-        || inSavedSecond(recorded.modified, saved);
+    return size != recorded.size || !modified.matchesGivenFields(recorded.modified);
 }
 
 } // namespace
 
-void MediaBrowserLibrary::rereadChangedFiles(const Date& saved)
+void MediaBrowserLibrary::rereadChangedFiles()
 {
     std::vector<RecordedFile> recorded;
     lock(false);
@@ -90,7 +82,7 @@ void MediaBrowserLibrary::rereadChangedFiles(const Date& saved)
     MediaServer* server = MediaServer::server();
     for (const RecordedFile& file : recorded) {
         // Its preview is made again from the file, which brings the file's metadata into its record.
-        if (changedOnDisk(file, saved))
+        if (changedOnDisk(file))
             server->reloadMedia(file.urlID, false, true);
     }
 }

@@ -429,9 +429,7 @@ bool MediaBrowserLibrary::loadFrom(String path)
         }
     }
     file.close();
-    if (loaded)
-        File::dates(path, nullptr, &m_loadedFileTime);
-    else
+    if (!loaded)
         keepDamagedFile(path);
     return loaded;
 }

@@ -90,27 +90,7 @@ TEST_F(ChangedFilesRereadTest, OnlyFilesWhoseTimeOrSizeChangedAreReadAgain)
         cases[index].change(paths[index], *item);
     }
 
-    catalogue->rereadChangedFiles(Date {});
+    catalogue->rereadChangedFiles();
     for (size_t index = 0; index < paths.size(); ++index)
         EXPECT_EQ(wasReread(paths[index]), cases[index].reread) << cases[index].name;
-}
-
-// Times are kept to the second: a file recorded with the second of the catalogue's save, or a
-// later one, may have been changed again within that second, to the same size, and is read
-// again; one recorded a second before the save is not.
-TEST_F(ChangedFilesRereadTest, AFileRecordedInTheSecondOfTheSaveIsReadAgain)
-{
-    std::string racy = write("racy.jpg", "a picture");
-    std::string settled = write("settled.jpg", "a picture");
-    timespec earlier[2] = { { 0, UTIME_OMIT }, { 1700000000, 0 } };
-    utimensat(AT_FDCWD, settled.c_str(), earlier, 0);
-    addGroup(catalogue, catalogue->rootGroup(), "Pictures", { racy.c_str(), settled.c_str() });
-    for (const std::string& path : { racy, settled })
-        recordAsOnDisk(itemOf(catalogue, path.c_str()));
-    Date saved;
-    File::dates(String(racy.c_str()), nullptr, &saved);
-
-    catalogue->rereadChangedFiles(saved);
-    EXPECT_TRUE(wasReread(racy));
-    EXPECT_FALSE(wasReread(settled));
 }
