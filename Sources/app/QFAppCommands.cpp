@@ -121,13 +121,16 @@ MediaBrowserLibrary* retainedCurrentCatalogue()
     return current;
 }
 
-// Every modified catalogue, saved outside the list's lock.
+// Every modified catalogue, saved outside the list's lock. The user's save does not keep the
+// main thread waiting for records of the current second to settle.
 void saveAllCatalogues()
 {
     List dirty;
     MediaBrowserLibrary::addDirtyLibrariesToList(dirty);
-    for (int i = 0; i < dirty.length(); ++i)
-        static_cast<MediaBrowserLibrary*>(dirty.objectAtPosNoRetain(i))->save();
+    for (int i = 0; i < dirty.length(); ++i) {
+        auto* catalogue = static_cast<MediaBrowserLibrary*>(dirty.objectAtPosNoRetain(i));
+        catalogue->save(MediaBrowserLibrary::UnsettledRecords::SaveUndated);
+    }
 }
 
 } // namespace
@@ -153,7 +156,7 @@ void QFApp::saveCurrentCatalogue()
         return;
     {
         ReadLockHold hold(GetCurrentLibraryAutoRelease::useLibraryLock);
-        current->save();
+        current->save(MediaBrowserLibrary::UnsettledRecords::SaveUndated);
     }
     current->release();
 }

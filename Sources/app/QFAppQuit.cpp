@@ -97,8 +97,12 @@ int QFApp::wantsTerminate()
 bool QFApp::saveChosenCatalogues()
 {
     bool allSaved = true;
+    // The program still runs on the main thread: the quit's last saves, which may wait, settle
+    // what these leave undated.
     for (int i = 0; cataloguesToSave && i < cataloguesToSave->length(); ++i)
-        allSaved = static_cast<MediaBrowserLibrary*>(cataloguesToSave->objectAtPosNoRetain(i))->save() && allSaved;
+        allSaved = static_cast<MediaBrowserLibrary*>(cataloguesToSave->objectAtPosNoRetain(i))
+                       ->save(MediaBrowserLibrary::UnsettledRecords::SaveUndated)
+            && allSaved;
     if (allSaved)
         discardUnsavedCatalogues();
     return allSaved;

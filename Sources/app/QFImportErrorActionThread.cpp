@@ -93,8 +93,9 @@ void QFImportErrorActionThread::threadEntry()
                 continue;
             catalogue->lock(true);
             catalogue->unignoreTempGroupIgnoredFiles();
-            catalogue->saveRecoveryFile();
             catalogue->unlock(true);
+            // Outside the data lock: the save may wait for records of the current second.
+            catalogue->saveRecoveryFile();
             catalogue->setDirty();
         }
         if (browser)

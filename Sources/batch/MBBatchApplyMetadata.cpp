@@ -229,7 +229,7 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         MediaBrowserFile* item = found->second;
         // The file was replaced by a new one, born now: the item keeps the creation it had.
         Date created;
-        File::dates(path, &created, &item->modifDate);
+        File::dates(path, &created, &item->modifDate, &item->modificationLook);
         item->creationDate = Date::keptCreation(item->creationDate, created);
         item->fileSize = File::fileSize(path);
         item->displayTextWidth = 0;

@@ -114,6 +114,8 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , creationDate(other.creationDate)
     , modifDate(other.modifDate)
     , fileSize(other.fileSize)
+    , modificationLook(other.modificationLook)
+    , olderThanFile(other.olderThanFile)
     , orientation(other.orientation)
     , displayTextWidth(other.displayTextWidth)
     , alternativeImages(other.alternativeImages)
@@ -123,6 +125,13 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , m_volumeName(other.m_volumeName ? std::make_unique<String>(*other.m_volumeName) : nullptr)
 {
     setMetadata(other.m_metadata);
+}
+
+bool MediaBrowserFile::savesUndated() const
+{
+    // A file dated far ahead of the clock keeps its date: no save settles it, and every start
+    // would read it again.
+    return olderThanFile || (modificationLook.isRacy() && !modificationLook.isFarAhead());
 }
 
 int32_t MediaBrowserFile::displayedWidth() const

@@ -7,6 +7,7 @@
 #include "core/RareVector.h"
 #include "core/SharedText.h"
 #include "core/String.h"
+#include "platform/linux/RacyFileTime.h"
 
 #include <atomic>
 #include <map>
@@ -159,6 +160,17 @@ public:
     Date creationDate;
     Date modifDate;
     int64_t fileSize { 0 };
+    // Not stored: the look at the file that gave `modifDate`, while its second may yet hide a
+    // change (RacyFileTime); the catalogue's saves settle it.
+    RacyFileTime modificationLook;
+    // Not stored: the file changed after the record was taken, and is being read again.
+    bool olderThanFile { false };
+    // Saved without its modification date, so that the next start reads the file again: the
+    // record is older than the file, or not settled yet (by a save that did not wait for its
+    // second).
+    bool savesUndated() const;
+    // The modification date as the catalogue file keeps it.
+    Date storedModificationDate() const { return savesUndated() ? Date {} : modifDate; }
     // A SimpleRenderTransform code, 0..7.
     int32_t orientation { 0 };
     // The size as the item is shown: a quarter turn of its orientation exchanges the sides.

@@ -192,7 +192,7 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
     StreamRecordWriter record(stream);
     record << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
     record << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
-    record << duration << fps << width << height << 0.0 << creationDate << modifDate;
+    record << duration << fps << width << height << 0.0 << creationDate << storedModificationDate();
     record << static_cast<long long>(fileSize) << rate << orientation;
     record << int(alternativeImages.size());
     if (!alternativeImages.empty()) {

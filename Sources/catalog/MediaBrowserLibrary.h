@@ -142,6 +142,19 @@ public:
     // The files changed on disk since the catalogue's copy of them was written (their time or
     // size differ): each is read again, so that its metadata comes from the file.
     void rereadChangedFiles();
+    // What a save does with the records whose second is not over yet (RacyFileTime).
+    enum class UnsettledRecords {
+        // Waits for it to end, a second at most: the saves of the quit and of the recovery copy.
+        WaitForThem,
+        // Saves them undated, and the catalogue stays to be saved again: the user's own saves,
+        // which must not keep the main thread waiting.
+        SaveUndated,
+    };
+    // Before a save writes the items: the records whose date may yet miss a change made within
+    // its second are looked at again once that second is over. One whose file changed since is
+    // read again, and saved undated until then; one whose file did not change is settled. Takes
+    // the data lock itself: the caller holds none, as it may wait.
+    void settleRacyRecords(UnsettledRecords unsettled);
     // Asks the metadata store for the record of every item, in the background: the ratings
     // and orientations the store holds (newer than the catalogue's copy after a crash or a
     // previous version) come into the items, and edits left unwritten come to light. Items
@@ -339,12 +352,12 @@ public:
     virtual bool saveDirect(String path);
     // The same safe write with a dictionary (binary object form) as content.
     virtual bool save(String path, Dictionary* dictionary);
-    // `saveDirect` under the data lock for reading; clears the dirty flag when asked and the
-    // file was written.
-    virtual bool save(String path, bool clearDirty);
+    // `saveDirect` under the data lock for reading, after `settleRacyRecords`; clears the dirty
+    // flag when asked and the file was written. The caller holds no data lock.
+    virtual bool save(String path, bool clearDirty, UnsettledRecords unsettled = UnsettledRecords::WaitForThem);
     // A loaded, dirty catalogue writes its file and marks itself open; true when nothing
     // needed writing.
-    virtual bool save();
+    virtual bool save(UnsettledRecords unsettled = UnsettledRecords::WaitForThem);
     // Writes this catalogue as the file of another catalogue name.
     virtual bool saveWithName(String name);
     // Fills the catalogue from path, or from its recovery copy at backupPath after an improper
@@ -489,6 +502,18 @@ private:
     void unregisterFromServices();
     void forwardMetadataToEveryLibrary(Message* message);
     bool takePreviewProperties(MediaBrowserFile* item, MediaPreview* preview);
+    // The item keeps the look at its file that the preview brings, for its saves to settle.
+    void takeModificationLook(MediaBrowserFile& item, const MediaPreview& preview);
+    // Neither never read nor an image sequence (a folder): an item's size and dates are those
+    // of its one file, which the next start compares with the disk.
+    static bool recordsOneFile(int mediaType, const String& url);
+    // Items saved undated (MediaBrowserFile::savesUndated), which a later save writes again.
+    // Under the data lock.
+    bool holdsUnsettledRecords() const;
+    // Derived data of the catalogue file alone: it is written again by the next save, the
+    // quit's at the latest, while a recovery copy would hold nothing newer (and would open,
+    // after a crash, as modified).
+    void setUnsettledRecordsDirty() { m_derivedDirty.store(true); }
     // The item takes the record with its orientation and rating. The caller holds the data
     // lock for writing.
     void takeRecord(MediaBrowserFile* item, MBMetadata* record);

@@ -202,8 +202,28 @@ void MediaBrowserLibrary::fileDidChange(const String& url)
     tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
 }
 
+// A preview stored or patched in this run brings the look that gave its date, newer than the
+// item's. One read back from the store brings none: the item's look stands while the dates
+// agree.
+void MediaBrowserLibrary::takeModificationLook(MediaBrowserFile& item, const MediaPreview& preview)
+{
+    if (!preview.modificationLook.isLooked()) {
+        if (!item.modifDate.matchesGivenFields(preview.modifDate) || item.fileSize != preview.fileSize)
+            item.modificationLook = RacyFileTime();
+        return;
+    }
+    bool wasOlder = item.olderThanFile;
+    // An image sequence's dates are its folder's, which no start compares.
+    item.modificationLook = recordsOneFile(preview.mediaType, item.url()) ? preview.modificationLook : RacyFileTime();
+    item.olderThanFile = false;
+    // The catalogue file may hold the record undated, or a later save must settle it.
+    if (wasOlder || item.savesUndated())
+        setUnsettledRecordsDirty();
+}
+
 bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPreview* preview)
 {
+    takeModificationLook(*item, *preview);
     if (itemMatchesPreview(*item, *preview))
         return false;
     item->mediaType = preview->mediaType;

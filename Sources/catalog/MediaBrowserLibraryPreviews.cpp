@@ -67,16 +67,20 @@ bool changedOnDisk(const RecordedFile& recorded)
 
 } // namespace
 
+bool MediaBrowserLibrary::recordsOneFile(int mediaType, const String& url)
+{
+    return mediaType != MediaTypeNotImported && !url.endsWith(imageSequenceMark);
+}
+
 void MediaBrowserLibrary::rereadChangedFiles()
 {
     std::vector<RecordedFile> recorded;
     lock(false);
     recorded.reserve(m_items.size());
     for (auto& [urlID, item] : m_items) {
-        // A file not read yet is read anyway; an image sequence is a folder.
-        if (item->mediaType == MediaTypeNotImported || item->url().endsWith(imageSequenceMark))
-            continue;
-        recorded.push_back({ item->urlID(), item->url(), item->fileSize, item->modifDate });
+        // A file not read yet is read anyway.
+        if (recordsOneFile(item->mediaType, item->url()))
+            recorded.push_back({ item->urlID(), item->url(), item->fileSize, item->modifDate });
     }
     unlock(false);
     MediaServer* server = MediaServer::server();

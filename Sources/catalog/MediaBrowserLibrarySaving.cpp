@@ -217,8 +217,9 @@ bool MediaBrowserLibrary::save(String path, Dictionary* dictionary)
     return written;
 }
 
-bool MediaBrowserLibrary::save(String path, bool clearDirtyFlag)
+bool MediaBrowserLibrary::save(String path, bool clearDirtyFlag, UnsettledRecords unsettled)
 {
+    settleRacyRecords(unsettled);
     lock(false);
     bool written = saveDirect(path);
     // A save that failed leaves the catalogue dirty, so that it is offered again at quit.
@@ -227,16 +228,19 @@ bool MediaBrowserLibrary::save(String path, bool clearDirtyFlag)
     if (written && clearDirtyFlag) {
         clearDirty();
         clearRecoveryDirty();
+        // Records it could not settle are written again, settled, by a later save.
+        if (holdsUnsettledRecords())
+            setUnsettledRecordsDirty();
     }
     unlock(false);
     return written;
 }
 
-bool MediaBrowserLibrary::save()
+bool MediaBrowserLibrary::save(UnsettledRecords unsettled)
 {
     if (loadState() != LibraryLoaded || (!isDirty() && !hasUnsavedDerivedData()))
         return true;
-    if (!save(filePath(".tyd"), true)) {
+    if (!save(filePath(".tyd"), true, unsettled)) {
         reportProblem(String(("The catalog \"" + m_name.asCString() + "\" could not be saved: " + fileError().asCString() + ".").c_str()));
         return false;
     }

@@ -37,6 +37,7 @@ MediaPreview* MediaPreview::propertiesCopy() const
     copy->cachingTime = cachingTime;
     copy->creationDate = creationDate;
     copy->modifDate = modifDate;
+    copy->modificationLook = modificationLook;
     copy->fileSize = fileSize;
     copy->keywordsFromMetadata = keywordsFromMetadata;
     copy->flags = flags;

@@ -5,6 +5,7 @@
 #include "core/String.h"
 #include "media/MediaType.h"
 #include "metadata/ProgramFileWrites.h"
+#include "platform/linux/RacyFileTime.h"
 
 #include <cstdint>
 
@@ -52,6 +53,9 @@ public:
     double cachingTime { 0.0 };
     Date creationDate;
     Date modifDate;
+    // The look at the file that gave `modifDate`, when the record was stored or patched in this
+    // run; none for a record read back from the store. Not stored.
+    RacyFileTime modificationLook;
     // For a folder (an image sequence), the sum over its files.
     long long fileSize { 0 };
     bool keywordsFromMetadata { false };

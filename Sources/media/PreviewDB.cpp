@@ -247,7 +247,7 @@ void PreviewDB::addPreview(String url, MediaPreview* record, std::vector<Preview
     record->readStart = ProgramFileWrites::currentReadStart();
     String path = pathOnDisk(url);
     record->fileSize = std::max(0LL, File::fileSize(path));
-    File::dates(path, &record->creationDate, &record->modifDate);
+    File::dates(path, &record->creationDate, &record->modifDate, &record->modificationLook);
     Data recordBytes;
     recordBytes.mode = StreamModeBinary;
     PreviewChunk::write(recordBytes, *record);
@@ -498,7 +498,7 @@ void PreviewDB::urlRelaxModifyUnlock(String url, double timeStamp)
     MediaPreview scratch;
     String path = pathOnDisk(url);
     scratch.fileSize = std::max(0LL, File::fileSize(path));
-    File::dates(path, &scratch.creationDate, &scratch.modifDate);
+    File::dates(path, &scratch.creationDate, &scratch.modifDate, &scratch.modificationLook);
     scratch.cachingTime = timeStamp;
 
     FormattedStream* stream = m_main.stream;
@@ -535,6 +535,7 @@ void PreviewDB::urlRelaxModifyUnlock(String url, double timeStamp)
         current->cachingTime = scratch.cachingTime;
         current->creationDate = Date::keptCreation(current->creationDate, scratch.creationDate);
         current->modifDate = scratch.modifDate;
+        current->modificationLook = scratch.modificationLook;
         current->release();
     }
     media->previewLock.unlock();

@@ -17,6 +17,7 @@ enum FilePermissions : int {
 namespace orvel {
 
 struct Date;
+class RacyFileTime;
 
 // The disk file stream, and the file-system operations of the whole program.
 //
@@ -59,7 +60,10 @@ public:
     static int lastFailure();
     static bool moveToTrash(String path);
 
-    static void dates(String path, Date* created, Date* modified);
+    // `look`, when given, tells from the same look whether the modification date may yet miss a
+    // change made within its second (RacyFileTime). When the path names nothing, the dates stay
+    // as they were and the look is none.
+    static void dates(String path, Date* created, Date* modified, RacyFileTime* look = nullptr);
     // The names of a folder's entries, composed (NFC), in the file system's order.
     static bool folderItems(String path, std::vector<String>& names);
     // Whether the path is a symbolic link, the system's aliases.

@@ -6,6 +6,7 @@
 #include "core/Lock.h"
 #include "core/SafeFileWriter.h"
 #include "core/FileSystemPath.h"
+#include "platform/linux/RacyFileTime.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -423,16 +424,21 @@ void setDate(Date& date, const statx_timestamp& stamp)
 
 } // namespace
 
-void File::dates(String path, Date* created, Date* modified)
+void File::dates(String path, Date* created, Date* modified, RacyFileTime* look)
 {
     struct statx status;
-    if (statx(AT_FDCWD, stringToPOSIX(path).c_str(), 0, STATX_BTIME | STATX_MTIME, &status) != 0)
+    if (statx(AT_FDCWD, stringToPOSIX(path).c_str(), 0, STATX_BTIME | STATX_MTIME, &status) != 0) {
+        if (look)
+            *look = RacyFileTime();
         return;
+    }
     // Where the file system keeps no birth time, the last change is the best known creation.
     if (created)
         setDate(*created, (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_mtime);
     if (modified)
         setDate(*modified, status.stx_mtime);
+    if (look)
+        *look = RacyFileTime::ofLook({ time_t(status.stx_mtime.tv_sec), long(status.stx_mtime.tv_nsec) });
 }
 
 bool File::makeDir(String path)
