@@ -72,6 +72,12 @@ const char* glText(GLenum name)
     return reinterpret_cast<const char*>(gl.getString(name));
 }
 
+// Mesa's rasterizers that run on the processor, by their renderer texts.
+bool isSoftwareRasterizer(const char* renderer)
+{
+    return contains(renderer, "llvmpipe") || contains(renderer, "softpipe") || contains(renderer, "Software Rasterizer");
+}
+
 } // namespace
 
 Lock& RenderContext::mainLock()
@@ -377,6 +383,10 @@ void RenderContext::drawCanvasPass(Canvas* canvas, float x, float y, float z, fl
         form->prepare();
     }
     form->draw(this, x, y, z, width, height, tints, adds, perCorner, transform, centerX, centerY, angle, nearest);
+    if (m_flushesOften && ++m_texturedDrawsSinceFlush >= texturedDrawsPerFlush) {
+        m_texturedDrawsSinceFlush = 0;
+        gl.flush();
+    }
 }
 
 int RenderContext::drawText(const String& text, Font* font, int width, float x, float y, float z, Color color,
@@ -512,6 +522,7 @@ void RenderContext::initCaps()
     m_hasPackedPixel = contains(extensions, "GL_APPLE_packed_pixel");
     m_hasEdgeClamp = contains(extensions, "GL_SGIS_texture_edge_clamp");
     m_isGL12OrLater = versionIsAtLeast12(version);
+    m_flushesOften = isSoftwareRasterizer(glText(GL_RENDERER));
     GLint size = 0;
     gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     m_maxTextureSize = std::min(m_maxTextureSize, int(size));

@@ -180,6 +180,12 @@ private:
     BlendFunc m_blendDestination { BlendFunc::Zero };
     bool m_useSharedContextForData { true };
     bool m_holdsObjectsOnly { false };
+    // A software rasterizer keeps what each textured draw needs, its whole state included, until
+    // the frame is flushed: a grid of hundreds of previews and captions held tens of MB. Flushed
+    // every few such draws, it rasterizes them meanwhile and reuses that memory.
+    static constexpr int texturedDrawsPerFlush = 4;
+    bool m_flushesOften { false };
+    int m_texturedDrawsSinceFlush { 0 };
 };
 
 // The process's shared context, made on first use by the platform's host.
