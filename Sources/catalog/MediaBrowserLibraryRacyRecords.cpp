@@ -61,7 +61,7 @@ void MediaBrowserLibrary::settleRacyRecords(UnsettledRecords unsettled)
             continue;
         MediaBrowserFile* item = found->second;
         // A newer look came meanwhile: it is the next save's to settle.
-        if (!(item->modificationLook == record.look) || item->fileSize != record.size)
+        if (item->modificationLook != record.look || item->fileSize != record.size)
             continue;
         // Settled; a file out of reach (its volume not mounted) is not known to have changed.
         item->modificationLook = RacyFileTime();
