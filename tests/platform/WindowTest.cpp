@@ -3,6 +3,7 @@
 #include "core/Timer.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/SDLGLContext.h"
 #include "platform/linux/Window.h"
 #include "ui/RootView.h"
 
@@ -16,17 +17,21 @@ using namespace orvel;
 
 namespace {
 
-// A view that fills itself with one colour and logs every time it draws.
+// A view that fills itself with one colour, blended by its alpha when asked, and logs every
+// time it draws.
 class ColorView : public View {
 public:
-    ColorView(Rectangle frame, Color color)
+    ColorView(Rectangle frame, Color color, bool blends = false)
         : m_color(color)
+        , m_blends(blends)
     {
         setFrame(frame);
     }
 
     void drawContent(RenderContext* rc, Rectangle local) override
     {
+        if (m_blends)
+            rc->setBlend(BlendFunc::SrcAlpha, BlendFunc::InvSrcAlpha);
         rc->fillBox(local, m_color);
         ++draws;
     }
@@ -35,6 +40,7 @@ public:
 
 private:
     Color m_color;
+    bool m_blends;
 };
 
 std::vector<Window*> liveWindows()
@@ -200,6 +206,17 @@ bool screenshot(int x, int y, int width, int height, std::vector<uint8_t>& rgb)
     return ok;
 }
 
+// The screenshot, or false for the test to skip; on CI a missing screenshot is a failure.
+bool shotOrSkip(int x, int y, int width, int height, std::vector<uint8_t>& rgb)
+{
+    if (screenshot(x, y, width, height, rgb))
+        return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true")
+        ADD_FAILURE() << "no screenshot could be taken";
+    return false;
+}
+
 uint32_t pixelAt(const std::vector<uint8_t>& rgb, int width, int x, int y)
 {
     size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
@@ -248,12 +265,8 @@ TEST_F(WindowTest, NestedViewsAreDrawnAndOnlyTheDirtyAreaIsRedrawn)
     renderTick();
 
     std::vector<uint8_t> rgb;
-    if (!screenshot(100, 100, 300, 200, rgb)) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true")
-            FAIL() << "no screenshot could be taken";
+    if (!shotOrSkip(100, 100, 300, 200, rgb))
         GTEST_SKIP() << "no screenshot: ImageMagick's import or a display is missing";
-    }
     EXPECT_EQ(pixelAt(rgb, 300, 5, 5), 0x0000FFu);      // background
     EXPECT_EQ(pixelAt(rgb, 300, 15, 15), 0xFF0000u);    // red
     EXPECT_EQ(pixelAt(rgb, 300, 40, 40), 0xFF0000u);    // where green was
@@ -271,6 +284,45 @@ TEST_F(WindowTest, NestedViewsAreDrawnAndOnlyTheDirtyAreaIsRedrawn)
             renderTick();
         }
     }
+}
+
+// A hidden window holds no OpenGL context (the driver's share of one is megabytes); shown
+// again, it makes a new one and draws what changed meanwhile, blending as before.
+TEST_F(WindowTest, AHiddenWindowGivesItsContextBackAndDrawsAgainWhenShown)
+{
+    Window* window = makeWindow({ 100, 100, 400, 300 });
+    RootView* root = window->rootView();
+    root->setBackgroundColor({ 1, 0, 0, 1 });
+    auto* red = new ColorView({ 10, 10, 150, 150 }, { 1, 1, 0, 0 });
+    auto* glass = new ColorView({ 200, 20, 280, 100 }, { 0.5f, 1, 1, 1 }, true);
+    red->link(root);
+    glass->link(root);
+    pumpEvents();
+    root->refresh();
+    renderTick();
+    auto* native = static_cast<SDLGLContext*>(window->nativeContext());
+    ASSERT_NE(native->context(), nullptr);
+
+    window->setVisible(false);
+    pumpEvents();
+    EXPECT_EQ(native->context(), nullptr);
+    red->setFrame({ 60, 60, 120, 120 });
+    EXPECT_FALSE(window->render(true));
+
+    window->setVisible(true);
+    pumpEvents();
+    EXPECT_NE(native->context(), nullptr);
+    root->refresh();
+    renderTick();
+    renderTick();
+    std::vector<uint8_t> rgb;
+    if (!shotOrSkip(100, 100, 300, 200, rgb))
+        GTEST_SKIP() << "no screenshot: ImageMagick's import or a display is missing";
+    EXPECT_EQ(pixelAt(rgb, 300, 15, 15), 0x0000FFu);   // where red was
+    EXPECT_EQ(pixelAt(rgb, 300, 100, 100), 0xFF0000u); // red, moved while hidden
+    uint32_t blended = pixelAt(rgb, 300, 240, 60);     // half white over blue
+    EXPECT_NEAR(int(blended >> 16), 128, 2);
+    EXPECT_NEAR(int(blended & 0xFF), 255, 1);
 }
 
 } // namespace

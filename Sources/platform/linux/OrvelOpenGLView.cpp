@@ -7,6 +7,7 @@
 #include "render/RenderLock.h"
 
 #include <mutex>
+#include <utility>
 
 namespace orvel {
 
@@ -17,12 +18,27 @@ OrvelOpenGLView::OrvelOpenGLView(OrvelNSWindow& nativeWindow)
     m_native = SDLGLContext(nativeWindow.sdlWindow(), m_context);
 }
 
-OrvelOpenGLView::~OrvelOpenGLView()
+OrvelOpenGLView::~OrvelOpenGLView() { releaseContext(); }
+
+void OrvelOpenGLView::releaseContext()
 {
-    if (m_context) {
-        std::lock_guard guard(RenderContext::mainLock());
-        SDL_GL_DeleteContext(m_context);
-    }
+    if (!m_context)
+        return;
+    std::lock_guard guard(RenderContext::mainLock());
+    SDL_GL_DeleteContext(std::exchange(m_context, nullptr));
+    // The native context stays, without a context: whoever enters it meanwhile draws nothing.
+    m_native = SDLGLContext(m_nativeWindow.sdlWindow(), nullptr);
+}
+
+bool OrvelOpenGLView::remakeContext()
+{
+    if (m_context)
+        return true;
+    SDL_GLContext context = SharedContext::sharedContext()->createSharingContext(m_nativeWindow.sdlWindow());
+    std::lock_guard guard(RenderContext::mainLock());
+    m_context = context;
+    m_native = SDLGLContext(m_nativeWindow.sdlWindow(), m_context);
+    return m_context != nullptr;
 }
 
 bool OrvelOpenGLView::canDraw() const

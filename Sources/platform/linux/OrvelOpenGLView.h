@@ -28,6 +28,13 @@ public:
     OrvelOpenGLView& operator=(const OrvelOpenGLView&) = delete;
 
     bool hasContext() const { return m_context != nullptr; }
+    // A hidden window gives its context back: the driver keeps megabytes per context (its
+    // drawing state, its compiled shaders, the buffers of the surface). Under the drawing
+    // lock, so no thread draws with it meanwhile.
+    void releaseContext();
+    // Makes the context again, on the main thread, before the window shows; false without
+    // OpenGL.
+    bool remakeContext();
     SDL_GLContext context() const { return m_context; }
     NativeGLContext* nativeContext() { return &m_native; }
 

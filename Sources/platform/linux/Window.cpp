@@ -218,16 +218,41 @@ void Window::init(Rectangle frame, String title, WindowType type, bool show, int
     m_nsView->setWindow(this);
     if (m_nsView->hasContext()) {
         setNativeContext(m_nsView->nativeContext());
-        lock();
-        // The render thread paces itself; a blocking swap would stall every other window.
-        SDL_GL_SetSwapInterval(0);
-        initCaps();
-        unlock();
+        adoptViewContext();
     }
 
     m_unzoomFrame = logic.visibleArea(screen);
     if (show)
         setVisible(true);
+}
+
+void Window::adoptViewContext()
+{
+    lock();
+    // The render thread paces itself; a blocking swap would stall every other window.
+    SDL_GL_SetSwapInterval(0);
+    initCaps();
+    resetCachedState();
+    unlock();
+}
+
+// Both under the render lock: the render thread asks the view for its context.
+void Window::releaseViewContext()
+{
+    if (!m_nsView || !m_nsView->hasContext())
+        return;
+    std::lock_guard renderHold(renderLock());
+    deleteRepresentations();
+    m_nsView->releaseContext();
+}
+
+void Window::remakeViewContext()
+{
+    if (!m_nsView || m_nsView->hasContext())
+        return;
+    std::lock_guard renderHold(renderLock());
+    if (m_nsView->remakeContext())
+        adoptViewContext();
 }
 
 void Window::close()
@@ -362,11 +387,17 @@ void Window::setVisible(bool show)
         return;
     SDL_Window* native = m_nsWindow->sdlWindow();
     if (show) {
+        remakeViewContext();
         SDL_ShowWindow(native);
         SDL_RaiseWindow(native);
         m_nsWindow->updateDisplayLinkSync();
+        // A window shown again may draw with a new context, and the server may have kept
+        // nothing of it without saying so: all of it is drawn again.
+        if (WindowContent* shown = content())
+            shown->refreshContent();
     } else {
         SDL_HideWindow(native);
+        releaseViewContext();
     }
 }
 

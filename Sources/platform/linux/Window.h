@@ -173,6 +173,11 @@ private:
     bool runsHere(WindowInternMessage*);
     void applyFrame(Rectangle frame, int screenIndex);
     void setRootFrame(int width, int height);
+    // The view's context becomes this window's: caps read, cached state its defaults.
+    void adoptViewContext();
+    // A hidden window holds no context; it makes a new one when it shows again.
+    void releaseViewContext();
+    void remakeViewContext();
 
     RWLock m_windowLock;
     std::atomic<bool> m_dead { false };
