@@ -14,8 +14,7 @@ namespace orvel {
 OrvelOpenGLView::OrvelOpenGLView(OrvelNSWindow& nativeWindow)
     : m_nativeWindow(nativeWindow)
 {
-    m_context = SharedContext::sharedContext()->createSharingContext(nativeWindow.sdlWindow());
-    m_native = SDLGLContext(nativeWindow.sdlWindow(), m_context);
+    remakeContext();
 }
 
 OrvelOpenGLView::~OrvelOpenGLView() { releaseContext(); }

@@ -32,8 +32,8 @@ public:
     // drawing state, its compiled shaders, the buffers of the surface). Under the drawing
     // lock, so no thread draws with it meanwhile.
     void releaseContext();
-    // Makes the context again, on the main thread, before the window shows; false without
-    // OpenGL.
+    // Makes the context (again, before a hidden window shows), on the main thread; false
+    // without OpenGL.
     bool remakeContext();
     SDL_GLContext context() const { return m_context; }
     NativeGLContext* nativeContext() { return &m_native; }
