@@ -1,6 +1,7 @@
 #include "core/SafeFileWriter.h"
 
 #include "core/FileFaults.h"
+#include "core/FolderSyncBatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -331,14 +332,7 @@ bool SafeFileWriter::copyOfReplacedFile(const std::string& copy) const
     return copied;
 }
 
-void SafeFileWriter::syncFolderOf(const std::string& path) const
-{
-    int folder = ::open(folderOfPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
-    }
-}
+void SafeFileWriter::syncFolderOf(const std::string& path) const { FolderSyncBatch::syncFolder(folderOfPath(path)); }
 
 void SafeFileWriter::abandon()
 {

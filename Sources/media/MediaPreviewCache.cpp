@@ -1,6 +1,8 @@
 #include "media/MediaPreviewCache.h"
 
 #include "core/Data.h"
+#include "core/FolderSyncBatch.h"
+#include "core/RunInParallel.h"
 #include "core/Timer.h"
 #include "media/BufferedPreviewCanvases.h"
 #include "media/MediaPreview.h"
@@ -23,10 +25,15 @@ MediaPreviewCache::~MediaPreviewCache()
     if (m_cleaner)
         deleteObject(m_cleaner);
     m_shardLock.writeLock();
+    std::vector<PreviewDB*> shards;
     for (auto& [key, shard] : m_shards)
-        delete shard;
+        shards.push_back(shard);
     m_shards.clear();
     m_shardLock.writeUnlock();
+    // Each shard syncs its files as it closes, so they close side by side; the folder that all
+    // their headers are renamed into is synced once.
+    FolderSyncBatch folderSyncs;
+    runInParallel(shards.size(), [&](size_t index) { delete shards[index]; }, [] { });
 }
 
 void MediaPreviewCache::initWithPath(String folder, String baseName)

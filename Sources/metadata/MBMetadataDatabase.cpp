@@ -1,6 +1,7 @@
 #include "metadata/MBMetadataDatabase.h"
 
 #include "core/Broadcaster.h"
+#include "core/FolderSyncBatch.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MediaLink.h"
@@ -94,6 +95,8 @@ MBMetadataDatabase::MBMetadataDatabase(String folder)
 
 MBMetadataDatabase::~MBMetadataDatabase()
 {
+    // The shards' headers are all renamed into one folder, synced once.
+    FolderSyncBatch folderSyncs;
     shardsLock.writeLock();
     for (auto& [key, shard] : shards)
         deleteObject(shard);
