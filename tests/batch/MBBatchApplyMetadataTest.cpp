@@ -1,4 +1,5 @@
 #include "BatchTestSupport.h"
+#include "support/TestPrerequisite.h"
 
 #include "batch/MBBatchApplyMetadata.h"
 #include "batch/MediaRelink.h"
@@ -11,8 +12,6 @@
 using namespace orvel;
 
 namespace {
-
-bool hasCommand(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs a command and gives its output, without the last line break.
 std::string outputOf(const std::string& command)
@@ -112,12 +111,11 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     EXPECT_EQ(catalogued->displayTextWidth, 0);
     EXPECT_TRUE(catalogue->isDirty());
     EXPECT_EQ(std::system(("identify '" + photo + "' >/dev/null 2>&1").c_str()), 0);
-    if (hasCommand("exiftool")) {
-        EXPECT_EQ(outputOf("exiftool -s3 -sep '|' -IPTC:Keywords '" + photo + "'"), "sea|sky");
-        EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Caption-Abstract '" + photo + "'"), "Harbour");
-        EXPECT_EQ(outputOf("exiftool -s3 -XMP-xmp:Rating '" + photo + "'"), "4");
-    }
     EXPECT_EQ(catalogue->workingThreads(), 0);
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    EXPECT_EQ(outputOf("exiftool -s3 -sep '|' -IPTC:Keywords '" + photo + "'"), "sea|sky");
+    EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Caption-Abstract '" + photo + "'"), "Harbour");
+    EXPECT_EQ(outputOf("exiftool -s3 -XMP-xmp:Rating '" + photo + "'"), "4");
 }
 
 TEST_F(MBBatchApplyMetadataTest, AFileThatCannotTakeTheMetadataIsListedAndLeftUntouched)
@@ -142,8 +140,8 @@ TEST_F(MBBatchApplyMetadataTest, AFileThatCannotTakeTheMetadataIsListedAndLeftUn
         EXPECT_FALSE(std::filesystem::exists(files / sidecar)) << sidecar;
     EXPECT_FALSE(std::filesystem::exists(missing));
     // The keyword is an IPTC-IIM field: it goes into the file's IPTC block.
-    if (hasCommand("exiftool"))
-        EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Keywords '" + written + "'"), "sea");
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Keywords '" + written + "'"), "sea");
 }
 
 TEST_F(MBBatchApplyMetadataTest, AFileOnAReadOnlyDiskIsListedAndLeftUntouched)
