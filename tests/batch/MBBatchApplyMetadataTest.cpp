@@ -3,6 +3,7 @@
 
 #include "batch/MBBatchApplyMetadata.h"
 #include "batch/MediaRelink.h"
+#include "core/FileFaults.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPManager.h"
@@ -226,4 +227,24 @@ TEST_F(MBBatchApplyMetadataTest, OnlyTheFieldsTheUserChangedReachTheFile)
     auto written = xmpOf(photo);
     EXPECT_EQ(written[StaticMetadata_IPTCXapRating], "2");
     EXPECT_EQ(written.count(StaticMetadata_PSCITY), 0u);
+}
+
+TEST_F(MBBatchApplyMetadataTest, AFileAnotherProgramKeepsWritingDuringTheWriteIsListedWithWhy)
+{
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    std::string photo = jpeg("busy.jpg");
+    FileFaults::changeBeforeReplace(
+        [](const std::string& target) {
+            ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XMP-photoshop:City=Kiel '" + target + "'").c_str()), 0);
+        },
+        10, "busy.jpg");
+    write({ handed(photo, { { StaticMetadata_PSHEADLINE, "Harbour" } }) });
+    FileFaults::clear();
+
+    EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
+    auto rows = reportRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("another program"), std::string::npos) << rows[0];
+    EXPECT_EQ(outputOf("exiftool -s3 -XMP-photoshop:City '" + photo + "'"), "Kiel");
+    EXPECT_EQ(outputOf("exiftool -s3 -XMP-photoshop:Headline '" + photo + "'"), "");
 }

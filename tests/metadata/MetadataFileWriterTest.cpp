@@ -1,3 +1,4 @@
+#include "core/FileFaults.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
@@ -249,6 +250,56 @@ TEST_F(MetadataFileWriterTest, AWriteStartsFromTheFileAsItIsAndKeepsWhatAnotherP
         EXPECT_TRUE(tag == "XMP-dc:Title" || tag == "IPTC:ObjectName" || tag == "IPTC:CodedCharacterSet" || tag == "File:FileSize")
             << tag;
     EXPECT_EQ(output("exiftool -s3 -City '" + photo.string() + "'"), "Köln\n");
+}
+
+TEST_F(MetadataFileWriterTest, AnotherProgramsWriteInsideOneWriteIsKeptAndTheWriteStartsAgainOrFails)
+{
+    fs::path raw = folder / "scan.nef";
+    run("convert '" + plainJpeg.string() + "' 'tiff:" + raw.string() + "'");
+    const struct {
+        const char* name;
+        // The file another program writes: the picture, or the sidecar of a raw file.
+        fs::path changed;
+        // How it writes it: a new file renamed over the old one, or the old one rewritten in place.
+        const char* how;
+        int changes;
+        MetadataWriteResult::Where where;
+    } cases[] = {
+        { "in the file, renamed", folder / "photo.jpg", "-overwrite_original", 1, MetadataWriteResult::Where::File },
+        { "in the file, in place", folder / "photo.jpg", "-overwrite_original_in_place", 1, MetadataWriteResult::Where::File },
+        { "in the file, every time", folder / "photo.jpg", "-overwrite_original", 5, MetadataWriteResult::Where::Failed },
+        { "in the sidecar, renamed", folder / "scan.xmp", "-overwrite_original", 1, MetadataWriteResult::Where::Sidecar },
+        { "in the sidecar, in place", folder / "scan.xmp", "-overwrite_original_in_place", 1, MetadataWriteResult::Where::Sidecar },
+        { "in the sidecar, every time", folder / "scan.xmp", "-overwrite_original", 5, MetadataWriteResult::Where::Failed },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::path written = each.changed.extension() == ".xmp" ? raw : folder / "photo.jpg";
+        fs::remove(folder / "photo.jpg");
+        fs::remove(folder / "scan.xmp");
+        fs::copy_file(plainJpeg, folder / "photo.jpg");
+        ASSERT_NE(writeFields(written, { { StaticMetadata_PSCITY, "Innen" } }).where, MetadataWriteResult::Where::Failed);
+        ASSERT_TRUE(fs::exists(each.changed));
+        int city = 0;
+        FileFaults::changeBeforeReplace(
+            [&](const std::string& target) {
+                run("exiftool -q " + std::string(each.how) + " -XMP-photoshop:City=Außen" + std::to_string(++city) + " '"
+                    + target + "'");
+            },
+            each.changes, each.changed.filename().string());
+
+        MetadataWriteResult result = writeFields(written, { { StaticMetadata_PSHEADLINE, "Neu" } });
+        FileFaults::clear();
+        EXPECT_EQ(result.where, each.where) << result.message;
+        EXPECT_TRUE(result.changedByOthers);
+        // The other program's write is never lost; the headline is there exactly when the write says so.
+        EXPECT_EQ(output("exiftool -s3 -XMP-photoshop:City '" + each.changed.string() + "'"), "Außen" + std::to_string(city) + "\n");
+        bool succeeded = each.where != MetadataWriteResult::Where::Failed;
+        EXPECT_EQ(output("exiftool -s3 -XMP-photoshop:Headline '" + each.changed.string() + "'"), succeeded ? "Neu\n" : "");
+        EXPECT_EQ(result.written.count(StaticMetadata_PSHEADLINE), succeeded ? 1u : 0u);
+        EXPECT_EQ(result.message.empty(), succeeded) << result.message;
+        EXPECT_EQ(output("exiftool -validate -warning -a -s3 '" + each.changed.string() + "'"), "OK\n");
+    }
 }
 
 TEST_F(MetadataFileWriterTest, FilesThatCannotTakeTheWriteStayAsTheyWereAndTheSidecarTakesIt)
