@@ -93,7 +93,7 @@ bool replaceWhatWasRead(const std::string& path, const FileByteSource* old,
     return true;
 }
 
-// Whether every property the edit does not name kept its bytes.
+// Whether every property the edit does not name kept its bytes, and no such property was added.
 bool keptTheRest(const std::multimap<std::string, std::string>& before, const std::multimap<std::string, std::string>& after,
     const std::vector<std::string>& touched)
 {
@@ -102,6 +102,9 @@ bool keptTheRest(const std::multimap<std::string, std::string>& before, const st
             return each == key || (each.size() > key.size() && each.compare(0, key.size(), key) == 0 && each[key.size()] == '/');
         });
     };
+    for (const auto& [key, source] : after)
+        if (!before.count(key) && !isTouched(key))
+            return false;
     for (auto it = before.begin(); it != before.end(); it = before.upper_bound(it->first)) {
         if (isTouched(it->first))
             continue;

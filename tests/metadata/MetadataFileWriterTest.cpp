@@ -2,7 +2,9 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
+#include "metadata/XMPEditFaults.h"
 #include "metadata/XMPManager.h"
+#include "metadata/XMPNamespaces.h"
 #include "ExifToolTags.h"
 
 #include <filesystem>
@@ -299,6 +301,36 @@ TEST_F(MetadataFileWriterTest, AnotherProgramsWriteInsideOneWriteIsKeptAndTheWri
         EXPECT_EQ(result.written.count(StaticMetadata_PSHEADLINE), succeeded ? 1u : 0u);
         EXPECT_EQ(result.message.empty(), succeeded) << result.message;
         EXPECT_EQ(output("exiftool -validate -warning -a -s3 '" + each.changed.string() + "'"), "OK\n");
+    }
+}
+
+TEST_F(MetadataFileWriterTest, AnEditThatWouldChangeAPropertyItWasNotAskedToIsNeverWritten)
+{
+    const struct {
+        const char* name;
+        XMPPropertyName alsoSet;
+    } cases[] = {
+        { "a property the file holds", { XMPNamespace::Photoshop, "photoshop", "City", "", "", "" } },
+        { "a property the file lacks", { XMPNamespace::Basic, "xmp", "Label", "", "", "" } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::path photo = folder / "guarded.jpg";
+        fs::remove(photo);
+        fs::remove(folder / "guarded.xmp");
+        fs::copy_file(plainJpeg, photo);
+        run("exiftool -overwrite_original -XMP-photoshop:City=Bonn -XMP-dc:Creator=Anna '" + photo.string() + "'");
+        std::string bytes = contentsOf(photo);
+
+        XMPEditFaults::alsoSetNext(each.alsoSet, "Falsch");
+        MetadataWriteResult result = writeFields(photo, { { StaticMetadata_IPTCXapRating, "2" } });
+        XMPEditFaults::clear();
+        // The file stays byte for byte; its sidecar takes the rating, said so.
+        EXPECT_EQ(contentsOf(photo), bytes);
+        EXPECT_EQ(result.where, MetadataWriteResult::Where::Sidecar);
+        EXPECT_NE(result.message.find("properties it does not own"), std::string::npos) << result.message;
+        EXPECT_EQ(output("exiftool -s3 -XMP-xmp:Rating '" + (folder / "guarded.xmp").string() + "'"), "2\n");
+        EXPECT_EQ(output("exiftool -s3 -XMP-photoshop:City -XMP-xmp:Label '" + (folder / "guarded.xmp").string() + "'"), "");
     }
 }
 
