@@ -204,13 +204,23 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
     return true;
 }
 
-bool rebuildTiff(const TiffMetadataTag& tag, const MBMetadata& record, const std::set<int>& xmpIDs, FileSplice& out,
-    Skipped& skipped, std::string& reason)
+bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const std::set<int>& xmpIDs,
+    const std::set<int>& iimIDs, FileSplice& out, Skipped& skipped, std::string& reason)
 {
     std::string packet;
-    std::vector<std::string> touched;
-    return editedPacket(tag.hasXMP() ? &tag.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason)
-        && tag.rebuild(packet, out, reason);
+    if (!xmpIDs.empty()) {
+        std::vector<std::string> touched;
+        if (!editedPacket(tags.hasXMP() ? &tags.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason))
+            return false;
+    }
+    std::string iptc;
+    if (!iimIDs.empty() && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason)) {
+        reason = "the file's IPTC block cannot be edited: " + reason;
+        return false;
+    }
+    // No record made of nothing: a file without IPTC whose edit only removes keeps having none.
+    bool writesIPTC = !iimIDs.empty() && (tags.hasIPTC() || !iptc.empty());
+    return tags.rebuild(xmpIDs.empty() ? nullptr : &packet, writesIPTC ? &iptc : nullptr, out, reason);
 }
 
 // The sidecar's bytes on disk: the one there is, in either form of its name; else a new one
@@ -311,6 +321,7 @@ void readContainers(const ByteSource& file, const String& path, Containers& foun
     case Format::TIFF:
         found.damaged = !found.tiff.parse(file, reason);
         found.hasXMP = found.tiff.hasXMP();
+        found.hasIIM = found.tiff.hasIPTC();
         break;
     case Format::Damaged:
         found.damaged = true;
@@ -403,8 +414,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     }
     Containers containers;
     readContainers(file, path, containers, reason);
-    // Every JPEG file takes IPTC-IIM, whatever its name: its two containers must not disagree.
-    bool takesIIM = containers.format == Format::JPEG;
+    // Every JPEG and TIFF file takes IPTC-IIM, whatever its name: its two containers must not disagree.
+    bool takesIIM = containers.format == Format::JPEG || containers.format == Format::TIFF;
     MBMetadata record;
     record.fields = given.fields;
     std::set<int> ids = twinned(asked, given, record, !(takesIIM && !containers.hasXMP), takesIIM && containers.hasIIM);
@@ -433,7 +444,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
             inFile = rebuildPng(containers.png, record, xmpIDs, rebuilt, skipped, reason);
             break;
         case Format::TIFF:
-            inFile = rebuildTiff(containers.tiff, record, xmpIDs, rebuilt, skipped, reason);
+            inFile = rebuildTiff(containers.tiff, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
             break;
         default:
             // Such files always keep their XMP beside them: nothing to tell.
