@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace orvel;
@@ -18,6 +19,9 @@ void edit(const uint8_t* resources, size_t size)
     std::vector<uint8_t> out;
     PhotoshopIPTCEdit result;
     (void)editPhotoshopIPTC(resources, size, changes, out, result);
+    std::string record;
+    std::string reason;
+    (void)editIPTCRecord(std::string(reinterpret_cast<const char*>(resources), size), changes, record, reason);
 }
 
 } // namespace

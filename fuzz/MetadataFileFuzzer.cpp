@@ -103,13 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     TiffMetadataTag tiff;
     FileSplice tiffSplice(source.size());
-    for (const char* packet : { "<x/>", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>" }) {
-        if (tiff.parse(source, reason) && tiff.rebuild(packet, tiffSplice, reason)) {
-            require(tiffSplice.applyTo(source, out));
-            TiffMetadataTag rebuilt;
-            require(rebuilt.parse(MemoryByteSource(out), reason) && rebuilt.xmpPacket() == packet);
+    const std::string record("\x1C\x02\x5A\x00\x01X\x1C\x02\x00\x00\x02\x00\x04", 13);
+    for (const std::string packet : { "<x/>", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>" }) {
+        for (const std::string* iptc : { (const std::string*)nullptr, &record }) {
+            if (tiff.parse(source, reason) && tiff.rebuild(&packet, iptc, tiffSplice, reason)) {
+                require(tiffSplice.applyTo(source, out));
+                TiffMetadataTag rebuilt;
+                require(rebuilt.parse(MemoryByteSource(out), reason) && rebuilt.xmpPacket() == packet);
+                // The record comes back padded to whole values of its tag's type.
+                require(!iptc || rebuilt.iptcRecord().compare(0, iptc->size(), *iptc) == 0);
+            }
+            tiffSplice = FileSplice(source.size());
         }
-        tiffSplice = FileSplice(source.size());
     }
     return 0;
 }

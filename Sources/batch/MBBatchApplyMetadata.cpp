@@ -204,6 +204,10 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
         markWritten(path, *record, result.written);
     if (result.where == MetadataWriteResult::Where::File)
         refreshCatalogueItem(path);
+    // What another program wrote meanwhile is shown, not the program's older values; edits that
+    // did not reach the file stay marked unwritten and win over the file's values.
+    if (result.changedByOthers)
+        MediaServer::server()->reloadMedia(entry.item->urlID(), false, true);
     return result.succeeded();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 namespace orvel {
@@ -24,6 +25,14 @@ public:
     // For the writers: true, with the error to report, when this call of the step for the file
     // at path is to fail.
     static bool shouldFail(FileStep step, const std::string& path, int& errorNumber);
+
+    // Another program's write that a test makes inside one safe write: `change` runs with the
+    // target's path in each of the next `times` commits of a file whose path holds `pathPart`,
+    // after the new file is complete and just before it replaces the old one.
+    static void changeBeforeReplace(std::function<void(const std::string& target)> change, int times = 1,
+        std::string pathPart = { });
+    // For the writer: runs the armed change when this commit is to meet one.
+    static void runChangeBeforeReplace(const std::string& path);
 };
 
 } // namespace orvel

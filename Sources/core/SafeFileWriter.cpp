@@ -248,6 +248,19 @@ bool SafeFileWriter::commit()
         return fail("cannot write \"" + m_target + "\" to disk", errno);
     if (FileFaults::shouldFail(FileStep::rename, m_target, injected))
         return fail("cannot move the new \"" + m_target + "\" into place", injected);
+    FileFaults::runChangeBeforeReplace(m_target);
+    if (m_stillAsRead && !m_stillAsRead()) {
+        m_targetChanged = true;
+        m_failed = true;
+        m_error = "another program wrote \"" + m_target + "\" meanwhile; it was left as that program wrote it";
+        abandon();
+        return false;
+    }
+    struct stat committed {};
+    if (stat(m_temporary.c_str(), &committed) == 0) {
+        m_committedDevice = committed.st_dev;
+        m_committedInode = committed.st_ino;
+    }
     // A second name for the file about to be replaced, given its own name only after.
     std::string replaced = linkReplacedFile();
     if (rename(m_temporary.c_str(), m_target.c_str()) != 0) {
@@ -268,6 +281,13 @@ bool SafeFileWriter::commit()
     if (!replaced.empty() && folderOfPath(m_keptAs) != folderOfTarget())
         syncFolderOf(m_keptAs);
     return true;
+}
+
+bool SafeFileWriter::holdsCommittedFile() const
+{
+    struct stat now {};
+    return m_committedInode && stat(m_target.c_str(), &now) == 0 && now.st_dev == m_committedDevice
+        && now.st_ino == m_committedInode;
 }
 
 std::string SafeFileWriter::linkReplacedFile() const

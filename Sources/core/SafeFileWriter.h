@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,16 @@ public:
     // linked nor copied.
     void keepReplacedFileAs(std::string path) { m_keptAs = std::move(path); }
 
+    // A writer that made the new file from the old one: `commit` asks `stillAsRead` as late as
+    // it can, right before the rename, and replaces nothing when it answers false (another
+    // program wrote the target meanwhile, and its write must not be lost); `targetChanged` then
+    // tells this failure from the others.
+    void replaceOnlyIf(std::function<bool()> stillAsRead) { m_stillAsRead = std::move(stillAsRead); }
+    bool targetChanged() const { return m_targetChanged; }
+    // After a commit: whether the target still is the file it put there, not one another program
+    // renamed over it since.
+    bool holdsCommittedFile() const;
+
     // For a file that need only outlive the program, not a power cut (a journal of the work
     // under way): it is still written aside and renamed into place, but nothing waits for the
     // disk, which on a busy one takes milliseconds to seconds.
@@ -94,6 +105,11 @@ private:
     bool m_failed { false };
     bool m_replacing { false };
     bool m_syncsToDisk { true };
+    bool m_targetChanged { false };
+    std::function<bool()> m_stillAsRead;
+    // The file put in place by the commit.
+    unsigned long long m_committedDevice { 0 };
+    unsigned long long m_committedInode { 0 };
     unsigned m_mode { 0 };
     unsigned m_owner { 0 };
     unsigned m_group { 0 };

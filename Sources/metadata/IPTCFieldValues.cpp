@@ -11,11 +11,48 @@ namespace orvel::IPTCFieldValues {
 
 namespace {
 
-constexpr size_t captionLength = 2000;
+struct DatasetLimit {
+    uint8_t dataset;
+    size_t bytes;
+};
 
-// The record's own limit of a text dataset: the caption holds 2000 bytes, the others are held
-// to the default.
-size_t textLimit(uint8_t dataset) { return dataset == captionDataset ? captionLength : IPTCRecord::maxDataLength; }
+// The largest value the IIM (version 4) allows each dataset of the application record that the
+// metadata record has a field for. Other readers cut or refuse a longer one.
+constexpr DatasetLimit datasetLimits[] = {
+    { 5, 64 },    // Object Name
+    { 10, 1 },    // Urgency
+    { 15, 3 },    // Category
+    { 20, 32 },   // Supplemental Category, each
+    { 25, 64 },   // Keywords, each
+    { 40, 256 },  // Special Instructions
+    { 55, 8 },    // Date Created
+    { 80, 32 },   // By-line
+    { 85, 32 },   // By-line Title
+    { 90, 32 },   // City
+    { 92, 32 },   // Sub-location
+    { 95, 32 },   // Province/State
+    { 100, 3 },   // Country/Primary Location Code
+    { 101, 64 },  // Country/Primary Location Name
+    { 103, 32 },  // Original Transmission Reference
+    { 105, 256 }, // Headline
+    { 110, 32 },  // Credit
+    { 115, 32 },  // Source
+    { 116, 128 }, // Copyright Notice
+    { 120, 2000 },// Caption/Abstract
+    { 122, 32 },  // Writer/Editor
+};
+
+} // namespace
+
+size_t textLimit(uint8_t dataset)
+{
+    for (const DatasetLimit& limit : datasetLimits)
+        if (limit.dataset == dataset)
+            return limit.bytes;
+    return IPTCRecord::maxDataLength;
+}
+
+namespace {
 
 bool isDigits(const std::string& text)
 {

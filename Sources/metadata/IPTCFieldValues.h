@@ -19,7 +19,6 @@ constexpr uint8_t urgencyDataset = 0x0A;
 constexpr uint8_t supplementalCategoryDataset = 0x14;
 constexpr uint8_t keywordsDataset = 0x19;
 constexpr uint8_t dateCreatedDataset = 0x37;
-constexpr uint8_t captionDataset = 0x78;
 
 // The IIM allows urgencies 1 to 8 only; whatever else was typed is pulled to the nearer end.
 char clampedUrgency(char first);
@@ -27,6 +26,10 @@ char clampedUrgency(char first);
 // IIM dates are CCYYMMDD, 00 for a month or day that is not known. False for a text that names
 // no year: such a dataset would be refused by every reader.
 bool iimDate(const std::string& text, std::string& date);
+
+// The most bytes a value of the dataset may hold: its IIM maximum, 256 for a dataset without one
+// here.
+size_t textLimit(uint8_t dataset);
 
 // The longest start of `text[from, to)` that fits the dataset without splitting a UTF-8
 // character, so that a cut value is still valid text for the programs that read the file.

@@ -16,7 +16,7 @@ namespace IPTCRecord {
 constexpr uint8_t tagMarker = 0x1C;
 constexpr uint8_t applicationRecord = 2;
 constexpr size_t headerLength = 5;
-// The default limit of a text dataset; datasets such as the caption allow more.
+// The limit of a text dataset the IIM gives none for; see IPTCFieldValues::textLimit.
 constexpr size_t maxDataLength = 256;
 constexpr size_t maxStandardDataLength = 0x7FFF;
 

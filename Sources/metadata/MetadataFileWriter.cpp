@@ -16,6 +16,7 @@
 #include "platform/linux/SystemInfo.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <cctype>
 #include <cerrno>
@@ -31,6 +32,9 @@ namespace {
 constexpr int firstIIMField = 0x02000000;
 constexpr int lastIIMField = 0x02000FFF;
 constexpr int recordVersionField = 0x02000200;
+// A file or sidecar another program writes while it is written is written again from what it
+// holds then, this many times at most.
+constexpr int changedFileAttempts = 3;
 
 enum class Format { JPEG, PNG, TIFF, Other, Damaged };
 
@@ -67,27 +71,29 @@ Format formatOf(const std::string& magic, const String& path)
 
 constexpr size_t magicBytes = 8;
 
-bool readWhole(const std::string& path, std::string& bytes, std::string& reason)
+// Writes bytes made from `old` (the file as read, or none when there was no file) in place of
+// it, unless another program wrote that name meanwhile: `changedMeanwhile` tells that failure.
+// A write that another program's rename hid right after it counts as such a failure too.
+bool replaceWhatWasRead(const std::string& path, const FileByteSource* old,
+    const std::function<bool(SafeFileWriter&, std::string&)>& writeBytes, bool& changedMeanwhile, std::string& reason)
 {
-    FileByteSource source;
-    if (!source.open(path, reason) || !source.read(0, size_t(source.size()), bytes)) {
-        if (reason.empty())
-            reason = "the file cannot be read";
+    changedMeanwhile = false;
+    SafeFileWriter writer(path);
+    writer.replaceOnlyIf([&] { return old ? old->isUnchangedAt(path) : ::access(path.c_str(), F_OK) != 0; });
+    if (!writer.open() || !writeBytes(writer, reason) || !writer.commit()) {
+        changedMeanwhile = writer.targetChanged();
+        reason = reason.empty() || changedMeanwhile ? writer.error() : reason;
+        return false;
+    }
+    if (!writer.holdsCommittedFile()) {
+        changedMeanwhile = true;
+        reason = "another program replaced \"" + path + "\" as soon as it was written";
         return false;
     }
     return true;
 }
 
-bool writeWhole(const std::string& path, const std::string& bytes, std::string& reason)
-{
-    SafeFileWriter writer(path);
-    if (writer.open() && writer.write(bytes.data(), bytes.size()) && writer.commit())
-        return true;
-    reason = writer.error();
-    return false;
-}
-
-// Whether every property the edit does not name kept its bytes.
+// Whether every property the edit does not name kept its bytes, and no such property was added.
 bool keptTheRest(const std::multimap<std::string, std::string>& before, const std::multimap<std::string, std::string>& after,
     const std::vector<std::string>& touched)
 {
@@ -96,6 +102,9 @@ bool keptTheRest(const std::multimap<std::string, std::string>& before, const st
             return each == key || (each.size() > key.size() && each.compare(0, key.size(), key) == 0 && each[key.size()] == '/');
         });
     };
+    for (const auto& [key, source] : after)
+        if (!before.count(key) && !isTouched(key))
+            return false;
     for (auto it = before.begin(); it != before.end(); it = before.upper_bound(it->first)) {
         if (isTouched(it->first))
             continue;
@@ -195,13 +204,23 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
     return true;
 }
 
-bool rebuildTiff(const TiffMetadataTag& tag, const MBMetadata& record, const std::set<int>& xmpIDs, FileSplice& out,
-    Skipped& skipped, std::string& reason)
+bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const std::set<int>& xmpIDs,
+    const std::set<int>& iimIDs, FileSplice& out, Skipped& skipped, std::string& reason)
 {
     std::string packet;
-    std::vector<std::string> touched;
-    return editedPacket(tag.hasXMP() ? &tag.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason)
-        && tag.rebuild(packet, out, reason);
+    if (!xmpIDs.empty()) {
+        std::vector<std::string> touched;
+        if (!editedPacket(tags.hasXMP() ? &tags.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason))
+            return false;
+    }
+    std::string iptc;
+    if (!iimIDs.empty() && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason)) {
+        reason = "the file's IPTC block cannot be edited: " + reason;
+        return false;
+    }
+    // No record made of nothing: a file without IPTC whose edit only removes keeps having none.
+    bool writesIPTC = !iimIDs.empty() && (tags.hasIPTC() || !iptc.empty());
+    return tags.rebuild(xmpIDs.empty() ? nullptr : &packet, writesIPTC ? &iptc : nullptr, out, reason);
 }
 
 // The sidecar's bytes on disk: the one there is, in either form of its name; else a new one
@@ -214,21 +233,43 @@ std::string sidecarOnDisk(const String& path)
     return encodeFileSystemPath(XMPManager::sidecarPath(decodeFileSystemName(stringToASCIIPath(path))));
 }
 
-bool sidecarOf(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs, Skipped& skipped,
-    std::string& reason)
+bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs, Skipped& skipped,
+    bool& changedMeanwhile, std::string& reason)
 {
+    changedMeanwhile = false;
     std::string sidecar = sidecarOnDisk(path);
     std::string old;
+    FileByteSource source;
     bool exists = ::access(sidecar.c_str(), F_OK) == 0;
-    if (exists && !readWhole(sidecar, old, reason))
+    if (exists && (!source.open(sidecar, reason) || !source.read(0, size_t(source.size()), old))) {
+        reason = "the sidecar " + sidecar + " cannot be read" + (reason.empty() ? "" : ": " + reason);
         return false;
+    }
     std::string packet;
     std::vector<std::string> touched;
     if (!editedPacket(exists ? &old : nullptr, false, record, xmpIDs, packet, touched, skipped, reason)) {
         reason = "the sidecar " + sidecar + " cannot be written: " + reason;
         return false;
     }
-    return writeWhole(sidecar, packet, reason);
+    auto writePacket = [&](SafeFileWriter& writer, std::string&) { return writer.write(packet.data(), packet.size()); };
+    return replaceWhatWasRead(sidecar, exists ? &source : nullptr, writePacket, changedMeanwhile, reason);
+}
+
+// A sidecar another program wrote while it was edited is edited again from what it holds now.
+bool sidecarOf(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs, Skipped& skipped,
+    std::string& reason, bool* changedByOthers = nullptr)
+{
+    bool changedMeanwhile = false;
+    for (int attempt = 1; attempt <= changedFileAttempts; ++attempt) {
+        if (sidecarOnce(path, record, xmpIDs, skipped, changedMeanwhile, reason))
+            return true;
+        if (changedByOthers)
+            *changedByOthers = *changedByOthers || changedMeanwhile;
+        if (!changedMeanwhile)
+            return false;
+    }
+    reason = "the sidecar kept being changed by another program while it was written: " + reason;
+    return false;
 }
 
 bool hasSidecar(const String& path) { return ::access(stringToASCIIPath(XMPManager::sidecarPath(path)).c_str(), F_OK) == 0; }
@@ -280,6 +321,7 @@ void readContainers(const ByteSource& file, const String& path, Containers& foun
     case Format::TIFF:
         found.damaged = !found.tiff.parse(file, reason);
         found.hasXMP = found.tiff.hasXMP();
+        found.hasIIM = found.tiff.hasIPTC();
         break;
     case Format::Damaged:
         found.damaged = true;
@@ -292,22 +334,11 @@ void readContainers(const ByteSource& file, const String& path, Containers& foun
 
 // The new file in place of the old one, unless the old one changed since it was read: then
 // another program wrote it meanwhile, and its write must not be lost.
-bool replaceFile(const std::string& path, const FileByteSource& old, const FileSplice& splice, std::string& reason)
+bool replaceFile(const std::string& path, const FileByteSource& old, const FileSplice& splice, bool& changedMeanwhile,
+    std::string& reason)
 {
-    SafeFileWriter writer(path);
-    if (!writer.open() || !splice.writeTo(old, writer, reason)) {
-        reason = reason.empty() ? writer.error() : reason;
-        return false;
-    }
-    if (!old.isUnchangedAt(path)) {
-        reason = "the file changed while its metadata was written";
-        return false;
-    }
-    if (!writer.commit()) {
-        reason = writer.error();
-        return false;
-    }
-    return true;
+    auto writeSplice = [&](SafeFileWriter& writer, std::string& why) { return splice.writeTo(old, writer, why); };
+    return replaceWhatWasRead(path, &old, writeSplice, changedMeanwhile, reason);
 }
 
 // The fields asked for and their twins: a datum that XMP and IPTC-IIM both hold changes in both
@@ -347,11 +378,16 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
 MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
 {
     // A file another program wrote while it was rebuilt is written again from what it holds now.
-    constexpr int attempts = 3;
     bool changedMeanwhile = false;
+    bool changedByOthers = false;
     MetadataWriteResult result;
-    for (int attempt = 0; attempt < attempts && (attempt == 0 || changedMeanwhile); ++attempt)
+    for (int attempt = 0; attempt < changedFileAttempts && (attempt == 0 || changedMeanwhile); ++attempt) {
         result = writeWithTwins(path, record, ids, changedMeanwhile);
+        changedByOthers = changedByOthers || changedMeanwhile || result.changedByOthers;
+    }
+    result.changedByOthers = changedByOthers;
+    if (changedMeanwhile)
+        result.message = "another program kept changing the file while its metadata was written; nothing was written";
     // The twins written beside the fields asked for are no fields the caller changed.
     std::erase_if(result.written, [&](int id) { return !ids.count(id); });
     return result;
@@ -378,8 +414,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     }
     Containers containers;
     readContainers(file, path, containers, reason);
-    // Every JPEG file takes IPTC-IIM, whatever its name: its two containers must not disagree.
-    bool takesIIM = containers.format == Format::JPEG;
+    // Every JPEG and TIFF file takes IPTC-IIM, whatever its name: its two containers must not disagree.
+    bool takesIIM = containers.format == Format::JPEG || containers.format == Format::TIFF;
     MBMetadata record;
     record.fields = given.fields;
     std::set<int> ids = twinned(asked, given, record, !(takesIIM && !containers.hasXMP), takesIIM && containers.hasIIM);
@@ -408,7 +444,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
             inFile = rebuildPng(containers.png, record, xmpIDs, rebuilt, skipped, reason);
             break;
         case Format::TIFF:
-            inFile = rebuildTiff(containers.tiff, record, xmpIDs, rebuilt, skipped, reason);
+            inFile = rebuildTiff(containers.tiff, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
             break;
         default:
             // Such files always keep their XMP beside them: nothing to tell.
@@ -421,20 +457,21 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         return result;
     }
     if (inFile) {
-        if (replaceFile(systemPath, file, rebuilt, reason)) {
+        bool changed = false;
+        if (replaceFile(systemPath, file, rebuilt, changed, reason)) {
             result.where = MetadataWriteResult::Where::File;
             result.written = xmpIDs;
             result.written.insert(iimIDs.begin(), iimIDs.end());
-            if (!xmpIDs.empty() && hasSidecar(path) && !sidecarOf(path, record, xmpIDs, skipped, reason)) {
+            if (!xmpIDs.empty() && hasSidecar(path) && !sidecarOf(path, record, xmpIDs, skipped, reason, &result.changedByOthers)) {
                 result.where = MetadataWriteResult::Where::Failed;
                 result.message = "the file was written, but " + reason;
             }
             noteSkipped(result, skipped);
             return result;
         }
-        if (!file.isUnchangedAt(systemPath)) {
+        if (changed || !file.isUnchangedAt(systemPath)) {
             result.where = MetadataWriteResult::Where::Failed;
-            result.message = "the file changed while its metadata was written; nothing was written";
+            result.message = "another program changed the file while its metadata was written; nothing was written";
             changedMeanwhile = true;
             return result;
         }
@@ -443,7 +480,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     // The file stays as it was; its XMP goes to the sidecar.
     std::string why = reason;
     skipped.clear();
-    if (xmpIDs.empty() || !sidecarOf(path, record, xmpIDs, skipped, reason)) {
+    if (xmpIDs.empty() || !sidecarOf(path, record, xmpIDs, skipped, reason, &result.changedByOthers)) {
         result.where = MetadataWriteResult::Where::Failed;
         result.message = "nothing was written: " + (xmpIDs.empty() ? why : why.empty() ? reason : why + "; " + reason);
         return result;

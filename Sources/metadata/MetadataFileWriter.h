@@ -17,6 +17,9 @@ struct MetadataWriteResult {
     std::string message;
     // The fields that reached the file or its sidecar.
     std::set<int> written;
+    // Another program wrote the file or its sidecar during the write: what the program knows of
+    // the file must be read from it again.
+    bool changedByOthers { false };
 
     bool succeeded() const { return where != Where::Failed; }
 };

@@ -378,6 +378,19 @@ struct EditedRecords {
     bool hasAdded { false };
 };
 
+// The record that takes the changes; an empty one becomes a new record when a value is set.
+bool editRecord(const uint8_t* bytes, size_t size, const ChangeMap& changes, std::string& out, std::string& reason)
+{
+    IIMRecord record;
+    if (!parseIIM(bytes, size, record, reason))
+        return false;
+    if (record.datasets.empty() && anyValues(changes))
+        record = newRecord();
+    for (const auto& [number, values] : changes)
+        applyChange(record, number, values);
+    return markUTF8(record, reason) && serializeIIM(record, out, reason);
+}
+
 bool editRecords(const uint8_t* resources, const std::vector<Resource>& list, const ChangeMap& changes,
     EditedRecords& edited, std::string& reason)
 {
@@ -385,20 +398,19 @@ bool editRecords(const uint8_t* resources, const std::vector<Resource>& list, co
     for (const Resource& resource : list) {
         if (!resource.is(iimResourceID))
             continue;
+        std::string data;
+        if (first) {
+            if (!editRecord(resources + resource.dataStart, resource.dataSize, changes, data, reason))
+                return false;
+            edited.data.push_back(std::move(data));
+            first = false;
+            continue;
+        }
         IIMRecord record;
         if (!parseIIM(resources + resource.dataStart, resource.dataSize, record, reason))
             return false;
-        if (first && record.datasets.empty() && anyValues(changes))
-            record = newRecord();
-        for (const auto& [number, values] : changes) {
-            if (first)
-                applyChange(record, number, values);
-            else
-                removeDatasets(record, number);
-        }
-        if (first && !markUTF8(record, reason))
-            return false;
-        std::string data;
+        for (const auto& [number, values] : changes)
+            removeDatasets(record, number);
         if (!serializeIIM(record, data, reason))
             return false;
         edited.data.push_back(std::move(data));
@@ -406,11 +418,8 @@ bool editRecords(const uint8_t* resources, const std::vector<Resource>& list, co
     }
     if (!first || !anyValues(changes))
         return true;
-    IIMRecord record = newRecord();
-    for (const auto& [number, values] : changes)
-        applyChange(record, number, values);
     edited.hasAdded = true;
-    return markUTF8(record, reason) && serializeIIM(record, edited.added, reason);
+    return editRecord(nullptr, 0, changes, edited.added, reason);
 }
 
 } // namespace
@@ -472,6 +481,13 @@ bool editPhotoshopIPTC(const uint8_t* resources, size_t size, const std::vector<
     out.insert(out.end(), resources + tail, resources + size);
     result.changed = out.size() != size || !std::equal(out.begin(), out.end(), resources);
     return true;
+}
+
+bool editIPTCRecord(const std::string& record, const std::vector<IPTCDatasetChange>& changes, std::string& out,
+    std::string& reason)
+{
+    out.clear();
+    return editRecord(reinterpret_cast<const uint8_t*>(record.data()), record.size(), normalizedChanges(changes), out, reason);
 }
 
 std::vector<IPTCDatasetChange> iptcChangesOfFields(const MBMetadata& record, const std::set<int>& fieldIDs)

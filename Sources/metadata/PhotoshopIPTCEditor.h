@@ -35,6 +35,13 @@ struct PhotoshopIPTCEdit {
 bool editPhotoshopIPTC(const uint8_t* resources, size_t size, const std::vector<IPTCDatasetChange>& changes,
     std::vector<uint8_t>& out, PhotoshopIPTCEdit& result);
 
+// The same edit of a bare IPTC-IIM record (the datasets one after the other, as a TIFF file's IPTC
+// tag holds them; empty for none): every dataset the changes do not name stays byte for byte.
+// False with a reason when the old record does not parse or its character set cannot be carried
+// into UTF-8.
+bool editIPTCRecord(const std::string& record, const std::vector<IPTCDatasetChange>& changes, std::string& out,
+    std::string& reason);
+
 // The changes that the record's IPTC-IIM fields (ids 0x02000000..0x02000FFF) named in
 // `fieldIDs` make: an empty or missing value removes the dataset; other ids and the record
 // version are left out, and so is a date created that names no date.

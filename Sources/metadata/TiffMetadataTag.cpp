@@ -4,17 +4,22 @@
 #include "metadata/FileSplice.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orvel {
 
 namespace {
 
 constexpr uint16_t xmpTag = 700;
+constexpr uint16_t iptcTag = 33723;
 constexpr uint16_t typeByte = 1;
+constexpr uint16_t typeLong = 4;
 constexpr uint16_t typeUndefined = 7;
 constexpr size_t entrySize = 12;
 // Offsets of a classic TIFF file are 32 bits.
 constexpr long long largestOffset = 0xFFFFFFF0LL;
+
+size_t unitSize(uint16_t type) { return type == typeLong ? 4 : 1; }
 
 } // namespace
 
@@ -47,12 +52,39 @@ std::string TiffMetadataTag::bytes32(uint32_t value) const
     return out;
 }
 
+// The value's bytes, checked against the file before anything is taken for them.
+bool TiffMetadataTag::readTag(const ByteSource& file, size_t index, Tag& tag, std::string& reason)
+{
+    size_t entry = index * entrySize;
+    tag.type = read16(m_entries, entry + 2);
+    unsigned long long byteCount = (unsigned long long)read32(m_entries, entry + 4) * unitSize(tag.type);
+    bool inEntry = byteCount <= 4;
+    tag.offset = inEntry ? 0 : read32(m_entries, entry + 8);
+    if (!inEntry && (tag.offset < 8 || (unsigned long long)tag.offset + byteCount > (unsigned long long)m_fileSize
+            || byteCount > 0xFFFFFFFFull)) {
+        reason = "its value lies outside the file";
+        return false;
+    }
+    tag.byteCount = uint32_t(byteCount);
+    if (inEntry)
+        tag.value = m_entries.substr(entry + 8, size_t(byteCount));
+    else if (!file.read(tag.offset, tag.byteCount, tag.value)) {
+        reason = "its value does not read";
+        return false;
+    }
+    tag.entry = m_directory + 2 + entry;
+    return true;
+}
+
 bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
 {
-    m_xmpEntry = 0;
-    m_xmpOffset = 0;
-    m_xmpCount = 0;
-    m_xmpPacket.clear();
+    m_xmp = Tag();
+    m_xmp.number = xmpTag;
+    m_xmp.newType = typeByte;
+    m_iptc = Tag();
+    m_iptc.number = iptcTag;
+    m_iptc.newType = typeLong;
+    m_iptcProblem.clear();
     m_fileSize = file.size();
     std::string header;
     if (!file.read(0, 8, header) || !(header.compare(0, 4, "II*\0", 4) == 0 || header.compare(0, 4, "MM\0*", 4) == 0)) {
@@ -67,96 +99,160 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
         return false;
     }
     m_entryCount = read16(count, 0);
-    if (!file.read(m_directory + 2LL, size_t(m_entryCount) * entrySize + 4, m_entries)) {
+    if (m_directory + 2LL + (long long)m_entryCount * (long long)entrySize + 4 > m_fileSize
+        || !file.read(m_directory + 2LL, size_t(m_entryCount) * entrySize + 4, m_entries)) {
         reason = "the TIFF file's first directory runs past the end of the file";
         return false;
     }
     for (uint16_t index = 0; index < m_entryCount; ++index) {
-        size_t entry = size_t(index) * entrySize;
-        if (read16(m_entries, entry) != xmpTag)
-            continue;
-        uint16_t type = read16(m_entries, entry + 2);
-        uint32_t valueCount = read32(m_entries, entry + 4);
-        bool inEntry = valueCount <= 4;
-        long long offset = inEntry ? 0 : read32(m_entries, entry + 8);
-        bool readable = inEntry ? (m_xmpPacket = m_entries.substr(entry + 8, valueCount), true)
-                                : file.read(offset, valueCount, m_xmpPacket);
-        if ((type != typeByte && type != typeUndefined) || !readable) {
-            reason = "the TIFF file's XMP tag does not read";
-            return false;
+        uint16_t number = read16(m_entries, size_t(index) * entrySize);
+        std::string why;
+        if (number == xmpTag && !m_xmp.entry) {
+            uint16_t type = read16(m_entries, size_t(index) * entrySize + 2);
+            if ((type != typeByte && type != typeUndefined) || !readTag(file, index, m_xmp, why)) {
+                reason = "the TIFF file's XMP tag does not read";
+                return false;
+            }
+        } else if (number == iptcTag && !m_iptc.entry) {
+            uint16_t type = read16(m_entries, size_t(index) * entrySize + 2);
+            // A tag that cannot be read keeps the file's IPTC out of the write, not its XMP.
+            if (type != typeByte && type != typeUndefined && type != typeLong)
+                m_iptcProblem = "the TIFF file's IPTC tag has a type other programs do not write";
+            else if (!readTag(file, index, m_iptc, why))
+                m_iptcProblem = "the TIFF file's IPTC tag does not read: " + why;
         }
-        m_xmpEntry = m_directory + 2 + entry;
-        m_xmpOffset = offset;
-        m_xmpCount = valueCount;
-        break;
     }
     return true;
 }
 
-std::string TiffMetadataTag::entryValue(const std::string& packet, uint32_t offset) const
+std::string TiffMetadataTag::padded(const Tag& tag, const std::string& value)
 {
-    std::string value = bytes16(typeUndefined) + bytes32(uint32_t(packet.size()));
-    if (packet.size() <= 4)
-        return value + packet + std::string(4 - packet.size(), '\0');
-    return value + bytes32(offset);
+    size_t unit = unitSize(tag.writtenType());
+    return value + std::string((unit - value.size() % unit) % unit, '\0');
 }
 
-bool TiffMetadataTag::rebuild(const std::string& packet, FileSplice& out, std::string& reason) const
+bool TiffMetadataTag::place(const Tag& tag, const std::string& value, FileSplice& out, long long& end,
+    std::string& appended, std::string& entryValue, std::string& reason) const
 {
-    bool fitsInEntry = packet.size() <= 4;
-    // Where the packet goes: over the old one when it fits there or ended the file, else after
-    // the file's end at an even offset.
-    bool overOld = m_xmpOffset && !fitsInEntry
-        && (packet.size() <= m_xmpCount || m_xmpOffset + (long long)m_xmpCount == m_fileSize);
-    long long packetOffset = overOld ? m_xmpOffset : m_fileSize + (m_fileSize % 2);
-    if (!fitsInEntry && packetOffset + (long long)packet.size() > largestOffset) {
+    std::string bytes = padded(tag, value);
+    uint16_t type = tag.writtenType();
+    entryValue = bytes16(type) + bytes32(uint32_t(bytes.size() / unitSize(type)));
+    if (bytes.size() <= 4) {
+        entryValue += bytes + std::string(4 - bytes.size(), '\0');
+        return true;
+    }
+    bool fitsOld = tag.offset && bytes.size() <= tag.byteCount;
+    // The old value ended the file and nothing was added after it: it may grow where it stands.
+    bool endsFile = tag.offset && tag.offset + (long long)tag.byteCount == end && end == m_fileSize && appended.empty();
+    if (fitsOld || endsFile) {
+        long long grownEnd = tag.offset + (long long)bytes.size();
+        if (grownEnd > largestOffset) {
+            reason = "the TIFF file would grow past 4 GB";
+            return false;
+        }
+        // What stays of the old value's room is cleared: no piece of it reads as metadata.
+        if (bytes.size() < tag.byteCount)
+            bytes.append(tag.byteCount - bytes.size(), '\0');
+        if (!out.replace(tag.offset, tag.byteCount, std::move(bytes))) {
+            reason = "the TIFF file's metadata tags share their bytes";
+            return false;
+        }
+        end = std::max(end, grownEnd);
+        entryValue += bytes32(uint32_t(tag.offset));
+        return true;
+    }
+    if ((end + (long long)appended.size()) % 2)
+        appended += '\0';
+    long long offset = end + (long long)appended.size();
+    if (offset + (long long)bytes.size() > largestOffset) {
         reason = "the TIFF file would grow past 4 GB";
         return false;
     }
-    std::string appended;
-    if (overOld) {
-        // What stays of the old packet's room is cleared: no piece of it reads as metadata.
-        std::string bytes = packet + std::string(size_t(std::max<long long>(0, (long long)m_xmpCount - (long long)packet.size())), '\0');
-        out.replace(m_xmpOffset, m_xmpCount, std::move(bytes));
-    } else if (!fitsInEntry) {
-        appended = std::string(size_t(m_fileSize % 2), '\0') + packet;
-    }
-    if (m_xmpEntry) {
-        out.replace((long long)m_xmpEntry + 2, 10, entryValue(packet, uint32_t(packetOffset)));
-        if (appended.size() % 2)
-            appended += '\0';
-        out.append(std::move(appended));
-        return true;
-    }
-    if (m_entryCount == 0xFFFF) {
+    appended += bytes;
+    entryValue += bytes32(uint32_t(offset));
+    return true;
+}
+
+// A directory holding the new entries as well, in tag order, written after the values; the
+// header points to it.
+bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t count, FileSplice& out, long long end,
+    std::string& appended, std::string& reason) const
+{
+    size_t added = 0;
+    for (size_t i = 0; i < count; ++i)
+        added += placements[i].tag->entry ? 0 : 1;
+    if (m_entryCount + added > 0xFFFF) {
         reason = "the TIFF file's first directory cannot take another entry";
         return false;
     }
-    // A directory one entry longer, its entries in tag order, written after the packet.
-    if ((m_fileSize + (long long)appended.size()) % 2)
+    if ((end + (long long)appended.size()) % 2)
         appended += '\0';
-    long long directory = m_fileSize + (long long)appended.size();
+    long long directory = end + (long long)appended.size();
     if (directory > largestOffset) {
         reason = "the TIFF file's first directory cannot take another entry";
         return false;
     }
-    appended += bytes16(uint16_t(m_entryCount + 1));
-    bool placed = false;
-    auto appendXMPEntry = [&] {
-        appended += bytes16(xmpTag) + entryValue(packet, uint32_t(packetOffset));
-        placed = true;
+    auto placementOf = [&](uint16_t number) -> const Placement* {
+        for (size_t i = 0; i < count; ++i)
+            if (placements[i].tag->number == number)
+                return &placements[i];
+        return nullptr;
+    };
+    appended += bytes16(uint16_t(m_entryCount + added));
+    std::vector<bool> placed(count, false);
+    auto appendNewEntriesBefore = [&](uint32_t number) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!placed[i] && !placements[i].tag->entry && placements[i].tag->number < number) {
+                appended += bytes16(placements[i].tag->number) + placements[i].entryValue;
+                placed[i] = true;
+            }
+        }
     };
     for (uint16_t index = 0; index < m_entryCount; ++index) {
         size_t entry = size_t(index) * entrySize;
-        if (!placed && read16(m_entries, entry) > xmpTag)
-            appendXMPEntry();
-        appended.append(m_entries, entry, entrySize);
+        uint16_t number = read16(m_entries, entry);
+        appendNewEntriesBefore(number);
+        const Placement* changed = placementOf(number);
+        if (changed && changed->tag->entry == m_directory + 2 + entry)
+            appended += bytes16(number) + changed->entryValue;
+        else
+            appended.append(m_entries, entry, entrySize);
     }
-    if (!placed)
-        appendXMPEntry();
+    appendNewEntriesBefore(0x10000);
     appended.append(m_entries, size_t(m_entryCount) * entrySize, 4);
     out.append(std::move(appended));
-    out.replace(4, 4, bytes32(uint32_t(directory)));
+    return out.replace(4, 4, bytes32(uint32_t(directory)));
+}
+
+bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason) const
+{
+    if (iptc && !m_iptcProblem.empty()) {
+        reason = m_iptcProblem;
+        return false;
+    }
+    Placement placements[2];
+    size_t count = 0;
+    long long end = m_fileSize;
+    std::string appended;
+    bool anyNewEntry = false;
+    for (auto [tag, value] : { std::pair { &m_xmp, packet }, std::pair { &m_iptc, iptc } }) {
+        if (!value)
+            continue;
+        Placement& placement = placements[count++];
+        placement.tag = tag;
+        if (!place(*tag, *value, out, end, appended, placement.entryValue, reason))
+            return false;
+        anyNewEntry = anyNewEntry || !tag->entry;
+    }
+    if (anyNewEntry)
+        return writeNewDirectory(placements, count, out, end, appended, reason);
+    for (size_t i = 0; i < count; ++i) {
+        if (!out.replace((long long)placements[i].tag->entry + 2, 10, placements[i].entryValue)) {
+            reason = "the TIFF file's metadata tags share their bytes";
+            return false;
+        }
+    }
+    out.append(std::move(appended));
     return true;
 }
 

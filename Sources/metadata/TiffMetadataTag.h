@@ -8,29 +8,61 @@ namespace orvel {
 class ByteSource;
 class FileSplice;
 
-// The XMP packet of a TIFF file (tag 700 of its first image directory) read in place, and the file
-// rebuilt with a new one. Nothing else of the file moves, so that every offset other programs
-// stored in it stays true: a new packet that fits the room of the old one is written there;
-// a larger one goes after the file's end (or over the old one when that ended the file), and
-// only the tag's entry (or, for a new tag, the directory, written anew after the packet) points
-// to it. Only the header, the first directory and the packet are read.
+// The metadata tags of a TIFF file's first image directory, the XMP packet (tag 700) and the
+// IPTC-IIM record (tag 33723), read in place, and the file rebuilt with new ones. Nothing else of
+// the file moves, so that every offset other programs stored in it stays true: a new value that
+// fits the room of the old one is written there; a larger one goes after the file's end (or over
+// the old one when that ended the file), and only the tag's entry (or, for a new tag, the
+// directory, written anew after the values) points to it. A tag keeps the type it had. Only the
+// header, the first directory and the two values are read.
 class TiffMetadataTag {
 public:
     // False, with the reason, when the bytes are no classic TIFF file whose first directory reads.
     bool parse(const ByteSource& file, std::string& reason);
 
-    bool hasXMP() const { return m_xmpEntry != 0; }
-    const std::string& xmpPacket() const { return m_xmpPacket; }
+    bool hasXMP() const { return m_xmp.entry != 0; }
+    const std::string& xmpPacket() const { return m_xmp.value; }
+    bool hasIPTC() const { return m_iptc.entry != 0; }
+    // The IIM datasets as stored, with the zero bytes that pad them to whole units of their type.
+    const std::string& iptcRecord() const { return m_iptc.value; }
 
-    bool rebuild(const std::string& packet, FileSplice& out, std::string& reason) const;
+    // The file with the given packet and record in place of the old ones (null keeps them).
+    bool rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason) const;
 
 private:
+    struct Tag {
+        uint16_t number { 0 };
+        // The type a new tag is given, as other programs write it.
+        uint16_t newType { 0 };
+        // Where its entry stands in the file; 0 when the directory has none.
+        size_t entry { 0 };
+        uint16_t type { 0 };
+        // Where the value's bytes stand (0 when in the entry), and their count.
+        long long offset { 0 };
+        uint32_t byteCount { 0 };
+        std::string value;
+
+        uint16_t writtenType() const { return entry ? type : newType; }
+    };
+    // Where a new value goes and the entry that points to it.
+    struct Placement {
+        const Tag* tag;
+        std::string entryValue;
+    };
+
+    bool readTag(const ByteSource& file, size_t index, Tag& tag, std::string& reason);
+    // The value as the tag's type holds it: whole units, the last padded with zero bytes.
+    static std::string padded(const Tag& tag, const std::string& value);
+    // Places the value in `out`, growing `end` (the new file's end before `appended`) as needed.
+    bool place(const Tag& tag, const std::string& value, FileSplice& out, long long& end, std::string& appended,
+        std::string& entryValue, std::string& reason) const;
+    bool writeNewDirectory(const Placement* placements, size_t count, FileSplice& out, long long end,
+        std::string& appended, std::string& reason) const;
+
     uint16_t read16(const std::string& bytes, size_t at) const;
     uint32_t read32(const std::string& bytes, size_t at) const;
     std::string bytes16(uint16_t value) const;
     std::string bytes32(uint32_t value) const;
-    // The entry's type, count and value (or offset) fields for the packet.
-    std::string entryValue(const std::string& packet, uint32_t offset) const;
 
     bool m_littleEndian { true };
     long long m_fileSize { 0 };
@@ -38,12 +70,10 @@ private:
     uint16_t m_entryCount { 0 };
     // The directory's entries and the offset of the next directory, as read.
     std::string m_entries;
-    // Where the XMP tag's entry stands; 0 when the directory has none.
-    size_t m_xmpEntry { 0 };
-    // Where the packet's bytes stand (0 when in the entry), and their count.
-    long long m_xmpOffset { 0 };
-    uint32_t m_xmpCount { 0 };
-    std::string m_xmpPacket;
+    Tag m_xmp;
+    Tag m_iptc;
+    // Why the IPTC tag cannot be edited; empty when it can (or there is none).
+    std::string m_iptcProblem;
 };
 
 } // namespace orvel

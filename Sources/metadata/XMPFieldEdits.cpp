@@ -2,6 +2,7 @@
 
 #include "core/Date.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/XMPEditFaults.h"
 #include "metadata/XMPNamespaces.h"
 #include "metadata/XMPPacketEditor.h"
 #include "metadata/XMPWriteTable.h"
@@ -173,6 +174,7 @@ bool XMPFieldEdits::apply(XMPPacketEditor& editor, const MetadataFields& values,
         }
         touched.push_back(XMPPacketEditor::keyOf(name));
     }
+    XMPEditFaults::applyArmed(editor);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "BatchTestSupport.h"
+#include "support/TestPrerequisite.h"
 
 #include "batch/MBBatchApplyMetadata.h"
 #include "batch/MediaRelink.h"
+#include "core/FileFaults.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPManager.h"
@@ -11,8 +13,6 @@
 using namespace orvel;
 
 namespace {
-
-bool hasCommand(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs a command and gives its output, without the last line break.
 std::string outputOf(const std::string& command)
@@ -112,12 +112,11 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     EXPECT_EQ(catalogued->displayTextWidth, 0);
     EXPECT_TRUE(catalogue->isDirty());
     EXPECT_EQ(std::system(("identify '" + photo + "' >/dev/null 2>&1").c_str()), 0);
-    if (hasCommand("exiftool")) {
-        EXPECT_EQ(outputOf("exiftool -s3 -sep '|' -IPTC:Keywords '" + photo + "'"), "sea|sky");
-        EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Caption-Abstract '" + photo + "'"), "Harbour");
-        EXPECT_EQ(outputOf("exiftool -s3 -XMP-xmp:Rating '" + photo + "'"), "4");
-    }
     EXPECT_EQ(catalogue->workingThreads(), 0);
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    EXPECT_EQ(outputOf("exiftool -s3 -sep '|' -IPTC:Keywords '" + photo + "'"), "sea|sky");
+    EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Caption-Abstract '" + photo + "'"), "Harbour");
+    EXPECT_EQ(outputOf("exiftool -s3 -XMP-xmp:Rating '" + photo + "'"), "4");
 }
 
 TEST_F(MBBatchApplyMetadataTest, AFileThatCannotTakeTheMetadataIsListedAndLeftUntouched)
@@ -142,8 +141,8 @@ TEST_F(MBBatchApplyMetadataTest, AFileThatCannotTakeTheMetadataIsListedAndLeftUn
         EXPECT_FALSE(std::filesystem::exists(files / sidecar)) << sidecar;
     EXPECT_FALSE(std::filesystem::exists(missing));
     // The keyword is an IPTC-IIM field: it goes into the file's IPTC block.
-    if (hasCommand("exiftool"))
-        EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Keywords '" + written + "'"), "sea");
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    EXPECT_EQ(outputOf("exiftool -s3 -IPTC:Keywords '" + written + "'"), "sea");
 }
 
 TEST_F(MBBatchApplyMetadataTest, AFileOnAReadOnlyDiskIsListedAndLeftUntouched)
@@ -228,4 +227,24 @@ TEST_F(MBBatchApplyMetadataTest, OnlyTheFieldsTheUserChangedReachTheFile)
     auto written = xmpOf(photo);
     EXPECT_EQ(written[StaticMetadata_IPTCXapRating], "2");
     EXPECT_EQ(written.count(StaticMetadata_PSCITY), 0u);
+}
+
+TEST_F(MBBatchApplyMetadataTest, AFileAnotherProgramKeepsWritingDuringTheWriteIsListedWithWhy)
+{
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    std::string photo = jpeg("busy.jpg");
+    FileFaults::changeBeforeReplace(
+        [](const std::string& target) {
+            ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XMP-photoshop:City=Kiel '" + target + "'").c_str()), 0);
+        },
+        10, "busy.jpg");
+    write({ handed(photo, { { StaticMetadata_PSHEADLINE, "Harbour" } }) });
+    FileFaults::clear();
+
+    EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
+    auto rows = reportRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("another program"), std::string::npos) << rows[0];
+    EXPECT_EQ(outputOf("exiftool -s3 -XMP-photoshop:City '" + photo + "'"), "Kiel");
+    EXPECT_EQ(outputOf("exiftool -s3 -XMP-photoshop:Headline '" + photo + "'"), "");
 }

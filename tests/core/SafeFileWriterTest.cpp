@@ -105,6 +105,50 @@ TEST(SafeFileWriterTest, UncommittedWriterLeavesTheOldFile)
     EXPECT_EQ(entryCount(folder.path()), 1);
 }
 
+TEST(SafeFileWriterTest, AWriteOfAFileAnotherProgramReplacesInsideItLeavesThatProgramsFile)
+{
+    // The other program writes between the writer's read and its rename, by a rename of its own
+    // or in place; the writer asks whether the file is still the one it read.
+    for (bool inPlace : { false, true }) {
+        SCOPED_TRACE(inPlace ? "in place" : "renamed");
+        TemporaryFolder folder;
+        std::string path = folder / "notes.txt";
+        writeText(path, "as read");
+        struct stat read {};
+        ASSERT_EQ(stat(path.c_str(), &read), 0);
+        FileFaults::changeBeforeReplace([&](const std::string& target) {
+            if (inPlace)
+                writeText(target, "theirs, longer");
+            else
+                ASSERT_TRUE(SafeFileWriter::writeFileUnsynced(target + ".theirs", "theirs, longer")
+                    && std::rename((target + ".theirs").c_str(), target.c_str()) == 0);
+        });
+        SafeFileWriter writer(path);
+        writer.replaceOnlyIf([&] {
+            struct stat now {};
+            return stat(path.c_str(), &now) == 0 && now.st_ino == read.st_ino && now.st_size == read.st_size;
+        });
+        ASSERT_TRUE(writer.open() && writer.write("ours", 4));
+        EXPECT_FALSE(writer.commit());
+        FileFaults::clear();
+        EXPECT_TRUE(writer.targetChanged());
+        EXPECT_NE(writer.error().find("another program"), std::string::npos) << writer.error();
+        EXPECT_EQ(contentsOf(path), "theirs, longer");
+        EXPECT_EQ(entryCount(folder.path()), 1);
+    }
+}
+
+TEST(SafeFileWriterTest, AFileRenamedOverTheCommittedOneIsSeen)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "notes.txt";
+    SafeFileWriter writer(path);
+    ASSERT_TRUE(writer.open() && writer.write("ours", 4) && writer.commit());
+    EXPECT_TRUE(writer.holdsCommittedFile());
+    ASSERT_TRUE(SafeFileWriter::writeFileUnsynced(path, "theirs"));
+    EXPECT_FALSE(writer.holdsCommittedFile());
+}
+
 TEST(SafeFileWriterTest, FullDiskIsReportedAndTheOldFileSurvives)
 {
     TemporaryFolder folder;

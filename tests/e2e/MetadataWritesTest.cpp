@@ -192,24 +192,32 @@ TEST_F(MetadataWrites, AnUndoneRatingTakesThePropertyOutOfTheFile)
 
 TEST_F(MetadataWrites, AFieldAnotherProgramWroteBetweenTheEditAndSaveStaysInTheFile)
 {
-    fs::path photo = folder / "quay.jpg";
-    runFixtureTool({ "convert", "-size", "120x80", "xc:teal", photo.string() });
-    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-IPTC:Headline=Sea", "-XMP-photoshop:Headline=Sea", photo.string() });
+    // A TIFF file keeps its IPTC-IIM block in a tag of its own, edited as a JPEG file's is.
+    const std::vector<fs::path> photos = { folder / "quay.jpg", folder / "pier.tif" };
+    for (const fs::path& photo : photos) {
+        runFixtureTool({ "convert", "-size", "120x80", "xc:teal", photo.string() });
+        runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-IPTC:Headline=Sea", "-XMP-photoshop:Headline=Sea", photo.string() });
+    }
     start();
-    dropFolder(1);
+    dropFolder(photos.size());
     showMetadataLayout("IPTC");
-    window->click(panels->cellNamed("quay"));
-    program->waitUntil([&] { return paneField("Headline")["text"] == "Sea"; }, "the headline in the pane");
+    for (const fs::path& photo : photos) {
+        SCOPED_TRACE(photo.filename().string());
+        std::string warnings = fixtureToolOutput({ "exiftool", "-validate", "-warning", "-a", photo.string() });
+        window->click(panels->cellNamed(photo.stem().string()));
+        program->waitUntil([&] { return paneField("Headline")["text"] == "Sea"; }, "the headline in the pane");
 
-    window->click(paneField("Headline")["frame"]);
-    window->key("a", { "ctrl" });
-    program->ask({ { "command", "type" }, { "window", window->index() }, { "text", "Harbour" } });
-    // Another program writes the file while the edit waits for Save.
-    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-IPTC:City=Kiel", "-XMP-photoshop:City=Kiel", photo.string() });
-    clickUntilShown([&] { return buttonNamed("Save"); }, "Save offered");
+        window->click(paneField("Headline")["frame"]);
+        window->key("a", { "ctrl" });
+        program->ask({ { "command", "type" }, { "window", window->index() }, { "text", "Harbour" } });
+        // Another program writes the file while the edit waits for Save.
+        runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-IPTC:City=Kiel", "-XMP-photoshop:City=Kiel", photo.string() });
+        clickUntilShown([&] { return buttonNamed("Save"); }, "Save offered");
 
-    program->waitUntil([&] { return exifTag(photo, "IPTC:Headline") == "Harbour\n"; }, "the new headline in the file");
-    EXPECT_EQ(exifTag(photo, "XMP-photoshop:Headline"), "Harbour\n");
-    EXPECT_EQ(exifTag(photo, "IPTC:City"), "Kiel\n");
-    EXPECT_EQ(exifTag(photo, "XMP-photoshop:City"), "Kiel\n");
+        program->waitUntil([&] { return exifTag(photo, "IPTC:Headline") == "Harbour\n"; }, "the new headline in the file");
+        EXPECT_EQ(exifTag(photo, "XMP-photoshop:Headline"), "Harbour\n");
+        EXPECT_EQ(exifTag(photo, "IPTC:City"), "Kiel\n");
+        EXPECT_EQ(exifTag(photo, "XMP-photoshop:City"), "Kiel\n");
+        EXPECT_EQ(fixtureToolOutput({ "exiftool", "-validate", "-warning", "-a", photo.string() }), warnings);
+    }
 }

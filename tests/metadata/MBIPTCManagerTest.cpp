@@ -105,28 +105,50 @@ TEST(MBIPTCManagerTest, UrgencyIsHeldToOneDigitFromOneToEight)
     }
 }
 
-TEST(MBIPTCManagerTest, LongValuesAreCutToTheirDatasetsLimitAtACharacterBoundary)
+TEST(MBIPTCManagerTest, LongValuesAreCutToTheirDatasetsIIMMaximumAtACharacterBoundary)
 {
-    std::string ascii(300, 'h');
-    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCHeadline, ascii.c_str() } })),
-        concat({ dataset(0x69, ascii.substr(0, 256)), versionDataset }));
-
-    // Byte 256 would fall inside the two-byte character that starts at byte 255.
-    std::string accented = std::string(255, 'h') + "\xC3\xA9" + "tail";
-    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCHeadline, accented.c_str() } })),
-        concat({ dataset(0x69, std::string(255, 'h')), versionDataset }));
-
-    // The caption holds 2000 bytes.
-    std::string caption(2100, 'c');
-    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCCaptionAbstract, ascii.c_str() } })),
-        concat({ dataset(0x78, ascii), versionDataset }));
-    EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCCaptionAbstract, caption.c_str() } })),
-        concat({ dataset(0x78, caption.substr(0, 2000)), versionDataset }));
+    // The maximum of each text dataset of the IIM's application record, version 4.
+    const struct {
+        int field;
+        uint8_t dataset;
+        size_t maximum;
+    } limits[] = {
+        { StaticMetadata_IPTCObjectName, 5, 64 },
+        { StaticMetadata_IPTCCategory, 15, 3 },
+        { StaticMetadata_IPTCSupplemntalCategory, 20, 32 },
+        { StaticMetadata_IPTCKeywords, 25, 64 },
+        { StaticMetadata_IPTCSpecialInstructions, 40, 256 },
+        { StaticMetadata_IPTCByLine, 80, 32 },
+        { StaticMetadata_IPTCByLineTitle, 85, 32 },
+        { StaticMetadata_IPTCCity, 90, 32 },
+        { StaticMetadata_IPTCSublocation, 92, 32 },
+        { StaticMetadata_IPTCProvinceState, 95, 32 },
+        { StaticMetadata_IPTCCountryPrimaryLocationCode, 100, 3 },
+        { StaticMetadata_IPTCCountryPrimaryLocationName, 101, 64 },
+        { StaticMetadata_IPTCOriginalTransmissionReference, 103, 32 },
+        { StaticMetadata_IPTCHeadline, 105, 256 },
+        { StaticMetadata_IPTCCredit, 110, 32 },
+        { StaticMetadata_IPTCSource, 115, 32 },
+        { StaticMetadata_IPTCCopyrightNotice, 116, 128 },
+        { StaticMetadata_IPTCCaptionAbstract, 120, 2000 },
+        { StaticMetadata_IPTCWriteEditor, 122, 32 },
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(int(limit.dataset));
+        std::string exact(limit.maximum, 'h');
+        EXPECT_EQ(generated(recordWith({ { limit.field, exact.c_str() } })), concat({ dataset(limit.dataset, exact), versionDataset }));
+        std::string longer = exact + "tail";
+        EXPECT_EQ(generated(recordWith({ { limit.field, longer.c_str() } })), concat({ dataset(limit.dataset, exact), versionDataset }));
+        // The last byte that fits would fall inside the two-byte character that starts before it.
+        std::string accented = std::string(limit.maximum - 1, 'h') + "\xC3\xA9" + "tail";
+        EXPECT_EQ(generated(recordWith({ { limit.field, accented.c_str() } })),
+            concat({ dataset(limit.dataset, std::string(limit.maximum - 1, 'h')), versionDataset }));
+    }
 
     // A keyword piece is cut on its own, not the whole list.
-    std::string keywords = ascii + ";k";
+    std::string keywords = std::string(70, 'k') + ";k";
     EXPECT_EQ(generated(recordWith({ { StaticMetadata_IPTCKeywords, keywords.c_str() } })),
-        concat({ dataset(0x19, ascii.substr(0, 256)), dataset(0x19, "k"), versionDataset }));
+        concat({ dataset(0x19, std::string(64, 'k')), dataset(0x19, "k"), versionDataset }));
 }
 
 TEST(MBIPTCManagerTest, TextBeyondASCIIIsDeclaredUTF8)

@@ -1,7 +1,10 @@
+#include "core/FileFaults.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
+#include "metadata/XMPEditFaults.h"
 #include "metadata/XMPManager.h"
+#include "metadata/XMPNamespaces.h"
 #include "ExifToolTags.h"
 
 #include <filesystem>
@@ -215,6 +218,120 @@ TEST_F(MetadataFileWriterTest, ATiffPacketThatStillFitsIsRewrittenWhereItStands)
     EXPECT_EQ(output("identify -format '%#' '" + image.string() + "'"), pixels);
 }
 
+namespace {
+
+// The type exiftool reads for a tag of the first directory ("int8u", "int32u", ...), empty when
+// the tag is missing.
+std::string tiffTagType(const fs::path& image, const std::string& tag)
+{
+    std::string dump = output("exiftool -v3 '" + image.string() + "'");
+    size_t at = dump.find("Tag " + tag + " (");
+    if (at == std::string::npos)
+        return { };
+    size_t type = dump.find("bytes, ", at) + 7;
+    return dump.substr(type, dump.find_first_of("[)", type) - type);
+}
+
+std::string warningsOf(const fs::path& file) { return output("exiftool -validate -warning -a -s3 '" + file.string() + "'"); }
+
+} // namespace
+
+TEST_F(MetadataFileWriterTest, ATiffsIPTCIsEditedAsAJpegsAndItsTagsKeepTheirTypes)
+{
+    const struct {
+        const char* name;
+        const char* made;
+        // What exiftool gives each tag that it writes.
+        const char* xmpType;
+        const char* iptcType;
+    } cases[] = {
+        { "tagged.tif", "-IPTC:City=Alt -IPTC:Keywords=Rosen -XMP:Rating=2", "int8u", "int32u" },
+        { "big-endian.tif", "-IPTC:City=Alt -IPTC:Keywords=Rosen -XMP:Rating=2", "int8u", "int32u" },
+        { "iptc-only.tif", "-IPTC:City=Alt -IPTC:Keywords=Rosen", "", "int32u" },
+        { "plain.tif", "", "", "" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::path image = folder / each.name;
+        std::string endian = std::string(each.name).starts_with("big") ? "-endian MSB " : "";
+        run("convert '" + plainJpeg.string() + "' " + endian + "'" + image.string() + "'");
+        if (*each.made)
+            run("exiftool -overwrite_original " + std::string(each.made) + " '" + image.string() + "'");
+        ASSERT_EQ(tiffTagType(image, "0x02bc"), each.xmpType);
+        ASSERT_EQ(tiffTagType(image, "0x83bb"), each.iptcType);
+        std::string pixels = output("identify -format '%#' '" + image.string() + "'");
+        std::string warnings = warningsOf(image);
+        auto before = tagsOf(image);
+
+        // The headline and its twin go wherever the file keeps them; a new tag takes exiftool's type.
+        MetadataWriteResult result = writeFields(image, { { StaticMetadata_PSHEADLINE, "Neu" }, { StaticMetadata_IPTCXapRating, "4" } });
+        ASSERT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+        auto after = tagsOf(image);
+        bool hadIPTC = *each.iptcType;
+        EXPECT_EQ(after["XMP-photoshop:Headline"], "\"Neu\"");
+        EXPECT_EQ(after["XMP-xmp:Rating"], "4");
+        EXPECT_EQ(after.count("IPTC:Headline"), hadIPTC ? 1u : 0u);
+        if (hadIPTC) {
+            EXPECT_EQ(after["IPTC:Headline"], "\"Neu\"");
+        }
+        // A new XMP tag is made, so its tag entry, and the file grows.
+        for (const std::string& tag : changedTags(before, after))
+            EXPECT_TRUE(tag == "XMP-photoshop:Headline" || tag == "XMP-xmp:Rating" || tag == "IPTC:Headline" || tag == "File:FileSize"
+                || tag.rfind("XMP-x:", 0) == 0)
+                << tag;
+        EXPECT_EQ(tiffTagType(image, "0x02bc"), "int8u");
+        EXPECT_EQ(tiffTagType(image, "0x83bb"), each.iptcType);
+        EXPECT_EQ(warningsOf(image), warnings);
+
+        // An IPTC-IIM field reaches a TIFF file without IPTC too, in a tag of its own, and a
+        // record that outgrows its room moves after the file's end.
+        std::string caption(1500, 'c');
+        result = writeFields(image, { { StaticMetadata_IPTCCity, "Bonn" }, { StaticMetadata_IPTCCaptionAbstract, caption } });
+        ASSERT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+        after = tagsOf(image);
+        EXPECT_EQ(after["IPTC:City"], "\"Bonn\"");
+        EXPECT_EQ(after["IPTC:Caption-Abstract"], "\"" + caption + "\"");
+        if (hadIPTC) {
+            EXPECT_EQ(after["IPTC:Keywords"], "\"Rosen\"");
+            EXPECT_EQ(after["IPTC:Headline"], "\"Neu\"");
+        }
+        EXPECT_EQ(tiffTagType(image, "0x83bb"), "int32u");
+        EXPECT_EQ(warningsOf(image), warnings);
+        EXPECT_EQ(output("identify -format '%#' '" + image.string() + "'"), pixels);
+    }
+}
+
+TEST_F(MetadataFileWriterTest, ATiffWhoseIPTCTagIsDamagedKeepsItAndTakesOnlyItsXMP)
+{
+    fs::path image = folder / "damaged.tif";
+    run("convert '" + plainJpeg.string() + "' -endian LSB '" + image.string() + "'");
+    run("exiftool -overwrite_original -IPTC:City=Alt -XMP-dc:Creator=Anna '" + image.string() + "'");
+    // The IPTC tag's entry in the first directory declares far more values than the file holds.
+    std::string bytes = contentsOf(image);
+    auto read32 = [&](size_t at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8
+                                       | uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24; };
+    size_t directory = read32(4);
+    size_t entries = uint8_t(bytes[directory]) | size_t(uint8_t(bytes[directory + 1])) << 8;
+    bool patched = false;
+    for (size_t entry = directory + 2; entry < directory + 2 + entries * 12; entry += 12) {
+        if (uint8_t(bytes[entry]) == 0xBB && uint8_t(bytes[entry + 1]) == 0x83) {
+            bytes.replace(entry + 4, 4, "\xFF\xFF\xFF\x3F", 4);
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    writeFile(image, bytes);
+
+    MetadataWriteResult result = writeFields(image, { { StaticMetadata_IPTCCity, "Neu" } });
+    EXPECT_EQ(contentsOf(image), bytes);
+    EXPECT_NE(result.message.find("IPTC"), std::string::npos) << result.message;
+    EXPECT_EQ(result.written.count(StaticMetadata_IPTCCity), 0u);
+
+    result = writeFields(image, { { StaticMetadata_IPTCXapRating, "3" } });
+    EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+    EXPECT_EQ(output("exiftool -s3 -XMP-xmp:Rating '" + image.string() + "'"), "3\n");
+}
+
 TEST_F(MetadataFileWriterTest, EveryJpegTakesTheIPTCEditWhateverItsName)
 {
     for (const char* name : { "a.jpg", "b.JPEG", "c.jpeg" }) {
@@ -230,6 +347,37 @@ TEST_F(MetadataFileWriterTest, EveryJpegTakesTheIPTCEditWhateverItsName)
         EXPECT_EQ(after["XMP-photoshop:City"], "\"Neu\"");
         for (const std::string& tag : changedTags(before, after))
             EXPECT_TRUE(tag == "IPTC:City" || tag == "XMP-photoshop:City" || tag == "File:FileSize") << tag;
+    }
+}
+
+TEST_F(MetadataFileWriterTest, IPTCValuesAreCutToTheirDatasetWhileXMPKeepsThemWhole)
+{
+    const struct {
+        int field;
+        const char* iptcTag;
+        const char* xmpTag;
+        size_t maximum;
+    } cases[] = {
+        { StaticMetadata_IPTCCity, "IPTC:City", "XMP-photoshop:City", 32 },
+        { StaticMetadata_IPTCHeadline, "IPTC:Headline", "XMP-photoshop:Headline", 256 },
+        { StaticMetadata_IPTCCredit, "IPTC:Credit", "XMP-photoshop:Credit", 32 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.iptcTag);
+        fs::path photo = folder / "long.jpg";
+        fs::remove(photo);
+        fs::copy_file(plainJpeg, photo);
+        // A file with a packet takes the XMP twin of an IPTC-IIM field.
+        run("exiftool -overwrite_original -XMP-dc:Creator=Anna '" + photo.string() + "'");
+        std::string warnings = warningsOf(photo);
+        // "ö" takes two bytes and straddles the maximum.
+        std::string value = std::string(each.maximum - 1, 'a') + "ö" + "tail";
+        MetadataWriteResult result = writeFields(photo, { { each.field, value } });
+        ASSERT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+        auto tags = tagsOf(photo);
+        EXPECT_EQ(tags[each.iptcTag], "\"" + std::string(each.maximum - 1, 'a') + "\"");
+        EXPECT_EQ(tags[each.xmpTag], "\"" + value + "\"");
+        EXPECT_EQ(warningsOf(photo), warnings);
     }
 }
 
@@ -249,6 +397,86 @@ TEST_F(MetadataFileWriterTest, AWriteStartsFromTheFileAsItIsAndKeepsWhatAnotherP
         EXPECT_TRUE(tag == "XMP-dc:Title" || tag == "IPTC:ObjectName" || tag == "IPTC:CodedCharacterSet" || tag == "File:FileSize")
             << tag;
     EXPECT_EQ(output("exiftool -s3 -City '" + photo.string() + "'"), "Köln\n");
+}
+
+TEST_F(MetadataFileWriterTest, AnotherProgramsWriteInsideOneWriteIsKeptAndTheWriteStartsAgainOrFails)
+{
+    fs::path raw = folder / "scan.nef";
+    run("convert '" + plainJpeg.string() + "' 'tiff:" + raw.string() + "'");
+    const struct {
+        const char* name;
+        // The file another program writes: the picture, or the sidecar of a raw file.
+        fs::path changed;
+        // How it writes it: a new file renamed over the old one, or the old one rewritten in place.
+        const char* how;
+        int changes;
+        MetadataWriteResult::Where where;
+    } cases[] = {
+        { "in the file, renamed", folder / "photo.jpg", "-overwrite_original", 1, MetadataWriteResult::Where::File },
+        { "in the file, in place", folder / "photo.jpg", "-overwrite_original_in_place", 1, MetadataWriteResult::Where::File },
+        { "in the file, every time", folder / "photo.jpg", "-overwrite_original", 5, MetadataWriteResult::Where::Failed },
+        { "in the sidecar, renamed", folder / "scan.xmp", "-overwrite_original", 1, MetadataWriteResult::Where::Sidecar },
+        { "in the sidecar, in place", folder / "scan.xmp", "-overwrite_original_in_place", 1, MetadataWriteResult::Where::Sidecar },
+        { "in the sidecar, every time", folder / "scan.xmp", "-overwrite_original", 5, MetadataWriteResult::Where::Failed },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::path written = each.changed.extension() == ".xmp" ? raw : folder / "photo.jpg";
+        fs::remove(folder / "photo.jpg");
+        fs::remove(folder / "scan.xmp");
+        fs::copy_file(plainJpeg, folder / "photo.jpg");
+        ASSERT_NE(writeFields(written, { { StaticMetadata_PSCITY, "Innen" } }).where, MetadataWriteResult::Where::Failed);
+        ASSERT_TRUE(fs::exists(each.changed));
+        int city = 0;
+        FileFaults::changeBeforeReplace(
+            [&](const std::string& target) {
+                run("exiftool -q " + std::string(each.how) + " -XMP-photoshop:City=Außen" + std::to_string(++city) + " '"
+                    + target + "'");
+            },
+            each.changes, each.changed.filename().string());
+
+        MetadataWriteResult result = writeFields(written, { { StaticMetadata_PSHEADLINE, "Neu" } });
+        FileFaults::clear();
+        EXPECT_EQ(result.where, each.where) << result.message;
+        EXPECT_TRUE(result.changedByOthers);
+        // The other program's write is never lost; the headline is there exactly when the write says so.
+        EXPECT_EQ(output("exiftool -s3 -XMP-photoshop:City '" + each.changed.string() + "'"), "Außen" + std::to_string(city) + "\n");
+        bool succeeded = each.where != MetadataWriteResult::Where::Failed;
+        EXPECT_EQ(output("exiftool -s3 -XMP-photoshop:Headline '" + each.changed.string() + "'"), succeeded ? "Neu\n" : "");
+        EXPECT_EQ(result.written.count(StaticMetadata_PSHEADLINE), succeeded ? 1u : 0u);
+        EXPECT_EQ(result.message.empty(), succeeded) << result.message;
+        EXPECT_EQ(output("exiftool -validate -warning -a -s3 '" + each.changed.string() + "'"), "OK\n");
+    }
+}
+
+TEST_F(MetadataFileWriterTest, AnEditThatWouldChangeAPropertyItWasNotAskedToIsNeverWritten)
+{
+    const struct {
+        const char* name;
+        XMPPropertyName alsoSet;
+    } cases[] = {
+        { "a property the file holds", { XMPNamespace::Photoshop, "photoshop", "City", "", "", "" } },
+        { "a property the file lacks", { XMPNamespace::Basic, "xmp", "Label", "", "", "" } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::path photo = folder / "guarded.jpg";
+        fs::remove(photo);
+        fs::remove(folder / "guarded.xmp");
+        fs::copy_file(plainJpeg, photo);
+        run("exiftool -overwrite_original -XMP-photoshop:City=Bonn -XMP-dc:Creator=Anna '" + photo.string() + "'");
+        std::string bytes = contentsOf(photo);
+
+        XMPEditFaults::alsoSetNext(each.alsoSet, "Falsch");
+        MetadataWriteResult result = writeFields(photo, { { StaticMetadata_IPTCXapRating, "2" } });
+        XMPEditFaults::clear();
+        // The file stays byte for byte; its sidecar takes the rating, said so.
+        EXPECT_EQ(contentsOf(photo), bytes);
+        EXPECT_EQ(result.where, MetadataWriteResult::Where::Sidecar);
+        EXPECT_NE(result.message.find("properties it does not own"), std::string::npos) << result.message;
+        EXPECT_EQ(output("exiftool -s3 -XMP-xmp:Rating '" + (folder / "guarded.xmp").string() + "'"), "2\n");
+        EXPECT_EQ(output("exiftool -s3 -XMP-photoshop:City -XMP-xmp:Label '" + (folder / "guarded.xmp").string() + "'"), "");
+    }
 }
 
 TEST_F(MetadataFileWriterTest, FilesThatCannotTakeTheWriteStayAsTheyWereAndTheSidecarTakesIt)

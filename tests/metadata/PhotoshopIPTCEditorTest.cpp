@@ -300,12 +300,13 @@ TEST(PhotoshopIPTCEditorTest, DamagedResourcesOrRecordsAreRefused)
 
 TEST(PhotoshopIPTCEditorTest, NewValuesAreCutToTheirDatasetAtACharacterBoundary)
 {
-    // Two-byte characters: 256 would split one, 2000 does not.
+    // Two-byte characters: a keyword holds 64 bytes, the caption 2000, the city 32; 33 would split one.
     std::string letters;
     for (int i = 0; i < 1100; ++i)
         letters += "\xC3\xA9";
     std::string marked = dataset(1, 90, utf8Marker) + version;
-    EXPECT_EQ(editedBytes(iim(version), { { 25, { letters } } }), iim(marked + app(25, letters.substr(0, 256))));
+    EXPECT_EQ(editedBytes(iim(version), { { 25, { letters } } }), iim(marked + app(25, letters.substr(0, 64))));
+    EXPECT_EQ(editedBytes(iim(version), { { 90, { "k" + letters } } }), iim(marked + app(90, "k" + letters.substr(0, 30))));
     EXPECT_EQ(editedBytes(iim(version), { { 120, { letters } } }), iim(marked + app(120, letters.substr(0, 2000))));
     std::string ascii(300, 'k');
     EXPECT_EQ(editedBytes(iim(version), { { 105, { ascii } } }), iim(version + app(105, ascii.substr(0, 256))));

@@ -6,6 +6,7 @@
 #include "metadata/XMPManager.h"
 #include "metadata/XMPNamespaces.h"
 #include "platform/TemporaryFolder.h"
+#include "support/TestPrerequisite.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -69,8 +70,6 @@ public:
 private:
     XMPMetaHandle m_meta;
 };
-
-bool hasCommand(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 void makeJpeg(const std::string& path)
 {
@@ -223,9 +222,8 @@ TEST_F(XMPWriteTest, JpegGetsItsOwnPacketSafelyAndItsSidecarOnlyWhenThere)
     EXPECT_EQ(side.at(StaticMetadata_DCTITLE), "Harbour");
     EXPECT_EQ(side.at(StaticMetadata_PSCREDIT), "Side");
     EXPECT_EQ(std::system(("identify '" + alone + "' >/dev/null 2>&1").c_str()), 0);
-    if (hasCommand("exiftool")) {
-        EXPECT_EQ(std::system(("exiftool -s3 -XMP-dc:Title '" + alone + "' | grep -qx Harbour").c_str()), 0);
-    }
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    EXPECT_EQ(std::system(("exiftool -s3 -XMP-dc:Title '" + alone + "' | grep -qx Harbour").c_str()), 0);
 }
 
 TEST_F(XMPWriteTest, FileTheToolkitCannotUpdateGetsASidecarAndStaysAsItWas)
