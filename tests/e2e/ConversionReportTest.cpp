@@ -18,6 +18,16 @@ class ConversionReport : public testing::Test, protected ProgramSession {
 protected:
     std::vector<std::string> reportRows() { return JobReport(*program, *window, *panels).rows(); }
     void photograph(const std::string& name) { JobReport(*program, *window, *panels).photograph(name); }
+    // The selection converted into JPEG pictures in `out`, with "Write Metadata".
+    void convertToJpegWithMetadata(const fs::path& out)
+    {
+        ConvertDialog dialog(*program, *window);
+        window->chooseMenuItem("Clip", "Convert/Transform File(s)...");
+        dialog.choosePopupItem("outputDest", "Images");
+        dialog.choosePopupItem("imageDestImageFormat", "jpg");
+        dialog.toggle("metadata", true);
+        dialog.convertInto(out);
+    }
 
     static std::vector<std::string> entriesOf(const fs::path& folder)
     {
@@ -92,12 +102,7 @@ TEST_F(ConversionReport, AnOutputWhoseMetadataCouldNotBeWrittenIsListed)
         "the rating in the picture");
     program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the write's end", 60s);
 
-    ConvertDialog dialog(*program, *window);
-    window->chooseMenuItem("Clip", "Convert/Transform File(s)...");
-    dialog.choosePopupItem("outputDest", "Images");
-    dialog.choosePopupItem("imageDestImageFormat", "jpg");
-    dialog.toggle("metadata", true);
-    dialog.convertInto(out);
+    convertToJpegWithMetadata(out);
 
     std::vector<std::string> rows = reportRows();
     photograph("metadata-report.png");
@@ -137,12 +142,7 @@ TEST_F(ConversionReport, AConvertedPhotographTakesEveryDatumInBothForms)
     program->waitUntil([&] { return panels->gridNames().size() == 1; }, "the photograph in the grid");
     panels->clickNamed("harbour");
     fs::path out = home.path() / "Converted";
-    ConvertDialog dialog(*program, *window);
-    window->chooseMenuItem("Clip", "Convert/Transform File(s)...");
-    dialog.choosePopupItem("outputDest", "Images");
-    dialog.choosePopupItem("imageDestImageFormat", "jpg");
-    dialog.toggle("metadata", true);
-    dialog.convertInto(out);
+    convertToJpegWithMetadata(out);
     fs::path output = out / "harbour.jpg";
     program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0 && fs::exists(output); },
         "the conversion's end", 60s);
