@@ -5,7 +5,9 @@
 #include "metadata/FileByteSource.h"
 #include "metadata/FileSplice.h"
 #include "metadata/JpegMetadataSegments.h"
+#include "metadata/KeywordHierarchy.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
 #include "metadata/PhotoshopIPTCEditor.h"
 #include "metadata/PngMetadataChunks.h"
 #include "metadata/TiffMetadataTag.h"
@@ -139,6 +141,9 @@ bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& r
     }
     auto before = editor.propertySources();
     if (!XMPFieldEdits::apply(editor, record.fields, ids, touched, skipped, reason))
+        return false;
+    if (oldPacket && ids.count(StaticMetadata_DCSUBJECT)
+        && !KeywordHierarchy::dropRemovedWords(editor, *oldPacket, record, touched, reason))
         return false;
     if (!keptTheRest(before, editor.propertySources(), touched)) {
         reason = "an edit of the XMP packet would have changed properties it does not own";
@@ -341,15 +346,23 @@ bool replaceFile(const std::string& path, const FileByteSource& old, const FileS
     return replaceWhatWasRead(path, &old, writeSplice, changedMeanwhile, reason);
 }
 
+bool isKeywordField(int id) { return id == StaticMetadata_IPTCKeywords || id == StaticMetadata_DCSUBJECT; }
+
 // The fields asked for and their twins: a datum that XMP and IPTC-IIM both hold changes in both
 // containers the file has, so that they never disagree. The twins take the values in `record`.
-std::set<int> twinned(const std::set<int>& asked, const MBMetadata& given, MBMetadata& record, bool intoXMP, bool intoIIM)
+// The keyword lists are each a block's own: a file's blocks gain and lose the words edited in
+// each, which their callers give, and a copy of one list would replace the other's words. The
+// program's new file takes them as twins, and so does the packet of a file without IPTC-IIM,
+// where the IPTC keywords have no block of their own.
+std::set<int> twinned(const std::set<int>& asked, const MBMetadata& given, MBMetadata& record, bool intoXMP, bool intoIIM,
+    bool takesIIM, bool newFile)
 {
     std::set<int> ids = asked;
     for (int id : asked) {
         bool isIIM = id >= firstIIMField && id <= lastIIMField;
         int twin = isIIM ? (intoXMP ? xmpTwinOfIPTCField(id) : 0) : (intoIIM ? iptcTwinOfField(id) : 0);
-        if (!twin || asked.count(twin))
+        bool ownBlock = isKeywordField(id) && !newFile && (!isIIM || takesIIM);
+        if (!twin || asked.count(twin) || ownBlock)
             continue;
         auto value = given.fields.find(id);
         record.fields[twin] = value == given.fields.end() ? 0 : value->second;
@@ -365,7 +378,7 @@ MetadataWriteResult MetadataFileWriter::writeAll(const String& path, const MBMet
     std::set<int> ids;
     for (const auto& [id, key] : record.fields)
         ids.insert(id);
-    return write(path, record, ids);
+    return writeAttempts(path, record, ids, true);
 }
 
 bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& record, const std::set<int>& ids,
@@ -377,12 +390,18 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
 
 MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
 {
+    return writeAttempts(path, record, ids, false);
+}
+
+MetadataWriteResult MetadataFileWriter::writeAttempts(const String& path, const MBMetadata& record, const std::set<int>& ids,
+    bool newFile)
+{
     // A file another program wrote while it was rebuilt is written again from what it holds now.
     bool changedMeanwhile = false;
     bool changedByOthers = false;
     MetadataWriteResult result;
     for (int attempt = 0; attempt < changedFileAttempts && (attempt == 0 || changedMeanwhile); ++attempt) {
-        result = writeWithTwins(path, record, ids, changedMeanwhile);
+        result = writeWithTwins(path, record, ids, newFile, changedMeanwhile);
         changedByOthers = changedByOthers || changedMeanwhile || result.changedByOthers;
     }
     result.changedByOthers = changedByOthers;
@@ -394,7 +413,7 @@ MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetada
 }
 
 MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked,
-    bool& changedMeanwhile)
+    bool newFile, bool& changedMeanwhile)
 {
     MetadataWriteResult result;
     changedMeanwhile = false;
@@ -418,7 +437,10 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     bool takesIIM = containers.format == Format::JPEG || containers.format == Format::TIFF;
     MBMetadata record;
     record.fields = given.fields;
-    std::set<int> ids = twinned(asked, given, record, !(takesIIM && !containers.hasXMP), takesIIM && containers.hasIIM);
+    // The program's new file takes every datum in both forms; a user's file only in the forms it has.
+    bool intoXMP = newFile || !(takesIIM && !containers.hasXMP);
+    bool intoIIM = takesIIM && (newFile || containers.hasIIM);
+    std::set<int> ids = twinned(asked, given, record, intoXMP, intoIIM, takesIIM, newFile);
     std::set<int> xmpIDs = XMPFieldEdits::xmpFieldsOf(ids);
     std::set<int> iimIDs;
     if (takesIIM) {

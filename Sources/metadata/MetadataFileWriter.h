@@ -34,16 +34,19 @@ class MetadataFileWriter {
 public:
     // The fields of the record named by `ids`.
     static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids);
-    // Every field of the record: for a file the program has just made.
+    // Every field of the record, each datum in both forms: for a file the program has just made.
     static MetadataWriteResult writeAll(const String& path, const MBMetadata& record);
     // The XMP of the fields into the file's sidecar alone, made when it is missing. False, with
     // the reason, when it cannot be read or written; it is then as it was.
     static bool writeSidecar(const String& path, const MBMetadata& record, const std::set<int>& ids, std::string& reason);
 
 private:
+    // `newFile`: the program's own new file, which takes every datum in both forms.
+    static MetadataWriteResult writeAttempts(const String& path, const MBMetadata& record, const std::set<int>& ids,
+        bool newFile);
     // `changedMeanwhile` tells a write given up because another program wrote the file meanwhile.
     static MetadataWriteResult writeWithTwins(const String& path, const MBMetadata& record, const std::set<int>& ids,
-        bool& changedMeanwhile);
+        bool newFile, bool& changedMeanwhile);
 };
 
 } // namespace orvel

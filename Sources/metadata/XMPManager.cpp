@@ -2,6 +2,7 @@
 
 #include "metadata/FileByteSource.h"
 #include "metadata/JpegMetadataSegments.h"
+#include "metadata/MetadataFieldID.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPNamespaces.h"
 #include "metadata/XMPReadTable.h"
@@ -99,29 +100,55 @@ bool holdsProperties(XmpPtr meta)
     return found;
 }
 
-// The toolkit's JPEG handler fills in dc:subject from the IPTC block's keywords when the file's
-// packet holds none. Taken for the packet's own keywords, that copy would be written into the
-// packet at the next keyword edit; only a packet that cannot be read is trusted to the toolkit.
-void dropSubjectCopiedFromIPTC(const String& path, XmpPtr meta)
+// The packets a JPEG file itself holds, parsed: the main one and its extended XMP. The
+// toolkit's JPEG handler puts the IPTC block's values in place of the packet's own wherever the
+// block's digest does not match it (another program changed the block), and fills in those the
+// packet lacks: taken for the packet's own, the block's keywords would replace the packet's at
+// the next keyword edit. False for a file that is no JPEG or whose packets do not read: the
+// toolkit's view is then all there is.
+bool readOwnJpegPackets(const String& path, XMPMetaHandle& main, XMPMetaHandle& extended, bool& hasExtended)
 {
     std::string reason;
     FileByteSource file;
     std::string magic;
     if (!file.open(stringToASCIIPath(path), reason) || !file.readUpTo(0, 3, magic) || magic != "\xFF\xD8\xFF")
-        return;
+        return false;
     JpegMetadataSegments segments;
-    if (!segments.read(file, reason))
-        return;
-    for (const std::string* packet : { &segments.xmpPacket(), &segments.extendedXMP() }) {
-        if (!packet->empty()) {
-            XMPMetaHandle own;
-            if (!own || !xmp_parse(own.get(), packet->data(), packet->size()))
-                return;
-            if (xmp_has_property(own.get(), XMPNamespace::DublinCore, "dc:subject"))
-                return;
+    if (!segments.read(file, reason) || !main || !extended)
+        return false;
+    const std::string& packet = segments.xmpPacket();
+    if (!packet.empty() && !xmp_parse(main.get(), packet.data(), packet.size()))
+        return false;
+    const std::string& more = segments.extendedXMP();
+    hasExtended = !more.empty();
+    return !hasExtended || xmp_parse(extended.get(), more.data(), more.size());
+}
+
+bool isSubjectRow(const XMPReadRow& row) { return row.fieldId == StaticMetadata_DCSUBJECT; }
+
+// Each property as the file's own packets hold it; the toolkit's view only for the others.
+bool extractJpegPackets(XmpPtr toolkitView, XmpPtr main, XmpPtr extended, std::vector<PreviewMetadata>& out)
+{
+    try {
+        if (!registerXMPNamespaces())
+            return false;
+        for (const XMPReadRow& row : xmpReadTable()) {
+            auto readFrom = [&](XmpPtr meta) {
+                XMPManager::propertyToPreviewMetadata(row.entryType, row.kind, row.fieldId, row.namespaceURI,
+                    row.structName, row.propertyName, out, meta);
+            };
+            size_t before = out.size();
+            for (XmpPtr own : { main, extended })
+                if (own && out.size() == before)
+                    readFrom(own);
+            // Keywords found only in the IPTC block are no packet keywords.
+            if (out.size() == before && !isSubjectRow(row))
+                readFrom(toolkitView);
         }
+        return true;
+    } catch (...) {
+        return false;
     }
-    xmp_delete_property(meta, XMPNamespace::DublinCore, "dc:subject");
 }
 
 } // namespace
@@ -258,8 +285,11 @@ bool XMPManager::extractToPreviewMetadata(String path, std::vector<PreviewMetada
         XMPMetaHandle meta;
         if (!meta || !readPacketOfFile(path, readFlags(0), meta.get()))
             return false;
-        dropSubjectCopiedFromIPTC(path, meta.get());
-        return extractToPreviewMetadata(meta.get(), out);
+        XMPMetaHandle main, extended;
+        bool hasExtended = false;
+        if (!readOwnJpegPackets(path, main, extended, hasExtended))
+            return extractToPreviewMetadata(meta.get(), out);
+        return extractJpegPackets(meta.get(), main.get(), hasExtended ? extended.get() : nullptr, out);
     } catch (...) {
         return false;
     }

@@ -11,7 +11,11 @@
 #include "media/formats/FolderSequenceService.h"
 #include "media/formats/ImageToolkitService.h"
 #include "media/MediaType.h"
+#include "metadata/ExifToolTags.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
 #include "render/Canvas.h"
+#include "support/TestPrerequisite.h"
 
 #include <algorithm>
 #include <atomic>
@@ -421,6 +425,54 @@ TEST_F(MBBatchMediaConverterTest, AbortStopsTheRun)
     for (const std::string& written : end.results)
         EXPECT_GT(std::filesystem::file_size(written), 0u);
     converter->release();
+}
+
+// "Write Metadata": every datum the item's record holds goes into the output in its XMP form and
+// in its IPTC-IIM form, whichever of them the source held.
+TEST_F(MBBatchMediaConverterTest, WrittenMetadataReachesTheOutputInBothForms)
+{
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    struct Datum {
+        int xmpField, iimField;
+        // Which of the two the source's record holds.
+        bool inXMP, inIIM;
+        const char* value;
+        const char* xmpTag;
+        const char* iimTag;
+    };
+    const Datum data[] = {
+        { StaticMetadata_PSCITY, StaticMetadata_IPTCCity, true, true, "Lisbon", "XMP-photoshop:City", "IPTC:City" },
+        { StaticMetadata_PSHEADLINE, StaticMetadata_IPTCHeadline, true, true, "Harbour at dawn", "XMP-photoshop:Headline",
+            "IPTC:Headline" },
+        { StaticMetadata_PSSTATE, StaticMetadata_IPTCProvinceState, true, false, "Estremadura", "XMP-photoshop:State",
+            "IPTC:Province-State" },
+        { StaticMetadata_PSCREDIT, StaticMetadata_IPTCCredit, false, true, "Anna", "XMP-photoshop:Credit", "IPTC:Credit" },
+    };
+    std::string source = image("tagged.jpg", "-size 16x8 xc:teal");
+    MediaBrowserFile* entry = imageItem(source);
+    auto* record = new MBMetadata;
+    for (const Datum& datum : data) {
+        if (datum.inXMP)
+            record->fields[datum.xmpField] = MBMetadata::stringToKey(String(datum.value));
+        if (datum.inIIM)
+            record->fields[datum.iimField] = MBMetadata::stringToKey(String(datum.value));
+    }
+    entry->setMetadata(record);
+    auto* save = saveAs("jpg", files / "out");
+    save->writeMetadata = true;
+    actions->add(save);
+    folder("out");
+    RunEnd end;
+    run({ entry }, end);
+
+    std::string output = files / "out/tagged.jpg";
+    ASSERT_EQ(end.results, std::vector<std::string> { output });
+    EXPECT_TRUE(end.problems.empty());
+    auto tags = tagsOf(output);
+    for (const Datum& datum : data) {
+        for (const char* tag : { datum.xmpTag, datum.iimTag })
+            EXPECT_EQ(tags.count(tag) ? tags[tag] : "none", nlohmann::json(datum.value).dump()) << tag;
+    }
 }
 
 } // namespace orvel

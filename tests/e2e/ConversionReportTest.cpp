@@ -18,6 +18,16 @@ class ConversionReport : public testing::Test, protected ProgramSession {
 protected:
     std::vector<std::string> reportRows() { return JobReport(*program, *window, *panels).rows(); }
     void photograph(const std::string& name) { JobReport(*program, *window, *panels).photograph(name); }
+    // The selection converted into JPEG pictures in `out`, with "Write Metadata".
+    void convertToJpegWithMetadata(const fs::path& out)
+    {
+        ConvertDialog dialog(*program, *window);
+        window->chooseMenuItem("Clip", "Convert/Transform File(s)...");
+        dialog.choosePopupItem("outputDest", "Images");
+        dialog.choosePopupItem("imageDestImageFormat", "jpg");
+        dialog.toggle("metadata", true);
+        dialog.convertInto(out);
+    }
 
     static std::vector<std::string> entriesOf(const fs::path& folder)
     {
@@ -92,12 +102,7 @@ TEST_F(ConversionReport, AnOutputWhoseMetadataCouldNotBeWrittenIsListed)
         "the rating in the picture");
     program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the write's end", 60s);
 
-    ConvertDialog dialog(*program, *window);
-    window->chooseMenuItem("Clip", "Convert/Transform File(s)...");
-    dialog.choosePopupItem("outputDest", "Images");
-    dialog.choosePopupItem("imageDestImageFormat", "jpg");
-    dialog.toggle("metadata", true);
-    dialog.convertInto(out);
+    convertToJpegWithMetadata(out);
 
     std::vector<std::string> rows = reportRows();
     photograph("metadata-report.png");
@@ -107,4 +112,45 @@ TEST_F(ConversionReport, AnOutputWhoseMetadataCouldNotBeWrittenIsListed)
         << rows.front();
     EXPECT_TRUE(rows.front().ends_with("      (" + output.string() + " )")) << rows.front();
     EXPECT_EQ(fixtureToolOutput({ "identify", "-format", "%m %w %h", output.string() }), "JPEG 120 80");
+}
+
+// A photograph tagged by another program, converted with "Write Metadata": each datum it holds
+// in XMP, in IPTC-IIM or in both reaches the output in both forms, and the report lists nothing.
+TEST_F(ConversionReport, AConvertedPhotographTakesEveryDatumInBothForms)
+{
+    fs::path shots = home.path() / "Shots";
+    fs::create_directories(shots);
+    fs::path photo = shots / "harbour.jpg";
+    runFixtureTool({ "convert", "-size", "120x80", "gradient:navy-white", photo.string() });
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-photoshop:City=Lisboa", "-IPTC:City=Lisboa",
+        "-XMP-photoshop:Headline=Boats at dawn", "-IPTC:Headline=Boats at dawn", "-XMP-photoshop:State=Estremadura",
+        "-IPTC:Credit=Anna", photo.string() });
+    struct Datum {
+        const char* xmpTag;
+        const char* iimTag;
+        const char* value;
+    };
+    const Datum data[] = {
+        { "XMP-photoshop:City", "IPTC:City", "Lisboa" },
+        { "XMP-photoshop:Headline", "IPTC:Headline", "Boats at dawn" },
+        { "XMP-photoshop:State", "IPTC:Province-State", "Estremadura" },
+        { "XMP-photoshop:Credit", "IPTC:Credit", "Anna" },
+    };
+
+    start();
+    panels->dropFolder(shots, 0);
+    program->waitUntil([&] { return panels->gridNames().size() == 1; }, "the photograph in the grid");
+    panels->clickNamed("harbour");
+    fs::path out = home.path() / "Converted";
+    convertToJpegWithMetadata(out);
+    fs::path output = out / "harbour.jpg";
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0 && fs::exists(output); },
+        "the conversion's end", 60s);
+
+    EXPECT_TRUE(JobReport(*program, *window, *panels).window().is_null()) << "a report of the run";
+    for (const Datum& datum : data)
+        for (const char* tag : { datum.xmpTag, datum.iimTag })
+            EXPECT_EQ(fixtureToolOutput({ "exiftool", "-s3", std::string("-") + tag, output.string() }),
+                std::string(datum.value) + "\n")
+                << tag;
 }

@@ -32,11 +32,12 @@ std::set<std::string> wordsOf(const FileTagValues& tags, const std::string& tag)
 }
 
 // What a metadata write may change beside the tags asked for: the file's facts, the packet's
-// writer and the IPTC block's framing.
+// writer and the IPTC block's framing (and exiftool's warning of a stale digest, which the edit
+// renews).
 bool bookkeeping(const std::string& tag)
 {
     return tag.starts_with("File:") || tag.starts_with("XMP-x:") || tag == "Photoshop:IPTCDigest"
-        || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion";
+        || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion" || tag == "ExifTool:Warning";
 }
 
 class KeywordsPanel : public ::testing::Test, protected ProgramSession {
@@ -256,8 +257,13 @@ TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
 // panel shows them all, and an added keyword goes into both blocks beside what each held.
 TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
 {
+    // The third file's IPTC block was changed by a program that left its digest behind: the
+    // packet's words are its own all the same.
     makePhotos({ { "xmp", { "-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta" } },
-                   { "both", { "-IPTC:Keywords=one", "-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta" } } },
+                   { "both", { "-IPTC:Keywords=one", "-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta" } },
+                   { "stale", { "-IPTC:Keywords=one", "-IPTC:Keywords=alpha", "-XMP-dc:Subject=Close-up",
+                                  "-XMP-dc:Subject=Colors", "-XMP-dc:Subject=one", "-XMP-dc:Subject=alpha",
+                                  "-Photoshop:IPTCDigest=0123456789abcdef0123456789abcdef" } } },
         0);
     std::vector<FileTagValues> before = readFileTags(files);
     start();
@@ -267,13 +273,16 @@ TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
     waitForRows(std::set<std::string> { "alpha", "beta" }, "the packet's keywords");
     window->click(panels->cellNamed("p002"));
     waitForRows(std::set<std::string> { "alpha", "beta", "one" }, "the keywords of both blocks");
+    window->click(panels->cellNamed("p003"));
+    waitForRows(std::set<std::string> { "Close-up", "Colors", "alpha", "one" }, "the packet's own keywords");
 
-    selectAll();
+    // The grid has the keys: a click on the first cell, the one just clicked, would open it.
+    window->key("a", { "ctrl" });
     dropKeyword("Asia");
     program->waitUntil([&] {
         auto tags = readFileTags(files);
         return wordsOf(tags[1], "IPTC:Keywords").contains("Asia") && wordsOf(tags[1], "XMP-dc:Subject").contains("Asia")
-            && wordsOf(tags[0], "IPTC:Keywords").contains("Asia");
+            && wordsOf(tags[0], "IPTC:Keywords").contains("Asia") && wordsOf(tags[2], "XMP-dc:Subject").contains("Asia");
     }, "Asia written");
     std::vector<FileTagValues> after = readFileTags(files);
     EXPECT_EQ(wordsOf(after[0], "XMP-dc:Subject"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
@@ -282,6 +291,8 @@ TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
     EXPECT_EQ(wordsOf(after[1], "XMP-dc:Subject"), (std::set<std::string> { "alpha", "beta", "World", "Asia" }));
     EXPECT_EQ(wordsOf(after[1], "IPTC:Keywords"), (std::set<std::string> { "one", "World", "Asia" }))
         << "the IPTC block keeps its own word and gains only the new ones";
+    EXPECT_EQ(wordsOf(after[2], "XMP-dc:Subject"), (std::set<std::string> { "Close-up", "Colors", "one", "alpha", "World", "Asia" }));
+    EXPECT_EQ(wordsOf(after[2], "IPTC:Keywords"), (std::set<std::string> { "one", "alpha", "World", "Asia" }));
     for (size_t i = 0; i < files.size(); ++i)
         for (const std::string& tag : changedTags(before[i], after[i]))
             EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping(tag))

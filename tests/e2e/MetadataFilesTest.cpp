@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -132,4 +133,61 @@ TEST_F(MetadataFiles, RatingAnImportedFolderChangesOnlyTheRatingOfEachFile)
             }).empty();
         },
         "the report of the files not written as asked");
+}
+
+// Cameras and other programs keep ratings of their own beside the XMP one: a camera's maker
+// note, the EXIF tag Windows writes, MicrosoftPhoto's percentage. The XMP rating is the one the
+// program shows.
+TEST_F(MetadataFiles, TheXMPRatingWinsOverTheRatingsKeptElsewhere)
+{
+    fs::path rated = home.path() / "Rated";
+    fs::create_directories(rated);
+    // A Sony maker note holding one tag, Rating (0x2002) = 0, big-endian as the EXIF block that
+    // exiftool makes.
+    const std::string makerNote = std::string("SONY DSC \0\0\0", 12)
+        + std::string("\x00\x01" "\x20\x02" "\x00\x04" "\x00\x00\x00\x01" "\x00\x00\x00\x00" "\x00\x00\x00\x00", 20);
+    fs::path note = home.path() / "sony-maker-note.bin";
+    std::ofstream(note, std::ios::binary) << makerNote;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> photos {
+        { "maker-note.jpg", { "-Make=SONY", "-Model=DSC-RX100", "-MakerNotes<=" + note.string() } },
+        { "exif.jpg", { "-IFD0:Rating=0" } },
+    };
+    for (const auto& [name, tagging] : photos) {
+        fs::path photo = rated / name;
+        runFixtureTool({ "convert", "-size", "40x30", "xc:navy", photo.string() });
+        std::vector<std::string> command { "exiftool", "-q", "-overwrite_original", "-XMP-xmp:Rating=4",
+            "-XMP-microsoft:RatingPercent=99" };
+        command.insert(command.end(), tagging.begin(), tagging.end());
+        command.push_back(photo.string());
+        runFixtureTool(command);
+    }
+    ASSERT_EQ(fixtureToolOutput({ "exiftool", "-s3", "-Sony:Rating", (rated / "maker-note.jpg").string() }), "0\n");
+    ASSERT_EQ(fixtureToolOutput({ "exiftool", "-s3", "-IFD0:Rating", (rated / "exif.jpg").string() }), "0\n");
+
+    start();
+    panels->dropFolder(rated, 0);
+    std::map<std::string, int> rates;
+    try {
+        program->waitUntil(
+            [&] {
+                rates.clear();
+                json grid = panels->grid();
+                for (const json& object : grid["objects"])
+                    rates[object["name"].get<std::string>()] = object["rate"].get<int>();
+                return rates.size() == photos.size()
+                    && std::all_of(rates.begin(), rates.end(), [](const auto& rate) { return rate.second == 4; });
+            },
+            "both photographs showing the XMP rating");
+    } catch (const ProgramFailure& failure) {
+        std::string shown;
+        for (const auto& [name, rate] : rates)
+            shown += " " + name + " " + std::to_string(rate);
+        throw ProgramFailure(std::string(failure.what()) + ", showing" + shown + " DEBUG " + panels->groups().dump());
+    }
+    // Nothing read later takes it back.
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the reading done");
+    json grid = panels->grid();
+    ASSERT_EQ(grid["objects"].size(), photos.size());
+    for (const json& object : grid["objects"])
+        EXPECT_EQ(object["rate"], 4) << object["name"];
 }

@@ -41,11 +41,11 @@ Words wordsOf(const std::map<std::string, std::string>& tags, const std::string&
 }
 
 // What a write may change beside the keywords: the file's facts, the packet's writer, the IPTC
-// block's framing and digests.
+// block's framing and digests (and exiftool's warning of a stale digest, which the edit renews).
 bool bookkeeping(const std::string& tag)
 {
     return tag.starts_with("File:") || tag.starts_with("XMP-x:") || tag == "Photoshop:IPTCDigest"
-        || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion";
+        || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion" || tag == "ExifTool:Warning";
 }
 
 std::string joined(const std::vector<std::string>& words)
@@ -103,6 +103,8 @@ struct Blocks {
     std::vector<std::string> tagging;
     Words iptc;
     Words xmp;
+    // lr:hierarchicalSubject, levels joined by "|".
+    std::vector<std::string> hierarchy {};
 };
 
 const Blocks files[] = {
@@ -111,7 +113,28 @@ const Blocks files[] = {
     { "xmp-only", { "-XMP-dc:Subject=base", "-XMP-dc:Subject=sea" }, {}, { "base", "sea" } },
     { "both", { "-IPTC:Keywords=base", "-IPTC:Keywords=own", "-XMP-dc:Subject=base", "-XMP-dc:Subject=sea" },
         { "base", "own" }, { "base", "sea" } },
+    // Another program changed the IPTC block after the digest of the packet's import was taken:
+    // the XMP toolkit then hands out the block's keywords as the packet's.
+    { "stale-digest",
+        { "-IPTC:Keywords=base", "-IPTC:Keywords=own", "-XMP-dc:Subject=Close-up", "-XMP-dc:Subject=Colors",
+            "-XMP-dc:Subject=base", "-XMP-dc:Subject=own", "-Photoshop:IPTCDigest=0123456789abcdef0123456789abcdef" },
+        { "base", "own" }, { "Close-up", "Colors", "base", "own" } },
+    { "hierarchy",
+        { "-IPTC:Keywords=base", "-XMP-dc:Subject=base", "-XMP-dc:Subject=sea", "-XMP-lr:HierarchicalSubject=Places|sea",
+            "-XMP-lr:HierarchicalSubject=Things|base", "-XMP-lr:HierarchicalSubject=base|Boats",
+            "-XMP-lr:HierarchicalSubject=base" },
+        { "base" }, { "base", "sea" }, { "Places|sea", "Things|base", "base|Boats", "base" } },
 };
+
+// The hierarchy without the entries whose last level is the word.
+std::vector<std::string> withoutEntriesEndingIn(const std::vector<std::string>& entries, const std::string& word)
+{
+    std::vector<std::string> kept;
+    for (const std::string& entry : entries)
+        if (entry != word && !entry.ends_with("|" + word))
+            kept.push_back(entry);
+    return kept;
+}
 
 class KeywordBlocksTest : public ::testing::Test {
 protected:
@@ -180,21 +203,41 @@ TEST_F(KeywordBlocksTest, AddedWordsJoinEachBlockAndUndoGivesTheFileBack)
     }
 }
 
-TEST_F(KeywordBlocksTest, ARemovedWordLeavesEveryBlockThatHeldIt)
+TEST_F(KeywordBlocksTest, ARemovedWordLeavesEveryBlockThatHeldItAndNothingElse)
 {
     for (const Blocks& blocks : files) {
-        SCOPED_TRACE(blocks.name);
-        fs::path path = photo(blocks, "remove");
-        auto before = tagsOf(path);
-        bool held = !unionOf(blocks.iptc, blocks.xmp).empty();
-        ASSERT_EQ(editKeywords(path, {}, { "base" }), held);
-        auto after = tagsOf(path);
-        Words iptc = blocks.iptc, xmp = blocks.xmp;
-        iptc.erase("base");
-        xmp.erase("base");
-        EXPECT_EQ(wordsOf(after, "IPTC:Keywords"), iptc);
-        EXPECT_EQ(wordsOf(after, "XMP-dc:Subject"), xmp);
-        for (const std::string& tag : changedTags(before, after))
-            EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping(tag)) << tag;
+        for (const std::string word : { "base", "own", "sea", "Colors" }) {
+            SCOPED_TRACE(std::string(blocks.name) + " without " + word);
+            fs::path path = photo(blocks, "remove-" + word);
+            auto before = tagsOf(path);
+            ASSERT_EQ(editKeywords(path, {}, { word }), unionOf(blocks.iptc, blocks.xmp).contains(word));
+            auto after = tagsOf(path);
+            Words iptc = blocks.iptc, xmp = blocks.xmp;
+            iptc.erase(word);
+            xmp.erase(word);
+            EXPECT_EQ(wordsOf(after, "IPTC:Keywords"), iptc);
+            EXPECT_EQ(wordsOf(after, "XMP-dc:Subject"), xmp);
+            EXPECT_EQ(listOf(after, "XMP-lr:HierarchicalSubject"), withoutEntriesEndingIn(blocks.hierarchy, word))
+                << "other programs read the word back from its hierarchy";
+            for (const std::string& tag : changedTags(before, after))
+                EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || tag == "XMP-lr:HierarchicalSubject"
+                    || bookkeeping(tag))
+                    << tag;
+        }
     }
+}
+
+TEST_F(KeywordBlocksTest, AWordLeftInOneBlockKeepsItsHierarchy)
+{
+    const Blocks& blocks = files[std::size(files) - 1];
+    fs::path path = photo(blocks, "subject-only");
+    MBMetadata record = recordOf(path);
+    // As the metadata pane saves a word taken out of the Subject field alone.
+    record.setEdited(StaticMetadata_DCSUBJECT, MBMetadata::stringToKey(String("sea")));
+    ASSERT_EQ(MetadataFileWriter::write(String(path.c_str()), record, record.unwrittenFields).where,
+        MetadataWriteResult::Where::File);
+    auto after = tagsOf(path);
+    EXPECT_EQ(wordsOf(after, "XMP-dc:Subject"), Words { "sea" });
+    EXPECT_EQ(wordsOf(after, "IPTC:Keywords"), Words { "base" });
+    EXPECT_EQ(listOf(after, "XMP-lr:HierarchicalSubject"), blocks.hierarchy);
 }

@@ -1,0 +1,108 @@
+#include "metadata/KeywordHierarchy.h"
+
+#include "metadata/IPTCFieldValues.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/XMPHandles.h"
+#include "metadata/XMPNamespaces.h"
+#include "metadata/XMPPacketEditor.h"
+
+#include <climits>
+
+namespace orvel {
+
+namespace {
+
+const char* const lightroomNamespace = "http://ns.adobe.com/lightroom/1.0/";
+const char* const hierarchyPath = "lr:hierarchicalSubject";
+const char* const hierarchyLocalName = "hierarchicalSubject";
+constexpr char levelSeparator = '|';
+
+XMPPropertyName hierarchyName()
+{
+    XMPPropertyName name;
+    name.namespaceURI = lightroomNamespace;
+    name.prefix = "lr";
+    name.localName = hierarchyLocalName;
+    return name;
+}
+
+// The text items of an array, in their order; none when it is missing or no array.
+std::vector<std::string> itemsOf(XmpPtr meta, const char* namespaceURI, const char* path)
+{
+    std::vector<std::string> items;
+    for (int index = 1; index < INT_MAX; ++index) {
+        XMPStringHandle item;
+        if (!item || !xmp_get_array_item(meta, namespaceURI, path, index, item.get(), nullptr))
+            break;
+        items.push_back(item.text());
+    }
+    return items;
+}
+
+void addWordsOfField(const MBMetadata& record, int field, std::set<std::string>& words)
+{
+    auto value = record.fields.find(field);
+    if (value == record.fields.end())
+        return;
+    for (std::string& word : IPTCFieldValues::listPieces(MBMetadata::keyToString(value->second).asCString()))
+        if (!word.empty())
+            words.insert(std::move(word));
+}
+
+std::string lastLevel(const std::string& entry)
+{
+    size_t separator = entry.rfind(levelSeparator);
+    return separator == std::string::npos ? entry : entry.substr(separator + 1);
+}
+
+} // namespace
+
+std::vector<std::string> KeywordHierarchy::keptEntries(
+    const std::vector<std::string>& entries, const std::set<std::string>& removed)
+{
+    std::vector<std::string> kept;
+    for (const std::string& entry : entries)
+        if (!removed.contains(lastLevel(entry)))
+            kept.push_back(entry);
+    return kept;
+}
+
+bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::string& oldPacket, const MBMetadata& record,
+    std::vector<std::string>& touched, std::string& reason)
+{
+    // A packet that does not read was refused before any edit.
+    XMPMetaHandle old;
+    XMPStringHandle prefix;
+    if (!old || !prefix || !registerXMPNamespaces() || !xmp_parse(old.get(), oldPacket.data(), oldPacket.size()))
+        return true;
+    // The toolkit names the namespace by the prefix it knows it by.
+    if (!xmp_register_namespace(lightroomNamespace, "lr", prefix.get()))
+        return true;
+    std::string path = prefix.text();
+    if (path.empty() || path.back() != ':')
+        path += ':';
+    std::vector<std::string> entries = itemsOf(old.get(), lightroomNamespace, (path + hierarchyLocalName).c_str());
+    if (entries.empty())
+        return true;
+    std::set<std::string> kept;
+    addWordsOfField(record, StaticMetadata_DCSUBJECT, kept);
+    addWordsOfField(record, StaticMetadata_IPTCKeywords, kept);
+    std::set<std::string> removed;
+    for (std::string& word : itemsOf(old.get(), XMPNamespace::DublinCore, "dc:subject"))
+        if (!kept.contains(word))
+            removed.insert(std::move(word));
+    std::vector<std::string> left = keptEntries(entries, removed);
+    if (left.size() == entries.size())
+        return true;
+    XMPPropertyName name = hierarchyName();
+    bool edited = left.empty() ? editor.remove(name) : editor.setArray(name, left, XMPPacketEditor::ArrayKind::Bag);
+    if (!edited) {
+        reason = std::string("the property ") + hierarchyPath + " could not be written (" + editor.error() + ")";
+        return false;
+    }
+    touched.push_back(XMPPacketEditor::keyOf(name));
+    return true;
+}
+
+} // namespace orvel

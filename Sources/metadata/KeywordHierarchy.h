@@ -1,0 +1,30 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvel {
+
+class MBMetadata;
+class XMPPacketEditor;
+
+// The hierarchical keywords a packet keeps beside its flat ones (lr:hierarchicalSubject, levels
+// joined by "|", as "Places|Europe|Paris"). Other programs read a keyword back from there, so
+// a word that leaves a file's keywords leaves the hierarchy too: every entry whose last level
+// is that word goes.
+namespace KeywordHierarchy {
+
+// The entries whose last level is none of the removed words, in their order.
+std::vector<std::string> keptEntries(const std::vector<std::string>& entries, const std::set<std::string>& removed);
+
+// After the record's keyword lists were written into `editor` (loaded from `oldPacket`): the
+// words the old packet's dc:subject held that neither list of the record holds any longer leave
+// the hierarchy. `touched` receives the hierarchy's key when it changed. False, with the
+// reason, when the edit could not be made.
+bool dropRemovedWords(XMPPacketEditor& editor, const std::string& oldPacket, const MBMetadata& record,
+    std::vector<std::string>& touched, std::string& reason);
+
+} // namespace KeywordHierarchy
+
+} // namespace orvel
