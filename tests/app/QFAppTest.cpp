@@ -726,7 +726,7 @@ TEST(QFAppTest, EditsTheFilesDidNotTakeAreListedWithWhyAtQuit)
             "The edits of 2 files could not be written into them:\n"
             "/photos/a.jpg: The disk is read-only\n"
             "/photos/b.jpg: The system did not allow it (permission denied)\n"
-            "They are kept and written when the files can take them, at the next start at the latest.");
+            "They are kept and tried again at the next start.");
         MetadataWriteFailures::clear();
     });
 }

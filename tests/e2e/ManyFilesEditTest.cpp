@@ -3,12 +3,16 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileTags.h"
+#include "e2e/support/JobReport.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramSession.h"
+#include "e2e/support/PanelFit.h"
 #include "e2e/support/TestPicture.h"
+#include "support/TestPrerequisite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -304,6 +308,70 @@ TEST_F(ManyFilesEdit, WithNothingSelectedThePaneTakesNoTyping)
     program->waitForTicks(5);
     EXPECT_EQ(valueField("Headline")["text"], "");
     EXPECT_FALSE(buttonCaptioned("Save"));
+}
+
+// Files the system will not let anyone write, root included, until the test ends.
+class ImmutableFiles {
+public:
+    bool make(const std::vector<std::filesystem::path>& paths)
+    {
+        for (const auto& path : paths) {
+            if (std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
+                return false;
+            m_paths.push_back(path);
+        }
+        return true;
+    }
+    ~ImmutableFiles()
+    {
+        for (const auto& path : m_paths)
+            std::system(("chattr -i '" + path.string() + "'").c_str());
+    }
+
+private:
+    std::vector<std::filesystem::path> m_paths;
+};
+
+// Two of five files refuse the headline: the write's report and then the quit say which and why.
+TEST_F(ManyFilesEdit, EditsTheFilesRefusedAreReportedWithWhyAndAgainAtQuit)
+{
+    REQUIRE_PREREQUISITE(haveProgram("chattr"), "chattr");
+    ImmutableFiles locked;
+    if (!locked.make({ files[1], files[3] }))
+        GTEST_SKIP() << "files cannot be made immutable here (chattr +i needs root and a file system that has the flag)";
+    const std::string why = "The system did not allow it (permission denied)";
+    start();
+    showIPTC();
+    selectAll();
+    window->click(valueField("Headline")["frame"]);
+    type("Quay");
+    save();
+
+    std::vector<std::string> rows = JobReport(*program, *window, *panels).rows();
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> expected;
+    for (size_t i : { 1, 3 })
+        expected.push_back(files[i].filename().string() + ": " + why + "      (" + files[i].string() + " )");
+    EXPECT_EQ(rows, expected);
+    waitForFiles("IPTC:Headline", [](size_t i, const std::string& value) {
+        return i == 1 || i == 3 ? value.empty() : value == "\"Quay\"";
+    });
+
+    window->key("q", { "ctrl" });
+    json warning;
+    program->waitUntil([&] {
+        for (const json& dialog : MainWindow::shownDialogs(window->views()))
+            for (const std::string& text : PanelFit::captions(dialog))
+                if (text.find("could not be written into them") != std::string::npos)
+                    warning = dialog;
+        return !warning.is_null();
+    }, "the quit's warning of the edits not written");
+    std::string text;
+    for (const std::string& caption : PanelFit::captions(warning))
+        text += caption;
+    for (size_t i : { 1, 3 })
+        EXPECT_NE(text.find(files[i].string() + ": " + why), std::string::npos) << text;
+    EXPECT_EQ(text.find(files[0].string()), std::string::npos) << text;
 }
 
 } // namespace

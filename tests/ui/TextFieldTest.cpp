@@ -241,10 +241,14 @@ TEST_F(TextFieldTest, TheFirstEditReplacesAStandInWhole)
             EXPECT_EQ(report.find("Oslo <"), std::string::npos) << "reported with the stand-in: " << report;
     }
 
-    // Left without an edit, or with a composition only, it stays a stand-in.
+    // Left without an edit, or with a composition only, it stays a stand-in. A click into it
+    // selects it whole, as the focus does.
     root->setFirstResponder(nullptr);
     field->showStandIn(String("Bergen; Oslo <Multiple Values>"));
     focus();
+    field->leftMouseDown(pointer(LeftMouseDown, 40));
+    field->leftMouseUp(pointer(LeftMouseUp, 40));
+    EXPECT_EQ(selection(), std::make_pair(0, 30));
     press(*field, "DOWNARROW");
     root->setFirstResponder(nullptr);
     EXPECT_TRUE(field->showsStandIn());
