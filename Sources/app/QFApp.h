@@ -143,7 +143,8 @@ private:
     void showRecoveryWarning();
     void showImportErrors();
     void closeSaveDialog();
-    // True when the store holds changes it could not save: the warning is shown.
+    // True when the store holds changes it could not save, or edits that files did not take:
+    // the warning is shown.
     bool warnOfMetadataLoss(RootView* root);
     void closeMetadataLossWarning();
     void answerMetadataLoss(bool quit);

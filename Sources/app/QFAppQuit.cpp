@@ -3,6 +3,7 @@
 #include "app/CatalogueProblemReporter.h"
 #include "app/MBPreferencesController.h"
 #include "batch/FileListMessageController.h"
+#include "batch/MetadataWriteFailures.h"
 #include "browser/MediaBrowser.h"
 #include "core/Preferences.h"
 #include "browser/SaveDocumentsMessageView.h"
@@ -45,6 +46,12 @@ constexpr float lossTextLeft = 15;
 constexpr float lossTextTop = 25;
 constexpr float lossTextGap = 12;
 constexpr float lossButtonsStrip = 36;
+// Edits the store keeps but the files did not take: listed by file, a few at most.
+constexpr size_t unwrittenFilesListed = 10;
+const char* const oneFileUnwrittenText = "The edits of one file could not be written into it:";
+const char* const filesUnwrittenText = "The edits of <NUMBER> files could not be written into them:";
+const char* const unwrittenKeptText = "They are kept and tried again at the next start.";
+const char* const moreUnwrittenText = "and <NUMBER> more";
 constexpr int minimizeCommand = -300;
 constexpr int zoomCommand = -301;
 
@@ -116,19 +123,56 @@ void QFApp::discardUnsavedCatalogues()
         static_cast<MediaBrowserLibrary*>(dirty.objectAtPosNoRetain(i))->discardUnsavedChanges();
 }
 
+namespace {
+
+String withNumber(const char* text, size_t number)
+{
+    String result(text);
+    result.replace(String("<NUMBER>"), String(std::to_string(number).c_str()));
+    return result;
+}
+
+String addedLine(const String& text, const String& line)
+{
+    return text.isEmpty() ? line : String(String(text, String("\n")), line);
+}
+
+// The files whose edits did not reach them, each with why.
+String unwrittenEditsText(const std::vector<MetadataWriteFailures::Failure>& failures)
+{
+    String text(failures.size() == 1 ? String(oneFileUnwrittenText) : withNumber(filesUnwrittenText, failures.size()));
+    for (size_t i = 0; i < failures.size() && i < unwrittenFilesListed; ++i) {
+        String line = failures[i].path;
+        if (!failures[i].reason.isEmpty())
+            line = String(String(line, String(": ")), failures[i].reason);
+        text = addedLine(text, line);
+    }
+    if (failures.size() > unwrittenFilesListed)
+        text = addedLine(text, withNumber(moreUnwrittenText, failures.size() - unwrittenFilesListed));
+    return addedLine(text, String(unwrittenKeptText));
+}
+
+} // namespace
+
 bool QFApp::warnOfMetadataLoss(RootView* root)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     MBMetadataDatabase::UnsavedChanges unsaved = store ? store->unsavedChanges() : MBMetadataDatabase::UnsavedChanges();
-    if (unsaved.records == 0)
+    std::vector<MetadataWriteFailures::Failure> unwritten = MetadataWriteFailures::list();
+    if (unsaved.records == 0 && unwritten.empty())
         return false;
-    String text = tableTextWithAppName(unsaved.records == 1 ? oneFileUnsavedSlot : filesUnsavedSlot);
-    text.replace(String("<NUMBER>"), String(std::to_string(unsaved.records).c_str()));
+    String text;
+    if (unsaved.records > 0) {
+        text = tableTextWithAppName(unsaved.records == 1 ? oneFileUnsavedSlot : filesUnsavedSlot);
+        text.replace(String("<NUMBER>"), String(std::to_string(unsaved.records).c_str()));
+    }
     for (const MBMetadataDatabase::UnsavedChanges::Cause& cause : unsaved.causes) {
         String line = tableText(cause.damaged ? metadataFileDamagedSlot : metadataFileNotWrittenSlot);
         line.replace(String("<FILE>"), cause.file);
-        text = String(String(text, String("\n")), line);
+        text = addedLine(text, line);
     }
+    if (!unwritten.empty())
+        text = addedLine(text, unwrittenEditsText(unwritten));
 
     metadataLossWarning = new FloatingMessageView(false, 20, lossButtonsStrip);
     metadataLossWarning->setFrame(offset(FloatingView::frameForContent(lossContentWidth, 100), 80, 100));

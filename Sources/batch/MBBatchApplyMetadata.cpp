@@ -1,6 +1,8 @@
 #include "batch/MBBatchApplyMetadata.h"
 
 #include "batch/BatchPaths.h"
+#include "batch/FileFailureReasons.h"
+#include "batch/MetadataWriteFailures.h"
 #include "batch/MediaRelink.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
@@ -13,7 +15,11 @@
 #include "metadata/MetadataFileWriter.h"
 #include "metadata/ProgramFileWrites.h"
 #include "platform/linux/File.h"
+#include "platform/linux/Workspace.h"
 
+#include <cerrno>
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -56,13 +62,22 @@ WriteTurns& writeTurns()
     return *turns;
 }
 
-bool opensForWriting(const String& path)
+constexpr const char* sequenceNote = "an image sequence takes no metadata into its files";
+
+// Why the file cannot be written, as copies and moves say it; empty when it can.
+String whyNotWritable(const String& path)
 {
     File probe;
-    if (!probe.open(path, FileReadWrite, false, false))
-        return false;
-    probe.close();
-    return true;
+    if (probe.open(path, FileReadWrite, false, false)) {
+        probe.close();
+        return String();
+    }
+    int error = errno;
+    if (withoutImageSequenceComponent(path) != path)
+        return String(sequenceNote);
+    String reason = FileFailureReasons::forSystemError(error, path);
+    // A path that names a folder opens nothing without an error number.
+    return reason.isEmpty() ? FileFailureReasons::forSystemError(EISDIR, path) : reason;
 }
 
 // A file that took the other fields but refused some says so: it was written.
@@ -171,13 +186,15 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     // No move or rename of the file runs while it is written, and one done before is followed.
     std::unique_lock writing(cataloguedFileLock());
     String path = currentPath(entry);
+    MBMetadata* record = entry.item->getFileMetadata();
     // An image sequence's path names no file and fails here.
-    if (!opensForWriting(path)) {
+    if (String refusal = whyNotWritable(path); !refusal.isEmpty()) {
         failures.push_back(path);
-        m_reasons.push_back(String());
+        m_reasons.push_back(refusal);
+        if (record && !record->unwrittenFields.empty())
+            MetadataWriteFailures::note(path, refusal);
         return false;
     }
-    MBMetadata* record = entry.item->getFileMetadata();
     // Only what the user changed goes into the file: nothing else it holds is touched.
     if (!record || record->unwrittenFields.empty())
         return true;
@@ -200,8 +217,15 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
         failures.push_back(path);
         m_reasons.push_back(String(reportedReason(result).c_str()));
     }
+    // Before the marks change: the record may be the store's own.
+    bool allWritten = std::includes(result.written.begin(), result.written.end(), record->unwrittenFields.begin(),
+        record->unwrittenFields.end());
     if (!result.written.empty())
         markWritten(path, *record, result.written);
+    if (allWritten)
+        MetadataWriteFailures::written(path);
+    else
+        MetadataWriteFailures::note(path, String(reportedReason(result).c_str()));
     if (result.where == MetadataWriteResult::Where::File)
         refreshCatalogueItem(path);
     // What another program wrote meanwhile is shown, not the program's older values; edits that

@@ -183,6 +183,7 @@ void TextField::insertKeyAtSel(const String& inserted)
     {
         WriteLockHold hold(controlLock());
         String t = stringValue(0);
+        takeStandInAsSelection(t.length());
         int start = std::clamp(selStart.load(), 0, t.length());
         int end = std::clamp(selEnd.load(), start, t.length());
         if (start < end)
@@ -205,6 +206,7 @@ void TextField::removeKeyAtSel(bool backward)
     {
         WriteLockHold hold(controlLock());
         String t = stringValue(0);
+        takeStandInAsSelection(t.length());
         if (t.isEmpty())
             return;
         undoNoteTextWillChange();
@@ -458,6 +460,9 @@ void TextField::enterFirstResponder()
     focused = true;
     resetCaret();
     removeAutoRemoveString();
+    // Typing replaces a stand-in: shown selected, it says so.
+    if (showsStandIn())
+        selectAll();
     if (scrollIntoViewOnFocus) {
         if (View* super = superView())
             super->scrollToRect(frame());
@@ -525,6 +530,36 @@ void TextField::setStringValue(const String& value, int index, bool send)
     if (selStart < selEnd)
         selEnd = selStart.load();
     textCacheDirty = true;
+    m_standIn = false;
+}
+
+void TextField::showStandIn(const String& text)
+{
+    setStringValue(text, 0, false);
+    {
+        WriteLockHold hold(controlLock());
+        m_standIn = true;
+        if (focused) {
+            selStart = 0;
+            selEnd = text.length();
+        }
+    }
+    refresh(false);
+}
+
+bool TextField::showsStandIn() const
+{
+    ReadLockHold hold(controlLock());
+    return m_standIn;
+}
+
+void TextField::takeStandInAsSelection(int length)
+{
+    if (!m_standIn)
+        return;
+    m_standIn = false;
+    selStart = 0;
+    selEnd = length;
 }
 
 void TextField::selectRange(int start, int end)

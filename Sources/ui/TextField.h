@@ -140,8 +140,13 @@ public:
     static std::vector<String> autoFillList(const String& key);
     static void clearAutoFillDictionary();
 
-    // Stores the text; the selection is clamped and collapses to its start.
+    // Stores the text; the selection is clamped and collapses to its start. A stand-in ends.
     void setStringValue(const String& text, int index, bool send) override;
+    // Shows a text that stands in for a value without being one (what several values have in
+    // common, say): the field takes the keyboard with it selected, and the first edit replaces
+    // it whole, wherever the caret stands, so that no part of it becomes part of a value.
+    void showStandIn(const String& text);
+    bool showsStandIn() const;
 
     Object* clone() const override;
     void copyTo(View* target) const override;
@@ -247,6 +252,10 @@ private:
     String autoFillBaseText;
     Lock undoLock;
     UndoAction* pendingUndoAction { nullptr };
+    // The text is a stand-in (showStandIn); under controlLock().
+    bool m_standIn { false };
+    // Under controlLock() for writing: a stand-in becomes the selection the next edit replaces.
+    void takeStandInAsSelection(int length);
 };
 
 } // namespace orvel

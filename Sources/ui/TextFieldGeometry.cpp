@@ -147,6 +147,11 @@ void TextField::leftMouseDown(const Event& event)
             selEnd = text().length();
         } else if (repeat) {
             selectRunAt(pixToChar(int(x)));
+        } else if (m_standIn) {
+            // A stand-in is one piece, which typing replaces: a click selects it whole.
+            selStart = 0;
+            dragAnchor = 0;
+            selEnd = text().length();
         } else {
             int c = pixToChar(int(x));
             selStart = c;

@@ -34,6 +34,9 @@ void TextField::setMarkedText(String composed, int selectionStart, int selection
     {
         WriteLockHold hold(controlLock());
         String t = text();
+        // A composition replaces a stand-in as typing does.
+        if (markedStart < 0)
+            takeStandInAsSelection(t.length());
         int start = std::clamp(selStart.load(), 0, t.length());
         int end = std::clamp(selEnd.load(), start, t.length());
         if (start < end) {

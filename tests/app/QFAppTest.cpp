@@ -7,6 +7,7 @@
 #include "app/QFImportErrorController.h"
 #include "app/BrowserGallerySources.h"
 #include "batch/FileListMessageController.h"
+#include "batch/MetadataWriteFailures.h"
 #include "browser/MBFoldersController.h"
 #include "browser/MBPreviewController.h"
 #include "browser/MediaBrowser.h"
@@ -34,6 +35,7 @@
 #include "platform/linux/MenuKeyEquivalents.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/Window.h"
+#include "ui/Caption.h"
 #include "ui/ColumnListView.h"
 #include "ui/DialogButtons.h"
 #include "ui/FloatingMessageView.h"
@@ -686,6 +688,46 @@ TEST(QFAppTest, MetadataChangesTheStoreCannotSaveAreShownAndAskedAboutAtQuit)
         EXPECT_TRUE(warnedAtQuit);
         EXPECT_TRUE(keptRunning);
         EXPECT_TRUE(warnedAgain);
+    });
+}
+
+// Edits the files did not take are kept in the store; quitting lists them with why.
+TEST(QFAppTest, EditsTheFilesDidNotTakeAreListedWithWhyAtQuit)
+{
+    inChildProcess([] {
+        AppEnvironment environment;
+        std::string warning;
+        bool quitWithoutWarning = false;
+        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+            if (tick == 1) {
+                MetadataWriteFailures::note(String("/photos/a.jpg"), String("The disk is read-only"));
+                MetadataWriteFailures::note(String("/photos/b.jpg"), String("The system did not allow it (permission denied)"));
+                // Written at last: no longer listed.
+                MetadataWriteFailures::note(String("/photos/c.jpg"), String("The disk is read-only"));
+                MetadataWriteFailures::written(String("/photos/c.jpg"));
+                app.handleMenuMessage(-1);
+            } else if (tick == 3) {
+                if (app.metadataLossWarning) {
+                    for (View* view : app.metadataLossWarning->contentView->subViews())
+                        if (auto* caption = dynamic_cast<Caption*>(view))
+                            warning += caption->caption().asCString();
+                    if (Button* quit = test::buttonTagged(app.metadataLossWarning, QFApp::QuitLosingMetadataTag))
+                        test::reportClick(&app, quit);
+                } else {
+                    quitWithoutWarning = !app.quitRequested;
+                }
+            } else if (tick > 3 && app.saveDialog) {
+                app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
+            }
+        });
+        environment.launchApplication(application);
+        EXPECT_FALSE(quitWithoutWarning);
+        EXPECT_EQ(warning,
+            "The edits of 2 files could not be written into them:\n"
+            "/photos/a.jpg: The disk is read-only\n"
+            "/photos/b.jpg: The system did not allow it (permission denied)\n"
+            "They are kept and tried again at the next start.");
+        MetadataWriteFailures::clear();
     });
 }
 

@@ -3,10 +3,13 @@
 
 #include "batch/MBBatchApplyMetadata.h"
 #include "batch/MediaRelink.h"
+#include "batch/MetadataWriteFailures.h"
 #include "core/FileFaults.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPManager.h"
+
+#include "support/WithoutFileRightsOverride.h"
 
 #include <cstdlib>
 
@@ -135,6 +138,9 @@ TEST_F(MBBatchApplyMetadataTest, AFileThatCannotTakeTheMetadataIsListedAndLeftUn
         handed(written, fields), handed(cut, fields) });
 
     EXPECT_EQ(reported(), (std::vector<std::string> { cut, garbage, missing, sequence }));
+    // Each with why, none with an empty reason.
+    for (const std::string& row : reportRows())
+        EXPECT_NE(row.find(": "), std::string::npos) << row;
     EXPECT_EQ(contentsOf(cut), wholeBytes.substr(0, 30));
     EXPECT_EQ(contentsOf(garbage), "these are no JPEG bytes");
     for (const char* sidecar : { "cut.xmp", "garbage.xmp", "missing.xmp", "seq.xmp" })
@@ -156,8 +162,39 @@ TEST_F(MBBatchApplyMetadataTest, AFileOnAReadOnlyDiskIsListedAndLeftUntouched)
 
     write({ handed(photo, { { StaticMetadata_IPTCXapRating, "5" } }) });
 
-    EXPECT_EQ(reported(), (std::vector<std::string> { photo }));
+    EXPECT_EQ(reportRows(), (std::vector<std::string> { "photo.jpg: The disk is read-only      (" + photo + " )" }));
     EXPECT_EQ(contentsOf(photo), before);
+}
+
+// A file the user may not write is listed with the system's reason, as copies and moves give it,
+// and stays among the edits not written until a write takes them all.
+TEST_F(MBBatchApplyMetadataTest, AFileTheUserMayNotWriteIsListedWithWhyUntilAWriteTakesIt)
+{
+    MetadataWriteFailures::clear();
+    std::string locked = jpeg("locked.jpg");
+    std::string open = jpeg("open.jpg");
+    std::string before = contentsOf(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    {
+        // Root writes any file: the job's thread starts without that right.
+        test_support::WithoutFileRightsOverride asAnOrdinaryUser;
+        ASSERT_TRUE(geteuid() != 0 || asAnOrdinaryUser.dropped());
+        write({ handed(locked, { { StaticMetadata_IPTCHeadline, "Harbour" } }),
+            handed(open, { { StaticMetadata_IPTCHeadline, "Harbour" } }) });
+    }
+    const std::string reason = "The system did not allow it (permission denied)";
+    EXPECT_EQ(reportRows(), (std::vector<std::string> { "locked.jpg: " + reason + "      (" + locked + " )" }));
+    EXPECT_EQ(contentsOf(locked), before);
+    std::vector<MetadataWriteFailures::Failure> failures = MetadataWriteFailures::list();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, String(locked.c_str()));
+    EXPECT_EQ(failures[0].reason, String(reason.c_str()));
+    root->deleteAllSubViews();
+
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    write({ handed(locked, { { StaticMetadata_IPTCHeadline, "Harbour" } }) });
+    EXPECT_TRUE(reported().empty());
+    EXPECT_TRUE(MetadataWriteFailures::list().empty());
 }
 
 TEST_F(MBBatchApplyMetadataTest, AJobThatRunsLongerThanItsSilentTimeShowsItsWindow)

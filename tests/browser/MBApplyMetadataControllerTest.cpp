@@ -33,6 +33,7 @@
 #include <atomic>
 #include <clocale>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -692,20 +693,21 @@ std::vector<String> words(const char* keywordText) { return MBSelectionEdit::key
 
 } // namespace
 
-TEST(SelectionEdit, ATypedChangeAppliesToTheShownValuesNeverToTheMark)
+// The words of a keyword field shown for files that differ are edited as words.
+TEST(SelectionEdit, ATypedChangeAppliesToTheShownWordsNeverToTheMark)
 {
-    const String shown("Dune; Sea <Multiple Values>");
+    const String shown("lake;sea <Multiple Values>");
     const String marker(" <Multiple Values>");
     struct Case {
         const char* changed;
         const char* value;
     } cases[] = {
-        { "Storm", "Storm" }, // all selected, typed over
-        { "Dune; Sea <Multiple Values>X", "Dune; SeaX" }, // typed at the end
-        { "Dune; Sea <Multiple Value", "Dune; Sea" }, // a deletion into the mark only removes it
-        { "Dune; Sea", "Dune; Sea" }, // the mark cut out
-        { "Dune; <Multiple Values>", "Dune; " }, // a value deleted before the mark
-        { "XDune; Sea <Multiple Values>", "XDune; Sea" }, // typed at the start
+        { "boat", "boat" }, // all selected, typed over
+        { "lake;sea;boat <Multiple Values>", "lake;sea;boat" }, // a word added before the mark
+        { "lake;sea <Multiple Value", "lake;sea" }, // a deletion into the mark only removes it
+        { "lake;sea", "lake;sea" }, // the mark cut out
+        { "lake; <Multiple Values>", "lake;" }, // a word deleted before the mark
+        { "boat;lake;sea <Multiple Values>", "boat;lake;sea" }, // typed at the start
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(MBSelectionEdit::editedValue(shown, marker, String(c.changed))), c.value) << c.changed;
@@ -775,6 +777,114 @@ TEST_F(MetadataPaneTest, OnASelectionOnlyTheFieldsTypedIntoAreWritten)
         EXPECT_EQ(item->metadata()->unwrittenFields, (std::set<int> { city, StaticMetadata_PSCITY }));
     }
     EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 3 });
+}
+
+// A field of the differing values of three files stands in for each file's own. Typed anywhere into it, the files get what was typed, no part of the joined text;
+// marked, alone or with every field, each file keeps its own, and typed after a mark, the files
+// get what was typed.
+TEST_F(MetadataPaneTest, TheJoinedValuesAreNeverWrittenOnlyWhatWasTyped)
+{
+    constexpr int city = StaticMetadata_IPTCCity;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(city, String("City"));
+    const char* cities[] = { "Krak\xc3\xb3w", "K\xc3\xb6ln", "M\xc3\xa1laga" };
+    auto reset = [&] {
+        for (int i = 0; i < 3; ++i) {
+            MBMetadata* record = items[size_t(i)]->metadata()->duplicate();
+            record->fields[city] = MBMetadata::stringToKey(String(cities[i]));
+            record->fields.erase(StaticMetadata_PSCITY);
+            record->unwrittenFields.clear();
+            items[size_t(i)]->setMetadata(record);
+        }
+        select({ 0, 1, 2 });
+        ASSERT_EQ(shownText(city), "Krak\xc3\xb3w; K\xc3\xb6ln; M\xc3\xa1laga <Multiple Values>");
+        ASSERT_TRUE(field(city)->showsStandIn());
+    };
+    auto cityOf = [&](int i) { return text(MBMetadata::keyToString(items[size_t(i)]->metadata()->fields.at(city))); };
+    makePane();
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    ControlMessage mark(ControlValueChanged, pane->markButtons.at(city));
+    ControlMessage markTwin(ControlValueChanged, pane->markButtons.at(StaticMetadata_PSCITY));
+    ControlMessage markAll(ControlValueChanged, pane->markAllEditedButton);
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        const char* written; // null: each file keeps its own
+    } cases[] = {
+        { "typed after the end", [&] {
+             panes.window->setFirstResponder(field(city));
+             field(city)->moveDown();
+             field(city)->insertKeyAtSel(String("xyz"));
+         }, "xyz" },
+        { "marked, then typed after the mark", [&] {
+             pane->handle(&mark);
+             panes.window->setFirstResponder(field(city));
+             field(city)->moveDown();
+             field(city)->insertKeyAtSel(String("xyz"));
+         }, "xyz" },
+        { "the mark deleted", [&] {
+             panes.window->setFirstResponder(field(city));
+             field(city)->moveDown();
+             field(city)->removeKeyAtSel(true);
+             field(city)->insertKeyAtSel(String("Oslo"));
+         }, "Oslo" },
+        { "marked only", [&] { pane->handle(&mark); }, nullptr },
+        { "its twin marked, which no file holds", [&] { pane->handle(&markTwin); }, nullptr },
+        { "every field marked", [&] { pane->handle(&markAll); }, nullptr },
+        { "typed, then undone to the joined text", [&] {
+             field(city)->insertKeyAtSel(String("Oslo"));
+             // As the field's undo puts it back.
+             field(city)->setStringValue(String("Krak\xc3\xb3w; K\xc3\xb6ln; M\xc3\xa1laga <Multiple Values>"), 0, true);
+         }, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        jobs.started.clear();
+        c.edit();
+        panes.window->setFirstResponder(nullptr);
+        pane->handle(&save);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(cityOf(i), c.written ? c.written : cities[i]) << i;
+            bool unwritten = items[size_t(i)]->metadata()->unwrittenFields.contains(city);
+            EXPECT_EQ(unwritten, c.written != nullptr) << i;
+        }
+        if (c.written)
+            EXPECT_EQ(text(MBMetadata::keyToString(items[0]->metadata()->fields.at(StaticMetadata_PSCITY))), c.written);
+    }
+}
+
+// With nothing selected the fields take no typing and the mark buttons mark nothing; edits made
+// before wait, without Save, until files are selected again.
+TEST_F(MetadataPaneTest, APaneWithoutASelectionTakesNoEdit)
+{
+    makePane();
+    select({});
+    panes.window->setFirstResponder(field(headline));
+    field(headline)->insertKeyAtSel(String("Storm"));
+    EXPECT_EQ(shownText(headline), "");
+    ControlMessage mark(ControlValueChanged, pane->markButtons.at(mood));
+    pane->handle(&mark);
+    EXPECT_TRUE(pane->pendingEdits.empty());
+    EXPECT_FALSE(pane->saveButton->isVisible());
+    EXPECT_TRUE(field(StaticMetadata_Type)->isReadOnly());
+
+    select({ 0 });
+    panes.window->setFirstResponder(field(headline));
+    field(headline)->selectAll();
+    field(headline)->insertKeyAtSel(String("Storm"));
+    EXPECT_TRUE(pane->saveButton->isVisible());
+    select({});
+    EXPECT_FALSE(pane->saveButton->isVisible()) << "no file to save into";
+    EXPECT_TRUE(pane->cancelButton->isVisible());
+    Message enter(TextField::returnMessageID, nullptr);
+    pane->handle(&enter);
+    EXPECT_EQ(text(pane->pendingEdits.at(headline)), "Storm") << "kept, not dropped unsaid";
+    EXPECT_TRUE(jobs.metadataWrites().empty());
+    select({ 1 });
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    EXPECT_EQ(headlineOf(items[1]), "Storm");
+    EXPECT_EQ(headlineOf(items[0]), "Sea");
 }
 
 // Keyword texts are compared by their words: texts written in other runs may give the same

@@ -3,12 +3,16 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileTags.h"
+#include "e2e/support/JobReport.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramSession.h"
+#include "e2e/support/PanelFit.h"
 #include "e2e/support/TestPicture.h"
+#include "support/TestPrerequisite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -156,6 +160,22 @@ protected:
         }
     }
 
+    json buttonTagged(int tag)
+    {
+        for (const json& button : visibleIn(metadataPane(), "Button"))
+            if (button["tag"] == tag)
+                return button;
+        throw ProgramFailure("no button tagged " + std::to_string(tag));
+    }
+    json markButtonOf(const std::string& label)
+    {
+        double y = MainWindow::centreY(valueField(label)["frame"]);
+        for (const json& button : visibleIn(metadataPane(), "Button"))
+            if (button["tag"] == 1010 && std::fabs(MainWindow::centreY(button["frame"]) - y) < 8)
+                return button;
+        throw ProgramFailure("no mark button in the row " + label);
+    }
+
     std::filesystem::path photos;
     std::vector<std::filesystem::path> files;
 };
@@ -216,6 +236,142 @@ TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
             EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping) << tag;
         }
     }
+}
+
+// Five cities, one a file: the joined cities are never written. Marked, alone or with every
+// field, each file keeps its own city; typed after the end of the joined text, every file gets
+// what was typed, in IPTC and XMP alike.
+TEST_F(ManyFilesEdit, TheJoinedCitiesAreNeverWrittenOnlyWhatWasTyped)
+{
+    const std::vector<std::string> cities { "Krak\xc3\xb3w", "K\xc3\xb6ln", "M\xc3\xa1laga", "Reykjav\xc3\xadk",
+        "S\xc3\xa3o Paulo" };
+    for (size_t i = 0; i < files.size(); ++i)
+        runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8",
+            "-IPTC:City=" + cities[i], "-XMP-photoshop:City=" + cities[i], files[i].string() });
+    start();
+    showIPTC();
+    selectAll();
+    program->waitUntil([&] { return valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
+        "the cities of five files");
+    auto eachKeepsItsCity = [&] {
+        for (size_t i = 0; i < files.size(); ++i) {
+            auto tags = readFileTags(files[i]);
+            EXPECT_EQ(tags["IPTC:City"], "\"" + cities[i] + "\"") << files[i];
+            EXPECT_EQ(tags["XMP-photoshop:City"], "\"" + cities[i] + "\"") << files[i];
+        }
+    };
+
+    // Marked, then every field marked: saved, each file keeps its city. A headline typed after
+    // each shows that the saves before it went through (the writes keep their order).
+    const char* headlines[] = { "One", "Two" };
+    for (const char* headline : headlines) {
+        if (headline == headlines[0])
+            window->click(markButtonOf("City")["frame"]);
+        else
+            window->click(buttonTagged(1011)["frame"]);
+        save();
+        window->click(valueField("Headline")["frame"]);
+        window->key("a", { "ctrl" });
+        type(headline);
+        save();
+        waitForFiles("IPTC:Headline", [&](size_t, const std::string& value) { return value == "\"" + std::string(headline) + "\""; });
+        eachKeepsItsCity();
+    }
+
+    // Typed after the end of the joined cities: the files get "xyz", no part of the joined text.
+    window->click(valueField("City")["frame"]);
+    window->key("End");
+    type("xyz");
+    EXPECT_EQ(valueField("City")["text"], "xyz");
+    save();
+    waitForFiles("IPTC:City", [](size_t, const std::string& value) { return value == "\"xyz\""; });
+    waitForFiles("XMP-photoshop:City", [](size_t, const std::string& value) { return value == "\"xyz\""; });
+}
+
+// A quick search typed and cleared leaves nothing selected: the pane takes no typing then.
+TEST_F(ManyFilesEdit, WithNothingSelectedThePaneTakesNoTyping)
+{
+    start();
+    showIPTC();
+    selectAll();
+    program->waitUntil([&] { return valueField("City")["text"] == "Oslo <Multiple Values>"; }, "the selection's city");
+    window->click(panels->quickSearchField()["frame"]);
+    type("nothing is named so");
+    program->waitUntil([&] { return panels->gridNames().empty(); }, "no file found");
+    window->key("a", { "ctrl" });
+    window->key("BackSpace");
+    program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "every file again");
+    program->waitUntil([&] { return valueField("City")["text"] == ""; }, "the pane of no selection");
+
+    window->click(valueField("Headline")["frame"]);
+    type("Lost");
+    program->waitForTicks(5);
+    EXPECT_EQ(valueField("Headline")["text"], "");
+    EXPECT_FALSE(buttonCaptioned("Save"));
+}
+
+// Files the system will not let anyone write, root included, until the test ends.
+class ImmutableFiles {
+public:
+    bool make(const std::vector<std::filesystem::path>& paths)
+    {
+        for (const auto& path : paths) {
+            if (std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
+                return false;
+            m_paths.push_back(path);
+        }
+        return true;
+    }
+    ~ImmutableFiles()
+    {
+        for (const auto& path : m_paths)
+            std::system(("chattr -i '" + path.string() + "'").c_str());
+    }
+
+private:
+    std::vector<std::filesystem::path> m_paths;
+};
+
+// Two of five files refuse the headline: the write's report and then the quit say which and why.
+TEST_F(ManyFilesEdit, EditsTheFilesRefusedAreReportedWithWhyAndAgainAtQuit)
+{
+    REQUIRE_PREREQUISITE(haveProgram("chattr"), "chattr");
+    ImmutableFiles locked;
+    if (!locked.make({ files[1], files[3] }))
+        GTEST_SKIP() << "files cannot be made immutable here (chattr +i needs root and a file system that has the flag)";
+    const std::string why = "The system did not allow it (permission denied)";
+    start();
+    showIPTC();
+    selectAll();
+    window->click(valueField("Headline")["frame"]);
+    type("Quay");
+    save();
+
+    std::vector<std::string> rows = JobReport(*program, *window, *panels).rows();
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> expected;
+    for (size_t i : { 1, 3 })
+        expected.push_back(files[i].filename().string() + ": " + why + "      (" + files[i].string() + " )");
+    EXPECT_EQ(rows, expected);
+    waitForFiles("IPTC:Headline", [](size_t i, const std::string& value) {
+        return i == 1 || i == 3 ? value.empty() : value == "\"Quay\"";
+    });
+
+    window->key("q", { "ctrl" });
+    json warning;
+    program->waitUntil([&] {
+        for (const json& dialog : MainWindow::shownDialogs(window->views()))
+            for (const std::string& text : PanelFit::captions(dialog))
+                if (text.find("could not be written into them") != std::string::npos)
+                    warning = dialog;
+        return !warning.is_null();
+    }, "the quit's warning of the edits not written");
+    std::string text;
+    for (const std::string& caption : PanelFit::captions(warning))
+        text += caption;
+    for (size_t i : { 1, 3 })
+        EXPECT_NE(text.find(files[i].string() + ": " + why), std::string::npos) << text;
+    EXPECT_EQ(text.find(files[0].string()), std::string::npos) << text;
 }
 
 } // namespace

@@ -73,17 +73,9 @@ protected:
     {
         program->ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
     }
-    json quickSearchField()
-    {
-        auto found = MainWindow::findViews(window->views(),
-            [](const json& view) { return view["class"] == "SearchField" && view["visible"] && view["tag"] == 2; });
-        if (found.empty())
-            throw ProgramFailure("no quick search field");
-        return found[0];
-    }
     void typeQuickSearch(const std::string& text)
     {
-        window->click(quickSearchField()["frame"]);
+        window->click(panels->quickSearchField()["frame"]);
         type(text);
     }
     void waitForGrid(const std::vector<std::string>& names, const std::string& what)
@@ -146,7 +138,7 @@ TEST_F(SearchFolding, AWordFindsItsFilesInEachCaseAndFormOfItsLetters)
         { "harb", { "harbour" } },
     };
     for (const Case& c : cases) {
-        window->click(quickSearchField()["frame"]);
+        window->click(panels->quickSearchField()["frame"]);
         window->key("a", { "ctrl" });
         window->key("BackSpace");
         waitForGrid({ "harbour", "lens", composed }, "the whole catalogue");
@@ -175,7 +167,7 @@ TEST_F(SearchFolding, ASearchTypedInOneCatalogueLeavesTheNextWhole)
     waitForGrid({ composed }, "the quick search in the main catalogue");
     switchTo("Trips");
     waitForGrid(trips, "the other catalogue after the quick search");
-    EXPECT_EQ(quickSearchField().value("text", std::string("?")), "");
+    EXPECT_EQ(panels->quickSearchField().value("text", std::string("?")), "");
 
     switchTo("Main Catalog");
     waitForGrid({ "harbour", composed }, "the main catalogue again");

@@ -209,6 +209,64 @@ TEST_F(TextFieldTest, GainingTheFocusRemovesThePlaceholders)
     EXPECT_TRUE(reports.entries.empty());
 }
 
+// A stand-in is never part of a value: whatever the caret, the first edit replaces it whole;
+// leaving without an edit keeps it, and a text set over it ends it.
+TEST_F(TextFieldTest, TheFirstEditReplacesAStandInWhole)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> keys;
+        const char* expected;
+    } cases[] = {
+        { "typed at once", { "type:Oslo" }, "Oslo" },
+        { "typed at the end", { "DOWNARROW", "type:xyz" }, "xyz" },
+        { "typed in the middle", { "LEFTARROW", "RIGHTARROW", "RIGHTARROW", "type:x" }, "x" },
+        { "deleted from the end", { "DOWNARROW", "BACKSPACE" }, "" },
+        { "deleted forward from the start", { "UPARROW", "DELETE" }, "" },
+        { "then edited as any text", { "DOWNARROW", "type:ab", "BACKSPACE", "type:c" }, "ac" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->setFirstResponder(nullptr);
+        field->showStandIn(String("Bergen; Oslo <Multiple Values>"));
+        reports.entries.clear();
+        focus();
+        EXPECT_EQ(selection(), std::make_pair(0, 30)) << "taken with the keyboard selected";
+        EXPECT_TRUE(reports.entries.empty()) << "the focus changes nothing";
+        for (const char* key : c.keys)
+            press(*field, key);
+        EXPECT_EQ(text(), c.expected);
+        EXPECT_FALSE(field->showsStandIn());
+        for (const std::string& report : reports.entries)
+            EXPECT_EQ(report.find("Oslo <"), std::string::npos) << "reported with the stand-in: " << report;
+    }
+
+    // Left without an edit, or with a composition only, it stays a stand-in. A click into it
+    // selects it whole, as the focus does.
+    root->setFirstResponder(nullptr);
+    field->showStandIn(String("Bergen; Oslo <Multiple Values>"));
+    focus();
+    field->leftMouseDown(pointer(LeftMouseDown, 40));
+    field->leftMouseUp(pointer(LeftMouseUp, 40));
+    EXPECT_EQ(selection(), std::make_pair(0, 30));
+    press(*field, "DOWNARROW");
+    root->setFirstResponder(nullptr);
+    EXPECT_TRUE(field->showsStandIn());
+    EXPECT_EQ(text(), "Bergen; Oslo <Multiple Values>");
+    // A composition takes its place as typing does.
+    focus();
+    field->setMarkedText(String("o"), 1, 0);
+    field->insertText(String("\xc3\xb6"));
+    EXPECT_EQ(text(), "\xc3\xb6");
+    // A text set ends it: the next edit goes where the caret is.
+    field->showStandIn(String("Bergen; Oslo <Multiple Values>"));
+    field->setStringValue(String("Oslo"), 0, false);
+    EXPECT_FALSE(field->showsStandIn());
+    field->selectRange(4, 4);
+    press(*field, "type:!");
+    EXPECT_EQ(text(), "Oslo!");
+}
+
 TEST_F(TextFieldTest, CopyCutAndPasteGoThroughTheInternalClipboard)
 {
     setText("hello world", 0, 5);

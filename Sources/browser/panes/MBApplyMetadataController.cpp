@@ -205,7 +205,7 @@ void MBApplyMetadataController::buildApplyMetadataUI()
                     key = String(key, name);
                 field->autoFillKey = String(key, String(formatInteger(id).c_str()));
                 // No auto-remove text: a field of differing values keeps saying so while it has
-                // the focus, and the pane drops the suffix itself at the first change typed.
+                // the focus, as a stand-in that the first change typed replaces whole.
                 field->editFlags |= readOnlyGroup(group) ? TextFieldReadOnly : TextFieldReturnMessage;
             }
             if (!readOnlyGroup(group)) {
@@ -229,8 +229,9 @@ void MBApplyMetadataController::buildApplyMetadataUI()
         ReadLockHold rows(fieldViewsLock);
         for (auto& [id, text] : pendingEdits)
             if (auto field = fieldTextFields.find(id); field != fieldTextFields.end())
-                field->second->setStringValue(text, 0, false);
+                showFieldText(id, field->second, text);
     }
+    setFieldsTakeEdits(m_hasSelection);
     updateFieldsVisibilty();
 }
 

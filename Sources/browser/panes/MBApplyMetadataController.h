@@ -8,6 +8,7 @@
 #include "platform/linux/MenuItem.h"
 #include "ui/ViewChangeSpy.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -164,11 +165,16 @@ protected:
 
 private:
     void fieldEdited(TextField* field);
-    // The text to record for a change of the field: the first change of a field showing
-    // differing values is taken to the values shown, without the multiple-values suffix.
-    String editedText(int fieldID, TextField* field);
+    // The text to record for a change of a keyword field: a change of the words shown for
+    // files that differ is taken to those words, without the multiple-values suffix.
+    String editedKeywordText(int fieldID, TextField* field);
     // A pending text that still stands for the differing values shown, not one value.
     bool keepsEachFilesValue(int fieldID, const String& pending) const;
+    // Sets a field's text: what stands for the differing values of the files goes in as a
+    // stand-in, which typing replaces whole (keyword fields excepted: their words are edited).
+    void showFieldText(int fieldID, TextField* field, const String& text);
+    // Without a selected file there is nothing to edit: the fields take no typing then.
+    void setFieldsTakeEdits(bool takeEdits);
     // Fills the entries below for a field of the values gathered; answers the text to show.
     String shownText(int fieldID, const std::set<String, StringLess>& values);
     // The file's new keyword text for an edited keyword field; false when it stays as it is.
@@ -190,15 +196,12 @@ private:
 
     std::map<int, int> m_twinFields;
     MBMetadataChoice m_metadataChoice { MBMetadataMenu::MetadataPane };
-    // What a field showed when its files hold different values: the whole text with the
-    // multiple-values suffix, the joined values without it, and whether they are several
-    // values (or cut), which no file holds as they stand. Kept for pending fields over refills.
-    struct DifferingValues {
-        String text;
-        String value;
-        bool several { false };
-    };
-    std::map<int, DifferingValues> m_differing;
+    // What a field showed when its files hold different values: the joined values with the
+    // multiple-values suffix, which no file holds as they stand. Kept for pending fields over
+    // refills.
+    std::map<int, String> m_differing;
+    // Whether the grid had a selection at the last refill: edits need files to go to.
+    std::atomic<bool> m_hasSelection { false };
     // The words the keyword fields showed: a save adds and removes only what the user changed.
     std::map<int, std::vector<String>> m_shownWords;
 };

@@ -90,14 +90,15 @@ void MBApplyMetadataController::recordPending(int fieldID, const String& text)
     pendingEdits[fieldID] = text;
 }
 
-String MBApplyMetadataController::editedText(int fieldID, TextField* field)
+String MBApplyMetadataController::editedKeywordText(int fieldID, TextField* field)
 {
     String text = field->text();
     auto shown = m_differing.find(fieldID);
-    if (shown == m_differing.end() || pendingEdits.contains(fieldID))
+    // Only a change of the words as shown: one marked first still held them, suffix and all.
+    auto pending = pendingEdits.find(fieldID);
+    if (shown == m_differing.end() || (pending != pendingEdits.end() && pending->second != shown->second))
         return text;
-    // Typed into the text that named several values: the change applies to the values.
-    String value = MBSelectionEdit::editedValue(shown->second.text, multipleValuesSuffix(), text);
+    String value = MBSelectionEdit::editedValue(shown->second, multipleValuesSuffix(), text);
     if (value != text)
         field->setStringValue(value, 0, false);
     return value;
@@ -106,8 +107,34 @@ String MBApplyMetadataController::editedText(int fieldID, TextField* field)
 bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& pending) const
 {
     auto shown = m_differing.find(fieldID);
-    return shown != m_differing.end() && shown->second.several
-        && (pending == shown->second.text || pending == shown->second.value);
+    return shown != m_differing.end() && pending == shown->second;
+}
+
+void MBApplyMetadataController::showFieldText(int fieldID, TextField* field, const String& text)
+{
+    if (!isKeywordField(fieldID) && keepsEachFilesValue(fieldID, text))
+        field->showStandIn(text);
+    else
+        field->setStringValue(text, 0, false);
+}
+
+void MBApplyMetadataController::setFieldsTakeEdits(bool takeEdits)
+{
+    ReadLockHold hold(fieldViewsLock);
+    for (auto& [id, field] : fieldTextFields) {
+        // The fields with a mark button are the editable ones.
+        if (!markButtons.contains(id))
+            continue;
+        bool changed = false;
+        {
+            WriteLockHold fieldHold(field->controlLock());
+            int flags = takeEdits ? field->editFlags & ~TextFieldReadOnly : field->editFlags | TextFieldReadOnly;
+            changed = flags != field->editFlags;
+            field->editFlags = flags;
+        }
+        if (changed)
+            field->refresh(false);
+    }
 }
 
 void MBApplyMetadataController::giveTwin(int fieldID, const String& text, bool tint)
@@ -115,13 +142,13 @@ void MBApplyMetadataController::giveTwin(int fieldID, const String& text, bool t
     int twin = twinOf(fieldID);
     if (!twin)
         return;
-    if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
-        twinField->second->setStringValue(text, 0, false);
-    recordPending(twin, text);
-    setEdited(twin, tint);
     // The edit was made on what this field showed, for both.
     copyEntry(m_differing, fieldID, twin);
     copyEntry(m_shownWords, fieldID, twin);
+    if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
+        showFieldText(twin, twinField->second, text);
+    recordPending(twin, text);
+    setEdited(twin, tint);
 }
 
 void MBApplyMetadataController::fieldEdited(TextField* field)
@@ -130,13 +157,16 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
         // The edits change while other threads refill the rows: written alone.
         WriteLockHold hold(fieldViewsLock);
         auto found = textFieldIDs.find(field);
-        // A text set again as it was shown is no edit.
-        auto shown = found == textFieldIDs.end() ? m_differing.end() : m_differing.find(found->second);
-        bool unchanged = shown != m_differing.end() && !pendingEdits.contains(found->second)
-            && field->text() == shown->second.text;
-        if (found != textFieldIDs.end() && !unchanged) {
-            int id = found->second;
-            String text = editedText(id, field);
+        int id = found == textFieldIDs.end() ? 0 : found->second;
+        String text = field->text();
+        // The text that stands for the files' differing values: set again as it was shown it
+        // is no edit; brought back (an undo) it keeps each file's value again, a stand-in.
+        bool differing = id && keepsEachFilesValue(id, text);
+        if (id && !(differing && !pendingEdits.contains(id))) {
+            if (isKeywordField(id))
+                text = editedKeywordText(id, field);
+            else if (differing)
+                field->showStandIn(text);
             giveTwin(id, text, true);
             recordPending(id, text);
             setEdited(id, true);
@@ -150,16 +180,29 @@ void MBApplyMetadataController::markField(Button* button)
     {
         WriteLockHold hold(fieldViewsLock);
         auto found = markButtonIDs.find(button);
-        if (found != markButtonIDs.end()) {
+        // No file is selected to take the field.
+        if (found != markButtonIDs.end() && m_hasSelection) {
             int id = found->second;
-            auto field = fieldTextFields.find(id);
-            // The text stays as shown, suffix and all: a field of differing values marked and
-            // saved as it stands keeps each file's value.
-            String text = field != fieldTextFields.end() ? field->second->text() : String();
-            setTint(button, &UISelectColor);
-            recordPending(id, text);
+            int twin = twinOf(id);
+            auto textOf = [&](int field) {
+                auto view = fieldTextFields.find(field);
+                return view == fieldTextFields.end() ? String() : view->second->text();
+            };
+            auto holdsNothing = [&](int field) { return textOf(field).isEmpty() && !m_differing.contains(field); };
+            // Each of the pair keeps its own text, suffix and all: a field of differing values
+            // marked and saved as it stands keeps each file's value. Only a twin that no file
+            // holds takes the other's, so that the order of the marks changes nothing.
+            if (twin && fieldTextFields.contains(twin)) {
+                if (holdsNothing(twin) && !holdsNothing(id))
+                    giveTwin(id, textOf(id), false);
+                else if (holdsNothing(id) && !holdsNothing(twin))
+                    giveTwin(twin, textOf(twin), false);
+                recordPending(twin, textOf(twin));
+                setEdited(twin, false);
+            }
+            recordPending(id, textOf(id));
             setEdited(id, false);
-            giveTwin(id, text, false);
+            setTint(button, &UISelectColor);
         }
     }
     updateApplyButtons();
@@ -199,7 +242,8 @@ void MBApplyMetadataController::updateApplyButtons()
     }
     bool saving = pending > 0 && !editFieldMode;
     if (saveButton) {
-        saveButton->setVisible(saving);
+        // Edits wait for a selection to go to; Cancel drops them meanwhile.
+        saveButton->setVisible(saving && m_hasSelection);
         cancelButton->setVisible(saving);
         markAllEditedButton->setVisible(!saving);
     }
@@ -266,12 +310,23 @@ void MBApplyMetadataController::applyChanges()
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
     std::vector<MediaBrowserFile*> items;
+    if (catalogue) {
+        catalogue->lock(true);
+        selectedFiles(items);
+    }
+    // Without a selection the edits have nowhere to go: they stay pending, not dropped unsaid.
+    if (items.empty()) {
+        if (catalogue)
+            catalogue->unlock(true);
+        m_hasSelection = false;
+        setFieldsTakeEdits(false);
+        updateApplyButtons();
+        return;
+    }
     auto* batch = new List;
     batch->retain();
     std::vector<String> unread;
     if (catalogue) {
-        catalogue->lock(true);
-        selectedFiles(items);
         for (MediaBrowserFile* item : items) {
             MBMetadata* source = item->getFileMetadata();
             // A record the store could not read in time is not replaced by one made without it.

@@ -123,18 +123,14 @@ String MBApplyMetadataController::shownText(int fieldID, const std::set<String, 
         m_shownWords[fieldID] = words;
         String text = MBSelectionEdit::joinedKeywords(words);
         if (differ) {
-            m_differing[fieldID] = { String(text, suffix), text, true };
             text = String(text, suffix);
+            m_differing[fieldID] = text;
         }
         return text;
     }
-    bool cut = false;
-    String text = joinedValues(values, &cut);
-    if (differ) {
-        size_t held = std::count_if(values.begin(), values.end(), [](const String& v) { return !v.isEmpty(); });
-        String value = text.endsWith(suffix) ? text.subString(0, text.length() - suffix.length()) : text;
-        m_differing[fieldID] = { text, value, cut || held >= 2 };
-    }
+    String text = joinedValues(values);
+    if (differ)
+        m_differing[fieldID] = text;
     return text;
 }
 
@@ -150,6 +146,7 @@ void MBApplyMetadataController::updateFieldSelectionChanged()
             return;
         std::vector<MediaBrowserFile*> files;
         selectedFiles(files);
+        m_hasSelection = !files.empty();
         current.library->lock(false);
         gatherValues(files, values);
         current.library->unlock(false);
@@ -183,9 +180,10 @@ void MBApplyMetadataController::updateFieldSelectionChanged()
             if (pendingEdits.contains(id) || editedWhenGathered.contains(id))
                 continue;
             auto text = texts.find(id);
-            field->setStringValue(text != texts.end() ? text->second : String(), 0, false);
+            showFieldText(id, field, text != texts.end() ? text->second : String());
         }
     }
+    setFieldsTakeEdits(m_hasSelection);
     updateFieldsVisibilty();
 }
 

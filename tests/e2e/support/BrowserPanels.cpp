@@ -37,6 +37,15 @@ json BrowserPanels::grid()
 
 std::vector<std::string> BrowserPanels::gridNames() { return sortedNames(grid()); }
 
+json BrowserPanels::quickSearchField()
+{
+    auto found = MainWindow::findViews(m_window.views(),
+        [](const json& view) { return view["class"] == "SearchField" && view["visible"] && view["tag"] == 2; });
+    if (found.empty())
+        throw ProgramFailure("no quick search field");
+    return found[0];
+}
+
 json BrowserPanels::listShowing(const std::string& name)
 {
     for (const json& list : lists()) {

@@ -38,6 +38,8 @@ public:
     json cellNamed(const std::string& name);
     // The Groups panel's path bar, below which its list lies.
     json groupsPathBar();
+    // The grid's quick search field.
+    json quickSearchField();
 
     // Drops the folder on the Groups panel, as a file manager does, and answers the group it
     // became once its import is done, with as many subgroups as the folder has sub-folders
