@@ -138,7 +138,7 @@ void FloatingMessageView::takeKeyboardWhenShown()
         ReadLockHold structHold(structLock());
         shown = isShownIn(this, rootView());
     }
-    if (shown && (holdsWindowKeys() || m_cancelButton))
+    if (shown && holdsWindowKeys())
         takeKeyboard();
 }
 
@@ -227,17 +227,14 @@ void FloatingMessageView::enterFirstResponder()
     settleFocus();
 }
 
-// The focus stays where it was; else it goes to the default button, else to the first button.
+// The focus stays where it was; else it goes to the default button, else to a notice's
+// acknowledgement. Among answers of equal weight none is chosen for the user.
 void FloatingMessageView::settleFocus()
 {
     if (!m_focusedButton || !pressable(m_focusedButton)) {
-        Button* first = m_defaultButton && pressable(m_defaultButton) ? m_defaultButton : nullptr;
-        if (!first) {
-            for (View* view : focusChain()) {
-                if ((first = dynamic_cast<Button*>(view)))
-                    break;
-            }
-        }
+        Button* first = pressable(m_defaultButton) ? m_defaultButton : nullptr;
+        if (!first && !m_asksForAnswer && pressable(m_cancelButton))
+            first = m_cancelButton;
         replaceHeld(m_focusedButton, first);
     }
     showFocusRing(true);
@@ -264,7 +261,21 @@ void FloatingMessageView::showFocusRing(bool shown)
 
 bool FloatingMessageView::holdsWindowKeys()
 {
-    return isVisible() && (m_defaultButton || m_asksForAnswer);
+    return isVisible() && (shownInside(m_defaultButton) || shownInside(m_cancelButton) || shownInside(closeButton));
+}
+
+bool FloatingMessageView::shownInside(View* view)
+{
+    if (!view)
+        return false;
+    ReadLockHold structHold(structLock());
+    if (!view->isWithin(this))
+        return false;
+    for (View* up = view; up && up != this; up = up->superView()) {
+        if (!up->isVisible())
+            return false;
+    }
+    return true;
 }
 
 std::vector<View*> FloatingMessageView::focusChain()
