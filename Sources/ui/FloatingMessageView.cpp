@@ -76,6 +76,10 @@ bool isNamed(const Event& event, const char* name)
 FloatingMessageView::FloatingMessageView(bool closeButton, float topGradientHeight, float bottomGradientHeight)
     : FloatingView(closeButton, topGradientHeight, bottomGradientHeight, 0)
 {
+    // A dialog is read, not seen through: the text of the pane behind must not show in its
+    // empty parts.
+    WriteLockHold hold(boxLock());
+    opaqueBody = true;
 }
 
 FloatingMessageView::~FloatingMessageView()

@@ -2,13 +2,12 @@
 // the Other Applications list joins the list, not the catalogue; every tab shows its whole
 // title, in each of the program's languages.
 
+#include "e2e/support/KeptScreenshot.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
-#include "e2e/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <array>
 #include <regex>
@@ -30,16 +29,6 @@ void chooseLanguage(const ProgramHome& home, const std::string& code)
     std::string kept = ProgramHome::readFile(home.preferencesFile());
     std::ofstream(home.preferencesFile()) << std::regex_replace(kept,
         std::regex("<key>LANGUAGE</key>\\s*<string>[a-z]*</string>"), "<key>LANGUAGE</key><string>" + code + "</string>");
-}
-
-// The screen as the user sees it, kept when E2E_SHOTS names a folder.
-void keepScreenshot(const std::string& name)
-{
-    const char* folder = getenv("E2E_SHOTS");
-    if (!folder || !*folder)
-        return;
-    runFixtureTool({ "import", "-display", VirtualDisplay::shared().name(), "-window", "root",
-        (fs::path(folder) / (name + ".png")).string() });
 }
 
 class PreferencesPanel : public ::testing::Test, protected ProgramSession {
@@ -190,5 +179,49 @@ TEST_F(PreferencesPanel, EveryTabTitleShowsWholeInEachLanguage)
                 << tab["caption"] << " lies past the panel";
         }
         keepScreenshot("preferences-tabs-" + code);
+    }
+}
+
+// In a window of 800 x 600 kept from an earlier run, in each language (the panel as wide as its
+// tabs' titles need), the Appearance pane shows whole: its language row and the note under it
+// lie inside the panel, and the panel inside the window.
+TEST_F(PreferencesPanel, TheAppearancePaneShowsWholeInAWindowOf800By600)
+{
+    const std::vector<std::pair<std::string, std::string>> languages { { "en", "Preferences..." },
+        { "fr", "Préférences..." }, { "de", "Einstellungen..." } };
+    start();
+    for (const auto& [code, item] : languages) {
+        SCOPED_TRACE(code);
+        quitSaving();
+        chooseLanguage(home, code);
+        std::string kept = std::regex_replace(ProgramHome::readFile(home.preferencesFile()),
+            std::regex("<key>windowRect</key>\\s*<list>[\\s\\S]*?</list>"), "");
+        const std::string opening = "<dictionary>";
+        kept.insert(kept.find(opening) + opening.size(),
+            "\n\t<key>windowRect</key><list><double>40</double><double>40</double><double>840</double>"
+            "<double>640</double></list>");
+        std::ofstream(home.preferencesFile()) << kept;
+        start();
+        json rootFrame = window->views()["frame"];
+        ASSERT_EQ(rootFrame["width"], 800);
+        ASSERT_EQ(rootFrame["height"], 600);
+
+        openPreferences(item);
+        json panel = preferencesPanel();
+        json frame = panel["frame"];
+        double bottom = frame["y"].get<double>() + frame["height"].get<double>();
+        EXPECT_LE(bottom, window->views()["frame"]["height"].get<double>()) << "the panel leaves the window";
+        // Inside the shadow the panel draws at its bottom.
+        double contentBottom = bottom - 27;
+        for (const char* marked : { "(*) ", " (*)" }) {
+            json shown = firstShown(panel, [&](const json& view) {
+                std::string caption = view.value("caption", "");
+                return caption.starts_with(marked) || caption.ends_with(marked);
+            });
+            ASSERT_FALSE(shown.is_null()) << marked;
+            EXPECT_LE(shown["frame"]["y"].get<double>() + shown["frame"]["height"].get<double>(), contentBottom)
+                << shown["caption"] << " is cut at the panel's bottom " << frame.dump();
+        }
+        keepScreenshot("preferences-800x600-" + code);
     }
 }
