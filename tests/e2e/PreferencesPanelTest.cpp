@@ -1,6 +1,7 @@
 // The preferences panel as a user meets it: an application dropped from the file manager onto
 // the Other Applications list joins the list, not the catalogue; every tab shows its whole
-// title, in each of the program's languages.
+// title, in each of the program's languages; the Appearance pane shows whole in an 800 x 600
+// window.
 
 #include "e2e/support/KeptScreenshot.h"
 #include "e2e/support/ProgramSession.h"
@@ -22,6 +23,10 @@ json firstShown(const json& tree, const std::function<bool(const json&)>& accept
     auto found = MainWindow::findViews(tree, [&](const json& view) { return view["visible"] && accepts(view); });
     return found.empty() ? json() : found.front();
 }
+
+// Each language's code and the title of its preferences command.
+const std::vector<std::pair<std::string, std::string>> preferencesItems { { "en", "Preferences..." },
+    { "fr", "Préférences..." }, { "de", "Einstellungen..." } };
 
 // The stored preferences with the language set to that code, as the Appearance pane leaves them.
 void chooseLanguage(const ProgramHome& home, const std::string& code)
@@ -152,10 +157,8 @@ TEST_F(PreferencesPanel, AnApplicationDroppedOnTheOtherApplicationsListJoinsTheL
 // Each language's titles whole, in tabs that lie inside the panel.
 TEST_F(PreferencesPanel, EveryTabTitleShowsWholeInEachLanguage)
 {
-    const std::vector<std::pair<std::string, std::string>> languages { { "en", "Preferences..." },
-        { "fr", "Préférences..." }, { "de", "Einstellungen..." } };
     start();
-    for (const auto& [code, item] : languages) {
+    for (const auto& [code, item] : preferencesItems) {
         SCOPED_TRACE(code);
         if (code != "en") {
             quitSaving();
@@ -187,10 +190,8 @@ TEST_F(PreferencesPanel, EveryTabTitleShowsWholeInEachLanguage)
 // lie inside the panel, and the panel inside the window.
 TEST_F(PreferencesPanel, TheAppearancePaneShowsWholeInAWindowOf800By600)
 {
-    const std::vector<std::pair<std::string, std::string>> languages { { "en", "Preferences..." },
-        { "fr", "Préférences..." }, { "de", "Einstellungen..." } };
     start();
-    for (const auto& [code, item] : languages) {
+    for (const auto& [code, item] : preferencesItems) {
         SCOPED_TRACE(code);
         quitSaving();
         chooseLanguage(home, code);
