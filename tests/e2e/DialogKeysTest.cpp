@@ -163,8 +163,10 @@ TEST_F(DialogKeys, StackedNoticesTakeTheKeysOneAtATimeTopFirst)
         names.push_back(dialog.value("caption", std::string()));
     keepScreenshot("stacked-notices");
 
-    // Each key goes to the top notice alone: the Catalogs list behind neither renames nor erases.
+    // Each key goes to the top notice alone, even after a click on the Catalogs list behind,
+    // which neither renames nor erases.
     for (size_t left = 2; left > 0; --left) {
+        window->click(panels->waitForCell("Main Catalog"));
         press(left == 2 ? "Return" : "Escape");
         program->waitUntil([&] { return dialogs().size() == left - 1; }, "the top notice to go");
         if (left == 2) {
