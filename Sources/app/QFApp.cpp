@@ -198,31 +198,41 @@ void QFApp::showPreferences()
 {
     if (!mainWindow || !mainWindow->rootView())
         return;
+    // Its place in the window; the window keeps a margin right of it and below it.
+    constexpr Rectangle placed { 50, 72, 740, 577 };
+    constexpr float windowMarginRight = 20;
+    constexpr float windowMarginBottom = 23;
     if (!preferencesPanel) {
         preferencesPanel = new FloatingView(true, 52, 30, 25);
         {
             WriteLockHold hold(preferencesPanel->boxLock());
             preferencesPanel->resizable = true;
+            // The panes behind must not show through its empty parts.
+            preferencesPanel->opaqueBody = true;
         }
         preferencesPanel->refresh(false);
-        preferencesPanel->setFrame({ 50, 72, 740, 577 });
+        preferencesPanel->setFrame(placed);
         preferencesPanel->link(mainWindow->rootView());
         {
             WriteLockHold hold(preferencesPanel->boxLock());
             preferencesPanel->font = GetDefaultFont(DefaultFontLarge);
-            preferencesPanel->minWidth = 690;
-            preferencesPanel->minHeight = 505;
+            preferencesPanel->minWidth = placed.right - placed.left;
+            preferencesPanel->minHeight = placed.bottom - placed.top;
         }
         preferencesPanel->setCaption(tableTextWithAppName(preferencesTitleSlot), orvel_LanguageAny);
         preferencesController = new MBPreferencesController(mediaBrowser, preferencesPanel->contentView);
-        float width = preferencesPanelWidth(690);
-        preferencesPanel->setFrame({ 50, 72, 50 + width, 577 });
+        float width = preferencesPanelWidth(placed.right - placed.left);
+        preferencesPanel->setFrame({ placed.left, placed.top, placed.left + width, placed.bottom });
         WriteLockHold hold(preferencesPanel->boxLock());
         preferencesPanel->minWidth = width;
     }
-    float width = preferencesPanelWidth(650);
-    if (growMainWindow(width + 70, 540))
-        preferencesPanel->setFrame({ 50, 72, 50 + width, 520 });
+    // Whole, as its panes need it: a window too small for it grows, and the panel goes back to
+    // its place.
+    Rectangle shown = preferencesPanel->frame();
+    float width = shown.right - shown.left;
+    float height = shown.bottom - shown.top;
+    if (growMainWindow(placed.left + width + windowMarginRight, placed.top + height + windowMarginBottom))
+        preferencesPanel->setFrame({ placed.left, placed.top, placed.left + width, placed.top + height });
     preferencesPanel->moveToFront();
     if (RootView* root = mainWindow->rootView())
         root->setFirstResponder(preferencesPanel);

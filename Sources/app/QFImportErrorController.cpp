@@ -118,6 +118,11 @@ void QFImportErrorController::finish(std::vector<String> ignored, bool ignoreFil
     close();
 }
 
+bool QFImportErrorController::holdsWindowKeys()
+{
+    return isVisible();
+}
+
 void QFImportErrorController::handle(Message* message)
 {
     if (message->id() != ControlMessage::controlActionID)

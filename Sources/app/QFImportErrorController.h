@@ -21,6 +21,8 @@ public:
     ~QFImportErrorController() override;
 
     void handle(Message* message) override;
+    // It asks with three answers of equal weight, none of them a default or a cancel.
+    bool holdsWindowKeys() override;
     int nObjects(ColumnListView*) override;
     Object* object(ColumnListView*, int index) override;
 

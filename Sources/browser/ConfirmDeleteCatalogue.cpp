@@ -42,8 +42,9 @@ ConfirmDeleteCatalogue::ConfirmDeleteCatalogue(View* parent, MediaBrowserLibrary
     question.replace("<NAME>", catalogue->asString());
     addCaption(question, { 15, 27, 580, 39 }, nullptr);
     addCaption(tableText(trashNoteSlot), { 15, 43, 400, 55 }, nullptr);
-    // Return answers what the command asked for (the files go to the trash), Escape cancels.
-    addButton(tableText(deleteSlot), { 415, 77, 505, 97 }, this, deleteTag, true, nullptr);
+    // No default: the files go to the trash only once the user has moved the focus to Delete.
+    // Escape cancels.
+    addButton(tableText(deleteSlot), { 415, 77, 505, 97 }, this, deleteTag, false, nullptr);
     setCancelButton(addButton(tableText(cancelSlot), { 325, 77, 405, 97 }, this, cancelTag, false, nullptr));
     refresh(true);
     link(parent);

@@ -311,8 +311,13 @@ void MBFoldersController::paste(MediaBrowserGroup* superGroup, ColumnListView* l
         if (row >= 0 && size_t(row) < superGroup->subgroups.size())
             target = superGroup->subgroups[size_t(row)];
     }
+    // The command stays enabled, as it is for any group: the user is told why nothing comes.
+    if (isFolderMirror(target)) {
+        showFolderMirrorRefusal(tableText(groupsTitleSlot));
+        return;
+    }
     ClipboardSourceInfo info = ClipboardFromProgram;
-    Object* clip = target->type == DISKGROUP ? nullptr : Clipboard::currentClip(&info);
+    Object* clip = Clipboard::currentClip(&info);
     if (!clip)
         return;
     if (auto* clipList = dynamic_cast<List*>(clip)) {

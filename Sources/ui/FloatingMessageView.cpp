@@ -76,6 +76,10 @@ bool isNamed(const Event& event, const char* name)
 FloatingMessageView::FloatingMessageView(bool closeButton, float topGradientHeight, float bottomGradientHeight)
     : FloatingView(closeButton, topGradientHeight, bottomGradientHeight, 0)
 {
+    // A dialog is read, not seen through: the text of the pane behind must not show in its
+    // empty parts.
+    WriteLockHold hold(boxLock());
+    opaqueBody = true;
 }
 
 FloatingMessageView::~FloatingMessageView()
@@ -138,7 +142,7 @@ void FloatingMessageView::takeKeyboardWhenShown()
         ReadLockHold structHold(structLock());
         shown = isShownIn(this, rootView());
     }
-    if (shown && (holdsWindowKeys() || m_cancelButton))
+    if (shown && holdsWindowKeys())
         takeKeyboard();
 }
 
@@ -227,17 +231,14 @@ void FloatingMessageView::enterFirstResponder()
     settleFocus();
 }
 
-// The focus stays where it was; else it goes to the default button, else to the first button.
+// The focus stays where it was; else it goes to the default button, else to a notice's
+// acknowledgement. Among answers of equal weight none is chosen for the user.
 void FloatingMessageView::settleFocus()
 {
     if (!m_focusedButton || !pressable(m_focusedButton)) {
-        Button* first = m_defaultButton && pressable(m_defaultButton) ? m_defaultButton : nullptr;
-        if (!first) {
-            for (View* view : focusChain()) {
-                if ((first = dynamic_cast<Button*>(view)))
-                    break;
-            }
-        }
+        Button* first = pressable(m_defaultButton) ? m_defaultButton : nullptr;
+        if (!first && !m_asksForAnswer && pressable(m_cancelButton))
+            first = m_cancelButton;
         replaceHeld(m_focusedButton, first);
     }
     showFocusRing(true);
@@ -264,7 +265,21 @@ void FloatingMessageView::showFocusRing(bool shown)
 
 bool FloatingMessageView::holdsWindowKeys()
 {
-    return isVisible() && (m_defaultButton || m_asksForAnswer);
+    return isVisible() && (shownInside(m_defaultButton) || shownInside(m_cancelButton) || shownInside(closeButton));
+}
+
+bool FloatingMessageView::shownInside(View* view)
+{
+    if (!view)
+        return false;
+    ReadLockHold structHold(structLock());
+    if (!view->isWithin(this))
+        return false;
+    for (View* up = view; up && up != this; up = up->superView()) {
+        if (!up->isVisible())
+            return false;
+    }
+    return true;
 }
 
 std::vector<View*> FloatingMessageView::focusChain()

@@ -14,14 +14,16 @@ class Font;
 // it is linked into its window and the answer comes later as the pressed button's value
 // report. Closing takes the dialog out of the tree, which drops the tree's reference.
 //
-// A dialog with a default button or a named cancel button waits for an answer: while it is
-// shown it takes every key and command of its window. A notice, whose only button closes it,
-// takes the keyboard when shown but lets a click behind take it. RETURN and ENTER press the
-// focused push button, else the default one; ESCAPE presses the cancel button (the first close
-// button, unless one is named), else closes a dialog that has a close icon; TAB and Shift+TAB
-// move the focus among its buttons, fields and lists, in reading order; SPACE presses the
-// focused button, which is drawn with a ring. When the dialog hides or leaves the tree, the
-// keyboard goes back to the view that had it before. Main thread.
+// A dialog or notice with a default, cancel or close button or a close icon shown waits for an
+// answer: while it is shown it takes every key, press and command of its window but Quit; a
+// progress window, whose only button stops its job, leaves the window usable. RETURN and ENTER
+// press the focused push button, else the default one; ESCAPE presses the cancel button (the
+// first close button, unless one is named), else closes a dialog that has a close icon; TAB and
+// Shift+TAB move the focus among its buttons, fields and lists, in reading order; SPACE presses
+// the focused button, which is drawn with a ring. The focus starts on the default button, or on
+// a notice's only answer; a dialog without either starts with none, so that RETURN presses
+// nothing until the user has chosen. When the dialog hides or leaves the tree, the keyboard goes
+// back to the view that had it before. Main thread.
 class FloatingMessageView : public FloatingView {
 public:
     // How long RETURN keeps the main thread waiting, so that the default button's click
@@ -60,7 +62,7 @@ public:
     bool canBecomeFirstResponder() override;
     void enterFirstResponder() override;
     void exitFirstResponder() override;
-    // Subclasses that are forms without such buttons answer true while shown.
+    // Subclasses that ask without such buttons answer true while shown.
     bool holdsWindowKeys() override;
     bool dialogNavigationKey(const Event&) override;
     // Commands go no further than a dialog that waits for an answer, but Quit.
@@ -91,13 +93,16 @@ private:
     void pressCancelButton();
     // Whether the button is still in the dialog and takes clicks.
     bool pressable(Button*);
+    // Whether the view is in the dialog, it and every view up to the dialog visible.
+    bool shownInside(View*);
     void giveKeyboardBack();
 
     // Each held with a reference, so that a button a subclass took away is never reached.
     Button* m_defaultButton { nullptr };
     Button* m_cancelButton { nullptr };
     Button* m_focusedButton { nullptr };
-    // A cancel button was named: the dialog asks for an answer, not only to be acknowledged.
+    // A cancel button was named: the dialog asks for an answer, not only to be acknowledged,
+    // and its focus does not start on that button.
     bool m_asksForAnswer { false };
     // Who had the keyboard before the dialog took it; retained.
     View* m_keyboardOwner { nullptr };

@@ -359,9 +359,11 @@ void FloatingView::setStyle(BoxViewStyle newStyle)
 }
 
 // Presses in the shadow margins belong to what lies behind the panel.
+// Every press and wheel turn on the panel's body stops there: a right click or a wheel turn
+// inside a panel must not reach the views it covers.
 bool FloatingView::handleMouseEvent(const Event& event)
 {
-    if (event.type != LeftMouseDown)
+    if (!event.isPress() && event.type != ScrollWheel)
         return false;
     Rectangle f = frame();
     float w = widthOf(f);

@@ -18,8 +18,9 @@ constexpr int FloatingViewCloseButtonTag = -11111111;
 // right, 27 at the bottom) below a title area of 27 pixels. It carries an optional close
 // icon, optional gradient strips at the top and the bottom, and one content view into which
 // the panel's controls go. The user moves it by any free part, resizes it by its bottom-right
-// corner, and closes it with the close icon or ESCAPE; it stays below the title bar and at
-// least partly inside its window.
+// corner, and closes it with the close icon or ESCAPE, also while a list inside it has the
+// keyboard; it stays below the title bar and at least partly inside its window. Every press
+// on its body stops there.
 //
 // The inner views belong to the tree like any sub-view; the pointers hold no reference and
 // are found again by their string ids after reading or copying.

@@ -2,9 +2,16 @@
 
 #include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
+#include "ui/FloatingView.h"
 #include "ui/MenuBar.h"
 #include "ui/MouseEventHitTest.h"
+#include "ui/ResizeWindowBoxView.h"
 #include "ui/RootView.h"
+#include "ui/TextField.h"
+#include "ui/TitleBarView.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace orvel {
 
@@ -41,6 +48,73 @@ View* keyHolderIn(View* view)
             return sub;
     }
     return nullptr;
+}
+
+// Whether `branch` lies in front of `other`, both sub-views of one view.
+bool inFrontOf(View* parent, View* branch, View* other)
+{
+    const std::list<View*>& subs = parent->subViews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        if (*it == branch)
+            return true;
+        if (*it == other)
+            return false;
+    }
+    return false;
+}
+
+// Whether a press or a wheel turn on the view may act while the holder waits for an answer:
+// inside it or in front of it (a menu or a picker it opened), or on the window's own frame, so
+// that the window still moves and Quit can still be chosen.
+bool reachableBeside(View* hit, View* holder)
+{
+    ReadLockHold structHold(View::structLock());
+    std::vector<View*> holderChain;
+    for (View* up = holder; up; up = up->superView())
+        holderChain.push_back(up);
+    View* branch = nullptr;
+    for (View* view = hit; view; branch = view, view = view->superView()) {
+        if (view == holder || dynamic_cast<MenuBar*>(view) || dynamic_cast<TitleBarView*>(view)
+            || dynamic_cast<ResizeWindowBoxView*>(view))
+            return true;
+        auto shared = std::find(holderChain.begin(), holderChain.end(), view);
+        if (shared != holderChain.end())
+            return branch && shared != holderChain.begin() && inFrontOf(view, branch, *(shared - 1));
+    }
+    return false;
+}
+
+// The panel around the view that ESCAPE closes: the nearest one with a close icon. A text
+// field keeps the key, and a panel that has the keyboard itself closes on its own. Retained.
+FloatingView* retainedPanelClosedByEscape(View* responder)
+{
+    if (dynamic_cast<FloatingView*>(responder) || dynamic_cast<TextField*>(responder))
+        return nullptr;
+    ReadLockHold structHold(View::structLock());
+    for (View* up = responder->superView(); up; up = up->superView()) {
+        auto* panel = dynamic_cast<FloatingView*>(up);
+        if (panel && panel->closeButton) {
+            panel->retain();
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+// A press behind a dialog that waits for an answer goes nowhere.
+View* retainedReachableHit(RootView& root, Event& event)
+{
+    View* hit = mouseEventTestSubViews(&root, event, false, false, true);
+    if (!hit)
+        return nullptr;
+    View* holder = root.retainedKeyHolder();
+    if (holder && !reachableBeside(hit, holder)) {
+        hit->release();
+        hit = nullptr;
+    }
+    if (holder)
+        holder->release();
+    return hit;
 }
 
 } // namespace
@@ -112,7 +186,7 @@ void RootView::deliverPressToCapture(Event& event)
 
 void RootView::deliverPressToHit(Event& event)
 {
-    View* hit = mouseEventTestSubViews(this, event, false, false, true);
+    View* hit = retainedReachableHit(*this, event);
     setMouseDownView(hit);
     if (!hit)
         return;
@@ -172,7 +246,7 @@ void RootView::letMouseGo()
 void RootView::deliverScroll(Event& event)
 {
     // The view under the pointer, even while another one holds the mouse.
-    if (View* hit = mouseEventTestSubViews(this, event, false, false, true)) {
+    if (View* hit = retainedReachableHit(*this, event)) {
         hit->scrollWheel(event);
         hit->release();
     }
@@ -244,7 +318,12 @@ void RootView::deliverKey(Event& event)
     View* responder = retainedKeyTarget();
     if (!responder)
         return;
-    if (event.type == KeyDown)
+    // A list or a tree inside a panel has no use of ESCAPE, which closes the panel.
+    FloatingView* panel = event.type == KeyDown && event.key == "ESCAPE" ? retainedPanelClosedByEscape(responder) : nullptr;
+    if (panel) {
+        panel->spBehav_keyDown(event);
+        panel->release();
+    } else if (event.type == KeyDown)
         responder->spBehav_keyDown(event);
     else if (event.type == KeyUp)
         responder->spBehav_keyUp(event);

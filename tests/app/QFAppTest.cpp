@@ -972,8 +972,9 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
         float panelWidth = panelFrame.right - panelFrame.left;
         EXPECT_GE(panelWidth, 650);
         EXPECT_GE(tabsRoom, 0);
-        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 40 + panelWidth + 70, std::max(590.0f, afterAbout.bottom) }));
-        EXPECT_EQ(panelFrame, (Rectangle { 50, 72, 50 + panelWidth, 520 }));
+        // Whole, as high as its panes need: the window grows to hold it with a margin.
+        EXPECT_EQ(panelFrame, (Rectangle { 50, 72, 50 + panelWidth, 577 }));
+        EXPECT_EQ(afterPreferences, (Rectangle { 40, 50, 40 + panelWidth + 70, std::max(50 + 600.0f, afterAbout.bottom) }));
     });
 }
 

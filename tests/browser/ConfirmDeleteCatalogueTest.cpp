@@ -79,9 +79,10 @@ TEST_F(ConfirmDeleteCatalogueTest, NamesTheCatalogueInItsQuestion)
     auto* question = dynamic_cast<Caption*>(dialog->contentView->subViews().front());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(std::string(question->caption().asCString()), "Do you really want to delete the catalog \"Trips\" ?");
-    // Return deletes and Escape cancels, so that the keys answer the dialog, not the panel behind.
-    ASSERT_NE(dialog->defaultButton(), nullptr);
-    EXPECT_EQ(dialog->defaultButton()->tag(), ConfirmDeleteCatalogue::deleteTag);
+    // No default: Return alone must not move the files to the trash. Escape cancels, and the
+    // keys answer the dialog, not the panel behind.
+    EXPECT_EQ(dialog->defaultButton(), nullptr);
+    EXPECT_EQ(dialog->focusedButton(), nullptr);
     ASSERT_NE(dialog->cancelButton(), nullptr);
     EXPECT_EQ(dialog->cancelButton()->tag(), ConfirmDeleteCatalogue::cancelTag);
     EXPECT_EQ(root->firstResponder(), dialog);

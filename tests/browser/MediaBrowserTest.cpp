@@ -361,7 +361,7 @@ TEST_F(MediaBrowserTest, AGroupIsNeverDroppedIntoItsOwnSubtree)
     folders->dropObjects(work, -1, { trips }, 0, false, true, false, false, true, nullptr, false, 0, nullptr, nullptr);
     EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Work" }));
     EXPECT_EQ(subgroupNames(work), (std::vector<std::string> { "Trips" }));
-    EXPECT_EQ(undoName(), "Groupe Changes");
+    EXPECT_EQ(undoName(), "Group Changes");
     undo();
     EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "Trips", "Work" }));
     EXPECT_EQ(trips->superGroup(), root());
@@ -637,7 +637,7 @@ TEST_F(MediaBrowserTest, CopiedGroupsPasteAsNewCopiesEachTime)
     ASSERT_EQ(subgroupNames(work), (std::vector<std::string> { "Trips", "Trips" }));
     EXPECT_NE(work->subgroups[0], trips);
     EXPECT_NE(work->subgroups[0], work->subgroups[1]);
-    EXPECT_EQ(undoName(), "Groupe Changes");
+    EXPECT_EQ(undoName(), "Group Changes");
     catalogue->lock(false);
     expectCatalogueInvariants(catalogue);
     catalogue->unlock(false);
@@ -710,7 +710,7 @@ TEST_F(MediaBrowserTest, AReorderListingAGroupTwiceKeepsACopyUntilUndone)
     EXPECT_EQ(root()->subgroups[1], a);
     EXPECT_NE(root()->subgroups[2], a);
     EXPECT_EQ(root()->subgroups[2]->superGroup(), root());
-    EXPECT_EQ(undoName(), "Groupe Changes");
+    EXPECT_EQ(undoName(), "Group Changes");
     undo();
     EXPECT_EQ(subgroupNames(root()), (std::vector<std::string> { "A", "B" }));
     redo();

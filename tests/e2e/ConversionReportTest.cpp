@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace e2e;
 namespace fs = std::filesystem;
 
@@ -69,6 +71,8 @@ TEST_F(ConversionReport, ADamagedMovieIsListedWithTheReason)
 
     std::vector<std::string> rows = reportRows();
     photograph("damaged-movie-report.png");
+    std::vector<std::string> texts = MainWindow::captionTexts(window->views());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "The conversion failed for these files"), texts.end());
     ASSERT_EQ(rows.size(), 1u) << rows.front();
     const std::string& row = rows.front();
     // The movie reader's own words, without the path the row gives once, at its end.

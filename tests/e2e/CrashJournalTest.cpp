@@ -61,7 +61,7 @@ TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextSt
         [](const json& views) { return !MainWindow::findViews(views, isImportErrorDialog).empty(); },
         "the import-error dialog");
     std::vector<std::string> texts = MainWindow::captionTexts(tree);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Quillframe failled whilst importing one of the following files :"),
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Quillframe failed whilst importing one of the following files :"),
         texts.end());
     // Told once: the journal's entries were taken up by this start.
     EXPECT_TRUE(journalledLoads(session.home.dataFolder()).empty());

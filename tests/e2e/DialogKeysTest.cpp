@@ -1,13 +1,20 @@
-// Dialogs finished from the keyboard alone: the Erase Catalog confirmation and the Export
-// Thesaurus form take the keys while they show, draw the focus, answer Tab, Space, Return and
-// Escape, and give the keyboard back when they go; every dialog of the menus holds the
-// keyboard while it shows and goes with Escape.
+// Dialogs finished from the keyboard alone: the Erase Catalog confirmation, whose Return presses
+// nothing until the focus is moved, and the Export Thesaurus form take the keys while they
+// show, draw the focus, answer Tab, Space, Return and Escape, and give the keyboard back when
+// they go; every dialog of the menus holds the keyboard while it shows and goes with Escape, as
+// the thesaurus window does. A notice takes every key, press and command of its window but
+// Quit, stacked notices answer one key at a time top first, and a right click in a dialog
+// opens no menu of the views behind it.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/KeptScreenshot.h"
 #include "e2e/support/ProgramSession.h"
+#include "e2e/support/RealPointer.h"
+#include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
 using namespace e2e;
@@ -99,14 +106,17 @@ TEST_F(DialogKeys, TheEraseConfirmationIsAnsweredFromTheKeys)
     std::string list = keyboardOwner();
     ASSERT_FALSE(list.empty());
 
-    // Shown, it holds the keys with its default button focused; the command does not stack a
-    // second one.
+    // Shown, it holds the keys with no button focused, and Return presses none of its buttons:
+    // Delete and Cancel weigh the same. The command does not stack a second one.
     press("Delete");
     json dialog = waitForDialog("ConfirmDeleteCatalogue");
     EXPECT_TRUE(holdsFocus(dialog)) << dialog.dump();
-    EXPECT_EQ(ringed(dialog), std::vector<std::string> { "Delete" });
+    EXPECT_TRUE(ringed(dialog).empty()) << dialog.dump();
     press("Delete");
+    press("Return");
     EXPECT_EQ(dialogsOf("ConfirmDeleteCatalogue").size(), 1u);
+    EXPECT_FALSE(panels->catalogueNamed("Trips").is_null());
+    keepScreenshot("erase-confirmation-unfocused");
 
     // Escape cancels, and Return then goes to the list again, not to a rename behind the dialog.
     press("Escape");
@@ -124,14 +134,122 @@ TEST_F(DialogKeys, TheEraseConfirmationIsAnsweredFromTheKeys)
     EXPECT_FALSE(panels->catalogueNamed("Trips").is_null());
     EXPECT_EQ(currentName(), "Trips");
 
-    // Return on the default button deletes; nothing of the dialog stays, and the list has the keys.
+    // Tab on to Delete, and Return deletes; nothing of the dialog stays, and the list has the keys.
     press("Delete");
     waitForDialog("ConfirmDeleteCatalogue");
+    press("Tab");
+    press("Tab");
+    EXPECT_EQ(ringed(dialogsOf("ConfirmDeleteCatalogue").front()), std::vector<std::string> { "Delete" });
+    keepScreenshot("erase-confirmation-delete-focused");
     press("Return");
     program->waitUntil([&] { return panels->catalogueNamed("Trips").is_null(); }, "the catalogue to go");
     EXPECT_TRUE(dialogsOf("ConfirmDeleteCatalogue").empty());
     EXPECT_EQ(currentName(), "Main Catalog");
     EXPECT_EQ(keyboardOwner(), list);
+}
+
+TEST_F(DialogKeys, StackedNoticesTakeTheKeysOneAtATimeTopFirst)
+{
+    // A settings file cut short and a run that did not end: two notices at the next start.
+    quitSaving();
+    std::string whole = ProgramHome::readFile(home.preferencesFile());
+    std::ofstream(home.preferencesFile(), std::ios::trunc) << whole.substr(0, whole.size() * 2 / 3);
+    std::ofstream(home.runningMarker()) << "Running";
+    start();
+    program->waitUntil([&] { return dialogs().size() == 2; }, "two notices");
+    std::vector<json> shown = dialogs();
+    std::vector<std::string> names;
+    for (const json& dialog : shown)
+        names.push_back(dialog.value("caption", std::string()));
+    keepScreenshot("stacked-notices");
+
+    // Each key goes to the top notice alone, even after a click on the Catalogs list behind,
+    // which neither renames nor erases.
+    for (size_t left = 2; left > 0; --left) {
+        window->click(panels->waitForCell("Main Catalog"));
+        press(left == 2 ? "Return" : "Escape");
+        program->waitUntil([&] { return dialogs().size() == left - 1; }, "the top notice to go");
+        if (left == 2) {
+            ASSERT_EQ(dialogs().size(), 1u);
+            EXPECT_EQ(dialogs().front().value("caption", std::string()), names.front()) << "the lower notice stays";
+            EXPECT_TRUE(holdsFocus(dialogs().front())) << keyboardOwner();
+        }
+        EXPECT_EQ(panels->currentCatalogue()["name"], "Main Catalog");
+        EXPECT_TRUE(MainWindow::findViews(window->views(), [](const json& view) {
+            return view["class"] == "TextField" && view.value("firstResponder", false);
+        }).empty()) << "a rename started behind the notice";
+    }
+    program->waitForTicks(10);
+    EXPECT_TRUE(dialogs().empty());
+}
+
+TEST_F(DialogKeys, ANoticeTakesEveryKeyPressAndCommandOfItsWindowButQuit)
+{
+    makePictureFolder(home.path() / "Pictures", { "a.png", "b.png" });
+    panels->dropFolder(home.path() / "Pictures", 0);
+    panels->exportAndImportCatalogue(home.path() / "Trips 2024.xml");
+    json notice = waitForDialog("FloatingQuickMessageView");
+    EXPECT_TRUE(holdsFocus(notice)) << keyboardOwner();
+
+    // Delete would erase the catalogue listed behind; a right click would open the menu of what
+    // lies under the pointer; the menus' commands are off, but Quit.
+    size_t catalogues = window->catalogues().size();
+    press("Delete");
+    RealPointer pointer { *program };
+    json frame = window->description()["frame"];
+    for (const json& under : { notice["frame"], panels->grid()["frame"] }) {
+        pointer.click(int(MainWindow::centreX(under) + frame["x"].get<double>()),
+            int(under["y"].get<double>() + 12 + frame["y"].get<double>()), 3);
+        program->waitForTicks(5);
+        EXPECT_TRUE(window->openContextualMenu().is_null()) << "a menu opened under the notice";
+    }
+    for (const json& menu : window->menus(true)) {
+        for (const json& item : menu["items"]) {
+            std::string title = item.value("title", std::string());
+            if (!title.empty() && item.value("enabled", false)) {
+                EXPECT_TRUE(title.starts_with("Quit")) << menu["title"] << " > " << title << " is on under the notice";
+            }
+        }
+    }
+    EXPECT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(window->catalogues().size(), catalogues);
+
+    // Return closes the notice and goes nowhere else.
+    press("Return");
+    waitForNoDialog("FloatingQuickMessageView");
+    program->waitForTicks(10);
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_EQ(window->catalogues().size(), catalogues);
+}
+
+TEST_F(DialogKeys, ARightClickInADialogOpensNoMenuOfTheViewsBehind)
+{
+    makePictureFolder(home.path() / "Pictures", { "a.png", "b.png" });
+    panels->dropFolder(home.path() / "Pictures", 0);
+    panels->clickNamed("a");
+    RealPointer pointer { *program };
+    json frame = window->description()["frame"];
+    auto rightClick = [&](const json& at, double down) {
+        pointer.click(int(MainWindow::centreX(at) + frame["x"].get<double>()),
+            int(at["y"].get<double>() + down + frame["y"].get<double>()), 3);
+        program->waitForTicks(5);
+    };
+    window->chooseMenuItem("Clip", "Rename File(s)...");
+    program->waitUntil([&] { return !dialogs().empty(); }, "the rename dialog");
+    json dialog = dialogs().back();
+    // Its title strip and the space between its fields and buttons lie over the grid.
+    for (double down : { 12.0, dialog["frame"]["height"].get<double>() - 45 }) {
+        rightClick(dialog["frame"], down);
+        EXPECT_TRUE(window->openContextualMenu().is_null()) << "a menu opened over the dialog at " << down;
+    }
+    keepScreenshot("rename-dialog-right-clicked");
+    press("Escape");
+    program->waitUntil([&] { return dialogs().empty(); }, "the rename dialog to go");
+
+    // Without the dialog the same click opens the grid's menu.
+    rightClick(panels->waitForCell("b"), 10);
+    program->waitUntil([&] { return !window->openContextualMenu().is_null(); }, "the grid's menu");
+    press("Escape");
 }
 
 TEST_F(DialogKeys, TheExportThesaurusFormIsFilledFromTheKeys)
@@ -202,12 +320,12 @@ TEST_F(DialogKeys, EveryDialogOfTheMenusHoldsTheKeysAndGoesWithEscape)
             if (shown.size() <= shownBefore)
                 continue;
             const json& dialog = shown.back();
-            // The thesaurus window stays beside the browser as a tool, waiting for no answer.
+            // The thesaurus window stays beside the browser as a tool, waiting for no answer; its
+            // list has the keys, and Escape closes it as it closes a dialog.
             if (dialog["class"] == "MBThesaurusFloatingView") {
-                window->click(MainWindow::findViews(dialog, [](const json& view) {
-                    return view["id"] == "__FloatingView_CloseButton";
-                }).front()["frame"]);
-                program->waitForTicks(5);
+                EXPECT_TRUE(holdsFocus(dialog)) << keyboardOwner();
+                press("Escape");
+                program->waitUntil([&] { return dialogsOf("MBThesaurusFloatingView").empty(); }, "the thesaurus to close");
                 continue;
             }
             checked.insert(name);

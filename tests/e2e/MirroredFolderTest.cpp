@@ -1,8 +1,9 @@
 // A folder mirrored by "New Directory Group...": its pictures show in the grid, each one
 // deleted from the folder, at whatever pace, leaves the grid and the catalogue, and the mirror
-// takes no new group and no dropped file, saying why.
+// takes no new group, no dropped file and no pasted clip, saying why.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/KeptScreenshot.h"
 #include "e2e/support/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,20 @@ protected:
         program.waitUntil([&] { return itemsOfMirror() == int(names.size()); }, "the mirror of the folder's pictures");
         panels->enterGroup("Mirror");
         program.waitUntil([&] { return panels->gridNames().size() == names.size(); }, "the pictures in the grid");
+    }
+
+    // The notice that tells why the mirror takes nothing.
+    void waitForTheReason()
+    {
+        const std::string reason = "A folder's mirror follows its folder on disk: it takes no groups or files.";
+        program.waitUntil(
+            [&] {
+                auto shown = MainWindow::findViews(window->views(),
+                    [&](const json& view) { return view["visible"] && view.value("caption", "") == reason; });
+                return !shown.empty();
+            },
+            "the reason of the refusal");
+        window->waitUntilDrawn();
     }
 
     int itemsOfMirror()
@@ -78,15 +93,22 @@ TEST_F(MirroredFolder, NewGroupIsDisabledInTheMirrorAndAFileDroppedIntoItIsRefus
     json bar = panels->groupsPathBar()["frame"];
     program.ask({ { "command", "drop" }, { "window", window->index() }, { "paths", { (outside / "x.png").string() } },
         { "x", int(MainWindow::centreX(bar)) }, { "y", bar["y"].get<int>() + 80 } });
-    const std::string reason = "A folder's mirror follows its folder on disk: it takes no groups or files.";
-    program.waitUntil(
-        [&] {
-            auto shown = MainWindow::findViews(window->views(),
-                [&](const json& view) { return view["visible"] && view.value("caption", "") == reason; });
-            return !shown.empty();
-        },
-        "the reason of the refusal");
-    window->waitUntilDrawn();
+    waitForTheReason();
+    EXPECT_EQ(itemsOfMirror(), int(names.size()));
+    EXPECT_EQ(panels->currentCatalogue()["items"], int(names.size()));
+    EXPECT_EQ(BrowserPanels::subgroupNamed(panels->groups(), "Mirror")["subgroups"].size(), 0u);
+}
+
+TEST_F(MirroredFolder, PasteIntoTheMirrorIsRefusedWithTheReason)
+{
+    // A clip copied in the grid, pasted with the Groups list of the mirror holding the keys.
+    panels->clickNamed("a");
+    window->key("c", { "ctrl" });
+    json bar = panels->groupsPathBar()["frame"];
+    window->click(MainWindow::centreX(bar), bar["y"].get<double>() + 80);
+    window->key("v", { "ctrl" });
+    waitForTheReason();
+    keepScreenshot("paste-into-mirror");
     EXPECT_EQ(itemsOfMirror(), int(names.size()));
     EXPECT_EQ(panels->currentCatalogue()["items"], int(names.size()));
     EXPECT_EQ(BrowserPanels::subgroupNamed(panels->groups(), "Mirror")["subgroups"].size(), 0u);

@@ -1,14 +1,14 @@
 // The preferences panel as a user meets it: an application dropped from the file manager onto
 // the Other Applications list joins the list, not the catalogue; every tab shows its whole
-// title, in each of the program's languages.
+// title, in each of the program's languages; the Appearance pane shows whole in an 800 x 600
+// window.
 
+#include "e2e/support/KeptScreenshot.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
-#include "e2e/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <array>
 #include <regex>
@@ -24,22 +24,16 @@ json firstShown(const json& tree, const std::function<bool(const json&)>& accept
     return found.empty() ? json() : found.front();
 }
 
+// Each language's code and the title of its preferences command.
+const std::vector<std::pair<std::string, std::string>> preferencesItems { { "en", "Preferences..." },
+    { "fr", "Préférences..." }, { "de", "Einstellungen..." } };
+
 // The stored preferences with the language set to that code, as the Appearance pane leaves them.
 void chooseLanguage(const ProgramHome& home, const std::string& code)
 {
     std::string kept = ProgramHome::readFile(home.preferencesFile());
     std::ofstream(home.preferencesFile()) << std::regex_replace(kept,
         std::regex("<key>LANGUAGE</key>\\s*<string>[a-z]*</string>"), "<key>LANGUAGE</key><string>" + code + "</string>");
-}
-
-// The screen as the user sees it, kept when E2E_SHOTS names a folder.
-void keepScreenshot(const std::string& name)
-{
-    const char* folder = getenv("E2E_SHOTS");
-    if (!folder || !*folder)
-        return;
-    runFixtureTool({ "import", "-display", VirtualDisplay::shared().name(), "-window", "root",
-        (fs::path(folder) / (name + ".png")).string() });
 }
 
 class PreferencesPanel : public ::testing::Test, protected ProgramSession {
@@ -163,10 +157,8 @@ TEST_F(PreferencesPanel, AnApplicationDroppedOnTheOtherApplicationsListJoinsTheL
 // Each language's titles whole, in tabs that lie inside the panel.
 TEST_F(PreferencesPanel, EveryTabTitleShowsWholeInEachLanguage)
 {
-    const std::vector<std::pair<std::string, std::string>> languages { { "en", "Preferences..." },
-        { "fr", "Préférences..." }, { "de", "Einstellungen..." } };
     start();
-    for (const auto& [code, item] : languages) {
+    for (const auto& [code, item] : preferencesItems) {
         SCOPED_TRACE(code);
         if (code != "en") {
             quitSaving();
@@ -190,5 +182,47 @@ TEST_F(PreferencesPanel, EveryTabTitleShowsWholeInEachLanguage)
                 << tab["caption"] << " lies past the panel";
         }
         keepScreenshot("preferences-tabs-" + code);
+    }
+}
+
+// In a window of 800 x 600 kept from an earlier run, in each language (the panel as wide as its
+// tabs' titles need), the Appearance pane shows whole: its language row and the note under it
+// lie inside the panel, and the panel inside the window.
+TEST_F(PreferencesPanel, TheAppearancePaneShowsWholeInAWindowOf800By600)
+{
+    start();
+    for (const auto& [code, item] : preferencesItems) {
+        SCOPED_TRACE(code);
+        quitSaving();
+        chooseLanguage(home, code);
+        std::string kept = std::regex_replace(ProgramHome::readFile(home.preferencesFile()),
+            std::regex("<key>windowRect</key>\\s*<list>[\\s\\S]*?</list>"), "");
+        const std::string opening = "<dictionary>";
+        kept.insert(kept.find(opening) + opening.size(),
+            "\n\t<key>windowRect</key><list><double>40</double><double>40</double><double>840</double>"
+            "<double>640</double></list>");
+        std::ofstream(home.preferencesFile()) << kept;
+        start();
+        json rootFrame = window->views()["frame"];
+        ASSERT_EQ(rootFrame["width"], 800);
+        ASSERT_EQ(rootFrame["height"], 600);
+
+        openPreferences(item);
+        json panel = preferencesPanel();
+        json frame = panel["frame"];
+        double bottom = frame["y"].get<double>() + frame["height"].get<double>();
+        EXPECT_LE(bottom, window->views()["frame"]["height"].get<double>()) << "the panel leaves the window";
+        // Inside the shadow the panel draws at its bottom.
+        double contentBottom = bottom - 27;
+        for (const char* marked : { "(*) ", " (*)" }) {
+            json shown = firstShown(panel, [&](const json& view) {
+                std::string caption = view.value("caption", "");
+                return caption.starts_with(marked) || caption.ends_with(marked);
+            });
+            ASSERT_FALSE(shown.is_null()) << marked;
+            EXPECT_LE(shown["frame"]["y"].get<double>() + shown["frame"]["height"].get<double>(), contentBottom)
+                << shown["caption"] << " is cut at the panel's bottom " << frame.dump();
+        }
+        keepScreenshot("preferences-800x600-" + code);
     }
 }

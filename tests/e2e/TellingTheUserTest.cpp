@@ -115,13 +115,7 @@ TEST_F(TellingTheUser, AnImportedCatalogueIsListedAtOnceAndTheUserToldWhatCameIn
 {
     start();
     importPictures({ "first.png", "second.png" });
-    std::filesystem::path exchange = home.path() / "Trips 2024.xml";
-    program->ask({ { "command", "answerPanel" }, { "paths", { exchange.string() } } });
-    window->chooseMenuItem("File", "Export Catalog...");
-    program->waitUntil([&] { return std::filesystem::exists(exchange); }, "the exported catalogue");
-
-    program->ask({ { "command", "answerPanel" }, { "paths", { exchange.string() } } });
-    window->chooseMenuItem("File", "Import Catalog...");
+    panels->exportAndImportCatalogue(home.path() / "Trips 2024.xml");
     json message = waitForShown("FloatingQuickMessageView");
     EXPECT_TRUE(holds(MainWindow::captionTexts(message), "The catalog \"Trips 2024\" was imported with 2 Clips and 0 Groups."))
         << message.dump();

@@ -1,6 +1,7 @@
-// A dialog waiting for an answer holds its window's keys: Tab moves its focus, Return, Space and
-// Escape answer, nothing behind it hears a key or a command, and the keyboard goes back when it
-// closes.
+// A dialog or notice waiting for an answer holds its window: Tab moves its focus, Return, Space
+// and Escape answer, nothing behind it hears a key, a press or a command, stacked notices answer
+// top first, and the keyboard goes back when it closes. A progress window leaves the window
+// usable; Escape closes a tool panel from a list inside it.
 
 #include "ui/ControlMessageLog.h"
 
@@ -30,11 +31,16 @@ public:
     PanelBehind() { setFrame({ 0, 0, 1000, 800 }); }
     bool canBecomeFirstResponder() override { return true; }
     bool handleMouseEvent(const Event&) override { return true; }
+    void leftMouseDown(const Event&) override { ++presses; }
+    void rightMouseDown(const Event&) override { ++presses; }
+    void middleMouseDown(const Event&) override { ++presses; }
+    void scrollWheel(const Event&) override { ++presses; }
     void keyDown(const Event& event) override { keys.push_back(event.key.asCString()); }
     void handleMenuMessage(int id) override { commands.push_back(id); }
     void updateMenuItem(MenuItem* item) override { item->enabled = true; }
     std::vector<std::string> keys;
     std::vector<int> commands;
+    int presses { 0 };
 };
 
 class Answers : public MessageHandler {
@@ -57,10 +63,10 @@ Event key(const char* name, int modifiers = 0)
     return event;
 }
 
-Event pressAt(float x, float y)
+Event pressAt(float x, float y, EventType type = LeftMouseDown)
 {
     Event event;
-    event.type = LeftMouseDown;
+    event.type = type;
     event.x = x;
     event.y = y;
     return event;
@@ -110,6 +116,21 @@ protected:
         dialog->setCancelButton(cancel);
         ok = dialog->addButton("OK", { 300, 100, 380, 120 }, &answers, okTag, true, nullptr);
         dialog->link(parent ? parent : root);
+    }
+
+    // A press and its release, as the window delivers them.
+    void click(float x, float y, EventType type = LeftMouseDown)
+    {
+        Event press = pressAt(x, y, type);
+        if (type == ScrollWheel) {
+            root->deliverScroll(press);
+            return;
+        }
+        root->deliverPress(press);
+        Event release = press;
+        release.type = EventType(type + 1);
+        root->deliverRelease(release, true);
+        root->letMouseGo();
     }
 
     void send(const Event& event)
@@ -266,33 +287,178 @@ TEST_F(DialogKeys, TheKeyboardGoesBackWhenTheDialogGoes)
     }
 }
 
-TEST_F(DialogKeys, ADialogWithoutAnAnswerButtonHoldsNoKeys)
+TEST_F(DialogKeys, AProgressWindowLeavesTheWindowUsable)
 {
-    // A progress window with its Abort button; a notice with its OK, which takes the keyboard
-    // when shown, so that Return or Escape dismisses it, but lets a click behind take it.
-    for (bool notice : { false, true }) {
-        auto* shown = new FloatingMessageView(notice, 20, 36);
+    // Its only button stops the job: it takes nothing, and a click behind it acts.
+    auto* progress = new FloatingMessageView(false, 20, 36);
+    progress->setFrame({ 100, 100, 600, 400 });
+    progress->addButton("Abort", { 300, 100, 380, 120 }, &answers, okTag, false, nullptr);
+    progress->retain();
+    progress->link(root);
+    EXPECT_EQ(root->firstResponder(), behind);
+    click(50, 50);
+    EXPECT_EQ(behind->presses, 1);
+    send(key("a"));
+    EXPECT_EQ(behind->keys, std::vector<std::string> { "a" });
+    progress->unlink();
+    progress->release();
+}
+
+TEST_F(DialogKeys, NothingBehindADialogOrNoticeTakesAPress)
+{
+    struct Case {
+        const char* dialog;
+        EventType press;
+    };
+    const std::vector<Case> cases { { "form", LeftMouseDown }, { "form", RightMouseDown }, { "notice", LeftMouseDown },
+        { "notice", RightMouseDown }, { "notice", MiddleMouseDown }, { "notice", ScrollWheel },
+        { "without default", RightMouseDown } };
+    for (const Case& c : cases) {
+        std::string kind = c.dialog;
+        auto* shown = new FloatingMessageView(kind == "notice", 20, 36);
         shown->setFrame({ 100, 100, 600, 400 });
-        if (notice)
+        if (kind == "notice")
             shown->addCloseButton("OK", { 300, 100, 380, 120 }, nullptr);
         else
-            shown->addButton("Abort", { 300, 100, 380, 120 }, &answers, okTag, false, nullptr);
+            shown->addButton("OK", { 300, 100, 380, 120 }, &answers, okTag, kind == "form", nullptr);
+        if (kind == "without default")
+            shown->setCancelButton(shown->addButton("Cancel", { 200, 100, 280, 120 }, &answers, cancelTag, false, nullptr));
         shown->retain();
         shown->link(root);
-        EXPECT_EQ(root->firstResponder() == shown, notice);
-        Event press = pressAt(50, 50);
-        root->deliverPress(press);
-        root->letMouseGo();
-        EXPECT_EQ(root->firstResponder(), behind) << notice;
+        std::string label = kind + ", press type " + std::to_string(c.press);
+        // Behind it, and on a free part of it (the panel behind lies under both).
+        click(50, 50, c.press);
+        click(300, 300, c.press);
+        EXPECT_EQ(behind->presses, 0) << label;
+        EXPECT_EQ(root->firstResponder(), shown) << label;
         send(key("a"));
-        EXPECT_EQ(behind->keys, std::vector<std::string> { "a" }) << notice;
-        behind->keys.clear();
-        if (notice) {
-            root->setFirstResponder(shown);
-            send(key("RETURN"));
-            EXPECT_FALSE(shown->linked()) << "Return presses the OK";
-        }
+        EXPECT_TRUE(behind->keys.empty()) << label;
         shown->unlink();
         shown->release();
+        behind->presses = 0;
+        root->setFirstResponder(behind);
     }
+    EXPECT_TRUE(answers.tags.empty());
+}
+
+TEST_F(DialogKeys, WhatADialogOpensInFrontOfItTakesPresses)
+{
+    // A picker's panel linked into the window over the dialog, as a colour well opens it.
+    makeDialog();
+    auto* picker = new PanelBehind;
+    picker->setFrame({ 40, 40, 200, 200 });
+    picker->link(root);
+    click(50, 50, LeftMouseDown);
+    click(50, 50, RightMouseDown);
+    EXPECT_EQ(picker->presses, 2);
+    EXPECT_EQ(behind->presses, 0);
+}
+
+TEST_F(DialogKeys, WithoutADefaultReturnPressesNothingUntilTheFocusIsMoved)
+{
+    // The catalogue's erase confirmation: Delete and Cancel of equal weight.
+    constexpr int deleteTag = 4;
+    auto makeConfirmation = [&] {
+        dialog = new FloatingMessageView(false, 20, 30);
+        dialog->retain();
+        dialog->setFrame({ 100, 100, 600, 300 });
+        dialog->addButton("Delete", { 415, 77, 505, 97 }, &answers, deleteTag, false, nullptr);
+        dialog->setCancelButton(dialog->addButton("Cancel", { 325, 77, 405, 97 }, &answers, cancelTag, false, nullptr));
+        dialog->link(root);
+    };
+    struct Case {
+        std::vector<const char*> keys;
+        std::vector<int> reported;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases {
+        { { "RETURN", "ENTER", " " }, {}, true },
+        { { "ESCAPE" }, { cancelTag }, false },
+        { { "TAB", "RETURN" }, { cancelTag }, false },
+        { { "TAB", "TAB", "RETURN" }, { deleteTag }, false },
+        { { "TAB", "TAB", " " }, { deleteTag }, false },
+    };
+    for (const Case& c : cases) {
+        makeConfirmation();
+        answers.tags.clear();
+        std::string keys;
+        for (const char* name : c.keys) {
+            keys += std::string("[") + name + "]";
+            // Each key comes while the panel behind has taken the keyboard back by itself.
+            root->setFirstResponder(behind);
+            send(key(name));
+        }
+        EXPECT_EQ(answers.tags, c.reported) << keys;
+        if (c.staysOpen) {
+            EXPECT_EQ(focused(), "dialog without a ring") << keys;
+        }
+        EXPECT_TRUE(behind->keys.empty()) << keys;
+        dialog->unlink();
+        dialog->release();
+        dialog = nullptr;
+    }
+}
+
+TEST_F(DialogKeys, StackedNoticesTakeTheKeysOneAtATimeTopFirst)
+{
+    // A confirmation under two notices: each Return closes the top notice, and only then does the
+    // confirmation hear one.
+    makeDialog(false);
+    std::vector<FloatingMessageView*> notices;
+    for (int i = 0; i < 2; ++i) {
+        auto* notice = new FloatingMessageView(true, 26, 30);
+        notice->setFrame({ 150.0f + 20 * i, 150.0f + 20 * i, 650.0f + 20 * i, 300.0f + 20 * i });
+        notice->addCloseButton("Ok", { 384, 87, 454, 107 }, nullptr);
+        notice->retain();
+        notice->link(root);
+        notices.push_back(notice);
+    }
+    for (int step = 1; step >= 0; --step) {
+        // A click on the one below is no way round the top one.
+        click(130, 130);
+        send(key("RETURN"));
+        EXPECT_FALSE(notices[size_t(step)]->linked()) << "notice " << step;
+        if (step > 0) {
+            EXPECT_TRUE(notices[0]->linked());
+        }
+        EXPECT_TRUE(answers.tags.empty()) << "notice " << step;
+    }
+    send(key("ESCAPE"));
+    EXPECT_EQ(answers.tags, std::vector<int> { cancelTag });
+    EXPECT_TRUE(behind->keys.empty());
+    EXPECT_EQ(behind->presses, 0);
+    for (FloatingMessageView* notice : notices)
+        notice->release();
+}
+
+TEST_F(DialogKeys, EscapeFromAListInsideAPanelClosesThePanel)
+{
+    // A tool panel that waits for no answer, with a list that takes the keyboard; a text field
+    // keeps Escape.
+    for (bool textField : { false, true }) {
+        auto* panel = new FloatingView(true, 26, 30, 0);
+        panel->retain();
+        panel->setFrame({ 100, 100, 600, 400 });
+        View* inside = nullptr;
+        if (textField) {
+            inside = TextField::createTextField(panel->contentView, { 20, 30, 300, 50 }, GetDefaultFont(DefaultFontLarge),
+                TextFieldSkinStandard, 0, nullptr);
+        } else {
+            inside = new PanelBehind;
+            inside->setFrame({ 20, 30, 300, 200 });
+            inside->link(panel->contentView);
+        }
+        panel->link(root);
+        root->setFirstResponder(inside);
+        ASSERT_EQ(root->firstResponder(), inside);
+        send(key("ESCAPE"));
+        EXPECT_EQ(panel->isVisible(), textField) << (textField ? "text field" : "list");
+        if (!textField) {
+            EXPECT_TRUE(static_cast<PanelBehind*>(inside)->keys.empty());
+        }
+        root->setFirstResponder(behind);
+        panel->unlink();
+        panel->release();
+    }
+    EXPECT_TRUE(behind->keys.empty());
 }

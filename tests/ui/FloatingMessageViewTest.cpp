@@ -1,4 +1,5 @@
 #include "ui/ControlMessageLog.h"
+#include "ui/DrawCallRecorder.h"
 
 #include "core/Timer.h"
 #include "platform/linux/Event.h"
@@ -223,5 +224,18 @@ TEST(DialogOutsideAWindow, DefaultButtonsNeedNoRootAndTakeTheFullScreenSkin)
     EXPECT_TRUE(ok->defaultLook);
     dialog->keyDown(key("RETURN"));
     EXPECT_EQ(log.kinds, (std::vector<int> { ControlValueChanged }));
+    dialog->release();
+}
+
+TEST(DialogDrawing, TheBodyHidesThePaneBehindDownToItsBottom)
+{
+    auto* dialog = new FloatingMessageView(true, 20, 36);
+    dialog->retain();
+    test::DrawCallRecorder recorder;
+    dialog->drawContent(&recorder, { 0, 0, 600, 400 });
+    std::vector<test::DrawCallRecorder::Call> bodies = recorder.ofKind("gradientRoundBox");
+    ASSERT_FALSE(bodies.empty());
+    for (const Color& corner : bodies.front().colors)
+        EXPECT_EQ(corner.alpha, 1.0f);
     dialog->release();
 }

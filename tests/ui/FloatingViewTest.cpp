@@ -141,12 +141,15 @@ TEST_F(FloatingViewInWindow, OnlyPressesOutsideTheShadowMarginsAreTaken)
         bool taken;
     } cases[] = { { 10, 100, false }, { 24, 100, true }, { 576, 100, true }, { 577, 100, false },
         { 300, 373, true }, { 300, 374, false }, { 300, 0, true } };
-    for (const Case& c : cases) {
-        Event event;
-        event.type = LeftMouseDown;
-        event.localX = c.x;
-        event.localY = c.y;
-        EXPECT_EQ(panel->handleMouseEvent(event), c.taken) << c.x << ", " << c.y;
+    // Any button and the wheel: a right click on the panel must not open the menu of a view it covers.
+    for (EventType type : { LeftMouseDown, RightMouseDown, MiddleMouseDown, ScrollWheel }) {
+        for (const Case& c : cases) {
+            Event event;
+            event.type = type;
+            event.localX = c.x;
+            event.localY = c.y;
+            EXPECT_EQ(panel->handleMouseEvent(event), c.taken) << "type " << type << " at " << c.x << ", " << c.y;
+        }
     }
     Event drag;
     drag.type = MouseDrag;

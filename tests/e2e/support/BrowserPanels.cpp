@@ -89,6 +89,15 @@ json BrowserPanels::dropFolder(const std::filesystem::path& folder, size_t subgr
         "the group of the dropped folder");
 }
 
+void BrowserPanels::exportAndImportCatalogue(const std::filesystem::path& exchange)
+{
+    m_program.ask({ { "command", "answerPanel" }, { "paths", { exchange.string() } } });
+    m_window.chooseMenuItem("File", "Export Catalog...");
+    m_program.waitUntil([&] { return std::filesystem::exists(exchange); }, "the exported catalogue");
+    m_program.ask({ { "command", "answerPanel" }, { "paths", { exchange.string() } } });
+    m_window.chooseMenuItem("File", "Import Catalog...");
+}
+
 json BrowserPanels::importedGroup(const std::string& name, const std::function<bool(const json&)>& complete,
     const std::string& what)
 {

@@ -58,6 +58,9 @@ public:
         std::map<std::string, std::string> reasons;
     };
     ImportReport closeImportReport();
+    // The current catalogue exported to the exchange file and imported from it again, through
+    // the File menu and the panels the program asks; the import's notice is left shown.
+    void exportAndImportCatalogue(const std::filesystem::path& exchange);
     // Waits until a list shows the row or cell, and answers its rectangle.
     json waitForCell(const std::string& name);
     // Clicks the row or cell once a list shows it.
