@@ -8,6 +8,7 @@
 #include "metadata/XMPPacketEditor.h"
 
 #include <climits>
+#include <set>
 
 namespace orvel {
 
@@ -56,10 +57,8 @@ std::string lastLevel(const std::string& entry)
     return separator == std::string::npos ? entry : entry.substr(separator + 1);
 }
 
-} // namespace
-
-std::vector<std::string> KeywordHierarchy::keptEntries(
-    const std::vector<std::string>& entries, const std::set<std::string>& removed)
+// The entries whose last level is none of the removed words, in their order.
+std::vector<std::string> keptEntries(const std::vector<std::string>& entries, const std::set<std::string>& removed)
 {
     std::vector<std::string> kept;
     for (const std::string& entry : entries)
@@ -67,6 +66,8 @@ std::vector<std::string> KeywordHierarchy::keptEntries(
             kept.push_back(entry);
     return kept;
 }
+
+} // namespace
 
 bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::string& oldPacket, const MBMetadata& record,
     std::vector<std::string>& touched, std::string& reason)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,6 @@ class XMPPacketEditor;
 // a word that leaves a file's keywords leaves the hierarchy too: every entry whose last level
 // is that word goes.
 namespace KeywordHierarchy {
-
-// The entries whose last level is none of the removed words, in their order.
-std::vector<std::string> keptEntries(const std::vector<std::string>& entries, const std::set<std::string>& removed);
 
 // After the record's keyword lists were written into `editor` (loaded from `oldPacket`): the
 // words the old packet's dc:subject held that neither list of the record holds any longer leave

@@ -352,7 +352,7 @@ bool isKeywordField(int id) { return id == StaticMetadata_IPTCKeywords || id == 
 // containers the file has, so that they never disagree. The twins take the values in `record`.
 // The keyword lists are each a block's own: a file's blocks gain and lose the words edited in
 // each, which their callers give, and a copy of one list would replace the other's words. The
-// program's new file takes them as twins, and so does the packet of a file without IPTC-IIM,
+// program's new file takes them as twins, and so does the packet of a file that is no JPEG,
 // where the IPTC keywords have no block of their own.
 std::set<int> twinned(const std::set<int>& asked, const MBMetadata& given, MBMetadata& record, bool intoXMP, bool intoIIM,
     bool takesIIM, bool newFile)

@@ -447,6 +447,7 @@ TEST_F(MBBatchMediaConverterTest, WrittenMetadataReachesTheOutputInBothForms)
         { StaticMetadata_PSSTATE, StaticMetadata_IPTCProvinceState, true, false, "Estremadura", "XMP-photoshop:State",
             "IPTC:Province-State" },
         { StaticMetadata_PSCREDIT, StaticMetadata_IPTCCredit, false, true, "Anna", "XMP-photoshop:Credit", "IPTC:Credit" },
+        { StaticMetadata_DCSUBJECT, StaticMetadata_IPTCKeywords, true, false, "harbour", "XMP-dc:Subject", "IPTC:Keywords" },
     };
     std::string source = image("tagged.jpg", "-size 16x8 xc:teal");
     MediaBrowserFile* entry = imageItem(source);
@@ -470,8 +471,13 @@ TEST_F(MBBatchMediaConverterTest, WrittenMetadataReachesTheOutputInBothForms)
     EXPECT_TRUE(end.problems.empty());
     auto tags = tagsOf(output);
     for (const Datum& datum : data) {
-        for (const char* tag : { datum.xmpTag, datum.iimTag })
-            EXPECT_EQ(tags.count(tag) ? tags[tag] : "none", nlohmann::json(datum.value).dump()) << tag;
+        for (const char* tag : { datum.xmpTag, datum.iimTag }) {
+            // A list of one word is that word.
+            nlohmann::json value = tags.count(tag) ? nlohmann::json::parse(tags[tag]) : nlohmann::json();
+            if (value.is_array() && value.size() == 1)
+                value = value[0];
+            EXPECT_EQ(value, nlohmann::json(datum.value)) << tag;
+        }
     }
 }
 

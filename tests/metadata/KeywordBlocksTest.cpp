@@ -11,6 +11,7 @@
 #include "ExifToolTags.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -240,4 +241,27 @@ TEST_F(KeywordBlocksTest, AWordLeftInOneBlockKeepsItsHierarchy)
     EXPECT_EQ(wordsOf(after, "XMP-dc:Subject"), Words { "sea" });
     EXPECT_EQ(wordsOf(after, "IPTC:Keywords"), Words { "base" });
     EXPECT_EQ(listOf(after, "XMP-lr:HierarchicalSubject"), blocks.hierarchy);
+}
+
+// A camera raw file keeps its keywords in its sidecar: a word taken away leaves the sidecar's
+// hierarchy as it leaves a packet's, and the raw file stays as it was.
+TEST_F(KeywordBlocksTest, ASidecarsHierarchyLosesTheRemovedWordToo)
+{
+    fs::path raw = folder / "shot.dng";
+    std::ofstream(raw, std::ios::binary) << "raw bytes the writer never touches";
+    fs::path sidecar = folder / "shot.xmp";
+    run("exiftool -q -o '" + sidecar.string() + "' -XMP-dc:Subject=base -XMP-dc:Subject=sea"
+        " '-XMP-lr:HierarchicalSubject=Places|sea' '-XMP-lr:HierarchicalSubject=Things|base'");
+    auto before = tagsOf(sidecar);
+    MBMetadata record;
+    record.setEdited(StaticMetadata_DCSUBJECT, MBMetadata::stringToKey(String("base")));
+    ASSERT_EQ(MetadataFileWriter::write(String(raw.c_str()), record, record.unwrittenFields).where,
+        MetadataWriteResult::Where::Sidecar);
+    auto after = tagsOf(sidecar);
+    EXPECT_EQ(wordsOf(after, "XMP-dc:Subject"), Words { "base" });
+    EXPECT_EQ(listOf(after, "XMP-lr:HierarchicalSubject"), std::vector<std::string> { "Things|base" });
+    for (const std::string& tag : changedTags(before, after))
+        EXPECT_TRUE(tag == "XMP-dc:Subject" || tag == "XMP-lr:HierarchicalSubject" || bookkeeping(tag)) << tag;
+    std::ifstream in(raw, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "raw bytes the writer never touches");
 }
