@@ -94,6 +94,19 @@ int QFApp::wantsTerminate()
     return TerminateLater;
 }
 
+// A logout or shutdown waits for no answer: what the save dialog would ask about goes where the
+// next start recovers it after a kill, the catalogue files staying as the user last saved them.
+bool QFApp::keepForRecoveryAtSignal()
+{
+    if (MBHTMLModel::dirty)
+        MBHTMLModel::writeModels();
+    if (!MediaBrowserLibrary::oneLibraryDirty())
+        return false;
+    MediaBrowserLibrary::keepRecoveryCopiesForEnd();
+    MBThesaurus::saveDefault();
+    return true;
+}
+
 bool QFApp::saveChosenCatalogues()
 {
     bool allSaved = true;

@@ -230,8 +230,17 @@ TEST_F(Quit, ClosingTheWindowAsksAsTheQuitCommandDoes)
     quitAskedBy([this] { program->ask({ { "command", "closeWindow" }, { "window", window->index() } }); });
 }
 
-TEST_F(Quit, SIGTERMAsksAsTheQuitCommandDoes)
+// A logout or shutdown sends SIGTERM and waits for no answer: the program ends at once, asking
+// nothing, and the next start opens the change from the recovery copy, as after a kill.
+TEST_F(Quit, SIGTERMWithAModifiedCatalogueEndsAtOnceAndTheNextStartRecoversTheChange)
 {
     start();
-    quitAskedBy([this] { program->sendSignal(SIGTERM); });
+    changeCurrentCatalogue("first.png", 1);
+    auto sent = std::chrono::steady_clock::now();
+    program->sendSignal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(5s), 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+
+    restart();
+    EXPECT_EQ(catalogueNamed(*program, "Main Catalog")["items"], 1) << "the change was lost";
 }
