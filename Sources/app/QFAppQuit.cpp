@@ -38,6 +38,9 @@ constexpr int filesUnsavedSlot = 341;
 constexpr int quitAnywaySlot = 347;
 constexpr int metadataFileNotWrittenSlot = 196;
 constexpr int metadataFileDamagedSlot = 198;
+// A logout waits only a little before it kills the program.
+constexpr double metadataCloseSeconds = 3.0;
+
 // The warning of unsaved metadata: its text wraps in the content's width below the top strip,
 // and the content grows with its lines down to the strip of the buttons.
 constexpr float lossContentWidth = 612;
@@ -104,6 +107,10 @@ bool QFApp::keepForRecoveryAtSignal()
         return false;
     MediaBrowserLibrary::keepRecoveryCopiesForEnd();
     MBThesaurus::saveDefault();
+    // Last: a shard's files closed now have their header on disk, so that the next start
+    // finds its records.
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->saveAndCloseForEnd(metadataCloseSeconds);
     return true;
 }
 

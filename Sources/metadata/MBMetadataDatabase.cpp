@@ -1,6 +1,8 @@
 #include "metadata/MBMetadataDatabase.h"
 
 #include "core/Broadcaster.h"
+#include "core/Thread.h"
+#include "core/Timer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MediaLink.h"
@@ -270,6 +272,22 @@ void MBMetadataDatabase::periodicalCheck()
     for (auto& [key, shard] : shards)
         shard->wake();
     shardsLock.unlock();
+}
+
+bool MBMetadataDatabase::saveAndCloseForEnd(double seconds)
+{
+    double deadline = Timer::timeStamp() + seconds;
+    shardsLock.lock();
+    for (auto& [key, shard] : shards)
+        shard->requestCloseForEnd();
+    bool closed = true;
+    for (auto& [key, shard] : shards) {
+        while (!shard->closedForEnd() && Timer::timeStamp() < deadline)
+            Thread::sleep(0.005);
+        closed = closed && shard->closedForEnd();
+    }
+    shardsLock.unlock();
+    return closed;
 }
 
 std::vector<int> MBMetadataDatabase::shardNumbers()

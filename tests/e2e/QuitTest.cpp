@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 using namespace e2e;
 
@@ -243,4 +244,7 @@ TEST_F(Quit, SIGTERMWithAModifiedCatalogueEndsAtOnceAndTheNextStartRecoversTheCh
 
     restart();
     EXPECT_EQ(catalogueNamed(*program, "Main Catalog")["items"], 1) << "the change was lost";
+    // The metadata store's files were closed whole: none is set aside as unreadable.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.dataFolder()))
+        EXPECT_EQ(entry.path().string().find(".unindexed"), std::string::npos) << entry.path();
 }
