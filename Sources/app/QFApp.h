@@ -64,6 +64,9 @@ public:
     // Later, once answered, when metadata changes that the store could not save would be lost
     // (the warning) or catalogues are modified (the save dialog); otherwise now.
     int wantsTerminate() override;
+    // The recovery copies of modified catalogues take their last changes; false, keeping
+    // nothing, when no catalogue is modified.
+    bool keepForRecoveryAtSignal() override;
     // Hands the files to the media browser as a drop.
     void openFiles(List&) override;
     void handleMenuMessage(int menuID) override;

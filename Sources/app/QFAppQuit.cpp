@@ -39,6 +39,9 @@ constexpr int filesUnsavedSlot = 341;
 constexpr int quitAnywaySlot = 347;
 constexpr int metadataFileNotWrittenSlot = 196;
 constexpr int metadataFileDamagedSlot = 198;
+// A logout waits only a little before it kills the program.
+constexpr double metadataCloseSeconds = 3.0;
+
 // The warning of unsaved metadata: its text wraps in the content's width below the top strip,
 // and the content grows with its lines down to the strip of the buttons.
 constexpr float lossContentWidth = 612;
@@ -99,6 +102,23 @@ int QFApp::wantsTerminate()
         return TerminateNow;
     saveDialog = new SaveDocumentsMessageView(root, tableTextWithAppName(saveDialogTitleSlot), dirty, this);
     return TerminateLater;
+}
+
+// A logout or shutdown waits for no answer: what the save dialog would ask about goes where the
+// next start recovers it after a kill, the catalogue files staying as the user last saved them.
+bool QFApp::keepForRecoveryAtSignal()
+{
+    if (MBHTMLModel::dirty)
+        MBHTMLModel::writeModels();
+    if (!MediaBrowserLibrary::oneLibraryDirty())
+        return false;
+    MediaBrowserLibrary::keepRecoveryCopiesForEnd();
+    MBThesaurus::saveDefault();
+    // Last: a shard's files closed now have their header on disk, so that the next start
+    // finds its records.
+    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+        store->saveAndCloseForEnd(metadataCloseSeconds);
+    return true;
 }
 
 bool QFApp::saveChosenCatalogues()

@@ -1,7 +1,7 @@
 #include "batch/BatchCopyList.h"
 
-#include "batch/BatchPaths.h"
 #include "batch/FileFailureReasons.h"
+#include "metadata/XMPManager.h"
 #include "platform/linux/File.h"
 
 namespace orvel {
@@ -30,8 +30,8 @@ void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks)
             if (!File::copyFile(pair.source, pair.destination)) {
                 hooks.failed(pair.source, FileFailureReasons::whyNotPlaced(pair.source, pair.destination));
             } else {
-                String sidecar = sidecarPathOf(pair.source);
-                String sidecarDestination = sidecarPathOf(pair.destination);
+                String sidecar = XMPManager::sidecarPath(pair.source);
+                String sidecarDestination = XMPManager::sidecarPath(pair.destination);
                 if (File::exists(sidecar) && !File::copyFile(sidecar, sidecarDestination))
                     hooks.failed(sidecar, FileFailureReasons::whyNotPlaced(sidecar, sidecarDestination));
             }

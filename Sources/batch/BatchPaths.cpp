@@ -11,13 +11,6 @@ String diskPathOf(const String& catalogPath, bool* isSequence)
     return path;
 }
 
-String sidecarPathOf(const String& path)
-{
-    String sidecar = path.withoutPathExtension();
-    sidecar += ".xmp";
-    return sidecar;
-}
-
 String pathInFolder(const String& folder, const String& name)
 {
     String path = folder;

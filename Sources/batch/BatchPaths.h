@@ -11,9 +11,6 @@ inline const char* const imageSequenceMarker = "/(* IMAGE SEQUENCE)";
 // when given, tells whether there was one.
 String diskPathOf(const String& catalogPath, bool* isSequence = nullptr);
 
-// The ".xmp" sidecar that goes with a file: its path without the extension, then ".xmp".
-String sidecarPathOf(const String& path);
-
 // `name` inside `folder`.
 String pathInFolder(const String& folder, const String& name);
 

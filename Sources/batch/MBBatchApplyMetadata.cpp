@@ -259,7 +259,9 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         Date created;
         File::dates(path, &created, &item->modifDate, &item->modificationLook);
         item->creationDate = Date::keptCreation(item->creationDate, created);
-        item->fileSize = File::fileSize(path);
+        // A size that cannot be measured now leaves the one known.
+        if (long long size = File::fileSize(path); size >= 0)
+            item->fileSize = size;
         item->displayTextWidth = 0;
         // The catalogue must keep the new facts: a save that came before this write holds the
         // old ones, which the file's stored preview (patched with the new) would contradict

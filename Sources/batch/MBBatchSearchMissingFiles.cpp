@@ -149,7 +149,7 @@ void MBBatchSearchMissingFiles::addLeftEdits(int urlID, const String& path, List
         auto* detached = new MediaBrowserFile;
         detached->setURL(path, false);
         detached->setMetadata(record);
-        detached->fileSize = File::fileSize(diskPathOf(path));
+        detached->fileSize = std::max(0LL, File::fileSize(diskPathOf(path)));
         toWrite.add(detached);
     }
     record->release();

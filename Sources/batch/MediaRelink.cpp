@@ -1,8 +1,8 @@
 #include "batch/MediaRelink.h"
 
-#include "batch/BatchPaths.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "media/MediaServer.h"
+#include "metadata/XMPManager.h"
 #include "batch/FileFailureReasons.h"
 #include "platform/linux/File.h"
 
@@ -33,11 +33,11 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
     }
     outcome.moved = File::moveFile(diskSource, diskDestination);
     if (outcome.moved) {
-        String sidecar = sidecarPathOf(diskSource);
-        if (File::exists(sidecar) && !File::moveFile(sidecar, sidecarPathOf(diskDestination))) {
+        String sidecar = XMPManager::sidecarPath(diskSource);
+        if (File::exists(sidecar) && !File::moveFile(sidecar, XMPManager::sidecarPath(diskDestination))) {
             outcome.sidecarFailed = true;
             outcome.sidecarPath = sidecar;
-            outcome.reason = FileFailureReasons::whyNotPlaced(sidecar, sidecarPathOf(diskDestination));
+            outcome.reason = FileFailureReasons::whyNotPlaced(sidecar, XMPManager::sidecarPath(diskDestination));
             if (outcome.reason.isEmpty())
                 outcome.reason = FileFailureReasons::sidecarStayed();
         }

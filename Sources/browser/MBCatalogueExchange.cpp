@@ -2,7 +2,7 @@
 
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
-#include "catalog/CatalogueDictionaryPaths.h"
+#include "catalog/CataloguePaths.h"
 #include "catalog/CatalogueDictionaryReading.h"
 #include "core/Data.h"
 #include "core/Dictionary.h"
@@ -105,10 +105,10 @@ String MBCatalogueExchange::withExtension(const String& path, const char* extens
 
 bool MBCatalogueExchange::isSafeAbsolutePath(const String& path)
 {
-    return CatalogueDictionaryPaths::isSafeAbsolutePath(path);
+    return CataloguePaths::isSafeAbsolutePath(path);
 }
 
-String MBCatalogueExchange::unsafePathIn(Dictionary* catalogue) { return CatalogueDictionaryPaths::unsafePathIn(catalogue); }
+String MBCatalogueExchange::unsafePathIn(Dictionary* catalogue) { return CataloguePaths::unsafePathIn(catalogue); }
 
 bool MBCatalogueExchange::exportLibraryTo(MediaBrowserLibrary* catalogue, const String& path, String& error)
 {

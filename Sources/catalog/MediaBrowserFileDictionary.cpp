@@ -1,6 +1,6 @@
 #include "catalog/MediaBrowserFile.h"
 
-#include "catalog/CatalogueDictionaryPaths.h"
+#include "catalog/CataloguePaths.h"
 #include "catalog/CatalogueDictionaryReading.h"
 #include "core/Double.h"
 #include "core/Integer.h"
@@ -101,7 +101,7 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
         mediaType = codeOfName(mediaTypeNames, value, MediaTypeNotImported);
     // A relative or "../" path would later reach renames, moves and metadata writes: such an
     // entry names no file it may touch, and is read as one without a path.
-    if (textUnder(dictionary, "URL", value) && CatalogueDictionaryPaths::isSafeAbsolutePath(value))
+    if (textUnder(dictionary, "URL", value) && CataloguePaths::isSafeAbsolutePath(value))
         setURL(value, true);
     if (textUnder(dictionary, "videoCodec", value))
         videoCodec = value;

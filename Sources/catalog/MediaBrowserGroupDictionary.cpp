@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserGroup.h"
 
+#include "catalog/CataloguePaths.h"
 #include "catalog/CatalogueDictionaryReading.h"
 #include "catalog/FileMapAdditions.h"
 #include "catalog/MediaBrowserFile.h"
@@ -83,8 +84,9 @@ void MediaBrowserGroup::assignFromDictionary(Dictionary* dictionary)
             if (text == String(groupTypeNames[code]))
                 type = MediaGroupType(code);
     textUnder(dictionary, "NAME", name);
-    if (type == DISKGROUP)
-        textUnder(dictionary, "PATH", path);
+    // A folder named otherwise than by a clean absolute path is not listed: the group mirrors none.
+    if (type == DISKGROUP && textUnder(dictionary, "PATH", path) && !CataloguePaths::isSafeMirroredFolder(path))
+        path = String();
     if (textUnder(dictionary, "ALTIMAGE", text))
         altImage = text.isEmpty() ? -1 : MediaServer::server()->urlToIDRef(text, false);
     textUnder(dictionary, "ALTNAME", altName);

@@ -1,5 +1,6 @@
 #include "catalog/MediaBrowserGroup.h"
 
+#include "catalog/CataloguePaths.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaBrowserLibrarySerializeContext.h"
@@ -103,6 +104,11 @@ bool MediaBrowserGroup::read(Stream& stream, MediaBrowserLibrarySerializeContext
     type = MediaGroupType(readType);
     if (version >= firstVersionWithPath)
         stream >> path;
+    if (type == DISKGROUP && !CataloguePaths::isSafeMirroredFolder(path)) {
+        if (context.unsafePath.isEmpty())
+            context.unsafePath = path;
+        path = String();
+    }
     if (version >= firstVersionWithAlternatives) {
         String alternative;
         stream >> alternative >> altName;

@@ -401,6 +401,10 @@ public:
     virtual void launchRecoveryMode();
     // Asks the recovery thread for a save now (after an import of folders).
     virtual void signalRecoverySave();
+    // The session ends without a question: every loaded catalogue's recovery copy takes its
+    // last changes, a save under way ending first, and its open mark stays, so that the next
+    // start opens what it would after a kill. The recovery threads end.
+    static void keepRecoveryCopiesForEnd();
     // Writes <name>.backup when the catalogue changed since the last recovery save. A copy
     // that could not be written is tried again at the next save.
     virtual void saveRecoveryFile();
@@ -596,9 +600,12 @@ private:
     bool showsDiskFolder(const String& path, MediaBrowserGroup* group) const;
     void applyDiskFolderChange(const String& path, MediaBrowserGroup* group, const std::set<String, StringLess>& found);
     void keepDamagedFile(const String& path);
+    void reportLeftOut(const String& path, const std::string& leftOut);
     // The copy the last `keepDamagedFile` kept; empty when none could be made. Under the
     // data lock taken for writing, as loads are.
     String m_keptDamagedCopy;
+    // The first unsafe path the last read of a catalogue file passed over; empty when none.
+    String m_unsafePathPassedOver;
     std::atomic<double> m_loadingPercent { 0.0 };
     // Ran its ending steps (terminate, or the deletion hook).
     // Set once the catalogue left every service (terminate, or its deletion).

@@ -227,6 +227,7 @@ bool MediaBrowserLibrary::read(Stream& stream)
     MediaBrowserLibrarySerializeContext context;
     context.catalogue = this;
     reset();
+    m_unsafePathPassedOver = String();
     stream.clearFailure();
     uint32_t magic = 0;
     int version = 0;
@@ -244,6 +245,7 @@ bool MediaBrowserLibrary::read(Stream& stream)
         reset();
         return false;
     }
+    m_unsafePathPassedOver = context.unsafePath;
     optimizeManualSorterDictionaries();
     rebuildDiskFolders();
     updateLoadingPercent(100);

@@ -4,6 +4,8 @@
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
 
+#include <vector>
+
 namespace orvel {
 
 std::atomic<bool> MediaBrowserLibrary::s_recoveryMode { false };
@@ -55,6 +57,24 @@ void MediaBrowserLibrary::scheduleRecoverySave()
         store->periodicalCheck();
     thread->signalSave();
     m_recoveryStopwatch.start();
+}
+
+void MediaBrowserLibrary::keepRecoveryCopiesForEnd()
+{
+    std::vector<MediaBrowserLibrary*> loaded;
+    librariesLock.lock();
+    for (MediaBrowserLibrary* catalogue : itsLibraries) {
+        if (catalogue->loadState() == LibraryLoaded) {
+            catalogue->retain();
+            loaded.push_back(catalogue);
+        }
+    }
+    librariesLock.unlock();
+    for (MediaBrowserLibrary* catalogue : loaded) {
+        catalogue->endRecoveryThread();
+        catalogue->saveRecoveryFile();
+        catalogue->release();
+    }
 }
 
 // The thread's last wake-up writes the copy of a catalogue with unsaved changes.

@@ -1,6 +1,6 @@
 #include "catalog/MediaBrowserLibrary.h"
 
-#include "catalog/CatalogueDictionaryPaths.h"
+#include "catalog/CataloguePaths.h"
 #include "catalog/FileModificationTime.h"
 #include "catalog/MBLibraryLoaderThread.h"
 #include "catalog/MediaBrowserFile.h"
@@ -384,6 +384,8 @@ bool MediaBrowserLibrary::loadFrom(String path)
     file.setPosition(0, StreamFromStart);
     file.clearFailure();
     bool loaded = false;
+    m_unsafePathPassedOver = String();
+    std::string leftOut;
     if (magic == catalogueMagic) {
         double started = Timer::timeStamp();
         long long size = file.size();
@@ -409,17 +411,10 @@ bool MediaBrowserLibrary::loadFrom(String path)
     } else {
         Object* object = file.readObject();
         if (auto* dictionary = dynamic_cast<Dictionary*>(object)) {
-            // What the file may not hold was passed over; the rest is the catalogue.
-            if (!file.refusedTypeError().isEmpty())
-                std::fprintf(stderr, "Catalogue \"%s\": %s\n", path.asCString().c_str(), file.refusedTypeError().asCString().c_str());
-            // Items whose path is not a clean absolute path are passed over by the reader; the
-            // file stays as it was beside the catalogue.
-            String unsafe = CatalogueDictionaryPaths::unsafeItemPathIn(dictionary);
-            if (!unsafe.isEmpty()) {
-                std::fprintf(stderr, "Catalogue \"%s\": items whose path is not a clean absolute path are passed over, such as %s\n",
-                    path.asCString().c_str(), unsafe.asCString().c_str());
-                keepDamagedFile(path);
-            }
+            // What the file may not hold, and the entries whose path is not a clean absolute
+            // path, are passed over by the reader; the rest is the catalogue.
+            leftOut = file.refusedTypeError().asCString();
+            m_unsafePathPassedOver = CataloguePaths::unsafePathIn(dictionary);
             assignFromDictionary(dictionary);
             loaded = true;
         } else if (!file.refusedTypeError().isEmpty()) {
@@ -433,9 +428,30 @@ bool MediaBrowserLibrary::loadFrom(String path)
         }
     }
     file.close();
+    if (!m_unsafePathPassedOver.isEmpty())
+        leftOut += (leftOut.empty() ? "" : "; ") + std::string("entries whose path is not a clean absolute path, such as ")
+            + m_unsafePathPassedOver.asCString();
     if (!loaded)
         keepDamagedFile(path);
+    else if (!leftOut.empty())
+        reportLeftOut(path, leftOut);
     return loaded;
+}
+
+// The catalogue opens without what its file held that it may not; the file itself stays beside
+// it, as a damaged one does, so that a save never takes the last copy of it.
+void MediaBrowserLibrary::reportLeftOut(const String& path, const std::string& leftOut)
+{
+    keepDamagedFile(path);
+    std::string report = "The catalog \"" + m_name.asCString() + "\" was opened without part of what its file holds (" + leftOut + ").";
+    if (!m_keptDamagedCopy.isEmpty()) {
+        reportProblem(String((report + " Its file is kept as \"" + m_keptDamagedCopy.asCString() + "\".").c_str()));
+        return;
+    }
+    // No copy could be made: the file is the only one left of what was passed over.
+    m_damaged.store(true);
+    reportProblem(String((report + " Its file could not be copied aside, and is not saved over unless you choose to replace it.").c_str()),
+        m_name);
 }
 
 // A copy of a damaged file stays beside it, so that a later save never takes the last copy of

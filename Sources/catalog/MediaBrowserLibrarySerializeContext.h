@@ -83,6 +83,9 @@ public:
     std::vector<long long> recordStarts;
     std::vector<long long> valueSpots;
     std::vector<MediaBrowserFile*> items;
+    // Reader: the first folder a disk-folder group named that is not a clean absolute path; the
+    // group was read mirroring none.
+    String unsafePath;
     // Reader: the hash of each item's path for the media server (`MediaServer::urlHash`), where
     // the threads that read the items made them; otherwise fewer than the items.
     std::vector<uint32_t> itemPathHashes;

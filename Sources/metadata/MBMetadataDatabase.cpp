@@ -2,6 +2,8 @@
 
 #include "core/Broadcaster.h"
 #include "core/FolderSyncBatch.h"
+#include "core/Thread.h"
+#include "core/Timer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MediaLink.h"
@@ -273,6 +275,22 @@ void MBMetadataDatabase::periodicalCheck()
     for (auto& [key, shard] : shards)
         shard->wake();
     shardsLock.unlock();
+}
+
+bool MBMetadataDatabase::saveAndCloseForEnd(double seconds)
+{
+    double deadline = Timer::timeStamp() + seconds;
+    shardsLock.lock();
+    for (auto& [key, shard] : shards)
+        shard->requestCloseForEnd();
+    bool closed = true;
+    for (auto& [key, shard] : shards) {
+        while (!shard->closedForEnd() && Timer::timeStamp() < deadline)
+            Thread::sleep(0.005);
+        closed = closed && shard->closedForEnd();
+    }
+    shardsLock.unlock();
+    return closed;
 }
 
 std::vector<int> MBMetadataDatabase::shardNumbers()

@@ -72,6 +72,9 @@ public:
     virtual void stats(float& loading, float& saving);
     // Wakes every shard thread.
     void periodicalCheck();
+    // The run ends without the store's own shutdown (the session ends): every shard saves its
+    // changes and closes its files. False when one has not within `seconds`.
+    bool saveAndCloseForEnd(double seconds);
 
     // The field table, in shard 0.
     bool registerMetadataField(int id, String name);

@@ -36,6 +36,7 @@ MBMetadataDatabaseStream::MBMetadataDatabaseStream(String folder, int number, Br
     , headerPath(shardFilePath(folder, number, ".hmt"))
     , m_number(number)
     , m_broadcaster(broadcaster)
+    , m_ownThread(threading == Threading::OwnThread)
 {
     openDB();
     if (number == 0) {
@@ -416,6 +417,29 @@ bool MBMetadataDatabaseStream::loadOneRequested()
     return true;
 }
 
+void MBMetadataDatabaseStream::requestCloseForEnd()
+{
+    if (!m_ownThread) {
+        saveAndCloseForEnd();
+        return;
+    }
+    m_closeForEnd.store(true);
+    wake();
+}
+
+// Everything stored before the request is saved here, whatever the pass before it saw.
+void MBMetadataDatabaseStream::saveAndCloseForEnd()
+{
+    if (fields.isDirty()) {
+        openDB();
+        saveMetadataFields();
+    }
+    saveMetadataChanges();
+    closeDB();
+    idleTimer.stop();
+    m_closedForEnd.store(true);
+}
+
 void MBMetadataDatabaseStream::threadEntry()
 {
     while (!stopRequested()) {
@@ -427,6 +451,8 @@ void MBMetadataDatabaseStream::threadEntry()
         bool workLeft = loadNextBatch();
         loadRemaining = 0.0f;
         saveMetadataChanges();
+        if (m_closeForEnd.exchange(false))
+            saveAndCloseForEnd();
         workLeft = loadOneRequested() || workLeft;
         if (idleTimer.isRunning() && idleTimer.elapsed() > secondsBeforeClose) {
             closeDB();

@@ -82,6 +82,10 @@ public:
 
     void threadEntry() override;
     void wake() { wakeLock.signal(); }
+    // The run ends without the shard's own shutdown: its thread saves the changes and closes
+    // the files, whose header is then on disk. `closedForEnd` tells when it has.
+    void requestCloseForEnd();
+    bool closedForEnd() const { return m_closedForEnd.load(); }
 
     void openDB();
     void closeDB();
@@ -128,6 +132,7 @@ private:
 
     // Without `expected`, whichever record is held is replaced.
     bool storeRecord(int urlID, const String& path, MBMetadata* record, std::optional<MBMetadata*> expected);
+    void saveAndCloseForEnd();
     ReadOutcome readRecord(int urlID);
     void enterLoadedRecord(int urlID, const ReadOutcome&);
     void deliver(int urlID, MBMetadata* record);
@@ -196,6 +201,9 @@ private:
     String headerPath;
     int m_number;
     Broadcaster* m_broadcaster;
+    const bool m_ownThread;
+    std::atomic<bool> m_closeForEnd { false };
+    std::atomic<bool> m_closedForEnd { false };
 };
 
 } // namespace orvel

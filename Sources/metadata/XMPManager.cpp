@@ -176,6 +176,10 @@ bool XMPManager::isInitialized() { return initialized; }
 String XMPManager::sidecarPath(const String& path)
 {
     String sidecar = path.withoutPathExtension();
+    // A name whose only "." leads it (".profile") has no extension: cut there, every such file
+    // of the folder would share the one sidecar ".xmp".
+    if (sidecar.isEmpty() || sidecar.unitAt(sidecar.length() - 1) == '/')
+        sidecar = path;
     sidecar += ".xmp";
     return sidecar;
 }

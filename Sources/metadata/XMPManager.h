@@ -36,7 +36,9 @@ public:
     static void cleanup();
     static bool isInitialized();
 
-    // The file a.jpg has the sidecar a.xmp beside it; a name without extension gets ".xmp".
+    // The file a.jpg has the sidecar a.xmp beside it; a name without extension (README, or
+    // .profile, whose "." only leads it) gets ".xmp" after it whole. Every sidecar path is
+    // formed here.
     static String sidecarPath(const String& path);
 
     // Opens the file (path as the system knows it) with the smart handler, and failing that by

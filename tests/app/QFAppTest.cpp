@@ -50,7 +50,6 @@
 #include "thesaurus/MBThesaurusTreeView.h"
 #include "webexport/MBHTMLModelExportController.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -536,7 +535,7 @@ TEST(QFAppTest, ExportSelectedGroupTakesTheFoldersPanelsSelection)
     });
 }
 
-TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
+TEST(QFAppTest, ClosingTheWindowOrQuittingAsksAboutModifiedCataloguesAndSavesOnlyWhatTheAnswerNames)
 {
     struct Answer {
         int id;
@@ -577,8 +576,8 @@ TEST(QFAppTest, ClosingTheWindowOrSigtermAsksAboutModifiedCataloguesAndSavesOnly
                     tickOfCancel = tick;
                 } else if (tick == 8) {
                     cancelled = !app.saveDialog && !app.quitRequested && MediaBrowserLibrary::oneLibraryDirty();
-                    // SIGTERM asks again.
-                    kill(getpid(), SIGTERM);
+                    // The Quit command asks again.
+                    app.handleMenuMessage(-1);
                 } else if (tick >= 10 && app.saveDialog && !answered) {
                     answered = true;
                     List* chosen = nullptr;

@@ -238,9 +238,16 @@ TEST_F(CatalogueDictionaryTest, ItemsWhosePathIsNotCleanAndAbsoluteAreNotRead)
     ASSERT_TRUE(catalogue("Writer")->save(String(path.c_str()), form));
     form->release();
     std::string bytes = contentsOf(path);
+    MediaBrowserLibrary::takeProblemReports();
 
     MediaBrowserLibrary* read = catalogue("Restored");
     ASSERT_TRUE(read->load(String(path.c_str()), String()));
+    // The user is told what was passed over and where the file is kept.
+    auto reports = MediaBrowserLibrary::takeProblemReports();
+    ASSERT_EQ(reports.size(), 1u);
+    std::string told = reports[0].text.asCString();
+    EXPECT_NE(told.find("\"" + path + ".damaged\""), std::string::npos) << told;
+    EXPECT_NE(told.find("relative.jpg"), std::string::npos) << told;
     std::set<std::string> paths;
     for (auto& [urlID, file] : read->items())
         paths.insert(file->url().asCString());

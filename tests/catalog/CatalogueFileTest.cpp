@@ -4,13 +4,16 @@
 #include "CatalogueBytes.h"
 
 #include "core/FileFaults.h"
+#include "media/Eventually.h"
 #include "media/AppIntrospect.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -29,6 +32,20 @@ std::string binaryOf(MediaBrowserLibrary* catalogue)
     catalogue->write(content);
     return bytesOf(content);
 }
+
+// The process's working folder, while it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& path)
+        : m_before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_before); }
+
+private:
+    std::filesystem::path m_before;
+};
 
 bool readBinary(MediaBrowserLibrary* catalogue, const std::string& bytes)
 {
@@ -277,18 +294,100 @@ TEST_F(CatalogueFileTest, ClassesNoCatalogueHoldsAreRefused)
         form->setObject("intruder", new Object);
         std::string name = xml ? "IntruderXML" : "IntruderBinary";
         std::string path = pathOf((name + ".tyd").c_str());
+        // The XML form of an Object has no element of its own: it is written in by hand.
+        std::string text = xmlOf(form);
+        text.replace(text.find("<key>intruder</key>"), std::strlen("<key>intruder</key>"), "<key>intruder</key><null></null>");
         if (xml)
-            writeFile(path, xmlOf(form) + "<EOF>");
+            writeFile(path, text + "<EOF>");
         else
             ASSERT_TRUE(original->save(String(path.c_str()), form));
         form->release();
+        std::string bytes = contentsOf(path);
+        MediaBrowserLibrary::takeProblemReports();
         MediaBrowserLibrary* loaded = catalogue(name.c_str());
         EXPECT_EQ(loaded->load(String(path.c_str()), String()), xml);
-        if (xml)
+        auto reports = MediaBrowserLibrary::takeProblemReports();
+        if (xml) {
             EXPECT_EQ(contentOf(loaded), contentOf(original));
-        else
+            // What was passed over is told, with the copy of the file kept whole.
+            EXPECT_EQ(contentsOf(path + ".damaged"), bytes);
+            ASSERT_EQ(reports.size(), 1u);
+            std::string told = reports[0].text.asCString();
+            EXPECT_NE(told.find("\"" + path + ".damaged\""), std::string::npos) << told;
+            EXPECT_NE(told.find("\"null\""), std::string::npos) << told;
+            EXPECT_TRUE(reports[0].damagedCatalogue.isEmpty());
+        } else
             EXPECT_NE(loaded->fileError().asCString().find("\"NULL\""), std::string::npos)
                 << loaded->fileError().asCString();
+    }
+}
+
+// The folder a disk-folder group mirrors comes from a file that may have been copied or edited:
+// named by a relative or climbing path, it would be listed against the working folder and give
+// items relative paths. Either form reads such a group as mirroring none, keeps the file aside
+// and says so.
+TEST_F(CatalogueFileTest, AMirroredFolderWithoutACleanAbsolutePathIsNotListed)
+{
+    std::filesystem::create_directories(folder / "pics");
+    std::filesystem::create_directories(folder / "other");
+    writeText(folder / "pics/a.jpg", "x");
+    WorkingFolder here(folder.path());
+    struct Case {
+        const char* what;
+        std::string mirrored;
+        bool clean;
+    };
+    const Case cases[] {
+        { "clean and absolute", folder / "pics", true },
+        { "relative", "pics", false },
+        { "relative to the working folder", "./pics", false },
+        { "climbing", folder / "other/../pics", false },
+    };
+    int index = 0;
+    for (bool dictionaryForm : { false, true }) {
+        for (const Case& test : cases) {
+            std::string what = std::string(test.what) + (dictionaryForm ? ", dictionary form" : ", records");
+            std::string name = "Mirror" + std::to_string(index++);
+            std::string path = pathOf((name + ".tyd").c_str());
+            MediaBrowserLibrary* writer = catalogue((name + "Writer").c_str());
+            addGroup(writer, writer->rootGroup(), "Mirror", { }, DISKGROUP)->path = String(test.mirrored.c_str());
+            if (dictionaryForm) {
+                Dictionary* form = writer->asDictionary();
+                ASSERT_TRUE(writer->save(String(path.c_str()), form)) << what;
+                form->release();
+            } else {
+                ASSERT_TRUE(writer->save(String(path.c_str()), false)) << what;
+            }
+            std::string bytes = contentsOf(path);
+            MediaBrowserLibrary::takeProblemReports();
+
+            MediaBrowserLibrary* read = catalogue(name.c_str());
+            ASSERT_TRUE(read->load(String(path.c_str()), String())) << what;
+            // The folder's files come in through an import of their own.
+            ASSERT_TRUE(eventually([&] { return read->workingThreads() == 0; })) << what;
+            std::set<std::string> items;
+            for (auto& [urlID, file] : read->items())
+                items.insert(file->url().asCString());
+            ASSERT_EQ(read->rootGroup()->subgroups.size(), 1u) << what;
+            MediaBrowserGroup* mirror = read->rootGroup()->subgroups[0];
+            auto reports = MediaBrowserLibrary::takeProblemReports();
+            if (test.clean) {
+                EXPECT_EQ(items, (std::set<std::string> { folder / "pics/a.jpg" })) << what;
+                EXPECT_EQ(mirror->path, String(test.mirrored.c_str())) << what;
+                EXPECT_TRUE(reports.empty()) << what;
+                EXPECT_FALSE(std::filesystem::exists(path + ".damaged")) << what;
+            } else {
+                EXPECT_TRUE(items.empty()) << what;
+                EXPECT_EQ(mirror->type, DISKGROUP) << what;
+                EXPECT_TRUE(mirror->path.isEmpty()) << what;
+                EXPECT_EQ(contentsOf(path + ".damaged"), bytes) << what;
+                ASSERT_EQ(reports.size(), 1u) << what;
+                std::string told = reports[0].text.asCString();
+                EXPECT_NE(told.find("\"" + path + ".damaged\""), std::string::npos) << what << ": " << told;
+                EXPECT_NE(told.find(test.mirrored), std::string::npos) << what << ": " << told;
+            }
+            expectCatalogueInvariants(read);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 using namespace e2e;
 
@@ -230,8 +231,34 @@ TEST_F(Quit, ClosingTheWindowAsksAsTheQuitCommandDoes)
     quitAskedBy([this] { program->ask({ { "command", "closeWindow" }, { "window", window->index() } }); });
 }
 
-TEST_F(Quit, SIGTERMAsksAsTheQuitCommandDoes)
+// A logout or shutdown sends SIGTERM and waits for no answer: the program ends at once, asking
+// nothing and not waiting for a question already open, and the next start opens the change
+// from the recovery copy, as after a kill.
+TEST_F(Quit, SIGTERMWithAModifiedCatalogueEndsAtOnceAndTheNextStartRecoversTheChange)
 {
+    struct Case {
+        const char* what;
+        const char* picture;
+        int items;
+        bool dialogOpen;
+    };
+    const Case cases[] { { "nothing asked yet", "first.png", 1, false }, { "the quit dialog open", "second.png", 2, true } };
     start();
-    quitAskedBy([this] { program->sendSignal(SIGTERM); });
+    for (const Case& test : cases) {
+        changeCurrentCatalogue(test.picture, test.items);
+        if (test.dialogOpen) {
+            window->key("q", { "ctrl" });
+            waitForSaveDialog();
+        }
+        auto sent = std::chrono::steady_clock::now();
+        program->sendSignal(SIGTERM);
+        EXPECT_EQ(program->waitForExit(5s), 128 + SIGTERM) << test.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << test.what;
+
+        restart();
+        EXPECT_EQ(catalogueNamed(*program, "Main Catalog")["items"], test.items) << "the change was lost: " << test.what;
+        // The metadata store's files were closed whole: none is set aside as unreadable.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.dataFolder()))
+            EXPECT_EQ(entry.path().string().find(".unindexed"), std::string::npos) << entry.path() << ", " << test.what;
+    }
 }

@@ -587,6 +587,23 @@ TEST(MBMetadataDatabaseTest, SavedRecordsAreFoundInTheFilesWhileTheStoreRuns)
     EXPECT_TRUE(eventually(onDisk));
 }
 
+// The session ends and the process with it, without the store's shutdown: once the store said
+// its files are closed, each shard's container and header on disk hold its records.
+TEST(MBMetadataDatabaseTest, ClosingForTheEndLeavesEveryRecordInTheFiles)
+{
+    MetadataStoreFixture fixture;
+    const std::map<std::string, std::string> cities { { "/m/photo.jpg", "Oruro" }, { "/m/x/other.tif", "Sucre" } };
+    for (auto& [path, city] : cities)
+        store(fixture.store(), fixture.idOf(path), newRecord({ { StaticMetadata_IPTCCity, city } }));
+    ASSERT_TRUE(fixture.store()->saveAndCloseForEnd(5.0));
+    for (auto& [path, city] : cities) {
+        int shard = MBMetadataDatabase::shardNumberOf(String(path.c_str()));
+        std::string bytes = chunkBytes(fixture.shardFile(shard, ".mtd"), fixture.shardFile(shard, ".hmt"),
+            MBMetadataDatabaseStream::metadataChunkType, path);
+        EXPECT_NE(bytes.find(city), std::string::npos) << path;
+    }
+}
+
 TEST(MBMetadataDatabaseTest, UrgentBatchesReplaceOnlyTheirShards)
 {
     MetadataStoreFixture fixture;

@@ -150,8 +150,19 @@ TEST_F(XMPReadTest, FileWithoutSidecarGivesItsOwnPacket)
 
 TEST_F(XMPReadTest, SidecarNamesAndFilesWithoutXMP)
 {
-    EXPECT_EQ(XMPManager::sidecarPath("/a/b/photo.jpg").asCString(), "/a/b/photo.xmp");
-    EXPECT_EQ(XMPManager::sidecarPath("/a/b/photo").asCString(), "/a/b/photo.xmp");
+    // A name whose only "." leads it has no extension: two such files never share ".xmp".
+    const std::pair<const char*, const char*> names[] {
+        { "/a/b/photo.jpg", "/a/b/photo.xmp" },
+        { "/a/b/photo", "/a/b/photo.xmp" },
+        { "/x/README", "/x/README.xmp" },
+        { "/x/.profile", "/x/.profile.xmp" },
+        { "/x/.bashrc", "/x/.bashrc.xmp" },
+        { "/x/.hidden.jpg", "/x/.hidden.xmp" },
+        { "/my.photos/scan", "/my.photos/scan.xmp" },
+        { ".profile", ".profile.xmp" },
+    };
+    for (auto [file, expected] : names)
+        EXPECT_EQ(XMPManager::sidecarPath(file).asCString(), expected) << file;
 
     // A file that is its own sidecar is read twice.
     std::string sidecar = folder / "notes.xmp";

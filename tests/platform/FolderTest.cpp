@@ -3,6 +3,7 @@
 #include "core/Date.h"
 #include "platform/linux/File.h"
 #include "core/FileSystemPath.h"
+#include "support/WithoutFileRightsOverride.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -198,6 +199,27 @@ TEST(FolderTest, AFolderIsSizedOnItsOwnVolumeAndNotPastTheBound)
     writeText(tree.root + "/disk/big", std::string(5000, 'b'));
     EXPECT_EQ(File::fileSize(path(tree.root)), 8 + linkSize);
     EXPECT_EQ(File::fileSize(path(tree.root + "/disk")), 5000);
+}
+
+// A sum that leaves out a folder it cannot list is no size of the whole: the unreadable folder,
+// at the top or inside, makes it unknown.
+TEST(FolderTest, AFolderThatCannotBeListedHasNoSize)
+{
+    TemporaryFolder folder;
+    Tree tree(folder);
+    const std::pair<const char*, std::string> cases[] { { "top folder", tree.root }, { "folder inside", tree.root + "/sub" } };
+    for (auto& [what, unlisted] : cases) {
+        fs::permissions(unlisted, fs::perms::none);
+        long long size = 0;
+        {
+            test_support::WithoutFileRightsOverride asAnOrdinaryUser;
+            ASSERT_TRUE(geteuid() != 0 || asAnOrdinaryUser.dropped());
+            size = File::fileSize(path(tree.root));
+        }
+        fs::permissions(unlisted, fs::perms::owner_all);
+        EXPECT_EQ(size, -1) << what;
+    }
+    EXPECT_EQ(File::fileSize(path(tree.root)), 8 + (long long)tree.outside.size());
 }
 
 TEST(FolderTest, SizesAndErasingNeverFollowLinks)

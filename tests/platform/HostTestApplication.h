@@ -30,6 +30,7 @@ struct HostScript {
     int ticks { 0 };
     int wantsTerminateCalls { 0 };
     int willTerminateCalls { 0 };
+    int keepForRecoveryCalls { 0 };
     int ticksAtLaunch { -1 };
     int ticksWhenFilesOpened { -1 };
     std::vector<std::vector<std::string>> openedFileLists;
@@ -67,6 +68,12 @@ public:
         int answer = m_script.terminateAnswers.front();
         m_script.terminateAnswers.erase(m_script.terminateAnswers.begin());
         return answer;
+    }
+
+    bool keepForRecoveryAtSignal() override
+    {
+        ++m_script.keepForRecoveryCalls;
+        return false;
     }
 
     void openFiles(orvel::List& files) override

@@ -8,8 +8,12 @@
 // After the framework's headers: the X headers' macros would meet their names.
 #include "platform/ClipboardPeers.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvel;
 
@@ -119,6 +123,72 @@ TEST_F(TerminationTest, NothingQuitsWhileQuittingIsBlocked)
         EXPECT_EQ(script.wantsTerminateCalls, 1);
         EXPECT_GE(script.ticks, 6);
     });
+}
+
+// A logout's SIGTERM waits for no answer. With nothing kept for recovery the run ends as after
+// the Quit command, once no job blocks quitting; a question the application would ask is not.
+TEST_F(TerminationTest, SIGTERMEndsTheRunWithoutAskingOnceQuittingIsNoLongerBlocked)
+{
+    inChildProcess([&] {
+        script.terminateAnswers = { AbstractApplication::TerminateLater };
+        script.onTick = [this](AbstractApplication& application, int tick) {
+            if (tick == 2) {
+                application.quitBlocked += 1;
+                kill(getpid(), SIGTERM);
+            }
+            if (tick == 6) {
+                EXPECT_EQ(script.keepForRecoveryCalls, 0);
+                application.quitBlocked -= 1;
+            }
+        };
+        EXPECT_EQ(environment.launch(script), 0);
+        EXPECT_EQ(script.keepForRecoveryCalls, 1);
+        EXPECT_EQ(script.wantsTerminateCalls, 0);
+        EXPECT_EQ(script.willTerminateCalls, 1);
+        EXPECT_EQ(script.ticks, 7);
+        EXPECT_FALSE(std::filesystem::exists(environment.runningMarker()));
+    });
+}
+
+// What the application kept is what the next start recovers after a kill: the process ends by
+// the signal, with no shutdown step after the keeping.
+TEST_F(TerminationTest, SIGTERMEndsTheProcessByTheSignalOnceTheApplicationKeptItsWorkForRecovery)
+{
+    // Writes down, where the parent can read it, what the child process went through.
+    class Recorder : public HostTestApplication {
+    public:
+        Recorder(HostScript& script, std::string steps)
+            : HostTestApplication(script)
+            , m_steps(std::move(steps))
+        {
+        }
+        bool keepForRecoveryAtSignal() override
+        {
+            std::ofstream(m_steps, std::ios::app) << "kept ";
+            return true;
+        }
+        void willTerminate() override { std::ofstream(m_steps, std::ios::app) << "terminated "; }
+
+    private:
+        std::string m_steps;
+    };
+    TemporaryFolder folder;
+    std::string steps = folder / "steps";
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        SDL_Init(SDL_INIT_VIDEO);
+        script.onTick = [](AbstractApplication&, int tick) {
+            if (tick == 2)
+                kill(getpid(), SIGTERM);
+        };
+        environment.launchApplication(new Recorder(script, steps));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(contentsOf(steps), "kept ");
 }
 
 // Copied while the program is active, so never written out on a deactivation: at the end the

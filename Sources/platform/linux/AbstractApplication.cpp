@@ -34,6 +34,8 @@ void AbstractApplication::confirmTerminate(bool terminate)
         delegate->replyToApplicationShouldTerminate(terminate);
 }
 
+bool AbstractApplication::keepForRecoveryAtSignal() { return false; }
+
 void AbstractApplication::openFiles(List&) { }
 
 void AbstractApplication::handleMenuMessage(int menuID)

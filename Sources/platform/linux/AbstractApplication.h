@@ -36,6 +36,10 @@ public:
     virtual int wantsTerminate();
     // The late answer after `TerminateLater`: true ends the run, false cancels.
     virtual void confirmTerminate(bool terminate);
+    // The system ends the session (SIGTERM) and nobody may answer a question. True when the
+    // application kept what `wantsTerminate` would ask about for the next start to recover:
+    // the process then ends at once, as after a kill. False when the run may end as usual.
+    virtual bool keepForRecoveryAtSignal();
     // One String path per file.
     virtual void openFiles(List&);
     // The quit (-1), minimize (-300) and zoom (-301) commands; any other id does nothing.

@@ -70,7 +70,8 @@ public:
     static bool isAlias(String path);
     // Bytes of a file, or the sum over a folder's content; -1 when the path names nothing.
     // Symbolic links inside a folder count as themselves and are never followed; a folder's
-    // sum stays on its own volume and is -1 once it meets more entries than the bound.
+    // sum stays on its own volume and is -1 once it meets more entries than the bound or a
+    // folder (itself or one inside) that cannot be listed.
     static constexpr long long folderSizeEntryBound = 100000;
     static long long fileSize(String path, long long folderEntryBound = folderSizeEntryBound);
     // A file or an empty folder.

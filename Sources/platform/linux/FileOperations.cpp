@@ -122,11 +122,15 @@ bool forEachEntryAt(int parent, const char* name, Visit visit)
 
 // Sizing a folder is for image sequences and packages: it stays on the folder's own volume,
 // follows no link and gives up (-1) past a bound, so that a path naming "/" or a home folder
-// costs no walk of the whole tree.
+// costs no walk of the whole tree. A folder inside that cannot be listed gives up too: a sum
+// without it would pass for the size of the whole.
 struct FolderSizing {
     dev_t volume;
     long long entriesLeft;
     bool overBound { false };
+    bool unlisted { false };
+
+    bool gaveUp() const { return overBound || unlisted; }
 };
 
 long long sizeAt(int parent, const char* name, long long entryBound, FolderSizing* sizing = nullptr)
@@ -142,15 +146,17 @@ long long sizeAt(int parent, const char* name, long long entryBound, FolderSizin
     else if (status.st_dev != sizing->volume)
         return -1;
     long long total = 0;
-    forEachEntryAt(parent, name, [&](int folder, const char* child) {
+    bool listed = forEachEntryAt(parent, name, [&](int folder, const char* child) {
         if (--sizing->entriesLeft < 0)
             sizing->overBound = true;
-        long long size = sizing->overBound ? -1 : sizeAt(folder, child, entryBound, sizing);
+        long long size = sizing->gaveUp() ? -1 : sizeAt(folder, child, entryBound, sizing);
         if (size > 0)
             total += size;
-        return !sizing->overBound;
+        return !sizing->gaveUp();
     });
-    return sizing->overBound ? -1 : total;
+    if (!listed)
+        sizing->unlisted = true;
+    return sizing->gaveUp() ? -1 : total;
 }
 
 // Deletes an object; a folder that is not a package is emptied first, whatever fails inside.

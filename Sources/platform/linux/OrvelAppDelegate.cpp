@@ -8,6 +8,7 @@
 #include "platform/linux/ClipboardSync.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
+#include "platform/linux/TerminationSignal.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowTicks.h"
 
@@ -75,6 +76,7 @@ int OrvelAppDelegate::run(int argc, char** argv)
         fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
+    TerminationSignal::install();
     std::vector<String> files = filesOfCommandLine(argc, argv);
     if (!files.empty())
         openFilesNotice(files);
@@ -83,6 +85,10 @@ int OrvelAppDelegate::run(int argc, char** argv)
     double deadline = Timer::timeStamp() + mainTickPeriod;
     while (!m_terminated) {
         waitForEventsUntil(deadline);
+        if (TerminationSignal::take())
+            m_terminationSignalled = true;
+        if (m_terminationSignalled)
+            terminateAtSignal();
         if (m_terminateNow) {
             applicationWillTerminate();
             break;
@@ -201,6 +207,25 @@ void OrvelAppDelegate::terminate()
         m_terminateNow = true;
         break;
     }
+}
+
+// Nobody may be there to answer a question: what one would be about is kept for the next start
+// to recover, and the process ends as after a kill. With nothing to ask about, the run ends as
+// after the Quit command.
+void OrvelAppDelegate::terminateAtSignal()
+{
+    if (m_terminateNow || m_terminated)
+        return;
+    // A job that must not be interrupted ends first; the signal is acted on after it.
+    if (m_application && m_application->quitBlocked.load() != 0)
+        return;
+    m_terminationSignalled = false;
+    if (m_application && m_application->keepForRecoveryAtSignal())
+        TerminationSignal::endProcess();
+    // Nothing is left that a question would be about: none is asked, and one open is not
+    // waited for.
+    m_awaitingReply = false;
+    m_terminateNow = true;
 }
 
 int OrvelAppDelegate::applicationShouldTerminate()

@@ -61,6 +61,8 @@ private:
     void handleEvent(const SDL_Event&);
     void waitForEventsUntil(double deadline);
     void followFocus();
+    // SIGTERM: ends the program without asking, once no job blocks quitting.
+    void terminateAtSignal();
 
     AbstractApplication* m_application;
     DisplayLink m_displayLink;
@@ -70,6 +72,7 @@ private:
     bool m_awaitingReply { false };
     bool m_terminateNow { false };
     bool m_terminated { false };
+    bool m_terminationSignalled { false };
     // Keyboard focus as SDL last reported it; activation follows it one main tick later,
     // so that focus moving between our own windows does not flicker the state.
     bool m_hasFocus { true };

@@ -1,4 +1,4 @@
-#include "catalog/CatalogueDictionaryPaths.h"
+#include "catalog/CataloguePaths.h"
 
 #include "catalog/CatalogueDictionaryReading.h"
 
@@ -8,9 +8,9 @@ namespace orvel {
 
 namespace {
 
-void noteUnsafe(const String& path, String& unsafe)
+void noteUnsafe(const String& path, bool safe, String& unsafe)
 {
-    if (unsafe.isEmpty() && !CatalogueDictionaryPaths::isSafeAbsolutePath(path))
+    if (unsafe.isEmpty() && !safe)
         unsafe = path.isEmpty() ? String("\"\"") : path;
 }
 
@@ -19,34 +19,22 @@ void visitItems(Dictionary* holder, const char* key, String& unsafe)
     forEachElementUnder<Dictionary>(holder, key, [&](Dictionary* item) {
         String url;
         if (textUnder(item, "URL", url))
-            noteUnsafe(url, unsafe);
+            noteUnsafe(url, CataloguePaths::isSafeAbsolutePath(url), unsafe);
     });
 }
 
-void visitGroup(Dictionary* group, bool withDiskFolders, String& unsafe)
+void visitGroup(Dictionary* group, String& unsafe)
 {
     String type, path;
-    if (withDiskFolders && textUnder(group, "TYPE", type) && type == String("DISKGROUP") && textUnder(group, "PATH", path))
-        noteUnsafe(path, unsafe);
+    if (textUnder(group, "TYPE", type) && type == String("DISKGROUP") && textUnder(group, "PATH", path))
+        noteUnsafe(path, CataloguePaths::isSafeMirroredFolder(path), unsafe);
     visitItems(group, "CONTENT", unsafe);
-    forEachElementUnder<Dictionary>(
-        group, "SUBGROUPS", [&](Dictionary* subgroup) { visitGroup(subgroup, withDiskFolders, unsafe); });
-}
-
-String firstUnsafePath(Dictionary* catalogue, bool withDiskFolders)
-{
-    String unsafe;
-    visitItems(catalogue, "LIBRARY_ONLY_FILES", unsafe);
-    visitItems(catalogue, "LAST_IMPORTS", unsafe);
-    RetainedValue root(catalogue->object(String("ROOT")));
-    if (auto* group = root.as<Dictionary>())
-        visitGroup(group, withDiskFolders, unsafe);
-    return unsafe;
+    forEachElementUnder<Dictionary>(group, "SUBGROUPS", [&](Dictionary* subgroup) { visitGroup(subgroup, unsafe); });
 }
 
 } // namespace
 
-bool CatalogueDictionaryPaths::isSafeAbsolutePath(const String& path)
+bool CataloguePaths::isSafeAbsolutePath(const String& path)
 {
     if (path.isEmpty() || path.unitAt(0) != '/')
         return false;
@@ -73,8 +61,17 @@ bool CatalogueDictionaryPaths::isSafeAbsolutePath(const String& path)
     return true;
 }
 
-String CatalogueDictionaryPaths::unsafeItemPathIn(Dictionary* catalogue) { return firstUnsafePath(catalogue, false); }
+bool CataloguePaths::isSafeMirroredFolder(const String& path) { return path.isEmpty() || isSafeAbsolutePath(path); }
 
-String CatalogueDictionaryPaths::unsafePathIn(Dictionary* catalogue) { return firstUnsafePath(catalogue, true); }
+String CataloguePaths::unsafePathIn(Dictionary* catalogue)
+{
+    String unsafe;
+    visitItems(catalogue, "LIBRARY_ONLY_FILES", unsafe);
+    visitItems(catalogue, "LAST_IMPORTS", unsafe);
+    RetainedValue root(catalogue->object(String("ROOT")));
+    if (auto* group = root.as<Dictionary>())
+        visitGroup(group, unsafe);
+    return unsafe;
+}
 
 } // namespace orvel
