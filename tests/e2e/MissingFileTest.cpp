@@ -100,7 +100,8 @@ TEST_F(MissingFile, ARatingGivenWhileTheFileWasAwayReachesItOnceSearchMissingFil
     program->waitUntil([&] { return itemNamed("away")["rate"] == 4; }, "the rating in the grid");
     waitUntilIdle();
     program->waitUntil([&] { return !cacheHolds(before); }, "the stored preview of the missing file to go", 90s);
-    quitSaving();
+    // The quit tells of the rating the missing file did not take.
+    quitSavingPastUnwrittenEdits(before);
 
     start();
     showGroup("Shots", "away");

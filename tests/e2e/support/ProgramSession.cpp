@@ -42,8 +42,31 @@ void ProgramSession::importAndSelectAll(const std::filesystem::path& folder, siz
 
 void ProgramSession::quitSaving()
 {
+    window->key("q", { "ctrl" });
+    saveAtQuit(panels->currentCatalogue()["dirty"]);
+}
+
+void ProgramSession::quitSavingPastUnwrittenEdits(const std::filesystem::path& file)
+{
     bool dirty = panels->currentCatalogue()["dirty"];
     window->key("q", { "ctrl" });
+    auto isQuitAnyway = [](const json& view) {
+        return view["class"] == "Button" && view.value("caption", "") == "Quit Anyway" && view["visible"];
+    };
+    json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
+        [&](const json& views) {
+            for (const std::string& text : MainWindow::captionTexts(views))
+                if (text.find(file.string()) != std::string::npos)
+                    return !MainWindow::findViews(views, isQuitAnyway).empty();
+            return false;
+        },
+        "the quit's warning of the edits not written into " + file.string());
+    window->click(MainWindow::findViews(tree, isQuitAnyway).at(0)["frame"]);
+    saveAtQuit(dirty);
+}
+
+void ProgramSession::saveAtQuit(bool dirty)
+{
     if (dirty) {
         json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
             [](const json& views) { return !MainWindow::findViews(views, isSaveButton).empty(); }, "the save dialog");

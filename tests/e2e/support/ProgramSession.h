@@ -18,6 +18,9 @@ public:
     void start();
     // Quits, saving the catalogue when it was changed, and waits for the program's end.
     void quitSaving();
+    // The same past the quit's warning of edits the files did not take, which must name `file`:
+    // Quit Anyway, then the save dialog.
+    void quitSavingPastUnwrittenEdits(const std::filesystem::path& file);
     // Quits and starts again with the desktop entry listed in the Other Applications pane, as
     // an earlier run leaves it.
     void restartListingApplication(const std::filesystem::path& desktopEntry);
@@ -35,6 +38,10 @@ public:
     std::optional<ProgramUnderTest> program;
     std::optional<MainWindow> window;
     std::optional<BrowserPanels> panels;
+
+private:
+    // Answers the save dialog when the catalogue was changed, and waits for the program's end.
+    void saveAtQuit(bool dirty);
 };
 
 } // namespace e2e
