@@ -7,13 +7,24 @@
 
 namespace orvel {
 
-Display* ownXConnection()
+namespace {
+
+std::mutex& connectionLock()
 {
-    static Display* display = [] {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+} // namespace
+
+OwnXConnection::OwnXConnection()
+    : m_hold(connectionLock())
+{
+    static Display* opened = [] {
         const char* driver = SDL_GetCurrentVideoDriver();
         return driver && strcmp(driver, "x11") == 0 ? XOpenDisplay(nullptr) : nullptr;
     }();
-    return display;
+    m_display = opened;
 }
 
 } // namespace orvel

@@ -25,7 +25,8 @@ uint32_t sdlButtons(unsigned int mask)
 
 uint32_t PointerState::global(int& x, int& y)
 {
-    if (Display* display = ownXConnection()) {
+    OwnXConnection connection;
+    if (Display* display = connection.display()) {
         for (int screen = 0; screen < ScreenCount(display); ++screen) {
             Window root;
             Window child;

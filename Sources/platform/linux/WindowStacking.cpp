@@ -27,6 +27,9 @@ namespace {
     }
 }
 
+// A window that went meanwhile is no fault of the query's: it answers that it cannot tell.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
 } // namespace
 
 bool WindowStacking::isTopmostAt(SDL_Window* window, int x, int y)
@@ -35,7 +38,8 @@ bool WindowStacking::isTopmostAt(SDL_Window* window, int x, int y)
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return true;
-    Display* display = ownXConnection();
+    OwnXConnection connection;
+    Display* display = connection.display();
     if (!display)
         return true;
     ::Window own = info.info.x11.window;
@@ -45,9 +49,11 @@ bool WindowStacking::isTopmostAt(SDL_Window* window, int x, int y)
     // The topmost mapped child of the root at the point whose input shape holds it: the
     // window that other programs' drag sources find there too.
     ::Window topmost = None;
-    if (!XTranslateCoordinates(display, own, root, x, y, &rootX, &rootY, &topmost))
-        return true;
-    ::Window ours = topLevelOf(display, own);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    bool found = XTranslateCoordinates(display, own, root, x, y, &rootX, &rootY, &topmost);
+    ::Window ours = found ? topLevelOf(display, own) : None;
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return ours == None || topmost == None || topmost == ours;
 }
 
