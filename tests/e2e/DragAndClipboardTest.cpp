@@ -79,17 +79,10 @@ protected:
         panels->clickNamed("b", { "ctrl" });
         program.waitUntil([&] { return panels->grid()["selected"].size() == 2; }, "a and b selected");
     }
-    // The centre of a row or cell of the window, on the screen.
-    std::pair<int, int> onScreen(const json& rectangle)
-    {
-        json frame = window->description()["frame"];
-        return { int(MainWindow::centreX(rectangle) + frame["x"].get<double>()),
-            int(MainWindow::centreY(rectangle) + frame["y"].get<double>()) };
-    }
     void dragWithThePointer(const std::string& from, const std::string& to)
     {
-        auto [fromX, fromY] = onScreen(panels->waitForCell(from));
-        auto [toX, toY] = onScreen(panels->waitForCell(to));
+        auto [fromX, fromY] = window->onScreen(panels->waitForCell(from));
+        auto [toX, toY] = window->onScreen(panels->waitForCell(to));
         pointer.drag(fromX, fromY, toX, toY, 10);
     }
     void makeCatalogue(const std::string& name)
@@ -172,7 +165,7 @@ TEST_F(DragAndClipboard, AnItemDraggedOutReachesAnotherProgramAsItsFileURI)
     ASSERT_NE(target.display, nullptr);
     auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
 
-    auto [fromX, fromY] = onScreen(panels->waitForCell("a"));
+    auto [fromX, fromY] = window->onScreen(panels->waitForCell("a"));
     pointer.press(fromX, fromY);
     pointer.moveTo(targetX + 100, 375, 10);
     auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -199,7 +192,7 @@ TEST_F(DragAndClipboard, AnItemDraggedOntoAWindowOverTheProgramsReachesThatProgr
     fs::create_directories(notes);
     fs::path script = notes / "target.py";
     std::ofstream(script) << gtkDropTarget;
-    auto [laterX, laterY] = onScreen(panels->waitForCell("Later"));
+    auto [laterX, laterY] = window->onScreen(panels->waitForCell("Later"));
     e2e::TiedChild child;
     child.arguments = { "/usr/bin/python3", script.string(), std::to_string(laterX - 100), std::to_string(laterY - 60),
         notes.string() };
@@ -214,7 +207,7 @@ TEST_F(DragAndClipboard, AnItemDraggedOntoAWindowOverTheProgramsReachesThatProgr
     } ended { target };
     program.waitUntil([&] { return fs::exists(notes / "shown"); }, "the GTK window on the screen");
 
-    auto [fromX, fromY] = onScreen(panels->waitForCell("a"));
+    auto [fromX, fromY] = window->onScreen(panels->waitForCell("a"));
     pointer.press(fromX, fromY);
     pointer.moveTo(laterX, laterY, 10);
     program.waitUntil([&] { return fs::exists(notes / "moved"); }, "the drag over the GTK window");
