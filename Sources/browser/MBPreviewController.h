@@ -89,6 +89,10 @@ public:
     Object* object(ColumnListView*, int index) override;
 
     void notifySelectionChanged(ColumnListView*) override;
+    // The report recalibrates the keywords pane under the frame lock, while drawing the grid
+    // takes the grid's lock under it: with a preview's writer waiting for that lock, neither
+    // would go on.
+    bool reportsSelectionUnlocked() override { return true; }
     void notifyKeyChangedSelection(ColumnListView*) override;
     void cellClicked(ColumnListView*, int index, const Event&) override;
     void cellDoubleClicked(ColumnListView*, int index, const Event&) override;
