@@ -50,7 +50,10 @@ bool WindowStacking::isTopmostAt(SDL_Window* window, int x, int y)
     // window that other programs' drag sources find there too.
     ::Window topmost = None;
     XErrorHandler previous = XSetErrorHandler(ignoreError);
-    bool found = XTranslateCoordinates(display, own, root, x, y, &rootX, &rootY, &topmost);
+    // A window that is not on the screen has nothing over it: its drags are the program's own.
+    XWindowAttributes attributes {};
+    bool shown = XGetWindowAttributes(display, own, &attributes) && attributes.map_state == IsViewable;
+    bool found = shown && XTranslateCoordinates(display, own, root, x, y, &rootX, &rootY, &topmost);
     ::Window ours = found ? topLevelOf(display, own) : None;
     XSync(display, False);
     XSetErrorHandler(previous);
