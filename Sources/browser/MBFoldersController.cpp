@@ -314,7 +314,9 @@ void MBFoldersController::buildLists(float w, float h)
     listScrollView = listView->superView();
     listView->setDefaultCell(new MBFolderCell);
     listView->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 3);
-    listView->setTableDropFlags(MediaBrowserGroup::classTypeAsID(), 0x20);
+    // A group dropped onto another goes into it, as in the columns; elsewhere in the list, into
+    // the level shown.
+    listView->setTableDropFlags(MediaBrowserGroup::classTypeAsID(), 3);
     listView->dragEnabled = true;
     listView->defaultColumnWidth = 128;
     listView->behaviourFlags = keyFlagsReturnRenames;

@@ -89,6 +89,10 @@ public:
     Object* object(ColumnListView*, int index) override;
 
     void notifySelectionChanged(ColumnListView*) override;
+    // The report recalibrates the keywords pane under the frame lock, while drawing the grid
+    // takes the grid's lock under it: with a preview's writer waiting for that lock, neither
+    // would go on.
+    bool reportsSelectionUnlocked() override { return true; }
     void notifyKeyChangedSelection(ColumnListView*) override;
     void cellClicked(ColumnListView*, int index, const Event&) override;
     void cellDoubleClicked(ColumnListView*, int index, const Event&) override;
@@ -190,6 +194,11 @@ public:
     // Main thread: counts the shown items' kinds again for the status line after previews
     // arrived since the last rebuild or count.
     virtual void refreshStaleSummary();
+    // Any thread: the display list is rebuilt, keeping the selection, at the next main tick;
+    // the calls before it give one rebuild (a batch move tells of every file it moved).
+    virtual void calibrateSoon();
+    // Main thread: the rebuild that calibrateSoon asked for, if any.
+    virtual void serveCalibrateSoon();
     // Asks for a redraw at the next render tick; several calls give one redraw.
     virtual void refresh();
     // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
@@ -464,6 +473,7 @@ private:
     std::atomic<bool> m_needsRedraw { false };
     // A preview arrived since the status line was counted; the rejected count it showed.
     std::atomic<bool> m_summaryStale { false };
+    std::atomic<bool> m_calibrateAsked { false };
     int m_summaryRejected { 0 };
     // The wait icon's stopwatch.
     double m_waitIconStart { 0.0 };

@@ -651,6 +651,17 @@ struct EmptiedAtEnd {
 
 } // namespace
 
+void MBPreviewController::calibrateSoon()
+{
+    m_calibrateAsked.store(true);
+}
+
+void MBPreviewController::serveCalibrateSoon()
+{
+    if (m_calibrateAsked.load())
+        calibrate(false, true);
+}
+
 void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
 {
     std::set<int> folderRows;
@@ -671,6 +682,8 @@ void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
     if (m_dragInProgress && m_sortMode == SortManually)
         setDropFlagsForKeywordsOnly();
     MediaBrowserLibrary::unneedAllPreviews();
+    // The rebuild reads the catalogue as it is now: what was asked before it is served.
+    m_calibrateAsked.store(false);
     rebuild(gathering, folderRows, changed, keepSelection, currentLevel.group, selectedLevel.group);
     updateViewZoom();
     m_sources->displayListChanged();

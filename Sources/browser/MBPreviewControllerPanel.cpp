@@ -224,6 +224,10 @@ void MBPreviewController::buildGrid(Rectangle frame)
     scroll->zoomSlider = m_zoomSlider;
     m_listView = ColumnListView::createColumnListView(m_panelView, this, 88, frame,
         FrameRightFollowsWidth | FrameBottomFollowsHeight, true, false, scroll);
+    // The columns fit the pane: its right edge cuts none. The list follows the pane's width, so
+    // that a narrower or wider pane shares its width again.
+    m_listView->columnsFitWidth = true;
+    m_listView->setFrameFlags(m_listView->frameFlags() | FrameRightFollowsWidth);
     m_scrollView = scroll;
 }
 

@@ -243,8 +243,10 @@ void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fields
 
 void MediaBrowser::notifyMBFileWasMoved(String, int)
 {
+    // Once for the whole batch: the moved items are the grid's own objects, which show their
+    // new paths at once.
     if (previewController)
-        previewController->calibrate(false, true);
+        previewController->calibrateSoon();
     smartFoldersNeedUpdate(true);
     if (infoController)
         infoController->buildFields();
@@ -574,8 +576,10 @@ void MediaBrowser::mainThreadSpendTime()
     expireTemporaryTitle();
     showProgress();
     importReport.showPending(rootView());
-    if (previewController)
+    if (previewController) {
+        previewController->serveCalibrateSoon();
         previewController->refreshStaleSummary();
+    }
 }
 
 } // namespace orvel

@@ -246,6 +246,8 @@ void ColumnListView::calibrate()
         if (n > 0 && rows > 0) {
             setNColumns(0, false);
             setNColumns((n + rows - 1) / rows, false);
+            if (columnsFitWidth)
+                fitColumnsToWidth();
             TableView::calibrate();
         } else {
             setFrame({ 0, 0, 0, 0 });
@@ -256,6 +258,23 @@ void ColumnListView::calibrate()
     indexToTableSelection();
     --calibrateDepth;
     calibratedFrame = frame();
+}
+
+void ColumnListView::fitColumnsToWidth()
+{
+    View* super = superView();
+    int visible = super ? int(super->widthWithoutScroller()) : 0;
+    if (visible < 1 || defaultColumnWidth < 1)
+        return;
+    int fit = visible / defaultColumnWidth;
+    if (fit < 1)
+        return;
+    // Each run of `fit` columns spans the visible width to the pixel.
+    WriteLockHold hold(tableLock);
+    for (size_t column = 0; column < columnWidths.size(); ++column) {
+        int place = int(column % size_t(fit));
+        columnWidths[column] = visible * (place + 1) / fit - visible * place / fit;
+    }
 }
 
 void ColumnListView::notifyFrameChanged()

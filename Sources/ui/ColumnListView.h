@@ -166,6 +166,9 @@ public:
     int contextIndex { -1 };
     // Owners set moveOnDrag directly.
     bool moveOnDrag { false };
+    // Owners set it: the visible width is shared by as many columns as fit whole in it at the
+    // default width, so that the list scrolled to its start or its end cuts none.
+    bool columnsFitWidth { false };
     bool copyDrag { false };
     bool recalibrateAfterDrop { false };
     int behaviourFlags { 0 };
@@ -183,6 +186,8 @@ protected:
     void replaceSelection(const std::set<int>&);
     int indexOf(TableCellCoord);
     void releaseDisplayList();
+    // Under the local write lock, once the columns are made.
+    void fitColumnsToWidth();
     Object* placeholderObject();
     void handleArrowResult(int to);
     // The cells the scroll view shows whole, at least one: what Page Up and Page Down step.

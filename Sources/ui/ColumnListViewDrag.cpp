@@ -259,6 +259,10 @@ void ColumnListView::buildLiveReorder()
             reorderIndices = dragSourceIsSelf ? draggedIndices : std::set<int> {};
         else if (!dragSourceIsSelf)
             selectedIndices.clear();
+        // The last preview moved the selection onto the hovered entry: the order is rebuilt
+        // from the source's, so the dragged entries must move again, not the hovered one.
+        else if (!ownerTree)
+            selectedIndices = draggedIndices;
         std::set<int>& moving = movingIndicesNoLock();
         releaseDisplayList();
         int n = 0;

@@ -161,8 +161,9 @@ private:
     bool offerToRootEventViews(const Event&, bool (View::*offer)(const Event&));
     void deliverPressToCapture(Event&);
     void deliverPressToHit(Event&);
-    // A drag of files that left the window goes on as the system's; true when it did.
-    bool handOverToSystemDrag(int x, int y);
+    // Whether the point lies in the window where no other program's window covers it: a drag
+    // elsewhere is not the window's, and one of files goes on as the system's.
+    bool showsPointAt(int x, int y);
     bool handOverDragNoLock();
 
     // What the root keeps of a view that leaves its tree.

@@ -61,7 +61,8 @@ bool RootView::dragUpdate(int x, int y)
     View* image = m_dragView;
     if (!m_dragging || !image)
         return false;
-    if (handOverToSystemDrag(x, y))
+    bool elsewhere = !showsPointAt(x, y);
+    if (elsewhere && handOverDragNoLock())
         return false;
 
     bool accepted = false;
@@ -79,7 +80,7 @@ bool RootView::dragUpdate(int x, int y)
         m_dragLastY = y;
 
         View* autoScroll = nullptr;
-        if (View* target = dropTargetAt(*this, x, y)) {
+        if (View* target = elsewhere ? nullptr : dropTargetAt(*this, x, y)) {
             DropQuestion drag { m_dragSource, image->dragTypes(), image->dragObjects() };
             float localX = 0;
             float localY = 0;
@@ -185,12 +186,11 @@ void RootView::dropRefusedAt(int x, int y)
     refusing->release();
 }
 
-bool RootView::handOverToSystemDrag(int x, int y)
+bool RootView::showsPointAt(int x, int y)
 {
     Rectangle area = frame();
-    if (x >= 0 && y >= 0 && float(x) < area.right - area.left && float(y) < area.bottom - area.top)
-        return false;
-    return handOverDragNoLock();
+    bool inside = x >= 0 && y >= 0 && float(x) < area.right - area.left && float(y) < area.bottom - area.top;
+    return inside && (!m_window || m_window->isTopmostAt(x, y));
 }
 
 bool RootView::handOverDragToSystem()

@@ -5,8 +5,8 @@
 // measured second pass scrolls the same way again. Counters: p50 and p99 frame time, frames
 // over one display period (60 Hz), and the cells in view.
 #include "../media/FileBenchSupport.h"
+#include "OneGroupSources.h"
 
-#include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserGroup.h"
@@ -45,23 +45,6 @@ constexpr int frameCount = 600;
 // Pixels a frame: a brisk scroll of 1,440 pixels a second at 60 frames a second.
 constexpr float scrollStep = 24;
 constexpr double displayPeriod = 1.0 / 60;
-
-// The browser as the grid sees it: one group, selected.
-class OneGroup : public MBPreviewContentSources {
-public:
-    void folderSelection(std::set<int>& rows) override { rows = { 0 }; }
-    MediaBrowserGroup* currentLevel() override { return retained(level); }
-    MediaBrowserGroup* currentSelectedLevel() override { return retained(level); }
-    std::vector<MediaBrowserGroup*> groups() override { return level->subgroups; }
-
-    static MediaBrowserGroup* retained(MediaBrowserGroup* group)
-    {
-        group->retain();
-        return group;
-    }
-
-    MediaBrowserGroup* level { nullptr };
-};
 
 // A folder of 100,000 photographs (hard links of eight small JPEGs made by ImageMagick), a
 // catalogue group holding them, the image service, and the grid on an offscreen target.
@@ -160,7 +143,7 @@ public:
     std::unique_ptr<OffscreenContext> target;
     RootView* root { nullptr };
     View* panel { nullptr };
-    OneGroup sources;
+    OneGroupSources sources;
     std::unique_ptr<MBPreviewController> grid;
     MediaBrowserLibrary* catalogue { nullptr };
     std::vector<std::string> photos;

@@ -1,17 +1,55 @@
 // Items dragged with the real pointer onto a group and onto a catalogue, copied and pasted
-// into another group, and dragged out to another program's window that takes their file URI.
+// into another group, and dragged out to another program's window that takes their file URI,
+// beside the program's window or over it.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/RealPointer.h"
+#include "e2e/support/TiedChild.h"
 #include "e2e/support/VirtualDisplay.h"
 #include "platform/XdndTestPeers.h"
+#include "support/TestPrerequisite.h"
 
+#include <csignal>
+#include <fstream>
 #include <future>
 #include <optional>
 
 using namespace e2e;
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// A GTK program's window that takes dropped URIs, at (x, y) on the screen: it writes "moved"
+// once a drag moved over it, and "dropped" with the URIs it received.
+constexpr const char* gtkDropTarget = R"(
+import os, sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, Gtk
+
+x, y, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+
+def note(name, text=""):
+    with open(os.path.join(folder, name + ".part"), "w") as f:
+        f.write(text)
+    os.rename(os.path.join(folder, name + ".part"), os.path.join(folder, name))
+
+def received(widget, context, px, py, data, info, time):
+    note("dropped", data.get_data().decode())
+
+window = Gtk.Window(title="Drop target")
+window.set_default_size(200, 120)
+window.move(x, y)
+window.add(Gtk.Label(label="Drop here"))
+window.drag_dest_set(Gtk.DestDefaults.ALL, [Gtk.TargetEntry.new("text/uri-list", 0, 0)], Gdk.DragAction.COPY)
+window.connect("drag-motion", lambda *args: note("moved") or False)
+window.connect("drag-data-received", received)
+window.connect("map-event", lambda *args: note("shown"))
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+)";
 
 class DragAndClipboard : public ::testing::Test {
 protected:
@@ -41,17 +79,10 @@ protected:
         panels->clickNamed("b", { "ctrl" });
         program.waitUntil([&] { return panels->grid()["selected"].size() == 2; }, "a and b selected");
     }
-    // The centre of a row or cell of the window, on the screen.
-    std::pair<int, int> onScreen(const json& rectangle)
-    {
-        json frame = window->description()["frame"];
-        return { int(MainWindow::centreX(rectangle) + frame["x"].get<double>()),
-            int(MainWindow::centreY(rectangle) + frame["y"].get<double>()) };
-    }
     void dragWithThePointer(const std::string& from, const std::string& to)
     {
-        auto [fromX, fromY] = onScreen(panels->waitForCell(from));
-        auto [toX, toY] = onScreen(panels->waitForCell(to));
+        auto [fromX, fromY] = window->onScreen(panels->waitForCell(from));
+        auto [toX, toY] = window->onScreen(panels->waitForCell(to));
         pointer.drag(fromX, fromY, toX, toY, 10);
     }
     void makeCatalogue(const std::string& name)
@@ -134,7 +165,7 @@ TEST_F(DragAndClipboard, AnItemDraggedOutReachesAnotherProgramAsItsFileURI)
     ASSERT_NE(target.display, nullptr);
     auto served = std::async(std::launch::async, [&] { return target.serveDrag(); });
 
-    auto [fromX, fromY] = onScreen(panels->waitForCell("a"));
+    auto [fromX, fromY] = window->onScreen(panels->waitForCell("a"));
     pointer.press(fromX, fromY);
     pointer.moveTo(targetX + 100, 375, 10);
     auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -146,6 +177,50 @@ TEST_F(DragAndClipboard, AnItemDraggedOutReachesAnotherProgramAsItsFileURI)
     EXPECT_EQ(target.messages, "enter position drop");
     EXPECT_EQ(target.uris, "file://" + (trip / "a.png").string() + "\r\n");
     // The item stays where it was: a drag to another program copies.
+    EXPECT_EQ(itemsOf("Content of Trip"), 3);
+}
+
+// Another program's window over the Groups panel takes a clip dragged onto it; the group under
+// it gets nothing and no group is made.
+TEST_F(DragAndClipboard, AnItemDraggedOntoAWindowOverTheProgramsReachesThatProgram)
+{
+    REQUIRE_PREREQUISITE(std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\"); "
+                                     "from gi.repository import Gtk' 2>/dev/null")
+            == 0,
+        "python3-gi with GTK 3");
+    fs::path notes = home.path() / "gtk-target";
+    fs::create_directories(notes);
+    fs::path script = notes / "target.py";
+    std::ofstream(script) << gtkDropTarget;
+    auto [laterX, laterY] = window->onScreen(panels->waitForCell("Later"));
+    e2e::TiedChild child;
+    child.arguments = { "/usr/bin/python3", script.string(), std::to_string(laterX - 100), std::to_string(laterY - 60),
+        notes.string() };
+    child.environment = { "DISPLAY=" + VirtualDisplay::shared().name(), "HOME=" + home.path().string(),
+        "GDK_BACKEND=x11", "NO_AT_BRIDGE=1", "LANG=C.UTF-8" };
+    child.outputFile = (notes / "target.log").string();
+    pid_t target = child.start();
+    ASSERT_GT(target, 0);
+    struct Ended {
+        pid_t pid;
+        ~Ended() { ::kill(pid, SIGTERM); }
+    } ended { target };
+    program.waitUntil([&] { return fs::exists(notes / "shown"); }, "the GTK window on the screen");
+
+    auto [fromX, fromY] = window->onScreen(panels->waitForCell("a"));
+    pointer.press(fromX, fromY);
+    pointer.moveTo(laterX, laterY, 10);
+    program.waitUntil([&] { return fs::exists(notes / "moved"); }, "the drag over the GTK window");
+    pointer.release();
+    program.waitUntil([&] { return fs::exists(notes / "dropped"); }, "the drop in the GTK window");
+    std::ifstream dropped(notes / "dropped");
+    std::string uris((std::istreambuf_iterator<char>(dropped)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(uris, "file://" + (trip / "a.png").string() + "\r\n");
+
+    program.waitForTicks(10);
+    json tripGroup = BrowserPanels::subgroupNamed(panels->groups(), "Trip");
+    EXPECT_EQ(tripGroup["subgroups"].size(), 2u) << tripGroup.dump();
+    EXPECT_EQ(itemsOf("Later"), 1);
     EXPECT_EQ(itemsOf("Content of Trip"), 3);
 }
 

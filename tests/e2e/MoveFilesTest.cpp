@@ -196,6 +196,47 @@ TEST_F(MoveFiles, RatingsGivenJustBeforeTheMoveReachTheMovedFilesAndNothingComes
     EXPECT_FALSE(reportShown());
 }
 
+// A batch of photographs moved within the file system: each file is a rename, and the move
+// takes about mv's time for as many files plus the catalogue's own work, not a rebuild of
+// the grid for each file. MOVE_FILES=N photographs (500 by default); the figures are printed.
+TEST_F(MoveFiles, ABatchMovedWithinTheFileSystemTakesAboutMvsTime)
+{
+    const char* asked = getenv("MOVE_FILES");
+    size_t count = asked && atoi(asked) > 0 ? size_t(atoi(asked)) : 500;
+    fs::path shots = home.path() / "Shots";
+    std::vector<std::string> names = shotNames(int(count));
+    makePictureFolder(shots, { names[0] });
+    fs::path plain = home.path() / "Plain";
+    fs::create_directories(plain);
+    std::vector<std::string> mv { "mv", "-t", (home.path() / "PlainMoved").string() };
+    for (const std::string& name : names) {
+        if (name != names[0])
+            fs::copy_file(shots / names[0], shots / name);
+        fs::copy_file(shots / names[0], plain / name);
+        mv.push_back((plain / name).string());
+    }
+    fs::create_directories(home.path() / "PlainMoved");
+    start();
+    importAndSelectAll(shots, count);
+    fs::path target = home.path() / "Moved";
+    fs::create_directories(target);
+
+    auto started = std::chrono::steady_clock::now();
+    moveSelectionTo(target, names);
+    double programSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    started = std::chrono::steady_clock::now();
+    fixtureToolOutput(mv);
+    double mvSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    printf("%zu files: the program's move %.3f s, mv %.3f s\n", count, programSeconds, mvSeconds);
+
+    EXPECT_TRUE(fs::is_empty(shots));
+    for (const std::string& name : { names.front(), names.back() })
+        EXPECT_EQ(itemNamed(fs::path(name).stem())["path"], (target / name).string());
+    EXPECT_FALSE(reportShown());
+    // Rebuilding the grid for each file took 10 s for 500 here.
+    EXPECT_LT(programSeconds, 2 * mvSeconds + 0.01 * double(count));
+}
+
 TEST_F(MoveFiles, AFileMovedOntoAnotherDeviceKeepsItsModificationTime)
 {
     FolderOnAnotherDevice elsewhere;

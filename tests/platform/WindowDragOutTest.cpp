@@ -9,6 +9,7 @@
 
 #include "XdndTestPeers.h"
 
+#include <algorithm>
 #include <future>
 
 using namespace orvel;
@@ -104,6 +105,43 @@ TEST_F(WindowDragOutTest, ItemsDraggedOutOfTheWindowReachAnotherProgramAsFileURI
     drain();
     root->finishAnyAbortingDrag();
     EXPECT_EQ(log.back(), "src:finished aborted");
+}
+
+// Another program's window that lies over the program's takes the drag where it covers it, as
+// any X program's drag finds it; the view under it is never lit. Where the program's window is
+// topmost the drag stays inside.
+TEST_F(WindowDragOutTest, ADragOverAnotherProgramsWindowOnTopOfTheWindowIsThatProgramsDrag)
+{
+    // On the screen at (250, 150): the window's points (150..350, 50..200).
+    DropTarget target(true, 250, 150);
+    Pointer hand;
+    ASSERT_NE(target.display, nullptr);
+    ASSERT_NE(hand.display, nullptr);
+    auto* covered = new DragProbeView("covered", { 120, 40, 390, 290 }, log);
+    covered->setDropAcceptedTypes({ MediaBrowserFile::classTypeAsID() });
+    covered->link(root);
+    dragged = { "/photos/a.jpg" };
+    hand.moveTo(200, 140);
+    hand.button(true);
+    button(true, 20, 20);
+    motion(30, 20);
+    ASSERT_TRUE(root->dragInProgress());
+
+    log.clear();
+    motion(380, 280);
+    EXPECT_TRUE(root->dragInProgress()) << "the window is topmost there";
+    auto lit = [&] { return std::count(log.begin(), log.end(), "covered:enterHighlight"); };
+    EXPECT_EQ(lit(), 1);
+    log.clear();
+    motion(200, 100);
+    EXPECT_FALSE(root->dragInProgress()) << "the other program's window covers that point";
+    EXPECT_EQ(lit(), 0);
+    ASSERT_TRUE(hand.waitUntilTakenOver());
+    dropOn(target, hand, 300, 200);
+    EXPECT_EQ(target.messages, "enter position drop");
+    EXPECT_EQ(target.uris, "file:///photos/a.jpg\r\n");
+    drain();
+    EXPECT_TRUE(covered->dropped.empty());
 }
 
 // When the program stops being the active one during a drag inside its window, a drag of

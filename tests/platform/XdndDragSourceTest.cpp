@@ -22,17 +22,22 @@ TEST(XdndDragSourceTest, AnotherProgramsWindowReceivesTheFilesOrRefusesThem)
     struct Case {
         bool accepts;
         const char* wanted;
+        bool throughProxy;
         XdndDragSource::Outcome outcome;
         const char* messages;
         const char* received;
     } cases[] = {
-        { true, "text/uri-list", XdndDragSource::Outcome::Dropped, "enter position drop",
+        { true, "text/uri-list", false, XdndDragSource::Outcome::Dropped, "enter position drop",
             "file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n" },
-        { true, "UTF8_STRING", XdndDragSource::Outcome::Dropped, "enter position drop", "/tmp/a b.jpg\n/tmp/c.jpg" },
-        { false, "text/uri-list", XdndDragSource::Outcome::Refused, "enter position leave", "" },
+        { true, "UTF8_STRING", false, XdndDragSource::Outcome::Dropped, "enter position drop",
+            "/tmp/a b.jpg\n/tmp/c.jpg" },
+        { false, "text/uri-list", false, XdndDragSource::Outcome::Refused, "enter position leave", "" },
+        { true, "text/uri-list", true, XdndDragSource::Outcome::Dropped, "enter position drop",
+            "file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n" },
     };
     for (const Case& c : cases) {
-        DropTarget target(c.accepts, 300, 200, c.wanted);
+        SCOPED_TRACE(c.throughProxy ? "through a proxy" : c.wanted);
+        DropTarget target(c.accepts, 300, 200, c.wanted, nullptr, c.throughProxy);
         Pointer hand;
         ASSERT_NE(target.display, nullptr);
         ASSERT_NE(hand.display, nullptr);
@@ -58,6 +63,7 @@ TEST(XdndDragSourceTest, AnotherProgramsWindowReceivesTheFilesOrRefusesThem)
         EXPECT_EQ(target.offeredTypes,
             (std::vector<Atom> { atom("text/uri-list"), atom("text/plain;charset=utf-8"), atom("UTF8_STRING") }));
         EXPECT_EQ(target.uris, c.received) << c.wanted;
+        EXPECT_EQ(target.addressedTo, target.window);
     }
 }
 

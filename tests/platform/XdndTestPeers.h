@@ -33,9 +33,10 @@ inline Display* keptConnection()
 class DropTarget {
 public:
     // A window of 200 x 150 at (x, y) on the screen, which asks for the drop in `wanted`; on
-    // the display of $DISPLAY unless one is named.
+    // the display of $DISPLAY unless one is named. Through a proxy, the window names in
+    // "XdndProxy" another, unmapped one that takes drops and the messages, as GTK's do.
     explicit DropTarget(bool accepts, int x = 300, int y = 200, const char* wanted = "text/uri-list",
-        const char* displayName = nullptr)
+        const char* displayName = nullptr, bool throughProxy = false)
         : m_accepts(accepts)
     {
         keptConnection();
@@ -54,8 +55,16 @@ public:
         uriList = atom(wanted);
         received = atom("RECEIVED_URIS");
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 200, 150, 0, 0, 0);
+        ::Window speaker = window;
+        if (throughProxy) {
+            speaker = XCreateSimpleWindow(display, DefaultRootWindow(display), -100, -100, 1, 1, 0, 0, 0);
+            Atom proxy = atom("XdndProxy");
+            for (::Window named : { window, speaker })
+                XChangeProperty(display, named, proxy, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&speaker), 1);
+        }
         unsigned long version = 5;
-        XChangeProperty(display, window, aware, XA_ATOM, 32, PropModeReplace,
+        XChangeProperty(display, speaker, aware, XA_ATOM, 32, PropModeReplace,
             reinterpret_cast<unsigned char*>(&version), 1);
         XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
         XMapRaised(display, window);
@@ -83,6 +92,7 @@ public:
                 return false;
             const XClientMessageEvent& m = e.xclient;
             source = ::Window(m.data.l[0]);
+            addressedTo = m.window;
             if (m.message_type == enter) {
                 messages += "enter ";
                 for (int i = 2; i < 5; ++i)
@@ -106,6 +116,8 @@ public:
     Display* display { nullptr };
     ::Window window { None };
     ::Window source { None };
+    // The window the last message named: the target's own, also through a proxy.
+    ::Window addressedTo { None };
     std::vector<Atom> offeredTypes;
     std::string messages;
     std::string uris;

@@ -126,6 +126,41 @@ TEST_F(ColumnListDragTest, ReorderWithinAListHandsTheSourceTheWholeNewOrder)
     EXPECT_EQ(list->nObjects(), 5);
 }
 
+// The pointer rests on the drop place for several moves: each preview starts again from the
+// source's order and moves the dragged object, not the one the last preview put there.
+TEST_F(ColumnListDragTest, ReorderHoveredSeveralTimesMovesTheDraggedObjectOnce)
+{
+    struct Case {
+        const char* name;
+        bool moveOnDrag;
+        std::vector<int> hovered;
+    };
+    const Case cases[] = {
+        { "a list that moves its objects out", true, { 4, 4, 4 } },
+        { "a list that only reorders", false, { 4, 4, 4 } },
+        { "a list that only reorders, passed over another place", false, { 3, 4, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingListSource data(5);
+        ColumnListView* list = makeList(data, { 0, 0, 200, 130 }, TableDropInsertAt);
+        list->moveOnDrag = c.moveOnDrag;
+        startDrag(list, 2);
+        for (int index : c.hovered)
+            ASSERT_TRUE(hoverOver(list, index));
+        EXPECT_EQ(names(list->displayList), "0,1,3,4,2");
+
+        int x = 0;
+        int y = 0;
+        windowPoint(list, c.hovered.back(), x, y);
+        data.log.clear();
+        EXPECT_FALSE(window->dragRelease(x, y));
+        ASSERT_FALSE(data.log.empty());
+        EXPECT_EQ(data.log.front(), "replaced 0,1,3,4,2 selected 4");
+        list->superView()->unlink();
+    }
+}
+
 TEST_F(ColumnListDragTest, DropFromElsewhereAfterTheLastObjectOpensAGapAndAppends)
 {
     RecordingListSource data(3);

@@ -91,6 +91,38 @@ TEST_F(ColumnListViewTest, ObjectsFlowDownThenIntoTheNextColumn)
     EXPECT_EQ(list->frame(), Rectangle {});
 }
 
+// Columns that fit the width share the visible width among as many as fit whole at the default
+// width; each run of them spans it to the pixel, and a narrower view keeps the default width.
+TEST_F(ColumnListViewTest, ColumnsThatFitTheWidthShareTheVisibleWidth)
+{
+    struct Case {
+        float width;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        { 400, { 133, 133, 134, 133, 133, 134, 133, 133, 134 } },
+        { 384, { 128, 128, 128, 128, 128, 128, 128, 128, 128 } },
+        { 300, { 150, 150, 150, 150, 150, 150, 150, 150, 150 } },
+        { 100, { 128, 128, 128, 128, 128, 128, 128, 128, 128 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        // Three rows above the horizontal bar: nine columns.
+        RecordingListSource data(26);
+        list = ColumnListView::createColumnListView(root, &data, rowHeight, { 0, 0, c.width, 100 }, 0, false, false,
+            nullptr);
+        list->columnsFitWidth = true;
+        list->calibrate();
+        std::vector<int> widths;
+        for (int column = 0; column < list->columnCount(); ++column)
+            widths.push_back(list->columnWidth(column));
+        EXPECT_EQ(widths, c.widths);
+        Rectangle third = list->indexToCellRect(3 * list->nRows(list));
+        EXPECT_EQ(third.left, widths[0] + widths[1] + widths[2]);
+        list->superView()->unlink();
+    }
+}
+
 TEST_F(ColumnListViewTest, ClicksSelectAndReportOnlyRealChanges)
 {
     RecordingListSource data(10);

@@ -1,23 +1,13 @@
 #include "platform/linux/PointerState.h"
 
+#include "platform/linux/OwnXConnection.h"
+
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
-
-#include <cstring>
 
 namespace orvel {
 
 namespace {
-
-// A connection of its own, opened once on the display SDL uses; null off X11.
-Display* pointerDisplay()
-{
-    static Display* display = [] {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        return driver && strcmp(driver, "x11") == 0 ? XOpenDisplay(nullptr) : nullptr;
-    }();
-    return display;
-}
 
 uint32_t sdlButtons(unsigned int mask)
 {
@@ -35,7 +25,8 @@ uint32_t sdlButtons(unsigned int mask)
 
 uint32_t PointerState::global(int& x, int& y)
 {
-    if (Display* display = pointerDisplay()) {
+    OwnXConnection connection;
+    if (Display* display = connection.display()) {
         for (int screen = 0; screen < ScreenCount(display); ++screen) {
             Window root;
             Window child;

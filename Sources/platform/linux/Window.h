@@ -112,6 +112,8 @@ public:
     // towards other programs; false, changing nothing, when the objects are no files. The
     // press belongs to that drag then: no view of the window follows it.
     virtual bool beginSystemDrag(const std::vector<Object*>& objects);
+    // Whether no other program's window lies over this one at its point (x, y). Main thread.
+    virtual bool isTopmostAt(int x, int y) const;
     // The program stops being the active one: every window's in-window drag that other
     // programs can take, with its button still held, becomes the system's drag. Main thread.
     static void convertAnyDragToSystemDrag();

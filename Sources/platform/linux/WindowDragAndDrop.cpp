@@ -1,9 +1,10 @@
 // The drag and drop half of Window: the content moves and drops the in-window drag; files
 // dragged in from other programs reach it as a drag without a source.
 //
-// SDL2 offers no drag source towards other programs: a drag of files that leaves the window is
-// handed to an XDND source of our own on the X11 window, and ends inside as aborted. A drag of
-// anything else goes on as an in-window drag, and comes back or is aborted on release.
+// SDL2 offers no drag source towards other programs: a drag of files that leaves the window,
+// or reaches another program's window that lies over it, is handed to an XDND source of our
+// own on the X11 window, and ends inside as aborted. A drag of anything else goes on as an
+// in-window drag, and comes back or is aborted on release.
 
 #include "core/FileSystemPath.h"
 #include "core/RWLockGuards.h"
@@ -12,6 +13,7 @@
 #include "platform/linux/OutsideDragFiles.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowContent.h"
+#include "platform/linux/WindowStacking.h"
 #include "platform/linux/XdndDragSource.h"
 #include "render/Canvas.h"
 
@@ -69,6 +71,11 @@ bool Window::beginSystemDrag(const std::vector<Object*>& objects)
     m_leftButtonDown = false;
     m_pressedButtons.clear();
     return true;
+}
+
+bool Window::isTopmostAt(int x, int y) const
+{
+    return !m_nsWindow || WindowStacking::isTopmostAt(m_nsWindow->sdlWindow(), x, y);
 }
 
 void Window::convertAnyDragToSystemDrag()

@@ -33,6 +33,7 @@ struct Atoms {
     {
         auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
         aware = atom("XdndAware");
+        proxy = atom("XdndProxy");
         selection = atom("XdndSelection");
         enter = atom("XdndEnter");
         position = atom("XdndPosition");
@@ -46,26 +47,41 @@ struct Atoms {
         utf8String = atom("UTF8_STRING");
         targets = atom("TARGETS");
     }
-    Atom aware, selection, enter, position, status, leave, drop, finished, actionCopy, uriList, plainText, utf8String,
+    Atom aware, proxy, selection, enter, position, status, leave, drop, finished, actionCopy, uriList, plainText, utf8String,
         targets;
 };
 
-// The XDND version a window speaks, 0 when it takes no drops.
-long awareVersion(Display* display, const Atoms& atoms, Window window)
+// The one 32-bit value of the window's property of that type, 0 without one.
+unsigned long propertyValue(Display* display, Window window, Atom property, Atom wanted)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    long version = 0;
-    if (XGetWindowProperty(display, window, atoms.aware, 0, 1, False, XA_ATOM, &type, &format, &count, &after, &data)
+    unsigned long value = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, wanted, &type, &format, &count, &after, &data)
             == Success
-        && type == XA_ATOM && format == 32 && count == 1)
-        version = long(*reinterpret_cast<unsigned long*>(data));
+        && type == wanted && format == 32 && count == 1)
+        value = *reinterpret_cast<unsigned long*>(data);
     if (data)
         XFree(data);
-    return version;
+    return value;
+}
+
+// The XDND version a window speaks, 0 when it takes no drops.
+long awareVersion(Display* display, const Atoms& atoms, Window window)
+{
+    return long(propertyValue(display, window, atoms.aware, XA_ATOM));
+}
+
+// The window that takes the messages meant for `window`: the one its "XdndProxy" names when
+// that one names itself too, else the window itself.
+Window proxyOf(Display* display, const Atoms& atoms, Window window)
+{
+    Window speaker = Window(propertyValue(display, window, atoms.proxy, XA_WINDOW));
+    return speaker != None && Window(propertyValue(display, speaker, atoms.proxy, XA_WINDOW)) == speaker ? speaker
+                                                                                                      : window;
 }
 
 class Drag {
@@ -272,7 +288,7 @@ private:
                 return None;
             if (window == m_origin)
                 return None;
-            if (window != m_root && awareVersion(m_display, m_atoms, window) >= 3)
+            if (window != m_root && awareVersion(m_display, m_atoms, proxyOf(m_display, m_atoms, window)) >= 3)
                 return window;
             if (child == None)
                 return None;
@@ -285,6 +301,7 @@ private:
         XEvent event {};
         event.xclient.type = ClientMessage;
         event.xclient.display = m_display;
+        // A proxy gets the message meant for the target as it is.
         event.xclient.window = target;
         event.xclient.message_type = type;
         event.xclient.format = 32;
@@ -293,7 +310,7 @@ private:
         event.xclient.data.l[2] = l2;
         event.xclient.data.l[3] = l3;
         event.xclient.data.l[4] = l4;
-        XSendEvent(m_display, target, False, NoEventMask, &event);
+        XSendEvent(m_display, target == m_target ? m_targetProxy : target, False, NoEventMask, &event);
         XFlush(m_display);
     }
 
@@ -308,7 +325,8 @@ private:
             leaveTarget();
             m_target = target;
             if (m_target) {
-                long version = std::min(protocolVersion, awareVersion(m_display, m_atoms, m_target));
+                m_targetProxy = proxyOf(m_display, m_atoms, m_target);
+                long version = std::min(protocolVersion, awareVersion(m_display, m_atoms, m_targetProxy));
                 m_version = version;
                 send(m_target, m_atoms.enter, version << 24, long(m_atoms.uriList), long(m_atoms.plainText),
                     long(m_atoms.utf8String));
@@ -425,6 +443,7 @@ private:
     std::string m_list;
     std::string m_text;
     Window m_target { None };
+    Window m_targetProxy { None };
     long m_version { 0 };
     int m_x { 0 };
     int m_y { 0 };

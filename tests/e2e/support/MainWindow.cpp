@@ -192,4 +192,10 @@ json MainWindow::itemNamed(const json& menu, const std::string& title)
     throw ProgramFailure("no item \"" + title + "\" in the menu \"" + menu["title"].get<std::string>() + "\"");
 }
 
+std::pair<int, int> MainWindow::onScreen(const json& rectangle)
+{
+    json frame = description()["frame"];
+    return { int(centreX(rectangle) + frame["x"].get<double>()), int(centreY(rectangle) + frame["y"].get<double>()) };
+}
+
 } // namespace e2e

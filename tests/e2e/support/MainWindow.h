@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -54,6 +55,8 @@ public:
     static json itemNamed(const json& menu, const std::string& title);
     static double centreX(const json& frame) { return frame["x"].get<double>() + frame["width"].get<double>() / 2; }
     static double centreY(const json& frame) { return frame["y"].get<double>() + frame["height"].get<double>() / 2; }
+    // The centre of a rectangle of the window (a row, a cell) on the screen.
+    std::pair<int, int> onScreen(const json& rectangle);
 
 private:
     json request(const std::string& command) const { return { { "command", command }, { "window", m_index } }; }

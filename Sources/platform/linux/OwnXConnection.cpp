@@ -1,0 +1,30 @@
+#include "platform/linux/OwnXConnection.h"
+
+#include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+
+namespace orvel {
+
+namespace {
+
+std::mutex& connectionLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+} // namespace
+
+OwnXConnection::OwnXConnection()
+    : m_hold(connectionLock())
+{
+    static Display* opened = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && strcmp(driver, "x11") == 0 ? XOpenDisplay(nullptr) : nullptr;
+    }();
+    m_display = opened;
+}
+
+} // namespace orvel
