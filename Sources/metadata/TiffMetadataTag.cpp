@@ -15,6 +15,8 @@ constexpr uint16_t typeUndefined = 7;
 constexpr size_t entrySize = 12;
 // Offsets of a classic TIFF file are 32 bits.
 constexpr long long largestOffset = 0xFFFFFFF0LL;
+// A packet larger than this is no packet of metadata.
+constexpr uint32_t largestPacket = 64u << 20;
 
 } // namespace
 
@@ -77,6 +79,10 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
             continue;
         uint16_t type = read16(m_entries, entry + 2);
         uint32_t valueCount = read32(m_entries, entry + 4);
+        if (valueCount > largestPacket) {
+            reason = "the TIFF file's XMP tag is too large to be a packet";
+            return false;
+        }
         bool inEntry = valueCount <= 4;
         long long offset = inEntry ? 0 : read32(m_entries, entry + 8);
         bool readable = inEntry ? (m_xmpPacket = m_entries.substr(entry + 8, valueCount), true)
