@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orvel {
@@ -11,6 +13,10 @@ namespace orvel {
 struct PNGChunkWalk {
     // The walk of the file at `path`; a file that is no PNG walks as one without chunks.
     static PNGChunkWalk of(const std::string& path);
+    // Reads `count` bytes at `offset` of a source; false when it has fewer there.
+    using Reader = std::function<bool(long long offset, unsigned char* bytes, size_t count)>;
+    // The walk of a source of `length` bytes read through `read`.
+    static PNGChunkWalk of(const Reader& read, long long length);
 
     bool isPNG { false };
     // A text chunk (tEXt, zTXt, iTXt) declares more bytes than the file holds after its header.
