@@ -1,8 +1,12 @@
 // Files whose metadata the writer rewrites: their JPEG segments, PNG chunks and TIFF directory are
 // walked, their XMP packet edited, and the file rebuilt. Whatever the bytes, an edit leaves a
 // packet that reads again; the writer takes it only when every property it did not name kept its
-// bytes (checked here as the writer checks it); a rebuilt file's segments walk again.
+// bytes (checked here as the writer checks it); a rebuilt file's segments walk again. The same
+// bytes read from a file, as the writer reads them, give the same packets: a length the file
+// declares is never taken for memory beyond the file's own (the run's malloc limit shows it).
+#include "FuzzInputFile.h"
 #include "metadata/ByteSource.h"
+#include "metadata/FileByteSource.h"
 #include "metadata/FileSplice.h"
 #include "metadata/JpegMetadataSegments.h"
 #include "metadata/PngMetadataChunks.h"
@@ -74,11 +78,36 @@ bool editPacket(const std::string& packet, std::string& edited)
     return true;
 }
 
+// The readers through the file source agree with their reads of the same bytes in memory.
+void readThroughFile(const uint8_t* data, size_t size, const std::string& bytes)
+{
+    static const FuzzInputFile input("metadata");
+    FileByteSource file;
+    std::string reason;
+    if (!input.hold(data, size) || !file.open(input.path(), reason))
+        return;
+    MemoryByteSource memory(bytes);
+    PngMetadataChunks fromFile, fromMemory;
+    bool pngRead = fromFile.parse(file, reason);
+    require(pngRead == fromMemory.parse(memory, reason));
+    require(!pngRead || fromFile.xmpPacket() == fromMemory.xmpPacket());
+    TiffMetadataTag tiffFromFile, tiffFromMemory;
+    bool tiffRead = tiffFromFile.parse(file, reason);
+    require(tiffRead == tiffFromMemory.parse(memory, reason));
+    require(!tiffRead || tiffFromFile.xmpPacket() == tiffFromMemory.xmpPacket());
+    JpegMetadataSegments jpeg;
+    if (jpeg.read(file, reason)) {
+        JpegMetadataSegments whole;
+        require(whole.parse(bytes, reason) && whole.xmpPacket() == jpeg.xmpPacket());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string bytes(reinterpret_cast<const char*>(data), size);
+    readThroughFile(data, size, bytes);
     std::string reason, out, packet;
     editPacket(bytes, packet);
     JpegMetadataSegments jpeg;

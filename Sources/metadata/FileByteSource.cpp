@@ -35,6 +35,12 @@ void FileByteSource::close()
 
 bool FileByteSource::read(long long offset, size_t count, std::string& out) const
 {
+    // A count that a file declares is taken at its word only as far as the file goes: memory
+    // is never sized to more than the bytes the file holds.
+    if (offset < 0 || offset > size() || (unsigned long long)count > (unsigned long long)(size() - offset)) {
+        out.clear();
+        return false;
+    }
     out.resize(count);
     size_t done = 0;
     while (done < count) {

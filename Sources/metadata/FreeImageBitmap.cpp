@@ -2,6 +2,7 @@
 
 #include "core/Stream.h"
 #include "platform/linux/FreeImageIO.h"
+#include "platform/linux/PNGChunkWalk.h"
 #include "render/Canvas.h"
 
 #include <optional>
@@ -86,6 +87,17 @@ bool FreeImageBitmap::declaresAcceptableSize(FREE_IMAGE_FORMAT format, Stream& s
     if (format != FIF_JPEG && !FreeImage_FIFSupportsNoPixels(format))
         return true;
     long long start = stream.position();
+    // FreeImage asks for a PNG text chunk's whole declared length before it reads it.
+    if (format == FIF_PNG) {
+        auto read = [&](long long offset, unsigned char* bytes, size_t count) {
+            stream.setPosition(start + offset, StreamFromStart);
+            return stream.read(bytes, (long long)count) == (long long)count;
+        };
+        bool runsPast = PNGChunkWalk::of(read, stream.size() - start).textRunsPast;
+        stream.setPosition(start, StreamFromStart);
+        if (runsPast)
+            return false;
+    }
     std::optional<DeclaredSize> size = headerSize(format, stream);
     stream.setPosition(start, StreamFromStart);
     if (!size)

@@ -50,27 +50,50 @@ void appendSegment(std::string& out, uint8_t marker, const std::string& header, 
 
 // The first read of a head: enough for the segments of most files.
 constexpr size_t firstHeadBytes = 64 << 10;
+// The most a head may take in memory: segments of metadata beyond that are no photograph's.
+constexpr size_t largestHeadBytes = 64 << 20;
 
 } // namespace
 
 bool JpegMetadataSegments::read(const ByteSource& file, std::string& reason)
 {
-    // A head cut short does not parse: it is read again, longer, up to the whole file.
-    for (size_t length = firstHeadBytes;; length *= 4) {
+    // A head cut short by the read is read again, longer; one that fails for another reason
+    // fails at once, and none is read past the largest head.
+    for (size_t length = firstHeadBytes;; length = std::min(length * 4, largestHeadBytes)) {
         if (!file.readUpTo(0, length, m_head)) {
             reason = "the file cannot be read";
             return false;
         }
         if (parse(m_head, reason))
             return true;
-        if ((long long)m_head.size() >= file.size())
+        if (!m_cutShort || (long long)m_head.size() >= file.size())
             return false;
+        if (m_head.size() >= largestHeadBytes) {
+            reason = "the JPEG file's segments before its image data are too large";
+            return false;
+        }
     }
+}
+
+bool JpegMetadataSegments::lengthsFit(const ByteSource& file, std::string& reason)
+{
+    std::string magic;
+    if (!file.readUpTo(0, 2, magic) || magic != "\xFF\xD8")
+        return true;
+    JpegMetadataSegments segments;
+    std::string unread;
+    segments.read(file, unread);
+    if (!segments.m_extendedBeyondFile)
+        return true;
+    reason = "the JPEG file's extended XMP declares more than the file holds";
+    return false;
 }
 
 bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
 {
     m_file = &file;
+    m_cutShort = false;
+    m_extendedBeyondFile = false;
     m_segments.clear();
     m_xmpSegment = -1;
     m_xmpPacket.clear();
@@ -88,6 +111,7 @@ bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
         while (at + 1 < file.size() && byteAt(file, at) == 0xFF && byteAt(file, at + 1) == 0xFF)
             ++at;
         if (at + 1 >= file.size() || byteAt(file, at) != 0xFF) {
+            m_cutShort = at + 1 >= file.size();
             reason = "the JPEG file's segments end before its image data";
             return false;
         }
@@ -99,11 +123,13 @@ bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
             continue;
         }
         if (at + 4 > file.size()) {
+            m_cutShort = true;
             reason = "a JPEG segment is cut short";
             return false;
         }
         size_t length = byteAt(file, at + 2) << 8 | byteAt(file, at + 3);
         if (length < 2 || at + 2 + length > file.size()) {
+            m_cutShort = length >= 2;
             reason = "a JPEG segment's length runs past the end of the file";
             return false;
         }
@@ -125,7 +151,10 @@ bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
                 size_t dataSize = segment.end - piece - extendedPieceHeader;
                 if (extendedGUID.empty()) {
                     extendedGUID = guid;
-                    m_extendedXMP.assign(fullLength < (64u << 20) ? fullLength : 0, ' ');
+                    // Every piece lies in these bytes: a longer packet cannot be put together.
+                    bool fits = fullLength < (64u << 20) && fullLength <= file.size();
+                    m_extendedBeyondFile = !fits;
+                    m_extendedXMP.assign(fits ? fullLength : 0, ' ');
                 }
                 if (guid == extendedGUID && size_t(offset) + dataSize <= m_extendedXMP.size())
                     m_extendedXMP.replace(offset, dataSize, file, piece + extendedPieceHeader, dataSize);

@@ -23,6 +23,11 @@ public:
     bool read(const ByteSource& file, std::string& reason);
     const std::string& head() const { return m_head; }
 
+    // Whether the extended XMP of a JPEG file declares no more than its segments can hold, for
+    // readers that take that length at its word (the XMP toolkit's); true for a file of another
+    // kind. False, with the reason, otherwise.
+    static bool lengthsFit(const ByteSource& file, std::string& reason);
+
     // False, with the reason, when the bytes are no JPEG file whose header segments can be walked.
     bool parse(const std::string& file, std::string& reason);
 
@@ -55,6 +60,10 @@ private:
 
     const std::string* m_file { nullptr };
     std::string m_head;
+    // The last parse failed where its bytes ended: more of the file may let it walk on.
+    bool m_cutShort { false };
+    // The extended XMP declared a length its segments cannot hold.
+    bool m_extendedBeyondFile { false };
     std::vector<Segment> m_segments;
     int m_xmpSegment { -1 };
     std::string m_xmpPacket;

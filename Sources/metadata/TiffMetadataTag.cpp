@@ -18,6 +18,8 @@ constexpr uint16_t typeUndefined = 7;
 constexpr size_t entrySize = 12;
 // Offsets of a classic TIFF file are 32 bits.
 constexpr long long largestOffset = 0xFFFFFFF0LL;
+// A packet larger than this is no packet of metadata.
+constexpr uint32_t largestPacket = 64u << 20;
 
 size_t unitSize(uint16_t type) { return type == typeLong ? 4 : 1; }
 
@@ -65,6 +67,10 @@ bool TiffMetadataTag::readTag(const ByteSource& file, size_t index, Tag& tag, st
         reason = "its value lies outside the file";
         return false;
     }
+    if (byteCount > largestPacket) {
+        reason = "its value is too large to be metadata";
+        return false;
+    }
     tag.byteCount = uint32_t(byteCount);
     if (inEntry)
         tag.value = m_entries.substr(entry + 8, size_t(byteCount));
@@ -109,6 +115,10 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
         std::string why;
         if (number == xmpTag && !m_xmp.entry) {
             uint16_t type = read16(m_entries, size_t(index) * entrySize + 2);
+            if (read32(m_entries, size_t(index) * entrySize + 4) > largestPacket) {
+                reason = "the TIFF file's XMP tag is too large to be a packet";
+                return false;
+            }
             if ((type != typeByte && type != typeUndefined) || !readTag(file, index, m_xmp, why)) {
                 reason = "the TIFF file's XMP tag does not read";
                 return false;

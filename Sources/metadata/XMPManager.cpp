@@ -8,6 +8,7 @@
 #include "metadata/XMPReadTable.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
+#include "platform/linux/PNGChunkWalk.h"
 #include "platform/linux/SystemInfo.h"
 
 #include <atomic>
@@ -193,6 +194,16 @@ unsigned XMPManager::readFlags(unsigned extraInBackground)
 
 bool XMPManager::openFile(const char* path, unsigned flags, XmpFilePtr files)
 {
+    // The toolkit's handlers size their buffers by the lengths a PNG text chunk or a JPEG
+    // file's extended XMP declares, before they read: a file of a hundred bytes could ask for
+    // gigabytes.
+    if (PNGChunkWalk::of(path).textRunsPast)
+        return false;
+    FileByteSource file;
+    std::string reason;
+    if (!file.open(path, reason) || !JpegMetadataSegments::lengthsFit(file, reason))
+        return false;
+    file.close();
     if (xmp_files_open(files, path, XmpOpenFileOptions(flags | XMP_OPEN_USESMARTHANDLER)))
         return true;
     return xmp_files_open(files, path, XmpOpenFileOptions(flags | XMP_OPEN_USEPACKETSCANNING));

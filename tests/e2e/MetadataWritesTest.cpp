@@ -4,31 +4,18 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProcessMemory.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <optional>
-#include <thread>
 
 using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The process's peak resident set, in KiB.
-long long peakKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
-    throw ProgramFailure("no peak of the program's memory in /proc");
-}
 
 std::string exifTag(const fs::path& file, const std::string& tag)
 {
@@ -49,17 +36,7 @@ protected:
         program->waitUntil([&] { return panels->gridNames().size() == count; }, "the files in the grid");
     }
     // Until the previews are made and the peak stays where it is.
-    long long settledPeak()
-    {
-        long long peak = peakKiB(program->pid());
-        for (int still = 0; still < 6;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            long long now = peakKiB(program->pid());
-            still = now == peak ? still + 1 : 0;
-            peak = now;
-        }
-        return peak;
-    }
+    long long settledPeak() { return ProcessMemory::settledPeakKB(program->pid()); }
     void rateAll(const char* stars)
     {
         window->click(panels->grid()["objects"][0]["cell"]);

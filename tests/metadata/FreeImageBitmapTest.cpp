@@ -2,6 +2,7 @@
 #include "metadata/FreeImageBitmap.h"
 #include "metadata/MetadataFixtures.h"
 #include "platform/TemporaryFolder.h"
+#include "support/DeclaringFiles.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -106,4 +107,29 @@ TEST(FreeImageBitmapTest, AGiantJPEGIsRefusedBeforeTheDecoderSetsUpItsBuffers)
     EXPECT_FALSE(answer);
     EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
 #endif
+}
+
+// FreeImage asks for a PNG text chunk's whole declared length before it reads it: a file of 79
+// bytes whose chunk declares 2 GB is refused before FreeImage sees it; one that holds its
+// chunks is not.
+TEST(FreeImageBitmapTest, APNGWhoseTextChunkRunsPastItsEndIsRefusedBeforeFreeImageReadsIt)
+{
+    struct Case {
+        std::string bytes;
+        bool acceptable;
+    } cases[] = { { declaring::pngFile(1, 1, false, 0x7FFFFFF0u), false }, { declaring::pngFile(1, 1, false), true } };
+    for (const Case& each : cases) {
+        Data data(each.bytes.data(), static_cast<long long>(each.bytes.size()), true);
+        data.setPosition(0, StreamFromStart);
+#ifdef WATCHES_ALLOCATIONS
+        largestAllocation = 0;
+        watchingAllocations = true;
+#endif
+        EXPECT_EQ(FreeImageBitmap::declaresAcceptableSize(FIF_PNG, data, thumbnailPixels), each.acceptable);
+#ifdef WATCHES_ALLOCATIONS
+        watchingAllocations = false;
+        EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
+#endif
+        EXPECT_EQ(data.position(), 0) << "the position is put back";
+    }
 }

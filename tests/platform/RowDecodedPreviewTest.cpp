@@ -1,6 +1,7 @@
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/SystemImageSource.h"
+#include "support/DeclaringFiles.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -301,31 +303,15 @@ TEST_F(RowDecodedPreviewTest, DamagedTIFFsFail)
     EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
 }
 
-// A little-endian TIFF of one LZW-compressed grey strip (libtiff cuts only uncompressed strips
-// into smaller ones) that declares side x side pixels and holds a few bytes of them.
-void writeDeclaringTIFF(const std::string& path, uint32_t side, uint16_t photometric)
+// A TIFF of one grey strip that declares width x height pixels in `stored` bytes (libtiff cuts
+// only uncompressed strips into smaller ones) and holds 64 bytes.
+void writeDeclaringTIFF(const std::string& path, uint32_t width, uint32_t height, uint16_t photometric,
+    uint16_t compression = COMPRESSION_LZW, uint32_t stored = 0)
 {
-    std::string bytes("II*\0\x08\0\0\0", 8);
-    auto add16 = [&](uint32_t value) { bytes += char(value & 0xFF), bytes += char(value >> 8 & 0xFF); };
-    auto add32 = [&](uint32_t value) { add16(value & 0xFFFF), add16(value >> 16); };
-    struct Entry {
-        uint16_t tag, type;
-        uint32_t value;
-    } entries[] = { { 256, 4, side }, { 257, 4, side }, { 258, 3, 8 }, { 259, 3, 5 }, { 262, 3, photometric }, { 273, 4, 0 },
-        { 277, 3, 1 }, { 278, 4, side }, { 279, 4, side * side } };
-    const uint32_t dataAt = 8 + 2 + 9 * 12 + 4;
-    add16(9);
-    for (const Entry& entry : entries) {
-        add16(entry.tag), add16(entry.type), add32(1);
-        uint32_t value = entry.tag == 273 ? dataAt : entry.value;
-        if (entry.type == 3)
-            add16(value), add16(0);
-        else
-            add32(value);
-    }
-    add32(0);
-    bytes += std::string(64, '\x80');
-    std::ofstream(path, std::ios::binary) << bytes;
+    declaring::TIFFPicture picture;
+    picture.width = width, picture.height = height, picture.photometric = photometric;
+    picture.compression = compression, picture.storedBytes = stored;
+    std::ofstream(path, std::ios::binary) << declaring::tiffFile(picture);
 }
 
 // The most memory the process has held, from /proc.
@@ -339,9 +325,9 @@ int64_t peakResidentBytes()
 }
 
 // A file of a few bytes that declares a strip of more than a gigabyte (the desktop's loader
-// takes up to two) fails rather than ask for it, and so does one of 60000 x 60000 pixels that
-// the desktop's loader refuses and FreeImage would take whole; one that declares a small
-// picture and holds less of it fails too. Read a row at a time (its grey needs no conversion),
+// takes up to two) fails as the file it is, one whose strip lies past its end, rather than ask
+// for it, and so does one of 60000 x 60000 pixels; one that declares a small picture and holds
+// less of it fails too. Read a row at a time (its grey needs no conversion),
 // the large strip holds a row, and fails where its data ends.
 TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
 {
@@ -349,15 +335,15 @@ TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
         uint32_t side;
         uint16_t photometric;
         const char* error;
-    } cases[] = { { 20000, PHOTOMETRIC_MINISWHITE, "the TIFF is too large to decode: a strip needs" },
+    } cases[] = { { 20000, PHOTOMETRIC_MINISWHITE, "the TIFF data is damaged: its strips lie past the end of the file" },
         { 20000, PHOTOMETRIC_MINISBLACK, "the TIFF data is damaged: " },
-        { 60000, PHOTOMETRIC_MINISBLACK, "the image is too large to decode: its 60000 x 60000 pixels need" },
+        { 60000, PHOTOMETRIC_MINISBLACK, "the TIFF data is damaged: its strips lie past the end of the file" },
         { 200, PHOTOMETRIC_MINISWHITE, "the TIFF data is damaged: " }, { 200, PHOTOMETRIC_MINISBLACK, "the TIFF data is damaged: " } };
     int64_t peakBefore = peakResidentBytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + " photometric " + std::to_string(c.photometric));
         std::string path = folder / ("declaring" + std::to_string(c.side) + ".tif");
-        writeDeclaringTIFF(path, c.side, c.photometric);
+        writeDeclaringTIFF(path, c.side, c.side, c.photometric);
         SystemImageSource source(path);
         ASSERT_TRUE(source.hasImage());
         bool ok = true;
@@ -367,6 +353,77 @@ TEST_F(RowDecodedPreviewTest, TIFFsThatDeclareMoreThanTheyHold)
     }
     EXPECT_LT(peakResidentBytes() - peakBefore, int64_t(64) << 20) << "refused before any pixel was allocated";
     EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
+}
+
+// Files of a few hundred bytes that declare pictures whose decode could never have its memory,
+// at the sizes the program asks for them: their whole size capped to 100 million pixels (the
+// Player's) and a preview's. Each is refused before a target is allocated for it, and a decode
+// asked all the same takes none of it.
+TEST_F(RowDecodedPreviewTest, PicturesThatCannotDecodeAreRefusedBeforeTheirTarget)
+{
+    std::string tall = folder / "tall.tif", honest = folder / "honest.tif", interlaced = folder / "interlaced.png",
+                flat = folder / "flat.png";
+    // One column of 536,870,911 rows: the shrinker's tables alone would take gigabytes.
+    writeDeclaringTIFF(tall, 1, 536870911, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE);
+    // 100 million pixels in 64 bytes of LZW, which no LZW data gives.
+    writeDeclaringTIFF(honest, 10000, 10000, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 64);
+    // Interlaced passes summed into a target near the picture's size take 20 bytes a pixel.
+    std::ofstream(interlaced, std::ios::binary) << declaring::pngFile(20000, 20000, true);
+    // 100 million pixels in 26 bytes of image data, which no deflate stream gives.
+    std::ofstream(flat, std::ios::binary) << declaring::pngFile(10000, 10000, false);
+    // A photograph of 16 x 16 pixels whose frame header says 10000 x 10000.
+    std::string photo = folder / "photo.jpg";
+    ASSERT_TRUE(run("convert -size 16x16 xc:gray " + photo));
+    std::string jpeg = contentsOf(photo);
+    size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg.replace(frame + 5, 4, "\x27\x10\x27\x10");
+    writeText(photo, jpeg);
+    struct Case {
+        std::string path;
+        int width, height;
+        const char* error;
+    } cases[] = {
+        { photo, 1000, 1000, "the JPEG data is damaged: the file is far too short" },
+        { tall, 1, 96000000, "the TIFF is too large to decode at this size" },
+        { tall, 1, 128, "the TIFF is too large to decode at this size" },
+        { honest, 1000, 1000, "the TIFF data is damaged: its strips hold too few bytes" },
+        { interlaced, 8000, 7000, "the PNG is too large to decode at this size" },
+        { flat, 1000, 1000, "the PNG data is damaged: its image data is far too short" },
+    };
+    int64_t peakBefore = peakResidentBytes();
+    // Nor is any reader asked for the 2 GB that a text chunk of a 79-byte PNG declares.
+    std::string chunk = folder / "chunk.png";
+    std::ofstream(chunk, std::ios::binary) << declaring::pngFile(1, 1, false, 0x7FFFFFF0u);
+    EXPECT_FALSE(SystemImageSource(chunk).hasImage());
+    EXPECT_EQ(SystemImageSource::loadMetadataWithoutPixels(chunk), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " at " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        SystemImageSource source(c.path);
+        ASSERT_TRUE(source.hasImage());
+        EXPECT_FALSE(source.fitsDecodeAt(c.width, c.height));
+        EXPECT_EQ(source.error().rfind(c.error, 0), 0u) << source.error();
+        // Left uninitialised, the target takes no memory until it is written.
+        std::unique_ptr<uint32_t[]> target(new uint32_t[size_t(c.width) * size_t(c.height)]);
+        EXPECT_FALSE(source.decodeInto(target.get(), c.width, c.height));
+    }
+    EXPECT_LT(peakResidentBytes() - peakBefore, int64_t(64) << 20) << "refused before their memory was taken";
+    EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
+}
+
+// Sizing a TIFF reads its directory, never the whole file: one made 300 MB long by a sparse
+// tail is sized, twice as an import does, without its bytes in memory.
+TEST_F(RowDecodedPreviewTest, SizingATIFFReadsOnlyItsDirectory)
+{
+    std::string path = make({ "long.tif", "-compress LZW" });
+    std::filesystem::resize_file(path, uintmax_t(300) << 20);
+    int64_t peakBefore = peakResidentBytes();
+    for (int time = 0; time < 2; ++time) {
+        SystemImageSource source(path);
+        EXPECT_EQ(source.width(), 601);
+        EXPECT_EQ(source.height(), 403);
+    }
+    EXPECT_LT(peakResidentBytes() - peakBefore, int64_t(64) << 20);
 }
 
 // libtiff hands out colours multiplied by their alpha; a half-clear red is still red, as the

@@ -61,7 +61,7 @@ void IWorksMedia::loadImage(
         ImageToolkitMedia::cappedSize(source.width(), source.height(), width, height);
         if (maxPixelSize > 0 && std::max(width, height) > maxPixelSize)
             Canvas::fitProportionally(width, height, maxPixelSize, maxPixelSize, width, height);
-        if (!sizeCanvasFreeingMemory(canvas, width, height))
+        if (!source.fitsDecodeAt(width, height) || !sizeCanvasFreeingMemory(canvas, width, height))
             return;
         canvas->clear(Color {});
         bool decoded = source.decodeInto(canvas->lockPixels(false), width, height);

@@ -206,6 +206,13 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     bool shrinks = mainImage ? width * height > maxPixelsWithoutHighRes : true;
     if (shrinks && maxPixelSize > 0 && std::max(drawnWidth, drawnHeight) > maxPixelSize)
         Canvas::fitProportionally(drawnWidth, drawnHeight, maxPixelSize, maxPixelSize, drawnWidth, drawnHeight);
+    // A few bytes of file may declare a picture whose decode could never take its memory: it
+    // is refused before the canvas is.
+    if (mainImage && !source.fitsDecodeAt(drawnWidth, drawnHeight)) {
+        canvas->setSize(0, 0);
+        setError(error, source.error());
+        return;
+    }
     if (!sizeCanvasFreeingMemory(canvas, drawnWidth, drawnHeight)) {
         canvas->setSize(0, 0);
         setError(error, "not enough memory for the image");

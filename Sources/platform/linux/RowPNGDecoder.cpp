@@ -1,6 +1,7 @@
 #include "platform/linux/RowPNGDecoder.h"
 
 #include "platform/linux/DecodeMemoryBudget.h"
+#include "platform/linux/PNGChunkWalk.h"
 #include "platform/linux/RowShrinker.h"
 
 #include <png.h>
@@ -115,7 +116,13 @@ void readPicture(png_structp png, png_infop info, Decode& decode)
     }
     bool alpha = convertToRGBA(png, info);
     decode.sourceWidth = sourceWidth, decode.sourceHeight = sourceHeight, decode.alpha = alpha;
-    decode.reserved = RowPNGDecoder::workingBytes(sourceWidth, sourceHeight, decode.width, decode.height, interlaced);
+    int64_t working = RowPNGDecoder::workingBytes(sourceWidth, sourceHeight, decode.width, decode.height, interlaced);
+    // A header of a few bytes may declare so many pixels that the sums of a target near their
+    // size, or the shrinker's tables, would take gigabytes.
+    decode.tooLarge = working > DecodeMemoryBudget::largestDecodeBytes;
+    if (decode.tooLarge)
+        png_error(png, "too large");
+    decode.reserved = working;
     DecodeMemoryBudget::shared().reserve(decode.reserved);
     if (passesTogether) {
         decode.whole.assign(size_t(wholeBytes), 0);
@@ -163,6 +170,9 @@ struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
 
+// Deflate's largest expansion: 258 bytes from a code of a bit or two.
+constexpr int64_t largestInflation = 1032;
+
 } // namespace
 
 RowPNGDecoder::RowPNGDecoder(std::string path)
@@ -180,6 +190,44 @@ int64_t RowPNGDecoder::workingBytes(int sourceWidth, int sourceHeight, int width
     int64_t whole = int64_t(sourceWidth) * sourceHeight * 4;
     int64_t summed = RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, false);
     return rows + (summed > whole ? whole + inOrder : summed);
+}
+
+bool RowPNGDecoder::fitsAt(int width, int height)
+{
+    // The signature, then the header chunk: its length, type, width, height, depth, colour
+    // type, compression, filter and interlace method.
+    std::unique_ptr<FILE, FileCloser> file(fopen(m_path.c_str(), "rb"));
+    unsigned char head[33];
+    if (!file || fread(head, 1, sizeof head, file.get()) != sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        m_error = "the PNG file has no header";
+        return false;
+    }
+    auto bigEndian = [&](int at) { return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]; };
+    uint32_t sourceWidth = bigEndian(16), sourceHeight = bigEndian(20);
+    if (sourceWidth == 0 || sourceHeight == 0 || sourceWidth > uint32_t(INT32_MAX) || sourceHeight > uint32_t(INT32_MAX)) {
+        m_error = "the PNG image has no pixels";
+        return false;
+    }
+    int64_t working = workingBytes(int(sourceWidth), int(sourceHeight), width, height, head[28] != 0);
+    if (working > DecodeMemoryBudget::largestDecodeBytes) {
+        m_error = "the PNG is too large to decode at this size: it needs " + std::to_string(working >> 20)
+            + " MB of working memory";
+        return false;
+    }
+    // Each row of samples and its filter byte come out of the image data, which deflate
+    // expands at most about a thousand times.
+    int channels = head[25] == 2 ? 3 : head[25] == 4 ? 2 : head[25] == 6 ? 4 : 1;
+    int64_t rowBytes = (int64_t(sourceWidth) * channels * head[24] + 7) / 8 + 1;
+    int64_t imageData = PNGChunkWalk::of(m_path).imageDataBytes;
+    if (imageData == 0) {
+        m_error = "the PNG data ends before the image data";
+        return false;
+    }
+    if (int64_t(sourceHeight) * rowBytes > imageData * largestInflation + largestInflation) {
+        m_error = "the PNG data is damaged: its image data is far too short for the pixels it declares";
+        return false;
+    }
+    return true;
 }
 
 bool RowPNGDecoder::decodeInto(uint32_t* pixels, int width, int height)
@@ -219,7 +267,7 @@ bool RowPNGDecoder::decodeInto(uint32_t* pixels, int width, int height)
         return true;
     }
     if (decode.tooLarge)
-        m_error = "the interlaced PNG is too large to decode at this size";
+        m_error = "the PNG is too large to decode at this size";
     else
         m_error = decode.ranOut ? "the PNG data ends before the image data"
                                 : std::string("the PNG data is damaged: ") + decode.message;

@@ -20,6 +20,11 @@ public:
     // The working memory a decode of a sourceWidth x sourceHeight file at width x height takes.
     static int64_t workingBytes(int sourceWidth, int sourceHeight, int width, int height, bool interlaced);
 
+    // Whether a decode at width x height stays within a decode's working memory, from the
+    // size and interlacing the file's header declares; false, with the reason in error(),
+    // before anything is allocated.
+    bool fitsAt(int width, int height);
+
     bool decodeInto(uint32_t* pixels, int width, int height);
     // The desktop's loader reads no orientation from PNG files: none is left to apply.
     int orientation() const { return 0; }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -155,7 +156,111 @@ void toRGBA(const uint8_t* row, const ScanlineLayout& layout, int width, uint8_t
     }
 }
 
+// The most pixel bytes a stored byte can give under a compression whose expansion is bounded
+// (an LZW code gives at most a string one byte longer than the last; deflate at most 258 bytes
+// for a few bits); 0 where it is not bounded so simply.
+int64_t largestExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return 1400;
+    default:
+        return 0;
+    }
+}
+
+int64_t fileLength(TIFF* tiff)
+{
+    struct stat status {};
+    return fstat(TIFFFileno(tiff), &status) == 0 ? int64_t(status.st_size) : -1;
+}
+
+bool imageSize(TIFF* tiff, int& width, int& height)
+{
+    uint32_t columns = 0, rows = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &columns) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows) || columns == 0
+        || rows == 0 || columns > uint32_t(INT32_MAX) || rows > uint32_t(INT32_MAX))
+        return false;
+    width = int(columns);
+    height = int(rows);
+    return true;
+}
+
 } // namespace
+
+bool RowTIFFDecoder::readSize(const std::string& path, int& width, int& height)
+{
+    std::string message;
+    TIFFPointer tiff = open(path, message);
+    return tiff && imageSize(tiff.get(), width, height);
+}
+
+bool RowTIFFDecoder::declaredDataFits(TIFF* tiff)
+{
+    int64_t length = fileLength(tiff);
+    uint32_t pieces = TIFFNumberOfStrips(tiff);
+    if (TIFFIsTiled(tiff))
+        pieces = TIFFNumberOfTiles(tiff);
+    // Each piece beyond the first takes at least two bytes of the file for its offset.
+    if (length < 0 || pieces == 0 || int64_t(pieces) > length / 2 + 1) {
+        m_error = "the TIFF data is damaged: it declares more strips than the file holds";
+        return false;
+    }
+    int64_t stored = 0;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        auto offset = int64_t(TIFFGetStrileOffset(tiff, i));
+        auto bytes = int64_t(TIFFGetStrileByteCount(tiff, i));
+        if (offset < 0 || bytes < 0 || offset > length || bytes > length - offset) {
+            m_error = "the TIFF data is damaged: its strips lie past the end of the file";
+            return false;
+        }
+        stored += bytes;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    uint32_t rows = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows);
+    int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    // Tiles are all of one size; strips hold the rows, each plane its own.
+    int64_t pixelBytes = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) * int64_t(pieces) : TIFFVStripSize64(tiff, rows) * planes;
+    int64_t expansion = largestExpansion(compression);
+    if (pixelBytes <= 0 || (expansion > 0 && pixelBytes > stored * expansion)) {
+        m_error = "the TIFF data is damaged: its strips hold too few bytes for the pixels it declares";
+        return false;
+    }
+    return true;
+}
+
+bool RowTIFFDecoder::fitsAt(int width, int height)
+{
+    std::string message;
+    TIFFPointer tiff = open(m_path, message);
+    if (!tiff) {
+        m_error = "the TIFF file cannot be read: " + (message.empty() ? std::string("no image directory") : message);
+        return false;
+    }
+    int sourceWidth = 0, sourceHeight = 0;
+    if (!imageSize(tiff.get(), sourceWidth, sourceHeight)) {
+        m_error = "the TIFF image has no pixels";
+        return false;
+    }
+    int64_t shrinking = RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true);
+    if (shrinking > DecodeMemoryBudget::largestDecodeBytes) {
+        m_error = "the TIFF is too large to decode at this size: shrinking it needs " + std::to_string(shrinking >> 20)
+            + " MB of working memory";
+        return false;
+    }
+    return declaredDataFits(tiff.get());
+}
 
 // A picture stored in one compressed strip is read a row at a time, so that it holds the
 // strip's stored bytes and a row, not its decoded pixels.
@@ -173,12 +278,13 @@ bool RowTIFFDecoder::decodeScanlines(TIFF* tiff, uint32_t* pixels, int width, in
     int64_t rowBytes = TIFFScanlineSize64(tiff);
     int64_t storedBytes = int64_t(TIFFGetStrileByteCount(tiff, 0));
     int64_t needed = rowBytes + int64_t(sourceWidth) * 4 + storedBytes;
-    if (rowBytes <= 0 || needed > DecodeMemoryBudget::largestDecodeBytes) {
-        m_error = "the TIFF is too large to decode: a strip needs " + std::to_string(needed >> 20) + " MB of working memory";
+    int64_t shrinking = RowShrinker::workingBytes(int(sourceWidth), int(sourceHeight), width, height, true);
+    if (rowBytes <= 0 || needed + shrinking > DecodeMemoryBudget::largestDecodeBytes) {
+        m_error = "the TIFF is too large to decode: a strip needs " + std::to_string((needed + shrinking) >> 20)
+            + " MB of working memory";
         return false;
     }
-    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
-        needed + RowShrinker::workingBytes(int(sourceWidth), int(sourceHeight), width, height, true));
+    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(), needed + shrinking);
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     scratch.band.resize(sourceWidth);
     auto* rgba = reinterpret_cast<uint8_t*>(scratch.band.data());
@@ -240,15 +346,15 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
     // The band's pixels, and libtiff's buffers of one strip or tile: its stored bytes and its samples.
     int64_t bandBytes = int64_t(sourceWidth) * bandRows * 4;
     int64_t pieceBytes = TIFFIsTiled(tiff.get()) ? TIFFTileSize64(tiff.get()) : TIFFStripSize64(tiff.get());
-    // A few bytes of file may declare a strip of gigabytes.
-    if (bandBytes + 2 * pieceBytes > DecodeMemoryBudget::largestDecodeBytes) {
+    // A few bytes of file may declare a strip of gigabytes, or so many rows that the shrinker's
+    // tables alone would take them.
+    int64_t needed = bandBytes + 2 * pieceBytes + RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true);
+    if (needed > DecodeMemoryBudget::largestDecodeBytes) {
         TIFFRGBAImageEnd(&image);
-        m_error = "the TIFF is too large to decode: a strip needs "
-            + std::to_string((bandBytes + 2 * pieceBytes) >> 20) + " MB of working memory";
+        m_error = "the TIFF is too large to decode: a strip needs " + std::to_string(needed >> 20) + " MB of working memory";
         return false;
     }
-    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
-        bandBytes + 2 * pieceBytes + RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true));
+    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(), needed);
     scratch.band.resize(size_t(sourceWidth) * bandRows);
     scratch.shrinker.start(sourceWidth, sourceHeight, pixels, width, height, true, true);
     bool read = true;

@@ -19,12 +19,21 @@ class RowTIFFDecoder {
 public:
     explicit RowTIFFDecoder(std::string path);
 
+    // The size of the file's first image, read from its directory alone; false when libtiff
+    // does not take the file.
+    static bool readSize(const std::string& path, int& width, int& height);
+    // Whether a decode at width x height may take its memory: the strips or tiles the file
+    // declares lie inside it and can hold the pixels it declares, and the working memory stays
+    // within a decode's limit. False, with the reason in error(), before anything is allocated.
+    bool fitsAt(int width, int height);
+
     bool decodeInto(uint32_t* pixels, int width, int height);
     // The orientation (1 to 8) still to apply to the decoded pixels; 0 when none is left.
     int orientation() const { return m_orientation; }
     const std::string& error() const { return m_error; }
 
 private:
+    bool declaredDataFits(::tiff* file);
     bool decodeScanlines(::tiff* file, uint32_t* pixels, int width, int height, std::string& message);
 
     std::string m_path;

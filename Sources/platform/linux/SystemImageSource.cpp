@@ -2,6 +2,7 @@
 
 #include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/JPEGMetadataHeader.h"
+#include "platform/linux/PNGChunkWalk.h"
 #include "platform/linux/RowPNGDecoder.h"
 #include "platform/linux/RowTIFFDecoder.h"
 #include "platform/linux/ScaledJPEGDecoder.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -68,6 +70,14 @@ struct FileCloser {
 };
 using FilePointer = std::unique_ptr<FILE, FileCloser>;
 
+bool startsAsTIFF(const std::string& path)
+{
+    FilePointer file(fopen(path.c_str(), "rb"));
+    char magic[4];
+    return file && fread(magic, 1, 4, file.get()) == 4
+        && (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0);
+}
+
 } // namespace
 
 std::vector<SystemImageType> SystemImageSource::types(bool writableOnly)
@@ -99,6 +109,11 @@ SystemImageSource::SystemImageSource(std::string path)
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return;
     }
+    // The desktop's TIFF loader takes in the whole file before it tells the size.
+    if (startsAsTIFF(m_path) && RowTIFFDecoder::readSize(m_path, m_width, m_height)) {
+        m_isTIFF = true;
+        return;
+    }
     GdkPixbufFormat* format = gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height);
     if (!format || m_width <= 0 || m_height <= 0) {
         m_width = m_height = 0;
@@ -118,16 +133,16 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         m_error = "no image to decode";
         return false;
     }
+    if (!fitsDecodeAt(width, height))
+        return false;
     if (m_freeImageFormat >= 0)
-        return wholePictureFits() && decodeWithFreeImage(pixels, width, height);
+        return decodeWithFreeImage(pixels, width, height);
     if (m_isJPEG)
         return decodeJPEG(pixels, width, height);
     if (m_isPNG)
         return decodePNG(pixels, width, height);
     if (m_isTIFF)
         return decodeTIFF(pixels, width, height);
-    if (!wholePictureFits())
-        return false;
     FilePointer file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
@@ -164,6 +179,32 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
     return decoded;
 }
 
+bool SystemImageSource::fitsDecodeAt(int width, int height)
+{
+    if (!hasImage() || width <= 0 || height <= 0) {
+        m_error = "no image to decode";
+        return false;
+    }
+    if (m_isTIFF)
+        return fitsWith(RowTIFFDecoder(m_path), width, height);
+    if (m_isPNG)
+        return fitsWith(RowPNGDecoder(m_path), width, height);
+    // The JPEG decoder bounds its own working memory as it starts; a file cut short shows the
+    // part that decodes, but not one far shorter than its pixels could ever be coded in.
+    if (m_isJPEG)
+        return jpegLengthFits();
+    return wholePictureFits();
+}
+
+template <class Decoder>
+bool SystemImageSource::fitsWith(Decoder&& decoder, int width, int height)
+{
+    if (decoder.fitsAt(width, height))
+        return true;
+    m_error = decoder.error();
+    return false;
+}
+
 // Decoded at the DCT scale that covers the wanted size, a fraction of a full decode's work.
 bool SystemImageSource::decodeJPEG(uint32_t* pixels, int width, int height)
 {
@@ -180,6 +221,19 @@ bool SystemImageSource::decodePNG(uint32_t* pixels, int width, int height)
 bool SystemImageSource::decodeTIFF(uint32_t* pixels, int width, int height)
 {
     return decodeWith(RowTIFFDecoder(m_path), pixels, width, height);
+}
+
+bool SystemImageSource::jpegLengthFits()
+{
+    // Each 8 x 8 block of a component takes a bit at least (its DC code), a progressive file's
+    // first scan included.
+    constexpr int64_t largestPixelsPerByte = 8 * 64;
+    struct stat status {};
+    if (::stat(m_path.c_str(), &status) != 0 || int64_t(m_width) * m_height <= int64_t(status.st_size) * largestPixelsPerByte)
+        return true;
+    m_error = "the JPEG data is damaged: the file is far too short for its " + std::to_string(m_width) + " x "
+        + std::to_string(m_height) + " pixels";
+    return false;
 }
 
 // A file cut short still decodes; what was wrong with it is kept for the log.
@@ -234,6 +288,9 @@ FIBITMAP* SystemImageSource::loadWithoutPixels(const std::string& path, int* for
 {
     FREE_IMAGE_FORMAT type = FreeImage_GetFileType(path.c_str(), 0);
     if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type) || !FreeImage_FIFSupportsNoPixels(type))
+        return nullptr;
+    // FreeImage asks for a PNG text chunk's whole declared length before it reads it.
+    if (type == FIF_PNG && PNGChunkWalk::of(path).textRunsPast)
         return nullptr;
     if (format)
         *format = int(type);

@@ -45,6 +45,10 @@ public:
     int height() const { return m_height; }
     bool isJPEG() const { return m_isJPEG; }
 
+    // Whether the main image may be decoded at width x height: what the file declares is
+    // plausible for its length and the decode's working memory within its limit. Asked before
+    // the target is allocated; false with the reason in error().
+    bool fitsDecodeAt(int width, int height);
     // Decodes the main image scaled to width x height into `pixels` (width x height words).
     bool decodeInto(uint32_t* pixels, int width, int height);
     // The orientation (1 to 8) still to apply to the decoded pixels, as the decoder states it;
@@ -70,9 +74,12 @@ private:
     void openWithFreeImage();
     bool decodeWithFreeImage(uint32_t* pixels, int width, int height);
     bool wholePictureFits();
+    bool jpegLengthFits();
     bool decodeJPEG(uint32_t* pixels, int width, int height);
     bool decodePNG(uint32_t* pixels, int width, int height);
     bool decodeTIFF(uint32_t* pixels, int width, int height);
+    template <class Decoder>
+    bool fitsWith(Decoder&& decoder, int width, int height);
     template <class Decoder>
     bool decodeWith(Decoder&& decoder, uint32_t* pixels, int width, int height);
 

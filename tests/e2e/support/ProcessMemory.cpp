@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace e2e {
 
@@ -28,6 +29,18 @@ ProcessMemory ProcessMemory::of(pid_t pid)
 {
     std::string status = "\n" + ProgramHome::readFile("/proc/" + std::to_string(pid) + "/status");
     return { fieldKB(status, "VmRSS"), fieldKB(status, "VmHWM") };
+}
+
+long ProcessMemory::settledPeakKB(pid_t pid)
+{
+    long peak = of(pid).peakResidentKB;
+    for (int still = 0; still < 6;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        long now = of(pid).peakResidentKB;
+        still = now == peak ? still + 1 : 0;
+        peak = now;
+    }
+    return peak;
 }
 
 std::string ProcessMemory::text() const

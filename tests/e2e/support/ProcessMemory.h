@@ -13,6 +13,8 @@ struct ProcessMemory {
     long peakResidentKB { 0 };
 
     static ProcessMemory of(pid_t);
+    // The peak once it has stood still for three seconds: all that a step just begun takes.
+    static long settledPeakKB(pid_t);
     // "412 MB (peak 530 MB)".
     std::string text() const;
 };
