@@ -421,7 +421,7 @@ protected:
                     command.push_back(tag);
             command.insert(command.end(), tags.begin(), tags.end());
             command.push_back(file.string());
-            if (command.size() > 4)
+            if (!tags.empty())
                 runFixtureTool(command);
             files.push_back(file);
             holders.push_back(holder);
@@ -504,7 +504,6 @@ TEST_F(MixedFilesEdit, EveryFileOfEveryKindChangesOnlyByWhatWasTyped)
     std::vector<FileTagValues> before = readFileTagStructures(read);
     ProgramSession::start();
     importAndSelectAll(photos, files.size());
-    EXPECT_EQ(itemNamed("camera")["rate"], 3) << "the XMP rating, not the maker note's";
     showIPTC();
     program->waitUntil([&] { return valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
         "the cities of twelve files");
@@ -517,6 +516,7 @@ TEST_F(MixedFilesEdit, EveryFileOfEveryKindChangesOnlyByWhatWasTyped)
     waitForHolders([](const FileTagValues& tags) {
         return tags.contains("XMP-photoshop:Headline") && tags.at("XMP-photoshop:Headline") == "\"Harbour days\"";
     }, "the headline in every file");
+    EXPECT_EQ(itemNamed("camera")["rate"], 3) << "the XMP rating, not the maker note's";
 
     KeywordsPane keywords(*program, *window, *panels);
     keywords.show();
