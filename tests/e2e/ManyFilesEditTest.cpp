@@ -441,6 +441,10 @@ protected:
     std::vector<std::filesystem::path> holders;
 };
 
+// What the scenario types: a city that is not ASCII over the field of several cities, a headline.
+const std::string typedCity = "G\xc3\xb6teborg";
+const std::string typedHeadline = "Harbour days";
+
 bool holdsIPTC(const std::filesystem::path& file)
 {
     return file.extension() == ".jpg" || file.extension() == ".jpeg" || file.extension() == ".tif";
@@ -451,7 +455,7 @@ bool holdsIPTC(const std::filesystem::path& file)
 // version that opens an IIM block the file did not have.
 FileTagValues editedTags(FileTagValues tags, bool iptc)
 {
-    const std::vector<std::pair<std::string, std::string>> typed { { "City", "G\xc3\xb6teborg" }, { "Headline", "Harbour days" } };
+    const std::vector<std::pair<std::string, std::string>> typed { { "City", typedCity }, { "Headline", typedHeadline } };
     const std::set<std::string> added { "World", "Europe" };
     const std::string removed = "sea";
     if (iptc && !std::any_of(tags.begin(), tags.end(), [](const auto& tag) { return tag.first.starts_with("IPTC:"); }))
@@ -508,13 +512,13 @@ TEST_F(MixedFilesEdit, EveryFileOfEveryKindChangesOnlyByWhatWasTyped)
     program->waitUntil([&] { return valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
         "the cities of twelve files");
     window->click(valueField("City")["frame"]);
-    type("G\xc3\xb6teborg");
+    type(typedCity);
     window->click(markButtonOf("Caption")["frame"]);
     window->click(valueField("Headline")["frame"]);
-    type("Harbour days");
+    type(typedHeadline);
     save();
     waitForHolders([](const FileTagValues& tags) {
-        return tags.contains("XMP-photoshop:Headline") && tags.at("XMP-photoshop:Headline") == "\"Harbour days\"";
+        return tags.contains("XMP-photoshop:Headline") && tags.at("XMP-photoshop:Headline") == json(typedHeadline).dump();
     }, "the headline in every file");
     EXPECT_EQ(itemNamed("camera")["rate"], 3) << "the XMP rating, not the maker note's";
 
