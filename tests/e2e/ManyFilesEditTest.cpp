@@ -520,6 +520,7 @@ TEST_F(MixedFilesEdit, EveryFileOfEveryKindChangesOnlyByWhatWasTyped)
     waitForHolders([](const FileTagValues& tags) {
         return tags.contains("XMP-photoshop:Headline") && tags.at("XMP-photoshop:Headline") == json(typedHeadline).dump();
     }, "the headline in every file");
+    EXPECT_EQ(valueField("City")["text"], typedCity) << "one city now, the one typed";
     EXPECT_EQ(itemNamed("camera")["rate"], 3) << "the XMP rating, not the maker note's";
 
     KeywordsPane keywords(*program, *window, *panels);
