@@ -4,32 +4,17 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileTags.h"
+#include "e2e/support/KeywordsPane.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 
 using namespace e2e;
 
 namespace {
-
-// The words of a keyword tag as exiftool gives it (one word, or a list); none when absent.
-std::set<std::string> wordsOf(const FileTagValues& tags, const std::string& tag)
-{
-    auto found = tags.find(tag);
-    if (found == tags.end())
-        return {};
-    json value = json::parse(found->second);
-    if (value.is_string())
-        return { value.get<std::string>() };
-    std::set<std::string> words;
-    for (const json& word : value)
-        words.insert(word.get<std::string>());
-    return words;
-}
 
 // What a metadata write may change beside the tags asked for: the file's facts, the packet's
 // writer and the IPTC block's framing (and exiftool's warning of a stale digest, which the edit
@@ -76,93 +61,13 @@ protected:
         panels->dropFolder(photos, 0);
         program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
     }
-    void showKeywordsTab()
-    {
-        auto found = MainWindow::findViews(window->views(), [](const json& view) {
-            return view["id"].get<std::string>().starts_with("__TabView_Button_") && view["caption"] == "Keywords";
-        });
-        ASSERT_FALSE(found.empty());
-        window->click(found[0]["frame"]);
-        program->waitUntil([&] { return !thesaurusColumns().empty(); }, "the thesaurus");
-    }
     // From the first cell the grid shows: the others may lie beyond its edge.
     void selectAll()
     {
         window->click(panels->grid()["objects"][0]["cell"]);
         window->key("a", { "ctrl" });
     }
-    // The thesaurus tree's columns, left to right: the lists of thesaurus entries.
-    std::vector<json> thesaurusColumns()
-    {
-        std::vector<json> columns;
-        for (const json& list : panels->lists()) {
-            bool entries = !list["objects"].empty() && list["frame"]["y"].get<double>() < keywordsHeading()["y"].get<double>();
-            for (const json& object : list["objects"])
-                entries = entries && object.contains("name") && !object.contains("rate") && thesaurusWords.contains(object["name"]);
-            if (entries)
-                columns.push_back(list);
-        }
-        std::sort(columns.begin(), columns.end(),
-            [](const json& a, const json& b) { return a["frame"]["x"].get<double>() < b["frame"]["x"].get<double>(); });
-        return columns;
-    }
-    json entryCell(const std::string& word)
-    {
-        for (const json& column : thesaurusColumns())
-            for (const json& object : column["objects"])
-                if (object["name"] == word)
-                    return object["cell"];
-        throw ProgramFailure("no thesaurus entry " + word);
-    }
-    // Where the list of the selection's keywords lies: below its heading.
-    json keywordsHeading()
-    {
-        auto found = MainWindow::findViews(window->views(), [](const json& view) {
-            return view["class"] == "Caption" && view.value("caption", "") == "Keywords linked to current clip selection:";
-        });
-        if (found.empty())
-            throw ProgramFailure("no keywords heading");
-        return found[0]["frame"];
-    }
-    // The rows of the list right below the heading.
-    std::set<std::string> keywordRows()
-    {
-        json heading = keywordsHeading();
-        std::optional<json> nearest;
-        for (const json& list : panels->lists()) {
-            double y = list["frame"]["y"].get<double>();
-            if (y > heading["y"].get<double>() && (!nearest || y < (*nearest)["frame"]["y"].get<double>()))
-                nearest = list;
-        }
-        std::set<std::string> rows;
-        if (nearest)
-            for (const json& object : (*nearest)["objects"])
-                rows.insert(object["name"].get<std::string>());
-        return rows;
-    }
-    void waitForRows(const std::set<std::string>& expected, const std::string& what)
-    {
-        std::set<std::string> rows;
-        try {
-            program->waitUntil([&] { return (rows = keywordRows()) == expected; }, what);
-        } catch (const ProgramFailure& failure) {
-            std::string shown;
-            for (const std::string& row : rows)
-                shown += " " + row;
-            throw ProgramFailure(std::string(failure.what()) + ", showing" + shown);
-        }
-    }
-    // Drags the entry below "World" onto the selection's keywords.
-    void dropKeyword(const std::string& word)
-    {
-        window->click(entryCell("World"));
-        program->waitUntil([&] { return thesaurusColumns().size() >= 2; }, "the entries below World");
-        json from = entryCell(word);
-        json heading = keywordsHeading();
-        program->ask({ { "command", "drag" }, { "window", window->index() },
-            { "from", { int(MainWindow::centreX(from)), int(MainWindow::centreY(from)) } },
-            { "to", { int(MainWindow::centreX(heading)), int(heading["y"].get<double>() + 50) } }, { "steps", 12 } });
-    }
+    KeywordsPane keywords() { return KeywordsPane(*program, *window, *panels); }
     // Until every file's keyword tags in both blocks are those `expected` gives.
     void waitForKeywords(
         const std::function<std::set<std::string>(size_t, const std::string&)>& expected, const std::string& what)
@@ -186,7 +91,6 @@ protected:
         }
     }
 
-    const std::set<std::string> thesaurusWords { "World", "Africa", "America", "Asia", "Europe", "Middle East", "Oceania" };
     std::filesystem::path photos;
     std::vector<std::filesystem::path> files;
     std::map<std::string, size_t> names;
@@ -213,11 +117,11 @@ TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
     std::vector<FileTagValues> before = readFileTags(files);
     start();
     program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
-    showKeywordsTab();
+    keywords().show();
     selectAll();
-    waitForRows(std::set<std::string> { "base" }, "the files' keywords");
+    keywords().waitForRows(std::set<std::string> { "base" }, "the files' keywords");
 
-    dropKeyword("Europe");
+    keywords().dropKeyword("Europe");
     // Each block gains the new words beside its own.
     waitForKeywords([&](size_t i, const std::string& tag) {
         auto words = own(i, tag);
@@ -229,7 +133,7 @@ TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
         for (const std::string& tag : changedTags(before[i], added[i]))
             EXPECT_TRUE(tag == "IPTC:Keywords" || tag == "XMP-dc:Subject" || bookkeeping(tag))
                 << files[i].filename() << " " << tag;
-    EXPECT_EQ(keywordRows(), (std::set<std::string> { "Europe", "World", "base" }));
+    EXPECT_EQ(keywords().keywordRows(), (std::set<std::string> { "Europe", "World", "base" }));
 
     window->chooseMenuItem("Edit", "Undo Add Keywords");
     waitForKeywords(own, "every file's own keywords back");
@@ -239,7 +143,7 @@ TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
             EXPECT_TRUE(bookkeeping(tag)) << files[i].filename() << " " << tag << ": "
                                           << (before[i].contains(tag) ? before[i][tag] : "none") << " -> "
                                           << (undone[i].contains(tag) ? undone[i][tag] : "none");
-    waitForRows(std::set<std::string> { "base" }, "the program showing what the files hold");
+    keywords().waitForRows(std::set<std::string> { "base" }, "the program showing what the files hold");
     json edit = MainWindow::menuNamed(window->menus(true), "Edit");
     EXPECT_EQ(MainWindow::itemNamed(edit, "Redo Add Keywords")["enabled"], true);
     for (const json& item : edit["items"])
@@ -248,9 +152,9 @@ TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
     saveAndQuit();
     start();
     program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos after a restart");
-    showKeywordsTab();
+    keywords().show();
     selectAll();
-    waitForRows(std::set<std::string> { "base" }, "after a restart, the keywords the files hold");
+    keywords().waitForRows(std::set<std::string> { "base" }, "after a restart, the keywords the files hold");
 }
 
 // Keywords in the XMP packet only, or different words in the IPTC block and the packet: the
@@ -268,17 +172,17 @@ TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
     std::vector<FileTagValues> before = readFileTags(files);
     start();
     importPhotos();
-    showKeywordsTab();
+    keywords().show();
     window->click(panels->cellNamed("p001"));
-    waitForRows(std::set<std::string> { "alpha", "beta" }, "the packet's keywords");
+    keywords().waitForRows(std::set<std::string> { "alpha", "beta" }, "the packet's keywords");
     window->click(panels->cellNamed("p002"));
-    waitForRows(std::set<std::string> { "alpha", "beta", "one" }, "the keywords of both blocks");
+    keywords().waitForRows(std::set<std::string> { "alpha", "beta", "one" }, "the keywords of both blocks");
     window->click(panels->cellNamed("p003"));
-    waitForRows(std::set<std::string> { "Close-up", "Colors", "alpha", "one" }, "the packet's own keywords");
+    keywords().waitForRows(std::set<std::string> { "Close-up", "Colors", "alpha", "one" }, "the packet's own keywords");
 
     // The grid has the keys: a click on the first cell, the one just clicked, would open it.
     window->key("a", { "ctrl" });
-    dropKeyword("Asia");
+    keywords().dropKeyword("Asia");
     program->waitUntil([&] {
         auto tags = readFileTags(files);
         return wordsOf(tags[1], "IPTC:Keywords").contains("Asia") && wordsOf(tags[1], "XMP-dc:Subject").contains("Asia")

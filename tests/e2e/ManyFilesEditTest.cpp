@@ -4,6 +4,7 @@
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileTags.h"
 #include "e2e/support/JobReport.h"
+#include "e2e/support/KeywordsPane.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/PanelFit.h"
@@ -372,6 +373,182 @@ TEST_F(ManyFilesEdit, EditsTheFilesRefusedAreReportedWithWhyAndAgainAtQuit)
     for (size_t i : { 1, 3 })
         EXPECT_NE(text.find(files[i].string() + ": " + why), std::string::npos) << text;
     EXPECT_EQ(text.find(files[0].string()), std::string::npos) << text;
+}
+
+// Twelve files of six kinds, each tagged its own way: seven cities, keywords in the IPTC block
+// only, in the packet only or in both, a camera's maker-note rating, a movie and a sound whose
+// metadata lies in their sidecars.
+class MixedFilesEdit : public ManyFilesEdit {
+protected:
+    void SetUp() override
+    {
+        photos = home.path() / "Mixed";
+        std::filesystem::create_directories(photos);
+        const std::vector<std::pair<std::string, std::vector<std::string>>> kinds {
+            { "quay.jpg", { "-IPTC:City=Oslo", "-XMP-photoshop:City=Oslo", "-IPTC:Keywords=sea", "-XMP-dc:Subject=sea",
+                              "-IPTC:Caption-Abstract=Quay", "-XMP-dc:Description=Quay", "-Photoshop:IPTCDigest=new" } },
+            { "dune.jpg", { "-IPTC:City=Bergen", "-IPTC:Keywords=sea", "-IPTC:Keywords=boat", "-IPTC:Caption-Abstract=D\xc3\xbcne" } },
+            { "fjord.jpg", { "-XMP-photoshop:City=Kiel", "-XMP-dc:Subject=sea", "-XMP-dc:Subject=fjord",
+                               "-XMP-lr:HierarchicalSubject=Nature|sea", "-XMP-lr:HierarchicalSubject=Nature|fjord",
+                               "-XMP-dc:Description=Fjord" } },
+            { "pier.jpeg", { "-IPTC:City=Lund", "-XMP-photoshop:City=Lund", "-IPTC:Caption-Abstract=Pier",
+                               "-XMP-dc:Description=Pier" } },
+            { "camera.jpg", { "-IPTC:City=Oslo", "-XMP-photoshop:City=Oslo", "-IPTC:Keywords=boat", "-XMP-xmp:Rating=3" } },
+            { "drawing.png", { "-XMP-photoshop:City=Malm\xc3\xb6", "-XMP-dc:Subject=sea", "-XMP-dc:Description=Sketch" } },
+            { "plain.png", {} },
+            { "scan.tif", { "-IPTC:City=Turku", "-XMP-photoshop:City=Turku", "-IPTC:Keywords=sea", "-XMP-dc:Subject=sea",
+                              "-XMP-dc:Subject=map" } },
+            { "map.tif", { "-XMP-photoshop:City=Aarhus", "-IPTC:Caption-Abstract=Map" } },
+            { "clip.mp4", { "-XMP-photoshop:City=Bergen", "-XMP-dc:Subject=sea", "-XMP-dc:Subject=boat" } },
+            { "voice.wav", { "-XMP-dc:Subject=sea", "-XMP-dc:Description=Voice" } },
+            { "night.jpg", {} },
+        };
+        for (const auto& [name, tags] : kinds) {
+            std::filesystem::path file = photos / name;
+            std::filesystem::path holder = file;
+            std::vector<std::string> command { "exiftool", "-q", "-overwrite_original" };
+            if (file.extension() == ".mp4" || file.extension() == ".wav") {
+                const char* source = file.extension() == ".mp4" ? "testsrc=size=160x120:rate=10" : "sine=frequency=440";
+                runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", source, "-t", "1", file.string() });
+                holder.replace_extension(".xmp");
+                command.insert(command.end(), { "-o", holder.string() });
+            } else {
+                runFixtureTool({ "convert", "-size", "60x40", "xc:rgb(" + std::to_string(files.size() * 20) + ",120,90)",
+                    file.string() });
+            }
+            if (name == "camera.jpg")
+                for (const std::string& tag : sonyMakerNoteRating(home.path() / "sony-maker-note.bin"))
+                    command.push_back(tag);
+            command.insert(command.end(), tags.begin(), tags.end());
+            command.push_back(file.string());
+            if (!tags.empty())
+                runFixtureTool(command);
+            files.push_back(file);
+            holders.push_back(holder);
+        }
+    }
+    // Until every file holding metadata passes `done`.
+    void waitForHolders(const std::function<bool(const FileTagValues&)>& done, const std::string& what)
+    {
+        program->waitUntil([&] {
+            for (const FileTagValues& tags : readFileTagStructures(holders))
+                if (!done(tags))
+                    return false;
+            return true;
+        }, what);
+    }
+    // The files that hold the metadata: each sidecar in place of its medium.
+    std::vector<std::filesystem::path> holders;
+};
+
+// What the scenario types: a city that is not ASCII over the field of several cities, a headline.
+const std::string typedCity = "G\xc3\xb6teborg";
+const std::string typedHeadline = "Harbour days";
+
+bool holdsIPTC(const std::filesystem::path& file)
+{
+    return file.extension() == ".jpg" || file.extension() == ".jpeg" || file.extension() == ".tif";
+}
+
+// What the edits make of a file's tags as read before them: each typed field in every form the
+// file holds, the keyword added to and the one removed from each keyword list, and the record
+// version that opens an IIM block the file did not have.
+FileTagValues editedTags(FileTagValues tags, bool iptc)
+{
+    const std::vector<std::pair<std::string, std::string>> typed { { "City", typedCity }, { "Headline", typedHeadline } };
+    const std::set<std::string> added { "World", "Europe" };
+    const std::string removed = "sea";
+    if (iptc && !std::any_of(tags.begin(), tags.end(), [](const auto& tag) { return tag.first.starts_with("IPTC:"); }))
+        tags["IPTC:ApplicationRecordVersion"] = "2";
+    // The city typed is not ASCII: the block says that its texts are UTF-8.
+    if (iptc)
+        tags["IPTC:CodedCharacterSet"] = "\"UTF8\"";
+    for (const auto& [field, value] : typed) {
+        tags["XMP-photoshop:" + field] = json(value).dump();
+        if (iptc)
+            tags["IPTC:" + field] = json(value).dump();
+    }
+    for (const char* list : { "IPTC:Keywords", "XMP-dc:Subject" }) {
+        if (list == std::string("IPTC:Keywords") && !iptc)
+            continue;
+        std::set<std::string> words = wordsOf(tags, list);
+        words.erase(removed);
+        words.insert(added.begin(), added.end());
+        tags[list] = json(words).dump();
+    }
+    if (tags.contains("XMP-lr:HierarchicalSubject")) {
+        json kept = json::array();
+        for (const std::string& path : wordsOf(tags, "XMP-lr:HierarchicalSubject"))
+            if (!path.ends_with("|" + removed))
+                kept.push_back(path);
+        tags["XMP-lr:HierarchicalSubject"] = kept.dump();
+    }
+    return tags;
+}
+
+// Keyword lists as sets: the order of a list's words is not the edit's to keep.
+FileTagValues keywordListsAsSets(FileTagValues tags)
+{
+    for (const char* list : { "IPTC:Keywords", "XMP-dc:Subject", "XMP-lr:HierarchicalSubject" })
+        if (tags.contains(list))
+            tags[list] = json(wordsOf(tags, list)).dump();
+    return tags;
+}
+
+// A field showing several values is typed over, another marked and one more typed; a keyword is
+// added and another removed in the Keywords pane. Every tag of every file is read with exiftool
+// before and after: the files differ by what was typed only, and no stand-in text or cities
+// joined into one value went into any of them.
+TEST_F(MixedFilesEdit, EveryFileOfEveryKindChangesOnlyByWhatWasTyped)
+{
+    std::vector<std::filesystem::path> read = files;
+    for (const auto& holder : holders)
+        if (holder.extension() == ".xmp")
+            read.push_back(holder);
+    std::vector<FileTagValues> before = readFileTagStructures(read);
+    ProgramSession::start();
+    importAndSelectAll(photos, files.size());
+    showIPTC();
+    program->waitUntil([&] { return valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
+        "the cities of twelve files");
+    window->click(valueField("City")["frame"]);
+    type(typedCity);
+    window->click(markButtonOf("Caption")["frame"]);
+    window->click(valueField("Headline")["frame"]);
+    type(typedHeadline);
+    save();
+    waitForHolders([](const FileTagValues& tags) {
+        return tags.contains("XMP-photoshop:Headline") && tags.at("XMP-photoshop:Headline") == json(typedHeadline).dump();
+    }, "the headline in every file");
+    EXPECT_EQ(valueField("City")["text"], typedCity) << "one city now, the one typed";
+    EXPECT_EQ(itemNamed("camera")["rate"], 3) << "the XMP rating, not the maker note's";
+
+    KeywordsPane keywords(*program, *window, *panels);
+    keywords.show();
+    keywords.dropKeyword("Europe");
+    program->waitUntil([&] { return keywords.keywordRows().contains("Europe"); }, "Europe among the keywords");
+    keywords.removeKeyword("sea");
+    waitForHolders([](const FileTagValues& tags) {
+        std::set<std::string> words = wordsOf(tags, "XMP-dc:Subject");
+        return words.contains("Europe") && !words.contains("sea");
+    }, "Europe in, sea out of every file");
+    // Renewed by every edit of the block it sums up; a stale one would show as exiftool's warning.
+    const std::set<std::string> renewed { "Photoshop:IPTCDigest" };
+    std::vector<FileTagValues> after = readFileTagStructures(read);
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(read[i].filename());
+        bool medium = read[i].extension() == ".mp4" || read[i].extension() == ".wav";
+        FileTagValues expected = keywordListsAsSets(medium ? before[i] : editedTags(before[i], holdsIPTC(read[i])));
+        FileTagValues found = keywordListsAsSets(after[i]);
+        for (const std::string& tag : changedTags(expected, found))
+            if (!renewed.contains(tag) || !found.contains(tag))
+                ADD_FAILURE() << tag << ": " << (before[i].contains(tag) ? before[i][tag] : "none") << " became "
+                              << (found.contains(tag) ? found[tag] : "none") << ", not "
+                              << (expected.contains(tag) ? expected[tag] : "none");
+        for (const auto& [tag, value] : after[i])
+            EXPECT_TRUE(value.find("Multiple Values") == std::string::npos && value.find("; ") == std::string::npos)
+                << tag << " " << value;
+    }
 }
 
 } // namespace

@@ -142,14 +142,8 @@ TEST_F(MetadataFiles, TheXMPRatingWinsOverTheRatingsKeptElsewhere)
 {
     fs::path rated = home.path() / "Rated";
     fs::create_directories(rated);
-    // A Sony maker note holding one tag, Rating (0x2002) = 0, big-endian as the EXIF block that
-    // exiftool makes.
-    const std::string makerNote = std::string("SONY DSC \0\0\0", 12)
-        + std::string("\x00\x01" "\x20\x02" "\x00\x04" "\x00\x00\x00\x01" "\x00\x00\x00\x00" "\x00\x00\x00\x00", 20);
-    fs::path note = home.path() / "sony-maker-note.bin";
-    std::ofstream(note, std::ios::binary) << makerNote;
     const std::vector<std::pair<std::string, std::vector<std::string>>> photos {
-        { "maker-note.jpg", { "-Make=SONY", "-Model=DSC-RX100", "-MakerNotes<=" + note.string() } },
+        { "maker-note.jpg", sonyMakerNoteRating(home.path() / "sony-maker-note.bin") },
         { "exif.jpg", { "-IFD0:Rating=0" } },
     };
     for (const auto& [name, tagging] : photos) {

@@ -3,6 +3,7 @@
 #include "e2e/support/ProgramUnderTest.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -86,6 +87,15 @@ std::vector<std::filesystem::path> makeLargeJPEGs(const std::filesystem::path& f
         fs::copy_file(sources / ("source" + std::to_string(i % 4 + 1) + ".jpg"), files.back());
     }
     return files;
+}
+
+std::vector<std::string> sonyMakerNoteRating(const std::filesystem::path& note)
+{
+    // Big-endian, as the EXIF block that exiftool makes.
+    const std::string makerNote = std::string("SONY DSC \0\0\0", 12)
+        + std::string("\x00\x01" "\x20\x02" "\x00\x04" "\x00\x00\x00\x01" "\x00\x00\x00\x00" "\x00\x00\x00\x00", 20);
+    std::ofstream(note, std::ios::binary) << makerNote;
+    return { "-Make=SONY", "-Model=DSC-RX100", "-MakerNotes<=" + note.string() };
 }
 
 } // namespace e2e

@@ -13,6 +13,10 @@ void makeTestPicture(const std::filesystem::path&);
 // under its own name (the four sources are kept beside the folder, in "sources").
 std::vector<std::filesystem::path> makeLargeJPEGs(const std::filesystem::path& folder, int count);
 
+// The exiftool arguments that give a JPEG a Sony camera's maker note holding one rating,
+// Rating (0x2002) = 0; the note's bytes are kept in `note`.
+std::vector<std::string> sonyMakerNoteRating(const std::filesystem::path& note);
+
 // Runs a Debian tool that makes a fixture (convert, exiftool...); a ProgramFailure when it
 // does not end with status 0.
 void runFixtureTool(std::vector<std::string> arguments);
