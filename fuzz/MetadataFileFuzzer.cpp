@@ -13,6 +13,7 @@
 #include "metadata/TiffMetadataTag.h"
 #include "metadata/XMPPacketEditor.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -135,12 +136,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string record("\x1C\x02\x5A\x00\x01X\x1C\x02\x00\x00\x02\x00\x04", 13);
     for (const std::string packet : { "<x/>", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>" }) {
         for (const std::string* iptc : { (const std::string*)nullptr, &record }) {
-            if (tiff.parse(source, reason) && tiff.rebuild(&packet, iptc, tiffSplice, reason)) {
+            if (!tiff.parse(source, reason))
+                break;
+            // Resources of the same size, as a new digest gives them.
+            std::string resources = tiff.photoshopResources();
+            std::reverse(resources.begin(), resources.end());
+            const std::string* photoshop = iptc && !resources.empty() ? &resources : nullptr;
+            if (tiff.rebuild(&packet, iptc, tiffSplice, reason, photoshop)) {
                 require(tiffSplice.applyTo(source, out));
                 TiffMetadataTag rebuilt;
                 require(rebuilt.parse(MemoryByteSource(out), reason) && rebuilt.xmpPacket() == packet);
                 // The record comes back padded to whole values of its tag's type.
                 require(!iptc || rebuilt.iptcRecord().compare(0, iptc->size(), *iptc) == 0);
+                require(!photoshop || rebuilt.photoshopResources() == resources);
             }
             tiffSplice = FileSplice(source.size());
         }

@@ -209,6 +209,28 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
     return true;
 }
 
+// A TIFF file's Photoshop resources keep the digest of its IPTC record, by which other programs
+// tell whether its XMP is in step, and may hold a copy of the record, edited the same way.
+bool iptcDigestFollows(const TiffMetadataTag& tags, const MBMetadata& record, const std::set<int>& iimIDs,
+    const std::string& iptc, std::string& resources, std::string& reason)
+{
+    const std::string& old = tags.photoshopResources();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(old.data());
+    std::vector<uint8_t> edited;
+    if (holdsPhotoshopIPTC(bytes, old.size())) {
+        PhotoshopIPTCEdit edit;
+        if (!editPhotoshopIPTC(bytes, old.size(), iptcChangesOfFields(record, iimIDs), edited, edit)) {
+            reason = "the file's Photoshop IPTC block cannot be edited: " + edit.reason;
+            return false;
+        }
+    } else if (!setPhotoshopIPTCDigest(bytes, old.size(), iptc, edited, reason)) {
+        reason = "the file's Photoshop resources cannot take the IPTC digest: " + reason;
+        return false;
+    }
+    resources.assign(edited.begin(), edited.end());
+    return true;
+}
+
 bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const std::set<int>& xmpIDs,
     const std::set<int>& iimIDs, FileSplice& out, Skipped& skipped, std::string& reason)
 {
@@ -223,9 +245,16 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
         reason = "the file's IPTC block cannot be edited: " + reason;
         return false;
     }
+    // The digest is of the bytes as stored.
+    if (!iptc.empty())
+        iptc = tags.iptcAsStored(iptc);
     // No record made of nothing: a file without IPTC whose edit only removes keeps having none.
     bool writesIPTC = !iimIDs.empty() && (tags.hasIPTC() || !iptc.empty());
-    return tags.rebuild(xmpIDs.empty() ? nullptr : &packet, writesIPTC ? &iptc : nullptr, out, reason);
+    std::string resources;
+    if (writesIPTC && !tags.photoshopResources().empty() && !iptcDigestFollows(tags, record, iimIDs, iptc, resources, reason))
+        return false;
+    return tags.rebuild(xmpIDs.empty() ? nullptr : &packet, writesIPTC ? &iptc : nullptr, out, reason,
+        resources.empty() ? nullptr : &resources);
 }
 
 // The sidecar's bytes on disk: the one there is, in either form of its name; else a new one

@@ -483,6 +483,35 @@ bool editPhotoshopIPTC(const uint8_t* resources, size_t size, const std::vector<
     return true;
 }
 
+bool setPhotoshopIPTCDigest(const uint8_t* resources, size_t size, const std::string& record, std::vector<uint8_t>& out,
+    std::string& reason)
+{
+    out.clear();
+    std::vector<Resource> list;
+    size_t tail = 0;
+    if (!parseResources(resources, size, list, tail, reason))
+        return false;
+    std::string digest = md5Digest(record.data(), record.size());
+    for (const Resource& resource : list) {
+        const uint8_t* start = resources + resource.start;
+        if (resource.is(digestResourceID))
+            appendResource(out, start, resource.sizeField - resource.start, digest);
+        else
+            out.insert(out.end(), start, resources + resource.end);
+    }
+    out.insert(out.end(), resources + tail, resources + size);
+    return true;
+}
+
+bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size)
+{
+    std::vector<Resource> list;
+    size_t tail = 0;
+    std::string reason;
+    parseResources(resources, size, list, tail, reason);
+    return std::any_of(list.begin(), list.end(), [](const Resource& resource) { return resource.is(iimResourceID); });
+}
+
 bool editIPTCRecord(const std::string& record, const std::vector<IPTCDatasetChange>& changes, std::string& out,
     std::string& reason)
 {

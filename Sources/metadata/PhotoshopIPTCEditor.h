@@ -42,6 +42,14 @@ bool editPhotoshopIPTC(const uint8_t* resources, size_t size, const std::vector<
 bool editIPTCRecord(const std::string& record, const std::vector<IPTCDatasetChange>& changes, std::string& out,
     std::string& reason);
 
+// The resources with their IPTC digest (0x0425), where they hold one, set to the MD5 of `record`:
+// the IPTC-IIM record that a TIFF file keeps in a tag of its own. False with a reason when the
+// resources do not parse.
+bool setPhotoshopIPTCDigest(const uint8_t* resources, size_t size, const std::string& record, std::vector<uint8_t>& out,
+    std::string& reason);
+// Whether the resources hold an IPTC-IIM record (0x0404) of their own.
+bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size);
+
 // The changes that the record's IPTC-IIM fields (ids 0x02000000..0x02000FFF) named in
 // `fieldIDs` make: an empty or missing value removes the dataset; other ids and the record
 // version are left out, and so is a date created that names no date.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint16_t xmpTag = 700;
 constexpr uint16_t iptcTag = 33723;
+constexpr uint16_t photoshopTag = 34377;
 constexpr uint16_t typeByte = 1;
 constexpr uint16_t typeLong = 4;
 constexpr uint16_t typeUndefined = 7;
@@ -90,6 +91,8 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
     m_iptc = Tag();
     m_iptc.number = iptcTag;
     m_iptc.newType = typeLong;
+    m_photoshop = Tag();
+    m_photoshop.number = photoshopTag;
     m_iptcProblem.clear();
     m_fileSize = file.size();
     std::string header;
@@ -130,6 +133,14 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
                 m_iptcProblem = "the TIFF file's IPTC tag has a type other programs do not write";
             else if (!readTag(file, index, m_iptc, why))
                 m_iptcProblem = "the TIFF file's IPTC tag does not read: " + why;
+        } else if (number == photoshopTag && !m_photoshop.entry) {
+            uint16_t type = read16(m_entries, size_t(index) * entrySize + 2);
+            // Resources that cannot be read could not take the new record's digest: the IPTC edit is refused.
+            if ((type != typeByte && type != typeUndefined) || !readTag(file, index, m_photoshop, why)) {
+                m_photoshop.entry = 0;
+                m_photoshop.value.clear();
+                m_iptcProblem = "the TIFF file's Photoshop resources do not read";
+            }
         }
     }
     return true;
@@ -234,18 +245,23 @@ bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t coun
     return out.replace(4, 4, bytes32(uint32_t(directory)));
 }
 
-bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason) const
+bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason,
+    const std::string* photoshop) const
 {
     if (iptc && !m_iptcProblem.empty()) {
         reason = m_iptcProblem;
         return false;
     }
-    Placement placements[2];
+    if (photoshop && !m_photoshop.entry) {
+        reason = "the TIFF file has no Photoshop resources to replace";
+        return false;
+    }
+    Placement placements[3];
     size_t count = 0;
     long long end = m_fileSize;
     std::string appended;
     bool anyNewEntry = false;
-    for (auto [tag, value] : { std::pair { &m_xmp, packet }, std::pair { &m_iptc, iptc } }) {
+    for (auto [tag, value] : { std::pair { &m_xmp, packet }, std::pair { &m_iptc, iptc }, std::pair { &m_photoshop, photoshop } }) {
         if (!value)
             continue;
         Placement& placement = placements[count++];

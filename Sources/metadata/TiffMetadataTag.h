@@ -8,13 +8,13 @@ namespace orvel {
 class ByteSource;
 class FileSplice;
 
-// The metadata tags of a TIFF file's first image directory, the XMP packet (tag 700) and the
-// IPTC-IIM record (tag 33723), read in place, and the file rebuilt with new ones. Nothing else of
+// The metadata tags of a TIFF file's first image directory, the XMP packet (tag 700), the
+// IPTC-IIM record (tag 33723) and the Photoshop image resources (tag 34377), read in place, and the file rebuilt with new ones. Nothing else of
 // the file moves, so that every offset other programs stored in it stays true: a new value that
 // fits the room of the old one is written there; a larger one goes after the file's end (or over
 // the old one when that ended the file), and only the tag's entry (or, for a new tag, the
 // directory, written anew after the values) points to it. A tag keeps the type it had. Only the
-// header, the first directory and the two values are read.
+// header, the first directory and the three values are read.
 class TiffMetadataTag {
 public:
     // False, with the reason, when the bytes are no classic TIFF file whose first directory reads.
@@ -25,9 +25,15 @@ public:
     bool hasIPTC() const { return m_iptc.entry != 0; }
     // The IIM datasets as stored, with the zero bytes that pad them to whole units of their type.
     const std::string& iptcRecord() const { return m_iptc.value; }
+    // The record as the IPTC tag stores it, padded to whole values of its type.
+    std::string iptcAsStored(const std::string& record) const { return padded(m_iptc, record); }
+    // Empty when the file has no Photoshop resources, or they do not read.
+    const std::string& photoshopResources() const { return m_photoshop.value; }
 
-    // The file with the given packet and record in place of the old ones (null keeps them).
-    bool rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason) const;
+    // The file with the given packet, record and resources in place of the old ones (null keeps
+    // them; resources are only replaced, never added).
+    bool rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason,
+        const std::string* photoshop = nullptr) const;
 
 private:
     struct Tag {
@@ -72,6 +78,7 @@ private:
     std::string m_entries;
     Tag m_xmp;
     Tag m_iptc;
+    Tag m_photoshop;
     // Why the IPTC tag cannot be edited; empty when it can (or there is none).
     std::string m_iptcProblem;
 };

@@ -5,6 +5,7 @@
 #include "batch/MediaRelink.h"
 #include "batch/MetadataWriteFailures.h"
 #include "core/FileFaults.h"
+#include "media/MediaTestSupport.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPManager.h"
@@ -270,6 +271,10 @@ TEST_F(MBBatchApplyMetadataTest, AFileAnotherProgramKeepsWritingDuringTheWriteIs
 {
     REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
     std::string photo = jpeg("busy.jpg");
+    // A service for the picture, which the server asks to read it again.
+    auto* pictures = new ExtensionService("ImageService", ".jpg", MediaTypeImage);
+    servicesHandedToServer().insert(pictures);
+    MediaServer::server()->launchService(pictures);
     FileFaults::changeBeforeReplace(
         [](const std::string& target) {
             ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XMP-photoshop:City=Kiel '" + target + "'").c_str()), 0);
@@ -284,4 +289,10 @@ TEST_F(MBBatchApplyMetadataTest, AFileAnotherProgramKeepsWritingDuringTheWriteIs
     EXPECT_NE(rows[0].find("another program"), std::string::npos) << rows[0];
     EXPECT_EQ(outputOf("exiftool -s3 -XMP-photoshop:City '" + photo + "'"), "Kiel");
     EXPECT_EQ(outputOf("exiftool -s3 -XMP-photoshop:Headline '" + photo + "'"), "");
+    // The file is read again, so that the program shows what the other program wrote.
+    Media* reread = MediaServer::server()->getMedia(MediaServer::server()->urlToID(String(photo.c_str()), false),
+        MediaRequestLookupOnly);
+    EXPECT_NE(reread, nullptr);
+    if (reread)
+        reread->release();
 }

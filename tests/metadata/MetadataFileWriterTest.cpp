@@ -247,6 +247,8 @@ TEST_F(MetadataFileWriterTest, ATiffsIPTCIsEditedAsAJpegsAndItsTagsKeepTheirType
     } cases[] = {
         { "tagged.tif", "-IPTC:City=Alt -IPTC:Keywords=Rosen -XMP:Rating=2", "int8u", "int32u" },
         { "big-endian.tif", "-IPTC:City=Alt -IPTC:Keywords=Rosen -XMP:Rating=2", "int8u", "int32u" },
+        // Photoshop's resources keep the IPTC digest, which other programs check against the record.
+        { "digest.tif", "-IPTC:City=Alt -IPTC:Keywords=Rosen -XMP:Rating=2", "int8u", "int32u" },
         { "iptc-only.tif", "-IPTC:City=Alt -IPTC:Keywords=Rosen", "", "int32u" },
         { "plain.tif", "", "", "" },
     };
@@ -257,6 +259,9 @@ TEST_F(MetadataFileWriterTest, ATiffsIPTCIsEditedAsAJpegsAndItsTagsKeepTheirType
         run("convert '" + plainJpeg.string() + "' " + endian + "'" + image.string() + "'");
         if (*each.made)
             run("exiftool -overwrite_original " + std::string(each.made) + " '" + image.string() + "'");
+        // The digest of the record as it is then, not as it was before the command.
+        if (std::string(each.name) == "digest.tif")
+            run("exiftool -overwrite_original -Photoshop:IPTCDigest=new '" + image.string() + "'");
         ASSERT_EQ(tiffTagType(image, "0x02bc"), each.xmpType);
         ASSERT_EQ(tiffTagType(image, "0x83bb"), each.iptcType);
         std::string pixels = output("identify -format '%#' '" + image.string() + "'");
@@ -277,7 +282,7 @@ TEST_F(MetadataFileWriterTest, ATiffsIPTCIsEditedAsAJpegsAndItsTagsKeepTheirType
         // A new XMP tag is made, so its tag entry, and the file grows.
         for (const std::string& tag : changedTags(before, after))
             EXPECT_TRUE(tag == "XMP-photoshop:Headline" || tag == "XMP-xmp:Rating" || tag == "IPTC:Headline" || tag == "File:FileSize"
-                || tag.rfind("XMP-x:", 0) == 0)
+                || tag.rfind("XMP-x:", 0) == 0 || tag == "Photoshop:IPTCDigest")
                 << tag;
         EXPECT_EQ(tiffTagType(image, "0x02bc"), "int8u");
         EXPECT_EQ(tiffTagType(image, "0x83bb"), each.iptcType);
