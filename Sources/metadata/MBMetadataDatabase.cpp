@@ -1,6 +1,7 @@
 #include "metadata/MBMetadataDatabase.h"
 
 #include "core/Broadcaster.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MediaLink.h"
@@ -212,6 +213,7 @@ void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
     String path;
     if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
         shard->markWritten(urlID, path, written);
+    EditsJournal::written(urlID, written);
 }
 
 void MBMetadataDatabase::moveMetadata(int fromID, int toID)
