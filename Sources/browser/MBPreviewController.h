@@ -89,6 +89,9 @@ public:
     Object* object(ColumnListView*, int index) override;
 
     void notifySelectionChanged(ColumnListView*) override;
+    // The report rebuilds the panels that show the selection, whose views drawing holds while
+    // it reads the grid's items; the report takes the grid's data itself where it needs it.
+    bool reportsSelectionUnlocked() override { return true; }
     void notifyKeyChangedSelection(ColumnListView*) override;
     void cellClicked(ColumnListView*, int index, const Event&) override;
     void cellDoubleClicked(ColumnListView*, int index, const Event&) override;
