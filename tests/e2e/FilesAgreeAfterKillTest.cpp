@@ -140,6 +140,9 @@ protected:
         program->waitUntil([&] { return shownRatings().size() == pictureCount; }, "the folder's pictures in the grid");
         program->waitUntil([&] { return program->ask("previews")["stored"].get<int>() >= int(pictureCount); },
             "the previews stored");
+        // Until the catalogue's recovery copy holds the import, a kill loses the import itself.
+        fs::path copy = fs::path(panels->currentCatalogue()["path"].get<std::string>()).replace_extension(".backup");
+        program->waitUntil([&] { return fs::exists(copy); }, "the import's recovery copy");
         window->click(panels->grid()["objects"][0]["cell"]);
         window->key("a", { "ctrl" });
     }
