@@ -1,5 +1,6 @@
 #include "media/EditsJournalReplay.h"
 
+#include "media/AppIntrospect.h"
 #include "media/MediaServer.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/LeftUnwrittenEdits.h"
@@ -43,11 +44,26 @@ bool giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long lo
     return true;
 }
 
+// The file the writer had put in place, before its sidecar, when the earlier run ended.
+void takeCutShortWrite()
+{
+    String action(LeftUnwrittenEdits::writeAction);
+    String info;
+    if (AppIntrospect::actionDidFinish(action, info))
+        return;
+    std::string text = info.asCString();
+    size_t end = text.rfind('\n');
+    if (end != std::string::npos)
+        LeftUnwrittenEdits::noteCutShortWrite(String(text.substr(0, end).c_str()), text.substr(end + 1));
+    AppIntrospect::finishAction(action);
+}
+
 } // namespace
 
 EditsJournalReplay::Outcome EditsJournalReplay::run()
 {
     Outcome outcome;
+    takeCutShortWrite();
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     MediaServer* server = MediaServer::server();
     if (!store || !server)

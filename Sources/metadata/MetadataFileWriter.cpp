@@ -344,21 +344,22 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
     return sidecarOf(path, record, XMPFieldEdits::xmpFieldsOf(ids), skipped, reason);
 }
 
-MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
+MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids,
+    const std::function<void()>& fileReplaced)
 {
     // A file another program wrote while it was rebuilt is written again from what it holds now.
     constexpr int attempts = 3;
     bool changedMeanwhile = false;
     MetadataWriteResult result;
     for (int attempt = 0; attempt < attempts && (attempt == 0 || changedMeanwhile); ++attempt)
-        result = writeWithTwins(path, record, ids, changedMeanwhile);
+        result = writeWithTwins(path, record, ids, changedMeanwhile, fileReplaced);
     // The twins written beside the fields asked for are no fields the caller changed.
     std::erase_if(result.written, [&](int id) { return !ids.count(id); });
     return result;
 }
 
 MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked,
-    bool& changedMeanwhile)
+    bool& changedMeanwhile, const std::function<void()>& fileReplaced)
 {
     MetadataWriteResult result;
     changedMeanwhile = false;
@@ -422,6 +423,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     }
     if (inFile) {
         if (replaceFile(systemPath, file, rebuilt, reason)) {
+            if (fileReplaced)
+                fileReplaced();
             result.where = MetadataWriteResult::Where::File;
             result.written = xmpIDs;
             result.written.insert(iimIDs.begin(), iimIDs.end());

@@ -2,6 +2,7 @@
 
 #include "core/String.h"
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -30,7 +31,9 @@ struct MetadataWriteResult {
 class MetadataFileWriter {
 public:
     // The fields of the record named by `ids`.
-    static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids);
+    // `fileReplaced` runs once the file is in place, before its sidecar is written.
+    static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids,
+        const std::function<void()>& fileReplaced = { });
     // Every field of the record: for a file the program has just made.
     static MetadataWriteResult writeAll(const String& path, const MBMetadata& record);
     // The XMP of the fields into the file's sidecar alone, made when it is missing. False, with
@@ -40,7 +43,7 @@ public:
 private:
     // `changedMeanwhile` tells a write given up because another program wrote the file meanwhile.
     static MetadataWriteResult writeWithTwins(const String& path, const MBMetadata& record, const std::set<int>& ids,
-        bool& changedMeanwhile);
+        bool& changedMeanwhile, const std::function<void()>& fileReplaced);
 };
 
 } // namespace orvel

@@ -2,16 +2,22 @@
 // had saved only in part, the next start gives the command back whole: every file's record
 // holds it, marked unwritten for the writer, and the user is told what came back.
 
+#include "media/AppIntrospect.h"
 #include "media/EditsJournalReplay.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataStoreSupport.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/DataFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace orvel;
 
@@ -63,4 +69,39 @@ TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptU
         fixture.store()->markWritten(id, { { rating, MBMetadata::stringToKey(String("1")) } });
     EXPECT_TRUE(std::filesystem::is_empty(commands.asCString()));
     EXPECT_TRUE(EditsJournalReplay::textFor({}).isEmpty());
+}
+
+// Killed once the writer had put a file in place but not yet its sidecar: that change is the
+// program's own and the edit is written again; a later change of the file, or one of its
+// sidecar, is another program's, whose values win.
+TEST(EditsJournalReplayTest, AFileLeftBetweenItsWriteAndItsSidecarsIsTheProgramsOwnChange)
+{
+    MetadataStoreFixture fixture;
+    TemporaryFolder files;
+    setenv("XDG_DATA_HOME", (files / "data").c_str(), 1);
+    setApplicationNames("Quillframe", "Tessaly");
+    std::filesystem::create_directories(appPersistentDataPath().asCString());
+    std::ofstream(files / "cut.xmp") << "the sidecar as it was";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MBMetadata record;
+    record.setEdited(StaticMetadata_IPTCXapRating, MBMetadata::stringToKey(String("3")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    String cut((files / "cut.jpg").c_str());
+    String other((files / "other.jpg").c_str());
+    for (const String& path : { cut, other })
+        std::ofstream(path.asCString()) << "written after the edit";
+    String action(LeftUnwrittenEdits::writeAction);
+    AppIntrospect::beginAction(action, String((cut.asCString() + "\n" + LeftUnwrittenEdits::stampOf(cut)).c_str()));
+
+    EditsJournal::open(String((fixture.folder + "/Commands").c_str()));
+    EditsJournalReplay::run();
+    String left;
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(action, left)) << left.asCString();
+    EXPECT_FALSE(LeftUnwrittenEdits::fileIsNewer(record, cut));
+    EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, other));
+    std::ofstream(files / "cut.xmp") << "the sidecar as another program wrote it";
+    EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, cut)) << "a sidecar changed since";
+    std::filesystem::remove(files / "cut.xmp");
+    std::ofstream(cut.asCString()) << "written again, by another program";
+    EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, cut)) << "a file changed since the write";
 }
