@@ -4,6 +4,7 @@
 #include "core/Listener.h"
 #include "core/Rectangle.h"
 #include "core/Timer.h"
+#include "media/EditsJournalReplay.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Menu.h"
@@ -125,6 +126,8 @@ public:
     // Open dialogs, or null.
     SaveDocumentsMessageView* saveDialog { nullptr };
     FloatingMessageView* recoveryWarning { nullptr };
+    // The edits an earlier run left unwritten that came back at this start.
+    EditsJournalReplay::Outcome cameBack;
     FloatingMessageView* metadataLossWarning { nullptr };
     // The user chose to quit although metadata changes are lost; until the quit is cancelled.
     bool metadataLossAccepted { false };

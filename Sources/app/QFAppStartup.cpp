@@ -16,7 +16,9 @@
 #include "core/RWLockGuards.h"
 #include "core/Thread.h"
 #include "media/AppIntrospect.h"
+#include "media/EditsJournalReplay.h"
 #include "media/MediaServer.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
@@ -198,6 +200,8 @@ void QFApp::initUI()
     if (!File::dirExists(metadata))
         File::makeDir(metadata);
     MBMetadataDatabase::initWithPath(metadata);
+    EditsJournal::open(inFolder(metadata, "Commands"));
+    cameBack = EditsJournalReplay::run();
     MediaBrowserLibrary::initWithLibraryDirectory(catalogues, true, appPersistentDataPath());
 
     if (root) {
@@ -281,6 +285,9 @@ void QFApp::showRecoveryWarning()
     recoveryWarning->setCaption(tableTextWithAppName(66), orvel_LanguageAny);
     recoveryWarning->addCaption(tableTextWithAppName(300), { 15, 25, 600, 40 }, nullptr);
     recoveryWarning->addCaption(tableTextWithAppName(58), { 15, 41, 500, 56 }, nullptr);
+    String edits = EditsJournalReplay::textFor(cameBack);
+    if (!edits.isEmpty())
+        recoveryWarning->addCaption(edits, { 15, 57, 600, 72 }, nullptr);
     if (CrashReporter::enabled()) {
         recoveryWarning->addButton(tableText(487), { 300, 75, 560, 95 }, this, SendCrashLogTag, false, nullptr);
         recoveryWarning->addCloseButton(tableText(126), { 200, 75, 280, 95 }, nullptr);

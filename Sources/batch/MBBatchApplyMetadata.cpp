@@ -8,8 +8,10 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/Timer.h"
+#include "media/AppIntrospect.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
+#include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFileWriter.h"
@@ -204,7 +206,16 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     // The cache keeps its previews of the file from being rebuilt while the file changes.
     if (cache)
         cache->urlRelaxModifyLock(path);
-    MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields);
+    // Once the file is in place its sidecar follows: should the run end between the two, the
+    // next start knows the file's change as the program's own, not another program's.
+    String action(LeftUnwrittenEdits::writeAction);
+    bool noted = false;
+    MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields, [&] {
+        AppIntrospect::beginAction(action, String((path.asCString() + "\n" + LeftUnwrittenEdits::stampOf(path)).c_str()));
+        noted = true;
+    });
+    if (noted)
+        AppIntrospect::finishAction(action);
     // Before the marks are cleared: a read begun before this write must not be taken after.
     ProgramFileWrites::fileWritten(path);
     if (cache)

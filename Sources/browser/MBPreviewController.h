@@ -89,9 +89,8 @@ public:
     Object* object(ColumnListView*, int index) override;
 
     void notifySelectionChanged(ColumnListView*) override;
-    // The report recalibrates the keywords pane under the frame lock, while drawing the grid
-    // takes the grid's lock under it: with a preview's writer waiting for that lock, neither
-    // would go on.
+    // The report rebuilds the panels that show the selection, whose views drawing holds while
+    // it reads the grid's items; the report takes the grid's data itself where it needs it.
     bool reportsSelectionUnlocked() override { return true; }
     void notifyKeyChangedSelection(ColumnListView*) override;
     void cellClicked(ColumnListView*, int index, const Event&) override;

@@ -9,6 +9,7 @@
 #include "core/Message.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
@@ -120,27 +121,45 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     toWrite->retain();
     if (catalogue)
         catalogue->lock(true);
+    struct Rated {
+        MediaBrowserFile* item;
+        MBMetadata* record;
+        // The rating's text; none when it is removed.
+        std::optional<String> value;
+        bool restoring;
+    };
+    std::vector<Rated> rated;
+    EditsJournal::Command command;
+    command.madeAt = MBMetadata::fileClockNow();
     for (MediaBrowserFile* item : items) {
         // Fetching the record gives the item the record's rating: the one given is kept apart.
         int given = item->rate;
         // A record that could not be read is not replaced by one holding the rating alone.
         MBMetadata* record = item->getFileMetadata();
         item->rate = given;
+        if (!record)
+            continue;
         auto restoring = restored ? restored->find(item) : std::map<MediaBrowserFile*, std::optional<String>>::const_iterator();
-        MBMetadata* stored = nullptr;
-        if (record && restored && restoring != restored->end())
-            stored = record->rateRestoredToMetadata(restoring->second ? &*restoring->second : nullptr, item->urlID());
-        else if (record)
-            stored = record->rateToMetadata(given, item->urlID());
-        if (stored) {
-            item->setMetadata(stored);
-            auto* detached = new MediaBrowserFile;
-            detached->setURL(item->url(), false);
-            detached->setMetadata(stored);
-            detached->fileSize = item->fileSize;
-            toWrite->add(detached);
-            stored->release();
-        }
+        bool restores = restored && restoring != restored->end();
+        std::optional<String> value = restores ? restoring->second : String(std::to_string(given).c_str());
+        rated.push_back({ item, record, value, restores });
+        command.edits.push_back({ item->urlID(), item->url(), { { StaticMetadata_IPTCXapRating, value } } });
+    }
+    // On disk before the first record reaches the store, whose shards save each on its own:
+    // after a kill the command comes back whole.
+    EditsJournal::record(command);
+    for (const Rated& entry : rated) {
+        MediaBrowserFile* item = entry.item;
+        MBMetadata* stored = entry.restoring
+            ? entry.record->rateRestoredToMetadata(entry.value ? &*entry.value : nullptr, item->urlID())
+            : entry.record->rateToMetadata(item->rate, item->urlID());
+        item->setMetadata(stored);
+        auto* detached = new MediaBrowserFile;
+        detached->setURL(item->url(), false);
+        detached->setMetadata(stored);
+        detached->fileSize = item->fileSize;
+        toWrite->add(detached);
+        stored->release();
     }
     if (catalogue) {
         catalogue->unlock(true);

@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "media/MediaServer.h"
@@ -63,6 +64,7 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
         kept->unwrittenFields.clear();
         kept->unwrittenSince = 0;
         store->setMetadataForURL(urlID, kept);
+        EditsJournal::overtaken(urlID);
         record->release();
         MediaServer::server()->reloadMedia(urlID, false, true);
     }

@@ -34,6 +34,11 @@ void MediaBrowserLibrary::saveRecoveryFile()
     // Taken before the write: a change made while the copy is written marks it again.
     if (!m_recoveryDirty.exchange(false))
         return;
+    // What the program derived from the files alone (a preview's sizes, an orientation) is
+    // derived again after a crash: a copy of it would be the newer file then, and the
+    // catalogue as the user saved it would open as modified.
+    if (!isDirty())
+        return;
     if (!save(filePath(".backup"), false))
         m_recoveryDirty.store(true);
 }

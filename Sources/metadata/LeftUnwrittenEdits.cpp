@@ -4,8 +4,10 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/XMPManager.h"
 
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 
 namespace orvel {
@@ -14,6 +16,7 @@ namespace {
 
 std::mutex s_lock;
 std::set<int> s_noted;
+std::map<String, std::string, StringLess> s_cutShort;
 
 } // namespace
 
@@ -48,8 +51,32 @@ bool LeftUnwrittenEdits::fileIsNewer(const MBMetadata& record, const String& pat
 {
     if (record.unwrittenSince <= 0)
         return false;
+    bool ownChange = false;
+    {
+        std::lock_guard hold(s_lock);
+        auto found = s_cutShort.find(path);
+        ownChange = found != s_cutShort.end() && found->second == stampOf(path);
+    }
     // The values may live in the file's sidecar.
-    return modifiedAt(path) > record.unwrittenSince || modifiedAt(XMPManager::sidecarPath(path)) > record.unwrittenSince;
+    return (!ownChange && modifiedAt(path) > record.unwrittenSince)
+        || modifiedAt(XMPManager::sidecarPath(path)) > record.unwrittenSince;
+}
+
+const char* const LeftUnwrittenEdits::writeAction = "MetadataWrite";
+
+std::string LeftUnwrittenEdits::stampOf(const String& path)
+{
+    struct stat status;
+    if (stat(stringToPOSIX(path).c_str(), &status) != 0)
+        return std::string();
+    return std::to_string(status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec) + " "
+        + std::to_string((long long)status.st_size);
+}
+
+void LeftUnwrittenEdits::noteCutShortWrite(const String& path, const std::string& stamp)
+{
+    std::lock_guard hold(s_lock);
+    s_cutShort[path] = stamp;
 }
 
 } // namespace orvel

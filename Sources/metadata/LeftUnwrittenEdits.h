@@ -2,6 +2,7 @@
 
 #include "core/String.h"
 
+#include <string>
 #include <vector>
 
 namespace orvel {
@@ -21,6 +22,14 @@ public:
     // program wrote it while this one was closed): the file's values are the newer ones, and
     // writing the edits would overwrite them. False when that time is not known.
     static bool fileIsNewer(const MBMetadata& record, const String& path);
+
+    // A file as it was left: its time of change and its size.
+    static std::string stampOf(const String& path);
+    // The earlier run ended after the writer had put the file in place, before its sidecar: while
+    // the file still bears that stamp its change is the program's own, not another program's.
+    static void noteCutShortWrite(const String& path, const std::string& stamp);
+    // The crash journal's action of the writer, holding the path and stamp of such a file.
+    static const char* const writeAction;
 };
 
 } // namespace orvel

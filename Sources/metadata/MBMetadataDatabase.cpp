@@ -4,6 +4,7 @@
 #include "core/FolderSyncBatch.h"
 #include "core/Thread.h"
 #include "core/Timer.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MediaLink.h"
@@ -217,6 +218,7 @@ void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
     String path;
     if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
         shard->markWritten(urlID, path, written);
+    EditsJournal::written(urlID, written);
 }
 
 void MBMetadataDatabase::moveMetadata(int fromID, int toID)

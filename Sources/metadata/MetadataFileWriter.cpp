@@ -417,20 +417,21 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
     return sidecarOf(path, record, XMPFieldEdits::xmpFieldsOf(ids), skipped, reason);
 }
 
-MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids)
+MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids,
+    const std::function<void()>& fileReplaced)
 {
-    return writeAttempts(path, record, ids, false);
+    return writeAttempts(path, record, ids, false, fileReplaced);
 }
 
 MetadataWriteResult MetadataFileWriter::writeAttempts(const String& path, const MBMetadata& record, const std::set<int>& ids,
-    bool newFile)
+    bool newFile, const std::function<void()>& fileReplaced)
 {
     // A file another program wrote while it was rebuilt is written again from what it holds now.
     bool changedMeanwhile = false;
     bool changedByOthers = false;
     MetadataWriteResult result;
     for (int attempt = 0; attempt < changedFileAttempts && (attempt == 0 || changedMeanwhile); ++attempt) {
-        result = writeWithTwins(path, record, ids, newFile, changedMeanwhile);
+        result = writeWithTwins(path, record, ids, newFile, changedMeanwhile, fileReplaced);
         changedByOthers = changedByOthers || changedMeanwhile || result.changedByOthers;
     }
     result.changedByOthers = changedByOthers;
@@ -442,7 +443,7 @@ MetadataWriteResult MetadataFileWriter::writeAttempts(const String& path, const 
 }
 
 MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked,
-    bool newFile, bool& changedMeanwhile)
+    bool newFile, bool& changedMeanwhile, const std::function<void()>& fileReplaced)
 {
     MetadataWriteResult result;
     changedMeanwhile = false;
@@ -510,6 +511,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     if (inFile) {
         bool changed = false;
         if (replaceFile(systemPath, file, rebuilt, changed, reason)) {
+            if (fileReplaced)
+                fileReplaced();
             result.where = MetadataWriteResult::Where::File;
             result.written = xmpIDs;
             result.written.insert(iimIDs.begin(), iimIDs.end());

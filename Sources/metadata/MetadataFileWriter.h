@@ -2,6 +2,7 @@
 
 #include "core/String.h"
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -32,8 +33,10 @@ struct MetadataWriteResult {
 // sidecar is kept up to date too.
 class MetadataFileWriter {
 public:
-    // The fields of the record named by `ids`.
-    static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids);
+    // The fields of the record named by `ids`; `fileReplaced` runs once the file is in place,
+    // before its sidecar is written.
+    static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids,
+        const std::function<void()>& fileReplaced = { });
     // Every field of the record, each datum in both forms: for a file the program has just made.
     static MetadataWriteResult writeAll(const String& path, const MBMetadata& record);
     // The XMP of the fields into the file's sidecar alone, made when it is missing. False, with
@@ -43,10 +46,10 @@ public:
 private:
     // `newFile`: the program's own new file, which takes every datum in both forms.
     static MetadataWriteResult writeAttempts(const String& path, const MBMetadata& record, const std::set<int>& ids,
-        bool newFile);
+        bool newFile, const std::function<void()>& fileReplaced = { });
     // `changedMeanwhile` tells a write given up because another program wrote the file meanwhile.
     static MetadataWriteResult writeWithTwins(const String& path, const MBMetadata& record, const std::set<int>& ids,
-        bool newFile, bool& changedMeanwhile);
+        bool newFile, bool& changedMeanwhile, const std::function<void()>& fileReplaced);
 };
 
 } // namespace orvel

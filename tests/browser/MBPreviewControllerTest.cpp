@@ -27,6 +27,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,11 @@ public:
     std::vector<MediaBrowserGroup*> groups() override { return listed; }
     String preferencePrefix() override { return String("Main"); }
     void showFullScreenBrowser() override { ++fullScreenRequests; }
+    void gridSelectionChanged() override
+    {
+        if (onGridSelection)
+            onGridSelection();
+    }
 
     static MediaBrowserGroup* retained(MediaBrowserGroup* group)
     {
@@ -55,6 +62,7 @@ public:
     MediaBrowserGroup* selectedLevel { nullptr };
     std::vector<MediaBrowserGroup*> listed;
     int fullScreenRequests { 0 };
+    std::function<void()> onGridSelection;
 };
 
 // Counts the rebuilds and their flags.
@@ -415,6 +423,22 @@ TEST_F(GridCommandTest, RatingsOfTheSelectionWithUndoAndRedo)
         history->redo();
         EXPECT_EQ(rates(), k.after);
     }
+}
+
+// The panels that hear of a new selection rebuild their views, waiting for them while drawing
+// holds them and reads the grid: were the grid's data held meanwhile, a writer queued on it (a
+// preview arriving) would keep drawing, the panels and itself waiting for each other.
+TEST_F(GridCommandTest, TheSelectionIsReportedWithoutHoldingTheGridsData)
+{
+    std::future<void> writer;
+    bool writerGotThrough = false;
+    sources.onGridSelection = [&] {
+        writer = std::async(std::launch::async, [&] { grid.notifyPreviewArrived(a->urlID()); });
+        writerGotThrough = writer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    };
+    grid.listView()->setMultiSelection(std::set<int> { 0, 1 });
+    sources.onGridSelection = nullptr;
+    EXPECT_TRUE(writerGotThrough);
 }
 
 TEST_F(GridCommandTest, OrientationCommandsComposeAndUndo)

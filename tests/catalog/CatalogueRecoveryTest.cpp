@@ -98,9 +98,13 @@ TEST_F(CatalogueRecoveryTest, ACopyAfterASaveHoldsNothingNewAndACrashLeavesTheCa
     ASSERT_TRUE(saved->save());
     EXPECT_FALSE(saved->isDirty());
     EXPECT_FALSE(saved->isRecoveryDirty());
-    // The recovery beat after the save writes nothing newer than the saved file.
+    // The recovery beat after the save writes nothing newer than the saved file, also when a
+    // preview brought the program what it derives from the files in the meantime.
     saved->saveRecoveryFile();
     EXPECT_FALSE(std::filesystem::exists(backupOf("Saved")));
+    saved->setDerivedDirty();
+    saved->saveRecoveryFile();
+    EXPECT_FALSE(std::filesystem::exists(backupOf("Saved"))) << "derived data alone made a copy";
 
     // Killed then started again: the catalogue is as saved, with nothing to save.
     startRunAfter(false);

@@ -140,6 +140,9 @@ protected:
         program->waitUntil([&] { return shownRatings().size() == pictureCount; }, "the folder's pictures in the grid");
         program->waitUntil([&] { return program->ask("previews")["stored"].get<int>() >= int(pictureCount); },
             "the previews stored");
+        // Until the catalogue's recovery copy holds the import, a kill loses the import itself.
+        fs::path copy = fs::path(panels->currentCatalogue()["path"].get<std::string>()).replace_extension(".backup");
+        program->waitUntil([&] { return fs::exists(copy); }, "the import's recovery copy");
         window->click(panels->grid()["objects"][0]["cell"]);
         window->key("a", { "ctrl" });
     }
@@ -188,6 +191,45 @@ TEST_F(FilesAgreeAfterKill, AKillWhileRatingsAreWrittenLeavesTheStarsShownEqualT
     start();
     showFolder();
     EXPECT_EQ(waitForAgreement("after a second restart"), agreed);
+}
+
+// One key gives all the selected pictures one star; killed while that is written, the command
+// comes back whole or not at all, from the first grid on, and the warning says what came back.
+TEST_F(FilesAgreeAfterKill, ARatingOfManyItemsComesBackWholeOrNotAtAllAfterAKill)
+{
+    start();
+    importAndSelectAll();
+    Ratings before = ratingsInFiles(folder);
+    window->key("1");
+    program->waitForTicks(1);
+    program->sendSignal(SIGKILL);
+    EXPECT_EQ(program->waitForExit(), 128 + SIGKILL);
+
+    Ratings all = before;
+    for (auto& [name, rating] : all)
+        rating = 1;
+    bool writtenBeforeTheKill = ratingsInFiles(folder) == all;
+    start();
+    json views = window->views();
+    showFolder();
+    Ratings first = shownRatings();
+    EXPECT_TRUE(first == all || first == before) << "first shown: " << describe(first);
+    Ratings agreed = waitForAgreement("after the restart");
+    EXPECT_TRUE(agreed == all || agreed == before) << "a part of the command came back: " << describe(agreed);
+
+    // The key changed the rating of every picture not rated 1 already.
+    auto changed = std::count_if(before.begin(), before.end(), [](const auto& file) { return file.second != 1; });
+    std::string cameBack = "The rating of " + std::to_string(changed)
+        + " items, not yet written to their files, came back and is being written.";
+    std::vector<std::string> captions = MainWindow::captionTexts(views);
+    bool told = std::find(captions.begin(), captions.end(), cameBack) != captions.end();
+    if (!writtenBeforeTheKill) {
+        EXPECT_TRUE(told) << json(captions).dump();
+    } else if (!told) {
+        EXPECT_TRUE(std::none_of(captions.begin(), captions.end(),
+            [](const std::string& caption) { return caption.find("came back") != std::string::npos; }))
+            << json(captions).dump();
+    }
 }
 
 TEST_F(FilesAgreeAfterKill, ARatingChangedByAnotherProgramWhileClosedIsShownAfterTheRestart)

@@ -1,0 +1,122 @@
+#include "media/EditsJournalReplay.h"
+
+#include "media/AppIntrospect.h"
+#include "media/MediaServer.h"
+#include "metadata/EditsJournal.h"
+#include "metadata/LeftUnwrittenEdits.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
+#include "platform/linux/Language.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+// The file's record with the command's edits, marked unwritten since the command was made.
+// False when its record could not be read: one made of the edits alone would replace it.
+bool giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long long madeAt)
+{
+    MBMetadata* current = nullptr;
+    if (!store.requireMetadataNow(&current, edit.urlID) || !current) {
+        std::printf("the unwritten edits of %s came back, but its metadata could not be read in time\n",
+            edit.path.asCString().c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    MBMetadata* record = current->duplicate();
+    current->release();
+    for (const auto& [field, value] : edit.values) {
+        if (value)
+            record->fields[field] = MBMetadata::stringToKey(*value);
+        else
+            record->fields.erase(field);
+        record->unwrittenFields.insert(field);
+    }
+    if (record->unwrittenSince < madeAt)
+        record->unwrittenSince = madeAt;
+    store.setMetadataForURL(edit.urlID, record);
+    LeftUnwrittenEdits::note(edit.urlID);
+    return true;
+}
+
+// The file the writer had put in place, before its sidecar, when the earlier run ended.
+void takeCutShortWrite()
+{
+    String action(LeftUnwrittenEdits::writeAction);
+    String info;
+    if (AppIntrospect::actionDidFinish(action, info))
+        return;
+    std::string text = info.asCString();
+    size_t end = text.rfind('\n');
+    if (end != std::string::npos)
+        LeftUnwrittenEdits::noteCutShortWrite(String(text.substr(0, end).c_str()), text.substr(end + 1));
+    AppIntrospect::finishAction(action);
+}
+
+} // namespace
+
+EditsJournalReplay::Outcome EditsJournalReplay::run()
+{
+    Outcome outcome;
+    takeCutShortWrite();
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    MediaServer* server = MediaServer::server();
+    if (!store || !server)
+        return outcome;
+    std::set<int> files;
+    for (EditsJournal::Command& left : EditsJournal::takeLeft()) {
+        EditsJournal::Command again = left;
+        again.file = String();
+        std::set<int> ids;
+        for (EditsJournal::Edit& edit : again.edits) {
+            edit.urlID = server->urlToID(edit.path, false);
+            ids.insert(edit.urlID);
+        }
+        // Recorded for this run before the store takes any of it, as the command was first.
+        if (!EditsJournal::record(again))
+            continue;
+        EditsJournal::forget(left);
+        store->requireMetadataNow(ids);
+        for (const EditsJournal::Edit& edit : again.edits) {
+            if (!giveBack(*store, edit, again.madeAt))
+                continue;
+            files.insert(edit.urlID);
+            for (const auto& [field, value] : edit.values)
+                if (field != StaticMetadata_IPTCXapRating)
+                    outcome.ratingsOnly = false;
+        }
+    }
+    outcome.files = int(files.size());
+    return outcome;
+}
+
+String EditsJournalReplay::textFor(const Outcome& outcome)
+{
+    if (outcome.files == 0)
+        return String();
+    std::string count = std::to_string(outcome.files);
+    bool one = outcome.files == 1;
+    if (outcome.ratingsOnly)
+        return localized(("The rating of " + count + (one ? " item" : " items")
+                             + ", not yet written to " + (one ? "its file" : "their files")
+                             + ", came back and is being written.").c_str(),
+            ("La note de " + count + (one ? " élément" : " éléments")
+                + ", pas encore écrite dans " + (one ? "son fichier" : "leurs fichiers")
+                + ", est revenue et s'écrit.").c_str(),
+            ("Die Bewertung von " + count + (one ? " Objekt" : " Objekten")
+                + ", noch nicht in " + (one ? "seine Datei" : "ihre Dateien")
+                + " geschrieben, ist zurück und wird geschrieben.").c_str());
+    return localized(("The changes of " + count + (one ? " item" : " items") + ", not yet written to "
+                         + (one ? "its file" : "their files") + ", came back and are being written.").c_str(),
+        ("Les modifications de " + count + (one ? " élément" : " éléments") + ", pas encore écrites dans "
+            + (one ? "son fichier" : "leurs fichiers") + ", sont revenues et s'écrivent.").c_str(),
+        ("Die Änderungen von " + count + (one ? " Objekt" : " Objekten") + ", noch nicht in "
+            + (one ? "seine Datei" : "ihre Dateien") + " geschrieben, sind zurück und werden geschrieben.").c_str());
+}
+
+} // namespace orvel

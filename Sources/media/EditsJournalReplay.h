@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/String.h"
+
+namespace orvel {
+
+// Gives back at start the commands that an earlier run put in the edits journal but did not
+// write into all their files: each whole, into the metadata store, marked unwritten, so that
+// the files are written as if the run had gone on. After the metadata store and the media
+// server exist, before any catalogue shows its items.
+class EditsJournalReplay {
+public:
+    struct Outcome {
+        // The files whose edits came back.
+        int files { 0 };
+        // True when all of them are ratings.
+        bool ratingsOnly { true };
+    };
+
+    static Outcome run();
+    // For the user: what came back, and that it is being written; empty when nothing did.
+    static String textFor(const Outcome& outcome);
+};
+
+} // namespace orvel

@@ -1,0 +1,291 @@
+#include "metadata/EditsJournal.h"
+
+#include "core/FileSystemPath.h"
+#include "core/SafeFileWriter.h"
+#include "metadata/MBMetadata.h"
+#include "platform/linux/File.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+constexpr char magic[4] = { 'Q', 'F', 'E', 'J' };
+constexpr uint32_t formatVersion = 1;
+constexpr char endMark[4] = { 'J', 'E', 'N', 'D' };
+const char* const extension = ".edits";
+// A command over the largest catalogue stays far below these.
+constexpr uint32_t mostEdits = 10000000;
+constexpr uint32_t mostFieldsPerEdit = 4096;
+constexpr long long largestFile = 1LL << 30;
+
+void putNumber(std::string& out, uint64_t value, int bytes)
+{
+    for (int index = 0; index < bytes; ++index)
+        out.push_back(char((value >> (8 * index)) & 0xFF));
+}
+
+void putText(std::string& out, const String& text)
+{
+    std::string utf8 = text.asCString();
+    putNumber(out, utf8.size(), 4);
+    out += utf8;
+}
+
+// Reads what `encode` wrote, each length checked against what is left before it is used.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) { }
+
+    bool number(uint64_t& value, int bytes)
+    {
+        if (!take(size_t(bytes)))
+            return false;
+        value = 0;
+        for (int index = 0; index < bytes; ++index)
+            value |= uint64_t(uint8_t(m_bytes[m_at - size_t(bytes) + size_t(index)])) << (8 * index);
+        return true;
+    }
+    bool text(String& value)
+    {
+        uint64_t length = 0;
+        if (!number(length, 4) || length > left() || !take(size_t(length)))
+            return false;
+        value = std::string(m_bytes.substr(m_at - size_t(length), size_t(length)));
+        return true;
+    }
+    bool mark(const char (&expected)[4])
+    {
+        return take(4) && std::memcmp(m_bytes.data() + m_at - 4, expected, 4) == 0;
+    }
+    size_t left() const { return m_bytes.size() - m_at; }
+
+private:
+    bool take(size_t count)
+    {
+        if (count > left())
+            return false;
+        m_at += count;
+        return true;
+    }
+
+    std::string_view m_bytes;
+    size_t m_at { 0 };
+};
+
+// A command of this run by the marks it waits for: per file, the store key of each field.
+struct Waiting {
+    String file;
+    std::map<int, std::map<int, long long>> fieldsByID;
+};
+
+struct Journal {
+    std::mutex lock;
+    String folder;
+    uint64_t made { 0 };
+    std::vector<Waiting> waiting;
+    std::vector<EditsJournal::Command> left;
+};
+
+Journal& journal()
+{
+    static Journal* kept = new Journal;
+    return *kept;
+}
+
+bool readWhole(const String& path, std::string& bytes)
+{
+    std::ifstream in(stringToPOSIX(path), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    long long size = (long long)in.tellg();
+    if (size < 0 || size > largestFile)
+        return false;
+    bytes.resize(size_t(size));
+    in.seekg(0);
+    return bool(in.read(bytes.data(), size));
+}
+
+// Names sort as the commands were made: the time, then the order within the run.
+String fileNameFor(long long madeAt, uint64_t order)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%08llx%s", (unsigned long long)madeAt, (unsigned long long)order, extension);
+    return String(name);
+}
+
+// Under the journal's lock.
+void dropDone(Journal& kept)
+{
+    for (auto command = kept.waiting.begin(); command != kept.waiting.end();) {
+        if (!command->fieldsByID.empty()) {
+            ++command;
+            continue;
+        }
+        File::erase(command->file);
+        command = kept.waiting.erase(command);
+    }
+}
+
+} // namespace
+
+void EditsJournal::open(const String& folder)
+{
+    Journal& kept = journal();
+    std::lock_guard hold(kept.lock);
+    kept.folder = folder;
+    kept.waiting.clear();
+    kept.left.clear();
+    if (!File::dirExists(folder))
+        File::makeDir(folder);
+    std::vector<String> names;
+    File::folderItems(folder, names);
+    std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return a.asCString() < b.asCString(); });
+    for (const String& name : names) {
+        if (!name.endsWith(String(extension)) || name.asCString().starts_with('.'))
+            continue;
+        String path = folder;
+        path.appendPathComponent(name);
+        std::string bytes;
+        std::optional<Command> command = readWhole(path, bytes) ? decode(bytes) : std::nullopt;
+        if (!command) {
+            // Written aside and moved into place: a damaged one is no command of ours.
+            std::printf("the unwritten edits in %s cannot be read; they are left there\n", path.asCString().c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        command->file = path;
+        kept.left.push_back(std::move(*command));
+    }
+}
+
+bool EditsJournal::record(Command& command)
+{
+    Journal& kept = journal();
+    std::lock_guard hold(kept.lock);
+    if (kept.folder.isEmpty() || command.edits.empty())
+        return false;
+    String path = kept.folder;
+    path.appendPathComponent(fileNameFor(command.madeAt, kept.made++));
+    std::string bytes = encode(command);
+    SafeFileWriter writer(stringToPOSIX(path));
+    // It need outlive the program only, not a power cut; a wait for the disk would hold the
+    // user's command.
+    writer.skipDiskSyncs();
+    if (!writer.open() || !writer.write(bytes.data(), bytes.size()) || !writer.commit())
+        return false;
+    command.file = path;
+    Waiting entry { path, { } };
+    for (const Edit& edit : command.edits) {
+        std::map<int, long long>& fields = entry.fieldsByID[edit.urlID];
+        for (const auto& [field, value] : edit.values)
+            fields[field] = value ? MBMetadata::stringToKey(*value) : 0;
+    }
+    kept.waiting.push_back(std::move(entry));
+    return true;
+}
+
+void EditsJournal::written(int urlID, const MetadataFields& values)
+{
+    Journal& kept = journal();
+    std::lock_guard hold(kept.lock);
+    for (Waiting& command : kept.waiting) {
+        auto file = command.fieldsByID.find(urlID);
+        if (file == command.fieldsByID.end())
+            continue;
+        for (const auto& [field, key] : values) {
+            auto waited = file->second.find(field);
+            // A later command's value is not this one's: it waits for its own write.
+            if (waited != file->second.end() && waited->second == key)
+                file->second.erase(waited);
+        }
+        if (file->second.empty())
+            command.fieldsByID.erase(file);
+    }
+    dropDone(kept);
+}
+
+void EditsJournal::overtaken(int urlID)
+{
+    Journal& kept = journal();
+    std::lock_guard hold(kept.lock);
+    for (Waiting& command : kept.waiting)
+        command.fieldsByID.erase(urlID);
+    dropDone(kept);
+}
+
+std::vector<EditsJournal::Command> EditsJournal::takeLeft()
+{
+    Journal& kept = journal();
+    std::lock_guard hold(kept.lock);
+    std::vector<Command> left;
+    left.swap(kept.left);
+    return left;
+}
+
+void EditsJournal::forget(const Command& left)
+{
+    if (!left.file.isEmpty())
+        File::erase(left.file);
+}
+
+std::string EditsJournal::encode(const Command& command)
+{
+    std::string out(magic, sizeof magic);
+    putNumber(out, formatVersion, 4);
+    putNumber(out, uint64_t(command.madeAt), 8);
+    putNumber(out, command.edits.size(), 4);
+    for (const Edit& edit : command.edits) {
+        putText(out, edit.path);
+        putNumber(out, edit.values.size(), 4);
+        for (const auto& [field, value] : edit.values) {
+            putNumber(out, uint32_t(field), 4);
+            out.push_back(value ? 1 : 0);
+            if (value)
+                putText(out, *value);
+        }
+    }
+    out.append(endMark, sizeof endMark);
+    return out;
+}
+
+std::optional<EditsJournal::Command> EditsJournal::decode(std::string_view bytes)
+{
+    Reader in(bytes);
+    uint64_t version = 0, madeAt = 0, count = 0;
+    if (!in.mark(magic) || !in.number(version, 4) || version != formatVersion || !in.number(madeAt, 8)
+        || !in.number(count, 4) || count > mostEdits)
+        return std::nullopt;
+    Command command;
+    command.madeAt = (long long)madeAt;
+    for (uint64_t index = 0; index < count; ++index) {
+        Edit edit;
+        uint64_t fields = 0;
+        if (!in.text(edit.path) || !in.number(fields, 4) || fields > mostFieldsPerEdit)
+            return std::nullopt;
+        for (uint64_t fieldIndex = 0; fieldIndex < fields; ++fieldIndex) {
+            uint64_t field = 0, present = 0;
+            if (!in.number(field, 4) || !in.number(present, 1) || present > 1)
+                return std::nullopt;
+            std::optional<String> value;
+            if (present) {
+                value.emplace();
+                if (!in.text(*value))
+                    return std::nullopt;
+            }
+            edit.values[int(uint32_t(field))] = std::move(value);
+        }
+        command.edits.push_back(std::move(edit));
+    }
+    if (!in.mark(endMark) || in.left() != 0)
+        return std::nullopt;
+    return command;
+}
+
+} // namespace orvel

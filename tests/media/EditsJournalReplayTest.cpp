@@ -1,0 +1,107 @@
+// After a kill in the middle of a command over many files, whose records the store's shards
+// had saved only in part, the next start gives the command back whole: every file's record
+// holds it, marked unwritten for the writer, and the user is told what came back.
+
+#include "media/AppIntrospect.h"
+#include "media/EditsJournalReplay.h"
+#include "metadata/EditsJournal.h"
+#include "metadata/LeftUnwrittenEdits.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/MetadataStoreSupport.h"
+#include "platform/linux/ApplicationNames.h"
+#include "platform/linux/DataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace orvel;
+
+TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptUntilWritten)
+{
+    constexpr int rating = StaticMetadata_IPTCXapRating;
+    MetadataStoreFixture fixture;
+    String commands((fixture.folder + "/Commands").c_str());
+    EditsJournal::open(commands);
+    EditsJournal::Command command;
+    command.madeAt = MBMetadata::fileClockNow();
+    std::vector<int> ids;
+    for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg", "/pictures/c.tif" }) {
+        ids.push_back(fixture.idOf(name));
+        command.edits.push_back({ ids.back(), String(name), { { rating, String("1") } } });
+    }
+    ASSERT_TRUE(EditsJournal::record(command));
+    // Killed once the shard of one file had saved its record, those of the others not yet.
+    auto* saved = new MBMetadata;
+    saved->setEdited(rating, MBMetadata::stringToKey(String("1")));
+    fixture.store()->setMetadataForURL(ids[0], saved);
+    fixture.reopen();
+    LeftUnwrittenEdits::take();
+
+    EditsJournal::open(commands);
+    EditsJournalReplay::Outcome outcome = EditsJournalReplay::run();
+    EXPECT_EQ(outcome.files, 3);
+    EXPECT_EQ(EditsJournalReplay::textFor(outcome),
+        String("The rating of 3 items, not yet written to their files, came back and is being written."));
+    std::vector<int> noted = LeftUnwrittenEdits::take();
+    for (int id : ids) {
+        MBMetadata record = fixture.recordOf(id);
+        EXPECT_EQ(MBMetadata::keyToString(record.fields[rating]), String("1")) << id;
+        EXPECT_TRUE(record.unwrittenFields.contains(rating)) << id;
+        EXPECT_GE(record.unwrittenSince, command.madeAt) << id;
+        EXPECT_NE(std::find(noted.begin(), noted.end(), id), noted.end()) << id << " is not handed to the writer";
+    }
+
+    // Killed again before the writes: the command is still there, whole.
+    EditsJournal::open(commands);
+    std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].edits.size(), 3u);
+
+    // Written into every file, it goes.
+    EditsJournal::open(commands);
+    EditsJournalReplay::run();
+    for (int id : ids)
+        fixture.store()->markWritten(id, { { rating, MBMetadata::stringToKey(String("1")) } });
+    EXPECT_TRUE(std::filesystem::is_empty(commands.asCString()));
+    EXPECT_TRUE(EditsJournalReplay::textFor({}).isEmpty());
+}
+
+// Killed once the writer had put a file in place but not yet its sidecar: that change is the
+// program's own and the edit is written again; a later change of the file, or one of its
+// sidecar, is another program's, whose values win.
+TEST(EditsJournalReplayTest, AFileLeftBetweenItsWriteAndItsSidecarsIsTheProgramsOwnChange)
+{
+    MetadataStoreFixture fixture;
+    TemporaryFolder files;
+    setenv("XDG_DATA_HOME", (files / "data").c_str(), 1);
+    setApplicationNames("Quillframe", "Tessaly");
+    std::filesystem::create_directories(appPersistentDataPath().asCString());
+    std::ofstream(files / "cut.xmp") << "the sidecar as it was";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MBMetadata record;
+    record.setEdited(StaticMetadata_IPTCXapRating, MBMetadata::stringToKey(String("3")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    String cut((files / "cut.jpg").c_str());
+    String other((files / "other.jpg").c_str());
+    for (const String& path : { cut, other })
+        std::ofstream(path.asCString()) << "written after the edit";
+    String action(LeftUnwrittenEdits::writeAction);
+    AppIntrospect::beginAction(action, String((cut.asCString() + "\n" + LeftUnwrittenEdits::stampOf(cut)).c_str()));
+
+    EditsJournal::open(String((fixture.folder + "/Commands").c_str()));
+    EditsJournalReplay::run();
+    String left;
+    EXPECT_TRUE(AppIntrospect::actionDidFinish(action, left)) << left.asCString();
+    EXPECT_FALSE(LeftUnwrittenEdits::fileIsNewer(record, cut));
+    EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, other));
+    std::ofstream(files / "cut.xmp") << "the sidecar as another program wrote it";
+    EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, cut)) << "a sidecar changed since";
+    std::filesystem::remove(files / "cut.xmp");
+    std::ofstream(cut.asCString()) << "written again, by another program";
+    EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, cut)) << "a file changed since the write";
+}

@@ -1,0 +1,97 @@
+// A command over many files is kept on disk whole until every file holds it: read back as it
+// was written or not at all, and gone only once each file got the command's own values.
+
+#include "metadata/EditsJournal.h"
+#include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int rating = StaticMetadata_IPTCXapRating;
+
+EditsJournal::Command commandOf(std::vector<std::pair<int, std::optional<String>>> edits)
+{
+    EditsJournal::Command command;
+    command.madeAt = MBMetadata::fileClockNow();
+    for (auto& [urlID, value] : edits)
+        command.edits.push_back({ urlID, String(("/pictures/été " + std::to_string(urlID) + ".jpg").c_str()), { { rating, value } } });
+    return command;
+}
+
+size_t commandFilesIn(const std::string& folder)
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().extension() == ".edits" ? 1 : 0;
+    return count;
+}
+
+MetadataFields ratingWritten(const char* value) { return { { rating, MBMetadata::stringToKey(String(value)) } }; }
+
+} // namespace
+
+TEST(EditsJournalTest, ACommandReadsBackAsWrittenAndACutOrLengthenedOneAsNothing)
+{
+    EditsJournal::Command command = commandOf({ { 1, String("5") }, { 2, std::nullopt } });
+    command.edits[1].values[StaticMetadata_IPTCKeywords] = String("Fluß, Äpfel");
+    std::string bytes = EditsJournal::encode(command);
+    std::optional<EditsJournal::Command> read = EditsJournal::decode(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->madeAt, command.madeAt);
+    ASSERT_EQ(read->edits.size(), 2u);
+    for (size_t index = 0; index < 2; ++index) {
+        EXPECT_EQ(read->edits[index].path, command.edits[index].path);
+        EXPECT_EQ(read->edits[index].values, command.edits[index].values);
+    }
+    for (size_t length = 0; length < bytes.size(); ++length)
+        EXPECT_FALSE(EditsJournal::decode(std::string_view(bytes).substr(0, length))) << "cut to " << length;
+    EXPECT_FALSE(EditsJournal::decode(bytes + "x"));
+    // A count beyond what the bytes can hold.
+    std::string counted = bytes;
+    counted[16] = char(0xFF);
+    counted[17] = char(0xFF);
+    EXPECT_FALSE(EditsJournal::decode(counted));
+}
+
+TEST(EditsJournalTest, ACommandGoesOnlyOnceEveryFileHoldsItsOwnValues)
+{
+    TemporaryFolder folder;
+    EditsJournal::open(String(folder.path().c_str()));
+    EditsJournal::Command first = commandOf({ { 1, String("3") }, { 2, String("3") } });
+    EditsJournal::Command second = commandOf({ { 1, String("2") } });
+    ASSERT_TRUE(EditsJournal::record(first));
+    ASSERT_TRUE(EditsJournal::record(second));
+    EXPECT_EQ(commandFilesIn(folder.path()), 2u);
+
+    // The next run finds both, in the order they were made.
+    EditsJournal::open(String(folder.path().c_str()));
+    std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].edits.size(), 2u);
+    EXPECT_EQ(left[1].edits.size(), 1u);
+    EXPECT_TRUE(EditsJournal::takeLeft().empty());
+    for (const EditsJournal::Command& command : left)
+        EditsJournal::forget(command);
+    EXPECT_EQ(commandFilesIn(folder.path()), 0u);
+
+    ASSERT_TRUE(EditsJournal::record(first));
+    ASSERT_TRUE(EditsJournal::record(second));
+    // The first command's value in file 1 is not the second's.
+    EditsJournal::written(1, ratingWritten("3"));
+    EXPECT_EQ(commandFilesIn(folder.path()), 2u);
+    EditsJournal::written(1, ratingWritten("2"));
+    EXPECT_EQ(commandFilesIn(folder.path()), 1u) << "the second command is in its only file";
+    // A value other than the command's leaves it waiting; a file changed by another program
+    // since takes its edits out.
+    EditsJournal::written(2, ratingWritten("4"));
+    EXPECT_EQ(commandFilesIn(folder.path()), 1u);
+    EditsJournal::overtaken(2);
+    EXPECT_EQ(commandFilesIn(folder.path()), 0u);
+}
