@@ -11,6 +11,7 @@
 #include "core/RWLockGuards.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/Language.h"
@@ -422,11 +423,23 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
 {
     if (!keywordList)
         return;
+    std::vector<std::pair<MediaBrowserFile*, MBMetadata*>> edited;
+    EditsJournal::Command command;
+    command.madeAt = MBMetadata::fileClockNow();
     for (MediaBrowserFile* file : files) {
         MBMetadata* record = file->getFileMetadata();
-        MBMetadata* stored = record ? record->keywordsToMetadata(file->urlID()) : nullptr;
-        if (!stored)
+        MBMetadata* copy = record ? record->keywordsEdited() : nullptr;
+        if (!copy)
             continue;
+        if (auto edit = EditsJournal::editBetween(file->urlID(), file->url(), *record, *copy))
+            command.edits.push_back(std::move(*edit));
+        edited.push_back({ file, copy });
+    }
+    // On disk before the first record reaches the store: after a kill the command comes back
+    // whole.
+    EditsJournal::record(command);
+    for (auto [file, stored] : edited) {
+        MBMetadata::storeEdited(file->urlID(), stored);
         // The item holds what the store now holds, so that the next comparison sees the texts.
         file->setMetadata(stored);
         auto* detached = new MediaBrowserFile;

@@ -165,6 +165,24 @@ void EditsJournal::open(const String& folder)
     }
 }
 
+std::optional<EditsJournal::Edit> EditsJournal::editBetween(int urlID, const String& path, const MBMetadata& before,
+    const MBMetadata& after)
+{
+    Edit edit { urlID, path, {} };
+    for (int field : after.unwrittenFields) {
+        auto was = before.fields.find(field);
+        auto is = after.fields.find(field);
+        bool had = was != before.fields.end();
+        bool has = is != after.fields.end();
+        if (had == has && (!has || was->second == is->second))
+            continue;
+        edit.values[field] = has ? std::optional<String>(MBMetadata::keyToString(is->second)) : std::nullopt;
+    }
+    if (edit.values.empty())
+        return std::nullopt;
+    return edit;
+}
+
 bool EditsJournal::record(Command& command)
 {
     Journal& kept = journal();

@@ -11,6 +11,8 @@
 
 namespace orvel {
 
+class MBMetadata;
+
 // The edits of one command over many files (a rating given to a selection), on disk from
 // before the metadata store takes the first of them until every file holds them. The store's
 // shards save their records each on its own, so after a kill only this knows the command
@@ -33,6 +35,11 @@ public:
         // The command's file; empty until it is on disk.
         String file;
     };
+
+    // The edit that made `after` of `before`: each field `after` holds unwritten with another
+    // value than `before` has, or that it lacks. None when there is no such field.
+    static std::optional<Edit> editBetween(int urlID, const String& path, const MBMetadata& before,
+        const MBMetadata& after);
 
     // The folder of the commands, made when missing. Those an earlier run left there are kept
     // for takeLeft; the commands of this run are forgotten.

@@ -250,6 +250,16 @@ void MBMetadata::rebuildKeywordsFromTexts()
 
 MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const
 {
+    MBMetadata* copy = keywordsEdited();
+    if (copy)
+        storeForFile(urlID, copy);
+    return copy;
+}
+
+void MBMetadata::storeEdited(int urlID, MBMetadata* copy) { storeForFile(urlID, copy); }
+
+MBMetadata* MBMetadata::keywordsEdited() const
+{
     auto wordsOfField = [this](int field) -> std::optional<std::vector<String>> {
         auto value = fields.find(field);
         if (value == fields.end())
@@ -284,7 +294,6 @@ MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const
     };
     update(StaticMetadata_IPTCKeywords, iptc);
     update(StaticMetadata_DCSUBJECT, subject);
-    storeForFile(urlID, copy);
     return copy;
 }
 

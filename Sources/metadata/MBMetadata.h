@@ -53,6 +53,10 @@ public:
     // subject of a file change only by the words changed. Null, storing nothing, when the
     // texts already hold exactly the keywords.
     MBMetadata* keywordsToMetadata(int urlID) const;
+    // The same without storing it: the copy, retained for the caller, or null.
+    MBMetadata* keywordsEdited() const;
+    // Stores a copy that one of these made, as they do.
+    static void storeEdited(int urlID, MBMetadata* copy);
 
     // Field id -> interned value key.
     MetadataFields fields;

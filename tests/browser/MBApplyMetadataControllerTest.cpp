@@ -13,6 +13,7 @@
 #include "core/RWLockGuards.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
@@ -939,4 +940,36 @@ TEST_F(MetadataPaneTest, KeywordsEditedOnASelectionChangeEachFileByTheWordsChang
             expected.insert(MBThesaurus::stringToKey(word));
         EXPECT_EQ(record->keywords, expected) << "the keywords panel shows what the file holds";
     }
+}
+
+// A save over a selection is one command: on disk whole before any file's record reaches the
+// store, so that after a kill it comes back for every file or for none.
+TEST_F(MetadataPaneTest, ASaveOverASelectionIsKeptOnDiskAsOneCommand)
+{
+    TemporaryFolder commands;
+    EditsJournal::open(String(commands.path().c_str()));
+    makePane();
+    select({ 0, 1 });
+    type(headline, "Storm");
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+
+    // What a run killed now leaves to the next.
+    EditsJournal::open(String(commands.path().c_str()));
+    std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+    ASSERT_EQ(left.size(), 1u);
+    std::set<std::string> paths;
+    for (const EditsJournal::Edit& edit : left[0].edits) {
+        paths.insert(edit.path.asCString());
+        ASSERT_EQ(edit.values.size(), 2u) << "the field and its twin, nothing else";
+        for (int field : { headline, psHeadline }) {
+            auto value = edit.values.find(field);
+            ASSERT_NE(value, edit.values.end()) << edit.path.asCString() << " lacks field " << field;
+            ASSERT_TRUE(value->second.has_value());
+            EXPECT_EQ(text(*value->second), "Storm");
+        }
+    }
+    EXPECT_EQ(paths, (std::set<std::string> { items[0]->url().asCString(), items[1]->url().asCString() }));
+    for (const EditsJournal::Command& command : left)
+        EditsJournal::forget(command);
 }

@@ -5,6 +5,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/UndoManager.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "media/MediaType.h"
 #include "metadata/MetadataFieldID.h"
@@ -12,6 +13,7 @@
 #include "ui/Caption.h"
 #include "ui/Clipboard.h"
 #include "ui/ColumnListView.h"
+#include "platform/TemporaryFolder.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>
@@ -320,3 +322,31 @@ TEST_F(MBKeywordsControllerFilesTest, CopiedRowsAndTextClipsArePastedAsKeywords)
 }
 
 } // namespace
+
+// A keyword given to a selection is one command: on disk whole before any file's record reaches
+// the store, so that after a kill it comes back for every file or for none.
+TEST_F(MBKeywordsControllerFilesTest, AKeywordGivenToASelectionIsKeptOnDiskAsOneCommand)
+{
+    TemporaryFolder commands;
+    EditsJournal::open(String(commands.path().c_str()));
+    select({ 0, 1, 2 });
+    drop(at({ "Places", "Rome" }));
+
+    // What a run killed now leaves to the next.
+    EditsJournal::open(String(commands.path().c_str()));
+    std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+    ASSERT_EQ(left.size(), 1u);
+    std::set<std::string> paths;
+    for (const EditsJournal::Edit& edit : left[0].edits) {
+        paths.insert(edit.path.asCString());
+        for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
+            auto value = edit.values.find(field);
+            ASSERT_NE(value, edit.values.end()) << edit.path.asCString() << " lacks field " << field;
+            ASSERT_TRUE(value->second.has_value());
+            EXPECT_EQ(*value->second, String("Rome"));
+        }
+    }
+    EXPECT_EQ(paths, (std::set<std::string> { "/photos/0.jpg", "/photos/1.jpg", "/photos/2.jpg" }));
+    for (const EditsJournal::Command& command : left)
+        EditsJournal::forget(command);
+}

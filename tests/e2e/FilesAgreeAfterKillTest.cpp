@@ -127,6 +127,12 @@ protected:
 
     void saveAndQuit()
     {
+        // The warning of a start after a kill holds the window's keys until it is answered.
+        for (size_t shown = MainWindow::shownDialogs(window->views()).size(); shown > 0; --shown) {
+            window->key("Return");
+            program->waitUntil([&] { return MainWindow::shownDialogs(window->views()).size() < shown; },
+                "the notice answered");
+        }
         window->key("s", { "ctrl" });
         program->waitUntil([&] { return !panels->currentCatalogue()["dirty"].get<bool>(); }, "the catalogue saved");
         window->key("q", { "ctrl" });

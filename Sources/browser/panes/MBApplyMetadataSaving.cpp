@@ -8,6 +8,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/RWLockGuards.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
@@ -327,6 +328,11 @@ void MBApplyMetadataController::applyChanges()
     batch->retain();
     std::vector<String> unread;
     if (catalogue) {
+        // The records go to the store only once the whole command is on disk, so that after a
+        // kill it comes back whole.
+        std::vector<std::pair<MediaBrowserFile*, MBMetadata*>> changedRecords;
+        EditsJournal::Command command;
+        command.madeAt = MBMetadata::fileClockNow();
         for (MediaBrowserFile* item : items) {
             MBMetadata* source = item->getFileMetadata();
             // A record the store could not read in time is not replaced by one made without it.
@@ -362,16 +368,26 @@ void MBApplyMetadataController::applyChanges()
             // The keywords panel shows the words the file now holds.
             if (keywordsChanged)
                 record->rebuildKeywordsFromTexts();
-            if (changed) {
-                if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-                    store->setMetadataForURL(item->urlID(), record);
-                item->setMetadata(record);
-                auto* detached = new MediaBrowserFile;
-                detached->setURL(item->url(), false);
-                detached->fileSize = item->fileSize;
-                detached->setMetadata(record);
-                batch->add(detached);
+            if (!changed) {
+                record->release();
+                continue;
             }
+            if (source) {
+                if (auto edit = EditsJournal::editBetween(item->urlID(), item->url(), *source, *record))
+                    command.edits.push_back(std::move(*edit));
+            }
+            changedRecords.push_back({ item, record });
+        }
+        EditsJournal::record(command);
+        for (auto [item, record] : changedRecords) {
+            if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+                store->setMetadataForURL(item->urlID(), record);
+            item->setMetadata(record);
+            auto* detached = new MediaBrowserFile;
+            detached->setURL(item->url(), false);
+            detached->fileSize = item->fileSize;
+            detached->setMetadata(record);
+            batch->add(detached);
             record->release();
         }
         catalogue->unlock(true);
