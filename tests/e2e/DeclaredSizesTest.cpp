@@ -1,7 +1,10 @@
 // Tiny files whose headers declare huge sizes, tried as a new user would: each alone in a folder
-// dropped on the program, clicked (which shows it in the Player) and rated by key. No step of any
-// of them raises the program's peak memory, read from /proc, by more than 100 MB.
+// dropped on the program, clicked (which shows it in the Player), rated by key, given a keyword
+// and a headline, shown full screen and published in a gallery. No step of any of them raises the
+// program's peak memory, read from /proc, by more than 100 MB.
 
+#include "e2e/support/KeywordsPane.h"
+#include "e2e/support/MetadataPane.h"
 #include "e2e/support/ProcessMemory.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -41,6 +45,22 @@ std::string photographDeclaring(uint16_t width, uint16_t height)
     return jpeg;
 }
 
+// A movie of one second whose sample size table declares half a billion entries.
+std::string movieDeclaringSamples()
+{
+    fs::path made = fs::temp_directory_path() / ("declaring-" + std::to_string(getpid()) + ".mp4");
+    runFixtureTool({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-t", "1",
+        "-c:v", "mpeg4", made.string() });
+    std::string movie = ProgramHome::readFile(made);
+    fs::remove(made);
+    size_t table = movie.find("stsz");
+    if (table == std::string::npos)
+        throw ProgramFailure("no sample size table in the movie ffmpeg made");
+    // After the box's type: version and flags, the common size, then the count.
+    movie.replace(table + 12, 4, "\x20\x00\x00\x00", 4);
+    return movie;
+}
+
 std::vector<DeclaringFile> declaringFiles()
 {
     declaring::TIFFPicture tagged; // its XMP tag declares 0xF0000000 bytes, in 27 KB
@@ -63,7 +83,55 @@ std::vector<DeclaringFile> declaringFiles()
         // 100 million pixels in 26 bytes of image data.
         { "flat.png", declaring::pngFile(10000, 10000, false), false },
         { "photo.jpg", photographDeclaring(10000, 10000), false },
+        { "samples.mp4", movieDeclaringSamples(), false },
+        // A page of 700 metres square, drawn at the Player's size would take terabytes.
+        { "page.eps",
+            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 2000000 2000000\n"
+            "0 setgray 0 0 moveto 2000000 2000000 lineto stroke showpage\n",
+            false },
     };
+}
+
+// The index of the shown front window other than `main`; -1 when `wait` is false and there is none.
+int frontWindowBesides(ProgramUnderTest& program, int main, bool wait = true)
+{
+    int found = -1;
+    auto look = [&] {
+        for (const json& shown : program.ask("windows"))
+            if (shown["visible"] && shown["front"] && shown["index"] != main)
+                found = shown["index"];
+        return found >= 0;
+    };
+    if (wait)
+        program.waitUntil(look, "the full-screen player");
+    else
+        look();
+    return found;
+}
+
+bool holdsAPage(const fs::path& folder)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().extension() == ".html")
+            return true;
+    return false;
+}
+
+// The Ok button of the report a job shows at its end; null when none shows.
+json reportsOk(MainWindow& window)
+{
+    for (const json& dialog : MainWindow::shownDialogs(window.views()))
+        for (const json& ok : MainWindow::findViews(dialog, [](const json& view) { return view.value("caption", "") == "Ok"; }))
+            return ok;
+    return nullptr;
+}
+
+void closeReport(ProgramSession& session, const std::string& what)
+{
+    json ok;
+    session.program->waitUntil([&] { return !(ok = reportsOk(*session.window)).is_null(); }, what);
+    session.window->click(ok["frame"]);
+    session.program->waitUntil([&] { return reportsOk(*session.window).is_null(); }, what + " closed");
 }
 
 } // namespace
@@ -98,8 +166,15 @@ TEST(DeclaredSizes, NoTinyFileRaisesThePeakByMoreThanAHundredMegabytes)
         program.waitUntil([&] { return !session.itemNamed(stem).is_null(); }, std::string("the item of ") + file.name);
 
         session.panels->clickNamed(stem);
-        long shown = ProcessMemory::settledPeakKB(program.pid());
-        EXPECT_LT(shown - imported, allowedKB) << "shown in the Player";
+        std::string steps;
+        long last = imported;
+        auto measure = [&](const char* step) {
+            long peak = ProcessMemory::settledPeakKB(program.pid());
+            EXPECT_LT(peak - last, allowedKB) << step;
+            steps += std::string(", ") + step + " +" + std::to_string((peak - last) / 1024) + " MB";
+            last = peak;
+        };
+        measure("shown in the Player");
 
         session.window->key("1");
         program.waitUntil(
@@ -108,11 +183,58 @@ TEST(DeclaredSizes, NoTinyFileRaisesThePeakByMoreThanAHundredMegabytes)
                 return !item.is_null() && item["rate"] == 1;
             },
             "the rating in the grid");
-        long rated = ProcessMemory::settledPeakKB(program.pid());
-        EXPECT_LT(rated - shown, allowedKB) << "at the rating";
+        measure("at the rating");
         if (file.refusesTheWrite)
+            closeReport(session, "the report of the write refused");
+
+        KeywordsPane keywords(program, *session.window, *session.panels);
+        keywords.show();
+        keywords.dropKeyword("Europe");
+        keywords.waitForRows({ "Europe", "World" }, "the keyword added");
+        measure("at the keyword");
+        if (file.refusesTheWrite)
+            closeReport(session, "the report of the keyword's write refused");
+
+        MetadataPane metadata(program, *session.window);
+        metadata.showIPTC();
+        session.window->click(metadata.valueField("Headline")["frame"]);
+        metadata.type("Harbour");
+        metadata.save();
+        measure("at the field saved");
+        if (file.refusesTheWrite) {
+            closeReport(session, "the report of the headline's write refused");
             EXPECT_EQ(ProgramHome::readFile(folder / file.name), file.bytes) << "a refused write changed the file";
-        std::cout << "[peak] " << file.name << ": import +" << (imported - before) / 1024 << " MB, Player +"
-                  << (shown - imported) / 1024 << " MB, rating +" << (rated - shown) / 1024 << " MB" << std::endl;
+        }
+
+        session.panels->clickNamed(stem);
+        session.window->key("t", { "ctrl" });
+        int fullScreen = frontWindowBesides(program, session.window->index());
+        measure("full screen");
+        program.ask({ { "command", "key" }, { "window", fullScreen }, { "key", "Escape" }, { "modifiers", json::array() } });
+        program.waitUntil([&] { return frontWindowBesides(program, session.window->index(), false) < 0; },
+            "the full-screen player closed");
+
+        fs::path gallery = session.home.path() / "Web";
+        fs::create_directories(gallery);
+        // The export publishes the group the Groups panel selects.
+        session.panels->clickNamed(folder.filename().string());
+        session.window->chooseMenuItem("File", "HTML Export...");
+        json exportButton;
+        program.waitUntil([&] {
+            for (const json& dialog : MainWindow::shownDialogs(session.window->views()))
+                for (const json& button : MainWindow::findViews(
+                         dialog, [](const json& view) { return view.value("caption", "") == "Export..."; }))
+                    exportButton = button;
+            return !exportButton.is_null() && !session.panels->listShowing("Black (Outlined)").is_null();
+        }, "the export dialog and its gallery models");
+        session.panels->clickNamed("Black (Outlined)");
+        program.ask({ { "command", "answerPanel" }, { "paths", { gallery.string() } } });
+        session.window->click(exportButton["frame"]);
+        program.waitUntil([&] {
+            return session.panels->currentCatalogue()["workingThreads"] == 0 && holdsAPage(gallery);
+        }, "the gallery written", std::chrono::seconds(60));
+        measure("at the gallery export");
+
+        std::cout << "[peak] " << file.name << ": import +" << (imported - before) / 1024 << " MB" << steps << std::endl;
     }
 }

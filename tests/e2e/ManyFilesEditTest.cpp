@@ -6,6 +6,7 @@
 #include "e2e/support/JobReport.h"
 #include "e2e/support/KeywordsPane.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/MetadataPane.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/PanelFit.h"
 #include "e2e/support/TestPicture.h"
@@ -21,19 +22,6 @@
 using namespace e2e;
 
 namespace {
-
-bool shown(const json& view) { return view.value("visible", false); }
-
-// The visible views of the tree that `accepts` takes, inside visible views only.
-void collect(const json& view, const std::function<bool(const json&)>& accepts, std::vector<json>& found)
-{
-    if (!shown(view))
-        return;
-    if (accepts(view))
-        found.push_back(view);
-    for (const json& child : view.value("children", json::array()))
-        collect(child, accepts, found);
-}
 
 class ManyFilesEdit : public ::testing::Test, protected ProgramSession {
 protected:
@@ -69,80 +57,10 @@ protected:
         panels->dropFolder(photos, 0);
         program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
     }
-    json metadataPane()
-    {
-        auto found = MainWindow::findViews(window->views(), [](const json& view) {
-            if (view["class"] != "TabView")
-                return false;
-            for (const json& child : view.value("children", json::array()))
-                if (child["id"].get<std::string>().starts_with("__TabView_Button_") && child["caption"] == "Metadata")
-                    return true;
-            return false;
-        });
-        if (found.empty())
-            throw ProgramFailure("no Metadata tab");
-        return found[0];
-    }
-    std::vector<json> visibleIn(const json& tree, const std::string& className)
-    {
-        std::vector<json> found;
-        collect(tree, [&](const json& view) { return view["class"] == className; }, found);
-        return found;
-    }
-    // The value field in the row of that label.
-    json valueField(const std::string& label)
-    {
-        json pane = metadataPane();
-        std::optional<double> y;
-        for (const json& caption : visibleIn(pane, "Caption"))
-            if (caption["caption"] == label)
-                y = MainWindow::centreY(caption["frame"]);
-        if (!y)
-            throw ProgramFailure("no row " + label);
-        for (const json& view : visibleIn(pane, "TextField"))
-            if (view["tag"] == 1007 && std::fabs(MainWindow::centreY(view["frame"]) - *y) < 8)
-                return view;
-        throw ProgramFailure("no field in the row " + label);
-    }
-    std::optional<json> buttonCaptioned(const std::string& caption)
-    {
-        for (const json& button : visibleIn(metadataPane(), "Button"))
-            if (button["caption"] == caption)
-                return button;
-        return std::nullopt;
-    }
-    void type(const std::string& text)
-    {
-        program->ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
-    }
     void selectAll()
     {
         window->click(panels->cellNamed("p1"));
         window->key("a", { "ctrl" });
-    }
-    void showIPTC()
-    {
-        auto found = MainWindow::findViews(window->views(), [](const json& view) {
-            return view["id"].get<std::string>().starts_with("__TabView_Button_") && view["caption"] == "Metadata";
-        });
-        ASSERT_FALSE(found.empty());
-        window->click(found[0]["frame"]);
-        program->waitUntil([&] { return !visibleIn(metadataPane(), "PopupButton").empty(); }, "the Metadata pane");
-        json popup = visibleIn(metadataPane(), "PopupButton")[0];
-        window->click(popup["frame"]);
-        json open;
-        program->waitUntil([&] {
-            open = visibleIn(metadataPane(), "PopupButton")[0];
-            return open["open"].get<bool>();
-        }, "the pop-up open");
-        window->click(MainWindow::itemNamed(open, "IPTC")["frame"]);
-    }
-    void save()
-    {
-        std::optional<json> button;
-        program->waitUntil([&] { return (button = buttonCaptioned("Save")).has_value(); }, "Save offered");
-        window->click((*button)["frame"]);
-        program->waitUntil([&] { return !buttonCaptioned("Save"); }, "the edits saved");
     }
     // Until every file shows the change of one tag, read outside the program.
     void waitForFiles(const std::string& tag, const std::function<bool(size_t, const std::string&)>& done)
@@ -161,21 +79,7 @@ protected:
         }
     }
 
-    json buttonTagged(int tag)
-    {
-        for (const json& button : visibleIn(metadataPane(), "Button"))
-            if (button["tag"] == tag)
-                return button;
-        throw ProgramFailure("no button tagged " + std::to_string(tag));
-    }
-    json markButtonOf(const std::string& label)
-    {
-        double y = MainWindow::centreY(valueField(label)["frame"]);
-        for (const json& button : visibleIn(metadataPane(), "Button"))
-            if (button["tag"] == 1010 && std::fabs(MainWindow::centreY(button["frame"]) - y) < 8)
-                return button;
-        throw ProgramFailure("no mark button in the row " + label);
-    }
+    MetadataPane metadata() { return MetadataPane(*program, *window); }
 
     std::filesystem::path photos;
     std::vector<std::filesystem::path> files;
@@ -187,22 +91,22 @@ TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
     for (const auto& file : files)
         before.push_back(readFileTags(file));
     start();
-    showIPTC();
+    metadata().showIPTC();
     selectAll();
-    program->waitUntil([&] { return valueField("City")["text"] == "Oslo <Multiple Values>"; },
-        "the city of one file among five, not " + valueField("City").dump());
+    program->waitUntil([&] { return metadata().valueField("City")["text"] == "Oslo <Multiple Values>"; },
+        "the city of one file among five, not " + metadata().valueField("City").dump());
 
     // Through the fields of differing values to Headline and Author: the focus edits nothing.
     for (const char* label : { "Caption", "Copyright Notice", "Date Created" }) {
-        window->click(valueField(label)["frame"]);
-        EXPECT_TRUE(valueField(label)["text"].get<std::string>().ends_with(" <Multiple Values>")) << label;
+        window->click(metadata().valueField(label)["frame"]);
+        EXPECT_TRUE(metadata().valueField(label)["text"].get<std::string>().ends_with(" <Multiple Values>")) << label;
     }
-    EXPECT_FALSE(buttonCaptioned("Save")) << "nothing typed yet";
-    window->click(valueField("Headline")["frame"]);
-    type("Harbour days");
-    window->click(valueField("Author")["frame"]);
-    type("Eve");
-    save();
+    EXPECT_FALSE(metadata().buttonCaptioned("Save")) << "nothing typed yet";
+    window->click(metadata().valueField("Headline")["frame"]);
+    metadata().type("Harbour days");
+    window->click(metadata().valueField("Author")["frame"]);
+    metadata().type("Eve");
+    metadata().save();
     waitForFiles("IPTC:By-line", [](size_t, const std::string& value) { return value == "\"Eve\""; });
 
     std::set<std::string> typed { "IPTC:Headline", "XMP-photoshop:Headline", "IPTC:By-line", "XMP-dc:Creator" };
@@ -219,12 +123,12 @@ TEST_F(ManyFilesEdit, OnlyTheFieldsTypedChangeAndKeywordsChangeByTheWordsTyped)
     }
 
     // Keywords typed over the selection's words: "river" added, "sea" removed.
-    program->waitUntil([&] { return valueField("Keywords")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
+    program->waitUntil([&] { return metadata().valueField("Keywords")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
         "the keywords of five files");
-    window->click(valueField("Keywords")["frame"]);
+    window->click(metadata().valueField("Keywords")["frame"]);
     window->key("a", { "ctrl" });
-    type("mountain;lake;boat;star;river");
-    save();
+    metadata().type("mountain;lake;boat;star;river");
+    metadata().save();
     const std::vector<std::string> keywords { R"(["mountain","lake","river"])", R"(["mountain","river"])",
         R"(["boat","river"])", R"(["star","river"])", R"("river")" };
     waitForFiles("IPTC:Keywords", [&](size_t i, const std::string& value) { return value == keywords[i]; });
@@ -250,9 +154,9 @@ TEST_F(ManyFilesEdit, TheJoinedCitiesAreNeverWrittenOnlyWhatWasTyped)
         runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8",
             "-IPTC:City=" + cities[i], "-XMP-photoshop:City=" + cities[i], files[i].string() });
     start();
-    showIPTC();
+    metadata().showIPTC();
     selectAll();
-    program->waitUntil([&] { return valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
+    program->waitUntil([&] { return metadata().valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
         "the cities of five files");
     auto eachKeepsItsCity = [&] {
         for (size_t i = 0; i < files.size(); ++i) {
@@ -267,24 +171,24 @@ TEST_F(ManyFilesEdit, TheJoinedCitiesAreNeverWrittenOnlyWhatWasTyped)
     const char* headlines[] = { "One", "Two" };
     for (const char* headline : headlines) {
         if (headline == headlines[0])
-            window->click(markButtonOf("City")["frame"]);
+            window->click(metadata().markButtonOf("City")["frame"]);
         else
-            window->click(buttonTagged(1011)["frame"]);
-        save();
-        window->click(valueField("Headline")["frame"]);
+            window->click(metadata().buttonTagged(1011)["frame"]);
+        metadata().save();
+        window->click(metadata().valueField("Headline")["frame"]);
         window->key("a", { "ctrl" });
-        type(headline);
-        save();
+        metadata().type(headline);
+        metadata().save();
         waitForFiles("IPTC:Headline", [&](size_t, const std::string& value) { return value == "\"" + std::string(headline) + "\""; });
         eachKeepsItsCity();
     }
 
     // Typed after the end of the joined cities: the files get "xyz", no part of the joined text.
-    window->click(valueField("City")["frame"]);
+    window->click(metadata().valueField("City")["frame"]);
     window->key("End");
-    type("xyz");
-    EXPECT_EQ(valueField("City")["text"], "xyz");
-    save();
+    metadata().type("xyz");
+    EXPECT_EQ(metadata().valueField("City")["text"], "xyz");
+    metadata().save();
     waitForFiles("IPTC:City", [](size_t, const std::string& value) { return value == "\"xyz\""; });
     waitForFiles("XMP-photoshop:City", [](size_t, const std::string& value) { return value == "\"xyz\""; });
 }
@@ -293,22 +197,22 @@ TEST_F(ManyFilesEdit, TheJoinedCitiesAreNeverWrittenOnlyWhatWasTyped)
 TEST_F(ManyFilesEdit, WithNothingSelectedThePaneTakesNoTyping)
 {
     start();
-    showIPTC();
+    metadata().showIPTC();
     selectAll();
-    program->waitUntil([&] { return valueField("City")["text"] == "Oslo <Multiple Values>"; }, "the selection's city");
+    program->waitUntil([&] { return metadata().valueField("City")["text"] == "Oslo <Multiple Values>"; }, "the selection's city");
     window->click(panels->quickSearchField()["frame"]);
-    type("nothing is named so");
+    metadata().type("nothing is named so");
     program->waitUntil([&] { return panels->gridNames().empty(); }, "no file found");
     window->key("a", { "ctrl" });
     window->key("BackSpace");
     program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "every file again");
-    program->waitUntil([&] { return valueField("City")["text"] == ""; }, "the pane of no selection");
+    program->waitUntil([&] { return metadata().valueField("City")["text"] == ""; }, "the pane of no selection");
 
-    window->click(valueField("Headline")["frame"]);
-    type("Lost");
+    window->click(metadata().valueField("Headline")["frame"]);
+    metadata().type("Lost");
     program->waitForTicks(5);
-    EXPECT_EQ(valueField("Headline")["text"], "");
-    EXPECT_FALSE(buttonCaptioned("Save"));
+    EXPECT_EQ(metadata().valueField("Headline")["text"], "");
+    EXPECT_FALSE(metadata().buttonCaptioned("Save"));
 }
 
 // Files the system will not let anyone write, root included, until the test ends.
@@ -342,11 +246,11 @@ TEST_F(ManyFilesEdit, EditsTheFilesRefusedAreReportedWithWhyAndAgainAtQuit)
         GTEST_SKIP() << "files cannot be made immutable here (chattr +i needs root and a file system that has the flag)";
     const std::string why = "The system did not allow it (permission denied)";
     start();
-    showIPTC();
+    metadata().showIPTC();
     selectAll();
-    window->click(valueField("Headline")["frame"]);
-    type("Quay");
-    save();
+    window->click(metadata().valueField("Headline")["frame"]);
+    metadata().type("Quay");
+    metadata().save();
 
     std::vector<std::string> rows = JobReport(*program, *window, *panels).rows();
     std::sort(rows.begin(), rows.end());
@@ -508,19 +412,19 @@ TEST_F(MixedFilesEdit, EveryFileOfEveryKindChangesOnlyByWhatWasTyped)
     std::vector<FileTagValues> before = readFileTagStructures(read);
     ProgramSession::start();
     importAndSelectAll(photos, files.size());
-    showIPTC();
-    program->waitUntil([&] { return valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
+    metadata().showIPTC();
+    program->waitUntil([&] { return metadata().valueField("City")["text"].get<std::string>().ends_with(" <Multiple Values>"); },
         "the cities of twelve files");
-    window->click(valueField("City")["frame"]);
-    type(typedCity);
-    window->click(markButtonOf("Caption")["frame"]);
-    window->click(valueField("Headline")["frame"]);
-    type(typedHeadline);
-    save();
+    window->click(metadata().valueField("City")["frame"]);
+    metadata().type(typedCity);
+    window->click(metadata().markButtonOf("Caption")["frame"]);
+    window->click(metadata().valueField("Headline")["frame"]);
+    metadata().type(typedHeadline);
+    metadata().save();
     waitForHolders([](const FileTagValues& tags) {
         return tags.contains("XMP-photoshop:Headline") && tags.at("XMP-photoshop:Headline") == json(typedHeadline).dump();
     }, "the headline in every file");
-    EXPECT_EQ(valueField("City")["text"], typedCity) << "one city now, the one typed";
+    EXPECT_EQ(metadata().valueField("City")["text"], typedCity) << "one city now, the one typed";
     EXPECT_EQ(itemNamed("camera")["rate"], 3) << "the XMP rating, not the maker note's";
 
     KeywordsPane keywords(*program, *window, *panels);
