@@ -501,6 +501,15 @@ bool MBBatchMediaConverterThread::convertMovieToImages(
     return converted;
 }
 
+// A file that cannot hold the picture it declares is not decoded whole, which would take the
+// memory of the picture declared; a kind the system's reader does not know is left to the
+// general image service, as before.
+bool MBBatchMediaConverterThread::decodesWhole(const String& path)
+{
+    SystemImageSource source(stringToPOSIX(diskPathOf(path)));
+    return !source.hasImage() || source.fitsDecodeAt(source.width(), source.height());
+}
+
 Canvas* MBBatchMediaConverterThread::stillImageOf(const String& path)
 {
     MediaServer* server = MediaServer::server();
@@ -510,7 +519,7 @@ Canvas* MBBatchMediaConverterThread::stillImageOf(const String& path)
             canvas = media->grabCanvas();
         media->release();
     }
-    if (!canvas)
+    if (!canvas && decodesWhole(path))
         canvas = server->createCanvasFromURL(diskPathOf(path));
     if (canvas && canvas->isEmpty()) {
         canvas->release();

@@ -100,6 +100,7 @@ private:
     // The picture of a still: the loaded media's, else decoded from the file; null when there
     // is none. One reference for the caller.
     static Canvas* stillImageOf(const String& path);
+    static bool decodesWhole(const String& path);
     // A JPEG whose first picture step shrinks it, decoded straight at that step's size: the
     // file's DCT scale that covers it, averaged down from there, a fraction of the work and
     // memory of a full decode. Null when that does not apply or the decode fails.

@@ -15,12 +15,15 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "render/Canvas.h"
+#include "support/DeclaringFiles.h"
+#include "support/PeakResident.h"
 #include "support/TestPrerequisite.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 namespace orvel {
@@ -338,6 +341,51 @@ TEST_F(MBBatchMediaConverterTest, FailuresListedAndSkipped)
     run({ imageItem(good) }, unmapped, nullptr, &names);
     EXPECT_EQ(unmapped.failed, std::vector<std::string> { good });
     EXPECT_FALSE(std::filesystem::exists(files / "out/x.png"));
+}
+
+namespace {
+
+// A 16 x 16 JPEG whose frame says 10000 x 10000.
+std::string photographDeclaringTenThousandSquare(const std::string& made)
+{
+    EXPECT_EQ(std::system(("convert -size 16x16 xc:gray '" + made + "'").c_str()), 0);
+    std::ifstream in(made, std::ios::binary);
+    std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t frame = jpeg.find("\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    if (frame != std::string::npos)
+        jpeg.replace(frame + 5, 4, { char(10000 >> 8), char(10000 & 0xFF), char(10000 >> 8), char(10000 & 0xFF) });
+    return jpeg;
+}
+
+} // namespace
+
+// Files of a few bytes that declare 100 million pixels are refused before their picture is
+// decoded whole: the conversion's peak does not grow by the picture declared.
+TEST_F(MBBatchMediaConverterTest, AFileThatCannotHoldThePictureItDeclaresIsRefusedBeforeItsDecode)
+{
+    declaring::TIFFPicture thin;
+    thin.width = thin.height = 10000;
+    thin.compression = 5;
+    thin.storedBytes = 64;
+    std::vector<std::string> declaring {
+        file("thin.tif", declaring::tiffFile(thin)),
+        file("flat.png", declaring::pngFile(10000, 10000, false)),
+        file("photo.jpg", photographDeclaringTenThousandSquare(files / "made.jpg")),
+    };
+    actions->add(saveAs("jpg", files / "out"));
+    folder("out");
+    std::vector<MediaBrowserFile*> items;
+    for (const std::string& path : declaring)
+        items.push_back(imageItem(path));
+    int64_t before = peakResidentBytes();
+    RunEnd end;
+    run(items, end);
+    EXPECT_LT(peakResidentBytes() - before, int64_t(100) << 20);
+    EXPECT_TRUE(end.results.empty());
+    std::sort(end.failed.begin(), end.failed.end());
+    std::sort(declaring.begin(), declaring.end());
+    EXPECT_EQ(end.failed, declaring);
 }
 
 // Movie outputs are not made by this run: their items are listed, never counted as written.

@@ -2,6 +2,7 @@
 #include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/SystemImageSource.h"
 #include "support/DeclaringFiles.h"
+#include "support/PeakResident.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -312,16 +313,6 @@ void writeDeclaringTIFF(const std::string& path, uint32_t width, uint32_t height
     picture.width = width, picture.height = height, picture.photometric = photometric;
     picture.compression = compression, picture.storedBytes = stored;
     std::ofstream(path, std::ios::binary) << declaring::tiffFile(picture);
-}
-
-// The most memory the process has held, from /proc.
-int64_t peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) << 10;
-    return -1;
 }
 
 // A file of a few bytes that declares a strip of more than a gigabyte (the desktop's loader
