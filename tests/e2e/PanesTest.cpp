@@ -365,6 +365,9 @@ TEST_F(Panes, TheMetadataPaneMarksDifferingValuesAndTakesAValueTypedAndEntered)
     program->waitUntil([&] { return field("Headline")["text"] == "Sea <Multiple Values>"; },
         "the headline as one of several, not " + field("Headline").dump());
 
+    // A second click on boat within the double-click time would open it, and the notice that
+    // no program opens it would hold the window's keys.
+    program->waitForTicks(30);
     window->click(panels->cellNamed("boat"));
     auto saveShown = [&] {
         for (const json& button : visible(pane("Metadata"), "Button"))
