@@ -316,6 +316,24 @@ void noteSkipped(MetadataWriteResult& result, const Skipped& skipped)
     }
 }
 
+// A field asked for that this file holds only in its twin's form is written when its twin is.
+void creditTwins(MetadataWriteResult& result, const std::set<int>& asked, const std::set<int>& xmpIDs,
+    const std::set<int>& iimIDs)
+{
+    for (int id : asked) {
+        if (xmpIDs.count(id) || iimIDs.count(id))
+            continue;
+        bool isIIM = id >= firstIIMField && id <= lastIIMField;
+        int twin = isIIM ? xmpTwinOfIPTCField(id) : iptcTwinOfField(id);
+        if (twin && result.written.count(twin))
+            result.written.insert(id);
+    }
+    // What the file has no place for, in either form, is said rather than passed over.
+    size_t unheld = std::count_if(asked.begin(), asked.end(), [&](int id) { return !result.written.count(id); });
+    if (unheld && result.message.empty())
+        result.message = "this kind of file has no place for " + std::to_string(unheld) + (unheld == 1 ? " field" : " fields");
+}
+
 // What a file holds of metadata, read once: the writer's choices and its rebuild start from it.
 // Only the places that hold metadata are read; the image data stays on disk.
 struct Containers {
@@ -521,6 +539,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
                 result.message = "the file was written, but " + reason;
             }
             noteSkipped(result, skipped);
+            creditTwins(result, asked, xmpIDs, iimIDs);
             return result;
         }
         if (changed || !file.isUnchangedAt(systemPath)) {
@@ -546,6 +565,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     if (!iimIDs.empty())
         result.message += (result.message.empty() ? "" : " ") + std::string("(the IPTC-IIM fields were not written)");
     noteSkipped(result, skipped);
+    creditTwins(result, asked, xmpIDs, iimIDs);
     return result;
 }
 

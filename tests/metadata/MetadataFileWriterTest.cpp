@@ -643,3 +643,24 @@ TEST_F(MetadataFileWriterTest, APhotoshopBlockSpreadOverTwoSegmentsIsReplacedWho
     EXPECT_EQ(tags["IPTC:By-line"], "\"Anna\"");
     EXPECT_EQ(tags["IPTC:ObjectName"], "\"Title\"");
 }
+
+// A file that takes no IPTC-IIM holds an IPTC field's value in its XMP twin: the field is written,
+// and nothing is left to write again.
+TEST_F(MetadataFileWriterTest, AnIPTCFieldHeldByItsXMPTwinCountsAsWritten)
+{
+    fs::path png = folder / "a.png";
+    run("convert '" + plainJpeg.string() + "' '" + png.string() + "'");
+    fs::path movie = folder / "clip.mp4";
+    run("ffmpeg -v quiet -f lavfi -i testsrc=size=64x48:duration=0.2 -pix_fmt yuv420p '" + movie.string() + "'");
+    for (const fs::path& file : { png, movie }) {
+        SCOPED_TRACE(file.filename().string());
+        MetadataWriteResult result = writeFields(file,
+            { { StaticMetadata_IPTCHeadline, "Harbour at dawn" }, { StaticMetadata_IPTCCity, "Köln" } });
+        EXPECT_TRUE(result.succeeded()) << result.message;
+        EXPECT_EQ(result.written, (std::set<int> { StaticMetadata_IPTCCity, StaticMetadata_IPTCHeadline }));
+        fs::path holder = file == movie ? fs::path(file).replace_extension(".xmp") : file;
+        auto tags = tagsOf(holder);
+        EXPECT_EQ(tags["XMP-photoshop:Headline"], "\"Harbour at dawn\"");
+        EXPECT_EQ(tags["XMP-photoshop:City"], "\"Köln\"");
+    }
+}
