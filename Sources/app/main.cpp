@@ -15,8 +15,8 @@ int main(int argc, char** argv)
 #ifdef ORVEL_CONTROL_CHANNEL
     orvel::AppControl::start();
 #endif
-    orvel::orvel_main();
+    int status = orvel::orvel_main();
     // Every subsystem has stopped; leave without static destructors, which threads that
     // outlive the run (the detached ones) could still reach.
-    _exit(0);
+    _exit(status);
 }

@@ -2,6 +2,7 @@
 
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/RealPointer.h"
+#include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,43 @@ TEST(Start, TheWindowFrameAndWorkspaceComeBackAtTheNextStart)
     MainWindow window(program);
     EXPECT_EQ(window.description()["frame"], frame);
     EXPECT_EQ(window.workspace()["current"], "Metadata");
+}
+
+// A second run on the same data folder would take the first's live journals for a crashed
+// run's and replay them: it says the program is running and goes, and the first is untouched.
+// The claim goes with the first run, however it ends.
+TEST(Start, ASecondRunOnTheSameDataLeavesTheFirstAloneUntilItEnds)
+{
+    ProgramHome home;
+    makeTestPicture(home.path() / "first.png");
+    ProgramUnderTest first(home);
+    first.start();
+    MainWindow window(first, 20s);
+    window.waitForCurrentCatalogue();
+    first.ask({ { "command", "importFiles" }, { "paths", { (home.path() / "first.png").string() } } });
+    first.waitUntil([&] { return first.ask("catalogues")[0]["items"] == 1; }, "the import");
+
+    auto markerWritten = std::filesystem::last_write_time(home.runningMarker());
+    ProgramUnderTest second(home);
+    second.environment = { "ORVEL_CONTROL_SOCKET=" + (home.path() / "second.socket").string() };
+    second.logName = "second.log";
+    second.launch();
+    second.waitUntil([&] { return second.output().find("is already running") != std::string::npos; },
+        "the second run to say the program is running");
+    // Its notice waits for the user; an ending by signal is as good as its answer here.
+    second.sendSignal(SIGTERM);
+    int ended = second.waitForExit();
+    EXPECT_TRUE(ended == 1 || ended == 128 + SIGTERM) << ended;
+    EXPECT_EQ(std::filesystem::last_write_time(home.runningMarker()), markerWritten) << "the second run went on starting";
+
+    json catalogue = first.ask("catalogues")[0];
+    EXPECT_EQ(catalogue["items"], 1);
+    EXPECT_TRUE(catalogue["dirty"]);
+    EXPECT_TRUE(std::filesystem::exists(home.runningMarker()));
+
+    first.sendSignal(SIGKILL);
+    first.waitForExit();
+    ProgramUnderTest next(home);
+    next.start();
+    MainWindow(next, 20s).waitForCurrentCatalogue();
 }

@@ -5,7 +5,9 @@
 #include "core/Timer.h"
 #include "platform/linux/AbstractApplication.h"
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/ApplicationNames.h"
 #include "platform/linux/ClipboardSync.h"
+#include "platform/linux/DataFolderClaim.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
 #include "platform/linux/TerminationSignal.h"
@@ -13,6 +15,7 @@
 #include "platform/linux/WindowTicks.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +53,22 @@ Uint32 initSDL()
     return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 ? SDL_INIT_EVENTS : 0;
 }
 
+// Said where the user looks: a window when there is a display, else the terminal.
+void tellAlreadyRunning(bool withDisplay)
+{
+    std::string name = applicationName().asCString();
+    std::string text = name + " is already running and using its data folder. Use its window, or quit it first.";
+    fprintf(stderr, "%s\n", text.c_str());
+    // SDL turns these into events the notice never reads: a logout must still end it.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    if (withDisplay)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, name.c_str(), text.c_str(), nullptr);
+}
+
+// A run just quitting is given the time to end.
+constexpr double quittingRunWait = 5.0;
+
 } // namespace
 
 OrvelAppDelegate::OrvelAppDelegate(AbstractApplication* application)
@@ -74,6 +93,11 @@ int OrvelAppDelegate::run(int argc, char** argv)
     Uint32 subsystems = initSDL();
     if (!subsystems) {
         fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (!claimDataFolder(quittingRunWait)) {
+        tellAlreadyRunning(subsystems & SDL_INIT_VIDEO);
+        SDL_QuitSubSystem(subsystems);
         return 1;
     }
     TerminationSignal::install();

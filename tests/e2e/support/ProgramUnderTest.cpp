@@ -38,8 +38,6 @@ std::string threadStacks(pid_t pid)
     }
 }
 
-std::string programLog(const ProgramHome& home) { return (home.path() / "program.log").string(); }
-
 // Only what the program needs: the rest of the test's environment stays out.
 std::vector<std::string> environmentOf(const ProgramHome& home)
 {
@@ -74,6 +72,12 @@ ProgramUnderTest::~ProgramUnderTest()
 void ProgramUnderTest::start()
 {
     std::filesystem::remove(m_home.controlSocket());
+    launch();
+    connectToChannel();
+}
+
+void ProgramUnderTest::launch()
+{
     TiedChild child;
     child.arguments = { QUILLFRAME_PROGRAM };
     child.arguments.insert(child.arguments.end(), m_arguments.begin(), m_arguments.end());
@@ -84,12 +88,11 @@ void ProgramUnderTest::start()
         child.environment.push_back(entry);
     }
     child.workingFolder = m_home.path().string();
-    child.outputFile = programLog(m_home);
+    child.outputFile = (m_home.path() / logName).string();
     m_pid = child.start();
     if (m_pid < 0)
         throw ProgramFailure(std::string("cannot start ") + QUILLFRAME_PROGRAM);
     m_exitStatus.reset();
-    connectToChannel();
 }
 
 void ProgramUnderTest::connectToChannel()
@@ -231,7 +234,7 @@ int ProgramUnderTest::waitForExit(std::chrono::milliseconds timeout)
     return m_exitStatus.value_or(-1);
 }
 
-std::string ProgramUnderTest::output() const { return ProgramHome::readFile(programLog(m_home)); }
+std::string ProgramUnderTest::output() const { return ProgramHome::readFile(m_home.path() / logName); }
 
 void ProgramUnderTest::kill()
 {

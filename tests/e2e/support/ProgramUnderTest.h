@@ -37,6 +37,8 @@ public:
 
     // Starts the program and connects to its channel.
     void start();
+    // Starts the program without waiting for its channel: for a run that is to end by itself.
+    void launch();
     bool running();
     pid_t pid() const { return m_pid; }
 
@@ -70,6 +72,8 @@ public:
     // "NAME=value" entries the next start puts in the program's environment, in place of the
     // home's own of that name: a desktop without some program, for instance.
     std::vector<std::string> environment;
+    // Where the program's output goes, in the home folder.
+    std::string logName { "program.log" };
 
 private:
     [[noreturn]] void fail(const std::string& what);
