@@ -171,10 +171,14 @@ private:
     void relocate(FSChunk* chunk, long long offset);
     // The last chunk that has a place in the file, or null.
     FSChunk* lastChunk() const;
+    // Where the data ends: behind the last chunk, or behind the file header.
+    long long dataEnd() const;
     // Where `size` bytes placed behind the last chunk start: the first place there that keeps
-    // clear of the space the saved header may still need.
-    long long appendOffset(long long size) const;
+    // clear of the space the saved header may still need; `pageAligned` lets a chunk of a page
+    // or more start on a page.
+    long long appendOffset(long long size, bool pageAligned = false) const;
     void placeBehindData(FSChunk* chunk, long long size);
+    void releaseGap(long long start, long long end);
     void releaseRegion(long long offset, long long size);
     void dropTrailingFreeBlocks();
     // The file's length follows the last chunk; `bytesFollow` when a write is about to extend

@@ -17,6 +17,31 @@ namespace orvel {
 namespace {
 
 constexpr size_t moveBufferSize = 16384;
+// A chunk of 16 KB or more starts on a 16 KB boundary, one of 4 KB or more on a page, so that
+// its reads and writes take whole folios of the system's page cache, the largest it makes for
+// writes of that size: 16 bytes into a page, a 16 KB chunk takes five pages in three folios
+// instead of one folio, and takes half as long again to write. Such a chunk never starts in the
+// first 16 KB (4 KB) of the file; behind them, at most a share of its size is skipped to align
+// it. The skipped bytes stay free for smaller chunks, which pack tightly.
+constexpr long long alignments[] = { 16384, 4096 };
+constexpr long long paddingShare = 16;
+
+long long roundUp(long long offset, long long alignment)
+{
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
+long long placementFor(long long start, long long size)
+{
+    for (long long alignment : alignments) {
+        if (size < alignment)
+            continue;
+        long long aligned = roundUp(std::max(start, alignment), alignment);
+        if (aligned == alignment || aligned - start <= size / paddingShare)
+            return aligned;
+    }
+    return start;
+}
 
 } // namespace
 
@@ -28,10 +53,16 @@ FSChunk* FormattedStream::lastChunk() const
     return last->offset > 0 ? last : nullptr;
 }
 
-long long FormattedStream::appendOffset(long long size) const
+long long FormattedStream::dataEnd() const
 {
     FSChunk* last = lastChunk();
-    long long start = std::max(firstChunkByte, last ? last->end() : 0);
+    return std::max(firstChunkByte, last ? last->end() : 0);
+}
+
+long long FormattedStream::appendOffset(long long size, bool pageAligned) const
+{
+    long long start = dataEnd();
+    auto placed = [&] { return pageAligned ? placementFor(start, size) : start; };
     // Released space never overlaps a chunk: behind the last chunk it lies wholly behind `start`,
     // except a region at 16 when no chunk has a place.
     const FSRegionSet::Regions& released = m_released.regions();
@@ -39,11 +70,11 @@ long long FormattedStream::appendOffset(long long size) const
     if (region != released.begin() && std::prev(region)->second > start)
         --region;
     for (; region != released.end(); ++region) {
-        if (start + size <= region->first)
+        if (placed() + size <= region->first)
             break;
         start = std::max(start, region->second);
     }
-    return start;
+    return placed();
 }
 
 void FormattedStream::relocate(FSChunk* chunk, long long offset)
@@ -111,13 +142,30 @@ void FormattedStream::placeBehindData(FSChunk* chunk, long long size)
     if (chunk->size > 0 && chunk == lastChunk() && !m_released.overlaps(chunk->end(), size - chunk->size))
         return;
     FSBlock old { chunk->offset, chunk->size };
-    long long target = appendOffset(size);
+    long long gapStart = dataEnd();
+    long long target = appendOffset(size, true);
     if (target == old.offset)
         return;
     relocate(chunk, target);
     releaseRegion(old.offset, old.size);
+    releaseGap(gapStart, target);
     moveBlock(old.offset, target, old.size);
     headerDirty = true;
+}
+
+// The bytes between the old end of the data and a chunk placed behind it, apart from the
+// released space among them, are no one's: they become free blocks.
+void FormattedStream::releaseGap(long long start, long long end)
+{
+    for (auto [offset, regionEnd] : m_released.regions()) {
+        if (offset >= end)
+            break;
+        if (regionEnd <= start)
+            continue;
+        releaseRegion(start, offset - start);
+        start = std::max(start, regionEnd);
+    }
+    releaseRegion(start, end - start);
 }
 
 void FormattedStream::moveChunkToFreeBlock(FSChunk* chunk, FreeBlockPosition block, long long newSize)
@@ -178,7 +226,9 @@ void FormattedStream::setFileLengthForLastChunk(bool bytesFollow)
     if (!last)
         return;
     long long length = std::max(last->end(), m_saved.end());
-    if (length == m_fileLength || (bytesFollow && length > m_fileLength))
+    // A write that starts behind the file's end would leave a gap that not every stream keeps.
+    bool writeExtends = bytesFollow && length > m_fileLength && last->offset <= m_fileLength;
+    if (length == m_fileLength || writeExtends)
         return;
     file->setSize(length);
     m_fileLength = length;

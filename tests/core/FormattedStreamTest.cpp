@@ -255,6 +255,46 @@ TEST_F(InMemoryContainer, ExportImportAndDuplicate)
     EXPECT_EQ(tablesProblem(again), "");
 }
 
+// Chunks of a page or more start where their reads and writes take whole folios of the page
+// cache; the bytes skipped for that are free blocks that smaller chunks can take.
+TEST_F(InMemoryContainer, LargeChunksStartOnPageCacheBoundaries)
+{
+    struct Case {
+        const char* what;
+        std::vector<long long> sizes;
+        std::vector<long long> offsets;
+        std::vector<FSBlock> freeBlocks;
+    };
+    const Case cases[] = {
+        { "16 KB chunks back to back from the first 16 KB boundary", { 16384, 16384, 16384 },
+            { 16384, 32768, 49152 }, { { 16, 16368 } } },
+        { "a chunk of a few pages on the first page boundary", { 5000 }, { 4096 }, { { 16, 4080 } } },
+        { "small chunks pack, a large one behind them skips to its boundary", { 100, 200, 16384 },
+            { 16, 116, 16384 }, { { 316, 16068 } } },
+        { "no more than a sixteenth of a chunk is skipped", { 17000, 16384, 65536 }, { 16384, 33384, 53248 },
+            { { 16, 16368 }, { 49768, 3480 } } },
+        { "a small chunk takes the skipped bytes", { 16384, 300 }, { 16384, 16 }, { { 316, 16068 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_container.reset();
+        m_file.setSize(0);
+        m_file.setPosition(0, StreamFromStart);
+        FormattedStream& fs = open();
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            putChunk(fs, PREV, int32_t(i), patternBytes(size_t(c.sizes[i]), uint32_t(i)));
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            EXPECT_EQ(chunk(PREV, int32_t(i))->offset, c.offsets[i]) << "chunk " << i;
+        EXPECT_EQ(fs.freeBlockList(), c.freeBlocks);
+        EXPECT_EQ(tablesProblem(fs), "");
+        fs.writeHeader();
+        FormattedStream& again = reopen();
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            EXPECT_EQ(readChunk(again, PREV, int32_t(i)), patternBytes(size_t(c.sizes[i]), uint32_t(i))) << "chunk " << i;
+        EXPECT_EQ(tablesProblem(again), "");
+    }
+}
+
 // Lays chunks of the given sizes one behind the other (ids 0, 1, ...), saves, deletes the ones
 // marked as holes and saves again, so that the holes are free blocks.
 void layOut(FormattedStream& fs, const std::vector<std::pair<long long, bool>>& layout)
