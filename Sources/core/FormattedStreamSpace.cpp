@@ -82,6 +82,7 @@ void FormattedStream::relocate(FSChunk* chunk, long long offset)
     flatList.erase(chunk);
     chunk->offset = offset;
     flatList.insert(chunk);
+    placeChanged(chunk);
 }
 
 void FormattedStream::resizePlainChunk(FSChunk* chunk, long long newSize, bool bytesFollow)
@@ -93,6 +94,7 @@ void FormattedStream::resizePlainChunk(FSChunk* chunk, long long newSize, bool b
     else
         truncateChunk(chunk, newSize);
     chunk->size = newSize;
+    placeChanged(chunk);
     if (newSize != 0 && chunk == lastChunk())
         setFileLengthForLastChunk(bytesFollow);
     headerDirty = true;
@@ -226,9 +228,7 @@ void FormattedStream::setFileLengthForLastChunk(bool bytesFollow)
     if (!last)
         return;
     long long length = std::max(last->end(), m_saved.end());
-    // A write that starts behind the file's end would leave a gap that not every stream keeps.
-    bool writeExtends = bytesFollow && length > m_fileLength && last->offset <= m_fileLength;
-    if (length == m_fileLength || writeExtends)
+    if (length == m_fileLength || (bytesFollow && length > m_fileLength))
         return;
     file->setSize(length);
     m_fileLength = length;
@@ -298,6 +298,7 @@ bool FormattedStream::checkTables(std::string* problem) const
         return false;
     };
     size_t chunkCount = 0;
+    bool keptPlaceFound = false;
     for (const FSChunkTypeNode& node : chunkTypes) {
         if (node.chunkList.empty())
             return fail("a chunk type has no chunk");
@@ -309,8 +310,18 @@ bool FormattedStream::checkTables(std::string* problem) const
                 return fail("an empty chunk has a place, or a chunk with bytes has none");
             if (chunk.size > 0 && chunk.offset < firstChunkByte)
                 return fail("a chunk starts inside the file header");
+            const FSChunkIDIndex::Entry* entry = node.idIndexes.entry(chunk.id);
+            if (entry && &*entry->position == &chunk && !entry->holdsPlaceOf(chunk))
+                return fail("a chunk's index entry gives another place");
+            if (&chunk == m_placeOf) {
+                if (m_place.offset != chunk.offset || m_place.size != chunk.size)
+                    return fail("the place kept for the open chunk is not its own");
+                keptPlaceFound = true;
+            }
         }
     }
+    if (m_placeOf && !keptPlaceFound)
+        return fail("a place is kept for a chunk that is gone");
     if (chunkCount != flatList.size())
         return fail("the flat list holds chunks of no type");
 

@@ -399,6 +399,32 @@ TEST_F(InMemoryContainer, CompactionFillsHolesAndKeepsTheFileLength)
     EXPECT_EQ(tablesProblem(again), "");
 }
 
+// A chunk opened for reading keeps reading its own bytes while the container moves, grows and
+// shrinks it.
+TEST_F(InMemoryContainer, AnOpenChunkFollowsItsMoves)
+{
+    FormattedStream& fs = open();
+    layOut(fs, { { 100, false }, { 200, true }, { 100, false } });
+    fs.openChunk(PREV, 2);
+    ASSERT_TRUE(fs.compress());
+    ASSERT_EQ(chunk(PREV, 2)->offset, 116);
+    Bytes read(100);
+    EXPECT_EQ(fs.read(read.data(), 100), 100);
+    EXPECT_EQ(read, patternBytes(100, 2));
+    EXPECT_EQ(tablesProblem(fs), "");
+
+    fs.setSize(5000);
+    EXPECT_EQ(fs.size(), 5000);
+    fs.setPosition(0, StreamFromStart);
+    EXPECT_EQ(fs.read(read.data(), 100), 100);
+    EXPECT_EQ(read, patternBytes(100, 2));
+    fs.setSize(40);
+    fs.setPosition(0, StreamFromEnd);
+    EXPECT_EQ(fs.position(), 40);
+    EXPECT_EQ(fs.read(read.data(), 1), 0);
+    EXPECT_EQ(tablesProblem(fs), "");
+}
+
 TEST_F(InMemoryContainer, RepeatedSavesAndRewritesKeepTheFileSize)
 {
     FormattedStream& fs = open();
