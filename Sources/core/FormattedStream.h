@@ -175,7 +175,7 @@ private:
     long long dataEnd() const;
     // Where `size` bytes placed behind the last chunk start: the first place there that keeps
     // clear of the space the saved header may still need; `pageAligned` lets a chunk of a page
-    // or more start on a page.
+    // or more start on a page or a 16 KB boundary.
     long long appendOffset(long long size, bool pageAligned = false) const;
     void placeBehindData(FSChunk* chunk, long long size);
     void releaseGap(long long start, long long end);

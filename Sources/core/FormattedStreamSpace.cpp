@@ -19,8 +19,8 @@ namespace {
 constexpr size_t moveBufferSize = 16384;
 // A chunk of 16 KB or more starts on a 16 KB boundary, one of 4 KB or more on a page, so that
 // its reads and writes take whole folios of the system's page cache, the largest it makes for
-// writes of that size: 16 bytes into a page, a 16 KB chunk takes five pages in three folios
-// instead of one folio, and takes half as long again to write. Such a chunk never starts in the
+// writes of that size: 16 bytes into a page, a 16 KB chunk takes five pages in several folios
+// instead of one folio, and half as long again to write. Such a chunk never starts in the
 // first 16 KB (4 KB) of the file; behind them, at most a share of its size is skipped to align
 // it. The skipped bytes stay free for smaller chunks, which pack tightly.
 constexpr long long alignments[] = { 16384, 4096 };
