@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace orvel {
 
@@ -159,15 +160,21 @@ void FormattedStream::placeBehindData(FSChunk* chunk, long long size)
 // released space among them, are no one's: they become free blocks.
 void FormattedStream::releaseGap(long long start, long long end)
 {
-    for (auto [offset, regionEnd] : m_released.regions()) {
-        if (offset >= end)
-            break;
-        if (regionEnd <= start)
-            continue;
-        releaseRegion(start, offset - start);
-        start = std::max(start, regionEnd);
+    // The pieces are found first: releasing one may change the released regions.
+    std::vector<FSBlock> pieces;
+    const FSRegionSet::Regions& released = m_released.regions();
+    auto region = released.upper_bound(start);
+    if (region != released.begin() && std::prev(region)->second > start)
+        --region;
+    for (; region != released.end() && region->first < end; ++region) {
+        if (region->first > start)
+            pieces.push_back({ start, region->first - start });
+        start = std::max(start, region->second);
     }
-    releaseRegion(start, end - start);
+    if (start < end)
+        pieces.push_back({ start, end - start });
+    for (const FSBlock& piece : pieces)
+        releaseRegion(piece.offset, piece.size);
 }
 
 void FormattedStream::moveChunkToFreeBlock(FSChunk* chunk, FreeBlockPosition block, long long newSize)

@@ -399,6 +399,28 @@ TEST_F(InMemoryContainer, CompactionFillsHolesAndKeepsTheFileLength)
     EXPECT_EQ(tablesProblem(again), "");
 }
 
+// The bytes skipped in front of an aligned chunk that the saved header still needs become free
+// only with the next save; the rest are free at once.
+TEST_F(InMemoryContainer, BytesSkippedOverASavedHeaderAreFreedByTheNextSave)
+{
+    FormattedStream& fs = open();
+    putChunk(fs, PREV, 0, patternBytes(100, 0));
+    fs.writeHeader();
+    putChunk(fs, PREV, 1, patternBytes(16384, 1));
+    EXPECT_EQ(chunk(PREV, 1)->offset, 16384);
+    std::vector<FSBlock> blocks = fs.freeBlockList();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_GT(blocks[0].offset, 116);
+    EXPECT_EQ(blocks[0].end(), 16384);
+    EXPECT_EQ(tablesProblem(fs), "");
+    fs.writeHeader();
+    EXPECT_EQ(fs.freeBlockList(), (std::vector<FSBlock> { { 116, 16268 } }));
+    FormattedStream& again = reopen();
+    EXPECT_EQ(readChunk(again, PREV, 0), patternBytes(100, 0));
+    EXPECT_EQ(readChunk(again, PREV, 1), patternBytes(16384, 1));
+    EXPECT_EQ(tablesProblem(again), "");
+}
+
 // A chunk opened for reading keeps reading its own bytes while the container moves, grows and
 // shrinks it.
 TEST_F(InMemoryContainer, AnOpenChunkFollowsItsMoves)
