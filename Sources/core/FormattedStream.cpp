@@ -159,19 +159,24 @@ void FormattedStream::openChunk(uint32_t type, int32_t id)
 {
     closeChunk();
     FSChunkTypeNode* node = getChunkTypeNode(type);
-    FSChunk* chunk = getChunk(node, id);
-    if (!chunk) {
-        // A container that refuses writes makes nothing, not even an empty chunk.
-        if (m_refusesWrites)
-            return;
-        if (!node)
-            node = createChunktype(type);
-        chunk = createChunk(node, id);
+    const FSChunkIDIndex::Entry* entry = node ? node->idIndexes.entry(id) : nullptr;
+    if (entry) {
+        // The entry tells all that a read needs; the chunk itself stays untouched.
+        currentChunk = &*entry->position;
+        m_position = 0;
+        m_placeOf = currentChunk;
+        m_place = { entry->offset, entry->size };
+        if (entry->compressed)
+            initBufferChunk();
+        return;
     }
-    currentChunk = chunk;
+    // A container that refuses writes makes nothing, not even an empty chunk.
+    if (m_refusesWrites)
+        return;
+    if (!node)
+        node = createChunktype(type);
+    currentChunk = createChunk(node, id);
     m_position = 0;
-    if (chunk->compression)
-        initBufferChunk();
 }
 
 void FormattedStream::openChunk(uint32_t type, String name, int32_t* id)
@@ -237,13 +242,13 @@ void FormattedStream::setPosition(long long offset, StreamRelative relative)
         target = offset;
         break;
     case StreamFromEnd:
-        target = currentChunk->size - offset;
+        target = openSize() - offset;
         break;
     case StreamFromCurrent:
         target = m_position + offset;
         break;
     }
-    m_position = std::clamp(target, 0LL, currentChunk->size);
+    m_position = std::clamp(target, 0LL, openSize());
 }
 
 long long FormattedStream::position() const
@@ -257,7 +262,7 @@ long long FormattedStream::size() const
 {
     if (!currentChunk)
         return 0;
-    return bufferedChunk ? bufferedChunk->size() : currentChunk->size;
+    return bufferedChunk ? bufferedChunk->size() : openSize();
 }
 
 void FormattedStream::setSize(long long newSize)
@@ -282,9 +287,9 @@ void FormattedStream::seekFile(long long position)
 
 long long FormattedStream::readPlain(void* bytes, long long count)
 {
-    if (count <= 0 || count > currentChunk->size - m_position)
+    if (count <= 0 || count > openSize() - m_position)
         return 0;
-    seekFile(currentChunk->offset + m_position);
+    seekFile(openOffset() + m_position);
     long long got = file->read(bytes, count);
     m_position += std::max(got, 0LL);
     return got;
@@ -304,6 +309,12 @@ long long FormattedStream::writePlain(const void* bytes, long long count)
 
 long long FormattedStream::writeFile(long long position, const void* bytes, long long count)
 {
+    // A chunk aligned behind the file's end starts beyond it: the stream is lengthened first, as
+    // not every stream keeps a gap that a write leaves.
+    if (position > m_fileLength) {
+        file->setSize(position);
+        m_fileLength = position;
+    }
     seekFile(position);
     long long put = std::max(file->write(bytes, count), 0LL);
     m_fileLength = std::max(m_fileLength, position + put);
@@ -445,6 +456,19 @@ void FormattedStream::forgetContextsOf(const FSChunk* chunk)
     for (FMTStreamContext& context : contextStack) {
         if (context.chunk == chunk)
             context = {};
+    }
+}
+
+void FormattedStream::placeChanged(FSChunk* chunk)
+{
+    if (chunk == m_placeOf)
+        m_place = { chunk->offset, chunk->size };
+    for (FSChunkTypeNode& node : chunkTypes) {
+        const ChunkPosition* position = node.idIndexes.find(chunk->id);
+        if (position && &**position == chunk) {
+            node.idIndexes.refresh(chunk->id);
+            return;
+        }
     }
 }
 

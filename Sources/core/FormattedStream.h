@@ -171,10 +171,14 @@ private:
     void relocate(FSChunk* chunk, long long offset);
     // The last chunk that has a place in the file, or null.
     FSChunk* lastChunk() const;
+    // Where the data ends: behind the last chunk, or behind the file header.
+    long long dataEnd() const;
     // Where `size` bytes placed behind the last chunk start: the first place there that keeps
-    // clear of the space the saved header may still need.
-    long long appendOffset(long long size) const;
+    // clear of the space the saved header may still need; `pageAligned` lets a chunk of a page
+    // or more start on a page or a 16 KB boundary.
+    long long appendOffset(long long size, bool pageAligned = false) const;
     void placeBehindData(FSChunk* chunk, long long size);
+    void releaseGap(long long start, long long end);
     void releaseRegion(long long offset, long long size);
     void dropTrailingFreeBlocks();
     // The file's length follows the last chunk; `bytesFollow` when a write is about to extend
@@ -208,6 +212,13 @@ private:
 
     FSChunkTypeNode* findTypeNode(uint32_t type) const;
     void forgetContextsOf(const FSChunk* chunk);
+    // Every change of a chunk's offset, size or compression ends here: its index entry and the
+    // open chunk's place follow it.
+    void placeChanged(FSChunk* chunk);
+    // The open chunk's offset and size, from the place taken when it was opened when that is
+    // the chunk's own.
+    long long openOffset() const { return currentChunk == m_placeOf ? m_place.offset : currentChunk->offset; }
+    long long openSize() const { return currentChunk == m_placeOf ? m_place.size : currentChunk->size; }
 
     long long m_position { 0 };
     // The underlying stream's length, kept here: asking a file for it costs system calls, and
@@ -221,6 +232,10 @@ private:
     FSRegionSet m_saved;
     FSRegionSet m_released;
     std::vector<uint8_t> m_moveBuffer;
+    // The place of the chunk last opened by id, as its index entry gave it, so that reading it
+    // does not touch the chunk itself; null when none is kept.
+    FSChunk* m_placeOf { nullptr };
+    FSBlock m_place;
 };
 
 } // namespace orvel

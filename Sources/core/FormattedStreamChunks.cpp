@@ -23,6 +23,8 @@ void FormattedStream::deleteChunk(uint32_t type, int32_t id)
         bufferedChunk.reset();
     }
     forgetContextsOf(chunk);
+    if (chunk == m_placeOf)
+        m_placeOf = nullptr;
     FSBlock region { chunk->offset, chunk->size };
 
     flatList.erase(chunk);
@@ -81,6 +83,7 @@ void FormattedStream::duplicateChunk(uint32_t sourceType, int32_t sourceID, uint
         bufferedChunk.reset();
         destination->parkedBuffer.reset();
         destination->compression = 0;
+        placeChanged(destination);
     }
     resizePlainChunk(destination, 0);
     resizePlainChunk(destination, count);
@@ -138,6 +141,7 @@ void FormattedStream::setChunkCompression(uint32_t type, int32_t id, int compres
     if (compressing == (chunk->compression != 0)) {
         if (chunk->compression != compression) {
             chunk->compression = compression;
+            placeChanged(chunk);
             headerDirty = true;
         }
         return;
@@ -150,6 +154,7 @@ void FormattedStream::setChunkCompression(uint32_t type, int32_t id, int compres
         // The plain bytes become the buffer, written back compressed when the chunk closes.
         initBufferChunk();
         chunk->compression = compression;
+        placeChanged(chunk);
         bufferedChunk->changed = true;
     } else {
         // The buffer's bytes are written back plain.
@@ -159,6 +164,7 @@ void FormattedStream::setChunkCompression(uint32_t type, int32_t id, int compres
         bufferedChunk.reset();
         chunk->parkedBuffer.reset();
         chunk->compression = 0;
+        placeChanged(chunk);
         long long position = content->position();
         replaceContent(content->bytes(), content->size());
         m_position = std::min(position, chunk->size);

@@ -84,6 +84,7 @@ void FormattedStream::gotoHeader()
 void FormattedStream::purgeLoadedHeader()
 {
     currentChunk = nullptr;
+    m_placeOf = nullptr;
     bufferedChunk.reset();
     contextStack.clear();
     flatList.clear();
@@ -304,6 +305,7 @@ void FormattedStream::saveInFileHeader()
     // found for the longest header, which only gets shorter once it is there.
     relocate(header, appendOffset(headerDataSize(freeBlocksAfterSave(true))));
     header->size = headerDataSize(freeBlocksAfterSave());
+    placeChanged(header);
     setFileLengthForLastChunk();
     m_position = 0;
     bool written = saveHeaderData(this) && m_position == header->size;

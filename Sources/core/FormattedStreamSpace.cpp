@@ -11,12 +11,38 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace orvel {
 
 namespace {
 
 constexpr size_t moveBufferSize = 16384;
+// A chunk of 16 KB or more starts on a 16 KB boundary, one of 4 KB or more on a page, so that
+// its reads and writes take whole folios of the system's page cache, the largest it makes for
+// writes of that size: 16 bytes into a page, a 16 KB chunk takes five pages in several folios
+// instead of one folio, and half as long again to write. Such a chunk never starts in the
+// first 16 KB (4 KB) of the file; behind them, at most a share of its size is skipped to align
+// it. The skipped bytes stay free for smaller chunks, which pack tightly.
+constexpr long long alignments[] = { 16384, 4096 };
+constexpr long long paddingShare = 16;
+
+long long roundUp(long long offset, long long alignment)
+{
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
+long long placementFor(long long start, long long size)
+{
+    for (long long alignment : alignments) {
+        if (size < alignment)
+            continue;
+        long long aligned = roundUp(std::max(start, alignment), alignment);
+        if (aligned == alignment || aligned - start <= size / paddingShare)
+            return aligned;
+    }
+    return start;
+}
 
 } // namespace
 
@@ -28,10 +54,16 @@ FSChunk* FormattedStream::lastChunk() const
     return last->offset > 0 ? last : nullptr;
 }
 
-long long FormattedStream::appendOffset(long long size) const
+long long FormattedStream::dataEnd() const
 {
     FSChunk* last = lastChunk();
-    long long start = std::max(firstChunkByte, last ? last->end() : 0);
+    return std::max(firstChunkByte, last ? last->end() : 0);
+}
+
+long long FormattedStream::appendOffset(long long size, bool pageAligned) const
+{
+    long long start = dataEnd();
+    auto placed = [&] { return pageAligned ? placementFor(start, size) : start; };
     // Released space never overlaps a chunk: behind the last chunk it lies wholly behind `start`,
     // except a region at 16 when no chunk has a place.
     const FSRegionSet::Regions& released = m_released.regions();
@@ -39,11 +71,11 @@ long long FormattedStream::appendOffset(long long size) const
     if (region != released.begin() && std::prev(region)->second > start)
         --region;
     for (; region != released.end(); ++region) {
-        if (start + size <= region->first)
+        if (placed() + size <= region->first)
             break;
         start = std::max(start, region->second);
     }
-    return start;
+    return placed();
 }
 
 void FormattedStream::relocate(FSChunk* chunk, long long offset)
@@ -51,6 +83,7 @@ void FormattedStream::relocate(FSChunk* chunk, long long offset)
     flatList.erase(chunk);
     chunk->offset = offset;
     flatList.insert(chunk);
+    placeChanged(chunk);
 }
 
 void FormattedStream::resizePlainChunk(FSChunk* chunk, long long newSize, bool bytesFollow)
@@ -62,6 +95,7 @@ void FormattedStream::resizePlainChunk(FSChunk* chunk, long long newSize, bool b
     else
         truncateChunk(chunk, newSize);
     chunk->size = newSize;
+    placeChanged(chunk);
     if (newSize != 0 && chunk == lastChunk())
         setFileLengthForLastChunk(bytesFollow);
     headerDirty = true;
@@ -111,13 +145,36 @@ void FormattedStream::placeBehindData(FSChunk* chunk, long long size)
     if (chunk->size > 0 && chunk == lastChunk() && !m_released.overlaps(chunk->end(), size - chunk->size))
         return;
     FSBlock old { chunk->offset, chunk->size };
-    long long target = appendOffset(size);
+    long long gapStart = dataEnd();
+    long long target = appendOffset(size, true);
     if (target == old.offset)
         return;
     relocate(chunk, target);
     releaseRegion(old.offset, old.size);
+    releaseGap(gapStart, target);
     moveBlock(old.offset, target, old.size);
     headerDirty = true;
+}
+
+// The bytes between the old end of the data and a chunk placed behind it, apart from the
+// released space among them, are no one's: they become free blocks.
+void FormattedStream::releaseGap(long long start, long long end)
+{
+    // The pieces are found first: releasing one may change the released regions.
+    std::vector<FSBlock> pieces;
+    const FSRegionSet::Regions& released = m_released.regions();
+    auto region = released.upper_bound(start);
+    if (region != released.begin() && std::prev(region)->second > start)
+        --region;
+    for (; region != released.end() && region->first < end; ++region) {
+        if (region->first > start)
+            pieces.push_back({ start, region->first - start });
+        start = std::max(start, region->second);
+    }
+    if (start < end)
+        pieces.push_back({ start, end - start });
+    for (const FSBlock& piece : pieces)
+        releaseRegion(piece.offset, piece.size);
 }
 
 void FormattedStream::moveChunkToFreeBlock(FSChunk* chunk, FreeBlockPosition block, long long newSize)
@@ -248,6 +305,7 @@ bool FormattedStream::checkTables(std::string* problem) const
         return false;
     };
     size_t chunkCount = 0;
+    bool keptPlaceFound = false;
     for (const FSChunkTypeNode& node : chunkTypes) {
         if (node.chunkList.empty())
             return fail("a chunk type has no chunk");
@@ -259,8 +317,18 @@ bool FormattedStream::checkTables(std::string* problem) const
                 return fail("an empty chunk has a place, or a chunk with bytes has none");
             if (chunk.size > 0 && chunk.offset < firstChunkByte)
                 return fail("a chunk starts inside the file header");
+            const FSChunkIDIndex::Entry* entry = node.idIndexes.entry(chunk.id);
+            if (entry && &*entry->position == &chunk && !entry->holdsPlaceOf(chunk))
+                return fail("a chunk's index entry gives another place");
+            if (&chunk == m_placeOf) {
+                if (m_place.offset != chunk.offset || m_place.size != chunk.size)
+                    return fail("the place kept for the open chunk is not its own");
+                keptPlaceFound = true;
+            }
         }
     }
+    if (m_placeOf && !keptPlaceFound)
+        return fail("a place is kept for a chunk that is gone");
     if (chunkCount != flatList.size())
         return fail("the flat list holds chunks of no type");
 

@@ -27,11 +27,37 @@ void expectSameAs(const FSChunkIDIndex& index, const std::map<int32_t, FSChunkID
         } else {
             ASSERT_NE(found, nullptr) << id;
             EXPECT_TRUE(*found == expected->second) << id;
+            EXPECT_TRUE(index.entry(id)->holdsPlaceOf(*expected->second)) << id;
         }
     }
 }
 
+void place(FSChunk& chunk, long long offset, long long size, int compression)
+{
+    chunk.offset = offset;
+    chunk.size = size;
+    chunk.compression = compression;
+}
+
 } // namespace
+
+TEST(FSChunkIDIndexTest, AnEntryTakesItsChunksPlaceWhenRefreshed)
+{
+    std::list<FSChunk> chunks(2);
+    FSChunkIDIndex index;
+    index.set(5, chunks.begin());
+    index.set(6, std::next(chunks.begin()));
+    place(chunks.front(), 4096, 300, 1);
+    EXPECT_FALSE(index.entry(5)->holdsPlaceOf(chunks.front()));
+    index.refresh(5);
+    const FSChunkIDIndex::Entry* entry = index.entry(5);
+    EXPECT_EQ(entry->offset, 4096);
+    EXPECT_EQ(entry->size, 300);
+    EXPECT_TRUE(entry->compressed);
+    EXPECT_TRUE(index.entry(6)->holdsPlaceOf(chunks.back()));
+    index.refresh(7);
+    EXPECT_EQ(index.size(), 2);
+}
 
 TEST(FSChunkIDIndexTest, AnEmptyIndexFindsNothingAndErasesNothing)
 {
@@ -48,8 +74,12 @@ TEST(FSChunkIDIndexTest, AgreesWithAnOrderedMapThroughInsertionsReplacementsAndE
 {
     std::list<FSChunk> chunks(64);
     std::vector<FSChunkIDIndex::Position> positions;
-    for (auto position = chunks.begin(); position != chunks.end(); ++position)
+    for (auto position = chunks.begin(); position != chunks.end(); ++position) {
+        // Places that tell the chunks apart, so that an entry carrying another's shows.
+        long long i = (long long)positions.size();
+        place(*position, 16 + 100 * i, i, int(i % 2));
         positions.push_back(position);
+    }
 
     for (int32_t range : { 40, 300, 100000 }) {
         std::mt19937 random { uint32_t(range) };

@@ -255,6 +255,46 @@ TEST_F(InMemoryContainer, ExportImportAndDuplicate)
     EXPECT_EQ(tablesProblem(again), "");
 }
 
+// Chunks of a page or more start where their reads and writes take whole folios of the page
+// cache; the bytes skipped for that are free blocks that smaller chunks can take.
+TEST_F(InMemoryContainer, LargeChunksStartOnPageCacheBoundaries)
+{
+    struct Case {
+        const char* what;
+        std::vector<long long> sizes;
+        std::vector<long long> offsets;
+        std::vector<FSBlock> freeBlocks;
+    };
+    const Case cases[] = {
+        { "16 KB chunks back to back from the first 16 KB boundary", { 16384, 16384, 16384 },
+            { 16384, 32768, 49152 }, { { 16, 16368 } } },
+        { "a chunk of a few pages on the first page boundary", { 5000 }, { 4096 }, { { 16, 4080 } } },
+        { "small chunks pack, a large one behind them skips to its boundary", { 100, 200, 16384 },
+            { 16, 116, 16384 }, { { 316, 16068 } } },
+        { "no more than a sixteenth of a chunk is skipped", { 17000, 16384, 65536 }, { 16384, 33384, 53248 },
+            { { 16, 16368 }, { 49768, 3480 } } },
+        { "a small chunk takes the skipped bytes", { 16384, 300 }, { 16384, 16 }, { { 316, 16068 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_container.reset();
+        m_file.setSize(0);
+        m_file.setPosition(0, StreamFromStart);
+        FormattedStream& fs = open();
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            putChunk(fs, PREV, int32_t(i), patternBytes(size_t(c.sizes[i]), uint32_t(i)));
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            EXPECT_EQ(chunk(PREV, int32_t(i))->offset, c.offsets[i]) << "chunk " << i;
+        EXPECT_EQ(fs.freeBlockList(), c.freeBlocks);
+        EXPECT_EQ(tablesProblem(fs), "");
+        fs.writeHeader();
+        FormattedStream& again = reopen();
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            EXPECT_EQ(readChunk(again, PREV, int32_t(i)), patternBytes(size_t(c.sizes[i]), uint32_t(i))) << "chunk " << i;
+        EXPECT_EQ(tablesProblem(again), "");
+    }
+}
+
 // Lays chunks of the given sizes one behind the other (ids 0, 1, ...), saves, deletes the ones
 // marked as holes and saves again, so that the holes are free blocks.
 void layOut(FormattedStream& fs, const std::vector<std::pair<long long, bool>>& layout)
@@ -357,6 +397,54 @@ TEST_F(InMemoryContainer, CompactionFillsHolesAndKeepsTheFileLength)
     FormattedStream& again = reopen();
     EXPECT_EQ(readChunk(again, PREV, 2), patternBytes(100, 2));
     EXPECT_EQ(tablesProblem(again), "");
+}
+
+// The bytes skipped in front of an aligned chunk that the saved header still needs become free
+// only with the next save; the rest are free at once.
+TEST_F(InMemoryContainer, BytesSkippedOverASavedHeaderAreFreedByTheNextSave)
+{
+    FormattedStream& fs = open();
+    putChunk(fs, PREV, 0, patternBytes(100, 0));
+    fs.writeHeader();
+    putChunk(fs, PREV, 1, patternBytes(16384, 1));
+    EXPECT_EQ(chunk(PREV, 1)->offset, 16384);
+    std::vector<FSBlock> blocks = fs.freeBlockList();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_GT(blocks[0].offset, 116);
+    EXPECT_EQ(blocks[0].end(), 16384);
+    EXPECT_EQ(tablesProblem(fs), "");
+    fs.writeHeader();
+    EXPECT_EQ(fs.freeBlockList(), (std::vector<FSBlock> { { 116, 16268 } }));
+    FormattedStream& again = reopen();
+    EXPECT_EQ(readChunk(again, PREV, 0), patternBytes(100, 0));
+    EXPECT_EQ(readChunk(again, PREV, 1), patternBytes(16384, 1));
+    EXPECT_EQ(tablesProblem(again), "");
+}
+
+// A chunk opened for reading keeps reading its own bytes while the container moves, grows and
+// shrinks it.
+TEST_F(InMemoryContainer, AnOpenChunkFollowsItsMoves)
+{
+    FormattedStream& fs = open();
+    layOut(fs, { { 100, false }, { 200, true }, { 100, false } });
+    fs.openChunk(PREV, 2);
+    ASSERT_TRUE(fs.compress());
+    ASSERT_EQ(chunk(PREV, 2)->offset, 116);
+    Bytes read(100);
+    EXPECT_EQ(fs.read(read.data(), 100), 100);
+    EXPECT_EQ(read, patternBytes(100, 2));
+    EXPECT_EQ(tablesProblem(fs), "");
+
+    fs.setSize(5000);
+    EXPECT_EQ(fs.size(), 5000);
+    fs.setPosition(0, StreamFromStart);
+    EXPECT_EQ(fs.read(read.data(), 100), 100);
+    EXPECT_EQ(read, patternBytes(100, 2));
+    fs.setSize(40);
+    fs.setPosition(0, StreamFromEnd);
+    EXPECT_EQ(fs.position(), 40);
+    EXPECT_EQ(fs.read(read.data(), 1), 0);
+    EXPECT_EQ(tablesProblem(fs), "");
 }
 
 TEST_F(InMemoryContainer, RepeatedSavesAndRewritesKeepTheFileSize)
