@@ -451,7 +451,8 @@ TEST_F(GridContentTest, TheDisplayFilterHidesKindsAndCodecs)
 
 // An item whose first read is under way has no kind yet: it is counted under none, never as
 // "Not Imported"; one whose read ended without a kind (or that a catalogue file brought so) is.
-// Once a preview brings the kind, the status line counts it so without another rebuild.
+// Once a preview brings the kind, a new one or one the cache held already, the status line
+// counts it so without another rebuild.
 TEST_F(GridContentTest, TheStatusLineCountsKindsAgainAsPreviewsArrive)
 {
     struct Case {
@@ -465,8 +466,10 @@ TEST_F(GridContentTest, TheStatusLineCountsKindsAgainAsPreviewsArrive)
     sources.rows = { 0, 1 };
     MediaBrowserFile* picture = item("/m/a.jpg");
     int kind = picture->mediaType;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.readPending ? "read under way" : "read without a kind");
+    for (const Case& c : cases)
+    for (bool cached : { false, true }) {
+        SCOPED_TRACE(std::string(c.readPending ? "read under way" : "read without a kind")
+            + (cached ? ", a cached preview" : ", a new preview"));
         picture->mediaType = MediaTypeNotImported;
         picture->firstReadPending = c.readPending;
         grid.calibrate(false, false);
@@ -475,7 +478,10 @@ TEST_F(GridContentTest, TheStatusLineCountsKindsAgainAsPreviewsArrive)
         EXPECT_EQ(sources.status, c.before) << "nothing arrived: nothing is counted again";
         picture->mediaType = kind;
         picture->firstReadPending = false;
-        grid.notifyPreviewArrived(picture->urlID());
+        if (cached)
+            grid.notifyItemChanged();
+        else
+            grid.notifyPreviewArrived(picture->urlID());
         grid.refreshStaleSummary();
         EXPECT_EQ(sources.status, "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 2 Images, 1 Document)");
     }
