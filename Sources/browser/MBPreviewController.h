@@ -190,6 +190,9 @@ public:
     // A new preview for the id: its keeper goes, and the grid is redrawn when it had one. The
     // item's kind may have changed with it: the status line is counted again.
     virtual void notifyPreviewArrived(int urlID);
+    // Any thread: an item took its kind or size from a preview the cache held already, which
+    // no new preview announces: the status line is counted again.
+    virtual void notifyItemChanged();
     // Main thread: counts the shown items' kinds again for the status line after previews
     // arrived since the last rebuild or count.
     virtual void refreshStaleSummary();

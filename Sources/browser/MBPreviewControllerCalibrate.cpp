@@ -397,8 +397,10 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
         }
         if (!accepted)
             continue;
-        if (mediaType >= 0 && mediaType < mediaTypeCount)
-            ++gathering.typeCounts[mediaType];
+        // An item whose first read is under way is counted under no kind.
+        int counted = mediaType == MediaTypeNotImported ? item->countedMediaType() : mediaType;
+        if (counted >= 0 && counted < mediaTypeCount)
+            ++gathering.typeCounts[counted];
         m_displayFiles.push_back(item);
         m_displayIDs.push_back(urlID);
     }
@@ -553,8 +555,9 @@ void MBPreviewController::refreshStaleSummary()
     {
         ReadLockHold hold(m_dataLock);
         for (MediaBrowserFile* item : m_displayFiles) {
-            if (item->mediaType >= 0 && item->mediaType < mediaTypeCount)
-                ++typeCounts[item->mediaType];
+            int counted = item->countedMediaType();
+            if (counted >= 0 && counted < mediaTypeCount)
+                ++typeCounts[counted];
         }
         text = summaryText(typeCounts, m_summaryRejected);
     }

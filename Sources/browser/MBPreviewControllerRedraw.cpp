@@ -43,6 +43,8 @@ void MBPreviewController::notifyDrawDidEnd(ColumnListView*)
     }
 }
 
+void MBPreviewController::notifyItemChanged() { m_summaryStale.store(true); }
+
 void MBPreviewController::notifyPreviewArrived(int urlID)
 {
     m_summaryStale.store(true);

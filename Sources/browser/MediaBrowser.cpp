@@ -191,6 +191,8 @@ void MediaBrowser::notifyMBFileDidChange(String)
     smartFoldersNeedUpdate(true);
     if (infoController)
         infoController->buildFields();
+    if (previewController)
+        previewController->notifyItemChanged();
 }
 
 void MediaBrowser::notifyMBNewPreviewCached(String url, bool fieldsChanged)
@@ -250,6 +252,8 @@ void MediaBrowser::notifyMBFileWasMoved(String, int)
     smartFoldersNeedUpdate(true);
     if (infoController)
         infoController->buildFields();
+    if (previewController)
+        previewController->notifyItemChanged();
 }
 
 void MediaBrowser::notifyMBFileShouldNotBeUsed(int urlID)

@@ -143,6 +143,9 @@ void MBImportPathThread::flushFlatList(FlatList& flatList)
                 owned->retain();
                 pending(itsLibrary->itsLastImportFiles()).add(urlID, owned);
             }
+            // Until the media server answers, its kind is not known, not "Not Imported".
+            if (owned->mediaType == MediaTypeNotImported)
+                owned->firstReadPending = true;
             askPreviewCache(owned->url());
         }
         ++index;

@@ -127,6 +127,11 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     setMetadata(other.m_metadata);
 }
 
+int MediaBrowserFile::countedMediaType() const
+{
+    return firstReadPending && mediaType == MediaTypeNotImported ? -1 : mediaType;
+}
+
 bool MediaBrowserFile::savesUndated() const
 {
     // A file dated far ahead of the clock keeps its date: no save settles it, and every start

@@ -165,6 +165,11 @@ public:
     RacyFileTime modificationLook;
     // Not stored: the file changed after the record was taken, and is being read again.
     bool olderThanFile { false };
+    // Not stored: asked of the media server for the first time and not answered yet. Its kind
+    // is not known: it is not "Not Imported", and is counted under no kind.
+    bool firstReadPending { false };
+    // The kind the item is counted and summed under; -1 while its first read is under way.
+    int countedMediaType() const;
     // Saved without its modification date, so that the next start reads the file again: the
     // record is older than the file, or not settled yet (by a save that did not wait for its
     // second).

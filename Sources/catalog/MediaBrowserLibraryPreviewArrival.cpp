@@ -183,15 +183,20 @@ void MediaBrowserLibrary::addCodecToIndex(int mediaType, const String& codecName
 void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
 {
     // The cache may announce a file without a record: there is nothing to take then.
-    // Nor does an error preview of a missing file: the item keeps what it knew, and the grid
-    // marks it missing.
-    if (!preview || preview->isErrorOfMissingFile(url))
+    if (!preview)
         return;
+    // Nor does an error preview of a missing file: the item keeps what it knew, and the grid
+    // marks it missing. Its read is over all the same: an item never read is not imported.
+    bool missing = preview->isErrorOfMissingFile(url);
     lock(true);
     bool changed = false;
     auto found = m_items.find(MediaServer::server()->urlToID(url, false));
-    if (found != m_items.end())
-        changed = takePreviewProperties(found->second, preview);
+    if (found != m_items.end()) {
+        MediaBrowserFile* item = found->second;
+        bool wasPending = item->firstReadPending;
+        item->firstReadPending = false;
+        changed = (!missing && takePreviewProperties(item, preview)) || wasPending;
+    }
     unlock(true);
     if (changed)
         tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });

@@ -27,14 +27,15 @@ void MediaBrowserLibrary::unneedAllPreviews()
 void MediaBrowserLibrary::importMissingPreviews()
 {
     std::vector<MediaBrowserFile*> missing;
-    lock(false);
+    lock(true);
     for (auto& [urlID, item] : m_items) {
         if (item->mediaType == MediaTypeNotImported) {
+            item->firstReadPending = true;
             item->retain();
             missing.push_back(item);
         }
     }
-    unlock(false);
+    unlock(true);
     // Queued outside the data lock.
     for (MediaBrowserFile* item : missing) {
         needPreview(item, true);

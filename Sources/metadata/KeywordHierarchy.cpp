@@ -69,8 +69,10 @@ std::vector<std::string> keptEntries(const std::vector<std::string>& entries, co
 
 } // namespace
 
+bool KeywordHierarchy::mayBeIn(const std::string& packet) { return packet.find(hierarchyLocalName) != std::string::npos; }
+
 bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::string& oldPacket, const MBMetadata& record,
-    std::vector<std::string>& touched, std::string& reason)
+    const ListsWritten& lists, std::vector<std::string>& touched, std::string& reason)
 {
     // A packet that does not read was refused before any edit.
     XMPMetaHandle old;
@@ -86,13 +88,27 @@ bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::stri
     std::vector<std::string> entries = itemsOf(old.get(), lightroomNamespace, (path + hierarchyLocalName).c_str());
     if (entries.empty())
         return true;
+    std::vector<std::string> oldSubject = itemsOf(old.get(), XMPNamespace::DublinCore, "dc:subject");
+    // A list the write leaves alone keeps its words.
     std::set<std::string> kept;
     addWordsOfField(record, StaticMetadata_DCSUBJECT, kept);
     addWordsOfField(record, StaticMetadata_IPTCKeywords, kept);
+    if (!lists.subject)
+        kept.insert(oldSubject.begin(), oldSubject.end());
+    if (!lists.iptc)
+        kept.insert(lists.iptcBefore.begin(), lists.iptcBefore.end());
     std::set<std::string> removed;
-    for (std::string& word : itemsOf(old.get(), XMPNamespace::DublinCore, "dc:subject"))
-        if (!kept.contains(word))
-            removed.insert(std::move(word));
+    auto noteRemoved = [&](const std::vector<std::string>& before) {
+        for (const std::string& word : before)
+            if (!kept.contains(word))
+                removed.insert(word);
+    };
+    if (lists.subject)
+        noteRemoved(oldSubject);
+    if (lists.iptc)
+        noteRemoved(lists.iptcBefore);
+    if (removed.empty())
+        return true;
     std::vector<std::string> left = keptEntries(entries, removed);
     if (left.size() == entries.size())
         return true;

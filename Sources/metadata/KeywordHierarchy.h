@@ -14,12 +14,24 @@ class XMPPacketEditor;
 // is that word goes.
 namespace KeywordHierarchy {
 
+// Which keyword lists of a file one write gives the record's words.
+struct ListsWritten {
+    // The packet's dc:subject.
+    bool subject { false };
+    // The file's IPTC block, whose keywords before the write are `iptcBefore`.
+    bool iptc { false };
+    std::vector<std::string> iptcBefore {};
+};
+
+// False when the packet's text names no hierarchy: a write of other lists need not edit it.
+bool mayBeIn(const std::string& packet);
+
 // After the record's keyword lists were written into `editor` (loaded from `oldPacket`): the
-// words the old packet's dc:subject held that neither list of the record holds any longer leave
-// the hierarchy. `touched` receives the hierarchy's key when it changed. False, with the
-// reason, when the edit could not be made.
+// words that left a list written (the old packet's dc:subject, the IPTC block) and that no list
+// holds any longer leave the hierarchy. `touched` receives the hierarchy's key when it changed.
+// False, with the reason, when the edit could not be made.
 bool dropRemovedWords(XMPPacketEditor& editor, const std::string& oldPacket, const MBMetadata& record,
-    std::vector<std::string>& touched, std::string& reason);
+    const ListsWritten& lists, std::vector<std::string>& touched, std::string& reason);
 
 } // namespace KeywordHierarchy
 

@@ -4,6 +4,7 @@
 #include "core/SafeFileWriter.h"
 #include "metadata/FileByteSource.h"
 #include "metadata/FileSplice.h"
+#include "metadata/IPTCFieldValues.h"
 #include "metadata/JpegMetadataSegments.h"
 #include "metadata/KeywordHierarchy.h"
 #include "metadata/MBMetadata.h"
@@ -130,7 +131,8 @@ bool keptTheRest(const std::multimap<std::string, std::string>& before, const st
 using Skipped = std::map<int, std::string>;
 
 bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& record, const std::set<int>& ids,
-    std::string& packet, std::vector<std::string>& touched, Skipped& skipped, std::string& reason)
+    const KeywordHierarchy::ListsWritten& lists, std::string& packet, std::vector<std::string>& touched, Skipped& skipped,
+    std::string& reason)
 {
     XMPPacketEditor editor;
     if (oldPacket) {
@@ -142,8 +144,8 @@ bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& r
     auto before = editor.propertySources();
     if (!XMPFieldEdits::apply(editor, record.fields, ids, touched, skipped, reason))
         return false;
-    if (oldPacket && ids.count(StaticMetadata_DCSUBJECT)
-        && !KeywordHierarchy::dropRemovedWords(editor, *oldPacket, record, touched, reason))
+    if (oldPacket && (lists.subject || lists.iptc)
+        && !KeywordHierarchy::dropRemovedWords(editor, *oldPacket, record, lists, touched, reason))
         return false;
     if (!keptTheRest(before, editor.propertySources(), touched)) {
         reason = "an edit of the XMP packet would have changed properties it does not own";
@@ -173,15 +175,19 @@ bool touchesExtendedXMP(const std::string& extended, const std::vector<std::stri
 }
 
 bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record, const std::set<int>& xmpIDs,
-    const std::set<int>& iimIDs, FileSplice& out, Skipped& skipped, std::string& reason)
+    const std::set<int>& iimIDs, const KeywordHierarchy::ListsWritten& lists, FileSplice& out, Skipped& skipped,
+    std::string& reason)
 {
     std::string packet;
-    if (!xmpIDs.empty()) {
+    bool writesXMP = !xmpIDs.empty();
+    // Keywords written to the IPTC block alone may still leave the packet's hierarchy.
+    if (writesXMP || (lists.iptc && KeywordHierarchy::mayBeIn(segments.xmpPacket()))) {
         std::vector<std::string> touched;
-        if (!editedPacket(segments.hasXMP() ? &segments.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped,
-                reason)
+        if (!editedPacket(segments.hasXMP() ? &segments.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched,
+                skipped, reason)
             || touchesExtendedXMP(segments.extendedXMP(), touched, reason))
             return false;
+        writesXMP = writesXMP || !touched.empty();
     }
     std::vector<uint8_t> resources;
     if (!iimIDs.empty()) {
@@ -193,16 +199,16 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
         }
     }
     std::string head;
-    return segments.rebuild(xmpIDs.empty() ? nullptr : &packet, iimIDs.empty() ? nullptr : &resources, head, reason)
+    return segments.rebuild(writesXMP ? &packet : nullptr, iimIDs.empty() ? nullptr : &resources, head, reason)
         && out.replace(0, (long long)segments.head().size(), std::move(head));
 }
 
-bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const std::set<int>& xmpIDs, FileSplice& out,
-    Skipped& skipped, std::string& reason)
+bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const std::set<int>& xmpIDs,
+    const KeywordHierarchy::ListsWritten& lists, FileSplice& out, Skipped& skipped, std::string& reason)
 {
     std::string packet;
     std::vector<std::string> touched;
-    if (!editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped,
+    if (!editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
             reason))
         return false;
     chunks.rebuild(packet, out);
@@ -232,13 +238,18 @@ bool iptcDigestFollows(const TiffMetadataTag& tags, const MBMetadata& record, co
 }
 
 bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const std::set<int>& xmpIDs,
-    const std::set<int>& iimIDs, FileSplice& out, Skipped& skipped, std::string& reason)
+    const std::set<int>& iimIDs, const KeywordHierarchy::ListsWritten& lists, FileSplice& out, Skipped& skipped,
+    std::string& reason)
 {
     std::string packet;
-    if (!xmpIDs.empty()) {
+    bool writesXMP = !xmpIDs.empty();
+    // Keywords written to the IPTC block alone may still leave the packet's hierarchy.
+    if (writesXMP || (lists.iptc && KeywordHierarchy::mayBeIn(tags.xmpPacket()))) {
         std::vector<std::string> touched;
-        if (!editedPacket(tags.hasXMP() ? &tags.xmpPacket() : nullptr, true, record, xmpIDs, packet, touched, skipped, reason))
+        if (!editedPacket(tags.hasXMP() ? &tags.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
+                reason))
             return false;
+        writesXMP = writesXMP || !touched.empty();
     }
     std::string iptc;
     if (!iimIDs.empty() && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason)) {
@@ -253,7 +264,7 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
     std::string resources;
     if (writesIPTC && !tags.photoshopResources().empty() && !iptcDigestFollows(tags, record, iimIDs, iptc, resources, reason))
         return false;
-    return tags.rebuild(xmpIDs.empty() ? nullptr : &packet, writesIPTC ? &iptc : nullptr, out, reason,
+    return tags.rebuild(writesXMP ? &packet : nullptr, writesIPTC ? &iptc : nullptr, out, reason,
         resources.empty() ? nullptr : &resources);
 }
 
@@ -267,8 +278,8 @@ std::string sidecarOnDisk(const String& path)
     return encodeFileSystemPath(XMPManager::sidecarPath(decodeFileSystemName(stringToASCIIPath(path))));
 }
 
-bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs, Skipped& skipped,
-    bool& changedMeanwhile, std::string& reason)
+bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs,
+    const KeywordHierarchy::ListsWritten& lists, Skipped& skipped, bool& changedMeanwhile, std::string& reason)
 {
     changedMeanwhile = false;
     std::string sidecar = sidecarOnDisk(path);
@@ -279,23 +290,28 @@ bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<in
         reason = "the sidecar " + sidecar + " cannot be read" + (reason.empty() ? "" : ": " + reason);
         return false;
     }
+    // Keywords written elsewhere leave a sidecar without a hierarchy alone.
+    if (xmpIDs.empty() && !KeywordHierarchy::mayBeIn(old))
+        return true;
     std::string packet;
     std::vector<std::string> touched;
-    if (!editedPacket(exists ? &old : nullptr, false, record, xmpIDs, packet, touched, skipped, reason)) {
+    if (!editedPacket(exists ? &old : nullptr, false, record, xmpIDs, lists, packet, touched, skipped, reason)) {
         reason = "the sidecar " + sidecar + " cannot be written: " + reason;
         return false;
     }
+    if (xmpIDs.empty() && touched.empty())
+        return true;
     auto writePacket = [&](SafeFileWriter& writer, std::string&) { return writer.write(packet.data(), packet.size()); };
     return replaceWhatWasRead(sidecar, exists ? &source : nullptr, writePacket, changedMeanwhile, reason);
 }
 
 // A sidecar another program wrote while it was edited is edited again from what it holds now.
-bool sidecarOf(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs, Skipped& skipped,
-    std::string& reason, bool* changedByOthers = nullptr)
+bool sidecarOf(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs,
+    const KeywordHierarchy::ListsWritten& lists, Skipped& skipped, std::string& reason, bool* changedByOthers = nullptr)
 {
     bool changedMeanwhile = false;
     for (int attempt = 1; attempt <= changedFileAttempts; ++attempt) {
-        if (sidecarOnce(path, record, xmpIDs, skipped, changedMeanwhile, reason))
+        if (sidecarOnce(path, record, xmpIDs, lists, skipped, changedMeanwhile, reason))
             return true;
         if (changedByOthers)
             *changedByOthers = *changedByOthers || changedMeanwhile;
@@ -418,6 +434,25 @@ std::set<int> twinned(const std::set<int>& asked, const MBMetadata& given, MBMet
     return ids;
 }
 
+// The keyword lists the write gives the record's words, with the IPTC block's words before it.
+KeywordHierarchy::ListsWritten listsWritten(const Containers& containers, const std::set<int>& xmpIDs, const std::set<int>& iimIDs)
+{
+    KeywordHierarchy::ListsWritten lists;
+    lists.subject = xmpIDs.count(StaticMetadata_DCSUBJECT) > 0;
+    lists.iptc = iimIDs.count(StaticMetadata_IPTCKeywords) > 0 && !containers.damaged;
+    if (!lists.iptc)
+        return lists;
+    // A block that does not read is refused by its edit, before anything is written.
+    std::string reason;
+    if (containers.format == Format::JPEG) {
+        const auto& resources = containers.jpeg.photoshopResources();
+        readPhotoshopIPTCValues(resources.data(), resources.size(), IPTCFieldValues::keywordsDataset, lists.iptcBefore, reason);
+    } else if (containers.format == Format::TIFF) {
+        readIPTCRecordValues(containers.tiff.iptcRecord(), IPTCFieldValues::keywordsDataset, lists.iptcBefore, reason);
+    }
+    return lists;
+}
+
 } // namespace
 
 MetadataWriteResult MetadataFileWriter::writeAll(const String& path, const MBMetadata& record)
@@ -432,7 +467,10 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
     std::string& reason)
 {
     Skipped skipped;
-    return sidecarOf(path, record, XMPFieldEdits::xmpFieldsOf(ids), skipped, reason);
+    std::set<int> xmpIDs = XMPFieldEdits::xmpFieldsOf(ids);
+    KeywordHierarchy::ListsWritten lists;
+    lists.subject = xmpIDs.count(StaticMetadata_DCSUBJECT) > 0;
+    return sidecarOf(path, record, xmpIDs, lists, skipped, reason);
 }
 
 MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids,
@@ -499,6 +537,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     if (xmpIDs.empty() && iimIDs.empty())
         return result;
 
+    KeywordHierarchy::ListsWritten lists = listsWritten(containers, xmpIDs, iimIDs);
     Skipped skipped;
     FileSplice rebuilt(file.size());
     bool inFile = false;
@@ -508,13 +547,13 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     if (!damaged) {
         switch (containers.format) {
         case Format::JPEG:
-            inFile = rebuildJpeg(containers.jpeg, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
+            inFile = rebuildJpeg(containers.jpeg, record, xmpIDs, iimIDs, lists, rebuilt, skipped, reason);
             break;
         case Format::PNG:
-            inFile = rebuildPng(containers.png, record, xmpIDs, rebuilt, skipped, reason);
+            inFile = rebuildPng(containers.png, record, xmpIDs, lists, rebuilt, skipped, reason);
             break;
         case Format::TIFF:
-            inFile = rebuildTiff(containers.tiff, record, xmpIDs, iimIDs, rebuilt, skipped, reason);
+            inFile = rebuildTiff(containers.tiff, record, xmpIDs, iimIDs, lists, rebuilt, skipped, reason);
             break;
         default:
             // Such files always keep their XMP beside them: nothing to tell.
@@ -534,7 +573,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
             result.where = MetadataWriteResult::Where::File;
             result.written = xmpIDs;
             result.written.insert(iimIDs.begin(), iimIDs.end());
-            if (!xmpIDs.empty() && hasSidecar(path) && !sidecarOf(path, record, xmpIDs, skipped, reason, &result.changedByOthers)) {
+            if ((!xmpIDs.empty() || lists.iptc) && hasSidecar(path)
+                && !sidecarOf(path, record, xmpIDs, lists, skipped, reason, &result.changedByOthers)) {
                 result.where = MetadataWriteResult::Where::Failed;
                 result.message = "the file was written, but " + reason;
             }
@@ -553,7 +593,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     // The file stays as it was; its XMP goes to the sidecar.
     std::string why = reason;
     skipped.clear();
-    if (xmpIDs.empty() || !sidecarOf(path, record, xmpIDs, skipped, reason, &result.changedByOthers)) {
+    if (xmpIDs.empty() || !sidecarOf(path, record, xmpIDs, lists, skipped, reason, &result.changedByOthers)) {
         result.where = MetadataWriteResult::Where::Failed;
         result.message = "nothing was written: " + (xmpIDs.empty() ? why : why.empty() ? reason : why + "; " + reason);
         return result;

@@ -237,7 +237,7 @@ bool isASCII(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::vector<Dataset>::iterator characterSetDataset(IIMRecord& record)
+template <typename Record> auto characterSetDataset(Record& record)
 {
     return std::find_if(record.datasets.begin(), record.datasets.end(),
         [](const Dataset& d) { return d.record == envelopeRecord && d.number == codedCharacterSet; });
@@ -290,6 +290,25 @@ bool markUTF8(IIMRecord& record, std::string& reason)
     });
     record.datasets.insert(place, madeDataset(envelopeRecord, codedCharacterSet, utf8Designation));
     return true;
+}
+
+// The values of one application dataset as UTF-8, carried over from the record's own set as an
+// edit carries them; a set that cannot be carried leaves them as they are.
+void appendTextValues(const IIMRecord& record, uint8_t number, std::vector<std::string>& values)
+{
+    auto marker = characterSetDataset(record);
+    CharacterSet set = marker == record.datasets.end() ? CharacterSet::Undeclared : declaredSet(marker->value);
+    for (const Dataset& dataset : record.datasets) {
+        if (dataset.record != applicationRecord || dataset.number != number || !dataset.isText())
+            continue;
+        const std::string& value = dataset.value;
+        if (isASCII(value) || set == CharacterSet::UTF8 || set == CharacterSet::Other)
+            values.push_back(value);
+        else if (set == CharacterSet::Latin)
+            values.push_back(windows1252ToUTF8(value.data(), value.size()));
+        else
+            values.push_back(undeclaredTextAsUTF8(value.data(), value.size()));
+    }
 }
 
 using ChangeMap = std::map<uint8_t, std::vector<std::string>>;
@@ -550,6 +569,33 @@ std::vector<IPTCDatasetChange> iptcChangesOfFields(const MBMetadata& record, con
         changes.push_back(std::move(change));
     }
     return changes;
+}
+
+bool readPhotoshopIPTCValues(const uint8_t* resources, size_t size, uint8_t dataset, std::vector<std::string>& values,
+    std::string& reason)
+{
+    values.clear();
+    std::vector<Resource> list;
+    size_t tail = 0;
+    if (!parseResources(resources, size, list, tail, reason))
+        return false;
+    for (const Resource& resource : list) {
+        IIMRecord record;
+        if (resource.is(iimResourceID) && !parseIIM(resources + resource.dataStart, resource.dataSize, record, reason))
+            return false;
+        appendTextValues(record, dataset, values);
+    }
+    return true;
+}
+
+bool readIPTCRecordValues(const std::string& record, uint8_t dataset, std::vector<std::string>& values, std::string& reason)
+{
+    values.clear();
+    IIMRecord parsed;
+    if (!parseIIM(reinterpret_cast<const uint8_t*>(record.data()), record.size(), parsed, reason))
+        return false;
+    appendTextValues(parsed, dataset, values);
+    return true;
 }
 
 } // namespace orvel

@@ -50,6 +50,13 @@ bool setPhotoshopIPTCDigest(const uint8_t* resources, size_t size, const std::st
 // Whether the resources hold an IPTC-IIM record (0x0404) of their own.
 bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size);
 
+// The values of one dataset of record 2 in every IPTC-IIM record of the resources (or in the bare
+// record), as UTF-8: the text an edit of the record carries over. False with a reason when they
+// do not parse.
+bool readPhotoshopIPTCValues(const uint8_t* resources, size_t size, uint8_t dataset, std::vector<std::string>& values,
+    std::string& reason);
+bool readIPTCRecordValues(const std::string& record, uint8_t dataset, std::vector<std::string>& values, std::string& reason);
+
 // The changes that the record's IPTC-IIM fields (ids 0x02000000..0x02000FFF) named in
 // `fieldIDs` make: an empty or missing value removes the dataset; other ids and the record
 // version are left out, and so is a date created that names no date.

@@ -2,6 +2,7 @@
 
 #include "metadata/FileByteSource.h"
 #include "metadata/JpegMetadataSegments.h"
+#include "metadata/TiffMetadataTag.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPNamespaces.h"
@@ -101,26 +102,36 @@ bool holdsProperties(XmpPtr meta)
     return found;
 }
 
-// The packets a JPEG file itself holds, parsed: the main one and its extended XMP. The
-// toolkit's JPEG handler puts the IPTC block's values in place of the packet's own wherever the
-// block's digest does not match it (another program changed the block), and fills in those the
-// packet lacks: taken for the packet's own, the block's keywords would replace the packet's at
-// the next keyword edit. False for a file that is no JPEG or whose packets do not read: the
-// toolkit's view is then all there is.
-bool readOwnJpegPackets(const String& path, XMPMetaHandle& main, XMPMetaHandle& extended, bool& hasExtended)
+// The packets a JPEG or TIFF file itself holds, parsed: the main one and a JPEG file's extended
+// XMP. The toolkit's handlers of both put the IPTC block's values in place of the packet's own
+// wherever the block's digest does not match it (another program changed the block), and fill
+// in those the packet lacks: taken for the packet's own, the block's keywords would replace the
+// packet's at the next keyword edit (and give a file without a packet one). False for a file
+// of another kind or whose packets do not read: the toolkit's view is then all there is.
+bool readOwnPackets(const String& path, XMPMetaHandle& main, XMPMetaHandle& extended, bool& hasExtended)
 {
     std::string reason;
     FileByteSource file;
     std::string magic;
-    if (!file.open(stringToASCIIPath(path), reason) || !file.readUpTo(0, 3, magic) || magic != "\xFF\xD8\xFF")
+    if (!file.open(stringToASCIIPath(path), reason) || !file.readUpTo(0, 4, magic) || !main || !extended)
         return false;
-    JpegMetadataSegments segments;
-    if (!segments.read(file, reason) || !main || !extended)
+    std::string packet, more;
+    if (magic.compare(0, 3, "\xFF\xD8\xFF") == 0) {
+        JpegMetadataSegments segments;
+        if (!segments.read(file, reason))
+            return false;
+        packet = segments.xmpPacket();
+        more = segments.extendedXMP();
+    } else if (magic == std::string("II*\0", 4) || magic == std::string("MM\0*", 4)) {
+        TiffMetadataTag tags;
+        if (!tags.parse(file, reason))
+            return false;
+        packet = tags.xmpPacket();
+    } else {
         return false;
-    const std::string& packet = segments.xmpPacket();
+    }
     if (!packet.empty() && !xmp_parse(main.get(), packet.data(), packet.size()))
         return false;
-    const std::string& more = segments.extendedXMP();
     hasExtended = !more.empty();
     return !hasExtended || xmp_parse(extended.get(), more.data(), more.size());
 }
@@ -128,7 +139,7 @@ bool readOwnJpegPackets(const String& path, XMPMetaHandle& main, XMPMetaHandle& 
 bool isSubjectRow(const XMPReadRow& row) { return row.fieldId == StaticMetadata_DCSUBJECT; }
 
 // Each property as the file's own packets hold it; the toolkit's view only for the others.
-bool extractJpegPackets(XmpPtr toolkitView, XmpPtr main, XmpPtr extended, std::vector<PreviewMetadata>& out)
+bool extractOwnPackets(XmpPtr toolkitView, XmpPtr main, XmpPtr extended, std::vector<PreviewMetadata>& out)
 {
     try {
         if (!registerXMPNamespaces())
@@ -302,9 +313,9 @@ bool XMPManager::extractToPreviewMetadata(String path, std::vector<PreviewMetada
             return false;
         XMPMetaHandle main, extended;
         bool hasExtended = false;
-        if (!readOwnJpegPackets(path, main, extended, hasExtended))
+        if (!readOwnPackets(path, main, extended, hasExtended))
             return extractToPreviewMetadata(meta.get(), out);
-        return extractJpegPackets(meta.get(), main.get(), hasExtended ? extended.get() : nullptr, out);
+        return extractOwnPackets(meta.get(), main.get(), hasExtended ? extended.get() : nullptr, out);
     } catch (...) {
         return false;
     }

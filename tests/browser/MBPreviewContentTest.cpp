@@ -449,24 +449,42 @@ TEST_F(GridContentTest, TheDisplayFilterHidesKindsAndCodecs)
     EXPECT_EQ(sources.status, "3 Clips / 1 Rejected  (1 Movie, 1 Image, 1 Document)");
 }
 
-// Items shown before their previews arrived count as "Not Imported"; once a preview brings an
-// item's kind, the status line counts it by that kind without another rebuild.
+// An item whose first read is under way has no kind yet: it is counted under none, never as
+// "Not Imported"; one whose read ended without a kind (or that a catalogue file brought so) is.
+// Once a preview brings the kind, a new one or one the cache held already, the status line
+// counts it so without another rebuild.
 TEST_F(GridContentTest, TheStatusLineCountsKindsAgainAsPreviewsArrive)
 {
+    struct Case {
+        bool readPending;
+        const char* before;
+    };
+    const Case cases[] = {
+        { true, "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 1 Image, 1 Document)" },
+        { false, "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 1 Image, 1 Not Imported, 1 Document)" },
+    };
     sources.rows = { 0, 1 };
     MediaBrowserFile* picture = item("/m/a.jpg");
     int kind = picture->mediaType;
-    picture->mediaType = MediaTypeNotImported;
-    grid.calibrate(false, false);
-    std::string before = sources.status;
-    EXPECT_NE(before.find("1 Not Imported"), std::string::npos) << before;
-    grid.refreshStaleSummary();
-    EXPECT_EQ(sources.status, before) << "nothing arrived: nothing is counted again";
-    picture->mediaType = kind;
-    grid.notifyPreviewArrived(picture->urlID());
-    grid.refreshStaleSummary();
-    EXPECT_EQ(sources.status.find("Not Imported"), std::string::npos) << sources.status;
-    EXPECT_EQ(sources.status, "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 2 Images, 1 Document)");
+    for (const Case& c : cases)
+    for (bool cached : { false, true }) {
+        SCOPED_TRACE(std::string(c.readPending ? "read under way" : "read without a kind")
+            + (cached ? ", a cached preview" : ", a new preview"));
+        picture->mediaType = MediaTypeNotImported;
+        picture->firstReadPending = c.readPending;
+        grid.calibrate(false, false);
+        EXPECT_EQ(sources.status, c.before);
+        grid.refreshStaleSummary();
+        EXPECT_EQ(sources.status, c.before) << "nothing arrived: nothing is counted again";
+        picture->mediaType = kind;
+        picture->firstReadPending = false;
+        if (cached)
+            grid.notifyItemChanged();
+        else
+            grid.notifyPreviewArrived(picture->urlID());
+        grid.refreshStaleSummary();
+        EXPECT_EQ(sources.status, "5 Clips / 1 Rejected  (1 Movie, 1 Sound, 2 Images, 1 Document)");
+    }
 }
 
 TEST_F(GridContentTest, UnknownDateFieldsSortFirstAndLargeSurfacesOrder)

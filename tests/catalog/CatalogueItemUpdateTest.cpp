@@ -276,6 +276,37 @@ TEST_F(ItemUpdateTest, AnErrorPreviewOfAFileThatIsNotThereLeavesTheItemAsItKnewI
     error->release();
 }
 
+// An item whose first read is under way is counted under no kind; the read's answer ends that,
+// with the kind it brings, or, for a file gone meanwhile, as not imported.
+TEST_F(ItemUpdateTest, TheFirstReadsAnswerGivesAPendingItemItsKind)
+{
+    struct Case {
+        const char* name;
+        const char* url;
+        int previewType;
+        int counted;
+    };
+    const Case cases[] = {
+        { "read", "/updates/a.mov", MediaTypeImage, MediaTypeImage },
+        { "gone meanwhile", "/updates/a.mov", MediaTypeUnknown, MediaTypeNotImported },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item->mediaType = MediaTypeNotImported;
+        item->firstReadPending = true;
+        EXPECT_EQ(item->countedMediaType(), -1);
+        size_t told = listener().calls().size();
+        MediaPreview* preview = newPreview(c.previewType, "TIFF", "", 0.0, 0.0, 640, 480, 614658);
+        catalogue->previewArrived(String(c.url), preview);
+        preview->release();
+        EXPECT_FALSE(item->firstReadPending);
+        EXPECT_EQ(item->countedMediaType(), c.counted);
+        auto calls = listener().calls();
+        ASSERT_EQ(calls.size(), told + 1) << "the panels count the item again";
+        EXPECT_EQ(calls.back(), std::string("fileChanged:") + c.url);
+    }
+}
+
 TEST_F(ItemUpdateTest, ANewPreviewOffersItsPropertiesAndIndexesItsCodecForAnyFile)
 {
     MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 3725.9, 29.97, 1500, 1000, 1500);

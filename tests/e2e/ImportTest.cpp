@@ -4,6 +4,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,68 @@ TEST(Import, AMixedFolderImportsWhatCanBeShownAndReportsTheRestWithTheReasons)
             }).empty();
         },
         "the status line to count the seven items by kind");
+}
+
+// A folder of 16-bit TIFF files named ".tiff" (one large enough to take a while to read, one
+// tiled and compressed) beside an empty, a cut and a text ".jpg", chosen with File > Import...:
+// while the pictures are read, the status line never counts an item as "Not Imported", and once
+// they are in it counts them all as images, which with the files the report names make the folder.
+class ImportChosen : public ::testing::Test, protected ProgramSession {};
+
+TEST_F(ImportChosen, ItemsBeingReadAreNeverCountedAsNotImported)
+{
+    fs::path folder = home.path() / "Scans";
+    fs::create_directories(folder);
+    runFixtureTool({ "convert", "-size", "640x480", "gradient:", "-depth", "16", (folder / "small.tiff").string() });
+    runFixtureTool({ "convert", "-size", "1200x900", "gradient:red-blue", "-depth", "16", "-define",
+        "tiff:tile-geometry=256x256", "-compress", "LZW", (folder / "tiled.tiff").string() });
+    runFixtureTool({ "convert", "-size", "2400x1800", "gradient:green-yellow", "-depth", "16",
+        (folder / "large.tiff").string() });
+    runFixtureTool({ "convert", "-size", "200x150", "gradient:", (home.path() / "whole.jpg").string() });
+    std::ifstream whole(home.path() / "whole.jpg", std::ios::binary);
+    std::string head(200, '\0');
+    whole.read(head.data(), std::streamsize(head.size()));
+    std::ofstream(folder / "cut.jpg", std::ios::binary) << head;
+    std::ofstream(folder / "empty.jpg", std::ios::binary);
+    std::ofstream(folder / "text.jpg") << "only some text\n";
+
+    start();
+    panels->clickNamed("Main Catalog");
+    program->ask({ { "command", "answerPanel" }, { "paths", { folder.string() } } });
+    window->chooseMenuItem("File", "Import...");
+
+    std::set<std::string> statusLines;
+    int pictures = 0;
+    auto seen = [&] {
+        std::string text;
+        for (const std::string& line : statusLines)
+            text += "\n" + line;
+        return text;
+    };
+    try {
+        program->waitUntil(
+            [&] {
+                for (const json& view : shownViews(*window, [](const json& view) {
+                         return view.value("caption", "").find(" Clip") != std::string::npos;
+                     })) {
+                    std::string caption = view["caption"];
+                    statusLines.insert(caption);
+                    // The cut JPEG is an image or passed over, as much of it as its head shows.
+                    for (int count : { 3, 4 })
+                        if (caption.ends_with(std::to_string(count) + " Clips  (" + std::to_string(count) + " Images)"))
+                            pictures = count;
+                }
+                return pictures > 0;
+            },
+            "the status line to count every item as an image");
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "the status lines shown:" << seen();
+        throw;
+    }
+    for (const std::string& line : statusLines)
+        EXPECT_EQ(line.find("Not Imported"), std::string::npos) << line;
+    // The items and the files the report names make the folder's six.
+    BrowserPanels::ImportReport report = panels->closeImportReport();
+    EXPECT_EQ(report.message, std::to_string(6 - pictures) + " files were not imported:");
+    EXPECT_EQ(report.reasons.size(), size_t(6 - pictures));
 }

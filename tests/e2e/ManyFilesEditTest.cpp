@@ -280,8 +280,9 @@ TEST_F(ManyFilesEdit, EditsTheFilesRefusedAreReportedWithWhyAndAgainAtQuit)
 }
 
 // Twelve files of six kinds, each tagged its own way: seven cities, keywords in the IPTC block
-// only, in the packet only or in both, a camera's maker-note rating, a movie and a sound whose
-// metadata lies in their sidecars.
+// only, in the packet only or in both (one held by the IPTC block alone ending a hierarchy the
+// packet keeps), a camera's maker-note rating, a movie and a sound whose metadata lies in their
+// sidecars.
 class MixedFilesEdit : public ManyFilesEdit {
 protected:
     void SetUp() override
@@ -300,8 +301,8 @@ protected:
             { "camera.jpg", { "-IPTC:City=Oslo", "-XMP-photoshop:City=Oslo", "-IPTC:Keywords=boat", "-XMP-xmp:Rating=3" } },
             { "drawing.png", { "-XMP-photoshop:City=Malm\xc3\xb6", "-XMP-dc:Subject=sea", "-XMP-dc:Description=Sketch" } },
             { "plain.png", {} },
-            { "scan.tif", { "-IPTC:City=Turku", "-XMP-photoshop:City=Turku", "-IPTC:Keywords=sea", "-XMP-dc:Subject=sea",
-                              "-XMP-dc:Subject=map" } },
+            { "scan.tif", { "-IPTC:City=Turku", "-XMP-photoshop:City=Turku", "-IPTC:Keywords=sea", "-XMP-dc:Subject=map",
+                              "-XMP-lr:HierarchicalSubject=Places|Coast|sea", "-XMP-lr:HierarchicalSubject=sea|Harbour" } },
             { "map.tif", { "-XMP-photoshop:City=Aarhus", "-IPTC:Caption-Abstract=Map" } },
             { "clip.mp4", { "-XMP-photoshop:City=Bergen", "-XMP-dc:Subject=sea", "-XMP-dc:Subject=boat" } },
             { "voice.wav", { "-XMP-dc:Subject=sea", "-XMP-dc:Description=Voice" } },

@@ -9,6 +9,7 @@
 #include "metadata/PreviewMetadata.h"
 #include "metadata/XMPManager.h"
 #include "ExifToolTags.h"
+#include "support/TestPrerequisite.h"
 
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,20 @@ const Blocks files[] = {
         { "-IPTC:Keywords=base", "-IPTC:Keywords=own", "-XMP-dc:Subject=Close-up", "-XMP-dc:Subject=Colors",
             "-XMP-dc:Subject=base", "-XMP-dc:Subject=own", "-Photoshop:IPTCDigest=0123456789abcdef0123456789abcdef" },
         { "base", "own" }, { "Close-up", "Colors", "base", "own" } },
+    // A word of the IPTC block alone, of the packet alone and of both, each the last level of
+    // entries and the first of one.
+    { "hierarchy-of-each-block",
+        { "-IPTC:Keywords=base", "-IPTC:Keywords=own", "-XMP-dc:Subject=base", "-XMP-dc:Subject=sea",
+            "-XMP-lr:HierarchicalSubject=A|B|own", "-XMP-lr:HierarchicalSubject=own|X", "-XMP-lr:HierarchicalSubject=own",
+            "-XMP-lr:HierarchicalSubject=A|B|sea", "-XMP-lr:HierarchicalSubject=sea|X", "-XMP-lr:HierarchicalSubject=A|B|base",
+            "-XMP-lr:HierarchicalSubject=base|X" },
+        { "base", "own" }, { "base", "sea" },
+        { "A|B|own", "own|X", "own", "A|B|sea", "sea|X", "A|B|base", "base|X" } },
+    // The packet holds a hierarchy but no dc:subject: the words are the IPTC block's.
+    { "iptc-words-hierarchy",
+        { "-IPTC:Keywords=base", "-IPTC:Keywords=own", "-XMP-lr:HierarchicalSubject=A|B|own",
+            "-XMP-lr:HierarchicalSubject=own|X", "-XMP-lr:HierarchicalSubject=Things|base" },
+        { "base", "own" }, {}, { "A|B|own", "own|X", "Things|base" } },
     { "hierarchy",
         { "-IPTC:Keywords=base", "-XMP-dc:Subject=base", "-XMP-dc:Subject=sea", "-XMP-lr:HierarchicalSubject=Places|sea",
             "-XMP-lr:HierarchicalSubject=Things|base", "-XMP-lr:HierarchicalSubject=base|Boats",
@@ -142,15 +157,16 @@ protected:
     static void SetUpTestSuite() { XMPManager::init(); }
     void SetUp() override
     {
+        REQUIRE_PREREQUISITE(haveProgram("exiftool") && haveProgram("convert"), "exiftool or ImageMagick's convert");
         folder = fs::temp_directory_path() / ("keyword-blocks-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    fs::path photo(const Blocks& blocks, const std::string& step)
+    fs::path photo(const Blocks& blocks, const std::string& step, const std::string& extension = "jpg")
     {
-        fs::path path = folder / (std::string(blocks.name) + "-" + step + ".jpg");
+        fs::path path = folder / (std::string(blocks.name) + "-" + step + "." + extension);
         run("convert -size 40x30 'xc:rgb(20,90,160)' '" + path.string() + "'");
         if (!blocks.tagging.empty()) {
             std::string command = "exiftool -q -overwrite_original";
@@ -204,12 +220,14 @@ TEST_F(KeywordBlocksTest, AddedWordsJoinEachBlockAndUndoGivesTheFileBack)
     }
 }
 
+// JPEG and TIFF files each keep an IPTC block beside their packet.
 TEST_F(KeywordBlocksTest, ARemovedWordLeavesEveryBlockThatHeldItAndNothingElse)
 {
+    for (const std::string extension : { "jpg", "tif" })
     for (const Blocks& blocks : files) {
         for (const std::string word : { "base", "own", "sea", "Colors" }) {
-            SCOPED_TRACE(std::string(blocks.name) + " without " + word);
-            fs::path path = photo(blocks, "remove-" + word);
+            SCOPED_TRACE(std::string(blocks.name) + "." + extension + " without " + word);
+            fs::path path = photo(blocks, "remove-" + word, extension);
             auto before = tagsOf(path);
             ASSERT_EQ(editKeywords(path, {}, { word }), unionOf(blocks.iptc, blocks.xmp).contains(word));
             auto after = tagsOf(path);
@@ -230,7 +248,8 @@ TEST_F(KeywordBlocksTest, ARemovedWordLeavesEveryBlockThatHeldItAndNothingElse)
 
 TEST_F(KeywordBlocksTest, AWordLeftInOneBlockKeepsItsHierarchy)
 {
-    const Blocks& blocks = files[std::size(files) - 1];
+    const Blocks& blocks = *std::find_if(std::begin(files), std::end(files),
+        [](const Blocks& each) { return std::string(each.name) == "hierarchy"; });
     fs::path path = photo(blocks, "subject-only");
     MBMetadata record = recordOf(path);
     // As the metadata pane saves a word taken out of the Subject field alone.
@@ -243,25 +262,33 @@ TEST_F(KeywordBlocksTest, AWordLeftInOneBlockKeepsItsHierarchy)
     EXPECT_EQ(listOf(after, "XMP-lr:HierarchicalSubject"), blocks.hierarchy);
 }
 
-// A camera raw file keeps its keywords in its sidecar: a word taken away leaves the sidecar's
-// hierarchy as it leaves a packet's, and the raw file stays as it was.
+// A camera raw file or a movie keeps its keywords in its sidecar: a word taken away, from the
+// keywords or from the Keywords field, leaves the sidecar's hierarchy as it leaves a packet's,
+// and the file itself stays as it was.
 TEST_F(KeywordBlocksTest, ASidecarsHierarchyLosesTheRemovedWordToo)
 {
-    fs::path raw = folder / "shot.dng";
-    std::ofstream(raw, std::ios::binary) << "raw bytes the writer never touches";
-    fs::path sidecar = folder / "shot.xmp";
-    run("exiftool -q -o '" + sidecar.string() + "' -XMP-dc:Subject=base -XMP-dc:Subject=sea"
-        " '-XMP-lr:HierarchicalSubject=Places|sea' '-XMP-lr:HierarchicalSubject=Things|base'");
-    auto before = tagsOf(sidecar);
-    MBMetadata record;
-    record.setEdited(StaticMetadata_DCSUBJECT, MBMetadata::stringToKey(String("base")));
-    ASSERT_EQ(MetadataFileWriter::write(String(raw.c_str()), record, record.unwrittenFields).where,
-        MetadataWriteResult::Where::Sidecar);
-    auto after = tagsOf(sidecar);
-    EXPECT_EQ(wordsOf(after, "XMP-dc:Subject"), Words { "base" });
-    EXPECT_EQ(listOf(after, "XMP-lr:HierarchicalSubject"), std::vector<std::string> { "Things|base" });
-    for (const std::string& tag : changedTags(before, after))
-        EXPECT_TRUE(tag == "XMP-dc:Subject" || tag == "XMP-lr:HierarchicalSubject" || bookkeeping(tag)) << tag;
-    std::ifstream in(raw, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "raw bytes the writer never touches");
+    const std::string bytes = "media bytes the writer never touches";
+    for (const char* name : { "shot.dng", "clip.mov" })
+    for (int field : { StaticMetadata_DCSUBJECT, StaticMetadata_IPTCKeywords }) {
+        SCOPED_TRACE(std::string(name) + (field == StaticMetadata_DCSUBJECT ? " keywords" : " Keywords field"));
+        fs::path media = folder / name;
+        std::ofstream(media, std::ios::binary) << bytes;
+        fs::path sidecar = fs::path(media).replace_extension("xmp");
+        fs::remove(sidecar);
+        run("exiftool -q -o '" + sidecar.string() + "' -XMP-dc:Subject=base -XMP-dc:Subject=sea"
+            " '-XMP-lr:HierarchicalSubject=A|B|sea' '-XMP-lr:HierarchicalSubject=sea|X'"
+            " '-XMP-lr:HierarchicalSubject=Things|base'");
+        auto before = tagsOf(sidecar);
+        MBMetadata record;
+        record.setEdited(field, MBMetadata::stringToKey(String("base")));
+        ASSERT_EQ(MetadataFileWriter::write(String(media.c_str()), record, record.unwrittenFields).where,
+            MetadataWriteResult::Where::Sidecar);
+        auto after = tagsOf(sidecar);
+        EXPECT_EQ(wordsOf(after, "XMP-dc:Subject"), Words { "base" });
+        EXPECT_EQ(listOf(after, "XMP-lr:HierarchicalSubject"), (std::vector<std::string> { "sea|X", "Things|base" }));
+        for (const std::string& tag : changedTags(before, after))
+            EXPECT_TRUE(tag == "XMP-dc:Subject" || tag == "XMP-lr:HierarchicalSubject" || bookkeeping(tag)) << tag;
+        std::ifstream in(media, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    }
 }

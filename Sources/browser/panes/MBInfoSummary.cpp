@@ -93,19 +93,21 @@ void MBInfoSummary::addRow(int labelSlot, const String& value)
 
 void MBInfoSummary::countItem(MediaBrowserFile* item, const String& volume, bool inFormats)
 {
-    // The counters have one entry per known kind; anything else is passed over.
-    if (!knownType(item->mediaType))
+    // The counters have one entry per known kind; anything else, as an item whose first read
+    // is under way, is passed over.
+    int kind = item->countedMediaType();
+    if (!knownType(kind))
         return;
-    ++m_counts[item->mediaType];
-    m_sizes[item->mediaType] += item->fileSize;
+    ++m_counts[kind];
+    m_sizes[kind] += item->fileSize;
     m_volumes.insert(volume);
     if (!inFormats)
         return;
     const String& codec = codecOf(item);
-    auto type = formats.find(item->mediaType);
+    auto type = formats.find(kind);
     if (type == formats.end() || !type->second.codecs.count(codec))
-        m_newFormats[item->mediaType].insert(codec);
-    MBInfoFormatType& entry = formats[item->mediaType];
+        m_newFormats[kind].insert(codec);
+    MBInfoFormatType& entry = formats[kind];
     MBInfoFormatCount& codecCount = entry.codecs[codec];
     ++entry.count.fileCount;
     entry.count.totalSize += item->fileSize;
@@ -212,8 +214,9 @@ void MBInfoSummary::addSingleFileRows(MediaBrowserFile* item)
     name.replace(String(":"), String("/"));
     addRow(nameSlot, name);
     addRow(pathSlot, item->url());
-    addRow(typeSlot, mediaTypeName(item->mediaType));
-    int type = item->mediaType;
+    // No kind is told before the first read has given one.
+    int type = item->countedMediaType();
+    addRow(typeSlot, type < 0 ? String() : mediaTypeName(type));
     if (type != MediaTypeUnknown && type != MediaTypeNotImported && knownType(type)) {
         addRow(codecSlot, codecOf(item));
         if (type != MediaTypeImage)
