@@ -102,7 +102,7 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , mediaType(other.mediaType)
     , rate(other.rate)
     , m_urlID(other.cachedURLID())
-    , m_sortName(keptCopy(other.m_sortName))
+    , m_foldedName(other.m_foldedName ? std::make_unique<String>(keptCopy(*other.m_foldedName)) : nullptr)
     , userMetadata(other.userMetadata)
     , manualPositions(other.manualPositions)
     , videoCodec(other.videoCodec)
@@ -175,7 +175,10 @@ void MediaBrowserFile::prepareURL()
         m_displayName = parentPath(m_url).lastPathComponent();
         m_displayName.compact();
     }
-    m_sortName = unitFolded(m_displayName);
+    if (isUnitFolded(m_displayName))
+        m_foldedName.reset();
+    else
+        m_foldedName = std::make_unique<String>(unitFolded(m_displayName));
 }
 
 MediaBrowserFile::Captions& MediaBrowserFile::captions()

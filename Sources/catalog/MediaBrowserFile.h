@@ -63,7 +63,7 @@ public:
 
     const String& url() const { return m_url; }
     const String& displayName() const { return m_displayName; }
-    const String& sortName() const { return m_sortName; }
+    const String& sortName() const { return m_foldedName ? *m_foldedName : m_displayName; }
 
     // Retains the new record before releasing the old one.
     void setMetadata(MBMetadata*);
@@ -140,7 +140,9 @@ private:
     MBMetadata* m_metadata { nullptr };
     static std::atomic<uint64_t> s_textRevision;
     static std::atomic<uint64_t> s_recordRevision;
-    String m_sortName;
+    // The sort name where folding changes the display name; most camera names are capitals and
+    // digits already, and their sort name is the display name itself.
+    std::unique_ptr<String> m_foldedName;
 
 public:
     // Few entries on each of many items: flat maps, not trees.
