@@ -69,7 +69,7 @@ public:
     void setMetadata(MBMetadata*);
     MBMetadata* metadata() const { return m_metadata; }
     void setMetadataSourceDescriptor(Dictionary*);
-    Dictionary* metadataSourceDescriptor() const { return m_metadataSourceDescriptor; }
+    Dictionary* metadataSourceDescriptor() const { return m_seldom ? m_seldom->metadataSourceDescriptor : nullptr; }
 
     // The catalogue file's item record, always in the newest layout; texts go to the context's
     // pools.
@@ -200,12 +200,19 @@ private:
     // Under the volume names' lock.
     const String& foundVolumeName();
 
-    std::unique_ptr<Captions> m_captions;
+    // What few items carry, made on first use: the captions of the items the grid has shown, and
+    // the descriptor of an item that came from another catalogue.
+    struct Seldom {
+        Captions captions;
+        Dictionary* metadataSourceDescriptor { nullptr };
+    };
+    Seldom& seldom();
+
+    std::unique_ptr<Seldom> m_seldom;
     String m_url;
     String m_displayName;
     // Found when first asked: most items are never asked.
     std::unique_ptr<String> m_volumeName;
-    Dictionary* m_metadataSourceDescriptor { nullptr };
 };
 
 } // namespace orvel
