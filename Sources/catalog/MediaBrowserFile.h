@@ -4,6 +4,7 @@
 #include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/RareFlatMap.h"
 #include "core/RareVector.h"
 #include "core/SharedText.h"
 #include "core/String.h"
@@ -145,9 +146,10 @@ private:
     std::unique_ptr<String> m_foldedName;
 
 public:
-    // Few entries on each of many items: flat maps, not trees.
+    // Few entries on each of many items: flat maps, not trees; most items are in no hand-sorted
+    // group, and their positions cost one pointer.
     using UserValues = FlatMap<int, long long>;
-    using Positions = FlatMap<int, int>;
+    using Positions = RareFlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
     UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
