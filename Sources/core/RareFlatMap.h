@@ -35,7 +35,8 @@ public:
     }
     RareFlatMap& operator=(RareFlatMap&&) noexcept = default;
 
-    bool empty() const { return !m_map; }
+    // A block made by reserve() may be empty.
+    bool empty() const { return !m_map || m_map->empty(); }
     size_type size() const { return m_map ? m_map->size() : 0; }
     void clear() { m_map.reset(); }
     // Room for `count` entries; nothing is made for none.

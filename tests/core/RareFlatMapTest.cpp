@@ -57,7 +57,7 @@ TEST(RareFlatMap, AgreesWithStdMapAsItEmptiesAndFillsAgain)
     }
 }
 
-// Reads of an empty map find nothing and leave it empty; reserving room for none makes nothing.
+// Reads of an empty map find nothing and leave it empty; room reserved holds no entry.
 TEST(RareFlatMap, ReadsOfAnEmptyMapLeaveItEmpty)
 {
     Map map;
@@ -71,6 +71,9 @@ TEST(RareFlatMap, ReadsOfAnEmptyMapLeaveItEmpty)
     EXPECT_EQ(map.eraseIf([](const auto&) { return true; }), 0u);
     EXPECT_TRUE(map.empty());
     map.reserve(2);
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_TRUE(map == Map());
     map[4] = 1;
     EXPECT_EQ(entriesOf(map), (std::vector<std::pair<int, int>> { { 4, 1 } }));
 }
