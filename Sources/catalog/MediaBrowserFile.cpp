@@ -102,7 +102,7 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , mediaType(other.mediaType)
     , rate(other.rate)
     , m_urlID(other.cachedURLID())
-    , m_sortName(keptCopy(other.m_sortName))
+    , m_foldedName(other.m_foldedName ? std::make_unique<String>(keptCopy(*other.m_foldedName)) : nullptr)
     , userMetadata(other.userMetadata)
     , manualPositions(other.manualPositions)
     , videoCodec(other.videoCodec)
@@ -119,7 +119,7 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , orientation(other.orientation)
     , displayTextWidth(other.displayTextWidth)
     , alternativeImages(other.alternativeImages)
-    , m_captions(other.m_captions ? std::make_unique<Captions>(*other.m_captions) : nullptr)
+    , m_seldom(other.m_seldom ? std::make_unique<Seldom>(Seldom { other.m_seldom->captions }) : nullptr)
     , m_url(keptCopy(other.m_url))
     , m_displayName(keptCopy(other.m_displayName))
     , m_volumeName(other.m_volumeName ? std::make_unique<String>(*other.m_volumeName) : nullptr)
@@ -153,8 +153,8 @@ MediaBrowserFile::~MediaBrowserFile()
 {
     if (m_metadata)
         m_metadata->release();
-    if (m_metadataSourceDescriptor)
-        m_metadataSourceDescriptor->release();
+    if (Dictionary* descriptor = metadataSourceDescriptor())
+        descriptor->release();
 }
 
 void MediaBrowserFile::setURL(String path, bool canonical)
@@ -180,15 +180,20 @@ void MediaBrowserFile::prepareURL()
         m_displayName = parentPath(m_url).lastPathComponent();
         m_displayName.compact();
     }
-    m_sortName = unitFolded(m_displayName);
+    if (isUnitFolded(m_displayName))
+        m_foldedName.reset();
+    else
+        m_foldedName = std::make_unique<String>(unitFolded(m_displayName));
 }
 
-MediaBrowserFile::Captions& MediaBrowserFile::captions()
+MediaBrowserFile::Seldom& MediaBrowserFile::seldom()
 {
-    if (!m_captions)
-        m_captions = std::make_unique<Captions>();
-    return *m_captions;
+    if (!m_seldom)
+        m_seldom = std::make_unique<Seldom>();
+    return *m_seldom;
 }
+
+MediaBrowserFile::Captions& MediaBrowserFile::captions() { return seldom().captions; }
 
 void MediaBrowserFile::volume(String& name)
 {
@@ -232,7 +237,8 @@ void MediaBrowserFile::setMetadata(MBMetadata* record)
 
 void MediaBrowserFile::setMetadataSourceDescriptor(Dictionary* descriptor)
 {
-    replaceRetained(m_metadataSourceDescriptor, descriptor);
+    if (descriptor || m_seldom)
+        replaceRetained(seldom().metadataSourceDescriptor, descriptor);
 }
 
 Object* MediaBrowserFile::clone() const { return new MediaBrowserFile(*this); }

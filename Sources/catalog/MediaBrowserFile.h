@@ -4,6 +4,7 @@
 #include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/RareFlatMap.h"
 #include "core/RareVector.h"
 #include "core/SharedText.h"
 #include "core/String.h"
@@ -63,13 +64,13 @@ public:
 
     const String& url() const { return m_url; }
     const String& displayName() const { return m_displayName; }
-    const String& sortName() const { return m_sortName; }
+    const String& sortName() const { return m_foldedName ? *m_foldedName : m_displayName; }
 
     // Retains the new record before releasing the old one.
     void setMetadata(MBMetadata*);
     MBMetadata* metadata() const { return m_metadata; }
     void setMetadataSourceDescriptor(Dictionary*);
-    Dictionary* metadataSourceDescriptor() const { return m_metadataSourceDescriptor; }
+    Dictionary* metadataSourceDescriptor() const { return m_seldom ? m_seldom->metadataSourceDescriptor : nullptr; }
 
     // The catalogue file's item record, always in the newest layout; texts go to the context's
     // pools.
@@ -140,12 +141,15 @@ private:
     MBMetadata* m_metadata { nullptr };
     static std::atomic<uint64_t> s_textRevision;
     static std::atomic<uint64_t> s_recordRevision;
-    String m_sortName;
+    // The sort name where folding changes the display name; most camera names are capitals and
+    // digits already, and their sort name is the display name itself.
+    std::unique_ptr<String> m_foldedName;
 
 public:
-    // Few entries on each of many items: flat maps, not trees.
+    // Few entries on each of many items: flat maps, not trees; most items are in no hand-sorted
+    // group, and their positions cost one pointer.
     using UserValues = FlatMap<int, long long>;
-    using Positions = FlatMap<int, int>;
+    using Positions = RareFlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
     UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
@@ -203,12 +207,19 @@ private:
     // Under the volume names' lock.
     const String& foundVolumeName();
 
-    std::unique_ptr<Captions> m_captions;
+    // What few items carry, made on first use: the captions of the items the grid has shown, and
+    // the descriptor of an item that came from another catalogue.
+    struct Seldom {
+        Captions captions;
+        Dictionary* metadataSourceDescriptor { nullptr };
+    };
+    Seldom& seldom();
+
+    std::unique_ptr<Seldom> m_seldom;
     String m_url;
     String m_displayName;
     // Found when first asked: most items are never asked.
     std::unique_ptr<String> m_volumeName;
-    Dictionary* m_metadataSourceDescriptor { nullptr };
 };
 
 } // namespace orvel

@@ -105,11 +105,12 @@ String MediaBrowserFile::metadataIDAsString(int id)
 
 void MediaBrowserFile::convertMetadataToLibraryUsingDescriptor(MediaBrowserLibrary* target)
 {
-    if (!m_metadataSourceDescriptor)
+    Dictionary* descriptor = metadataSourceDescriptor();
+    if (!descriptor)
         return;
     UserValues converted;
     for (auto& [id, valueKey] : userMetadata) {
-        Object* named = m_metadataSourceDescriptor->object(decimal(id));
+        Object* named = descriptor->object(decimal(id));
         if (!named)
             continue;
         if (target)
@@ -118,8 +119,7 @@ void MediaBrowserFile::convertMetadataToLibraryUsingDescriptor(MediaBrowserLibra
         named->release();
     }
     userMetadata.swap(converted);
-    m_metadataSourceDescriptor->release();
-    m_metadataSourceDescriptor = nullptr;
+    setMetadataSourceDescriptor(nullptr);
 }
 
 } // namespace orvel

@@ -13,4 +13,13 @@ String unitFolded(const String& text)
     });
 }
 
+bool isUnitFolded(const String& text)
+{
+    const uint16_t* units = text.units();
+    for (int index = 0; index < text.length(); ++index)
+        if (naturalorder::fold(units[index]) != units[index])
+            return false;
+    return true;
+}
+
 } // namespace orvel

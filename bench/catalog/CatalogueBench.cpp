@@ -30,7 +30,8 @@ using namespace orvel;
 // A catalogue of N items against the same rows in SQLite, in one run: save (SQLite: insert in one
 // transaction and commit), load (select every row), a "name contains" smart group (LIKE) and a
 // numeric one (WHERE). The ratios are ours over SQLite's time: at most 1 is the goal. Memory per
-// item is the growth of the resident set while the catalogue is built, and while a copy is loaded.
+// item is the growth of the resident set while the catalogue is built, and while a copy is loaded;
+// SQLite's, the growth while its rows are loaded and held.
 // Dropping 10,000 items on a group holding all the others and taking them out again is timed
 // too: it grows with the group's size, not with the product of the two. A first load, in a
 // process of its own as when the program starts (the media server names every path anew), is
@@ -521,6 +522,7 @@ void catalogueAgainstSQLite(benchmark::State& state)
         save.sqlite = medianTime(runs, [&] { sqliteSave(sqliteFile, rows); });
         std::vector<Row> loadedRows;
         returnFreedMemory();
+        double beforeSQLiteLoad = residentBytes();
         load.sqlite = medianTime(loadRuns, [&] {
             sqliteLoad(sqliteFile, loadedRows);
             sqliteRows = loadedRows.size();
@@ -528,6 +530,11 @@ void catalogueAgainstSQLite(benchmark::State& state)
             std::vector<Row>().swap(loadedRows);
             returnFreedMemory();
         });
+        double sqliteBytesPerItem = (trimmedResidentBytes() - beforeSQLiteLoad) / count;
+        state.counters["sqlite_bytes_per_item"] = sqliteBytesPerItem;
+        state.counters["bytes_ratio"] = state.counters["bytes_per_item"] / sqliteBytesPerItem;
+        if (runs == 1)
+            state.counters["loaded_bytes_ratio"] = state.counters["loaded_bytes_per_item"] / sqliteBytesPerItem;
         firstLoad.ours = firstLoadSeconds("ours", ourFile, count, folder);
         firstLoad.sqlite = firstLoadSeconds("sqlite", sqliteFile, count, folder);
         if (firstLoad.ours == 0 || firstLoad.sqlite == 0)

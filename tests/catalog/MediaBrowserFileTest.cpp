@@ -38,6 +38,28 @@ TEST(MediaBrowserFileNames, DisplayAndSortNamesComeFromTheURL)
     }
 }
 
+// A name that folding leaves as it is keeps no sort name of its own: a rename between the two
+// kinds of names, and a copy, must still sort by the new name.
+TEST(MediaBrowserFileNames, TheSortNameFollowsRenamesAndCopies)
+{
+    const NameCase renames[] = {
+        { "/Photos/été.jpg", "été", "ETE" },
+        { "/Photos/IMG_0001.JPG", "IMG_0001", "IMG_0001" },
+        { "/Photos/holiday.jpg", "holiday", "HOLIDAY" },
+        { "/Photos/holiday.jpg", "holiday", "HOLIDAY" },
+        { "/Photos/DSC00002.NEF", "DSC00002", "DSC00002" },
+    };
+    MediaBrowserFile item;
+    for (const NameCase& rename : renames) {
+        item.setURL(String(rename.url), false);
+        EXPECT_EQ(item.displayName(), String(rename.displayName)) << rename.url;
+        EXPECT_EQ(item.sortName(), String(rename.sortName)) << rename.url;
+        MediaBrowserFile* copy = item.duplicate();
+        EXPECT_EQ(copy->sortName(), String(rename.sortName)) << rename.url;
+        deleteObject(copy);
+    }
+}
+
 // The size reads as the item is shown: a quarter turn of its orientation (its EXIF tag or a
 // turn in the grid) exchanges width and height; a half turn and flips keep them.
 TEST(MediaBrowserFileSize, TheDisplayedSizeFollowsTheOrientation)

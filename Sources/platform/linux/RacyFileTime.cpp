@@ -33,21 +33,22 @@ constexpr double tick = 0.01;
 RacyFileTime RacyFileTime::ofLook(const timespec& modified)
 {
     RacyFileTime look;
-    look.m_modified = modified;
+    look.m_seconds = modified.tv_sec;
+    look.m_nanoseconds = int32_t(modified.tv_nsec);
     look.m_looked = true;
     // The clock is read after the look: a change after it is stamped this second or later.
     look.m_racy = modified.tv_sec >= fileSystemSecond();
     return look;
 }
 
-bool RacyFileTime::secondIsOver() const { return fileSystemSecond() > m_modified.tv_sec; }
+bool RacyFileTime::secondIsOver() const { return fileSystemSecond() > m_seconds; }
 
-bool RacyFileTime::isFarAhead() const { return m_modified.tv_sec > fileSystemSecond() + 1; }
+bool RacyFileTime::isFarAhead() const { return m_seconds > fileSystemSecond() + 1; }
 
 void RacyFileTime::waitForItsSecondToEnd() const
 {
     while (!secondIsOver() && !isFarAhead())
-        Thread::sleep(std::max(secondsUntil(m_modified.tv_sec + 1), 0.0) + tick);
+        Thread::sleep(std::max(secondsUntil(time_t(m_seconds + 1)), 0.0) + tick);
 }
 
 RacyFileTime::Now RacyFileTime::lookAgain(const String& path, long long size) const
@@ -55,15 +56,15 @@ RacyFileTime::Now RacyFileTime::lookAgain(const String& path, long long size) co
     struct stat status;
     if (stat(stringToPOSIX(path).c_str(), &status) != 0)
         return Now::OutOfReach;
-    bool same = status.st_mtim.tv_sec == m_modified.tv_sec && status.st_mtim.tv_nsec == m_modified.tv_nsec
+    bool same = status.st_mtim.tv_sec == m_seconds && status.st_mtim.tv_nsec == m_nanoseconds
         && status.st_size == size;
     return same ? Now::Unchanged : Now::Changed;
 }
 
 bool RacyFileTime::operator==(const RacyFileTime& other) const
 {
-    return m_looked == other.m_looked && m_racy == other.m_racy && m_modified.tv_sec == other.m_modified.tv_sec
-        && m_modified.tv_nsec == other.m_modified.tv_nsec;
+    return m_looked == other.m_looked && m_racy == other.m_racy && m_seconds == other.m_seconds
+        && m_nanoseconds == other.m_nanoseconds;
 }
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "core/String.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace orvel {
@@ -37,7 +38,9 @@ public:
     bool operator==(const RacyFileTime&) const;
 
 private:
-    timespec m_modified { };
+    // Every catalogue item keeps one: the change's time in 16 bytes, flags included.
+    int64_t m_seconds { 0 };
+    int32_t m_nanoseconds { 0 };
     bool m_looked { false };
     bool m_racy { false };
 };
