@@ -270,13 +270,13 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
         m_error = "the TIFF file cannot be read: " + (message.empty() ? std::string("no image directory") : message);
         return false;
     }
+    // Tiles that cannot be read as bands go through libtiff's conversion, which reads them too.
     TIFFSampleLayout layout;
-    if (layout.read(tiff.get())) {
-        TIFFBands bands;
-        if (bands.read(tiff.get(), layout, largestBandBytes))
-            return decodeBands(tiff.get(), bands, pixels, width, height, message);
+    TIFFBands sampleBands;
+    if (layout.read(tiff.get()) && sampleBands.read(tiff.get(), layout, largestBandBytes))
+        return decodeBands(tiff.get(), sampleBands, pixels, width, height, message);
+    if (layout.read(tiff.get()) && !TIFFIsTiled(tiff.get()))
         return decodeScanlines(tiff.get(), layout, pixels, width, height, message);
-    }
     char reason[1024] = "";
     TIFFRGBAImage image;
     if (!TIFFRGBAImageOK(tiff.get(), reason) || !TIFFRGBAImageBegin(&image, tiff.get(), 1, reason)) {
