@@ -10,6 +10,8 @@
 // A third folder is like one of desktop backgrounds: gradients, shapes and a little noise, 1 to
 // 15 megapixels, as PNGs (RGB, RGBA, palette, grey, 16-bit, interlaced), JPEGs and TIFFs (strips
 // and tiles, LZW, deflate and none, 16-bit; PREVIEW_BENCH_DESKTOP copies, 48 by default).
+// A fourth holds only TIFFs of 5120 x 2880 of those kinds (PREVIEW_BENCH_LARGE_TIFFS copies, 24
+// by default), for the peak of many large decodes at once.
 // PREVIEW_BENCH_PHOTO names a JPEG whose copies fill the first folder instead (a camera's own
 // photograph; its size is then not checked).
 // Counters: files per second, peak memory of this process, and the ratios the goals are stated in.
@@ -139,6 +141,17 @@ std::vector<PictureKind> desktopKinds()
     };
 }
 
+// The desktop's TIFF kinds, each at 5120 x 2880.
+std::vector<PictureKind> largeTIFFKinds()
+{
+    std::vector<PictureKind> kinds;
+    for (std::vector<std::string> output : std::vector<std::vector<std::string>> { { "-compress", "LZW" },
+             { "-compress", "Zip", "-define", "tiff:tile-geometry=256x256" }, { "-compress", "None" },
+             { "-depth", "16", "-compress", "Zip" }, { "-compress", "LZW", "-define", "tiff:tile-geometry=512x512" } })
+        kinds.push_back({ backdrop(5120, 2880, output), {}, 5120, 2880, "tif" });
+    return kinds;
+}
+
 struct Picture {
     std::string path;
     const PictureKind* kind;
@@ -223,6 +236,12 @@ PictureFolder& realLookingFolder()
 PictureFolder& desktopFolder()
 {
     static PictureFolder folder(desktopKinds(), countFromEnvironment("PREVIEW_BENCH_DESKTOP", 48));
+    return folder;
+}
+
+PictureFolder& largeTIFFFolder()
+{
+    static PictureFolder folder(largeTIFFKinds(), countFromEnvironment("PREVIEW_BENCH_LARGE_TIFFS", 24));
     return folder;
 }
 
@@ -366,5 +385,11 @@ void previewsOfDesktopTIFFs(benchmark::State& state)
     previewsAgainstAnchors(state, desktopFolder(), { "tif" }, false, "peak_MB(goal<200)", "time_vs_vips(goal<=0.8)");
 }
 BENCHMARK(previewsOfDesktopTIFFs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
+
+void previewsOfLargeTIFFs(benchmark::State& state)
+{
+    previewsAgainstAnchors(state, largeTIFFFolder(), { "tif" }, false, "peak_MB(goal<200)", "time_vs_vips(goal<=0.8)");
+}
+BENCHMARK(previewsOfLargeTIFFs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseManualTime();
 
 } // namespace

@@ -62,6 +62,30 @@ TEST(DecodeMemoryBudget, ReservationsWaitUntilTheyFitAndInTurns)
     budget.release(500);
 }
 
+// Taken only when it fits at once and no one waits: a helper never holds a decoder up.
+TEST(DecodeMemoryBudget, ReservationsIfFreeNow)
+{
+    DecodeMemoryBudget budget(100);
+    auto first = DecodeMemoryBudget::Reservation::ifFreeNow(budget, 60);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(DecodeMemoryBudget::Reservation::ifFreeNow(budget, 50)) << "50 more do not fit beside 60";
+    {
+        Reserver waiting(budget, 70);
+        std::this_thread::sleep_for(blockedWindow);
+        EXPECT_FALSE(DecodeMemoryBudget::Reservation::ifFreeNow(budget, 10)) << "went ahead of a waiting reservation";
+        first.reset();
+        while (!waiting.done)
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(budget.reserved(), 70);
+    auto second = DecodeMemoryBudget::Reservation::ifFreeNow(budget, 30);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(budget.reserved(), 100);
+    second.reset();
+    budget.release(70);
+    EXPECT_EQ(budget.reserved(), 0);
+}
+
 // Whatever becomes of a decode, its bytes go back to the shared budget.
 TEST(DecodeMemoryBudget, DecodesGiveTheirReservationBack)
 {

@@ -92,6 +92,8 @@ const char* withAlpha = "\\( -size 601x403 gradient:white-black -fill black -dra
 struct Kind {
     const char* name;
     std::string options;
+    // The same picture in a form the desktop's loader decodes right, where it errs on this one.
+    std::string reference {};
 };
 
 class RowDecodedPreviewTest : public ::testing::Test {
@@ -117,6 +119,7 @@ protected:
         } sizes[] = { { 150, 100 }, { 97, 67 }, { 128, 86 }, { 601, 200 }, { 40, 403 }, { 1, 1 }, { 601, 403 } };
         for (const Kind& kind : kinds) {
             std::string path = make(kind);
+            std::string reference = kind.reference.empty() ? path : make({ "reference.tif", kind.reference });
             for (const Size& size : sizes) {
                 SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
                 SystemImageSource source(path);
@@ -126,7 +129,7 @@ protected:
                 std::vector<uint32_t> ours = decoded(source, size.width, size.height, ok);
                 ASSERT_TRUE(ok) << source.error();
                 int orientation = -1;
-                std::vector<uint32_t> whole = wholePictureDecode(path, size.width, size.height, orientation);
+                std::vector<uint32_t> whole = wholePictureDecode(reference, size.width, size.height, orientation);
                 ASSERT_EQ(whole.size(), ours.size());
                 std::string where;
                 EXPECT_LE(largestDifference(ours, whole, where, size.width), 1) << where;
@@ -174,7 +177,10 @@ TEST_F(RowDecodedPreviewTest, TIFFKindsLookAsTheWholePictureShrunk)
         { "tiles.tif", "-compress LZW -define tiff:tile-geometry=128x128" },
         { "rgb16.tif", "-depth 16 -compress Zip" },
         { "grey.tif", "-colorspace Gray -compress LZW" },
-        { "grey16-tiles.tif", "-colorspace Gray -depth 16 -define tiff:tile-geometry=64x64" },
+        // libtiff's conversion, and so the desktop's loader, takes the samples of the tiles cut
+        // by the right edge from the wrong places in 16-bit grey: its strips show the picture.
+        { "grey16-tiles.tif", "-colorspace Gray -depth 16 -define tiff:tile-geometry=64x64", "-colorspace Gray -depth 16" },
+        { "rgb16-tiles.tif", "-depth 16 -compress Zip -define tiff:tile-geometry=64x64" },
         { "palette.tif", "-colors 100 -type Palette" },
         { "planes.tif", "-interlace Plane -compress LZW" },
         { "jpeg.tif", "-compress JPEG -quality 90" },
@@ -423,7 +429,9 @@ TEST_F(RowDecodedPreviewTest, TranslucentTIFFsKeepTheirColours)
 {
     for (const char* options : { "-define tiff:alpha=unassociated", "-define tiff:alpha=associated",
              "-define tiff:alpha=unassociated -define tiff:rows-per-strip=48 -compress Zip",
-             "-define tiff:alpha=associated -define tiff:rows-per-strip=48 -depth 16 -compress LZW" }) {
+             "-define tiff:alpha=associated -define tiff:rows-per-strip=48 -depth 16 -compress LZW",
+             "-define tiff:alpha=unassociated -define tiff:rows-per-strip=8 -compress Zip",
+             "-define tiff:alpha=associated -define tiff:tile-geometry=16x16 -depth 16 -compress Zip" }) {
         SCOPED_TRACE(options);
         std::string path = folder / "translucent.tif", png = folder / "translucent.png";
         ASSERT_TRUE(run(std::string("convert -size 64x48 xc:red -alpha set -channel A -evaluate set 50% +channel ") + options

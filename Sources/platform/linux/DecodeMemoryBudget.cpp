@@ -32,6 +32,17 @@ void DecodeMemoryBudget::reserve(int64_t bytes)
     m_released.notify_all();
 }
 
+bool DecodeMemoryBudget::tryReserve(int64_t bytes)
+{
+    if (bytes <= 0)
+        return true;
+    std::lock_guard guard(m_mutex);
+    if (m_nextTicket != m_serving || m_reserved + bytes > m_bytes)
+        return false;
+    m_reserved += bytes;
+    return true;
+}
+
 void DecodeMemoryBudget::release(int64_t bytes)
 {
     if (bytes <= 0)

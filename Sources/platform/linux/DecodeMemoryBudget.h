@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace orvel {
@@ -29,6 +30,9 @@ public:
     static DecodeMemoryBudget& shared();
 
     void reserve(int64_t bytes);
+    // Reserves only what fits at once beside the others, with no one waiting: work that may
+    // also be done without the bytes never holds a decoder up.
+    bool tryReserve(int64_t bytes);
     void release(int64_t bytes);
     int64_t reserved();
 
@@ -45,7 +49,22 @@ public:
         Reservation(const Reservation&) = delete;
         Reservation& operator=(const Reservation&) = delete;
 
+        // Null when the bytes do not fit at once (tryReserve).
+        static std::unique_ptr<Reservation> ifFreeNow(DecodeMemoryBudget& budget, int64_t bytes)
+        {
+            if (!budget.tryReserve(bytes))
+                return nullptr;
+            return std::unique_ptr<Reservation>(new Reservation(budget, bytes, Taken {}));
+        }
+
     private:
+        struct Taken { };
+        Reservation(DecodeMemoryBudget& budget, int64_t bytes, Taken)
+            : m_budget(budget)
+            , m_bytes(bytes)
+        {
+        }
+
         DecodeMemoryBudget& m_budget;
         int64_t m_bytes;
     };

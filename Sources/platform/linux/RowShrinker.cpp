@@ -188,6 +188,14 @@ void RowShrinker::addPixels(int y, const uint8_t* rgba, int firstX, int stepX, i
         emit(m_nextEmitted++);
 }
 
+void RowShrinker::addSumsOf(const RowShrinker& part)
+{
+    if (m_identity || m_inOrder || part.m_inOrder || part.m_sums.size() != m_sums.size())
+        return;
+    for (size_t i = 0; i < m_sums.size(); ++i)
+        m_sums[i] += part.m_sums[i];
+}
+
 void RowShrinker::finish()
 {
     if (m_identity)

@@ -30,6 +30,10 @@ public:
     void addPixels(int y, const uint8_t* rgba, int firstX, int stepX, int count);
     void addRow(int y, const uint8_t* rgba) { addPixels(y, rgba, 0, 1, m_sourceWidth); }
 
+    // Adds what another shrinker of the same picture, started out of order, was given: parts of
+    // a picture shrunk on several threads are put together before finish().
+    void addSumsOf(const RowShrinker& part);
+
     // Writes the target rows not written yet, from what they were given.
     void finish();
 

@@ -2,14 +2,16 @@
 
 #include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/RowShrinker.h"
+#include "platform/linux/TIFFBandHelpers.h"
+#include "platform/linux/TIFFBands.h"
+#include "platform/linux/TIFFHandle.h"
+#include "platform/linux/TIFFSampleLayout.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -25,36 +27,6 @@ struct Scratch {
     RowShrinker shrinker;
 };
 thread_local Scratch scratch;
-
-// The first error of the file's handle, for the caller (the library's default prints it).
-int keepError(TIFF*, void* data, const char* module, const char* format, va_list arguments)
-{
-    auto* message = static_cast<std::string*>(data);
-    if (message->empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        *message = module ? std::string(module) + ": " + text : text;
-    }
-    return 1;
-}
-
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct TIFFCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TIFFPointer = std::unique_ptr<TIFF, TIFFCloser>;
-
-TIFFPointer open(const std::string& path, std::string& message)
-{
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &message);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
-    // Read, not mapped: a file cut while mapped would end the process.
-    TIFFPointer tiff(TIFFOpenExt(path.c_str(), "rm", options));
-    TIFFOpenOptionsFree(options);
-    return tiff;
-}
 
 // libtiff flips the rows of orientations 1 to 4 itself and takes 5 to 8 as those (without the
 // turn); the turn left is stated as the desktop's loader states it.
@@ -79,81 +51,6 @@ bool bottomUp(uint16_t orientation)
 {
     return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT
         || orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
-}
-
-// libtiff gives R, G, B, A bytes with the colours multiplied by the alpha; the target's alpha
-// is straight.
-void unpremultiply(uint8_t* rgba, size_t count)
-{
-    for (size_t i = 0; i < count; ++i, rgba += 4) {
-        unsigned alpha = rgba[3];
-        if (alpha == 255)
-            continue;
-        for (int c = 0; c < 3; ++c)
-            rgba[c] = alpha ? uint8_t(std::min(255u, (rgba[c] * 255u + alpha / 2) / alpha)) : 0;
-    }
-}
-
-// How one strip of a whole picture is stored, when it can be read a row at a time and its
-// samples taken as they are: 8 or 16-bit grey or RGB, each with an alpha or none, in the order
-// of the rows shown. Others (palettes, YCbCr, JPEG, turned) go through libtiff's conversion.
-struct ScanlineLayout {
-    int samples { 0 };
-    int bits { 0 };
-    bool grey { false };
-    bool alpha { false };
-    bool premultiplied { false };
-};
-
-bool scanlineLayout(TIFF* tiff, ScanlineLayout& layout)
-{
-    uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, compression = 0, format = 0, orientation = 0;
-    uint16_t extraCount = 0;
-    uint16_t* extra = nullptr;
-    if (TIFFIsTiled(tiff) || TIFFNumberOfStrips(tiff) != 1 || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
-        return false;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-    layout.grey = photometric == PHOTOMETRIC_MINISBLACK;
-    int colours = layout.grey ? 1 : 3;
-    bool plain = (layout.grey || photometric == PHOTOMETRIC_RGB) && (bits == 8 || bits == 16)
-        && planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT && orientation == ORIENTATION_TOPLEFT
-        && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG;
-    if (!plain || samples < colours || samples > colours + 1 || extraCount != samples - colours)
-        return false;
-    layout.alpha = extraCount == 1;
-    if (layout.alpha && extra[0] != EXTRASAMPLE_ASSOCALPHA && extra[0] != EXTRASAMPLE_UNASSALPHA)
-        return false;
-    layout.premultiplied = layout.alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    layout.samples = samples;
-    layout.bits = bits;
-    return true;
-}
-
-// As libtiff's conversion takes 16-bit samples to 8.
-uint8_t sampleByte(const uint8_t* row, int bits, size_t index)
-{
-    if (bits == 8)
-        return row[index];
-    uint16_t value;
-    std::memcpy(&value, row + index * 2, 2);
-    return uint8_t((unsigned(value) + 128) / 257);
-}
-
-void toRGBA(const uint8_t* row, const ScanlineLayout& layout, int width, uint8_t* rgba)
-{
-    for (int x = 0; x < width; ++x, rgba += 4) {
-        size_t first = size_t(x) * size_t(layout.samples);
-        int colours = layout.grey ? 1 : 3;
-        for (int c = 0; c < 3; ++c)
-            rgba[c] = sampleByte(row, layout.bits, first + size_t(layout.grey ? 0 : c));
-        rgba[3] = layout.alpha ? sampleByte(row, layout.bits, first + size_t(colours)) : 255;
-    }
 }
 
 // The most pixel bytes a stored byte can give under a compression whose expansion is bounded
@@ -192,12 +89,27 @@ bool imageSize(TIFF* tiff, int& width, int& height)
     return true;
 }
 
+// The largest number of stored bytes of a strip or tile: libtiff holds one's at a time.
+int64_t largestStoredPiece(TIFF* tiff)
+{
+    uint32_t pieces = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    int64_t largest = 0;
+    for (uint32_t i = 0; i < pieces; ++i)
+        largest = std::max(largest, int64_t(TIFFGetStrileByteCount(tiff, i)));
+    return largest;
+}
+
+// Bands are shared out to helper threads only for a small target, whose sums every thread keeps
+// whole (a preview's are about a megabyte).
+constexpr int64_t largestSharedShrinkBytes = int64_t(8) << 20;
+constexpr int64_t largestBandBytes = int64_t(64) << 20;
+
 } // namespace
 
 bool RowTIFFDecoder::readSize(const std::string& path, int& width, int& height)
 {
     std::string message;
-    TIFFPointer tiff = open(path, message);
+    TIFFHandle tiff = openTIFFHandle(path, message);
     return tiff && imageSize(tiff.get(), width, height);
 }
 
@@ -243,7 +155,7 @@ bool RowTIFFDecoder::declaredDataFits(TIFF* tiff)
 bool RowTIFFDecoder::fitsAt(int width, int height)
 {
     std::string message;
-    TIFFPointer tiff = open(m_path, message);
+    TIFFHandle tiff = openTIFFHandle(m_path, message);
     if (!tiff) {
         m_error = "the TIFF file cannot be read: " + (message.empty() ? std::string("no image directory") : message);
         return false;
@@ -262,45 +174,86 @@ bool RowTIFFDecoder::fitsAt(int width, int height)
     return declaredDataFits(tiff.get());
 }
 
-// A picture stored in one compressed strip is read a row at a time, so that it holds the
-// strip's stored bytes and a row, not its decoded pixels.
-bool RowTIFFDecoder::decodeScanlines(TIFF* tiff, uint32_t* pixels, int width, int height, std::string& message)
+// Strips are read a row at a time, so that a decode holds a strip's stored bytes and a row,
+// not its decoded pixels.
+bool RowTIFFDecoder::decodeScanlines(TIFF* tiff, const TIFFSampleLayout& layout, uint32_t* pixels, int width, int height,
+    std::string& message)
 {
-    ScanlineLayout layout;
-    scanlineLayout(tiff, layout);
-    uint32_t sourceWidth = 0, sourceHeight = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &sourceWidth);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &sourceHeight);
-    if (sourceWidth == 0 || sourceHeight == 0 || sourceWidth > uint32_t(INT32_MAX) || sourceHeight > uint32_t(INT32_MAX)) {
+    int sourceWidth = 0, sourceHeight = 0;
+    if (!imageSize(tiff, sourceWidth, sourceHeight)) {
         m_error = "the TIFF image has no pixels";
         return false;
     }
     int64_t rowBytes = TIFFScanlineSize64(tiff);
-    int64_t storedBytes = int64_t(TIFFGetStrileByteCount(tiff, 0));
-    int64_t needed = rowBytes + int64_t(sourceWidth) * 4 + storedBytes;
-    int64_t shrinking = RowShrinker::workingBytes(int(sourceWidth), int(sourceHeight), width, height, true);
-    if (rowBytes <= 0 || needed + shrinking > DecodeMemoryBudget::largestDecodeBytes) {
-        m_error = "the TIFF is too large to decode: a strip needs " + std::to_string((needed + shrinking) >> 20)
-            + " MB of working memory";
+    int64_t needed = rowBytes + int64_t(sourceWidth) * 4 + largestStoredPiece(tiff);
+    auto working = reserve(needed + RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true), rowBytes > 0);
+    if (!working)
         return false;
-    }
-    DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(), needed + shrinking);
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-    scratch.band.resize(sourceWidth);
-    auto* rgba = reinterpret_cast<uint8_t*>(scratch.band.data());
-    scratch.shrinker.start(int(sourceWidth), int(sourceHeight), pixels, width, height, true, true);
-    for (uint32_t y = 0; y < sourceHeight; ++y) {
-        if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) {
+    std::vector<uint8_t> rgba(size_t(sourceWidth) * 4);
+    scratch.shrinker.start(sourceWidth, sourceHeight, pixels, width, height, true, true);
+    for (int y = 0; y < sourceHeight; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), uint32_t(y), 0) < 0) {
             m_error = "the TIFF data is damaged: " + (message.empty() ? std::string("a row cannot be read") : message);
             return false;
         }
-        toRGBA(row.data(), layout, int(sourceWidth), rgba);
-        if (layout.premultiplied)
-            unpremultiply(rgba, sourceWidth);
-        scratch.shrinker.addRow(int(y), rgba);
+        layout.toStraightRGBA(row.data(), sourceWidth, rgba.data());
+        scratch.shrinker.addRow(y, rgba.data());
     }
     scratch.shrinker.finish();
     return true;
+}
+
+// Bands are read in turns by this thread and by helpers (TIFFBandHelpers) where the target is
+// small; a small file's bands, or a large target's, are read on this thread alone.
+bool RowTIFFDecoder::decodeBands(TIFF* tiff, const TIFFBands& bands, uint32_t* pixels, int width, int height,
+    std::string& message)
+{
+    int sourceWidth = 0, sourceHeight = 0;
+    imageSize(tiff, sourceWidth, sourceHeight);
+    bool same = sourceWidth == width && sourceHeight == height;
+    int64_t sharedShrink = RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, false);
+    bool shared = !same && sharedShrink <= largestSharedShrinkBytes && bands.count() >= 4;
+    int64_t shrinking = shared ? sharedShrink : RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true);
+    auto working = reserve(bands.workingBytes() + shrinking, true);
+    if (!working)
+        return false;
+    struct Running {
+        Running() { ++TIFFBandHelpers::decodesRunning; }
+        ~Running() { --TIFFBandHelpers::decodesRunning; }
+    } running;
+    scratch.shrinker.start(sourceWidth, sourceHeight, pixels, width, height, true, !shared);
+    if (!shared) {
+        int next = 0;
+        if (!bands.shrink(tiff, [&] { return next++; }, scratch.shrinker, message, m_error))
+            return false;
+        scratch.shrinker.finish();
+        return true;
+    }
+    TIFFBandHelpers helpers(bands, TIFFFileno(tiff), { sourceWidth, sourceHeight, pixels, width, height },
+        bands.workingBytes() + shrinking);
+    bool read = bands.shrink(tiff, [&] { return helpers.nextBand(); }, scratch.shrinker, message, m_error);
+    if (!read)
+        helpers.stop();
+    std::string failure;
+    bool helped = helpers.joinInto(scratch.shrinker, failure);
+    if (read && !helped)
+        m_error = failure;
+    if (!read || !helped)
+        return false;
+    scratch.shrinker.finish();
+    return true;
+}
+
+// Reserves a decode's working memory, or fails when it is larger than a decode may take (a few
+// bytes of file may declare a strip or tile of gigabytes).
+std::unique_ptr<DecodeMemoryBudget::Reservation> RowTIFFDecoder::reserve(int64_t total, bool sized)
+{
+    if (!sized || total > DecodeMemoryBudget::largestDecodeBytes) {
+        m_error = "the TIFF is too large to decode: a strip needs " + std::to_string(total >> 20) + " MB of working memory";
+        return nullptr;
+    }
+    return std::make_unique<DecodeMemoryBudget::Reservation>(DecodeMemoryBudget::shared(), total);
 }
 
 RowTIFFDecoder::RowTIFFDecoder(std::string path)
@@ -312,14 +265,18 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
 {
     m_orientation = 0;
     std::string message;
-    TIFFPointer tiff = open(m_path, message);
+    TIFFHandle tiff = openTIFFHandle(m_path, message);
     if (!tiff) {
         m_error = "the TIFF file cannot be read: " + (message.empty() ? std::string("no image directory") : message);
         return false;
     }
-    ScanlineLayout layout;
-    if (scanlineLayout(tiff.get(), layout))
-        return decodeScanlines(tiff.get(), pixels, width, height, message);
+    // Tiles that cannot be read as bands go through libtiff's conversion, which reads them too.
+    TIFFSampleLayout layout;
+    TIFFBands sampleBands;
+    if (layout.read(tiff.get()) && sampleBands.read(tiff.get(), layout, largestBandBytes))
+        return decodeBands(tiff.get(), sampleBands, pixels, width, height, message);
+    if (layout.read(tiff.get()) && !TIFFIsTiled(tiff.get()))
+        return decodeScanlines(tiff.get(), layout, pixels, width, height, message);
     char reason[1024] = "";
     TIFFRGBAImage image;
     if (!TIFFRGBAImageOK(tiff.get(), reason) || !TIFFRGBAImageBegin(&image, tiff.get(), 1, reason)) {
@@ -370,7 +327,7 @@ bool RowTIFFDecoder::decodeInto(uint32_t* pixels, int width, int height)
         auto* bytes = reinterpret_cast<uint8_t*>(scratch.band.data());
         for (uint32_t row = 0; read && row < rows; ++row) {
             uint8_t* rgba = bytes + size_t(row) * size_t(sourceWidth) * 4;
-            unpremultiply(rgba, size_t(sourceWidth));
+            TIFFSampleLayout::unpremultiply(rgba, size_t(sourceWidth));
             scratch.shrinker.addRow(top + int(row), rgba);
         }
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/linux/DecodeMemoryBudget.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // libtiff's handle.
@@ -8,13 +11,18 @@ struct tiff;
 
 namespace orvel {
 
+class TIFFBands;
+class TIFFSampleLayout;
+
 // Decodes the first image of a TIFF file straight into 32-bit words (alpha<<24 | red<<16 |
-// green<<8 | blue, straight alpha, rows top to bottom) at a given size, a strip or a row of tiles
-// at a time through a RowShrinker: a decode holds one strip's (or tile row's) pixels and the
-// target; a picture of one strip is read a row at a time where its samples need no conversion. libtiff converts every photometric
-// kind, bit depth and layout to 8-bit RGBA and applies the flips of the orientation tag, as the
-// desktop's TIFF loader has it do; what remains of the orientation (a turn) is stated as that
-// loader states it. A damaged or truncated file fails.
+// green<<8 | blue, straight alpha, rows top to bottom) at a given size through a RowShrinker.
+// Grey and RGB samples that need no conversion (TIFFSampleLayout) are converted here: strips and
+// rows of tiles are read whole (TIFFBands), by free cores too (TIFFBandHelpers), and a picture of
+// one strip a row at a time; a decode holds a band's samples or a row, a piece's stored bytes and
+// the target. Other kinds go a strip or row of tiles at a time through libtiff's conversion to
+// 8-bit RGBA, which applies the flips of the orientation tag as the desktop's TIFF loader has it
+// do; what remains of the orientation (a turn) is stated as that loader states it. A damaged or
+// truncated file fails.
 class RowTIFFDecoder {
 public:
     explicit RowTIFFDecoder(std::string path);
@@ -34,7 +42,10 @@ public:
 
 private:
     bool declaredDataFits(::tiff* file);
-    bool decodeScanlines(::tiff* file, uint32_t* pixels, int width, int height, std::string& message);
+    bool decodeScanlines(::tiff* file, const TIFFSampleLayout& layout, uint32_t* pixels, int width, int height,
+        std::string& message);
+    bool decodeBands(::tiff* file, const TIFFBands& bands, uint32_t* pixels, int width, int height, std::string& message);
+    std::unique_ptr<DecodeMemoryBudget::Reservation> reserve(int64_t total, bool sized);
 
     std::string m_path;
     int m_orientation { 0 };
