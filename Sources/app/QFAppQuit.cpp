@@ -255,15 +255,16 @@ void QFApp::handle(Message* message)
         if (cataloguesToSave)
             cataloguesToSave->release();
         cataloguesToSave = chosen;
-        closeSaveDialog();
         // A catalogue that could not be saved keeps the program running: its changes would be
-        // lost, and the reporter tells why.
+        // lost, and the reporter tells why at the next tick. The dialog goes once the quit is
+        // settled: gone before, it had the window drawn again for a quit that waited for it.
         if (saveChosenCatalogues()) {
             confirmTerminate(true);
         } else {
             quitRequested = false;
             confirmTerminate(false);
         }
+        closeSaveDialog();
         break;
     }
     case SaveDocumentsMessageView::dontSaveAnswerID:
