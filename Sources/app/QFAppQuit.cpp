@@ -11,6 +11,8 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/RWLockGuards.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
 #include "render/TextLayout.h"
@@ -311,6 +313,10 @@ void QFApp::handle(Message* message)
 
 void QFApp::willTerminate()
 {
+    // The previews stored in this run go to the disk while the windows and catalogues close.
+    if (MediaServer* server = MediaServer::existingServer())
+        if (MediaPreviewCache* previews = server->previewCache())
+            previews->startWriteback();
     MBThesaurus::saveDefault();
     if (mediaBrowser)
         mediaBrowser->writePreferences();
