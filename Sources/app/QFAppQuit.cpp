@@ -11,6 +11,8 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
 #include "core/RWLockGuards.h"
+#include "media/MediaPreviewCache.h"
+#include "media/MediaServer.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
 #include "render/TextLayout.h"
@@ -255,15 +257,16 @@ void QFApp::handle(Message* message)
         if (cataloguesToSave)
             cataloguesToSave->release();
         cataloguesToSave = chosen;
-        closeSaveDialog();
         // A catalogue that could not be saved keeps the program running: its changes would be
-        // lost, and the reporter tells why.
+        // lost, and the reporter tells why at the next tick. The dialog goes once the quit is
+        // settled: gone before, it had the window drawn again for a quit that waited for it.
         if (saveChosenCatalogues()) {
             confirmTerminate(true);
         } else {
             quitRequested = false;
             confirmTerminate(false);
         }
+        closeSaveDialog();
         break;
     }
     case SaveDocumentsMessageView::dontSaveAnswerID:
@@ -310,6 +313,10 @@ void QFApp::handle(Message* message)
 
 void QFApp::willTerminate()
 {
+    // The previews stored in this run go to the disk while the windows and catalogues close.
+    if (MediaServer* server = MediaServer::existingServer())
+        if (MediaPreviewCache* previews = server->previewCache())
+            previews->startWriteback();
     MBThesaurus::saveDefault();
     if (mediaBrowser)
         mediaBrowser->writePreferences();

@@ -98,7 +98,9 @@ void MediaBrowserLibrary::discardRecoveryFile()
 
 void MediaBrowserLibrary::markOpen()
 {
-    if (!s_librariesPath.isEmpty())
+    // Only its presence counts: one in place is not written again, with its two syncs, at
+    // every save.
+    if (!s_librariesPath.isEmpty() && !markOpenExists())
         String("1").writeToFile(filePath(".openmark"));
 }
 

@@ -23,6 +23,9 @@ bool fileMustBeKept = false;
 Preferences::UnreadableFile unreadable;
 // Installed once, before the store starts.
 PreferencesHost host;
+// The settings as the file holds them, in the form a write gives them, once read or written;
+// empty when the file holds none. Guarded by storeLock.
+std::string fileBytes;
 
 // The crash journal's action around reading the file.
 const char* const journalAction = "Preferences";
@@ -67,6 +70,21 @@ public:
 private:
     std::string m_bytes;
 };
+
+std::string bytesOf(Dictionary* dictionary)
+{
+    ByteCollector collector;
+    collector.mode = StreamModeXML;
+    collector.writeObject(dictionary);
+    return collector.bytes();
+}
+
+// Settings set again to the values they had (the window's frame at every quit) leave the file
+// as it is.
+bool fileHolds(const String& path, const std::string& bytes)
+{
+    return bytes == fileBytes && host.fileExists && host.fileExists(path);
+}
 
 // Keeps an unreadable file for repair, so that the user's settings are never overwritten
 // with defaults.
@@ -131,6 +149,7 @@ void Preferences::init()
             keepUnreadableFile(path);
     }
     journalFinish();
+    fileBytes = loaded ? bytesOf(loaded) : std::string();
     Dictionary* previous = store.exchange(loaded ? loaded : new Dictionary);
     if (previous)
         deleteObject(previous);
@@ -151,14 +170,13 @@ bool Preferences::write()
         } else if (fileMustBeKept) {
             written = false;
             fprintf(stderr, "Preferences: settings not saved, \"%s\" is kept as it was\n", path.asCString().c_str());
-        } else {
-            ByteCollector collector;
-            collector.mode = StreamModeXML;
-            collector.writeObject(dictionary);
+        } else if (std::string bytes = bytesOf(dictionary); !fileHolds(path, bytes)) {
             std::string error;
             // Not journalled: the file is replaced whole or not at all, so a death while
             // writing leaves a sound file that the next start must read, not set aside.
-            written = host.writeFile(path, collector.bytes(), &error);
+            written = host.writeFile(path, bytes, &error);
+            if (written)
+                fileBytes = bytes;
             if (!written) {
                 // Still to be written: the next write tries again.
                 dirty.store(true);

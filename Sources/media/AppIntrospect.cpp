@@ -1,6 +1,7 @@
 #include "media/AppIntrospect.h"
 
 #include "core/FileSystemPath.h"
+#include "core/FolderSyncBatch.h"
 #include "core/SafeFileWriter.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
@@ -8,6 +9,7 @@
 #include "platform/linux/File.h"
 
 #include <atomic>
+#include <thread>
 
 namespace orvel {
 
@@ -41,6 +43,18 @@ namespace {
 // nothing of the previous run). Unknown outside a run.
 enum class PreviousRun { unknown, endedProperly, endedImproperly };
 std::atomic<PreviousRun> previousRun { PreviousRun::unknown };
+// Makes the running marker's name outlive a power cut, off the main thread. Never destroyed
+// while it runs: a run ended by a signal does not wait for it.
+std::thread* markerSync = nullptr;
+
+void waitForMarkerSync()
+{
+    if (!markerSync)
+        return;
+    markerSync->join();
+    delete markerSync;
+    markerSync = nullptr;
+}
 
 } // namespace
 
@@ -61,11 +75,18 @@ void AppIntrospect::begin()
 {
     String marker = runningMarkerPath();
     previousRun.store(File::exists(marker) ? PreviousRun::endedImproperly : PreviousRun::endedProperly);
-    String("Running").writeToFile(marker);
+    waitForMarkerSync();
+    // In place at once, so that a crash from here on is noticed. Only its presence counts, and
+    // the sync of its folder, a tenth of a second on a busy disk, need not hold up the start:
+    // the changes it lets the next start recover are written later.
+    SafeFileWriter::writeFileUnsynced(stringToPOSIX(marker), "Running");
+    std::string folder = stringToPOSIX(appPersistentDataPath());
+    markerSync = new std::thread([folder] { FolderSyncBatch::syncFolder(folder); });
 }
 
 void AppIntrospect::finish()
 {
+    waitForMarkerSync();
     File::erase(runningMarkerPath());
     previousRun.store(PreviousRun::unknown);
 }

@@ -106,6 +106,14 @@ PreviewDB* MediaPreviewCache::openShard(int number)
     return shard;
 }
 
+void MediaPreviewCache::startWriteback()
+{
+    m_shardLock.lock();
+    for (auto& [key, shard] : m_shards)
+        shard->startWriteback();
+    m_shardLock.unlock();
+}
+
 PreviewDB* MediaPreviewCache::dbByIndex(int index)
 {
     m_shardLock.lock();

@@ -65,6 +65,10 @@ public:
     // The monotonic time stamp of the last store, 0 before any.
     double lastStoreTime() const { return m_lastStoreTime.load(); }
 
+    // Every shard's bytes start on their way to the disk: the quit does it as it begins, and the
+    // shards' syncs at their close find them written.
+    void startWriteback();
+
     // The shard of a path, opened on first use; null before initWithPath.
     PreviewDB* urlToDB(const String& url);
     // The shard at that position in key order ("0", "1", "10" ... "15", "2" ... "9"), or null.

@@ -6,6 +6,7 @@
 #include "media/PreviewDB.h"
 #include "platform/linux/FilePresence.h"
 
+#include <chrono>
 #include <random>
 
 namespace orvel {
@@ -47,7 +48,7 @@ void MediaPreviewCacheCleanerThread::threadEntry()
     int ticks = 0;
     int sinceCheck = 0;
     while (!stopRequested() && m_cache) {
-        Thread::sleep(tickSeconds);
+        pause();
         if (disabled)
             continue;
         if (++sinceCheck >= ticksPerCheck) {
@@ -59,6 +60,18 @@ void MediaPreviewCacheCleanerThread::threadEntry()
             ticks = 0;
         }
     }
+}
+
+void MediaPreviewCacheCleanerThread::pause()
+{
+    std::unique_lock hold(m_pauseMutex);
+    m_pauseEnd.wait_for(hold, std::chrono::duration<double>(tickSeconds), [this] { return stopRequested(); });
+}
+
+void MediaPreviewCacheCleanerThread::wakeForStop()
+{
+    std::lock_guard hold(m_pauseMutex);
+    m_pauseEnd.notify_all();
 }
 
 bool MediaPreviewCacheCleanerThread::isGone(const String& url)

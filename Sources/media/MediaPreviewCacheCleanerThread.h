@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace orvel {
 
@@ -55,8 +57,16 @@ public:
     // While set the cleaner does nothing and counts nothing; the optimizer sets it for its run.
     static std::atomic<bool> disabled;
 
+protected:
+    void wakeForStop() override;
+
 private:
+    // One tick's pause, cut short by a stop: the quit does not wait it out.
+    void pause();
+
     MediaPreviewCache* m_cache;
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseEnd;
 };
 
 } // namespace orvel

@@ -423,6 +423,18 @@ void PreviewDB::writeHeaderDB()
     m_lock.unlock();
 }
 
+void PreviewDB::startWriteback()
+{
+    m_lock.lock();
+    if (m_main.file)
+        m_main.file->startWriteback();
+    m_highResLock.lock();
+    if (m_highRes.file)
+        m_highRes.file->startWriteback();
+    m_highResLock.unlock();
+    m_lock.unlock();
+}
+
 void PreviewDB::writeHeadersWhenDue()
 {
     if (m_headerTimer.elapsed() > headerWriteInterval)

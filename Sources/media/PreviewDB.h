@@ -54,6 +54,8 @@ public:
     // True when both compactions finished within their time.
     virtual bool defragmentDB();
     virtual void writeHeaderDB();
+    // Both containers' bytes start on their way to the disk, so that their close waits less.
+    void startWriteback();
     virtual void mediaMoved(String oldURL, String newURL);
     // Drops the records of every path whose URL id is not a key of `files`.
     virtual void removePreviewsNotInFiles(const FilesByURLID& files);

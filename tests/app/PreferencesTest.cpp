@@ -103,6 +103,37 @@ TEST_F(PreferencesTest, ARunWithoutChangesLeavesTheFileUntouched)
     EXPECT_EQ(contentsOf(file), before);
 }
 
+TEST_F(PreferencesTest, SettingsSetAgainToTheirValuesLeaveTheFileUntouched)
+{
+    Preferences::init();
+    Preferences::setIntegerValue("kept", 1);
+    Preferences::setRectangleValue("frame", { 1, 2, 3, 4 });
+    Preferences::cleanup();
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    auto stamp = fs::last_write_time(file);
+
+    // What a quit does with the window's frame, every time.
+    Preferences::init();
+    Preferences::setIntegerValue("kept", 1);
+    Preferences::setRectangleValue("frame", { 1, 2, 3, 4 });
+    Preferences::cleanup();
+    EXPECT_EQ(fs::last_write_time(file), stamp) << "written with nothing changed";
+
+    Preferences::init();
+    Preferences::setRectangleValue("frame", { 1, 2, 3, 5 });
+    Preferences::cleanup();
+    EXPECT_NE(fs::last_write_time(file), stamp);
+    Preferences::init();
+    EXPECT_EQ(Preferences::rectangleValue("frame", { }), (orvel::Rectangle { 1, 2, 3, 5 }));
+
+    // A file gone meanwhile is written again.
+    Preferences::setIntegerValue("kept", 1);
+    fs::remove(file);
+    Preferences::cleanup();
+    Preferences::init();
+    EXPECT_EQ(Preferences::integerValue("kept", 0), 1);
+}
+
 TEST_F(PreferencesTest, UnreadableFileIsMovedAsideNotOverwritten)
 {
     fs::create_directories(home / "data/Tessaly");

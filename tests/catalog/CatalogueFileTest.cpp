@@ -224,6 +224,30 @@ TEST_F(CatalogueFileTest, DamagedCountsAndIndexesAreRefused)
 
 // --- Saving and loading files
 
+// The open mark says the catalogue is in use by its presence alone.
+TEST_F(CatalogueFileTest, ASaveKeepsTheOpenMarkInPlaceAndPutsBackAMissingOne)
+{
+    MediaBrowserLibrary* catalogue = fixture("Main Catalog");
+    catalogue->setLoadState(LibraryLoaded);
+    catalogue->setDirty();
+    ASSERT_TRUE(catalogue->save());
+    auto markInode = [&] {
+        struct stat status {};
+        return stat(pathOf("Main Catalog.openmark").c_str(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    ino_t first = markInode();
+    ASSERT_NE(first, ino_t(0));
+
+    catalogue->setDirty();
+    ASSERT_TRUE(catalogue->save());
+    EXPECT_EQ(markInode(), first) << "the mark in place was written again";
+
+    catalogue->unmarkOpen();
+    catalogue->setDirty();
+    ASSERT_TRUE(catalogue->save());
+    EXPECT_EQ(contentsOf(pathOf("Main Catalog.openmark")), "1");
+}
+
 TEST_F(CatalogueFileTest, SaveAndLoadGoThroughTheCatalogueFolder)
 {
     MediaBrowserLibrary* original = fixture("Main Catalog");

@@ -1,7 +1,10 @@
 // A folder of large JPEGs dropped on a fresh program: every file gets its preview, stored and
 // shown in the grid. The scenario also measures the whole process as a user meets it (wall time
 // from the program's start to every preview stored, and its peak memory from /proc) against
-// djpeg -scale 1/8 run once per file on every core, in alternating rounds:
+// djpeg -scale 1/8 run once per file on every core, in alternating rounds. A second one starts
+// the program on the folder, as its command line does, and quits it, saving, once every preview
+// is stored: the whole run, from the start to the process's end, against the same anchor. Both
+// read:
 //   JPEG_IMPORT_FILES   copies in the folder (8 by default),
 //   JPEG_IMPORT_ROUNDS  rounds of the program and the anchor (1 by default),
 //   JPEG_IMPORT_SHOT    a PNG file that receives the screen once the previews are shown.
@@ -9,6 +12,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 #include "e2e/support/VirtualDisplay.h"
 
@@ -182,4 +186,46 @@ TEST(JPEGFolderImport, EveryLargeJPEGOfADroppedFolderGetsItsPreviewStored)
            "drop; processor %.3f), peak %.1f MB\n",
         files.size(), median(ours), median(imports), median(anchors), median(ratios), median(importRatios),
         median(processorRatios), median(peaks));
+}
+
+// The program started on the folder as its command line does: every preview stored, then
+// Ctrl+Q and Save. What the run stored is there at the next start.
+TEST(JPEGFolderImport, AProgramStartedOnTheFolderStoresEveryPreviewAndEndsAtItsQuit)
+{
+    ProgramHome fixtures;
+    fs::path folder = fixtures.path() / "Large";
+    std::vector<fs::path> files = makeLargeJPEGs(folder, fromEnvironment("JPEG_IMPORT_FILES", 8));
+    int rounds = fromEnvironment("JPEG_IMPORT_ROUNDS", 1);
+
+    std::vector<double> runs, quits, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        std::string before = load();
+        ProgramSession session;
+        double started = monotonicSeconds();
+        session.start({ folder.string() });
+        session.program->waitUntil(
+            [&] { return session.program->ask("previews")["stored"].get<size_t>() >= files.size(); },
+            "every preview stored", 300s);
+        double quitAsked = monotonicSeconds();
+        session.quitSaving();
+        double ended = monotonicSeconds();
+        double anchor = djpegOnFolder(folder).seconds;
+        runs.push_back(ended - started);
+        quits.push_back(ended - quitAsked);
+        ratios.push_back(runs.back() / anchor);
+        printf("round %d: whole run %.3f s (the quit, its dialog answered, %.3f s), djpeg %.3f s, ratio %.3f, "
+               "load %s-%s\n",
+            round, runs.back(), quits.back(), anchor, ratios.back(), before.c_str(), load().c_str());
+
+        if (round == rounds - 1) {
+            session.start();
+            EXPECT_EQ(session.panels->currentCatalogue()["items"], files.size());
+            for (const fs::path& file : files)
+                EXPECT_TRUE(session.program->ask({ { "command", "previews" }, { "path", file.string() } })["holds"])
+                    << file;
+            session.quitSaving();
+        }
+    }
+    printf("%zu files, medians: whole run %.3f s, quit %.3f s, ratio %.3f\n", files.size(), median(runs),
+        median(quits), median(ratios));
 }

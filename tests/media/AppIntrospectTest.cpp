@@ -1,5 +1,6 @@
 #include "platform/HostTestApplication.h"
 
+#include "core/FileFaults.h"
 #include "core/Preferences.h"
 #include "app/SubsystemOrder.h"
 #include "media/AppIntrospect.h"
@@ -159,6 +160,21 @@ TEST_F(AppIntrospectTest, WithinARunTheAnswerIsThePreviousRunsNotTheLiveMarker)
     String info("untouched");
     EXPECT_TRUE(AppIntrospect::actionDidFinish("Thesaurus", info));
     EXPECT_EQ(info.asCString(), "untouched");
+}
+
+// The marker's job is to be there for a crash of the program: the start does not wait for
+// the disk to take it, and a disk that cannot sync leaves it in place all the same.
+TEST_F(AppIntrospectTest, TheRunningMarkerIsInPlaceWithoutWaitingForTheDisk)
+{
+    std::filesystem::create_directories(home / "data/Tessaly");
+    std::string marker = AppIntrospect::runningMarkerPath().asCString();
+    FileFaults::failNext(FileStep::sync, 1, EIO, "IntrospectRunning");
+    AppIntrospect::begin();
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_EQ(contentsOf(marker), "Running");
+    FileFaults::clear();
+    AppIntrospect::finish();
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST_F(AppIntrospectTest, APreferenceFileThatARunDiedReadingIsKeptAsideNotRead)

@@ -1,5 +1,6 @@
 #include "Eventually.h"
 
+#include "core/Timer.h"
 #include "media/CataloguedFiles.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
@@ -12,11 +13,13 @@
 #include "metadata/MetadataFieldID.h"
 #include "platform/TemporaryFolder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/mount.h>
+#include <thread>
 
 using namespace orvel;
 
@@ -109,6 +112,21 @@ public:
 };
 
 } // namespace
+
+// The cleaner pauses 50 ms between steps; the quit that deletes it does not wait for a pause to
+// end. Ten cleaners deleted in their first pause took 0.4 s.
+TEST_F(MediaPreviewCacheCleanerTest, AStopDoesNotWaitForThePauseToEnd)
+{
+    double stopping = 0;
+    for (int cleaner = 0; cleaner < 10; ++cleaner) {
+        auto* paused = new MediaPreviewCacheCleanerThread(cache());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        double started = Timer::timeStamp();
+        deleteObject(paused);
+        stopping += Timer::timeStamp() - started;
+    }
+    EXPECT_LT(stopping, 0.1);
+}
 
 TEST_F(MediaPreviewCacheCleanerTest, GoneFilesLoseTheirPreviewsFilesOffVolumeKeepThem)
 {

@@ -263,6 +263,8 @@ TEST_F(PreviewDBTest, RecordsAndHighResolutionPicturesSurviveReopening)
         Canvas big;
         big.setSize(512, 300);
         store(db, media, record, &big);
+        // What the quit does while workers may still store.
+        db.startWriteback();
         record->mediaType = MediaTypeMovie;
         store(db, sequence, record);
         record->release();

@@ -102,4 +102,34 @@ TEST(HostClockTest, ASlowRenderTickDropsRefreshesInsteadOfQueueingThem)
     });
 }
 
+TEST(HostClockTest, NoRenderTickStartsOnceTheQuitIsSettled)
+{
+    inChildProcess([&] {
+        RenderCounter counter;
+        HostScript script;
+        HostEnvironment environment;
+        // The quit waits for an answer, as it does for the save dialog.
+        script.terminateAnswers = { AbstractApplication::TerminateLater };
+        double settled = 0;
+        script.onLaunch = [&counter](AbstractApplication&) { ApplicationService::registerRenderThreadPeriodical(&counter); };
+        script.onTick = [&](AbstractApplication& application, int tick) {
+            if (tick == 10)
+                application.handleMenuMessage(quitCommand);
+            if (tick != 12)
+                return;
+            application.confirmTerminate(true);
+            settled = Timer::timeStamp();
+            // The rest of the tick that answered (the dialog closing) is never drawn.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        };
+        environment.launch(script);
+        ApplicationService::unregisterRenderThreadPeriodical(&counter, true);
+
+        ASSERT_GT(settled, 0);
+        ASSERT_FALSE(counter.calls.empty()) << "the render clock never ran";
+        for (const RenderCounter::Call& call : counter.calls)
+            EXPECT_LT(call.at, settled) << "a render tick began " << call.at - settled << " s after the quit";
+    });
+}
+
 } // namespace

@@ -37,15 +37,20 @@ void DisplayLink::start(double refreshPeriod)
     });
 }
 
-void DisplayLink::stop()
+void DisplayLink::requestStop()
 {
-    if (!isRunning())
-        return;
     {
         std::lock_guard locker(m_stopMutex);
         m_stopRequested = true;
     }
     m_stopCondition.notify_all();
+}
+
+void DisplayLink::stop()
+{
+    if (!isRunning())
+        return;
+    requestStop();
     // Taking the lock waits for a tick in progress.
     m_renderLock.lock();
     m_thread.join();

@@ -25,6 +25,8 @@ public:
     DisplayLink& operator=(const DisplayLink&) = delete;
 
     void start(double refreshPeriod);
+    // No tick starts after this; one running goes on to its end. Does not wait.
+    void requestStop();
     // Waits for a running tick; no tick follows.
     void stop();
     bool isRunning() const { return m_thread.joinable(); }

@@ -90,6 +90,14 @@ bool File::syncToDisk()
     return !hasFailed();
 }
 
+void File::startWriteback()
+{
+    if (m_descriptor < 0)
+        return;
+    flushBuffer();
+    sync_file_range(m_descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 namespace {
 
 // The bytes read from `position` until `count` or the end of the file; `failed` when the system

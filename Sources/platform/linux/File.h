@@ -37,6 +37,9 @@ public:
 
     void flushBuffer() override;
     bool syncToDisk() override;
+    // Hands what was written to the disk without waiting for it, so that a sync that follows
+    // has less to wait for.
+    void startWriteback();
     // Up to `count` bytes from `position` of the file into `destination`, neither moving the
     // stream nor reading through its buffer, so that threads may read places of one file at
     // once. The count read (short only at the end of the file); -1 when the system fails.

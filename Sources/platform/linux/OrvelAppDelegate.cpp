@@ -216,6 +216,14 @@ void OrvelAppDelegate::initDisplayLink() { m_displayLink.start(DisplayLink::disp
 
 void OrvelAppDelegate::releaseDisplayLink() { m_displayLink.stop(); }
 
+void OrvelAppDelegate::endAfterThisTick()
+{
+    m_terminateNow = true;
+    // A frame started now would draw the windows about to close (the grid under a closing save
+    // dialog, with llvmpipe a long one) and the quit would wait for it.
+    m_displayLink.requestStop();
+}
+
 void OrvelAppDelegate::terminate()
 {
     if (m_awaitingReply || m_terminateNow || m_terminated)
@@ -228,7 +236,7 @@ void OrvelAppDelegate::terminate()
         break;
     default:
         // Ends after the event or tick in progress, never from inside a tick.
-        m_terminateNow = true;
+        endAfterThisTick();
         break;
     }
 }
@@ -249,7 +257,7 @@ void OrvelAppDelegate::terminateAtSignal()
     // Nothing is left that a question would be about: none is asked, and one open is not
     // waited for.
     m_awaitingReply = false;
-    m_terminateNow = true;
+    endAfterThisTick();
 }
 
 int OrvelAppDelegate::applicationShouldTerminate()
@@ -270,7 +278,7 @@ void OrvelAppDelegate::replyToApplicationShouldTerminate(bool terminate)
         return;
     m_awaitingReply = false;
     if (terminate)
-        m_terminateNow = true;
+        endAfterThisTick();
 }
 
 void OrvelAppDelegate::applicationWillTerminate()

@@ -58,6 +58,8 @@ private:
     void slowTimerEntry();
     void initDisplayLink();
     void releaseDisplayLink();
+    // The run ends after the event or tick in progress: no frame is drawn from here on.
+    void endAfterThisTick();
     void handleEvent(const SDL_Event&);
     void waitForEventsUntil(double deadline);
     void followFocus();

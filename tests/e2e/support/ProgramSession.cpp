@@ -13,12 +13,12 @@ bool isSaveButton(const json& view)
 
 } // namespace
 
-void ProgramSession::start()
+void ProgramSession::start(std::vector<std::string> arguments)
 {
     // The window and panels of a run that ended (a kill) go with it.
     panels.reset();
     window.reset();
-    program.emplace(home);
+    program.emplace(home, std::move(arguments));
     program->start();
     window.emplace(*program);
     window->waitForCurrentCatalogue();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -14,8 +15,9 @@ namespace e2e {
 // frame of the scenarios that quit and start again.
 class ProgramSession {
 public:
-    // A run, its main window drawn and its current catalogue shown.
-    void start();
+    // A run, its main window drawn and its current catalogue shown; `arguments` are given to
+    // the program as on a command line.
+    void start(std::vector<std::string> arguments = {});
     // Quits, saving the catalogue when it was changed, and waits for the program's end.
     void quitSaving();
     // The same past the quit's warning of edits the files did not take, which must name `file`:
