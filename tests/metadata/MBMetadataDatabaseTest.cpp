@@ -810,7 +810,11 @@ TEST(MBMetadataDatabaseConcurrencyTest, ReadersAndAWriterAgreeOnTheLastRecord)
     constexpr int rounds = 30;
     std::atomic<bool> writing { true };
     std::atomic<int> reads { 0 };
+    std::atomic<int> readersStarted { 0 };
     std::thread writer([&] {
+        // On a busy machine the readers may start late: the writes begin among them.
+        while (readersStarted < 3)
+            std::this_thread::yield();
         for (int round = 1; round <= rounds; ++round) {
             for (int id : ids)
                 fixture.store()->setMetadataForURL(id, newRecord({ { StaticMetadata_IPTCCity, std::to_string(round) } }));
@@ -820,7 +824,10 @@ TEST(MBMetadataDatabaseConcurrencyTest, ReadersAndAWriterAgreeOnTheLastRecord)
     std::vector<std::thread> readers;
     for (int reader = 0; reader < 3; ++reader) {
         readers.emplace_back([&, reader] {
-            while (writing) {
+            ++readersStarted;
+            // One pass more once the writes are over, when every record is there.
+            for (bool last = false; !last;) {
+                last = !writing;
                 for (size_t index = size_t(reader); index < ids.size(); index += 3) {
                     MBMetadata* record = nullptr;
                     if (reader == 0) {
