@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <map>
 #include <optional>
@@ -188,7 +189,8 @@ public:
     // Appends retained items in display order, all of them or the selected ones.
     virtual void getFiles(std::vector<MediaBrowserFile*>& files, bool selectedOnly);
     // A new preview for the id: its keeper goes, and the grid is redrawn when it had one. The
-    // item's kind may have changed with it: the status line is counted again.
+    // item's kind may have changed with it: the status line is counted again. While drawing
+    // or another reader holds the grid, the keeper goes at the draw's end instead of waiting.
     virtual void notifyPreviewArrived(int urlID);
     // Main thread: counts the shown items' kinds again for the status line after previews
     // arrived since the last rebuild or count.
@@ -318,6 +320,11 @@ public:
 
 
 private:
+    // Queues the id and asks for a draw when the grid's data is held; false once the write
+    // lock is taken.
+    bool deferredWhileHeld(int urlID);
+    // At a draw's end: the keepers of previews that arrived meanwhile go.
+    void dropKeepersOfArrivals();
     struct Gathering;
     struct LastGathering;
 
@@ -472,6 +479,10 @@ private:
     std::atomic<bool> m_needsRedraw { false };
     // A preview arrived since the status line was counted; the rejected count it showed.
     std::atomic<bool> m_summaryStale { false };
+    // Ids whose preview arrived while the grid's data was held: the draw's end drops their
+    // keepers.
+    std::mutex m_arrivalsMutex;
+    std::vector<int> m_arrivedWhileHeld;
     std::atomic<bool> m_calibrateAsked { false };
     int m_summaryRejected { 0 };
     // The wait icon's stopwatch.
