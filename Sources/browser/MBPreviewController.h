@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <map>
 #include <optional>
@@ -188,7 +189,8 @@ public:
     // Appends retained items in display order, all of them or the selected ones.
     virtual void getFiles(std::vector<MediaBrowserFile*>& files, bool selectedOnly);
     // A new preview for the id: its keeper goes, and the grid is redrawn when it had one. The
-    // item's kind may have changed with it: the status line is counted again.
+    // item's kind may have changed with it: the status line is counted again. While drawing
+    // or another reader holds the grid, the keeper goes at the draw's end instead of waiting.
     virtual void notifyPreviewArrived(int urlID);
     // Any thread: an item took its kind or size from a preview the cache held already, which
     // no new preview announces: the status line is counted again.
@@ -321,6 +323,11 @@ public:
 
 
 private:
+    // Queues the id and asks for a draw when the grid's data is held; false once the write
+    // lock is taken.
+    bool deferredWhileHeld(int urlID);
+    // At a draw's end: the keepers of previews that arrived meanwhile go.
+    void dropKeepersOfArrivals();
     struct Gathering;
     struct LastGathering;
 
@@ -475,6 +482,10 @@ private:
     std::atomic<bool> m_needsRedraw { false };
     // A preview arrived since the status line was counted; the rejected count it showed.
     std::atomic<bool> m_summaryStale { false };
+    // Ids whose preview arrived while the grid's data was held: the draw's end drops their
+    // keepers.
+    std::mutex m_arrivalsMutex;
+    std::vector<int> m_arrivedWhileHeld;
     std::atomic<bool> m_calibrateAsked { false };
     int m_summaryRejected { 0 };
     // The wait icon's stopwatch.

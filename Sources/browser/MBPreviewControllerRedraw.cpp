@@ -29,6 +29,7 @@ void MBPreviewController::notifyDrawDidEnd(ColumnListView*)
 {
     if (m_keeperCache)
         m_keeperCache->exportToPreviewKeepers(m_previewKeepers);
+    dropKeepersOfArrivals();
     MediaServer* server = MediaServer::server();
     for (auto entry = m_previewKeepers.begin(); entry != m_previewKeepers.end();) {
         if (entry->second.inUse) {
@@ -45,10 +46,52 @@ void MBPreviewController::notifyDrawDidEnd(ColumnListView*)
 
 void MBPreviewController::notifyItemChanged() { m_summaryStale.store(true); }
 
+void MBPreviewController::dropKeepersOfArrivals()
+{
+    std::vector<int> arrived;
+    {
+        std::lock_guard guard(m_arrivalsMutex);
+        arrived.swap(m_arrivedWhileHeld);
+    }
+    bool discarded = false;
+    for (int urlID : arrived) {
+        auto entry = m_previewKeepers.find(urlID);
+        if (entry == m_previewKeepers.end())
+            continue;
+        entry->second.discard();
+        m_previewKeepers.erase(entry);
+        discarded = true;
+    }
+    if (discarded && m_listView)
+        m_listView->refresh(false);
+}
+
+bool MBPreviewController::deferredWhileHeld(int urlID)
+{
+    // Waiting for the write lock held the catalogue's announcements behind every frame and
+    // read: at 50,000 files an import's last 30,000 were still queued once it ended, each
+    // holding its message and properties.
+    if (m_dataLock.writeLock(true))
+        return false;
+    {
+        std::lock_guard guard(m_arrivalsMutex);
+        m_arrivedWhileHeld.push_back(urlID);
+    }
+    // Only a shown item has a keeper past a draw: only then is a draw wanted to drop it.
+    MediaServer* server = MediaServer::server();
+    server->displayedLock.lock();
+    bool shown = server->displayedURLIDs.count(urlID) != 0;
+    server->displayedLock.unlock();
+    if (shown && m_listView)
+        m_listView->refresh(false);
+    return true;
+}
+
 void MBPreviewController::notifyPreviewArrived(int urlID)
 {
     m_summaryStale.store(true);
-    m_dataLock.writeLock();
+    if (deferredWhileHeld(urlID))
+        return;
     auto entry = m_previewKeepers.find(urlID);
     bool discarded = entry != m_previewKeepers.end();
     if (discarded) {

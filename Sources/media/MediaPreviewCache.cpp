@@ -226,39 +226,64 @@ namespace {
 
 // The listeners read the record's properties only: without its picture a message costs a few
 // hundred bytes, where an import that announces faster than the catalogues take the messages
-// would keep a picture alive for every one of them waiting.
-void carryProperties(PreviewChangeMessage& message, MediaPreview* record)
+// would keep a picture alive for every one of them waiting. Retained for the caller, null for
+// no record.
+MediaPreview* propertiesOf(MediaPreview* record) { return record ? record->propertiesCopy() : nullptr; }
+
+void releaseProperties(MediaPreview* properties)
 {
-    if (!record)
-        return;
-    MediaPreview* properties = record->propertiesCopy();
-    message.setPreview(properties);
-    properties->release();
+    if (properties)
+        properties->release();
 }
 
 } // namespace
 
-void MediaPreviewCache::previewArrived(String url, MediaPreview* record)
+void MediaPreviewCache::broadcastArrival(const String& url, MediaPreview* properties)
 {
     auto* message = new PreviewChangeMessage;
     message->kind = PreviewChangeMessage::previewArrivedKind;
     message->url = url;
-    carryProperties(*message, record);
+    message->setPreview(properties);
     broadcast(message);
 }
 
-void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
+void MediaPreviewCache::broadcastStore(const String& url, MediaPreview* properties,
+    std::vector<PreviewMetadata>* metadata)
 {
     m_lastStoreTime.store(Timer::timeStamp());
     ++m_stored;
     auto* message = new PreviewChangeMessage;
     message->kind = PreviewChangeMessage::newPreviewCachedKind;
     message->url = url;
-    carryProperties(*message, record);
+    message->setPreview(properties);
     message->hasMetadata = metadata != nullptr;
     if (metadata)
         message->metadata = *metadata;
     broadcast(message);
+}
+
+void MediaPreviewCache::previewArrived(String url, MediaPreview* record)
+{
+    MediaPreview* properties = propertiesOf(record);
+    broadcastArrival(url, properties);
+    releaseProperties(properties);
+}
+
+void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
+{
+    MediaPreview* properties = propertiesOf(record);
+    broadcastStore(url, properties, metadata);
+    releaseProperties(properties);
+}
+
+// The listeners only read the properties: one copy serves both messages, where an import
+// queues them for every file it stores faster than the catalogues take them.
+void MediaPreviewCache::previewStored(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
+{
+    MediaPreview* properties = propertiesOf(record);
+    broadcastStore(url, properties, metadata);
+    broadcastArrival(url, properties);
+    releaseProperties(properties);
 }
 
 Canvas* MediaPreviewCache::grabBufferedCanvas(int urlID, Canvas* source)

@@ -57,6 +57,8 @@ public:
     virtual void previewArrived(String url, MediaPreview*);
     // A record a producer has just stored, with its entries when it gave them: kind 1.
     virtual void newPreviewCached(String url, MediaPreview*, std::vector<PreviewMetadata>* metadata);
+    // A record just stored: kind 1 then kind 0, both carrying one copy of its properties.
+    virtual void previewStored(String url, MediaPreview*, std::vector<PreviewMetadata>* metadata);
 
     // Since the cache was made: the previews found stored, and those made from their files and
     // stored, which is what a start with a filled database should barely need.
@@ -84,6 +86,9 @@ public:
     static void resetBufferedCanvas(int urlID, Canvas*);
 
 private:
+    // Each message retains `properties`, which may be null.
+    void broadcastArrival(const String& url, MediaPreview* properties);
+    void broadcastStore(const String& url, MediaPreview* properties, std::vector<PreviewMetadata>* metadata);
     // Makes the stored metadata record follow a moved file to its new path.
     void moveMetadataRecord(String oldURL, String newURL);
     PreviewDB* openShard(int number);

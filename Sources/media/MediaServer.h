@@ -4,6 +4,7 @@
 #include "core/RWLock.h"
 #include "core/String.h"
 #include "core/ThreadObject.h"
+#include "media/HeapTrimSchedule.h"
 #include "media/MemoryBudget.h"
 #include "media/MediaType.h"
 #include "media/MediaURLTable.h"
@@ -191,8 +192,7 @@ private:
     // Gives back unheld media released more than `minimumAge` seconds ago, oldest first, until
     // the points are used up; with `loadedOnly` none whose load is still to come.
     void releasePass(MemoryMeasure, double minimumAge, int points, bool loadedOnly = false);
-    // Hands the heaps' free pages back to the system once the threads freed more since it
-    // last did, at most once a second.
+    // Hands the heaps' free pages back to the system when its schedule says so.
     void returnFreedMemory();
     void waitForReleasedMedia();
     // Leaves in `records` those not set yet, kept in m_lateRecords.
@@ -227,9 +227,7 @@ private:
     // holds one count.
     std::map<int, std::pair<Media*, int>> m_recheckTracker;
     int m_cyclesSinceRecheck { 0 };
-    // What the heaps held free after the last hand-back, lowered as they reuse it.
-    int64_t m_freedAfterTrim { 0 };
-    double m_lastTrim { 0.0 };
+    HeapTrimSchedule m_trimSchedule;
     // The id at which the next recheck's walk starts.
     int m_recheckStart { 0 };
 };

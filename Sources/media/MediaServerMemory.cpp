@@ -31,9 +31,6 @@ constexpr double releaseAgeSeconds = 3.0;
 // seconds of them to some 7,000 at 50,000 files (450 MB).
 constexpr double parkedLifetimeSeconds = 3.0;
 constexpr int lifetimePointsPerPass = 1000;
-// The heaps are handed back when the threads freed this much more since the last time.
-constexpr int64_t trimGrowthBytes = 32 << 20;
-constexpr double trimIntervalSeconds = 1.0;
 constexpr double releaseSliceSeconds = 0.1;
 constexpr double serviceWaitSeconds = 1.0;
 constexpr double recordPollSeconds = 1.0 / 300.0;
@@ -203,15 +200,11 @@ void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int poin
 void MediaServer::returnFreedMemory()
 {
     double now = Timer::timeStamp();
-    if (now - m_lastTrim < trimIntervalSeconds)
-        return;
     int64_t freed = freedMemoryHeld();
-    m_freedAfterTrim = std::min(m_freedAfterTrim, freed);
-    if (freed <= m_freedAfterTrim + trimGrowthBytes)
+    if (!m_trimSchedule.due(now, freed))
         return;
     returnFreedMemoryToSystem();
-    m_lastTrim = now;
-    m_freedAfterTrim = freed;
+    m_trimSchedule.trimmed(now, freed);
 }
 
 // Gives the services a moment to destroy what they were handed, while that helps.

@@ -275,8 +275,7 @@ void PreviewDB::addPreview(String url, MediaPreview* record, std::vector<Preview
     }
 
     if (stored && cache) {
-        cache->newPreviewCached(url, record, metadata);
-        cache->previewArrived(url, record);
+        cache->previewStored(url, record, metadata);
     }
     record->release();
 }

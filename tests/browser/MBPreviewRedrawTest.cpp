@@ -5,6 +5,8 @@
 #include "ui/RootView.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 using namespace orvel;
@@ -54,6 +56,36 @@ protected:
     MBPreviewController grid { &counting };
     MBPreviewCell cell { &grid, &grid.previewKeepers(), nullptr };
 };
+
+// A preview that arrives while a draw holds the grid's data does not wait for the draw: the
+// catalogue's announcements queued behind every frame. The draw's end drops the keeper and asks
+// for the redraw that shows the new preview.
+TEST_F(RedrawTest, APreviewArrivingWhileADrawHoldsTheGridDropsItsKeeperAtTheDrawsEnd)
+{
+    auto* list = new CountingList;
+    list->retain();
+    list->setColumnListSource(&grid);
+    grid.setListView(list);
+    MediaBrowserFile* shown = newItem("shown.jpg", MediaTypeImage);
+    giveMedia(shown, newRecord(MediaTypeImage, 128, 96, 128, 128));
+    pass({ shown });
+    ASSERT_EQ(grid.previewKeepers().count(shown->urlID()), 1u);
+    list->requests = 0;
+
+    grid.dataLock().lock();
+    auto arrival = std::async(std::launch::async, [&] { grid.notifyPreviewArrived(shown->urlID()); });
+    bool returned = arrival.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_EQ(grid.previewKeepers().count(shown->urlID()), 1u);
+    grid.notifyDrawDidEnd(nullptr);
+    grid.dataLock().unlock();
+    arrival.wait();
+
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(grid.previewKeepers().count(shown->urlID()), 0u);
+    EXPECT_EQ(list->requests, 2);
+    grid.setListView(nullptr);
+    list->release();
+}
 
 TEST_F(RedrawTest, KeepersLiveExactlyAsLongAsTheirItemsAreDrawn)
 {

@@ -17,6 +17,21 @@ namespace fs = std::filesystem;
 
 using std::chrono::minutes;
 
+namespace {
+
+// With QUILLFRAME_MEMORY_PAUSE=S, S seconds to read the program's maps and heaps at a step:
+// each step names the pid it holds, which a restart changes.
+void pauseForInspection(ProgramSession& session, const std::string& step)
+{
+    const char* pause = std::getenv("QUILLFRAME_MEMORY_PAUSE");
+    if (!pause)
+        return;
+    std::cout << "[memory] " << step << ", pid " << session.program->pid() << std::endl;
+    std::this_thread::sleep_for(std::chrono::seconds(std::atoi(pause)));
+}
+
+} // namespace
+
 TEST(MemoryFigures, AnImportARestartAndASlideshow)
 {
     const char* items = std::getenv("QUILLFRAME_MEMORY_ITEMS");
@@ -49,16 +64,14 @@ TEST(MemoryFigures, AnImportARestartAndASlideshow)
         minutes(5));
     session.program->waitForTicks(100);
     report("after the import, media given back", settledMemoryOf(session));
-    if (const char* pause = std::getenv("QUILLFRAME_MEMORY_PAUSE")) {
-        std::cout << "[memory] pid " << session.program->pid() << std::endl;
-        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(pause)));
-    }
+    pauseForInspection(session, "after the import");
     session.quitSaving();
 
     session.start();
     session.program->waitUntil(
         [&] { return session.panels->currentCatalogue()["items"] == count; }, "the catalogue's items", minutes(5));
     report("after a restart", settledMemoryOf(session));
+    pauseForInspection(session, "after a restart");
     selectAllOf(session, "Noise", "photo00000", count);
     report("all selected", settledMemoryOf(session));
     startQuickSlideshow(session);

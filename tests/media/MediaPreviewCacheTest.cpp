@@ -86,7 +86,7 @@ public:
         MediaPreview* record = change->preview;
         heard.push_back({ change->kind, change->url.asCString(), change->hasMetadata, int(change->metadata.size()),
             Thread::currentOSThread(), record ? record->width : -1, record ? record->mediaType : -1,
-            record && record->canvas });
+            record && record->canvas, record });
     }
     struct Heard {
         int kind;
@@ -97,6 +97,7 @@ public:
         int width;
         int mediaType;
         bool picture;
+        const MediaPreview* record;
     };
     std::vector<Heard> copy()
     {
@@ -198,6 +199,8 @@ TEST_F(MediaPreviewCacheTest, AStoredPreviewIsFoundAndAnnouncedOnTheCachesThread
     EXPECT_EQ(heard[2].kind, 0);
     EXPECT_EQ(heard[0].url, path);
     EXPECT_NE(heard[0].thread, Thread::currentOSThread());
+    // A store's two messages share one copy of the properties.
+    EXPECT_EQ(heard[0].record, heard[1].record);
     // The properties without the picture: a queue of announcements keeps no picture alive.
     for (const auto& one : heard) {
         EXPECT_EQ(one.width, 640);

@@ -30,6 +30,11 @@ public:
         cached.push_back(url.asCString());
         entries = metadata ? int(metadata->size()) : -1;
     }
+    void previewStored(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata) override
+    {
+        newPreviewCached(url, record, metadata);
+        previewArrived(url, record);
+    }
     std::vector<std::string> arrived, cached;
     int entries { -2 };
 };
