@@ -43,9 +43,9 @@ void MBLibraryLoaderThread::threadEntry()
     // The placeholder was closed meanwhile (erased, or the program quits): so is its copy.
     if (m_copy->loadState() != LibraryLoaded)
         m_copy->unmarkOpen();
-    // The store announces records to the listed catalogues only: those asked for above and
-    // loaded before the copy took the placeholder's place went to the placeholder. They are
-    // in the store now; later ones reach the copy.
+    // The store announces records to the listed catalogues only: those asked for above, or
+    // stored again (a changed file read anew), before the copy took the placeholder's place
+    // went to the placeholder. They are in the store now; later ones reach the copy.
     else if (loaded)
         m_copy->askStoredRecords();
     // Cleared before the placeholder may go, whose deletion would clear it too.

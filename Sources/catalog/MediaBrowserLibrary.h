@@ -158,8 +158,8 @@ public:
     // Asks the metadata store for the record of every item, in the background: the ratings
     // and orientations the store holds (newer than the catalogue's copy after a crash or a
     // previous version) come into the items, and edits left unwritten come to light. Items
-    // holding a record take its rating and orientation; the current catalogue tells its
-    // listeners of the items changed.
+    // holding a record take the store's when it is another, else its rating and orientation;
+    // the current catalogue tells its listeners of the items changed.
     void askStoredRecords();
     // Removes the temporary files that writes of metadata cut short by a crash left beside the
     // catalogue's files (WriterLeftovers).

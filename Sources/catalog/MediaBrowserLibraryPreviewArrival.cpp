@@ -288,8 +288,10 @@ void MediaBrowserLibrary::askStoredRecords()
     std::vector<int> ids;
     lock(false);
     ids.reserve(m_items.size());
+    // Items holding a record are asked too: one the store replaced while this catalogue was
+    // read, not yet listed, was announced to its placeholder, which holds no items.
     for (auto& [urlID, item] : m_items)
-        if (item->mediaType != MediaTypeNotImported && !item->metadata())
+        if (item->mediaType != MediaTypeNotImported)
             ids.push_back(urlID);
     unlock(false);
     // Those not loaded yet are queued and arrive in the store's announcements.
@@ -299,6 +301,14 @@ void MediaBrowserLibrary::askStoredRecords()
             loaded.emplace_back(urlID, record);
     std::vector<int> changed;
     lock(true);
+    for (auto& [urlID, record] : loaded) {
+        auto found = m_items.find(urlID);
+        if (found != m_items.end() && found->second->metadata() != record) {
+            takeRecord(found->second, record);
+            changed.push_back(urlID);
+        }
+        record->release();
+    }
     // A record the item took while it was read came without its rating; its announcement
     // passes over the item, which holds it already.
     for (auto& [urlID, item] : m_items) {
@@ -307,14 +317,6 @@ void MediaBrowserLibrary::askStoredRecords()
             takeRecord(item, held);
             changed.push_back(urlID);
         }
-    }
-    for (auto& [urlID, record] : loaded) {
-        auto found = m_items.find(urlID);
-        if (found != m_items.end() && !found->second->metadata()) {
-            takeRecord(found->second, record);
-            changed.push_back(urlID);
-        }
-        record->release();
     }
     unlock(true);
     if (changed.empty() || itsCurrentLibrary != this)

@@ -655,9 +655,10 @@ TEST_F(ItemUpdateTest, ItemsAskedForTheirRecordsTakeTheStoredRatingsAndTheCurren
     other->rate = 2;
     MBMetadata* held = newRecord({ { StaticMetadata_IPTCXapRating, "4" } });
     held->retain();
+    metadataStore.store()->setMetadataForURL(item->urlID(), held);
     item->setMetadata(held);
     metadataStore.store()->setMetadataForURL(other->urlID(), newRecord({ { StaticMetadata_IPTCXapRating, "4" } }));
-    ASSERT_TRUE(waitForAnnouncements(1));
+    ASSERT_TRUE(waitForAnnouncements(2));
     catalogue->setLoadState(LibraryLoaded);
     MediaBrowserLibrary::setCurrentLibrary(catalogue);
     size_t toldBefore = listener().metadataChanges.size();
@@ -677,5 +678,17 @@ TEST_F(ItemUpdateTest, ItemsAskedForTheirRecordsTakeTheStoredRatingsAndTheCurren
     // Asked again, nothing changes and no one is told.
     catalogue->askStoredRecords();
     EXPECT_EQ(listener().metadataChanges.size(), toldBefore + 1);
+
+    // The file read anew while the catalogue was being read, not listed yet: the store's new
+    // record was announced elsewhere, and is taken when asked.
+    MBMetadata* reread = newRecord({ { StaticMetadata_IPTCXapRating, "5" } });
+    metadataStore.store()->setMetadataForURL(other->urlID(), reread);
+    ASSERT_TRUE(waitForAnnouncements(3));
+    catalogue->askStoredRecords();
+    EXPECT_EQ(other->metadata(), reread);
+    EXPECT_EQ(other->rate, 5);
+    EXPECT_EQ(item->metadata(), held);
+    ASSERT_EQ(listener().metadataChanges.size(), toldBefore + 2);
+    EXPECT_EQ(listener().metadataChanges.back().first, std::vector<int> { other->urlID() });
     held->release();
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -48,6 +49,13 @@ std::vector<std::string> temporaryFilesIn(const fs::path& folder)
         if (std::regex_match(entry.path().filename().string(), temporary))
             found.push_back(entry.path().filename().string());
     return found;
+}
+
+bool isImportErrorDialog(const json& view) { return view["class"] == "QFImportErrorController"; }
+
+bool isRetryButton(const json& view)
+{
+    return view["class"] == "Button" && view["visible"] && view.value("caption", "") == "Retry";
 }
 
 std::string describe(const Ratings& ratings)
@@ -97,9 +105,28 @@ protected:
         return shown;
     }
 
+    // The notices of a start after a kill hold the window's presses and keys until answered.
+    // A picture being read at the kill was set aside as one that may have crashed the
+    // program: Retry gives it back to the catalogue.
+    void answerNotices()
+    {
+        std::vector<json> retry = MainWindow::findViews(window->views(), isRetryButton);
+        if (!retry.empty()) {
+            window->click(retry[0]["frame"]);
+            program->waitUntil([&] { return MainWindow::findViews(window->views(), isImportErrorDialog).empty(); },
+                "the import-error dialog answered");
+        }
+        for (size_t shown = MainWindow::shownDialogs(window->views()).size(); shown > 0; --shown) {
+            window->key("Return");
+            program->waitUntil([&] { return MainWindow::shownDialogs(window->views()).size() < shown; },
+                "the notice answered");
+        }
+    }
+
     // The folder's group shown in the grid.
     void showFolder()
     {
+        answerNotices();
         panels->clickNamed("Pictures");
         program->waitUntil([&] { return shownRatings().size() == pictureCount; }, "the folder's pictures in the grid");
     }
@@ -127,12 +154,7 @@ protected:
 
     void saveAndQuit()
     {
-        // The warning of a start after a kill holds the window's keys until it is answered.
-        for (size_t shown = MainWindow::shownDialogs(window->views()).size(); shown > 0; --shown) {
-            window->key("Return");
-            program->waitUntil([&] { return MainWindow::shownDialogs(window->views()).size() < shown; },
-                "the notice answered");
-        }
+        answerNotices();
         window->key("s", { "ctrl" });
         program->waitUntil([&] { return !panels->currentCatalogue()["dirty"].get<bool>(); }, "the catalogue saved");
         window->key("q", { "ctrl" });
@@ -149,6 +171,9 @@ protected:
         // Until the catalogue's recovery copy holds the import, a kill loses the import itself.
         fs::path copy = fs::path(panels->currentCatalogue()["path"].get<std::string>()).replace_extension(".backup");
         program->waitUntil([&] { return fs::exists(copy); }, "the import's recovery copy");
+        // The ratings the files hold reach the stars after the previews: a key pressed before
+        // would change the rating of j05 too, which shows none yet.
+        program->waitUntil([&] { return shownRatings() == ratingsInFiles(folder); }, "the files' ratings shown");
         window->click(panels->grid()["objects"][0]["cell"]);
         window->key("a", { "ctrl" });
     }
@@ -274,6 +299,32 @@ TEST_F(FilesAgreeAfterKill, AnEditLeftUnwrittenDoesNotOverwriteALaterRatingInThe
     Ratings agreed = waitForAgreement("after the restart");
     EXPECT_EQ(agreed["t08"], 5);
     EXPECT_EQ(temporaryFilesIn(folder), std::vector<std::string>());
+}
+
+// A kill while a worker read a picture leaves the crash journal naming it: the next start sets
+// the picture aside and asks, and given back, it shows the stars its file holds.
+TEST_F(FilesAgreeAfterKill, APictureBeingReadAtTheKillComesBackWithItsStarsOnRetry)
+{
+    start();
+    importAndSelectAll();
+    rateAll("2");
+    program->sendSignal(SIGKILL);
+    EXPECT_EQ(program->waitForExit(), 128 + SIGKILL);
+    // What the kill leaves when it comes in the middle of the first worker's read of t04.
+    std::ofstream(home.dataFolder() / "QuillframeIntrospectFreeImageImport_0.log") << (folder / "t04.tif").string();
+
+    start();
+    program->waitUntil([&] { return !MainWindow::findViews(window->views(), isImportErrorDialog).empty(); },
+        "the import-error dialog");
+    std::vector<std::string> others;
+    for (const auto& [name, rating] : ratingsInFiles(folder))
+        if (name != "t04")
+            others.push_back(name);
+    program->waitUntil([&] { return panels->gridNames() == others; }, "the grid without the picture set aside");
+    showFolder();
+    Ratings agreed = waitForAgreement("after the retry");
+    EXPECT_EQ(agreed.size(), pictureCount);
+    EXPECT_EQ(agreed["t04"], 2);
 }
 
 TEST_F(FilesAgreeAfterKill, ADamagedCatalogueOpenedFromItsPreviousVersionShowsTheFilesLaterRatings)

@@ -246,10 +246,31 @@ void ProgramUnderTest::kill()
     m_exitStatus = 128 + SIGKILL;
 }
 
+namespace {
+
+// libtiff warns of every private tag it meets, a line each: in a failure's tail those lines
+// would leave no room for the program's own messages.
+std::string withoutTagWarnings(const std::string& log)
+{
+    static const std::string warning = "TIFFFieldWithTag: Internal error, unknown tag";
+    std::string kept;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end + 1;
+        if (log.compare(start, warning.size(), warning) != 0)
+            kept.append(log, start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+} // namespace
+
 void ProgramUnderTest::fail(const std::string& what)
 {
     kill();
-    std::string log = output();
+    std::string log = withoutTagWarnings(output());
     if (log.size() > 4000)
         log = "..." + log.substr(log.size() - 4000);
     throw ProgramFailure(what + "\n--- program output:\n" + log);
