@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 
 namespace orvel {
 
@@ -83,6 +84,8 @@ private:
 struct Waiting {
     String file;
     std::map<int, std::map<int, long long>> fieldsByID;
+    // Every file the command edits: a replay gives it back whole.
+    std::set<int> touched;
 };
 
 struct Journal {
@@ -121,10 +124,17 @@ String fileNameFor(long long madeAt, uint64_t order)
 }
 
 // Under the journal's lock.
+// A done command stays while an older one kept on disk edits one of its files: a replay gives
+// the older one back whole, and the newer one must follow it there, or the file would get the
+// older value.
 void dropDone(Journal& kept)
 {
+    std::set<int> editedByOlder;
     for (auto command = kept.waiting.begin(); command != kept.waiting.end();) {
-        if (!command->fieldsByID.empty()) {
+        bool follows = std::any_of(command->touched.begin(), command->touched.end(),
+            [&](int urlID) { return editedByOlder.count(urlID) != 0; });
+        if (!command->fieldsByID.empty() || follows) {
+            editedByOlder.insert(command->touched.begin(), command->touched.end());
             ++command;
             continue;
         }
@@ -201,6 +211,7 @@ bool EditsJournal::record(Command& command)
     command.file = path;
     Waiting entry { path, { } };
     for (const Edit& edit : command.edits) {
+        entry.touched.insert(edit.urlID);
         std::map<int, long long>& fields = entry.fieldsByID[edit.urlID];
         for (const auto& [field, value] : edit.values)
             fields[field] = value ? MBMetadata::stringToKey(*value) : 0;
@@ -213,18 +224,25 @@ void EditsJournal::written(int urlID, const MetadataFields& values)
 {
     Journal& kept = journal();
     std::lock_guard hold(kept.lock);
-    for (Waiting& command : kept.waiting) {
-        auto file = command.fieldsByID.find(urlID);
-        if (file == command.fieldsByID.end())
-            continue;
-        for (const auto& [field, key] : values) {
+    for (const auto& [field, key] : values) {
+        // The newest command whose value the file now holds is done with the field, and so is
+        // every older one, whose value it replaced: a replay must not bring those back. A later
+        // command's value is not this one's: it waits for its own write.
+        auto holder = std::find_if(kept.waiting.rbegin(), kept.waiting.rend(), [&](const Waiting& command) {
+            auto file = command.fieldsByID.find(urlID);
+            if (file == command.fieldsByID.end())
+                return false;
             auto waited = file->second.find(field);
-            // A later command's value is not this one's: it waits for its own write.
-            if (waited != file->second.end() && waited->second == key)
-                file->second.erase(waited);
+            return waited != file->second.end() && waited->second == key;
+        });
+        for (auto command = holder; command != kept.waiting.rend(); ++command) {
+            auto file = command->fieldsByID.find(urlID);
+            if (file == command->fieldsByID.end())
+                continue;
+            file->second.erase(field);
+            if (file->second.empty())
+                command->fieldsByID.erase(file);
         }
-        if (file->second.empty())
-            command.fieldsByID.erase(file);
     }
     dropDone(kept);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace orvel;
 
@@ -86,12 +87,59 @@ TEST(EditsJournalTest, ACommandGoesOnlyOnceEveryFileHoldsItsOwnValues)
     // The first command's value in file 1 is not the second's.
     EditsJournal::written(1, ratingWritten("3"));
     EXPECT_EQ(commandFilesIn(folder.path()), 2u);
+    // The second command is in its only file, and the first's value for file 1 is done with it;
+    // the first, given back whole by a replay, still waits for file 2, and the second stays
+    // behind it so that file 1 would end with its value.
     EditsJournal::written(1, ratingWritten("2"));
-    EXPECT_EQ(commandFilesIn(folder.path()), 1u) << "the second command is in its only file";
+    EXPECT_EQ(commandFilesIn(folder.path()), 2u);
     // A value other than the command's leaves it waiting; a file changed by another program
     // since takes its edits out.
     EditsJournal::written(2, ratingWritten("4"));
-    EXPECT_EQ(commandFilesIn(folder.path()), 1u);
+    EXPECT_EQ(commandFilesIn(folder.path()), 2u);
     EditsJournal::overtaken(2);
+    EXPECT_EQ(commandFilesIn(folder.path()), 0u);
+}
+
+// Keys pressed one after another: once a file holds the last value, the older commands' values
+// for it are done too, and no replay after a kill brings one of them back.
+TEST(EditsJournalTest, AFileHoldingALaterCommandsValueEndsTheOlderCommandsItReplaced)
+{
+    TemporaryFolder folder;
+    EditsJournal::open(String(folder.path().c_str()));
+    EditsJournal::Command three = commandOf({ { 1, String("3") } });
+    EditsJournal::Command two = commandOf({ { 1, String("2") }, { 2, String("2") } });
+    EditsJournal::Command four = commandOf({ { 1, String("4") } });
+    for (EditsJournal::Command* command : { &three, &two, &four })
+        ASSERT_TRUE(EditsJournal::record(*command));
+
+    // The middle value written: the first command goes with it, the last waits for its own.
+    EditsJournal::written(1, ratingWritten("2"));
+    EXPECT_EQ(commandFilesIn(folder.path()), 2u);
+    // The last one is done, but the middle one, which a replay gives back whole, still waits for
+    // file 2: the last one stays behind it, so that file 1 ends with the last value.
+    EditsJournal::written(1, ratingWritten("4"));
+    EXPECT_EQ(commandFilesIn(folder.path()), 2u);
+
+    EditsJournal::open(String(folder.path().c_str()));
+    std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+    ASSERT_EQ(left.size(), 2u);
+    // Given back in order, file 1 ends with the last value.
+    std::map<std::string, std::string> replayed;
+    for (const EditsJournal::Command& command : left)
+        for (const EditsJournal::Edit& edit : command.edits)
+            replayed[edit.path.asCString()] = edit.values.at(rating)->asCString();
+    EXPECT_EQ(replayed["/pictures/été 1.jpg"], "4");
+    EXPECT_EQ(replayed["/pictures/été 2.jpg"], "2");
+
+    // Recorded again as a replay does, with this run's ids: once file 2 holds its value, both go.
+    for (EditsJournal::Command& command : left) {
+        EditsJournal::forget(command);
+        for (EditsJournal::Edit& edit : command.edits)
+            edit.urlID = edit.path.endsWith(String("1.jpg")) ? 1 : 2;
+        ASSERT_TRUE(EditsJournal::record(command));
+    }
+    EditsJournal::written(1, ratingWritten("4"));
+    EXPECT_EQ(commandFilesIn(folder.path()), 2u);
+    EditsJournal::written(2, ratingWritten("2"));
     EXPECT_EQ(commandFilesIn(folder.path()), 0u);
 }
