@@ -685,6 +685,65 @@ TEST_F(MetadataPaneTest, TypingWhileAnotherThreadRefillsTheRows)
     EXPECT_EQ(shownText(psHeadline), typed);
 }
 
+// The pane's fields change while the user types into one of them: a file read late brings new
+// fields, which add rows and leave the others as they are; a field renamed builds the rows anew.
+// Either way the keys that follow go on into the same row, and Save writes all that was typed.
+TEST_F(MetadataPaneTest, TheRowTypedIntoKeepsTheKeyboardWhenTheFieldsChange)
+{
+    constexpr int city = StaticMetadata_IPTCCity;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(city, String("City"));
+    const std::string typed = "G\xc3\xb6teborg";
+    makePane();
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    int renames = 0;
+    auto addField = [&] { catalogue->registerUserMetadataField(String(("Weather" + std::to_string(renames++)).c_str()), true, false); };
+    auto renameField = [&] { catalogue->userFieldNames()[mood] = String(("Feeling" + std::to_string(renames++)).c_str()); };
+    const struct {
+        const char* name;
+        std::function<void()> changeFields;
+        bool rowsStay;
+        size_t typedBefore;
+        // The keys typed before went into the field as it was replaced: they report from it.
+        bool reportedFromTheOldField;
+    } cases[] = {
+        { "a field added once the field took the keyboard", addField, true, 0, false },
+        { "a field added between two keys", addField, true, 3, false },
+        { "a field renamed once the field took the keyboard", renameField, false, 0, false },
+        { "a field renamed between two keys", renameField, false, 3, false },
+        { "a field renamed while a key went in", renameField, false, 3, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* cities[] = { "Oslo", "Bergen", "Lund" };
+        for (int i = 0; i < 3; ++i) {
+            MBMetadata* record = items[size_t(i)]->metadata()->duplicate();
+            record->fields[city] = MBMetadata::stringToKey(String(cities[i]));
+            items[size_t(i)]->setMetadata(record);
+        }
+        select({ 0, 1, 2 });
+        ASSERT_TRUE(field(city)->showsStandIn());
+        panes.window->setFirstResponder(field(city));
+        TextField* old = field(city);
+        old->retain();
+        if (c.typedBefore && !c.reportedFromTheOldField)
+            old->insertKeyAtSel(String(typed.substr(0, c.typedBefore).c_str()));
+        c.changeFields();
+        pane->refreshFieldChange();
+        if (c.typedBefore && c.reportedFromTheOldField)
+            old->insertKeyAtSel(String(typed.substr(0, c.typedBefore).c_str()));
+        EXPECT_EQ(field(city) == old, c.rowsStay);
+        old->release();
+        auto* keyboard = dynamic_cast<TextField*>(panes.window->firstResponder());
+        ASSERT_EQ(keyboard, field(city));
+        keyboard->insertKeyAtSel(String(typed.substr(c.typedBefore).c_str()));
+        EXPECT_EQ(shownText(city), typed);
+        panes.window->setFirstResponder(nullptr);
+        pane->handle(&save);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(text(MBMetadata::keyToString(items[size_t(i)]->metadata()->fields.at(city))), typed) << i;
+    }
+}
+
 } // namespace
 
 namespace {

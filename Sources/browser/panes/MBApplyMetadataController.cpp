@@ -25,10 +25,12 @@
 #include "ui/FrameFlags.h"
 #include "ui/LineView.h"
 #include "ui/PopupButton.h"
+#include "ui/RootView.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
 #include <algorithm>
+#include <set>
 
 namespace orvel {
 
@@ -158,6 +160,59 @@ void MBApplyMetadataController::rebuildMetadataPopup(bool resetChoice) { m_metad
 
 void MBApplyMetadataController::setChoice(int choice) { m_metadataChoice.set(choice); }
 
+bool MBApplyMetadataController::rowsOnlyGain(const std::vector<int>& ids, const std::map<int, String>& names) const
+{
+    if (metadataFields.empty())
+        return false;
+    std::set<int> wanted(ids.begin(), ids.end());
+    for (const MBMetadataField& row : metadataFields) {
+        auto name = names.find(row.metadataID);
+        auto shown = m_rowNames.find(row.metadataID);
+        if (!wanted.contains(row.metadataID) || name == names.end() || shown == m_rowNames.end() || name->second != shown->second)
+            return false;
+    }
+    return true;
+}
+
+MBMetadataField MBApplyMetadataController::addRow(int id, const String& fieldName, Font* font, float w)
+{
+    const float y = 11;
+    int group = metadataGroupOf(id);
+    bool edited = pendingEdits.count(id) > 0;
+    String name = fieldName;
+    // EXIF names carry their directory before a colon.
+    if (group == MetadataGroup_EXIF) {
+        name = MBMetadataMenu::afterFirstColon(name);
+    }
+    Caption* label = newPaneCaption(fieldsView, { 17, y, 127, y + 15 }, name,
+        edited ? &UISelectColor : &UIDarkTextOnMiddle);
+    label->setVisible(false);
+    TextField* field = TextField::createTextField(
+        fieldsView, { 132, y - 4, w - 153, y + 16 }, font, TextFieldSkin(1), valueFieldTag, this);
+    field->setFrameFlags(FrameRightFollowsWidth);
+    field->setVisible(false);
+    Button* mark = nullptr;
+    {
+        WriteLockHold hold(field->controlLock());
+        field->scrollIntoViewOnFocus = true;
+        String key("_MB_MD_");
+        if (group == MetadataGroup_User)
+            key = String(key, name);
+        field->autoFillKey = String(key, String(formatInteger(id).c_str()));
+        // No auto-remove text: a field of differing values keeps saying so while it has
+        // the focus, as a stand-in that the first change typed replaces whole.
+        field->editFlags |= readOnlyGroup(group) ? TextFieldReadOnly : TextFieldReturnMessage;
+    }
+    if (!readOnlyGroup(group)) {
+        mark = newImageButton(fieldsView, { w - 33, y, w - 13, y + 20 }, markTag, this,
+            edited ? &UISelectColor : &UILightColor);
+        mark->setFrameFlags(FrameLeftFollowsWidth | FrameRightFollowsWidth);
+        mark->setTooltip(tableText(598), -1);
+        mark->setVisible(false);
+    }
+    return { label, field, mark, id };
+}
+
 void MBApplyMetadataController::buildApplyMetadataUI()
 {
     GetCurrentLibraryAutoRelease current;
@@ -165,74 +220,92 @@ void MBApplyMetadataController::buildApplyMetadataUI()
     std::map<int, String> names;
     MBMetadataMenu::currentFields(ids, names);
     Font* font = GetDefaultFont(DefaultFontLarge);
+    KeyboardHolder holder;
+    std::set<int> added;
     {
         WriteLockHold frames(View::setFrameLock());
         WriteLockHold rows(fieldViewsLock);
+        // Fields only added (a file read brought new ones): the rows there stay, and with them
+        // the keyboard and a click on its way to one of them.
+        std::map<int, MBMetadataField> kept;
+        if (rowsOnlyGain(ids, names)) {
+            for (const MBMetadataField& row : metadataFields)
+                kept[row.metadataID] = row;
+        } else {
+            holder = keyboardHolder();
+            m_replacedFieldIDs = std::move(textFieldIDs);
+            // What pending fields showed stays: their edits refer to it.
+            std::erase_if(m_differing, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
+            std::erase_if(m_shownWords, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
+            fieldsView->deleteAllSubViews();
+            addGroupHeadings(fieldsView, groupCaptions, groupLines);
+        }
         fieldTextFields.clear();
         textFieldIDs.clear();
         metadataFields.clear();
         fieldCaptions.clear();
         markButtonIDs.clear();
         markButtons.clear();
-        // What pending fields showed stays: their edits refer to it.
-        std::erase_if(m_differing, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
-        std::erase_if(m_shownWords, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
-        fieldsView->deleteAllSubViews();
+        m_rowNames.clear();
         float w = widthOf(fieldsScrollView);
-        addGroupHeadings(fieldsView, groupCaptions, groupLines);
-        float y = 11;
         for (int id : ids) {
-            int group = metadataGroupOf(id);
-            bool edited = pendingEdits.count(id) > 0;
-            String name = names.count(id) ? names[id] : String();
-            // EXIF names carry their directory before a colon.
-            if (group == MetadataGroup_EXIF) {
-                name = MBMetadataMenu::afterFirstColon(name);
+            auto name = names.find(id);
+            auto row = kept.find(id);
+            if (row == kept.end())
+                added.insert(id);
+            MBMetadataField field = row != kept.end() ? row->second
+                                                      : addRow(id, name != names.end() ? name->second : String(), font, w);
+            if (field.markButton) {
+                markButtonIDs[field.markButton] = id;
+                markButtons[id] = field.markButton;
             }
-            Caption* label = newPaneCaption(fieldsView, { 17, y, 127, y + 15 }, name,
-                edited ? &UISelectColor : &UIDarkTextOnMiddle);
-            label->setVisible(false);
-            TextField* field = TextField::createTextField(
-                fieldsView, { 132, y - 4, w - 153, y + 16 }, font, TextFieldSkin(1), valueFieldTag, this);
-            field->setFrameFlags(FrameRightFollowsWidth);
-            field->setVisible(false);
-            Button* mark = nullptr;
-            {
-                WriteLockHold hold(field->controlLock());
-                field->scrollIntoViewOnFocus = true;
-                String key("_MB_MD_");
-                if (group == MetadataGroup_User)
-                    key = String(key, name);
-                field->autoFillKey = String(key, String(formatInteger(id).c_str()));
-                // No auto-remove text: a field of differing values keeps saying so while it has
-                // the focus, as a stand-in that the first change typed replaces whole.
-                field->editFlags |= readOnlyGroup(group) ? TextFieldReadOnly : TextFieldReturnMessage;
-            }
-            if (!readOnlyGroup(group)) {
-                mark = newImageButton(fieldsView, { w - 33, y, w - 13, y + 20 }, markTag, this,
-                    edited ? &UISelectColor : &UILightColor);
-                mark->setFrameFlags(FrameLeftFollowsWidth | FrameRightFollowsWidth);
-                mark->setTooltip(tableText(598), -1);
-                mark->setVisible(false);
-                markButtonIDs[mark] = id;
-                markButtons[id] = mark;
-            }
-            fieldTextFields[id] = field;
-            textFieldIDs[field] = id;
-            fieldCaptions[id] = label;
-            metadataFields.push_back({ label, field, mark, id });
+            fieldTextFields[id] = field.valueField;
+            textFieldIDs[field.valueField] = id;
+            fieldCaptions[id] = field.caption;
+            m_rowNames[id] = name != names.end() ? name->second : String();
+            metadataFields.push_back(field);
         }
-        fieldsView->setFrame({ 0, 0, w - 18, y });
+        fieldsView->setFrame({ 0, 0, w - 18, 11 });
     }
     {
         // The new fields show the edits pending for them; the refills leave edited fields alone.
         ReadLockHold rows(fieldViewsLock);
         for (auto& [id, text] : pendingEdits)
-            if (auto field = fieldTextFields.find(id); field != fieldTextFields.end())
+            if (auto field = fieldTextFields.find(id); added.contains(id) && field != fieldTextFields.end())
                 showFieldText(id, field->second, text);
     }
     setFieldsTakeEdits(m_hasSelection);
     updateFieldsVisibilty();
+    giveKeyboardBack(holder);
+}
+
+MBApplyMetadataController::KeyboardHolder MBApplyMetadataController::keyboardHolder() const
+{
+    RootView* root = fieldsView->rootView();
+    auto* field = root ? dynamic_cast<TextField*>(root->firstResponder()) : nullptr;
+    auto found = field ? textFieldIDs.find(field) : textFieldIDs.end();
+    if (found == textFieldIDs.end())
+        return {};
+    return { found->second, field->selStart, field->selEnd, field->showsStandIn() };
+}
+
+void MBApplyMetadataController::giveKeyboardBack(const KeyboardHolder& holder)
+{
+    // The rows are rebuilt while the user types (a file read late brings new fields): the
+    // keys that follow go to the same row, or they would reach no field and be lost.
+    TextField* field = nullptr;
+    {
+        ReadLockHold rows(fieldViewsLock);
+        if (auto found = fieldTextFields.find(holder.fieldID); holder.fieldID && found != fieldTextFields.end())
+            field = found->second;
+    }
+    RootView* root = fieldsView->rootView();
+    if (!field || !root || !field->isVisible())
+        return;
+    root->setFirstResponder(field);
+    // A stand-in is taken whole by the next key, as when the field took the keyboard.
+    if (!holder.standIn || !field->showsStandIn())
+        field->selectRange(holder.selStart, holder.selEnd);
 }
 
 void MBApplyMetadataController::viewFrameChanged(View* zone)

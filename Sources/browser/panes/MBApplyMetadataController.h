@@ -19,6 +19,7 @@ namespace orvel {
 class BoxView;
 class Button;
 class Caption;
+class Font;
 class ColumnListView;
 class LineView;
 class List;
@@ -164,6 +165,23 @@ protected:
     virtual void selectedFiles(std::vector<MediaBrowserFile*>& files);
 
 private:
+    // The row that had the keyboard before a rebuild of the rows, and where its caret stood.
+    struct KeyboardHolder {
+        int fieldID { 0 };
+        int selStart { 0 };
+        int selEnd { 0 };
+        bool standIn { false };
+    };
+    // Whether the fields wanted keep every row there, by id and name, and add to them only.
+    bool rowsOnlyGain(const std::vector<int>& ids, const std::map<int, String>& names) const;
+    // A new row, hidden until placed; under fieldViewsLock for writing.
+    MBMetadataField addRow(int id, const String& name, Font* font, float width);
+    // Under fieldViewsLock.
+    KeyboardHolder keyboardHolder() const;
+    void giveKeyboardBack(const KeyboardHolder& holder);
+    // The row's field now in place of one replaced by the last rebuild, given the typed text;
+    // null when there is none. Under fieldViewsLock for writing.
+    TextField* rowReplacing(TextField* replaced, int& fieldID);
     void fieldEdited(TextField* field);
     // The text to record for a change of a keyword field: a change of the words shown for
     // files that differ is taken to those words, without the multiple-values suffix.
@@ -204,6 +222,11 @@ private:
     std::atomic<bool> m_hasSelection { false };
     // The words the keyword fields showed: a save adds and removes only what the user changed.
     std::map<int, std::vector<String>> m_shownWords;
+    // The fields of the rows before the last rebuild, by field id: a key that went into one of
+    // them as the rows were built again still reports from it.
+    std::map<TextField*, int> m_replacedFieldIDs;
+    // The names the rows were made with, by field id.
+    std::map<int, String> m_rowNames;
 };
 
 } // namespace orvel

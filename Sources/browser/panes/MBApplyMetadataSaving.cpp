@@ -152,6 +152,20 @@ void MBApplyMetadataController::giveTwin(int fieldID, const String& text, bool t
     setEdited(twin, tint);
 }
 
+TextField* MBApplyMetadataController::rowReplacing(TextField* replaced, int& fieldID)
+{
+    // A key typed while the rows were built again reports from the field it went into: the
+    // row's new field takes its text, unless it only showed the stand-in.
+    auto found = m_replacedFieldIDs.find(replaced);
+    auto current = found == m_replacedFieldIDs.end() ? fieldTextFields.end() : fieldTextFields.find(found->second);
+    if (current == fieldTextFields.end() || replaced->showsStandIn())
+        return nullptr;
+    fieldID = found->second;
+    current->second->setStringValue(replaced->text(), 0, false);
+    current->second->selectRange(replaced->selStart, replaced->selEnd);
+    return current->second;
+}
+
 void MBApplyMetadataController::fieldEdited(TextField* field)
 {
     {
@@ -159,7 +173,9 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
         WriteLockHold hold(fieldViewsLock);
         auto found = textFieldIDs.find(field);
         int id = found == textFieldIDs.end() ? 0 : found->second;
-        String text = field->text();
+        if (!id)
+            field = rowReplacing(field, id);
+        String text = field ? field->text() : String();
         // The text that stands for the files' differing values: set again as it was shown it
         // is no edit; brought back (an undo) it keeps each file's value again, a stand-in.
         bool differing = id && keepsEachFilesValue(id, text);
