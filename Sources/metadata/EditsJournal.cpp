@@ -209,7 +209,7 @@ bool EditsJournal::record(Command& command)
     if (!writer.open() || !writer.write(bytes.data(), bytes.size()) || !writer.commit())
         return false;
     command.file = path;
-    Waiting entry { path, { } };
+    Waiting entry { path, { }, { } };
     for (const Edit& edit : command.edits) {
         entry.touched.insert(edit.urlID);
         std::map<int, long long>& fields = entry.fieldsByID[edit.urlID];
@@ -224,7 +224,10 @@ void EditsJournal::written(int urlID, const MetadataFields& values)
 {
     Journal& kept = journal();
     std::lock_guard hold(kept.lock);
-    for (const auto& [field, key] : values) {
+    for (const auto& value : values) {
+        // Named apart: a lambda cannot take a structured binding in every compiler.
+        const int field = value.first;
+        const auto key = value.second;
         // The newest command whose value the file now holds is done with the field, and so is
         // every older one, whose value it replaced: a replay must not bring those back. A later
         // command's value is not this one's: it waits for its own write.
