@@ -6,7 +6,6 @@
 #include <bit>
 #include <chrono>
 #include <climits>
-#include <thread>
 
 namespace orvel {
 
@@ -171,12 +170,9 @@ void pauseSpin()
 // that wait for it sleep in their turn.
 constexpr auto spinTime = std::chrono::microseconds(5);
 // Pauses between two looks at the word: each look takes its cache line from the thread that is
-// changing it, so threads that others wait for look often.
+// changing it. Threads that others wait for look often; readers not yet counted, seldom.
 constexpr int densePauses = 4;
-// How long a first read blocked behind writers stays uncounted, giving way to other threads
-// between its looks: a writer that writes again at once need not wait for it, and on a busy
-// machine the writer and the readers inside get the processor that a spin would take.
-constexpr auto uncountedTime = std::chrono::microseconds(1);
+constexpr int sparsePauses = 128;
 
 // True once `done` holds, false when the time to spin has passed without it. Looks less and
 // less often, up to every `maxPauses` pauses.
@@ -189,19 +185,6 @@ bool spinUntil(Done done, int maxPauses = densePauses)
             pauseSpin();
         if (std::chrono::steady_clock::now() >= deadline)
             return done();
-    }
-    return true;
-}
-
-// Like `spinUntil`, but the thread gives way to others between two looks.
-template<typename Done>
-bool yieldUntil(Done done, std::chrono::microseconds time)
-{
-    auto deadline = std::chrono::steady_clock::now() + time;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::yield();
     }
     return true;
 }
@@ -332,10 +315,10 @@ void RWLock::enterFirstRead(RWLockHold& hold)
     }
     uint64_t current = m_word.load(std::memory_order_relaxed);
     if (current & word::writers) {
-        // A reader that has waited longer is counted, and enters when the writer at the gate
-        // leaves it, before the next one.
-        yieldUntil([&] { return !((current = m_word.load(std::memory_order_relaxed)) & word::writers); },
-            uncountedTime);
+        // Readers that only stay blocked for a while are not counted at once, so that a writer
+        // that writes again at once need not wait for them each time; a reader that has
+        // waited longer enters when the writer at the gate leaves it, before the next one.
+        spinUntil([&] { return !((current = m_word.load(std::memory_order_relaxed)) & word::writers); }, sparsePauses);
     }
     for (;;) {
         if (!(current & word::writers)) {
@@ -390,17 +373,22 @@ bool RWLock::writeLock(bool tryOnly)
     }
     hold->waitsToWrite = true;
     uint64_t arrival = word::writerOne + (reads ? word::waitingReaderOne : 0);
-    // One step that cannot fail, so that readers coming and going cannot keep the writer from
-    // announcing itself (a swap loses to each of their entries); from here on first reads wait.
-    // It releases too: the writer at the gate goes on while this thread still reads, and must see
+    // A free gate is taken in the same step.
+    auto arrive = [arrival](uint64_t current) {
+        return current + arrival + (current & word::gateTaken ? 0 : word::gateTaken);
+    };
+    uint64_t current = m_word.load(std::memory_order_relaxed);
+    // Releases too: the writer at the gate goes on while this thread still reads, and must see
     // its reads done before it writes.
-    uint64_t current = m_word.fetch_add(arrival, std::memory_order_acq_rel) + arrival;
-    // The writer at the gate may have been waiting for this very reader.
-    bool ownerWaitsForThisReader = reads && (current & word::gateTaken) && (current & word::ownerSleeps)
-        && word::everyReaderWaitsToWrite(current);
-    if (ownerWaitsForThisReader)
-        Futex::wake(word::lowHalf(m_word), 1, word::ownerWaiter);
-    takeGate(current);
+    while (!m_word.compare_exchange_weak(current, arrive(current), std::memory_order_acq_rel,
+        std::memory_order_relaxed)) { }
+    if (current & word::gateTaken) {
+        current += arrival;
+        // The writer at the gate may have been waiting for this very reader.
+        if (reads && (current & word::ownerSleeps) && word::everyReaderWaitsToWrite(current))
+            Futex::wake(word::lowHalf(m_word), 1, word::ownerWaiter);
+        takeGate(current);
+    }
     m_writerDepth = 1;
     waitForReaders();
     return true;
@@ -423,17 +411,21 @@ bool RWLock::takeIfFree(bool reads)
     return true;
 }
 
-// Taken by setting its bit, which never fails either; whoever finds it set already waits.
 void RWLock::takeGate(uint64_t current)
 {
-    auto take = [this] {
-        return !(m_word.fetch_or(word::gateTaken, std::memory_order_acquire) & word::gateTaken);
+    auto take = [this, &current] {
+        while (!(current & word::gateTaken)) {
+            if (m_word.compare_exchange_weak(current, current | word::gateTaken, std::memory_order_acquire,
+                    std::memory_order_relaxed))
+                return true;
+        }
+        return false;
     };
-    if (!(current & word::gateTaken) && take())
+    if (take())
         return;
     auto taken = [&] {
         current = m_word.load(std::memory_order_relaxed);
-        return !(current & word::gateTaken) && take();
+        return take();
     };
     if (spinUntil(taken))
         return;
