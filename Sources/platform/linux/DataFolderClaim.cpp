@@ -19,9 +19,8 @@ bool claimDataFolder(double waitSeconds)
     String folder = appPersistentDataPath();
     if (folder.isEmpty())
         return true;
-    String path = String(folder, "/");
-    path = String(path, applicationName());
-    path += ".running.lock";
+    String path = folder;
+    path.appendPathComponent(String(applicationName(), ".running.lock"));
     double deadline = Timer::timeStamp() + waitSeconds;
     while (!claim->tryLock(path)) {
         if (Timer::timeStamp() >= deadline)
