@@ -332,6 +332,12 @@ void noteSkipped(MetadataWriteResult& result, const Skipped& skipped)
     }
 }
 
+// A field of the EXIF or the file's own structure is no metadata the writer puts anywhere.
+bool hasWrittenForm(int id)
+{
+    return (id >= firstIIMField && id <= lastIIMField && id != recordVersionField) || !XMPFieldEdits::xmpFieldsOf({ id }).empty();
+}
+
 // A field asked for that this file holds only in its twin's form is written when its twin is.
 void creditTwins(MetadataWriteResult& result, const std::set<int>& asked, const std::set<int>& xmpIDs,
     const std::set<int>& iimIDs)
@@ -345,7 +351,7 @@ void creditTwins(MetadataWriteResult& result, const std::set<int>& asked, const 
             result.written.insert(id);
     }
     // What the file has no place for, in either form, is said rather than passed over.
-    size_t unheld = std::count_if(asked.begin(), asked.end(), [&](int id) { return !result.written.count(id); });
+    size_t unheld = std::count_if(asked.begin(), asked.end(), [&](int id) { return hasWrittenForm(id) && !result.written.count(id); });
     if (unheld && result.message.empty())
         result.message = "this kind of file has no place for " + std::to_string(unheld) + (unheld == 1 ? " field" : " fields");
 }
@@ -503,10 +509,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
 {
     MetadataWriteResult result;
     changedMeanwhile = false;
-    bool anyToWrite = std::any_of(asked.begin(), asked.end(), [](int id) {
-        return (id >= firstIIMField && id <= lastIIMField && id != recordVersionField) || !XMPFieldEdits::xmpFieldsOf({ id }).empty();
-    });
-    if (!anyToWrite)
+    if (std::none_of(asked.begin(), asked.end(), hasWrittenForm))
         return result;
 
     std::string systemPath = stringToASCIIPath(path);

@@ -664,3 +664,17 @@ TEST_F(MetadataFileWriterTest, AnIPTCFieldHeldByItsXMPTwinCountsAsWritten)
         EXPECT_EQ(tags["XMP-photoshop:City"], "\"Köln\"");
     }
 }
+
+TEST_F(MetadataFileWriterTest, AConvertedFileTakesTheRecordWithoutCountingTheSourcesOwnStructureAsUnwritten)
+{
+    // What a TIFF's tags told of its pixels and a camera's EXIF have no place in XMP or IPTC-IIM.
+    constexpr int tiffWhitePoint = 0x0600013E;
+    MBMetadata record = recordOf({ { StaticMetadata_IPTCCity, "Paris" }, { StaticMetadata_EXIFOrientation, "1" },
+        { tiffWhitePoint, "0.3127 0.329" } });
+    MetadataWriteResult result = MetadataFileWriter::writeAll(String(plainJpeg.c_str()), record);
+    EXPECT_TRUE(result.succeeded()) << result.message;
+    EXPECT_EQ(result.message, "");
+    auto tags = tagsOf(plainJpeg);
+    EXPECT_EQ(tags["XMP-photoshop:City"], "\"Paris\"");
+    EXPECT_EQ(tags["IPTC:City"], "\"Paris\"");
+}
