@@ -22,6 +22,15 @@ int keepError(TIFF*, void* data, const char* module, const char* format, va_list
 
 int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// libtiff prints what no handler takes to the terminal: FreeImage's TIFF reads, which ask for
+// EXIF tags a plain TIFF never registered, wrote a hundred lines a picture. FreeImage reports
+// its failures itself, and our own handles keep their errors.
+const bool libraryPrintsNothing = [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    return true;
+}();
+
 } // namespace
 
 void TIFFHandleCloser::operator()(TIFF* file) const { TIFFClose(file); }
