@@ -1,11 +1,13 @@
 #include "core/RWLock.h"
 
 #include "core/Futex.h"
+#include "core/RWLockGateStepHook.h"
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <climits>
+#include <thread>
 
 namespace orvel {
 
@@ -170,9 +172,12 @@ void pauseSpin()
 // that wait for it sleep in their turn.
 constexpr auto spinTime = std::chrono::microseconds(5);
 // Pauses between two looks at the word: each look takes its cache line from the thread that is
-// changing it. Threads that others wait for look often; readers not yet counted, seldom.
+// changing it, so threads that others wait for look often.
 constexpr int densePauses = 4;
-constexpr int sparsePauses = 128;
+// How long a first read blocked behind writers stays uncounted, giving way to other threads
+// between its looks: a writer that writes again at once need not wait for it, and on a busy
+// machine the writer and the readers inside get the processor that a spin would take.
+constexpr auto uncountedTime = std::chrono::microseconds(1);
 
 // True once `done` holds, false when the time to spin has passed without it. Looks less and
 // less often, up to every `maxPauses` pauses.
@@ -185,6 +190,19 @@ bool spinUntil(Done done, int maxPauses = densePauses)
             pauseSpin();
         if (std::chrono::steady_clock::now() >= deadline)
             return done();
+    }
+    return true;
+}
+
+// Like `spinUntil`, but the thread gives way to others between two looks.
+template<typename Done>
+bool yieldUntil(Done done, std::chrono::microseconds time)
+{
+    auto deadline = std::chrono::steady_clock::now() + time;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
     }
     return true;
 }
@@ -216,7 +234,17 @@ uint64_t countedRead(const RWLockHold& hold)
     return hold.waitsToWrite ? word::readerOne + word::waitingReaderOne : word::readerOne;
 }
 
+std::atomic<RWLockGateStepHook> gateStepHook { nullptr };
+
+void noteGateStep(RWLockGateStep step)
+{
+    if (RWLockGateStepHook hook = gateStepHook.load(std::memory_order_relaxed)) [[unlikely]]
+        hook(step);
+}
+
 } // namespace
+
+void setRWLockGateStepHookForTesting(RWLockGateStepHook hook) { gateStepHook.store(hook); }
 
 // While a thread's holds all sit in place and no writer is about, reads come and go without
 // the general list code; everything else goes through `lockThroughHolds` and
@@ -315,10 +343,10 @@ void RWLock::enterFirstRead(RWLockHold& hold)
     }
     uint64_t current = m_word.load(std::memory_order_relaxed);
     if (current & word::writers) {
-        // Readers that only stay blocked for a while are not counted at once, so that a writer
-        // that writes again at once need not wait for them each time; a reader that has
-        // waited longer enters when the writer at the gate leaves it, before the next one.
-        spinUntil([&] { return !((current = m_word.load(std::memory_order_relaxed)) & word::writers); }, sparsePauses);
+        // A reader that has waited longer is counted, and enters when the writer at the gate
+        // leaves it, before the next one.
+        yieldUntil([&] { return !((current = m_word.load(std::memory_order_relaxed)) & word::writers); },
+            uncountedTime);
     }
     for (;;) {
         if (!(current & word::writers)) {
@@ -373,22 +401,17 @@ bool RWLock::writeLock(bool tryOnly)
     }
     hold->waitsToWrite = true;
     uint64_t arrival = word::writerOne + (reads ? word::waitingReaderOne : 0);
-    // A free gate is taken in the same step.
-    auto arrive = [arrival](uint64_t current) {
-        return current + arrival + (current & word::gateTaken ? 0 : word::gateTaken);
-    };
-    uint64_t current = m_word.load(std::memory_order_relaxed);
-    // Releases too: the writer at the gate goes on while this thread still reads, and must see
+    // One step that cannot fail, so that readers coming and going cannot keep the writer from
+    // announcing itself (a swap loses to each of their entries); from here on first reads wait.
+    // It releases too: the writer at the gate goes on while this thread still reads, and must see
     // its reads done before it writes.
-    while (!m_word.compare_exchange_weak(current, arrive(current), std::memory_order_acq_rel,
-        std::memory_order_relaxed)) { }
-    if (current & word::gateTaken) {
-        current += arrival;
-        // The writer at the gate may have been waiting for this very reader.
-        if (reads && (current & word::ownerSleeps) && word::everyReaderWaitsToWrite(current))
-            Futex::wake(word::lowHalf(m_word), 1, word::ownerWaiter);
-        takeGate(current);
-    }
+    uint64_t current = m_word.fetch_add(arrival, std::memory_order_acq_rel) + arrival;
+    // The writer at the gate may have been waiting for this very reader.
+    bool ownerWaitsForThisReader = reads && (current & word::gateTaken) && (current & word::ownerSleeps)
+        && word::everyReaderWaitsToWrite(current);
+    if (ownerWaitsForThisReader)
+        Futex::wake(word::lowHalf(m_word), 1, word::ownerWaiter);
+    takeGate(current);
     m_writerDepth = 1;
     waitForReaders();
     return true;
@@ -411,27 +434,31 @@ bool RWLock::takeIfFree(bool reads)
     return true;
 }
 
+// Taken by setting its bit, which never fails either; whoever finds it set already waits. A
+// writer sleeps only on the word as its lost try found it, which says the gate is taken: the
+// word it saw free before the try is the word again once the winner has written and left, and
+// the winner's wake, which found no one asleep, would be lost.
 void RWLock::takeGate(uint64_t current)
 {
-    auto take = [this, &current] {
-        while (!(current & word::gateTaken)) {
-            if (m_word.compare_exchange_weak(current, current | word::gateTaken, std::memory_order_acquire,
-                    std::memory_order_relaxed))
-                return true;
-        }
-        return false;
+    auto tryIfFree = [this, &current] {
+        if (current & word::gateTaken)
+            return false;
+        noteGateStep(RWLockGateStep::beforeTry);
+        current = m_word.fetch_or(word::gateTaken, std::memory_order_acquire);
+        return !(current & word::gateTaken);
     };
-    if (take())
+    if (tryIfFree())
         return;
     auto taken = [&] {
         current = m_word.load(std::memory_order_relaxed);
-        return take();
+        return tryIfFree();
     };
     if (spinUntil(taken))
         return;
-    do
+    do {
+        noteGateStep(RWLockGateStep::beforeSleep);
         Futex::wait(word::highHalf(m_word), word::high(current), word::writerWaiter);
-    while (!taken());
+    } while (!taken());
 }
 
 void RWLock::waitForReaders()

@@ -16,9 +16,12 @@ struct RWLockHold;
 //   cannot keep them out.
 // - A writer may write again (it unlocks as often), and may be a reader asking to write: it
 //   waits only for the readers that are not themselves waiting to write.
-// - A thread that must wait tries again for a short while, then sleeps until the thread that
-//   lets it go on wakes it: blocked readers all at once when the writer leaves, one writer for
-//   a free gate, and the writer at the gate when the last reader it waits for leaves.
+// - A writer announces itself in one step that cannot fail, so that readers coming and going
+//   cannot hold it off; from then on first read locks wait.
+// - A thread that must wait tries again for a short while (a first read gives way to other
+//   threads meanwhile), then sleeps until the thread that lets it go on wakes it: blocked
+//   readers all at once when the writer leaves, one writer for a free gate, and the writer at
+//   the gate when the last reader it waits for leaves.
 //
 // Every `unlock` pairs with a `lock` of the same thread, every `writeUnlock` with a successful
 // `writeLock` of the same thread.

@@ -1,4 +1,5 @@
 #include "core/RWLock.h"
+#include "core/RWLockGateStepHook.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,16 @@ namespace {
 // A correct lock passes however long this is.
 constexpr auto blockedWindow = std::chrono::milliseconds(50);
 
+template<typename Condition>
+void waitUntil(Condition condition)
+{
+    while (!condition())
+        std::this_thread::yield();
+}
+
 void waitForWriter(const RWLock& lock)
 {
-    while (!lock.hasWriters())
-        std::this_thread::yield();
+    waitUntil([&] { return lock.hasWriters(); });
 }
 
 // Runs `body` on its own thread; `entered` turns true once it has its lock.
@@ -168,10 +175,6 @@ TEST(RWLockTest, ReadersWaitingBehindAWriterEnterBeforeTheNextWriter)
     RWLock lock;
     EventOrder order;
     auto note = [&](const char* event) { order.note(event); };
-    auto waitUntil = [](auto condition) {
-        while (!condition())
-            std::this_thread::yield();
-    };
 
     ASSERT_TRUE(lock.writeLock());
     std::vector<std::thread> readers;
@@ -195,6 +198,125 @@ TEST(RWLockTest, ReadersWaitingBehindAWriterEnterBeforeTheNextWriter)
     for (auto& reader : readers)
         reader.join();
     EXPECT_EQ(order.events(), (std::vector<std::string> { "read", "read", "write" }));
+}
+
+// Readers that keep arriving, each while others still read, would keep a writer out for as long
+// as they come if they could enter: once it waits, each of them waits behind it. And a writer
+// that writes again at once cannot keep them out in its turn: they all read in between.
+TEST(RWLockTest, StreamOfReadersCannotKeepAWaitingWriterOut)
+{
+    RWLock lock;
+    EventOrder order;
+    auto note = [&](const char* event) { order.note(event); };
+    constexpr int streamLength = 4;
+
+    lock.lock();
+    std::thread writer([&] {
+        for (const char* write : { "write", "write again" }) {
+            lock.writeLock();
+            note(write);
+            lock.writeUnlock();
+        }
+    });
+    waitForWriter(lock);
+    std::vector<std::thread> stream;
+    std::atomic<int> entered { 0 };
+    for (int i = 0; i < streamLength; ++i) {
+        stream.emplace_back([&] {
+            lock.lock();
+            ++entered;
+            note("read");
+            lock.unlock();
+        });
+        waitUntil([&] { return lock.blockedReaders() + entered == i + 1; });
+    }
+    bool triedReadEntered = std::async(std::launch::async, [&] {
+        if (!lock.tryLock())
+            return false;
+        lock.unlock();
+        return true;
+    }).get();
+    EXPECT_FALSE(triedReadEntered);
+    EXPECT_TRUE(order.events().empty());
+
+    lock.unlock();
+    writer.join();
+    for (auto& reader : stream)
+        reader.join();
+    std::vector<std::string> expected { "write" };
+    expected.insert(expected.end(), streamLength, "read");
+    expected.push_back("write again");
+    EXPECT_EQ(order.events(), expected);
+}
+
+// Puts a writer that writes again at once between the steps of a writer waiting for the gate:
+// the waiting one sees the gate free, the other takes it before its try, then writes and leaves
+// before it sleeps. The stages move on one at a time, each thread waiting for the other's.
+class GateTakenFromUnderAWaitingWriter {
+public:
+    enum Stage { arriving, slept, takeAsked, taken, leaveAsked, left };
+
+    static void setLoser() { s_loser = std::this_thread::get_id(); }
+    static void waitFor(Stage stage) { waitUntil([stage] { return s_stage.load() == stage; }); }
+    static void moveTo(Stage stage) { s_stage = stage; }
+
+    // The hook, on every thread that takes the gate; only the loser's steps move the stages.
+    static void step(RWLockGateStep step)
+    {
+        if (std::this_thread::get_id() != s_loser.load())
+            return;
+        if (step == RWLockGateStep::beforeSleep && s_stage == arriving)
+            moveTo(slept);
+        else if (step == RWLockGateStep::beforeTry && s_stage == slept) {
+            moveTo(takeAsked);
+            waitFor(taken);
+        } else if (step == RWLockGateStep::beforeSleep && s_stage == taken) {
+            moveTo(leaveAsked);
+            waitFor(left);
+        }
+    }
+
+private:
+    static inline std::atomic<std::thread::id> s_loser {};
+    static inline std::atomic<Stage> s_stage { arriving };
+};
+
+// The word the loser saw before its try is the word again once the other has left, and the
+// other's wake found no one asleep: the loser must not sleep on that word, or it sleeps with the
+// gate free, readers queue behind it, and no one is left to wake any of them.
+TEST(RWLockTest, WriterThatLosesTheGateToAWriterComingAndGoingStillGetsIt)
+{
+    using Race = GateTakenFromUnderAWaitingWriter;
+    constexpr auto hangWindow = std::chrono::seconds(5);
+    RWLock lock;
+    ASSERT_TRUE(lock.writeLock());
+    setRWLockGateStepHookForTesting(&Race::step);
+    std::promise<void> loserWrote;
+    std::thread loser([&] {
+        Race::setLoser();
+        lock.writeLock();
+        loserWrote.set_value();
+        lock.writeUnlock();
+    });
+    Race::waitFor(Race::slept);
+    lock.writeUnlock();
+    Race::waitFor(Race::takeAsked);
+    ASSERT_TRUE(lock.writeLock());
+    Race::moveTo(Race::taken);
+    Race::waitFor(Race::leaveAsked);
+    lock.writeUnlock();
+    Race::moveTo(Race::left);
+
+    bool wrote = loserWrote.get_future().wait_for(hangWindow) == std::future_status::ready;
+    EXPECT_TRUE(wrote) << "the writer that lost the gate sleeps with it free";
+    if (!wrote) {
+        // Leaving wakes a writer waiting for the gate, so that the test can end.
+        lock.writeLock();
+        lock.writeUnlock();
+    }
+    loser.join();
+    setRWLockGateStepHookForTesting(nullptr);
+    EXPECT_TRUE(otherThreadCanWrite(lock));
 }
 
 TEST(RWLockTest, WriterWritesAgainAndFreesAfterAsManyUnlocks)
