@@ -23,8 +23,6 @@
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
-#include "platform/linux/OffscreenContext.h"
-#include "platform/linux/OffscreenContextPool.h"
 #include "platform/linux/SystemInfo.h"
 #include "platform/linux/Window.h"
 #include "render/Canvas.h"
@@ -129,26 +127,6 @@ Button* imageButton(View* parent, DefaultImage image, float left, int tag, Messa
     }
     button->refresh(false);
     return button;
-}
-
-// Draws the window's views once where nobody sees them, in the time the splash has left: the
-// software renderer builds a program for each kind of drawing the first time it meets it
-// (0.3-0.5 s for the main window while its cache is empty), and the frame that first shows
-// the window would hold the views' frame lock through all of that, so that an import of the
-// files the program was started on waited for it before reading the first one.
-void rehearseFirstFrame(RootView* root, int width, int height)
-{
-    OffscreenContextPool* pool = OffscreenContextPool::sharedPool();
-    if (!pool)
-        return;
-    OffscreenContext* rehearsal = pool->grabOffscreenContext(width, height);
-    // Without OpenGL there is nothing to build, and nothing to draw into.
-    if (rehearsal->hasFramebuffer()) {
-        rehearsal->lock();
-        root->renderContent(rehearsal);
-        rehearsal->unlock();
-    }
-    pool->releaseOffscreenContext(rehearsal, true);
 }
 
 } // namespace
@@ -263,8 +241,13 @@ void QFApp::initUI()
 
     // The splash shows for a second at least; a start that took part of it waits only the rest.
     double splashShown = startupTimer.elapsed();
+    // The window's first frame is drawn now, unseen, in the time the splash has left: the
+    // software renderer builds a program for each kind of drawing the first time it meets it
+    // (0.3-0.5 s for this window while its cache is empty), and the frame that first showed the
+    // window held the views' frame lock through all of that, so that an import of the files the
+    // program was started on waited for it before reading the first one.
     if (root && splashShown < 1.0) {
-        rehearseFirstFrame(root, int(width), int(height));
+        mainWindow->rehearseFrame();
         splashShown = startupTimer.elapsed();
     }
     if (splashShown < 1.0)
