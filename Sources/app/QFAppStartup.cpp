@@ -241,6 +241,15 @@ void QFApp::initUI()
 
     // The splash shows for a second at least; a start that took part of it waits only the rest.
     double splashShown = startupTimer.elapsed();
+    // The window's first frame is drawn now, unseen, in the time the splash has left: the
+    // software renderer builds a program for each kind of drawing the first time it meets it
+    // (0.3-0.5 s for this window while its cache is empty), and the frame that first showed the
+    // window held the views' frame lock through all of that, so that an import of the files the
+    // program was started on waited for it before reading the first one.
+    if (root && splashShown < 1.0) {
+        mainWindow->rehearseFrame();
+        splashShown = startupTimer.elapsed();
+    }
     if (splashShown < 1.0)
         Thread::sleep(1.0 - splashShown);
     // An empty update server is the setting of a run without network.

@@ -1,5 +1,6 @@
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/HeapSettings.h"
+#include "platform/linux/SoftwareRendererThreads.h"
 #ifdef ORVEL_CONTROL_CHANNEL
 #include "app/control/AppControl.h"
 #endif
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     // Before any thread takes a heap of its own.
     orvel::applyHeapSettings();
+    orvel::limitSoftwareRendererThreads();
     orvel::orvelGlobal_argc = argc;
     orvel::orvelGlobal_argv = argv;
 #ifdef ORVEL_CONTROL_CHANNEL

@@ -325,4 +325,36 @@ TEST_F(WindowTest, AHiddenWindowGivesItsContextBackAndDrawsAgainWhenShown)
     EXPECT_NEAR(int(blended & 0xFF), 255, 1);
 }
 
+// A window drawn once before it is first shown (the start draws the main window so while the
+// splash is up): the views draw into its own buffers, and once shown it shows all of them,
+// though that drawing had taken the areas it had to draw. A shown window is left to the render
+// thread.
+TEST_F(WindowTest, AWindowDrawnBeforeItShowsShowsAllOfItsViews)
+{
+    Window* window = makeWindow({ 100, 100, 400, 300 }, 0, 0, false);
+    RootView* root = window->rootView();
+    root->setBackgroundColor({ 1, 0, 0, 1 });
+    auto* red = new ColorView({ 10, 10, 150, 150 }, { 1, 1, 0, 0 });
+    auto* green = new ColorView({ 200, 20, 280, 100 }, { 1, 0, 1, 0 });
+    red->link(root);
+    green->link(root);
+    root->refresh();
+    EXPECT_TRUE(window->rehearseFrame());
+    EXPECT_EQ(red->draws.load(), 1);
+    EXPECT_EQ(green->draws.load(), 1);
+    EXPECT_TRUE(root->dirtyRects().empty());
+
+    window->setVisible(true);
+    pumpEvents();
+    renderTick();
+    renderTick();
+    EXPECT_FALSE(window->rehearseFrame());
+    std::vector<uint8_t> rgb;
+    if (!shotOrSkip(100, 100, 300, 200, rgb))
+        GTEST_SKIP() << "no screenshot: ImageMagick's import or a display is missing";
+    EXPECT_EQ(pixelAt(rgb, 300, 5, 5), 0x0000FFu);     // background
+    EXPECT_EQ(pixelAt(rgb, 300, 100, 100), 0xFF0000u); // red
+    EXPECT_EQ(pixelAt(rgb, 300, 240, 60), 0x00FF00u);  // green
+}
+
 } // namespace

@@ -423,28 +423,45 @@ bool Window::render(bool flush)
     if (!m_nsWindow || !m_nsView)
         return false;
     std::lock_guard renderHold(renderLock());
-    if (!m_nsView->canDraw() || !m_nsView->hasContext())
+    if (!m_nsView->canDraw())
         return false;
-    bool drawn = false;
-    {
-        ReadLockHold hold(m_windowLock);
-        if (m_content) {
-            int width = 0;
-            int height = 0;
-            size(width, height);
-            Rectangle wanted { 0, 0, float(width), float(height) };
-            if (m_content->contentFrame() != wanted)
-                m_content->setContentFrame(wanted);
-        }
-        if (!m_dead && m_content) {
-            lock();
-            m_content->renderContent(this);
-            unlock();
-            drawn = true;
-        }
-    }
+    bool drawn = drawContent();
     if (drawn && flush)
         flushBuffer();
+    return drawn;
+}
+
+bool Window::rehearseFrame()
+{
+    if (!m_nsWindow || !m_nsView)
+        return false;
+    std::lock_guard renderHold(renderLock());
+    // A shown window draws on the render thread, as always.
+    if (m_nsView->canDraw())
+        return false;
+    return drawContent();
+}
+
+bool Window::drawContent()
+{
+    if (!m_nsView->hasContext())
+        return false;
+    bool drawn = false;
+    ReadLockHold hold(m_windowLock);
+    if (m_content) {
+        int width = 0;
+        int height = 0;
+        size(width, height);
+        Rectangle wanted { 0, 0, float(width), float(height) };
+        if (m_content->contentFrame() != wanted)
+            m_content->setContentFrame(wanted);
+    }
+    if (!m_dead && m_content) {
+        lock();
+        m_content->renderContent(this);
+        unlock();
+        drawn = true;
+    }
     return drawn;
 }
 

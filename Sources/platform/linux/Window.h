@@ -69,6 +69,10 @@ public:
     virtual bool keyWindow();
     // Draws the root view's dirty areas; true when it drew.
     virtual bool render(bool flush);
+    // Draws the dirty areas of a window not shown yet into its own buffers, showing nothing:
+    // the renderer then has what the first frame needs ready when the window appears. False,
+    // nothing drawn, for a window already shown.
+    bool rehearseFrame();
     virtual void flushBuffer();
     // The window takes a reference; the one it had is let go.
     virtual void setContent(WindowContent*);
@@ -173,6 +177,8 @@ protected:
 
 private:
     bool runsHere(WindowInternMessage*);
+    // Under the render lock: the content's dirty areas into the window's back buffer.
+    bool drawContent();
     void applyFrame(Rectangle frame, int screenIndex);
     void setRootFrame(int width, int height);
     // The view's context becomes this window's: caps read, cached state its defaults.
