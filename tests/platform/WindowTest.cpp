@@ -5,6 +5,7 @@
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/SDLGLContext.h"
 #include "platform/linux/Window.h"
+#include "platform/linux/WindowTicks.h"
 #include "ui/RootView.h"
 
 #include <cstdio>
@@ -355,6 +356,40 @@ TEST_F(WindowTest, AWindowDrawnBeforeItShowsShowsAllOfItsViews)
     EXPECT_EQ(pixelAt(rgb, 300, 5, 5), 0x0000FFu);     // background
     EXPECT_EQ(pixelAt(rgb, 300, 100, 100), 0xFF0000u); // red
     EXPECT_EQ(pixelAt(rgb, 300, 240, 60), 0x00FF00u);  // green
+}
+
+// Mesa's software renderer may give a window new, empty buffers at the first swaps after it
+// shows: a view that does not change would stay black if those frames drew only what changed.
+// Each of the next frames after a show, an uncovering or a resize draws the whole window.
+TEST_F(WindowTest, TheFramesAfterAShowDrawTheWholeWindowNotOnlyWhatChanged)
+{
+    Window* window = makeWindow({ 100, 100, 400, 300 });
+    RootView* root = window->rootView();
+    auto* still = new ColorView({ 10, 10, 150, 150 }, { 1, 1, 0, 0 });
+    auto* busy = new ColorView({ 200, 20, 280, 100 }, { 1, 0, 1, 0 });
+    still->link(root);
+    busy->link(root);
+    pumpEvents();
+    for (int frame = 0; frame < 4; ++frame)
+        renderTick();
+
+    for (SDL_WindowEventID shown : { SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED }) {
+        SCOPED_TRACE(int(shown));
+        SDL_Event event {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = shown;
+        event.window.windowID = SDL_GetWindowID(window->nativeWindow()->sdlWindow());
+        windowsHandleEvent(event);
+        int stillBefore = still->draws;
+        int busyBefore = busy->draws;
+        for (int frame = 0; frame < 5; ++frame) {
+            busy->refresh(true);
+            renderTick();
+        }
+        EXPECT_EQ(busy->draws - busyBefore, 5);
+        // The frame the event asked for and the two after its swaps; then only what changed.
+        EXPECT_EQ(still->draws - stillBefore, 3);
+    }
 }
 
 } // namespace

@@ -473,6 +473,18 @@ void Window::flushBuffer()
     lock();
     SDL_GL_SwapWindow(m_nsWindow->sdlWindow());
     unlock();
+    if (m_wholeFramesOwed.load() > 0 && m_wholeFramesOwed.fetch_sub(1) > 0) {
+        if (WindowContent* shown = content())
+            shown->refreshContent();
+    }
+}
+
+void Window::drawWholeOverNextSwaps()
+{
+    // Two: the new buffers may come at the first swap or the one after.
+    m_wholeFramesOwed.store(2);
+    if (WindowContent* shown = content())
+        shown->refreshContent();
 }
 
 void Window::setScreenSync(bool on)

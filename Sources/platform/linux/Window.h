@@ -74,6 +74,11 @@ public:
     // nothing drawn, for a window already shown.
     bool rehearseFrame();
     virtual void flushBuffer();
+    // The window was shown, uncovered or resized: it is drawn whole now and after each of its
+    // next swaps. Mesa's software renderer may give a window new, empty buffers at the first
+    // swaps after it shows, and the frames that follow draw only their dirty areas: what the
+    // whole frame drew before stayed black.
+    void drawWholeOverNextSwaps();
     // The window takes a reference; the one it had is let go.
     virtual void setContent(WindowContent*);
     virtual void setScreenSync(bool);
@@ -189,6 +194,8 @@ private:
 
     RWLock m_windowLock;
     std::atomic<bool> m_dead { false };
+    // Whole frames still owed after swaps (drawWholeOverNextSwaps).
+    std::atomic<int> m_wholeFramesOwed { 0 };
     Rectangle m_unzoomFrame {};
     WindowContent* m_content { nullptr };
     OrvelOpenGLView* m_nsView { nullptr };

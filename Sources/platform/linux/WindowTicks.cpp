@@ -104,11 +104,11 @@ void routeToWindow(const SDL_Event& event)
 void windowsHandleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_WINDOWEVENT) {
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            if (Window* window = windowOf(event.window.windowID)) {
-                if (WindowContent* content = window->content())
-                    content->refreshContent();
-            }
+        bool buffersMayBeNew = event.window.event == SDL_WINDOWEVENT_EXPOSED
+            || event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+        if (buffersMayBeNew) {
+            if (Window* window = windowOf(event.window.windowID))
+                window->drawWholeOverNextSwaps();
         }
         bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         if (gained || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
