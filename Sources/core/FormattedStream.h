@@ -6,6 +6,7 @@
 #include "core/FSChunkTypeNode.h"
 #include "core/FSFreeBlocks.h"
 #include "core/FSRegionSet.h"
+#include "core/NodePool.h"
 #include "core/Stream.h"
 #include "core/String.h"
 
@@ -49,7 +50,7 @@ public:
         }
     };
     // Every chunk in offset order; the empty ones, at offset 0, first.
-    using FlatList = std::set<FSChunk*, FlatOrder>;
+    using FlatList = std::pmr::set<FSChunk*, FlatOrder>;
 
     static constexpr uint32_t headerChunkType = fourCC("0HDR");
     static constexpr int32_t headerChunkID = int32_t(fourCC("0HID"));
@@ -158,7 +159,9 @@ protected:
     std::shared_ptr<FSBufferedChunk> bufferedChunk;
     bool headerDirty { false };
     std::list<FSChunkTypeNode> chunkTypes;
-    FlatList flatList;
+    // A chunk's node is made again each time the chunk moves, by whichever thread writes it.
+    NodePool m_flatNodes;
+    FlatList flatList { &m_flatNodes };
     FSFreeBlocks freeBlocks;
     String headerPath;
     std::vector<FMTStreamContext> contextStack;

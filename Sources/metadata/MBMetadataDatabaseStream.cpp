@@ -56,10 +56,13 @@ MBMetadataDatabaseStream::~MBMetadataDatabaseStream()
     saveMetadataChanges();
     closeDB();
     dataLock.lock();
-    std::map<int, MBMetadata*> held;
-    held.swap(records);
+    std::vector<MBMetadata*> held;
+    held.reserve(records.size());
+    for (auto& [id, record] : records)
+        held.push_back(record);
+    records.clear();
     dataLock.unlock();
-    for (auto& [id, record] : held) {
+    for (MBMetadata* record : held) {
         if (record)
             record->release();
     }

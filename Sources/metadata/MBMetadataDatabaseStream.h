@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Lock.h"
+#include "core/NodePool.h"
 #include "core/String.h"
 #include "core/ThreadObject.h"
 #include "core/Timer.h"
@@ -152,7 +153,9 @@ private:
     // Guards records, the id sets, the paths, interruptBatch, the pending request and the load in
     // progress; held only around map and set operations.
     Lock dataLock;
-    std::map<int, MBMetadata*> records;
+    // The readers of an import enter the records between their decodes.
+    NodePool m_recordNodes;
+    std::pmr::map<int, MBMetadata*> records { &m_recordNodes };
     std::set<int> requestedIDs;
     std::set<int> urgentIDs;
     std::set<int> changedIDs;
