@@ -3,6 +3,7 @@
 #include "core/HalfFullTableSize.h"
 #include "core/LargeTableAllocator.h"
 #include "core/String.h"
+#include "core/UnitSpan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,19 +14,6 @@ namespace orvel {
 
 // A hash of code units: String::hash is this of the text's units.
 uint64_t hashUnits(const uint16_t* units, int count);
-
-// Code units held elsewhere.
-struct UnitSpan {
-    const uint16_t* units { nullptr };
-    int length { 0 };
-
-    static UnitSpan of(const String& text) { return { text.units(), text.length() }; }
-    bool operator==(const UnitSpan& other) const
-    {
-        return length == other.length
-            && (length == 0 || std::memcmp(units, other.units, size_t(length) * sizeof(uint16_t)) == 0);
-    }
-};
 
 // An open-addressed index from texts to ids (> 0) whose texts its owner keeps, unmoved, while
 // they are in the index. Texts are equal when their units are. Each slot holds where its text
