@@ -70,6 +70,16 @@ UnitSpan displayNameIn(const String& path)
     return { units + folderStart, folderEnd - folderStart };
 }
 
+// A copy of a sort name's units where the item keeps its own.
+std::unique_ptr<uint16_t[]> foldedCopy(UnitSpan sortName, bool kept)
+{
+    if (!kept)
+        return nullptr;
+    auto copy = std::make_unique_for_overwrite<uint16_t[]>(size_t(sortName.length));
+    std::copy_n(sortName.units, sortName.length, copy.get());
+    return copy;
+}
+
 // A copy at its own length, for a text the item keeps.
 String keptCopy(const String& text) { return String::exact(text.units(), text.length()); }
 
@@ -107,7 +117,7 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , mediaType(other.mediaType)
     , rate(other.rate)
     , m_urlID(other.cachedURLID())
-    , m_foldedName(other.m_foldedName ? std::make_unique<String>(keptCopy(*other.m_foldedName)) : nullptr)
+    , m_foldedName(foldedCopy(other.sortNameUnits(), other.m_foldedName != nullptr))
     , userMetadata(other.userMetadata)
     , manualPositions(other.manualPositions)
     , videoCodec(other.videoCodec)
@@ -183,10 +193,12 @@ void MediaBrowserFile::prepareURL()
     UnitSpan name = displayNameIn(m_url);
     m_displayNameStart = int32_t(name.units - m_url.units());
     m_displayNameLength = name.length;
-    if (isUnitFolded(name))
+    if (isUnitFolded(name)) {
         m_foldedName.reset();
-    else
-        m_foldedName = std::make_unique<String>(unitFolded(name));
+    } else {
+        m_foldedName = std::make_unique_for_overwrite<uint16_t[]>(size_t(name.length));
+        unitFoldInto(name, m_foldedName.get());
+    }
 }
 
 String MediaBrowserFile::displayName() const

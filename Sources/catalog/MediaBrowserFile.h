@@ -70,7 +70,10 @@ public:
     UnitSpan displayNameUnits() const { return { m_url.units() + m_displayNameStart, m_displayNameLength }; }
     // The display name folded for sorting, held while the caller keeps the item's path.
     String sortName() const;
-    UnitSpan sortNameUnits() const { return m_foldedName ? UnitSpan::of(*m_foldedName) : displayNameUnits(); }
+    UnitSpan sortNameUnits() const
+    {
+        return m_foldedName ? UnitSpan { m_foldedName.get(), m_displayNameLength } : displayNameUnits();
+    }
 
     // Retains the new record before releasing the old one.
     void setMetadata(MBMetadata*);
@@ -147,9 +150,10 @@ private:
     MBMetadata* m_metadata { nullptr };
     static std::atomic<uint64_t> s_textRevision;
     static std::atomic<uint64_t> s_recordRevision;
-    // The sort name where folding changes the display name; most camera names are capitals and
-    // digits already, and their sort name is the display name itself.
-    std::unique_ptr<String> m_foldedName;
+    // The sort name's units where folding changes the display name, as many as the display
+    // name's; most camera names are capitals and digits already, and their sort name is the
+    // display name itself.
+    std::unique_ptr<uint16_t[]> m_foldedName;
 
 public:
     // Few entries on each of many items: flat maps, not trees; most items are in no hand-sorted

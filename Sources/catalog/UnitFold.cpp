@@ -6,11 +6,13 @@ namespace orvel {
 
 String unitFolded(UnitSpan text)
 {
-    const uint16_t* from = text.units;
-    return String::filled(text.length, [&](uint16_t* out) {
-        for (int index = 0; index < text.length; ++index)
-            out[index] = naturalorder::fold(from[index]);
-    });
+    return String::filled(text.length, [&](uint16_t* out) { unitFoldInto(text, out); });
+}
+
+void unitFoldInto(UnitSpan text, uint16_t* folded)
+{
+    for (int index = 0; index < text.length; ++index)
+        folded[index] = naturalorder::fold(text.units[index]);
 }
 
 bool isUnitFolded(UnitSpan text)
