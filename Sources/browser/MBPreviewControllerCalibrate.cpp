@@ -462,8 +462,8 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
     // reached, so that the next filter of these items finds them ranked.
     if (m_sortMode == SortByName || m_sortMode == SortByPath) {
         bool byName = m_sortMode == SortByName;
-        auto textOf = [byName](const MediaBrowserFile* file) -> const String& {
-            return byName ? file->sortName() : file->url();
+        auto textOf = [byName](const MediaBrowserFile* file) {
+            return byName ? file->sortNameUnits() : UnitSpan::of(file->url());
         };
         bool textsUnchanged = ranksStand(gathering);
         // By the items' ids, the ranks are found without reaching the items.

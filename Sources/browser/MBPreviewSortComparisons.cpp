@@ -50,7 +50,9 @@ bool MBPreviewController::compareDisplayFilesManually(const MediaBrowserFile* a,
 
 bool MBPreviewController::compareDisplayFilesByName(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
-    return a->sortName().isSmallerAlphaNumeric(b->sortName());
+    UnitSpan mine = a->sortNameUnits();
+    UnitSpan theirs = b->sortNameUnits();
+    return String::isSmallerAlphaNumeric(mine.units, mine.length, theirs.units, theirs.length);
 }
 
 bool MBPreviewController::compareDisplayFilesByType(const MediaBrowserFile* a, const MediaBrowserFile* b)

@@ -36,10 +36,12 @@ bool isIndexedNumber(int field)
     }
 }
 
-std::u16string_view unitsOf(const String& text)
+std::u16string_view unitsOf(UnitSpan text)
 {
-    return { reinterpret_cast<const char16_t*>(text.units()), size_t(text.length()) };
+    return { reinterpret_cast<const char16_t*>(text.units), size_t(text.length) };
 }
+
+std::u16string_view unitsOf(const String& text) { return unitsOf(UnitSpan::of(text)); }
 
 // Numbers each distinct key in the order first met, adding it to `keys` under its number.
 template<typename Key>
@@ -241,13 +243,14 @@ CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, Appen
     Texts texts;
     texts.starts.reserve(m_items.size() + 1);
     texts.units.reserve(m_count * 16);
-    // Two steps ahead: the item, whose text's address is then read to fetch the text.
+    // Two steps ahead: the item's path, whose units' address is then read to fetch the text,
+    // which lies in them.
     const size_t limit = m_items.size();
     for (size_t id = 0; id < limit; ++id) {
         if (id + 2 * fetchDistance < limit && m_items[id + 2 * fetchDistance])
-            fetch(&textOf(*m_items[id + 2 * fetchDistance]));
+            fetch(&m_items[id + 2 * fetchDistance]->url());
         if (id + fetchDistance < limit && m_items[id + fetchDistance])
-            fetch(textOf(*m_items[id + fetchDistance]).units());
+            fetch(textOf(*m_items[id + fetchDistance]).units);
         texts.starts.push_back(uint32_t(texts.units.size()));
         if (const MediaBrowserFile* item = m_items[id])
             append(unitsOf(textOf(*item)), texts.units);
@@ -258,8 +261,8 @@ CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, Appen
 
 namespace {
 
-const String& nameOf(const MediaBrowserFile& item) { return item.displayName(); }
-const String& pathOf(const MediaBrowserFile& item) { return item.url(); }
+UnitSpan nameOf(const MediaBrowserFile& item) { return item.displayNameUnits(); }
+UnitSpan pathOf(const MediaBrowserFile& item) { return UnitSpan::of(item.url()); }
 
 void appendFolded(std::u16string_view text, std::vector<uint16_t>& units)
 {

@@ -8,6 +8,7 @@
 #include "platform/linux/File.h"
 #include "render/SimpleRenderTransform.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace orvel {
@@ -28,41 +29,55 @@ std::mutex& volumeNameLock()
     return *lock;
 }
 
-// The text before the last "/" that is not the final character; empty without one.
-String parentPath(const String& path)
+// The index of the last `unit` in [start, end); -1 without one.
+int lastIndexOfUnit(const uint16_t* units, int start, int end, uint16_t unit)
 {
-    for (int index = path.length() - 2; index >= 0; --index)
-        if (path.unitAt(index) == '/')
-            return path.subString(0, index);
-    return String();
+    for (int index = end - 1; index >= start; --index)
+        if (units[index] == unit)
+            return index;
+    return -1;
 }
 
-// The path's last component (a trailing "/" kept) without its extension, as
-// lastPathComponent().withoutPathExtension() gives it, in a buffer of its own length.
-String displayNameOf(const String& path)
+// Where the last component of the first `end` units starts; a trailing "/" belongs to it.
+int lastComponentStart(const uint16_t* units, int end)
 {
-    const uint16_t* units = path.units();
-    int end = path.length();
     int last = end - 1;
     if (last >= 0 && units[last] == '/')
         --last;
-    int start = 0;
-    for (int index = last; index >= 0; --index) {
-        if (units[index] == '/') {
-            start = index + 1;
-            break;
-        }
-    }
+    return lastIndexOfUnit(units, 0, last + 1, '/') + 1;
+}
+
+// Where the path's last component (a trailing "/" kept) without its extension lies, as
+// lastPathComponent().withoutPathExtension() gives it; an image sequence's name is its folder's,
+// extension included.
+UnitSpan displayNameIn(const String& path)
+{
+    const uint16_t* units = path.units();
+    int end = path.length();
+    int start = lastComponentStart(units, end);
     // A component that ends with "/" has no extension.
     if (end > start && units[end - 1] != '/') {
-        for (int index = end - 1; index >= start; --index) {
-            if (units[index] == '.') {
-                end = index;
-                break;
-            }
-        }
+        int mark = lastIndexOfUnit(units, start, end, '.');
+        if (mark >= 0)
+            end = mark;
     }
-    return String::exact(units + start, end - start);
+    UnitSpan name { units + start, end - start };
+    if (!(name == UnitSpan::of(imageSequenceMark())))
+        return name;
+    // The folder: the text before the last "/" that is not the final unit.
+    int folderEnd = std::max(lastIndexOfUnit(units, 0, path.length() - 1, '/'), 0);
+    int folderStart = lastComponentStart(units, folderEnd);
+    return { units + folderStart, folderEnd - folderStart };
+}
+
+// A copy of a sort name's units where the item keeps its own.
+std::unique_ptr<uint16_t[]> foldedCopy(UnitSpan sortName, bool kept)
+{
+    if (!kept)
+        return nullptr;
+    auto copy = std::make_unique_for_overwrite<uint16_t[]>(size_t(sortName.length));
+    std::copy_n(sortName.units, sortName.length, copy.get());
+    return copy;
 }
 
 // A copy at its own length, for a text the item keeps.
@@ -102,7 +117,7 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , mediaType(other.mediaType)
     , rate(other.rate)
     , m_urlID(other.cachedURLID())
-    , m_foldedName(other.m_foldedName ? std::make_unique<String>(keptCopy(*other.m_foldedName)) : nullptr)
+    , m_foldedName(foldedCopy(other.sortNameUnits(), other.m_foldedName != nullptr))
     , userMetadata(other.userMetadata)
     , manualPositions(other.manualPositions)
     , videoCodec(other.videoCodec)
@@ -121,7 +136,8 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , alternativeImages(other.alternativeImages)
     , m_seldom(other.m_seldom ? std::make_unique<Seldom>(Seldom { other.m_seldom->captions }) : nullptr)
     , m_url(keptCopy(other.m_url))
-    , m_displayName(keptCopy(other.m_displayName))
+    , m_displayNameStart(other.m_displayNameStart)
+    , m_displayNameLength(other.m_displayNameLength)
     , m_volumeName(other.m_volumeName ? std::make_unique<String>(*other.m_volumeName) : nullptr)
 {
     setMetadata(other.m_metadata);
@@ -174,16 +190,27 @@ std::atomic<uint64_t> MediaBrowserFile::s_recordRevision { 0 };
 void MediaBrowserFile::prepareURL()
 {
     s_textRevision.fetch_add(1, std::memory_order_relaxed);
-    m_displayName = displayNameOf(m_url);
-    // An image sequence is named after its folder, extension included.
-    if (m_displayName == imageSequenceMark()) {
-        m_displayName = parentPath(m_url).lastPathComponent();
-        m_displayName.compact();
-    }
-    if (isUnitFolded(m_displayName))
+    UnitSpan name = displayNameIn(m_url);
+    m_displayNameStart = int32_t(name.units - m_url.units());
+    m_displayNameLength = name.length;
+    if (isUnitFolded(name)) {
         m_foldedName.reset();
-    else
-        m_foldedName = std::make_unique<String>(unitFolded(m_displayName));
+    } else {
+        m_foldedName = std::make_unique_for_overwrite<uint16_t[]>(size_t(name.length));
+        unitFoldInto(name, m_foldedName.get());
+    }
+}
+
+String MediaBrowserFile::displayName() const
+{
+    UnitSpan name = displayNameUnits();
+    return String::exact(name.units, name.length);
+}
+
+String MediaBrowserFile::sortName() const
+{
+    UnitSpan name = sortNameUnits();
+    return String::exact(name.units, name.length);
 }
 
 MediaBrowserFile::Seldom& MediaBrowserFile::seldom()

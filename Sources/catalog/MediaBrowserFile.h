@@ -8,6 +8,7 @@
 #include "core/RareVector.h"
 #include "core/SharedText.h"
 #include "core/String.h"
+#include "core/UnitSpan.h"
 #include "platform/linux/RacyFileTime.h"
 
 #include <atomic>
@@ -63,8 +64,16 @@ public:
     int cachedURLID() const { return m_urlID.load(std::memory_order_relaxed); }
 
     const String& url() const { return m_url; }
-    const String& displayName() const { return m_displayName; }
-    const String& sortName() const { return m_foldedName ? *m_foldedName : m_displayName; }
+    // The file's name without its extension, or an image sequence's folder name: a part of the
+    // path, which holds its units.
+    String displayName() const;
+    UnitSpan displayNameUnits() const { return { m_url.units() + m_displayNameStart, m_displayNameLength }; }
+    // The display name folded for sorting, held while the caller keeps the item's path.
+    String sortName() const;
+    UnitSpan sortNameUnits() const
+    {
+        return m_foldedName ? UnitSpan { m_foldedName.get(), m_displayNameLength } : displayNameUnits();
+    }
 
     // Retains the new record before releasing the old one.
     void setMetadata(MBMetadata*);
@@ -141,9 +150,10 @@ private:
     MBMetadata* m_metadata { nullptr };
     static std::atomic<uint64_t> s_textRevision;
     static std::atomic<uint64_t> s_recordRevision;
-    // The sort name where folding changes the display name; most camera names are capitals and
-    // digits already, and their sort name is the display name itself.
-    std::unique_ptr<String> m_foldedName;
+    // The sort name's units where folding changes the display name, as many as the display
+    // name's; most camera names are capitals and digits already, and their sort name is the
+    // display name itself.
+    std::unique_ptr<uint16_t[]> m_foldedName;
 
 public:
     // Few entries on each of many items: flat maps, not trees; most items are in no hand-sorted
@@ -217,7 +227,9 @@ private:
 
     std::unique_ptr<Seldom> m_seldom;
     String m_url;
-    String m_displayName;
+    // Where the display name lies in the path.
+    int32_t m_displayNameStart { 0 };
+    int32_t m_displayNameLength { 0 };
     // Found when first asked: most items are never asked.
     std::unique_ptr<String> m_volumeName;
 };

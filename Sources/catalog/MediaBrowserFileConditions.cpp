@@ -78,7 +78,7 @@ FieldValue builtInValue(MediaBrowserFile& item, int id)
 {
     switch (id) {
     case StaticMetadata_Name:
-        return borrowedText(item.displayName());
+        return textValue(item.displayName());
     case StaticMetadata_Type:
         return textValue(mediaTypeName(item.mediaType));
     case StaticMetadata_Codec:

@@ -62,7 +62,7 @@ String MediaBrowserFile::metadataIDAsString(int id)
     if (group == MetadataGroup_FileInfo) {
         switch (id) {
         case StaticMetadata_Name:
-            return m_displayName;
+            return displayName();
         case StaticMetadata_Type:
             return mediaTypeName(mediaType);
         case StaticMetadata_Codec:

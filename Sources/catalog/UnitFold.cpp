@@ -4,19 +4,21 @@
 
 namespace orvel {
 
-String unitFolded(const String& text)
+String unitFolded(UnitSpan text)
 {
-    const uint16_t* from = text.units();
-    return String::filled(text.length(), [&](uint16_t* out) {
-        for (int index = 0; index < text.length(); ++index)
-            out[index] = naturalorder::fold(from[index]);
-    });
+    return String::filled(text.length, [&](uint16_t* out) { unitFoldInto(text, out); });
 }
 
-bool isUnitFolded(const String& text)
+void unitFoldInto(UnitSpan text, uint16_t* folded)
 {
-    const uint16_t* units = text.units();
-    for (int index = 0; index < text.length(); ++index)
+    for (int index = 0; index < text.length; ++index)
+        folded[index] = naturalorder::fold(text.units[index]);
+}
+
+bool isUnitFolded(UnitSpan text)
+{
+    const uint16_t* units = text.units;
+    for (int index = 0; index < text.length; ++index)
         if (naturalorder::fold(units[index]) != units[index])
             return false;
     return true;

@@ -3,10 +3,12 @@
 #include "core/HalfFullTableSize.h"
 #include "core/LargeTableAllocator.h"
 #include "core/String.h"
+#include "core/UnitSpan.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace orvel {
@@ -14,24 +16,12 @@ namespace orvel {
 // A hash of code units: String::hash is this of the text's units.
 uint64_t hashUnits(const uint16_t* units, int count);
 
-// Code units held elsewhere.
-struct UnitSpan {
-    const uint16_t* units { nullptr };
-    int length { 0 };
-
-    static UnitSpan of(const String& text) { return { text.units(), text.length() }; }
-    bool operator==(const UnitSpan& other) const
-    {
-        return length == other.length
-            && (length == 0 || std::memcmp(units, other.units, size_t(length) * sizeof(uint16_t)) == 0);
-    }
-};
-
 // An open-addressed index from texts to ids (> 0) whose texts its owner keeps, unmoved, while
 // they are in the index. Texts are equal when their units are. Each slot holds where its text
-// is, so that a lookup reads the slot and the text only. Linear probing, at most half full,
-// deletion by backward shift; not locked.
-class HashedTextIndex {
+// is (`Stored`, which compares with units), so that a lookup reads the slot and the text only.
+// Linear probing, at most half full, deletion by backward shift; not locked.
+template<typename Stored>
+class BasicHashedTextIndex {
 public:
     // The id of the text; 0 when it has none.
     int find(UnitSpan text) const
@@ -40,8 +30,13 @@ public:
             return 0;
         return m_slots[probe(text, hashOf(text))].id;
     }
-    // The text must not be in the index yet.
-    void insert(UnitSpan text, int id) { place(Slot { hashOf(text), id, text }); }
+    // The text must not be in the index yet; `stored` is where its owner keeps it.
+    void insert(UnitSpan text, const Stored& stored, int id) { place(Slot { hashOf(text), id, stored }); }
+    void insert(UnitSpan text, int id)
+        requires std::is_same_v<Stored, UnitSpan>
+    {
+        insert(text, text, id);
+    }
 
     // Where a text is, or would go: found once, so that adding it when it is missing neither
     // hashes nor probes again.
@@ -108,13 +103,13 @@ public:
         }
     }
     // Adds a missing text at the spot found for it, with nothing added or taken out since.
-    void insertAt(const Spot& spot, UnitSpan text, int id)
+    void insertAt(const Spot& spot, const Stored& stored, int id)
     {
         if (spot.slot == noSlot || size_t(m_count + 1) * 2 > m_slots.size()) {
-            place(Slot { spot.hash, id, text });
+            place(Slot { spot.hash, id, stored });
             return;
         }
-        m_slots[spot.slot] = Slot { spot.hash, id, text };
+        m_slots[spot.slot] = Slot { spot.hash, id, stored };
         ++m_count;
     }
     // Takes the text out, when it is in.
@@ -138,7 +133,7 @@ private:
         uint32_t hash { 0 };
         // 0: free.
         int32_t id { 0 };
-        UnitSpan text;
+        Stored text;
     };
 
     static constexpr size_t noSlot = ~size_t(0);
@@ -210,5 +205,7 @@ private:
     Slots m_slots;
     int m_count { 0 };
 };
+
+using HashedTextIndex = BasicHashedTextIndex<UnitSpan>;
 
 } // namespace orvel

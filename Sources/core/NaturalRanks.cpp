@@ -18,14 +18,14 @@ size_t NaturalRanks::slotIndex(const void* owner) const
     return index;
 }
 
-void NaturalRanks::rankTexts(const std::vector<std::pair<const void*, const String*>>& texts)
+void NaturalRanks::rankTexts(const std::vector<std::pair<const void*, UnitSpan>>& texts)
 {
     clear();
     NaturalSortKeys keys(texts.size());
     size_t unitCount = 0;
     for (const auto& [owner, text] : texts) {
-        keys.add(*text);
-        unitCount += size_t(text->length());
+        keys.add(text);
+        unitCount += size_t(text.length);
     }
     std::vector<uint32_t> ranks = keys.ranks();
     size_t capacity = 16;
@@ -38,8 +38,8 @@ void NaturalRanks::rankTexts(const std::vector<std::pair<const void*, const Stri
         const auto& [owner, text] = texts[index];
         if (!owner)
             continue;
-        Ranked ranked { owner, ranks[index], uint32_t(m_units.size()), uint32_t(text->length()) };
-        m_units.insert(m_units.end(), text->units(), text->units() + text->length());
+        Ranked ranked { owner, ranks[index], uint32_t(m_units.size()), uint32_t(text.length) };
+        m_units.insert(m_units.end(), text.units, text.units + text.length);
         m_rankCount = std::max(m_rankCount, ranks[index] + 1);
         uint32_t& slot = m_slots[slotIndex(owner)];
         if (slot == emptySlot) {
@@ -81,7 +81,7 @@ void NaturalRanks::keyOwners(const std::vector<const void*>& owners, const std::
     }
 }
 
-int64_t NaturalRanks::rankOf(const void* owner, const String& text) const
+int64_t NaturalRanks::rankOf(const void* owner, UnitSpan text) const
 {
     if (m_slots.empty() || !owner)
         return -1;
@@ -89,10 +89,10 @@ int64_t NaturalRanks::rankOf(const void* owner, const String& text) const
     if (slot == emptySlot)
         return -1;
     const Ranked& ranked = m_ranked[slot];
-    if (ranked.length != uint32_t(text.length()))
+    if (ranked.length != uint32_t(text.length))
         return -1;
     if (ranked.length
-        && std::memcmp(m_units.data() + ranked.offset, text.units(), ranked.length * sizeof(uint16_t)) != 0)
+        && std::memcmp(m_units.data() + ranked.offset, text.units, ranked.length * sizeof(uint16_t)) != 0)
         return -1;
     return ranked.rank;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "core/UnitSpan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,13 +17,14 @@ namespace orvel {
 // freed one's address, is a miss, never a wrong order. Owners are compared, never reached.
 class NaturalRanks {
 public:
+    // `textOf` gives an owner's text as a String the owner keeps or as units it keeps.
     template<typename Item, typename TextOf>
     void rank(const std::vector<Item>& owners, TextOf textOf)
     {
-        std::vector<std::pair<const void*, const String*>> texts;
+        std::vector<std::pair<const void*, UnitSpan>> texts;
         texts.reserve(owners.size());
         for (const Item& owner : owners)
-            texts.emplace_back(owner, &textOf(owner));
+            texts.emplace_back(owner, spanOf(textOf(owner)));
         rankTexts(texts);
     }
 
@@ -38,7 +40,8 @@ public:
     }
 
     // The kept rank of the owner's text, or -1 when the owner was not ranked with this text.
-    int64_t rankOf(const void* owner, const String& text) const;
+    int64_t rankOf(const void* owner, UnitSpan text) const;
+    int64_t rankOf(const void* owner, const String& text) const { return rankOf(owner, UnitSpan::of(text)); }
     // The same without the text check, for a caller that knows no owner's text changed and no
     // owner was freed since the ranks were made: -1 only when the owner was not ranked.
     int64_t rankOfUnchanged(const void* owner) const;
@@ -118,7 +121,9 @@ private:
     };
     static constexpr uint32_t emptySlot = UINT32_MAX;
 
-    void rankTexts(const std::vector<std::pair<const void*, const String*>>& texts);
+    static UnitSpan spanOf(const String& text) { return UnitSpan::of(text); }
+    static UnitSpan spanOf(UnitSpan text) { return text; }
+    void rankTexts(const std::vector<std::pair<const void*, UnitSpan>>& texts);
     void keyOwners(const std::vector<const void*>& owners, const std::vector<int>& keys);
     // The slot of the owner's index in `m_ranked`, or the empty slot where it would go.
     size_t slotIndex(const void* owner) const;

@@ -38,11 +38,11 @@ void NaturalSortKeys::appendKey(int32_t key)
     }
 }
 
-void NaturalSortKeys::add(const String& text)
+void NaturalSortKeys::add(UnitSpan text)
 {
     auto offset = uint32_t(m_bytes.size());
-    const uint16_t* units = text.units();
-    int length = text.length();
+    const uint16_t* units = text.units;
+    int length = text.length;
     for (int index = 0; index < length;)
         appendKey(naturalorder::naturalKey(units, length, index));
     auto size = uint32_t(m_bytes.size() - offset);

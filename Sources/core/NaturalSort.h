@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "core/UnitSpan.h"
 
 #include <cstdint>
 #include <utility>
@@ -15,7 +16,8 @@ class NaturalSortKeys {
 public:
     explicit NaturalSortKeys(size_t expectedCount = 0);
 
-    void add(const String& text);
+    void add(const String& text) { add(UnitSpan::of(text)); }
+    void add(UnitSpan text);
     size_t count() const { return m_entries.size(); }
 
     // The positions of the added texts in sorted order; `descending` reverses the order of the

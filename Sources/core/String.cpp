@@ -389,34 +389,37 @@ uint64_t String::hash() const { return hashUnits(units(), m_length); }
 
 bool String::isSmallerAlphaNumeric(const String& other) const
 {
-    if (m_length == 0 || other.m_length == 0)
-        return m_length < other.m_length;
+    return isSmallerAlphaNumeric(units(), m_length, other.units(), other.m_length);
+}
 
-    const uint16_t* mine = m_units.get();
-    const uint16_t* theirs = other.m_units.get();
+bool String::isSmallerAlphaNumeric(const uint16_t* mine, int myLength, const uint16_t* theirs, int theirLength)
+{
+    if (myLength == 0 || theirLength == 0)
+        return myLength < theirLength;
+
     // The identical start gives equal keys; one unit of each text is left for the loop, which
     // decides the ties at the end.
-    int i = commonPrefixOutsideDigitRuns(mine, theirs, std::min(m_length, other.m_length) - 1);
+    int i = commonPrefixOutsideDigitRuns(mine, theirs, std::min(myLength, theirLength) - 1);
     int j = i;
     while (true) {
         if (mine[i] == theirs[j] && !isDigit(mine[i])) {
             ++i;
             ++j;
         } else {
-            int32_t myKey = naturalKey(mine, m_length, i);
-            int32_t theirKey = naturalKey(theirs, other.m_length, j);
+            int32_t myKey = naturalKey(mine, myLength, i);
+            int32_t theirKey = naturalKey(theirs, theirLength, j);
             if (myKey != theirKey)
                 return myKey < theirKey;
         }
-        bool mineEnded = i >= m_length;
-        bool theirsEnded = j >= other.m_length;
+        bool mineEnded = i >= myLength;
+        bool theirsEnded = j >= theirLength;
         if (mineEnded || theirsEnded) {
             // The text whose keys ran out first is smaller; with the same keys, the shorter
             // text. Deciding by the keys first keeps this a strict weak order ("a01" ties with
             // both "a1x" and "a1y" otherwise), so std::sort stays inside its range.
             if (mineEnded != theirsEnded)
                 return mineEnded;
-            return m_length < other.m_length;
+            return myLength < theirLength;
         }
     }
 }

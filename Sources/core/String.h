@@ -98,6 +98,8 @@ public:
     // Natural order of file names: letters compared without case and lower-case Latin-1
     // accents, runs of digits compared by value.
     bool isSmallerAlphaNumeric(const String& other) const;
+    // The same for units held elsewhere.
+    static bool isSmallerAlphaNumeric(const uint16_t* mine, int myLength, const uint16_t* theirs, int theirLength);
 
     // Case and accent fold of the natural order, one unit for one: lower-case ASCII and
     // lower-case Latin-1 letters become their plain capitals, every other unit stays.

@@ -42,4 +42,19 @@ UnitSpan UnitArena::copy(UnitSpan units)
     return { copied, units.length };
 }
 
+NarrowableUnits UnitArena::copyNarrow(UnitSpan units)
+{
+    if (units.length <= 0)
+        return { nullptr, 0, true };
+    // Bytes in whole units, so that a wide copy after it stays aligned.
+    size_t room = (size_t(units.length) + 1) / 2;
+    if (m_blocks.empty() || m_blocks.back().capacity - m_used < room)
+        addBlock(room);
+    auto* copied = reinterpret_cast<uint8_t*>(m_blocks.back().units + m_used);
+    for (int index = 0; index < units.length; ++index)
+        copied[index] = uint8_t(units.units[index]);
+    m_used += room;
+    return { copied, units.length, true };
+}
+
 } // namespace orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HashedTextIndex.h"
+#include "core/NarrowableUnits.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,9 @@ public:
 
     // The arena's copy of the units; an empty span for empty ones.
     UnitSpan copy(UnitSpan units);
+    // The arena's copy of units that all fit in a byte (NarrowableUnits::fitsNarrow), one byte
+    // each.
+    NarrowableUnits copyNarrow(UnitSpan units);
 
 private:
     struct Block {

@@ -6,9 +6,11 @@ namespace orvel {
 
 void MediaURLTable::assign(Entry& entry, UnitSpan path)
 {
-    UnitSpan copied = m_paths.copy(path);
-    entry.units = copied.units;
+    NarrowableUnits copied = NarrowableUnits::fitsNarrow(path) ? m_paths.copyNarrow(path)
+                                                               : NarrowableUnits::of(m_paths.copy(path));
+    entry.units = copied.data;
     entry.length = copied.length;
+    entry.narrow = copied.narrow;
     entry.given = true;
 }
 
@@ -23,7 +25,7 @@ const MediaURLTable::Entry* MediaURLTable::entry(int id) const
 String MediaURLTable::path(int id) const
 {
     const Entry* found = entry(id);
-    return found ? String(found->units, found->length) : String();
+    return found ? found->text().text() : String();
 }
 
 MediaURLTable::Entry& MediaURLTable::entryToGive(int id)
@@ -46,10 +48,10 @@ void MediaURLTable::insert(const String& path, int id)
         return;
     Entry& given = entryToGive(id);
     assign(given, UnitSpan::of(path));
-    m_index.insert(given.span(), id);
+    m_index.insert(UnitSpan::of(path), given.text(), id);
 }
 
-int MediaURLTable::findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, int& lastGiven)
+int MediaURLTable::findOrGive(UnitSpan path, const Index::Spot& spot, int& lastGiven)
 {
     if (spot.id)
         return spot.id;
@@ -58,7 +60,7 @@ int MediaURLTable::findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, 
         return id;
     Entry& given = entryToGive(id);
     assign(given, path);
-    m_index.insertAt(spot, given.span(), id);
+    m_index.insertAt(spot, given.text(), id);
     return id;
 }
 
@@ -84,12 +86,15 @@ void MediaURLTable::rename(int id, const String& newPath)
     if (!has(id))
         return;
     Entry& current = m_entries[size_t(id - m_firstID)];
-    m_index.erase(current.span());
+    // The old path leaves the index only where it names this id: another id may have taken it.
+    String oldPath = current.text().text();
+    if (m_index.find(UnitSpan::of(oldPath)) == id)
+        m_index.erase(UnitSpan::of(oldPath));
     // A path that had an id of its own gives it up to this one, as the ordered map's
     // assignment did (that id still names it the other way).
     m_index.erase(UnitSpan::of(newPath));
     assign(current, UnitSpan::of(newPath));
-    m_index.insert(current.span(), id);
+    m_index.insert(UnitSpan::of(newPath), current.text(), id);
 }
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HashedTextIndex.h"
+#include "core/NarrowableUnits.h"
 #include "core/String.h"
 #include "core/UnitArena.h"
 
@@ -13,7 +14,8 @@ namespace orvel {
 
 // The media server's paths and their ids, both ways: each path is held once, in an arena in
 // the order the ids were given (a catalogue that names its paths in that order again reads
-// them side by side), and found by the hash of its units. Paths are equal when their units
+// them side by side), one byte a unit where every unit fits in one, and found by the hash of
+// its units. Paths are equal when their units
 // are (no case or normalisation folding), as in the ordered map it stands in for. Not locked:
 // the server's urlMapLock guards it.
 class MediaURLTable {
@@ -37,7 +39,7 @@ public:
     // find of each path, in order, into `ids`, with the misses overlapped as above.
     void findEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids) const;
     // The hash a path is looked up by, which any thread may make.
-    static uint32_t hashOf(UnitSpan path) { return HashedTextIndex::hashOf(path); }
+    static uint32_t hashOf(UnitSpan path) { return Index::hashOf(path); }
     // Room for `count` paths in all without growing the index.
     void reserve(int count) { m_index.reserve(size_t(std::max(count, 0))); }
     // Whether the id was given.
@@ -50,15 +52,17 @@ public:
     int size() const { return m_index.size(); }
 
 private:
+    using Index = BasicHashedTextIndex<NarrowableUnits>;
     struct Entry {
-        const uint16_t* units { nullptr };
+        const void* units { nullptr };
         int32_t length { 0 };
+        bool narrow { false };
         // Ids handed out by another server leave entries that were never given.
         bool given { false };
 
-        UnitSpan span() const { return { units, length }; }
+        NarrowableUnits text() const { return { units, length, narrow }; }
     };
-    int findOrGive(UnitSpan path, const HashedTextIndex::Spot& spot, int& lastGiven);
+    int findOrGive(UnitSpan path, const Index::Spot& spot, int& lastGiven);
     // HashedTextIndex::lookAhead over the paths, with their hashes where there is one for each.
     template <typename Look>
     void lookAhead(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, const Look& look) const
@@ -75,7 +79,7 @@ private:
     // Paths by id - m_firstID.
     std::deque<Entry> m_entries;
     int m_firstID { 0 };
-    HashedTextIndex m_index;
+    Index m_index;
     UnitArena m_paths;
 };
 

@@ -240,12 +240,13 @@ void MBMetadata::metadataToKeywords(int urlID) const
 
 void MBMetadata::rebuildKeywordsFromTexts()
 {
-    keywords.clear();
+    std::set<int> rebuilt;
     for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
         auto value = fields.find(field);
         if (value != fields.end())
-            addKeywordsOfText(keyToString(value->second), keywords);
+            addKeywordsOfText(keyToString(value->second), rebuilt);
     }
+    keywords = std::move(rebuilt);
 }
 
 MBMetadata* MBMetadata::keywordsToMetadata(int urlID) const

@@ -2,6 +2,7 @@
 
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/RareSet.h"
 #include "core/String.h"
 #include "metadata/MetadataFields.h"
 
@@ -61,12 +62,12 @@ public:
     // Field id -> interned value key.
     MetadataFields fields;
     // Keyword keys of the thesaurus, ascending.
-    std::set<int> keywords;
+    RareSet<int> keywords;
     // A SimpleRenderTransform code.
     int orientation { 0 };
     // The fields the user changed that the file does not hold yet: what a write into the file
     // carries, and what a preview read from the file again must not overwrite.
-    std::set<int> unwrittenFields;
+    RareSet<int> unwrittenFields;
     // When the newest unwritten edit was made, or the writer last changed the file while some
     // stayed unwritten: nanoseconds of the file system's clock (fileClockNow); 0 when unknown.
     // A file changed later than this holds a value newer than those edits.

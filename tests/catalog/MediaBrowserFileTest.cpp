@@ -22,6 +22,10 @@ TEST(MediaBrowserFileNames, DisplayAndSortNamesComeFromTheURL)
         { "/Photos/Trip/IMG_0012.JPG", "IMG_0012", "IMG_0012" },
         { "/Photos/été.jpeg", "été", "ETE" },
         { "/Volumes/Disk/Frames.seq/(* IMAGE SEQUENCE)", "Frames.seq", "FRAMES.SEQ" },
+        { "Frames/(* IMAGE SEQUENCE)", "Frames", "FRAMES" },
+        { "//(* IMAGE SEQUENCE)", "/", "/" },
+        { "/(* IMAGE SEQUENCE)", "", "" },
+        { "/Photos/.hidden", "", "" },
         { "/Photos/archive.tar.gz", "archive.tar", "ARCHIVE.TAR" },
         { "/Photos/Trip/", "Trip/", "TRIP/" },
         // Capitals with accents, æ, ø, ß and letters beyond Latin-1 are not folded.

@@ -26,3 +26,25 @@ TEST(UnitArenaTest, CopiesStayWhereTheyAreAndHoldTheirUnitsAcrossBlocks)
     EXPECT_EQ(copies[1000].length, 3 << 20);
     EXPECT_EQ(copies[1001].units, copies[1002].units - copies[1001].length) << "side by side after the long one";
 }
+
+TEST(UnitArenaTest, NarrowAndWideCopiesLieSideBySideAndKeepTheirText)
+{
+    UnitArena arena;
+    EXPECT_EQ(arena.copyNarrow({}).length, 0);
+    std::vector<String> texts;
+    std::vector<NarrowableUnits> copies;
+    // Odd and even lengths, narrow and wide ones mixed, across several blocks.
+    for (int index = 0; index < 100000; ++index) {
+        std::string text = "/p/" + std::to_string(index) + (index % 3 == 0 ? "/\xE5\x86\x99" : "/\xC3\xA9") + std::string(size_t(index % 2), 'x');
+        texts.push_back(String(text.c_str()));
+        UnitSpan units = UnitSpan::of(texts.back());
+        copies.push_back(NarrowableUnits::fitsNarrow(units) ? arena.copyNarrow(units) : NarrowableUnits::of(arena.copy(units)));
+        ASSERT_EQ(copies.back().narrow, index % 3 != 0) << index;
+        if (!copies.back().narrow)
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(copies.back().data) % alignof(uint16_t), 0u) << index;
+    }
+    for (size_t index = 0; index < texts.size(); ++index) {
+        ASSERT_TRUE(copies[index] == UnitSpan::of(texts[index])) << index;
+        ASSERT_EQ(copies[index].text(), texts[index]) << index;
+    }
+}

@@ -46,6 +46,12 @@ TEST(MediaURLTableTest, PathsAreEqualUnitForUnitAsInTheOrderedMap)
         { "/", "", false },
         // A character beyond U+FFFF (a surrogate pair).
         { "/photos/\xF0\x9F\x8C\x8A.png", "/photos/\xF0\x9F\x8C\x8A.png", true },
+        // Paths of units below 256 are kept a byte each, the others as they are: U+00E9 and
+        // U+01E9 share their low byte.
+        { "/photos/\xC3\xBF.jpg", "/photos/\xC3\xBF.jpg", true },
+        { "/photos/\xC3\xA9.jpg", "/photos/\xC7\xA9.jpg", false },
+        { "/photos/\xC7\xA9.jpg", "/photos/\xC3\xA9.jpg", false },
+        { "/photos/\xE5\x86\x99\xE7\x9C\x9F.jpg", "/photos/\xE5\x86\x99\xE7\x9C\x9F.jpg", true },
     };
     for (const Case& test : cases) {
         MediaURLTable table;
@@ -108,6 +114,15 @@ TEST(MediaURLTableTest, ARenameOntoAPathWithAnIdTakesItsPlace)
     EXPECT_EQ(table.path(1), String("/b"));
     // The other id still names its path the other way, as before.
     EXPECT_EQ(table.path(2), String("/b"));
+    // Between a path kept a byte a unit and one kept as it is, both ways.
+    table.rename(2, String("/\xE5\x86\x99"));
+    EXPECT_EQ(table.find(String("/\xE5\x86\x99")), 2);
+    EXPECT_EQ(table.path(2), String("/\xE5\x86\x99"));
+    table.rename(2, String("/\xC3\xA9"));
+    EXPECT_EQ(table.find(String("/\xE5\x86\x99")), 0);
+    EXPECT_EQ(table.find(String("/\xC3\xA9")), 2);
+    EXPECT_EQ(table.path(2), String("/\xC3\xA9"));
+    EXPECT_EQ(table.find(String("/b")), 1);
     table.rename(3, String("/c"));
     EXPECT_EQ(table.find(String("/c")), 0) << "an id never given is not renamed";
     table.insert(String("/d"), 1);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/String.h"
+#include "core/UnitSpan.h"
+
+#include <cstdint>
+
+namespace orvel {
+
+// Code units kept elsewhere either as they are or, where every unit is below 256 (as in most
+// paths), one byte each: half the memory for the same text. Compares with units as the text
+// they stand for.
+struct NarrowableUnits {
+    const void* data { nullptr };
+    int32_t length { 0 };
+    bool narrow { false };
+
+    // Whether every unit fits in a byte.
+    static bool fitsNarrow(UnitSpan units)
+    {
+        for (int index = 0; index < units.length; ++index)
+            if (units.units[index] > 0xFF)
+                return false;
+        return true;
+    }
+    static NarrowableUnits of(UnitSpan units) { return { units.units, units.length, false }; }
+
+    bool operator==(UnitSpan other) const
+    {
+        if (!narrow)
+            return UnitSpan { static_cast<const uint16_t*>(data), length } == other;
+        if (length != other.length)
+            return false;
+        // Whole, without an early way out: texts with the same hash mostly are the same, and
+        // the loop vectorises.
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        unsigned differences = 0;
+        for (int index = 0; index < length; ++index)
+            differences |= unsigned(bytes[index] ^ other.units[index]);
+        return differences == 0;
+    }
+    String text() const
+    {
+        if (!narrow)
+            return String(static_cast<const uint16_t*>(data), length);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        return String::filled(length, [&](uint16_t* out) {
+            for (int index = 0; index < length; ++index)
+                out[index] = bytes[index];
+        });
+    }
+};
+
+} // namespace orvel
