@@ -28,22 +28,8 @@ bool giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long lo
         std::fflush(stdout);
         return false;
     }
-    MBMetadata* record = current->duplicate();
+    MBMetadata* record = current->withEdits(edit.values, madeAt);
     current->release();
-    bool keywordsChanged = false;
-    for (const auto& [field, value] : edit.values) {
-        if (value)
-            record->fields[field] = MBMetadata::stringToKey(*value);
-        else
-            record->fields.erase(field);
-        record->unwrittenFields.insert(field);
-        keywordsChanged = keywordsChanged || field == StaticMetadata_IPTCKeywords || field == StaticMetadata_DCSUBJECT;
-    }
-    // The keywords panel shows the words the texts hold.
-    if (keywordsChanged)
-        record->rebuildKeywordsFromTexts();
-    if (record->unwrittenSince < madeAt)
-        record->unwrittenSince = madeAt;
     store.setMetadataForURL(edit.urlID, record);
     LeftUnwrittenEdits::note(edit.urlID);
     return true;

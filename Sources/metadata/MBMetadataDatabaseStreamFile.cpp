@@ -281,11 +281,16 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
     } else if (outcome.complete) {
         MBMetadata*& entry = records[urlID];
         replaced = entry;
-        entry = delivered;
-        delivered->retain();
         // Read from the file, not set in this run: edits that an earlier run did not write.
         if (!delivered->unwrittenFields.empty())
             LeftUnwrittenEdits::note(urlID);
+        // Edits given while it was read are newer than what the read brings.
+        if (MBMetadata* edited = withWaitingEdits(urlID, delivered)) {
+            dropped = delivered;
+            delivered = edited;
+        }
+        entry = delivered;
+        delivered->retain();
     }
     m_loadingID = 0;
     m_loadingOverridden = false;
