@@ -1,6 +1,7 @@
 #include "platform/TemporaryFolder.h"
 
 #include "core/Preferences.h"
+#include "batch/MBBatchJobLauncher.h"
 #include "browser/MBBatchJobStarter.h"
 #include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBMoveToTrash.h"
@@ -8,14 +9,22 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/CatalogTestSupport.h"
+#include "core/Broadcaster.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "media/Eventually.h"
 #include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/MBMetadataDatabaseStream.h"
+#include "metadata/XMPManager.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/ApplicationNames.h"
+#include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "thesaurus/MBThesaurus.h"
@@ -27,6 +36,8 @@
 #include "ui/ControlMessage.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
+
+#include "support/TestPrerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -758,6 +769,151 @@ TEST_F(GridCommandsTest, KeywordsDroppedOrPastedOnTheGridGoToTheSelectedFilesAnd
     EXPECT_EQ(keywordsOf(item("a.jpg")), "Sea,Travel");
     EXPECT_EQ(starter.jobs.size(), 2u);
     sources.keywords = nullptr;
+}
+
+// A store whose reads wait until the test lets them through, as behind a disk far behind: one
+// shard without a thread of its own, which reads a record only in `catchUp`.
+class HeldBackStore : public MBMetadataDatabase {
+public:
+    explicit HeldBackStore(const std::string& folder)
+        : m_shard(String(folder.c_str()), 0, broadcaster(), MBMetadataDatabaseStream::Threading::CallersThread)
+    {
+        setMainDatabase(this);
+    }
+    MBMetadata* metadataForURL(int urlID) override { return m_shard.metadataForURL(urlID, pathOf(urlID)); }
+    // A record not read yet is not waited for here: the ask is counted, and answered as a time-out is.
+    bool requireMetadataNow(MBMetadata** out, int urlID) override
+    {
+        *out = m_shard.metadataForURL(urlID, pathOf(urlID));
+        lateAsks += *out ? 0 : 1;
+        return *out != nullptr;
+    }
+    void requireMetadataNow(const std::set<int>&) override { }
+    void setMetadataForURL(int urlID, MBMetadata* record) override { m_shard.setMetadataForURL(urlID, pathOf(urlID), record); }
+    bool replaceMetadataForURL(int urlID, MBMetadata* expected, MBMetadata* record) override
+    {
+        return m_shard.replaceMetadataForURL(urlID, pathOf(urlID), expected, record);
+    }
+    void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt) override
+    {
+        m_shard.editFields(urlID, pathOf(urlID), edits, madeAt);
+    }
+    // The writer's thread waits in the shard until the record is read.
+    void markWritten(int urlID, const MetadataFields& written) override
+    {
+        m_shard.markWritten(urlID, pathOf(urlID), written);
+        EditsJournal::written(urlID, written);
+    }
+    void catchUp(int urlID) { m_shard.load(urlID); }
+
+    std::atomic<int> lateAsks { 0 };
+
+private:
+    static String pathOf(int urlID) { return MediaServer::server()->IDtoUrl(urlID); }
+    MBMetadataDatabaseStream m_shard;
+};
+
+std::string ratingInFile(const std::string& path)
+{
+    std::vector<PreviewMetadata> entries;
+    XMPManager::extractToPreviewMetadata(String(path.c_str()), entries);
+    for (const PreviewMetadata& entry : entries)
+        if (entry.id == StaticMetadata_IPTCXapRating)
+            return entry.value.asCString();
+    return "";
+}
+
+TEST_F(GridCommandsTest, ARatingReachesEveryFileWhetherOrNotItsMetadataIsReadYet)
+{
+    REQUIRE_PREREQUISITE(haveProgram("convert"), "ImageMagick's convert");
+    REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+    XMPManager::init();
+    const std::vector<std::string> names { "a.jpg", "b.jpg", "c.jpg" };
+    for (const std::string& name : names)
+        ASSERT_EQ(std::system(("convert -size 24x16 xc:teal '" + home / ("m/" + name) + "'").c_str()), 0);
+    std::string storeFolder = home / "store";
+    std::filesystem::create_directories(storeFolder);
+    {
+        // An earlier run read each file with one star.
+        Broadcaster announcements;
+        MBMetadataDatabaseStream earlier(String(storeFolder.c_str()), 0, &announcements,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        for (const std::string& name : names) {
+            auto* record = new MBMetadata;
+            record->fields[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey(String("1"));
+            earlier.setMetadataForURL(item(name)->urlID(), item(name)->url(), record);
+        }
+    }
+    std::string journalFolder = home / "edits";
+    EditsJournal::open(String(journalFolder.c_str()));
+    HeldBackStore& store = *new HeldBackStore(storeFolder);
+    MBBatchJobLauncher writer;
+    MBBatchJobStarter::install(&writer);
+    struct Ended {
+        RecordingStarter& recorder;
+        ~Ended()
+        {
+            MBBatchJobStarter::install(&recorder);
+            MBMetadataDatabase::cleanup();
+        }
+    } ended { starter };
+    for (const std::string& name : names) {
+        item(name)->mediaType = MediaTypeImage;
+        item(name)->rate = 1;
+    }
+    // Only a.jpg's record is read.
+    store.catchUp(item("a.jpg")->urlID());
+    ASSERT_NE(item("a.jpg")->getFileMetadata(), nullptr);
+
+    select({ 0, 1, 2 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -212, false));
+    EXPECT_EQ(store.lateAsks, 0) << "the command waited for records the store had not read";
+    for (const std::string& name : names)
+        EXPECT_EQ(item(name)->rate, 3) << name;
+    // The journal holds the command whole while files still wait for their marks.
+    std::vector<String> journalled;
+    File::folderItems(String(journalFolder.c_str()), journalled);
+    ASSERT_EQ(journalled.size(), 1u);
+    std::optional<EditsJournal::Command> command
+        = EditsJournal::decode(contentsOf(journalFolder + "/" + journalled[0].asCString()));
+    ASSERT_TRUE(command);
+    ASSERT_EQ(command->edits.size(), names.size());
+    for (size_t index = 0; index < names.size(); ++index) {
+        EXPECT_EQ(std::string(command->edits[index].path.asCString()), home / ("m/" + names[index]));
+        EXPECT_EQ(command->edits[index].values, (MetadataFieldEdits { { StaticMetadata_IPTCXapRating, String("3") } }));
+    }
+
+    // The files take the rating before their records are read; each record is let through once
+    // its file holds the rating, so that the read brings the older star.
+    std::set<std::string> held { "b.jpg", "c.jpg" };
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (auto name = held.begin(); name != held.end();) {
+                if (ratingInFile(home / ("m/" + *name)) != "3") {
+                    ++name;
+                    continue;
+                }
+                store.catchUp(item(*name)->urlID());
+                name = held.erase(name);
+            }
+            return held.empty() && catalogue->workingThreads() == 0;
+        },
+        20.0));
+    for (const std::string& name : names) {
+        std::string path = home / ("m/" + name);
+        EXPECT_EQ(std::system(("exiftool -q -q -if '$XMP-xmp:Rating eq 3' -XMP-xmp:Rating '" + path + "' >/dev/null").c_str()), 0)
+            << name;
+        ASSERT_NE(item(name)->getFileMetadata(), nullptr) << name;
+        EXPECT_EQ(item(name)->rate, 3) << name << ": the stars shown are the file's";
+        MBMetadata* stored = store.metadataForURL(item(name)->urlID());
+        ASSERT_NE(stored, nullptr) << name;
+        EXPECT_EQ(stored->findRateFromMetadata(), 3) << name;
+        EXPECT_TRUE(stored->unwrittenFields.empty()) << name << ": the write is known";
+        stored->release();
+    }
+    journalled.clear();
+    File::folderItems(String(journalFolder.c_str()), journalled);
+    EXPECT_TRUE(journalled.empty()) << "every file holds the command";
 }
 
 } // namespace
