@@ -9,7 +9,6 @@
 #include "core/Message.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
-#include "media/MediaType.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -35,23 +34,6 @@ constexpr int clearRejection = 65535;
 // had none.
 const char* const fileRatingKey = "fileRating";
 const char* const noFileRatingKey = "noFileRating";
-
-// The item's record as known now, retained; null while the store has not read it. Never waits
-// for the store: behind a disk far behind, a command over many items would hold the window for
-// seconds an item.
-MBMetadata* recordAtHand(MediaBrowserFile* item)
-{
-    MBMetadata* record = item->metadata();
-    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
-    // Without a store, or for an item never read, the item makes its empty record at once.
-    if (!record && (!store || item->mediaType == MediaTypeNotImported))
-        record = item->getFileMetadata();
-    if (record) {
-        record->retain();
-        return record;
-    }
-    return store->metadataForURL(item->urlID());
-}
 
 } // namespace
 
@@ -120,7 +102,7 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     entry->setObject("clip", item);
     entry->setObject("stars", new Integer(item->rate));
     // Without a record nothing is known of the file's field: an undo writes the star count.
-    if (MBMetadata* record = recordAtHand(item)) {
+    if (MBMetadata* record = item->metadataAtHand()) {
         auto field = record->fields.find(StaticMetadata_IPTCXapRating);
         if (field != record->fields.end())
             entry->setObject(fileRatingKey, new String(MBMetadata::keyToString(field->second)));
@@ -156,7 +138,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         bool restores = restored && restoring != restored->end();
         std::optional<String> value = restores ? restoring->second : String(std::to_string(item->rate).c_str());
         MetadataFieldEdits edits { { StaticMetadata_IPTCXapRating, value } };
-        rated.push_back({ item, recordAtHand(item), edits, restores });
+        rated.push_back({ item, item->metadataAtHand(), edits, restores });
         command.edits.push_back({ item->urlID(), item->url(), edits });
     }
     // On disk before the first record reaches the store, whose shards save each on its own:
