@@ -278,13 +278,14 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
             dropped = delivered;
             delivered = current;
         }
-    } else if (outcome.complete) {
+    } else if (outcome.complete || waitingEdits.contains(urlID)) {
         MBMetadata*& entry = records[urlID];
         replaced = entry;
         // Read from the file, not set in this run: edits that an earlier run did not write.
         if (!delivered->unwrittenFields.empty())
             LeftUnwrittenEdits::note(urlID);
-        // Edits given while it was read are newer than what the read brings.
+        // Edits given while it was read are newer than what the read brings. A damaged chunk
+        // takes them on what it gave, as a requester that waited for it would have made it.
         if (MBMetadata* edited = withWaitingEdits(urlID, delivered)) {
             dropped = delivered;
             delivered = edited;
