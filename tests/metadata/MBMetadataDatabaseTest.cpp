@@ -422,14 +422,18 @@ TEST(MBMetadataDatabaseTest, EditsGivenBeforeTheRecordIsReadGoOntoItWhenItArrive
         { "held", Given::WhileHeld, { { { rating, String("3") } } }, { { city, "Lima" }, { rating, "3" } } },
         // A record that another reader stored in place of the read takes them too.
         { "stored", Given::BeforeAStore, { { { rating, String("4") } } }, { { city, "Cusco" }, { rating, "4" } } },
+        // A damaged chunk gives what it holds before the damage, which takes them.
+        { "damaged", Given::BeforeTheRead, { { { rating, String("4") } } }, { { city, "Lima" }, { rating, "4" } } },
     };
     TemporaryFolder temporary;
     std::string container = temporary.path() + "/metadata2.mtd";
     std::string header = temporary.path() + "/metadata2.hmt";
     std::string payload = be32(2) + be32(city) + text("Lima") + be32(rating) + text("1") + be32(0) + be32(0);
+    // Claims three fields and holds one.
+    std::string damaged = be32(3) + be32(city) + text("Lima") + be32(StaticMetadata_IPTCCountryPrimaryLocationName) + be32(999);
     std::map<std::string, std::string> chunks;
     for (const Case& c : cases)
-        chunks["/d/a" + std::string(c.name) + ".x"] = "HDCK" + payload + "CEND";
+        chunks["/d/a" + std::string(c.name) + ".x"] = "HDCK" + (std::string(c.name) == "damaged" ? damaged : payload) + "CEND";
     writeChunks(container, header, chunks);
     Broadcaster broadcaster;
     {
