@@ -9,7 +9,6 @@
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 
-#include <cstdio>
 #include <set>
 #include <string>
 

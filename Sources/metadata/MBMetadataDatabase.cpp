@@ -220,6 +220,13 @@ void MBMetadataDatabase::editFields(int urlID, const MetadataFieldEdits& edits, 
         shard->editFields(urlID, path, edits, madeAt);
 }
 
+void MBMetadataDatabase::editOrientation(int urlID, int orientation)
+{
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->editOrientation(urlID, path, orientation);
+}
+
 void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
 {
     String path;

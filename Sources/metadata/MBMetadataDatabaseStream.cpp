@@ -212,25 +212,45 @@ bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMeta
 void MBMetadataDatabaseStream::editFields(int urlID, const String& path, const MetadataFieldEdits& edits,
     long long madeAt)
 {
+    edit(urlID, path, { edits, madeAt, std::nullopt });
+}
+
+void MBMetadataDatabaseStream::editOrientation(int urlID, const String& path, int orientation)
+{
+    edit(urlID, path, { {}, 0, orientation });
+}
+
+void MBMetadataDatabaseStream::edit(int urlID, const String& path, const WaitingEdits& edits)
+{
     dataLock.lock();
     notePath(urlID, path);
     auto held = records.find(urlID);
     MBMetadata* previous = held != records.end() ? held->second : nullptr;
     if (!previous) {
         WaitingEdits& waiting = waitingEdits[urlID];
-        for (const auto& [field, value] : edits)
+        for (const auto& [field, value] : edits.edits)
             waiting.edits.insert_or_assign(field, value);
-        waiting.madeAt = std::max(waiting.madeAt, madeAt);
+        waiting.madeAt = std::max(waiting.madeAt, edits.madeAt);
+        if (edits.orientation)
+            waiting.orientation = edits.orientation;
         // Not in place of the batch being loaded: other requesters wait for that one.
         urgentIDs.insert(urlID);
         dataLock.unlock();
         wakeLock.signal();
         return;
     }
-    putInPlace(urlID, held->second, previous->withEdits(edits, madeAt));
+    putInPlace(urlID, held->second, edits.appliedTo(*previous));
     dataLock.unlock();
     previous->release();
     wakeLock.signal();
+}
+
+MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(const MBMetadata& record) const
+{
+    MBMetadata* copy = record.withEdits(edits, madeAt);
+    if (orientation)
+        copy->orientation = *orientation;
+    return copy;
 }
 
 void MBMetadataDatabaseStream::putInPlace(int urlID, MBMetadata*& held, MBMetadata* copy)
@@ -248,7 +268,7 @@ MBMetadata* MBMetadataDatabaseStream::withWaitingEdits(int urlID, MBMetadata* re
     auto waiting = waitingEdits.find(urlID);
     if (waiting == waitingEdits.end())
         return nullptr;
-    MBMetadata* edited = record->withEdits(waiting->second.edits, waiting->second.madeAt);
+    MBMetadata* edited = waiting->second.appliedTo(*record);
     edited->retain();
     waitingEdits.erase(waiting);
     changedIDs.insert(urlID);

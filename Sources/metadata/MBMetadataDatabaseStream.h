@@ -75,6 +75,8 @@ public:
     // The held record's copy with the edits (MBMetadata::withEdits) replaces it; without one
     // held, the edits wait for the record, which is loaded first among the next batch.
     void editFields(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt);
+    // The same for the record's orientation.
+    void editOrientation(int urlID, const String& path, int orientation);
     // Replaces the record, loaded first when needed, by its copy without the marks of the
     // fields written (MBMetadata::withFieldsWritten), in one step that no other change of the
     // record can come between.
@@ -178,8 +180,13 @@ private:
     struct WaitingEdits {
         MetadataFieldEdits edits;
         long long madeAt { 0 };
+        std::optional<int> orientation;
+
+        MBMetadata* appliedTo(const MBMetadata& record) const;
     };
     std::map<int, WaitingEdits> waitingEdits;
+    // The held record's copy with the edits replaces it; without one held, they wait for it.
+    void edit(int urlID, const String& path, const WaitingEdits& edits);
     // Under dataLock: the record with the edits waiting for it, retained, in place of the one
     // given, which is released; the record itself when none wait.
     MBMetadata* withWaitingEdits(int urlID, MBMetadata* record);

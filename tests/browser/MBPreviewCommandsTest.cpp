@@ -783,9 +783,9 @@ std::string ratingInFile(const std::string& path)
     return "";
 }
 
-// a.jpg, b.jpg and c.jpg are pictures with one star, as the store last read them; the store
-// holds back its reads, and the real writer writes the files.
-class HeldBackRatingTest : public GridCommandsTest {
+// a.jpg, b.jpg and c.jpg are upright pictures with one star, as the store last read them; the
+// store holds back its reads but a.jpg's, and the real writer writes the files.
+class HeldBackReadsTest : public GridCommandsTest {
 protected:
     void SetUp() override
     {
@@ -889,7 +889,7 @@ protected:
     MBBatchJobLauncher writer;
 };
 
-TEST_F(HeldBackRatingTest, ARatingReachesEveryFileWhetherOrNotItsMetadataIsReadYet)
+TEST_F(HeldBackReadsTest, ARatingReachesEveryFileWhetherOrNotItsMetadataIsReadYet)
 {
     rateAllThree();
     for (const std::string& name : names) {
@@ -901,7 +901,7 @@ TEST_F(HeldBackRatingTest, ARatingReachesEveryFileWhetherOrNotItsMetadataIsReadY
     EXPECT_TRUE(MetadataWriteFailures::list().empty());
 }
 
-TEST_F(HeldBackRatingTest, AFileNotReadYetThatCannotBeWrittenIsNamedWithWhy)
+TEST_F(HeldBackReadsTest, AFileNotReadYetThatCannotBeWrittenIsNamedWithWhy)
 {
     // Gone, and a folder in its place.
     std::filesystem::remove(pathOf("b.jpg"));
@@ -918,6 +918,26 @@ TEST_F(HeldBackRatingTest, AFileNotReadYetThatCannotBeWrittenIsNamedWithWhy)
     }
     // Kept for the next start, which writes it again.
     EXPECT_EQ(journalled().size(), 1u);
+}
+
+TEST_F(HeldBackReadsTest, ARotationReachesEveryRecordWhetherOrNotItIsReadYet)
+{
+    select({ 0, 1, 2 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -215, false));
+    EXPECT_EQ(store->lateAsks, 0) << "the command waited for records the store had not read";
+    for (const std::string& name : names)
+        EXPECT_EQ(item(name)->orientation, 1) << name;
+    for (const char* name : { "b.jpg", "c.jpg" })
+        store->catchUp(item(name)->urlID());
+    for (const std::string& name : names) {
+        ASSERT_NE(item(name)->getFileMetadata(), nullptr) << name;
+        EXPECT_EQ(item(name)->orientation, 1) << name << ": kept once its record is read";
+        MBMetadata* stored = store->metadataForURL(item(name)->urlID());
+        ASSERT_NE(stored, nullptr) << name;
+        EXPECT_EQ(stored->orientation, 1) << name;
+        EXPECT_EQ(stored->findRateFromMetadata(), 1) << name;
+        stored->release();
+    }
 }
 
 } // namespace

@@ -40,13 +40,21 @@ public:
     {
         m_shard.editFields(urlID, pathOf(urlID), edits, madeAt);
     }
+    void editOrientation(int urlID, int orientation) override { m_shard.editOrientation(urlID, pathOf(urlID), orientation); }
     // The writer's thread waits in the shard until the record is read.
     void markWritten(int urlID, const MetadataFields& written) override
     {
         m_shard.markWritten(urlID, pathOf(urlID), written);
         EditsJournal::written(urlID, written);
     }
-    void catchUp(int urlID) { m_shard.load(urlID); }
+    // The record is read now, from its file's chunk.
+    void catchUp(int urlID)
+    {
+        // The shard names the chunk by the path it was last given.
+        if (MBMetadata* held = m_shard.metadataForURL(urlID, pathOf(urlID)))
+            held->release();
+        m_shard.load(urlID);
+    }
 
     std::atomic<int> lateAsks { 0 };
 
