@@ -64,16 +64,21 @@ void setMediaOrientation(MediaServer* server, MediaBrowserFile* item)
 
 // The item's record goes to the metadata store with the item's orientation, and the item keeps
 // that record: a later rating copies the item's record, so a stale one would store the old
-// orientation again. Under the catalogue's exclusive lock.
+// orientation again. A record the store has not read yet takes it as it arrives: no item waits
+// for it. Under the catalogue's exclusive lock.
 void storeOrientation(MediaBrowserFile* item)
 {
-    MBMetadata* metadata = item->getFileMetadata();
-    if (!metadata)
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    MBMetadata* metadata = item->metadataAtHand();
+    if (!metadata) {
+        store->editOrientation(item->urlID(), item->orientation);
         return;
+    }
     MBMetadata* copy = metadata->duplicate();
+    metadata->release();
     copy->orientation = item->orientation;
     copy->retain();
-    if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
+    if (store)
         store->setMetadataForURL(item->urlID(), copy);
     item->setMetadata(copy);
     copy->release();

@@ -11,6 +11,7 @@
 #include "core/UndoManager.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
@@ -101,12 +102,13 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     entry->setObject("clip", item);
     entry->setObject("stars", new Integer(item->rate));
     // Without a record nothing is known of the file's field: an undo writes the star count.
-    if (MBMetadata* record = item->getFileMetadata()) {
+    if (MBMetadata* record = item->metadataAtHand()) {
         auto field = record->fields.find(StaticMetadata_IPTCXapRating);
         if (field != record->fields.end())
             entry->setObject(fileRatingKey, new String(MBMetadata::keyToString(field->second)));
         else
             entry->setObject(noFileRatingKey, new Integer(1));
+        record->release();
     }
     return entry;
 }
@@ -123,43 +125,48 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         catalogue->lock(true);
     struct Rated {
         MediaBrowserFile* item;
+        // Retained; null while the store has not read it.
         MBMetadata* record;
-        // The rating's text; none when it is removed.
-        std::optional<String> value;
+        MetadataFieldEdits edits;
         bool restoring;
     };
     std::vector<Rated> rated;
     EditsJournal::Command command;
     command.madeAt = MBMetadata::fileClockNow();
     for (MediaBrowserFile* item : items) {
-        // Fetching the record gives the item the record's rating: the one given is kept apart.
-        int given = item->rate;
-        // A record that could not be read is not replaced by one holding the rating alone.
-        MBMetadata* record = item->getFileMetadata();
-        item->rate = given;
-        if (!record)
-            continue;
         auto restoring = restored ? restored->find(item) : std::map<MediaBrowserFile*, std::optional<String>>::const_iterator();
         bool restores = restored && restoring != restored->end();
-        std::optional<String> value = restores ? restoring->second : String(std::to_string(given).c_str());
-        rated.push_back({ item, record, value, restores });
-        command.edits.push_back({ item->urlID(), item->url(), { { StaticMetadata_IPTCXapRating, value } } });
+        std::optional<String> value = restores ? restoring->second : String(std::to_string(item->rate).c_str());
+        MetadataFieldEdits edits { { StaticMetadata_IPTCXapRating, value } };
+        rated.push_back({ item, item->metadataAtHand(), edits, restores });
+        command.edits.push_back({ item->urlID(), item->url(), edits });
     }
     // On disk before the first record reaches the store, whose shards save each on its own:
     // after a kill the command comes back whole.
     EditsJournal::record(command);
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     for (const Rated& entry : rated) {
         MediaBrowserFile* item = entry.item;
-        MBMetadata* stored = entry.restoring
-            ? entry.record->rateRestoredToMetadata(entry.value ? &*entry.value : nullptr, item->urlID())
-            : entry.record->rateToMetadata(item->rate, item->urlID());
-        item->setMetadata(stored);
+        const std::optional<String>& value = entry.edits.begin()->second;
+        MBMetadata* toFile = nullptr;
+        if (entry.record) {
+            toFile = entry.restoring ? entry.record->rateRestoredToMetadata(value ? &*value : nullptr, item->urlID())
+                                     : entry.record->rateToMetadata(item->rate, item->urlID());
+            item->setMetadata(toFile);
+            entry.record->release();
+        } else {
+            // Not read yet: the store gives the record the rating as it arrives, and the file
+            // takes it now, from a record that holds nothing else to write.
+            store->editFields(item->urlID(), entry.edits, command.madeAt);
+            toFile = MBMetadata().withEdits(entry.edits, command.madeAt);
+            toFile->retain();
+        }
         auto* detached = new MediaBrowserFile;
         detached->setURL(item->url(), false);
-        detached->setMetadata(stored);
+        detached->setMetadata(toFile);
         detached->fileSize = item->fileSize;
         toWrite->add(detached);
-        stored->release();
+        toFile->release();
     }
     if (catalogue) {
         catalogue->unlock(true);

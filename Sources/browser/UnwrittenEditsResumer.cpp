@@ -40,7 +40,13 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
         // A file that is away keeps its edits for the day it is found: the search for missing
         // files writes them then.
         bool away = !File::exists(withoutImageSequenceComponent(found->second->url()));
-        if (MBMetadata* record = away ? nullptr : store->metadataForURL(*id)) {
+        MBMetadata* record = away ? nullptr : store->metadataForURL(*id);
+        // Asked for now, the record comes with a later tick.
+        if (!away && !record) {
+            ++id;
+            continue;
+        }
+        if (record) {
             bool unwritten = !record->unwrittenFields.empty();
             if (unwritten && LeftUnwrittenEdits::fileIsNewer(*record, found->second->url())) {
                 record->retain();

@@ -41,6 +41,20 @@ MBMetadata* MediaBrowserFile::getFileMetadata()
     return m_metadata;
 }
 
+MBMetadata* MediaBrowserFile::metadataAtHand()
+{
+    MBMetadata* record = m_metadata;
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    // Without a store, or for an item never read, the item makes its empty record at once.
+    if (!record && (!store || mediaType == MediaTypeNotImported))
+        record = getFileMetadata();
+    if (record) {
+        record->retain();
+        return record;
+    }
+    return store->metadataForURL(urlID());
+}
+
 bool MediaBrowserFile::findOrientationFromMetadata()
 {
     MBMetadata* record = getFileMetadata();

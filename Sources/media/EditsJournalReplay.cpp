@@ -9,7 +9,6 @@
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -17,36 +16,13 @@ namespace orvel {
 
 namespace {
 
-// The file's record with the command's edits, marked unwritten since the command was made.
-// False when its record could not be read: one made of the edits alone would replace it.
-bool giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long long madeAt)
+// The file's record takes the command's edits, marked unwritten since the command was made:
+// at once when the store holds it, else as it arrives, so that a disk far behind holds neither
+// the start nor the edits back.
+void giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long long madeAt)
 {
-    MBMetadata* current = nullptr;
-    if (!store.requireMetadataNow(&current, edit.urlID) || !current) {
-        std::printf("the unwritten edits of %s came back, but its metadata could not be read in time\n",
-            edit.path.asCString().c_str());
-        std::fflush(stdout);
-        return false;
-    }
-    MBMetadata* record = current->duplicate();
-    current->release();
-    bool keywordsChanged = false;
-    for (const auto& [field, value] : edit.values) {
-        if (value)
-            record->fields[field] = MBMetadata::stringToKey(*value);
-        else
-            record->fields.erase(field);
-        record->unwrittenFields.insert(field);
-        keywordsChanged = keywordsChanged || field == StaticMetadata_IPTCKeywords || field == StaticMetadata_DCSUBJECT;
-    }
-    // The keywords panel shows the words the texts hold.
-    if (keywordsChanged)
-        record->rebuildKeywordsFromTexts();
-    if (record->unwrittenSince < madeAt)
-        record->unwrittenSince = madeAt;
-    store.setMetadataForURL(edit.urlID, record);
+    store.editFields(edit.urlID, edit.values, madeAt);
     LeftUnwrittenEdits::note(edit.urlID);
-    return true;
 }
 
 // The file the writer had put in place, before its sidecar, when the earlier run ended.
@@ -88,8 +64,7 @@ EditsJournalReplay::Outcome EditsJournalReplay::run()
         EditsJournal::forget(left);
         store->requireMetadataNow(ids);
         for (const EditsJournal::Edit& edit : again.edits) {
-            if (!giveBack(*store, edit, again.madeAt))
-                continue;
+            giveBack(*store, edit, again.madeAt);
             files.insert(edit.urlID);
             for (const auto& [field, value] : edit.values)
                 if (field != StaticMetadata_IPTCXapRating)

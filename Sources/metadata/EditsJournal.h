@@ -26,7 +26,7 @@ public:
         int urlID { 0 };
         String path;
         // Each field the command sets, with its text; a field without one is removed.
-        std::map<int, std::optional<String>> values;
+        MetadataFieldEdits values;
     };
     struct Command {
         // When it was made, on the file system's clock (MBMetadata::fileClockNow).

@@ -159,6 +159,26 @@ MBMetadata* MBMetadata::withFieldsWritten(const MetadataFields& written) const
     return copy;
 }
 
+MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long madeAt) const
+{
+    MBMetadata* copy = duplicate();
+    bool keywordsChanged = false;
+    for (const auto& [field, value] : edits) {
+        if (value)
+            copy->fields[field] = stringToKey(*value);
+        else
+            copy->fields.erase(field);
+        copy->unwrittenFields.insert(field);
+        keywordsChanged = keywordsChanged || field == StaticMetadata_IPTCKeywords || field == StaticMetadata_DCSUBJECT;
+    }
+    // The keywords panel shows the words the texts hold.
+    if (keywordsChanged)
+        copy->rebuildKeywordsFromTexts();
+    if (copy->unwrittenSince < madeAt)
+        copy->unwrittenSince = madeAt;
+    return copy;
+}
+
 long long MBMetadata::stringToKey(const String& text)
 {
     dictLock.lock();

@@ -81,6 +81,9 @@ public:
     // A copy, nobody's yet, no longer marking the fields whose value is still the one written;
     // null when no mark goes.
     MBMetadata* withFieldsWritten(const MetadataFields& written) const;
+    // A copy, nobody's yet, with the fields set as given, each marked for the next write, as
+    // unwritten since `madeAt` at least; its keywords follow the keyword texts.
+    MBMetadata* withEdits(const MetadataFieldEdits& edits, long long madeAt) const;
 
 private:
     static Lock dictLock;

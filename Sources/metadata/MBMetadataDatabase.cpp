@@ -213,6 +213,20 @@ bool MBMetadataDatabase::replaceMetadataForURL(int urlID, MBMetadata* expected, 
     return shard && shard->replaceMetadataForURL(urlID, path, expected, record);
 }
 
+void MBMetadataDatabase::editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt)
+{
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->editFields(urlID, path, edits, madeAt);
+}
+
+void MBMetadataDatabase::editOrientation(int urlID, int orientation)
+{
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->editOrientation(urlID, path, orientation);
+}
+
 void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
 {
     String path;

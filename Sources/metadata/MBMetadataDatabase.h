@@ -60,6 +60,12 @@ public:
     // record is still `expected`, or none is held: false, nothing stored, when another was
     // stored since the caller read it.
     virtual bool replaceMetadataForURL(int urlID, MBMetadata* expected, MBMetadata* record);
+    // Gives the file's record the edits, each field marked unwritten since `madeAt`, without
+    // waiting for it: a record not read yet is asked for at once and takes them as it arrives,
+    // whatever the read brings, and is never replaced by one made of the edits alone.
+    virtual void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt);
+    // The same for the record's orientation, which is the program's own and is never written.
+    virtual void editOrientation(int urlID, int orientation);
     // The fields were written into the file with these values: the file's record, loaded
     // first when needed, stops marking each field that still holds the value written.
     virtual void markWritten(int urlID, const MetadataFields& written);

@@ -8,6 +8,7 @@
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -184,6 +185,14 @@ bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMeta
     }
     if (record)
         record->retain();
+    // Edits given before any record was held go onto the first one stored.
+    MBMetadata* given = nullptr;
+    if (MBMetadata* edited = record ? withWaitingEdits(urlID, record) : nullptr) {
+        given = record;
+        record = edited;
+    } else if (!record) {
+        waitingEdits.erase(urlID);
+    }
     MBMetadata*& entry = records[urlID];
     MBMetadata* previous = entry;
     entry = record;
@@ -197,8 +206,76 @@ bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMeta
     dataLock.unlock();
     if (previous)
         previous->release();
+    if (given)
+        given->release();
     wakeLock.signal();
     return true;
+}
+
+void MBMetadataDatabaseStream::editFields(int urlID, const String& path, const MetadataFieldEdits& edits,
+    long long madeAt)
+{
+    edit(urlID, path, { edits, madeAt, std::nullopt });
+}
+
+void MBMetadataDatabaseStream::editOrientation(int urlID, const String& path, int orientation)
+{
+    edit(urlID, path, { {}, 0, orientation });
+}
+
+void MBMetadataDatabaseStream::edit(int urlID, const String& path, const WaitingEdits& edits)
+{
+    dataLock.lock();
+    notePath(urlID, path);
+    auto held = records.find(urlID);
+    MBMetadata* previous = held != records.end() ? held->second : nullptr;
+    if (!previous) {
+        WaitingEdits& waiting = waitingEdits[urlID];
+        for (const auto& [field, value] : edits.edits)
+            waiting.edits.insert_or_assign(field, value);
+        waiting.madeAt = std::max(waiting.madeAt, edits.madeAt);
+        if (edits.orientation)
+            waiting.orientation = edits.orientation;
+        // Not in place of the batch being loaded: other requesters wait for that one.
+        urgentIDs.insert(urlID);
+        dataLock.unlock();
+        wakeLock.signal();
+        return;
+    }
+    putInPlace(urlID, held->second, edits.appliedTo(*previous));
+    dataLock.unlock();
+    previous->release();
+    wakeLock.signal();
+}
+
+MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(const MBMetadata& record) const
+{
+    MBMetadata* copy = record.withEdits(edits, madeAt);
+    if (orientation)
+        copy->orientation = *orientation;
+    return copy;
+}
+
+void MBMetadataDatabaseStream::putInPlace(int urlID, MBMetadata*& held, MBMetadata* copy)
+{
+    copy->retain();
+    held = copy;
+    changedIDs.insert(urlID);
+    if (urlID == m_loadingID)
+        m_loadingOverridden = true;
+    sendMessage(urlID, copy);
+}
+
+MBMetadata* MBMetadataDatabaseStream::withWaitingEdits(int urlID, MBMetadata* record)
+{
+    auto waiting = waitingEdits.find(urlID);
+    if (waiting == waitingEdits.end())
+        return nullptr;
+    MBMetadata* edited = waiting->second.appliedTo(*record);
+    edited->retain();
+    waitingEdits.erase(waiting);
+    changedIDs.insert(urlID);
+    return edited;
 }
 
 void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)
@@ -219,14 +296,8 @@ void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const 
         copy = previous->duplicate();
     if (copy && !copy->unwrittenFields.empty())
         copy->unwrittenSince = MBMetadata::fileClockNow();
-    if (copy) {
-        copy->retain();
-        entry->second = copy;
-        changedIDs.insert(urlID);
-        if (urlID == m_loadingID)
-            m_loadingOverridden = true;
-        sendMessage(urlID, copy);
-    }
+    if (copy)
+        putInPlace(urlID, entry->second, copy);
     dataLock.unlock();
     if (!copy)
         return;
@@ -250,6 +321,7 @@ void MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
         changedIDs.erase(urlID);
         requestedIDs.erase(urlID);
         urgentIDs.erase(urlID);
+        waitingEdits.erase(urlID);
     }
     dataLock.unlock();
     if (forgotten)

@@ -73,6 +73,11 @@ public:
     // setMetadataForURL while the held record is `expected`, or none is held; false, nothing
     // stored, otherwise.
     bool replaceMetadataForURL(int urlID, const String& path, MBMetadata* expected, MBMetadata* record);
+    // The held record's copy with the edits (MBMetadata::withEdits) replaces it; without one
+    // held, the edits wait for the record, which is loaded first among the next batch.
+    void editFields(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt);
+    // The same for the record's orientation.
+    void editOrientation(int urlID, const String& path, int orientation);
     // Replaces the record, loaded first when needed, by its copy without the marks of the
     // fields written (MBMetadata::withFieldsWritten), in one step that no other change of the
     // record can come between.
@@ -172,6 +177,25 @@ private:
     // The synchronous requester waits here for its record.
     std::mutex m_requestMutex;
     std::condition_variable m_requestServed;
+
+    // Edits given while the file's record was not held, and when the newest was made: the
+    // record takes them as it arrives, read or stored.
+    struct WaitingEdits {
+        MetadataFieldEdits edits;
+        long long madeAt { 0 };
+        std::optional<int> orientation;
+
+        MBMetadata* appliedTo(const MBMetadata& record) const;
+    };
+    std::map<int, WaitingEdits> waitingEdits;
+    // The held record's copy with the edits replaces it; without one held, they wait for it.
+    void edit(int urlID, const String& path, const WaitingEdits& edits);
+    // Under dataLock: the record with the edits waiting for it, retained, in place of the one
+    // given, which is released; the record itself when none wait.
+    MBMetadata* withWaitingEdits(int urlID, MBMetadata* record);
+    // Under dataLock: the copy, retained here, takes the held record's place and is announced;
+    // the caller releases the one it replaced.
+    void putInPlace(int urlID, MBMetadata*& held, MBMetadata* copy);
 
     // A record set for the id being read from disk wins over what the read brings.
     int m_loadingID { 0 };

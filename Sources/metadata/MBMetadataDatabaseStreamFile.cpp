@@ -278,14 +278,20 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
             dropped = delivered;
             delivered = current;
         }
-    } else if (outcome.complete) {
+    } else if (outcome.complete || waitingEdits.contains(urlID)) {
         MBMetadata*& entry = records[urlID];
         replaced = entry;
-        entry = delivered;
-        delivered->retain();
         // Read from the file, not set in this run: edits that an earlier run did not write.
         if (!delivered->unwrittenFields.empty())
             LeftUnwrittenEdits::note(urlID);
+        // Edits given while it was read are newer than what the read brings. A damaged chunk
+        // takes them on what it gave, as a requester that waited for it would have made it.
+        if (MBMetadata* edited = withWaitingEdits(urlID, delivered)) {
+            dropped = delivered;
+            delivered = edited;
+        }
+        entry = delivered;
+        delivered->retain();
     }
     m_loadingID = 0;
     m_loadingOverridden = false;

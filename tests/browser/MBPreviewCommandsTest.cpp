@@ -1,6 +1,8 @@
 #include "platform/TemporaryFolder.h"
 
 #include "core/Preferences.h"
+#include "batch/MBBatchJobLauncher.h"
+#include "batch/MetadataWriteFailures.h"
 #include "browser/MBBatchJobStarter.h"
 #include "browser/MBBrowserKeywordsController.h"
 #include "browser/MBMoveToTrash.h"
@@ -8,14 +10,23 @@
 #include "browser/MBPreviewContentSources.h"
 #include "browser/MBPreviewController.h"
 #include "catalog/CatalogTestSupport.h"
+#include "core/Broadcaster.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "media/Eventually.h"
 #include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/MBMetadataDatabase.h"
+#include "metadata/HeldBackStore.h"
+#include "metadata/MBMetadataDatabaseStream.h"
+#include "metadata/XMPManager.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/ApplicationNames.h"
+#include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/MenuItem.h"
 #include "thesaurus/MBThesaurus.h"
@@ -27,6 +38,8 @@
 #include "ui/ControlMessage.h"
 #include "ui/RootView.h"
 #include "ui/ScrollView.h"
+
+#include "support/TestPrerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -758,6 +771,173 @@ TEST_F(GridCommandsTest, KeywordsDroppedOrPastedOnTheGridGoToTheSelectedFilesAnd
     EXPECT_EQ(keywordsOf(item("a.jpg")), "Sea,Travel");
     EXPECT_EQ(starter.jobs.size(), 2u);
     sources.keywords = nullptr;
+}
+
+std::string ratingInFile(const std::string& path)
+{
+    std::vector<PreviewMetadata> entries;
+    XMPManager::extractToPreviewMetadata(String(path.c_str()), entries);
+    for (const PreviewMetadata& entry : entries)
+        if (entry.id == StaticMetadata_IPTCXapRating)
+            return entry.value.asCString();
+    return "";
+}
+
+// a.jpg, b.jpg and c.jpg are upright pictures with one star, as the store last read them; the
+// store holds back its reads but a.jpg's, and the real writer writes the files.
+class HeldBackReadsTest : public GridCommandsTest {
+protected:
+    void SetUp() override
+    {
+        GridCommandsTest::SetUp();
+        REQUIRE_PREREQUISITE(haveProgram("convert"), "ImageMagick's convert");
+        REQUIRE_PREREQUISITE(haveProgram("exiftool"), "exiftool");
+        XMPManager::init();
+        MetadataWriteFailures::clear();
+        for (const std::string& name : names)
+            ASSERT_EQ(std::system(("convert -size 24x16 xc:teal '" + home / ("m/" + name) + "'").c_str()), 0);
+        std::filesystem::create_directories(storeFolder);
+        {
+            Broadcaster announcements;
+            MBMetadataDatabaseStream earlier(String(storeFolder.c_str()), 0, &announcements,
+                MBMetadataDatabaseStream::Threading::CallersThread);
+            for (const std::string& name : names) {
+                auto* record = new MBMetadata;
+                record->fields[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey(String("1"));
+                earlier.setMetadataForURL(item(name)->urlID(), item(name)->url(), record);
+            }
+        }
+        EditsJournal::open(String(journalFolder.c_str()));
+        store = new HeldBackStore(storeFolder);
+        MBBatchJobStarter::install(&writer);
+        for (const std::string& name : names) {
+            item(name)->mediaType = MediaTypeImage;
+            item(name)->rate = 1;
+        }
+        // Only a.jpg's record is read.
+        store->catchUp(item("a.jpg")->urlID());
+        ASSERT_NE(item("a.jpg")->getFileMetadata(), nullptr);
+    }
+    void TearDown() override
+    {
+        MBMetadataDatabase::cleanup();
+        MetadataWriteFailures::clear();
+        GridCommandsTest::TearDown();
+    }
+
+    std::string pathOf(const std::string& name) { return home / ("m/" + name); }
+    // The commands the journal keeps, as a killed run would leave them.
+    std::vector<EditsJournal::Command> journalled()
+    {
+        std::vector<String> files;
+        File::folderItems(String(journalFolder.c_str()), files);
+        std::vector<EditsJournal::Command> commands;
+        for (const String& file : files)
+            if (auto command = EditsJournal::decode(contentsOf(journalFolder + "/" + file.asCString())))
+                commands.push_back(std::move(*command));
+        return commands;
+    }
+    // Rates every item with three stars by the menu, then lets each held record through once its
+    // file holds the rating, or is one that cannot be written, so that the read brings the older
+    // star; until the writer is done.
+    void rateAllThree(const std::set<std::string>& unwritable = {})
+    {
+        select({ 0, 1, 2 });
+        EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -212, false));
+        EXPECT_EQ(store->lateAsks, 0) << "the command waited for records the store had not read";
+        for (const std::string& name : names)
+            EXPECT_EQ(item(name)->rate, 3) << name;
+        // The journal holds the command whole while files still wait for their marks.
+        std::vector<EditsJournal::Command> commands = journalled();
+        ASSERT_EQ(commands.size(), 1u);
+        ASSERT_EQ(commands[0].edits.size(), names.size());
+        for (size_t index = 0; index < names.size(); ++index) {
+            EXPECT_EQ(std::string(commands[0].edits[index].path.asCString()), pathOf(names[index]));
+            EXPECT_EQ(commands[0].edits[index].values, (MetadataFieldEdits { { StaticMetadata_IPTCXapRating, String("3") } }));
+        }
+        std::set<std::string> held { "b.jpg", "c.jpg" };
+        EXPECT_TRUE(eventually(
+            [&] {
+                for (auto name = held.begin(); name != held.end();) {
+                    if (!unwritable.contains(*name) && ratingInFile(pathOf(*name)) != "3") {
+                        ++name;
+                        continue;
+                    }
+                    store->catchUp(item(*name)->urlID());
+                    name = held.erase(name);
+                }
+                return held.empty() && catalogue->workingThreads() == 0;
+            },
+            20.0));
+    }
+    // The stars shown once the item's record is read, and the store's record.
+    void expectRatedRecord(const std::string& name, bool written)
+    {
+        ASSERT_NE(item(name)->getFileMetadata(), nullptr) << name;
+        EXPECT_EQ(item(name)->rate, 3) << name;
+        MBMetadata* stored = store->metadataForURL(item(name)->urlID());
+        ASSERT_NE(stored, nullptr) << name;
+        EXPECT_EQ(stored->findRateFromMetadata(), 3) << name;
+        EXPECT_EQ(stored->unwrittenFields.empty(), written) << name << ": whether the write is known";
+        stored->release();
+    }
+
+    const std::vector<std::string> names { "a.jpg", "b.jpg", "c.jpg" };
+    std::string storeFolder { home / "store" };
+    std::string journalFolder { home / "edits" };
+    HeldBackStore* store { nullptr };
+    MBBatchJobLauncher writer;
+};
+
+TEST_F(HeldBackReadsTest, ARatingReachesEveryFileWhetherOrNotItsMetadataIsReadYet)
+{
+    rateAllThree();
+    for (const std::string& name : names) {
+        EXPECT_EQ(std::system(("exiftool -q -q -if '$XMP-xmp:Rating eq 3' -XMP-xmp:Rating '" + pathOf(name) + "' >/dev/null").c_str()), 0)
+            << name;
+        expectRatedRecord(name, true);
+    }
+    EXPECT_TRUE(journalled().empty()) << "every file holds the command";
+    EXPECT_TRUE(MetadataWriteFailures::list().empty());
+}
+
+TEST_F(HeldBackReadsTest, AFileNotReadYetThatCannotBeWrittenIsNamedWithWhy)
+{
+    // Gone, and a folder in its place.
+    std::filesystem::remove(pathOf("b.jpg"));
+    std::filesystem::create_directories(pathOf("b.jpg"));
+    rateAllThree({ "b.jpg" });
+    std::vector<MetadataWriteFailures::Failure> failures = MetadataWriteFailures::list();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(std::string(failures[0].path.asCString()), pathOf("b.jpg"));
+    EXPECT_FALSE(failures[0].reason.isEmpty());
+    expectRatedRecord("b.jpg", false);
+    for (const char* name : { "a.jpg", "c.jpg" }) {
+        EXPECT_EQ(ratingInFile(pathOf(name)), "3") << name;
+        expectRatedRecord(name, true);
+    }
+    // Kept for the next start, which writes it again.
+    EXPECT_EQ(journalled().size(), 1u);
+}
+
+TEST_F(HeldBackReadsTest, ARotationReachesEveryRecordWhetherOrNotItIsReadYet)
+{
+    select({ 0, 1, 2 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -215, false));
+    EXPECT_EQ(store->lateAsks, 0) << "the command waited for records the store had not read";
+    for (const std::string& name : names)
+        EXPECT_EQ(item(name)->orientation, 1) << name;
+    for (const char* name : { "b.jpg", "c.jpg" })
+        store->catchUp(item(name)->urlID());
+    for (const std::string& name : names) {
+        ASSERT_NE(item(name)->getFileMetadata(), nullptr) << name;
+        EXPECT_EQ(item(name)->orientation, 1) << name << ": kept once its record is read";
+        MBMetadata* stored = store->metadataForURL(item(name)->urlID());
+        ASSERT_NE(stored, nullptr) << name;
+        EXPECT_EQ(stored->orientation, 1) << name;
+        EXPECT_EQ(stored->findRateFromMetadata(), 1) << name;
+        stored->release();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "media/AppIntrospect.h"
 #include "media/EditsJournalReplay.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/HeldBackStore.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataStoreSupport.h"
@@ -69,6 +70,52 @@ TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptU
         fixture.store()->markWritten(id, { { rating, MBMetadata::stringToKey(String("1")) } });
     EXPECT_TRUE(std::filesystem::is_empty(commands.asCString()));
     EXPECT_TRUE(EditsJournalReplay::textFor({}).isEmpty());
+}
+
+TEST(EditsJournalReplayTest, ACommandComesBackWithoutWaitingForRecordsTheStoreHasNotRead)
+{
+    constexpr int rating = StaticMetadata_IPTCXapRating;
+    constexpr int city = StaticMetadata_IPTCCity;
+    TemporaryFolder folder;
+    String commands((folder.path() + "/Commands").c_str());
+    EditsJournal::open(commands);
+    EditsJournal::Command command;
+    command.madeAt = MBMetadata::fileClockNow();
+    for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg" })
+        command.edits.push_back({ 0, String(name), { { rating, String("4") } } });
+    ASSERT_TRUE(EditsJournal::record(command));
+    {
+        // What the store held of each file: a city, no rating.
+        Broadcaster announcements;
+        MBMetadataDatabaseStream earlier(String(folder.path().c_str()), 0, &announcements,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        for (const EditsJournal::Edit& edit : command.edits) {
+            auto* record = new MBMetadata;
+            record->fields[city] = MBMetadata::stringToKey(String("Lima"));
+            earlier.setMetadataForURL(MediaServer::server()->urlToID(edit.path, false), edit.path, record);
+        }
+    }
+    auto* store = new HeldBackStore(folder.path());
+    LeftUnwrittenEdits::take();
+
+    EditsJournal::open(commands);
+    EditsJournalReplay::Outcome outcome = EditsJournalReplay::run();
+    EXPECT_EQ(outcome.files, 2);
+    EXPECT_EQ(store->lateAsks, 0) << "the start waited for records the store had not read";
+    EXPECT_EQ(LeftUnwrittenEdits::take().size(), 2u);
+    for (const EditsJournal::Edit& edit : command.edits) {
+        int urlID = MediaServer::server()->urlToID(edit.path, false);
+        store->catchUp(urlID);
+        MBMetadata* record = store->metadataForURL(urlID);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(MBMetadata::keyToString(record->fields[rating]), String("4")) << edit.path.asCString();
+        EXPECT_EQ(MBMetadata::keyToString(record->fields[city]), String("Lima")) << edit.path.asCString();
+        EXPECT_EQ(record->unwrittenFields, std::set<int> { rating });
+        EXPECT_GE(record->unwrittenSince, command.madeAt);
+        record->release();
+    }
+    MBMetadataDatabase::cleanup();
+    MediaServer::cleanup();
 }
 
 // Killed once the writer had put a file in place but not yet its sidecar: that change is the

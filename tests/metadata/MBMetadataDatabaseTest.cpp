@@ -402,6 +402,87 @@ TEST(MBMetadataDatabaseTest, AShardWithoutItsOwnThreadWorksThroughItsCaller)
         << "closing saves what changed";
 }
 
+TEST(MBMetadataDatabaseTest, EditsGivenBeforeTheRecordIsReadGoOntoItWhenItArrives)
+{
+    const int rating = StaticMetadata_IPTCXapRating;
+    const int city = StaticMetadata_IPTCCity;
+    enum class Given { BeforeTheRead, WhileHeld, BeforeAStore };
+    struct Case {
+        const char* name;
+        Given given;
+        std::vector<MetadataFieldEdits> edits;
+        std::map<int, std::string> expected;
+    };
+    // Each file's chunk holds City "Lima" and Rating "1".
+    const Case cases[] = {
+        { "read", Given::BeforeTheRead, { { { rating, String("4") } } }, { { city, "Lima" }, { rating, "4" } } },
+        { "removed", Given::BeforeTheRead, { { { rating, std::nullopt } } }, { { city, "Lima" } } },
+        { "twice", Given::BeforeTheRead, { { { rating, String("2") } }, { { rating, String("5") }, { city, String("Quito") } } },
+            { { city, "Quito" }, { rating, "5" } } },
+        { "held", Given::WhileHeld, { { { rating, String("3") } } }, { { city, "Lima" }, { rating, "3" } } },
+        // A record that another reader stored in place of the read takes them too.
+        { "stored", Given::BeforeAStore, { { { rating, String("4") } } }, { { city, "Cusco" }, { rating, "4" } } },
+        // A damaged chunk gives what it holds before the damage, which takes them.
+        { "damaged", Given::BeforeTheRead, { { { rating, String("4") } } }, { { city, "Lima" }, { rating, "4" } } },
+    };
+    TemporaryFolder temporary;
+    std::string container = temporary.path() + "/metadata2.mtd";
+    std::string header = temporary.path() + "/metadata2.hmt";
+    std::string payload = be32(2) + be32(city) + text("Lima") + be32(rating) + text("1") + be32(0) + be32(0);
+    // Claims three fields and holds one.
+    std::string damaged = be32(3) + be32(city) + text("Lima") + be32(StaticMetadata_IPTCCountryPrimaryLocationName) + be32(999);
+    std::map<std::string, std::string> chunks;
+    for (const Case& c : cases)
+        chunks["/d/a" + std::string(c.name) + ".x"] = "HDCK" + (std::string(c.name) == "damaged" ? damaged : payload) + "CEND";
+    writeChunks(container, header, chunks);
+    Broadcaster broadcaster;
+    {
+        // No thread of its own: nothing is read until the test reads it, as behind a slow disk.
+        MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        int urlID = 0;
+        for (const Case& c : cases) {
+            String path(("/d/a" + std::string(c.name) + ".x").c_str());
+            ++urlID;
+            if (c.given == Given::WhileHeld) {
+                EXPECT_EQ(shard.metadataForURL(urlID, path), nullptr);
+                shard.load(urlID);
+            }
+            long long madeAt = 100;
+            for (const MetadataFieldEdits& edits : c.edits)
+                shard.editFields(urlID, path, edits, madeAt++);
+            if (c.given != Given::WhileHeld) {
+                EXPECT_EQ(shard.metadataForURL(urlID, path), nullptr) << c.name << ": no record made of the edits alone";
+            }
+            if (c.given == Given::BeforeAStore)
+                shard.setMetadataForURL(urlID, path, newRecord({ { city, "Cusco" }, { rating, "1" } }));
+            else
+                shard.load(urlID);
+            MBMetadata* record = shard.metadataForURL(urlID, path);
+            ASSERT_NE(record, nullptr) << c.name;
+            EXPECT_EQ(textsOf(*record), c.expected) << c.name;
+            std::set<int> marked;
+            for (const MetadataFieldEdits& edits : c.edits) {
+                for (const auto& [field, value] : edits)
+                    marked.insert(field);
+            }
+            EXPECT_EQ(record->unwrittenFields, marked) << c.name;
+            EXPECT_EQ(record->unwrittenSince, madeAt - 1) << c.name;
+            record->release();
+            // Read once: a later load keeps what the edits made.
+            shard.load(urlID);
+            record = shard.metadataForURL(urlID, path);
+            EXPECT_EQ(textsOf(*record), c.expected) << c.name << " loaded again";
+            record->release();
+        }
+    }
+    // Saved as edited, the marks with them.
+    std::string saved = chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, "/d/aread.x");
+    EXPECT_EQ(saved,
+        "HDCK" + be32(2) + be32(city) + text("Lima") + be32(rating) + text("4") + be32(0) + be32(0) + be32(1) + be32(rating)
+            + be64(100) + "CEND");
+}
+
 TEST(MBMetadataDatabaseTest, ARequestNotServedInTimeAnswersNoRecord)
 {
     TemporaryFolder temporary;
