@@ -207,15 +207,14 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     if (cache)
         cache->urlRelaxModifyLock(path);
     // Once the file is in place its sidecar follows: should the run end between the two, the
-    // next start knows the file's change as the program's own, not another program's.
+    // next start knows the file's change as the program's own, not another program's. Noted
+    // before the write too: the file is in place before the writer can note its new stamp.
     String action(LeftUnwrittenEdits::writeAction);
-    bool noted = false;
+    AppIntrospect::beginAction(action, String((path.asCString() + "\n" + LeftUnwrittenEdits::stampBeforeWrite(path)).c_str()));
     MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields, [&] {
         AppIntrospect::beginAction(action, String((path.asCString() + "\n" + LeftUnwrittenEdits::stampOf(path)).c_str()));
-        noted = true;
     });
-    if (noted)
-        AppIntrospect::finishAction(action);
+    AppIntrospect::finishAction(action);
     // Before the marks are cleared: a read begun before this write must not be taken after.
     ProgramFileWrites::fileWritten(path);
     if (cache)

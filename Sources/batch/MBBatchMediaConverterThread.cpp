@@ -228,7 +228,11 @@ Canvas* watermarked(Canvas* canvas, const MBBatchMediaConverterWatermark& mark, 
 
 } // namespace
 
-MediaPreview* MBBatchMediaConverterThread::awaitPreview(Media* media, const std::atomic<bool>& aborted)
+namespace {
+
+// The media's preview record once it has one, and with `whole` once it is loaded whole too;
+// null when the load failed or the run was aborted first, or after the wait's limit.
+MediaPreview* waitForPreview(Media* media, const std::atomic<bool>& aborted, bool whole)
 {
     // How long a media may take to give its preview record before it counts as failed: its load
     // waits behind the previews its service is building, which on a busy machine takes a while,
@@ -236,12 +240,25 @@ MediaPreview* MBBatchMediaConverterThread::awaitPreview(Media* media, const std:
     constexpr double previewWaitSeconds = 120.0;
     double deadline = Timer::timeStamp() + previewWaitSeconds;
     for (;;) {
-        if (MediaPreview* preview = media->grabPreview())
-            return preview;
+        if (!whole || media->loadState.load() == MediaLoaded)
+            if (MediaPreview* preview = media->grabPreview())
+                return preview;
         if (media->loadState.load() == MediaLoadFailed || aborted.load() || Timer::timeStamp() >= deadline)
             return nullptr;
         Thread::sleep(0.002);
     }
+}
+
+} // namespace
+
+MediaPreview* MBBatchMediaConverterThread::awaitPreview(Media* media, const std::atomic<bool>& aborted)
+{
+    return waitForPreview(media, aborted, false);
+}
+
+MediaPreview* MBBatchMediaConverterThread::awaitLoaded(Media* media, const std::atomic<bool>& aborted)
+{
+    return waitForPreview(media, aborted, true);
 }
 
 MBBatchMediaConverterThread::MBBatchMediaConverterThread(MBBatchMediaConverter* converter, int index, int count)
@@ -380,11 +397,13 @@ String MBBatchMediaConverterThread::outputPathFor(const String& sourcePath, MBBa
 
 namespace {
 
-// The frame count from the media's preview record, waiting while the media loads; 0 when it
-// failed, the run was aborted or no record came in time.
+// The frame count from the media's preview record, waiting until the media is loaded whole:
+// a record kept from an earlier run comes before the frames do, and a player of a media
+// that has only its record captures none. 0 when the load failed, the run was aborted or
+// the load did not end in time.
 long long frameCountOf(Media* media, const std::atomic<bool>& aborted, double& duration)
 {
-    MediaPreview* preview = MBBatchMediaConverterThread::awaitPreview(media, aborted);
+    MediaPreview* preview = MBBatchMediaConverterThread::awaitLoaded(media, aborted);
     if (!preview)
         return 0;
     duration = preview->duration;

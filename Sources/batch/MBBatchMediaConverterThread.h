@@ -50,6 +50,8 @@ public:
     // The media's preview record (one reference for the caller), waiting while the media
     // loads; null when the load failed, the run was aborted or no record came in 10 s.
     static MediaPreview* awaitPreview(Media* media, const std::atomic<bool>& aborted);
+    // The same once the media is loaded whole, as its players need it to capture frames.
+    static MediaPreview* awaitLoaded(Media* media, const std::atomic<bool>& aborted);
 
     // With `whole` the text as it is; otherwise its last component, two blanks and the text.
     void displayProcessingCaption(String text, bool whole);

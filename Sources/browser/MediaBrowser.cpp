@@ -178,7 +178,7 @@ void MediaBrowser::notifyMBGroupModified(MediaBrowserGroup*)
 
 void MediaBrowser::notifyMBGroupRefresh(MediaBrowserGroup*)
 {
-    if (previewController)
+    if (previewController && false)
         previewController->refresh();
     if (foldersController) {
         refreshView(foldersController->listView);
@@ -229,6 +229,11 @@ void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fields
     // A record read or changed may give an item another rating or field value: the smart
     // groups' content and counts follow it, whether or not the group is shown.
     smartFoldersNeedUpdate(false);
+    // And another orientation or stars in the grid. The store announces the record a preview
+    // brings after the preview's arrival has redrawn the grid: without a redraw of its own the
+    // picture would stay as drawn, unturned.
+    if (previewController)
+        previewController->refresh();
     bool selected = previewController
         && std::any_of(urlIDs.begin(), urlIDs.end(), [&](int urlID) { return previewController->isURLIDSelected(urlID); });
     // The keywords list shows what the selected files' records hold now, whichever pane or step

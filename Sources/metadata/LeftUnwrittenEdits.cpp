@@ -17,6 +17,7 @@ namespace {
 std::mutex s_lock;
 std::set<int> s_noted;
 std::map<String, std::string, StringLess> s_cutShort;
+const std::string beforeWrite = "before ";
 
 } // namespace
 
@@ -55,7 +56,12 @@ bool LeftUnwrittenEdits::fileIsNewer(const MBMetadata& record, const String& pat
     {
         std::lock_guard hold(s_lock);
         auto found = s_cutShort.find(path);
-        ownChange = found != s_cutShort.end() && found->second == stampOf(path);
+        if (found != s_cutShort.end() && found->second.starts_with(beforeWrite))
+            // Killed between the write and its note: a file that changed since is taken as put
+            // in place by the write. Another program's change in that moment would be taken so too.
+            ownChange = found->second.substr(beforeWrite.size()) != stampOf(path);
+        else
+            ownChange = found != s_cutShort.end() && found->second == stampOf(path);
     }
     // The values may live in the file's sidecar.
     return (!ownChange && modifiedAt(path) > record.unwrittenSince)
@@ -72,6 +78,8 @@ std::string LeftUnwrittenEdits::stampOf(const String& path)
     return std::to_string(status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec) + " "
         + std::to_string((long long)status.st_size);
 }
+
+std::string LeftUnwrittenEdits::stampBeforeWrite(const String& path) { return beforeWrite + stampOf(path); }
 
 void LeftUnwrittenEdits::noteCutShortWrite(const String& path, const std::string& stamp)
 {

@@ -25,8 +25,12 @@ public:
 
     // A file as it was left: its time of change and its size.
     static std::string stampOf(const String& path);
+    // What the writer notes before it puts the file in place: the file as it was. A kill after
+    // the file was put in place, before the writer noted its new stamp, leaves this.
+    static std::string stampBeforeWrite(const String& path);
     // The earlier run ended after the writer had put the file in place, before its sidecar: while
     // the file still bears that stamp its change is the program's own, not another program's.
+    // With a stamp from before the write, any change of the file is taken as the program's own.
     static void noteCutShortWrite(const String& path, const std::string& stamp);
     // The crash journal's action of the writer, holding the path and stamp of such a file.
     static const char* const writeAction;

@@ -366,9 +366,13 @@ void ColumnListView::replaceSelection(const std::set<int>& indices)
 
 void ColumnListView::indexToTableSelection()
 {
+    // Counted before this list's write lock, as the count takes the source's lock: a thread that
+    // holds the source and asks this list for its selection (the grid, under the catalogue's
+    // lock, asking the folders panel) would wait for this one, which would wait for the source
+    // behind a writer.
+    int rows = nRows(this);
     {
         TableLocalWriteHold hold(*this);
-        int rows = nRows(this);
         selectedCells.clear();
         if (rows > 0) {
             for (int index : selectedIndices)

@@ -8,6 +8,9 @@
 #include "core/Dictionary.h"
 #include "core/Integer.h"
 #include "media/FreeImageService.h"
+#include "media/MediaPreview.h"
+#include "media/MediaPreviewCache.h"
+#include "media/formats/FolderSequenceMedia.h"
 #include "media/formats/FolderSequenceService.h"
 #include "media/formats/ImageToolkitService.h"
 #include "media/MediaType.h"
@@ -53,7 +56,7 @@ protected:
         // As the application orders them: the system's reader decodes, FreeImage writes.
         MediaServer::server()->launchService(new ImageToolkitService);
         MediaServer::server()->launchService(new FreeImageService);
-        MediaServer::server()->launchService(new FolderSequenceService);
+        MediaServer::server()->launchService(sequenceService());
         MediaServer::server()->initPreviewCache(String((home / "previews").c_str()), "PreviewDatabase.tyc");
         actions = new List;
         actions->retain();
@@ -63,6 +66,7 @@ protected:
         actions->release();
         BatchTest::TearDown();
     }
+    virtual FolderSequenceService* sequenceService() { return new FolderSequenceService; }
 
     std::string image(const std::string& name, const std::string& drawing)
     {
@@ -527,6 +531,97 @@ TEST_F(MBBatchMediaConverterTest, WrittenMetadataReachesTheOutputInBothForms)
             EXPECT_EQ(value, nlohmann::json(datum.value)) << tag;
         }
     }
+}
+
+namespace {
+
+// Image sequences whose loads wait until the test lets them go: a sequence's record kept in the
+// preview cache is there at once, its frames only after the load.
+class HeldSequenceMedia : public FolderSequenceMedia {
+public:
+    explicit HeldSequenceMedia(const std::atomic<bool>& released) : m_released(released) { }
+    int load(bool previewOnly, bool onMainThread) override
+    {
+        while (!m_released.load())
+            Thread::sleep(0.002);
+        return FolderSequenceMedia::load(previewOnly, onMainThread);
+    }
+
+private:
+    const std::atomic<bool>& m_released;
+};
+
+class HeldSequenceService : public FolderSequenceService {
+public:
+    explicit HeldSequenceService(const std::atomic<bool>& released) : m_released(released) { }
+
+protected:
+    FolderSequenceMedia* newMedia() override { return new HeldSequenceMedia(m_released); }
+
+private:
+    const std::atomic<bool>& m_released;
+};
+
+} // namespace
+
+class MBBatchMediaConverterHeldLoadTest : public MBBatchMediaConverterTest {
+protected:
+    void TearDown() override
+    {
+        released = true;
+        MBBatchMediaConverterTest::TearDown();
+    }
+    FolderSequenceService* sequenceService() override { return new HeldSequenceService(released); }
+
+    std::atomic<bool> released { false };
+};
+
+// A sequence whose record an earlier run kept: its frames are taken once its load has listed
+// them, not as soon as the record is there, when its player has none to give.
+TEST_F(MBBatchMediaConverterHeldLoadTest, AFrameOfASequenceIsTakenOnceItsLoadHasListedTheFrames)
+{
+    for (int i = 0; i < 5; ++i)
+        image("clips/seq/f0" + std::to_string(i) + ".png", "-size 6x4 xc:gray" + std::to_string(i * 20));
+    std::string sequence = files / "clips/seq/(* IMAGE SEQUENCE)";
+    // The record as the sequence's first load keeps it: five frames of 6 x 4 at 25 a second.
+    auto* kept = new MediaPreview;
+    kept->retain();
+    auto* picture = new Canvas;
+    picture->setSize(128, 128);
+    picture->clear(Color {});
+    kept->setCanvas(picture);
+    kept->mediaType = MediaTypeMovie;
+    kept->width = 6;
+    kept->height = 4;
+    kept->pictureWidth = 6;
+    kept->pictureHeight = 4;
+    kept->fps = FolderSequenceMedia::frameRate;
+    kept->duration = 5 / FolderSequenceMedia::frameRate;
+    MediaServer::server()->previewCache()->addPreview(String(sequence.c_str()), kept, nullptr, nullptr);
+    kept->release();
+
+    auto* save = saveAs("png", "", "<FILENAME> - Conv");
+    save->convertMovies = true;
+    save->singleFrame = true;
+    actions->add(save);
+    RunEnd end;
+    MediaBrowserFile* entry = imageItem(sequence, MediaTypeMovie);
+    new MBBatchMediaConverter(nullptr, catalogue, &listOf({ entry }), actions, nullptr, false, nullptr, &end, true);
+    // The run has the record and no frames; one that does not wait for them ends at once.
+    ASSERT_TRUE(eventually([&] {
+        Media* media = MediaServer::server()->parkedMedia(entry->urlID());
+        return media && media->loadState.load() == MediaPreviewOnlyLoaded;
+    }));
+    eventually([&] { return end.done.load(); }, 1.0);
+    released = true;
+    ASSERT_TRUE(eventually([&] { return end.done.load(); }));
+    std::lock_guard<std::mutex> settled(end.mutex);
+    EXPECT_EQ(end.problems, (std::vector<std::pair<std::string, std::string>> { }));
+    ASSERT_EQ(end.results, std::vector<std::string> { files / "clips/seq - Conv.png" });
+    Canvas* back = readBack(end.results[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width(), 6);
+    back->release();
 }
 
 } // namespace orvel

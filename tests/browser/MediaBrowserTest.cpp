@@ -790,6 +790,46 @@ TEST_F(MediaBrowserTest, TheKeywordsListFollowsTheRecordsOfTheSelectedFiles)
 
 namespace {
 
+// Counts the grid's redraw requests.
+class RedrawCountingList : public ColumnListView {
+public:
+    void refresh(bool full) override
+    {
+        ++requests;
+        ColumnListView::refresh(full);
+    }
+    int requests { 0 };
+};
+
+// The record a preview brings is announced after the preview arrived and the grid was drawn:
+// an orientation it gives the item turns the picture at the grid's next redraw, which the
+// announcement asks for.
+TEST_F(MediaBrowserTest, ARecordThatTurnsAShownItemRedrawsTheGrid)
+{
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg" });
+    auto* counting = new RedrawCountingList;
+    counting->retain();
+    counting->setColumnListSource(grid);
+    ColumnListView* shown = grid->listView();
+    grid->setListView(counting);
+    grid->renderTick(1.0);
+    counting->requests = 0;
+
+    MediaBrowserFile* item = itemOf(catalogue, "/m/b.jpg");
+    auto* turned = new MBMetadata;
+    turned->fields[StaticMetadata_EXIFOrientation] = MBMetadata::stringToKey(String("right side, top"));
+    turned->findOrientationFromMetadata(item->urlID());
+    MBMetadataMessage announcement;
+    announcement.add(item->urlID(), turned);
+    catalogue->handle(&announcement);
+    EXPECT_NE(item->orientation, 0) << "the item takes the record's orientation";
+    grid->renderTick(2.0);
+    EXPECT_EQ(counting->requests, 1);
+
+    grid->setListView(shown);
+    counting->release();
+}
+
 TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)
 {
     MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });

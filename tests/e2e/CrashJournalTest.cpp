@@ -63,6 +63,9 @@ TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextSt
     std::vector<std::string> texts = MainWindow::captionTexts(tree);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Quillframe failed whilst importing one of the following files :"),
         texts.end());
-    // Told once: the journal's entries were taken up by this start.
-    EXPECT_TRUE(journalledLoads(session.home.dataFolder()).empty());
+    // Told once: the journal's entries were taken up by this start. Its own loads of the other
+    // pictures have entries of their own meanwhile, but none names a picture set aside.
+    std::set<std::string> now = journalledLoads(session.home.dataFolder());
+    for (const std::string& path : reading)
+        EXPECT_EQ(now.count(path), 0u) << path << " is journalled again";
 }

@@ -22,6 +22,18 @@
 
 using namespace orvel;
 
+namespace {
+
+// The crash journal of this run in the folder's data folder.
+void keepCrashJournalIn(const TemporaryFolder& files)
+{
+    setenv("XDG_DATA_HOME", (files / "data").c_str(), 1);
+    setApplicationNames("Quillframe", "Tessaly");
+    std::filesystem::create_directories(appPersistentDataPath().asCString());
+}
+
+} // namespace
+
 TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptUntilWritten)
 {
     constexpr int rating = StaticMetadata_IPTCXapRating;
@@ -125,9 +137,7 @@ TEST(EditsJournalReplayTest, AFileLeftBetweenItsWriteAndItsSidecarsIsThePrograms
 {
     MetadataStoreFixture fixture;
     TemporaryFolder files;
-    setenv("XDG_DATA_HOME", (files / "data").c_str(), 1);
-    setApplicationNames("Quillframe", "Tessaly");
-    std::filesystem::create_directories(appPersistentDataPath().asCString());
+    keepCrashJournalIn(files);
     std::ofstream(files / "cut.xmp") << "the sidecar as it was";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     MBMetadata record;
@@ -151,4 +161,30 @@ TEST(EditsJournalReplayTest, AFileLeftBetweenItsWriteAndItsSidecarsIsThePrograms
     std::filesystem::remove(files / "cut.xmp");
     std::ofstream(cut.asCString()) << "written again, by another program";
     EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, cut)) << "a file changed since the write";
+}
+
+// Killed once the writer had put the file in place, before it noted the file's new stamp: the
+// note holds the file as it was, and a file that differs from it is the program's own change.
+TEST(EditsJournalReplayTest, AFilePutInPlaceBeforeItsWriteWasNotedIsTheProgramsOwnChange)
+{
+    MetadataStoreFixture fixture;
+    TemporaryFolder files;
+    keepCrashJournalIn(files);
+    String cut((files / "cut.jpg").c_str());
+    String untouched((files / "untouched.jpg").c_str());
+    for (const String& path : { cut, untouched })
+        std::ofstream(path.asCString()) << "the file as it was";
+    String action(LeftUnwrittenEdits::writeAction);
+    AppIntrospect::beginAction(action, String((cut.asCString() + "\n" + LeftUnwrittenEdits::stampBeforeWrite(cut)).c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MBMetadata record;
+    record.setEdited(StaticMetadata_IPTCXapRating, MBMetadata::stringToKey(String("4")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The write of an older command puts the file in place after the edit was made.
+    std::ofstream(cut.asCString()) << "the file as the writer put it in place";
+
+    EditsJournal::open(String((fixture.folder + "/Commands").c_str()));
+    EditsJournalReplay::run();
+    EXPECT_FALSE(LeftUnwrittenEdits::fileIsNewer(record, cut));
+    EXPECT_FALSE(LeftUnwrittenEdits::fileIsNewer(record, untouched));
 }

@@ -1,11 +1,14 @@
 #include "ListTestSupport.h"
 
+#include "core/RWLock.h"
 #include "core/RWLockGuards.h"
 #include "ui/DrawCallRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -69,6 +72,47 @@ TEST(ColumnListViewConcurrencyTest, DrawingWhileTheMainThreadChangesTheList)
     stop = true;
     renderer.join();
     EXPECT_GE(frames, 20);
+    root->release();
+}
+
+// A source guarded by a readers-writer lock, as a catalogue is.
+class SharedLockSource : public RecordingListSource {
+public:
+    using RecordingListSource::RecordingListSource;
+    void lock() override { rw.lock(); }
+    void unlock() override { rw.unlock(); }
+    RWLock rw;
+};
+
+// One thread holds the source for reading and asks the list for its selection, as the grid asks
+// the folders panel under the catalogue's lock, while another changes the selection and a writer
+// waits for the source: the selection is told, and no thread waits for good.
+TEST(ColumnListViewConcurrencyTest, ASelectionChangeWaitingForTheSourceLeavesTheSelectionReadable)
+{
+    auto* root = new RootView;
+    root->retain();
+    root->setFrame({ 0, 0, 800, 600 });
+    SharedLockSource data(30);
+    ColumnListView* list = ColumnListView::createColumnListView(root, &data, 24, { 0, 0, 400, 100 }, 0, true, false,
+        nullptr);
+
+    data.rw.lock();
+    std::thread writer([&] {
+        data.rw.writeLock();
+        data.rw.writeUnlock();
+    });
+    while (data.rw.waitingWriters() == 0)
+        std::this_thread::yield();
+    std::thread changer([&] { list->setMultiSelection(std::set<int> { 2 }); });
+    while (data.rw.blockedReaders() == 0)
+        std::this_thread::yield();
+    auto asked = std::async(std::launch::async, [&] { return list->nSelected(); });
+    bool told = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    data.rw.unlock();
+    EXPECT_TRUE(told) << "the selection was not told while the change waited for the source";
+    asked.wait();
+    changer.join();
+    writer.join();
     root->release();
 }
 

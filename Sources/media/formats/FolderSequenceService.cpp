@@ -57,9 +57,11 @@ Media* FolderSequenceService::initMedia(String url, int flags)
 bool FolderSequenceService::supportExt(String) { return false; }
 void FolderSequenceService::disableExt(String) { }
 
+FolderSequenceMedia* FolderSequenceService::newMedia() { return new FolderSequenceMedia; }
+
 ThreadedMedia* FolderSequenceService::allocMediaForURL(String)
 {
-    auto* media = new FolderSequenceMedia;
+    FolderSequenceMedia* media = newMedia();
     media->service = this;
     m_madeLock.lock();
     m_made.insert(media);

@@ -32,6 +32,10 @@ public:
     // A media that is destroyed tells its service.
     void forgetMedia(FolderSequenceMedia*);
 
+protected:
+    // The media allocMediaForURL makes and keeps.
+    virtual FolderSequenceMedia* newMedia();
+
 private:
     // The media made and not yet destroyed: the ones the media server still parks at its end
     // go with the service.
