@@ -137,8 +137,12 @@ void MBMetadata::setEdited(int fieldID, long long key)
 
 long long MBMetadata::fileClockNow()
 {
+    // The fine clock: a file changed before now may carry a stamp ahead of the coarse clock,
+    // which lags by up to a tick (the kernel hands out fine stamps once a file's times were
+    // asked for, and no coarse stamp after goes below them), and its edits were taken as
+    // overtaken by another program's.
     timespec now {};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 

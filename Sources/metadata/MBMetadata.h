@@ -73,7 +73,8 @@ public:
     // A file changed later than this holds a value newer than those edits.
     long long unwrittenSince { 0 };
 
-    // Now, as the file system stamps the files it changes.
+    // Now, on the clock the file system stamps the files it changes with: never behind the stamp
+    // of a file changed before.
     static long long fileClockNow();
 
     // Sets a field to a value the user gave, marking it for the next write into the file.
