@@ -178,7 +178,7 @@ void MediaBrowser::notifyMBGroupModified(MediaBrowserGroup*)
 
 void MediaBrowser::notifyMBGroupRefresh(MediaBrowserGroup*)
 {
-    if (previewController && false)
+    if (previewController)
         previewController->refresh();
     if (foldersController) {
         refreshView(foldersController->listView);

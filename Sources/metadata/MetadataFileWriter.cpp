@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <cctype>
 #include <cerrno>
@@ -332,11 +333,11 @@ void noteSkipped(MetadataWriteResult& result, const Skipped& skipped)
     }
 }
 
+// An IPTC-IIM dataset the writer sets; the record version is the block's own.
+bool isWrittenIIMField(int id) { return id >= firstIIMField && id <= lastIIMField && id != recordVersionField; }
+
 // A field of the EXIF or the file's own structure is no metadata the writer puts anywhere.
-bool hasWrittenForm(int id)
-{
-    return (id >= firstIIMField && id <= lastIIMField && id != recordVersionField) || !XMPFieldEdits::xmpFieldsOf({ id }).empty();
-}
+bool hasWrittenForm(int id) { return isWrittenIIMField(id) || !XMPFieldEdits::xmpFieldsOf({ id }).empty(); }
 
 // A field asked for that this file holds only in its twin's form is written when its twin is.
 void creditTwins(MetadataWriteResult& result, const std::set<int>& asked, const std::set<int>& xmpIDs,
@@ -533,9 +534,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     std::set<int> xmpIDs = XMPFieldEdits::xmpFieldsOf(ids);
     std::set<int> iimIDs;
     if (takesIIM) {
-        for (int id : ids)
-            if (id >= firstIIMField && id <= lastIIMField && id != recordVersionField)
-                iimIDs.insert(id);
+        std::copy_if(ids.begin(), ids.end(), std::inserter(iimIDs, iimIDs.end()), isWrittenIIMField);
     }
     if (xmpIDs.empty() && iimIDs.empty())
         return result;
