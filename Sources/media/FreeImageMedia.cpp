@@ -1,4 +1,5 @@
 #include "media/FreeImageMedia.h"
+#include "core/FileSystemPath.h"
 
 #include "media/AppIntrospect.h"
 #include "media/CanvasSlot.h"
@@ -10,9 +11,11 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "media/MediaServiceThread.h"
+#include "media/PictureRefusalWords.h"
 #include "metadata/FreeImageBitmap.h"
 #include "metadata/QuickJPegExtractInfo.h"
 #include "platform/linux/File.h"
+#include "platform/linux/PhotoshopLayout.h"
 #include "render/Canvas.h"
 
 #include <cstdio>
@@ -373,6 +376,27 @@ String FreeImageMedia::loadError()
     String text = error;
     errorLock.unlock();
     return text;
+}
+
+String FreeImageMedia::headerProblem(const String& path, FREE_IMAGE_FORMAT format)
+{
+    if (format == FIF_PSD) {
+        PhotoshopLayout layout(stringToPOSIX(path));
+        if (!layout.isPhotoshop())
+            return PictureRefusalWords::unreadable();
+        if (!layout.imageDataFits())
+            return layout.width() > 0 ? PictureRefusalWords::damaged(layout.width(), layout.height())
+                                      : PictureRefusalWords::unreadable();
+    }
+    File file;
+    if (!file.open(path, FileReadOnly, false, false))
+        return PictureRefusalWords::unreadable();
+    std::optional<FreeImageBitmap::DeclaredSize> size = FreeImageBitmap::declaredSize(format, file);
+    bool acceptable = FreeImageBitmap::declaresAcceptableSize(format, file);
+    file.close();
+    if (acceptable)
+        return String();
+    return size ? PictureRefusalWords::tooLarge(size->width, size->height) : PictureRefusalWords::unreadable();
 }
 
 String FreeImageMedia::decoderWordsOf(const String& path)

@@ -57,6 +57,10 @@ public:
     // What the decoder said when this thread's last canvasOfFile failed, if it was for that
     // path; empty otherwise.
     static String decoderWordsOf(const String& path);
+    // Why a file of that format cannot be loaded, in words for the user, from its header alone:
+    // what a load refuses before it decodes, and a Photoshop document whose image data cannot
+    // hold its pixels. Empty when the load may go ahead.
+    static String headerProblem(const String& path, FREE_IMAGE_FORMAT format);
 
     Lock canvasLock;
     const FREE_IMAGE_FORMAT format;

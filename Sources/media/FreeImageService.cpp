@@ -259,7 +259,14 @@ Canvas* FreeImageService::createCanvasFromURL(String url)
     return FreeImageMedia::canvasOfFile(url, found->second);
 }
 
-String FreeImageService::contentProblem(String url) { return FreeImageMedia::decoderWordsOf(url); }
+String FreeImageService::contentProblem(String url)
+{
+    String words = FreeImageMedia::decoderWordsOf(url);
+    if (!words.isEmpty())
+        return words;
+    auto found = supportedExt().find(foldExtension(extensionOf(url)));
+    return found == supportedExt().end() ? String() : FreeImageMedia::headerProblem(url, found->second);
+}
 
 void FreeImageService::forgetMedia(FreeImageMedia* media)
 {

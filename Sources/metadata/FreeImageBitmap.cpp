@@ -21,10 +21,7 @@ FreeImageIO FreeImageBitmap::streamIO()
 
 namespace {
 
-struct DeclaredSize {
-    int64_t width { 0 };
-    int64_t height { 0 };
-};
+using DeclaredSize = FreeImageBitmap::DeclaredSize;
 
 bool isStartOfFrame(int marker)
 {
@@ -98,12 +95,21 @@ bool FreeImageBitmap::declaresAcceptableSize(FREE_IMAGE_FORMAT format, Stream& s
         if (runsPast)
             return false;
     }
-    std::optional<DeclaredSize> size = headerSize(format, stream);
-    stream.setPosition(start, StreamFromStart);
+    std::optional<DeclaredSize> size = declaredSize(format, stream);
     if (!size)
         return format != FIF_JPEG; // the full load decides; a JPEG without a frame header has no picture
     return size->width <= Canvas::maxStoredSide && size->height <= Canvas::maxStoredSide
         && size->width * size->height <= maxPixels;
+}
+
+std::optional<FreeImageBitmap::DeclaredSize> FreeImageBitmap::declaredSize(FREE_IMAGE_FORMAT format, Stream& stream)
+{
+    if (format != FIF_JPEG && !FreeImage_FIFSupportsNoPixels(format))
+        return std::nullopt;
+    long long start = stream.position();
+    std::optional<DeclaredSize> size = headerSize(format, stream);
+    stream.setPosition(start, StreamFromStart);
+    return size;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <FreeImage.h>
 #include <cstdint>
+#include <optional>
 
 namespace orvel {
 
@@ -22,6 +23,13 @@ public:
     // alone, from the stream's position, and puts the position back. True when the size fits a
     // canvas, and when the format cannot read a header alone (the full load decides then).
     static bool declaresAcceptableSize(FREE_IMAGE_FORMAT, Stream&, int64_t maxPixels = Canvas::maxStoredPixels);
+    struct DeclaredSize {
+        int64_t width { 0 };
+        int64_t height { 0 };
+    };
+    // The size the header declares, read as declaresAcceptableSize reads it; none when the
+    // format cannot read a header alone or the header does not read.
+    static std::optional<DeclaredSize> declaredSize(FREE_IMAGE_FORMAT, Stream&);
 
     // The bitmap itself when it holds 24 or 32-bit RGB pixels, else a 32-bit conversion (the
     // original is unloaded either way); null when it cannot be converted. Grey images of 16

@@ -1,7 +1,8 @@
 // Tiny files whose headers declare huge sizes, tried as a new user would: each alone in a folder
 // dropped on the program, clicked (which shows it in the Player), rated by key, given a keyword
-// and a headline, shown full screen and published in a gallery. No step of any of them raises the
-// program's peak memory, read from /proc, by more than 100 MB.
+// and a headline, shown full screen and published in a gallery; a picture whose header already
+// shows that it cannot be decoded is passed over by the import, which says why. No step of any
+// of them raises the program's peak memory, read from /proc, by more than 100 MB.
 
 #include "e2e/support/KeywordsPane.h"
 #include "e2e/support/MetadataPane.h"
@@ -27,8 +28,8 @@ struct DeclaringFile {
     std::string bytes;
     // Its XMP cannot be written into it: the write is refused and the file stays as it is.
     bool refusesTheWrite;
-    // The import passes it over as damaged, and its report says so.
-    bool refusedAtImport = false;
+    // Why the import's report says it passed the file over; empty when it becomes an item.
+    std::string refusedAtImport = "";
 };
 
 // A photograph of 16 x 16 pixels whose frame header declares width x height.
@@ -73,16 +74,18 @@ std::vector<DeclaringFile> declaringFiles()
     thin.width = thin.height = 10000;
     thin.compression = 5;
     thin.storedBytes = 64;
+    auto damaged = [](const char* pixels) {
+        return "damaged: its header declares " + std::string(pixels) + " pixels, more than the file holds";
+    };
     return {
         { "tagged.tif", declaring::tiffFile(tagged), true },
-        { "chunk.png", declaring::pngFile(1, 1, false, 0x7FFFFFF0u), true, true },
-        { "tall.tif", declaring::tiffFile(tall), false },
-        // Its passes summed at the Player's size would take gigabytes.
-        { "interlaced.png", declaring::pngFile(20000, 20000, true), false },
-        { "thin.tif", declaring::tiffFile(thin), false },
+        { "chunk.png", declaring::pngFile(1, 1, false, 0x7FFFFFF0u), true, "damaged, or not a picture of its kind" },
+        { "tall.tif", declaring::tiffFile(tall), false, damaged("1 x 536870911") },
+        { "interlaced.png", declaring::pngFile(20000, 20000, true), false, damaged("20000 x 20000") },
+        { "thin.tif", declaring::tiffFile(thin), false, damaged("10000 x 10000") },
         // 100 million pixels in 26 bytes of image data.
-        { "flat.png", declaring::pngFile(10000, 10000, false), false },
-        { "photo.jpg", photographDeclaring(10000, 10000), false },
+        { "flat.png", declaring::pngFile(10000, 10000, false), false, damaged("10000 x 10000") },
+        { "photo.jpg", photographDeclaring(10000, 10000), false, damaged("10000 x 10000") },
         { "samples.mp4", movieDeclaringSamples(), false },
         // A page of 700 metres square, drawn at the Player's size would take terabytes.
         { "page.eps",
@@ -157,9 +160,9 @@ TEST(DeclaredSizes, NoTinyFileRaisesThePeakByMoreThanAHundredMegabytes)
         program.waitUntil([&] { return !session.itemNamed("beside").is_null(); }, "the picture beside it");
         long imported = ProcessMemory::settledPeakKB(program.pid());
         EXPECT_LT(imported - before, allowedKB) << "at the import";
-        if (file.refusedAtImport) {
+        if (!file.refusedAtImport.empty()) {
             EXPECT_TRUE(session.itemNamed(stem).is_null());
-            EXPECT_EQ(session.panels->closeImportReport().reasons[file.name], "damaged, or not a picture of its kind");
+            EXPECT_EQ(session.panels->closeImportReport().reasons[file.name], file.refusedAtImport);
             std::cout << "[peak] " << file.name << ": import +" << (imported - before) / 1024 << " MB, passed over" << std::endl;
             continue;
         }

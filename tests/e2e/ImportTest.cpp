@@ -6,6 +6,7 @@
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
+#include "support/DeclaringFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,54 @@ TEST(Import, AMixedFolderImportsWhatCanBeShownAndReportsTheRestWithTheReasons)
             }).empty();
         },
         "the status line to count the seven items by kind");
+}
+
+// Beside a photograph, pictures of a few bytes whose headers declare tens of thousands of pixels
+// a side: none of them could ever be shown, so the import passes each over and its report says
+// why, and the status line counts the photograph alone, no item left as an unknown.
+class ImportDropped : public ::testing::Test, protected ProgramSession {};
+
+TEST_F(ImportDropped, PicturesWhoseHeadersDeclareWhatTheirFilesCannotHoldAreReportedWithWhy)
+{
+    fs::path folder = home.path() / "Declared";
+    fs::create_directories(folder);
+    runFixtureTool({ "convert", "-size", "100x100", "gradient:red-blue", (folder / "ok.jpg").string() });
+    // A start, a frame of 65000 x 65000 and the end.
+    std::ofstream(folder / "huge.jpg", std::ios::binary)
+        << std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 23);
+    std::ofstream(folder / "huge.png", std::ios::binary) << declaring::pngFile(60000, 60000, false);
+    declaring::TIFFPicture pastTheEnd;
+    pastTheEnd.width = pastTheEnd.height = 50000;
+    pastTheEnd.storedBytes = 2500000000u;
+    pastTheEnd.heldBytes = 8;
+    std::ofstream(folder / "huge.tif", std::ios::binary) << declaring::tiffFile(pastTheEnd);
+    // Photoshop's header of 30000 x 30000 in three 8-bit channels, and nothing after it.
+    std::ofstream(folder / "huge.psd", std::ios::binary)
+        << declaring::photoshopHeader(30000, 30000) + declaring::big32(0);
+
+    start();
+    json group = panels->dropFolder(folder, 0);
+    EXPECT_EQ(group["items"], 1) << group.dump();
+
+    BrowserPanels::ImportReport report = panels->closeImportReport();
+    EXPECT_EQ(report.message, "4 files were not imported:");
+    auto damaged = [](const char* pixels) {
+        return "damaged: its header declares " + std::string(pixels) + " pixels, more than the file holds";
+    };
+    EXPECT_EQ(report.reasons, (std::map<std::string, std::string> {
+                                  { "huge.jpg", "damaged, or not a picture of its kind" },
+                                  { "huge.png", damaged("60000 x 60000") },
+                                  { "huge.tif", damaged("50000 x 50000") },
+                                  { "huge.psd", damaged("30000 x 30000") },
+                              }));
+    program->waitUntil([&] { return panels->gridNames() == std::vector<std::string> { "ok" }; }, "the photograph in the grid");
+    program->waitUntil(
+        [&] {
+            return !shownViews(*window, [](const json& view) {
+                return view.value("caption", "").find("1 Clip  (1 Image)") != std::string::npos;
+            }).empty();
+        },
+        "the status line to count the photograph alone");
 }
 
 // A folder of 16-bit TIFF files named ".tiff" (one large enough to take a while to read, one

@@ -5,6 +5,8 @@
 #include "platform/linux/File.h"
 #include "platform/linux/FreeImageIO.h"
 #include "render/Canvas.h"
+#include "support/DeclaringFiles.h"
+#include "support/TestPrerequisite.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -220,4 +222,45 @@ TEST_F(FreeImageServiceTest, ALoadThePreviousRunDidNotFinishIsListedOnce)
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0], "/photos/crashed.jpg");
     EXPECT_TRUE(AppIntrospect::actionDidFinish("FreeImageImport_0", ignored));
+}
+
+// An import asks the service of every file it takes: a header whose picture could never be
+// loaded, a Photoshop document whose image data cannot hold its pixels or a picture beyond
+// what a canvas holds, is refused with why; whole files of the formats it reads are taken.
+TEST_F(FreeImageServiceTest, AHeaderDeclaringAPictureThatCannotBeLoadedIsRefusedWithWhy)
+{
+    REQUIRE_PREREQUISITE(haveProgram("convert"), "ImageMagick (convert)");
+    FreeImageService* service = f.start();
+    // An uncompressed true-colour Targa header of 60000 x 60000, and a few pixels.
+    std::string targa = std::string("\0\0\x02", 3) + std::string(9, '\0') + declaring::little16(60000)
+        + declaring::little16(60000) + std::string("\x18\x20", 2) + std::string(12, '\x40');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        { "header.psd", declaring::photoshopHeader(30000, 30000) + declaring::big32(0),
+            "damaged: its header declares 30000 x 30000 pixels, more than the file holds" },
+        { "raw.psd", declaring::photoshopFile(2000, 1000, 0, std::string(2000 * 1000 * 3 - 1, '\x7F')),
+            "damaged: its header declares 2000 x 1000 pixels, more than the file holds" },
+        { "packed.psd", declaring::photoshopFile(10000, 10000, 1, std::string(4096, '\0')),
+            "damaged: its header declares 10000 x 10000 pixels, more than the file holds" },
+        { "text.psd", "not what Photoshop writes", "damaged, or not a picture of its kind" },
+        { "huge.tga", targa, "too large to show: its 60000 x 60000 pixels need more memory than a picture may take" },
+    };
+    for (const Case& c : cases) {
+        std::string path = f.file(c.name);
+        writeText(path, c.bytes);
+        EXPECT_EQ(service->contentProblem(String(path.c_str())).asCString(), c.reason) << c.name;
+    }
+    // Exactly the raw image data the header declares.
+    std::string exact = f.file("exact.psd");
+    writeText(exact, declaring::photoshopFile(2000, 1000, 0, std::string(2000 * 1000 * 3, '\x7F')));
+    EXPECT_EQ(service->contentProblem(String(exact.c_str())).asCString(), std::string());
+
+    for (const char* name : { "layers.psd", "flat.psd", "scan.tga", "scan.pcx", "scan.sgi" }) {
+        std::string path = f.image(name, std::string(name) == "flat.psd" ? "3000x3000" : "64x48", "gradient:red-blue");
+        ASSERT_FALSE(path.empty()) << name;
+        EXPECT_EQ(service->contentProblem(String(path.c_str())).asCString(), std::string()) << name;
+    }
 }

@@ -13,6 +13,7 @@ namespace declaring {
 
 inline std::string little16(uint32_t value) { return { char(value & 0xFF), char(value >> 8 & 0xFF) }; }
 inline std::string little32(uint32_t value) { return little16(value & 0xFFFF) + little16(value >> 16); }
+inline std::string big16(uint32_t value) { return { char(value >> 8 & 0xFF), char(value & 0xFF) }; }
 inline std::string big32(uint32_t value)
 {
     return { char(value >> 24), char(value >> 16 & 0xFF), char(value >> 8 & 0xFF), char(value & 0xFF) };
@@ -86,6 +87,20 @@ inline std::string pngFile(uint32_t width, uint32_t height, bool interlaced, uin
     // zlib header, one final stored block of 16 zero bytes, and their Adler-32 (1).
     std::string data = std::string("\x78\x01\x01\x10\x00\xEF\xFF", 7) + std::string(16, '\0') + big32(0x00100001);
     return bytes + pngChunk("IDAT", data) + pngChunk("IEND", "");
+}
+
+// A Photoshop document's header: width x height in three 8-bit RGB channels.
+inline std::string photoshopHeader(uint32_t width, uint32_t height)
+{
+    return std::string("8BPS") + big16(1) + std::string(6, '\0') + big16(3) + big32(height) + big32(width) + big16(8)
+        + big16(3);
+}
+
+// The header, empty colour mode, resource and layer sections, then the merged image stored
+// with `compression` as `imageData`.
+inline std::string photoshopFile(uint32_t width, uint32_t height, uint16_t compression, const std::string& imageData)
+{
+    return photoshopHeader(width, height) + big32(0) + big32(0) + big32(0) + big16(compression) + imageData;
 }
 
 } // namespace declaring

@@ -168,6 +168,18 @@ void ImageToolkitMedia::cappedSize(int64_t width, int64_t height, int& cappedWid
     cappedHeight = int(height);
 }
 
+ImageToolkitMedia::PixelSize ImageToolkitMedia::drawnSize(int64_t width, int64_t height, bool mainImage, int maxPixelSize)
+{
+    PixelSize drawn;
+    cappedSize(width, height, drawn.width, drawn.height);
+    // A large main image shrinks only as far as the path of its previews, which starts at the
+    // high-resolution thumbnail: fitting it here makes the same pictures.
+    bool shrinks = mainImage ? width * height > maxPixelsWithoutHighRes : true;
+    if (shrinks && maxPixelSize > 0 && std::max(drawn.width, drawn.height) > maxPixelSize)
+        Canvas::fitProportionally(drawn.width, drawn.height, maxPixelSize, maxPixelSize, drawn.width, drawn.height);
+    return drawn;
+}
+
 String ImageToolkitMedia::extToCodec(String extension) { return ImageToolkitService::codecForExtension(extension); }
 
 void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas* canvas, bool embeddedOnly,
@@ -199,13 +211,7 @@ void ImageToolkitMedia::loadImage(ImageToolkitMedia* media, String path, Canvas*
     }
     if (fullSize)
         *fullSize = { int(width), int(height) };
-    int drawnWidth, drawnHeight;
-    cappedSize(width, height, drawnWidth, drawnHeight);
-    // A large main image shrinks only as far as the path of its previews, which starts at the
-    // high-resolution thumbnail: fitting it here makes the same pictures.
-    bool shrinks = mainImage ? width * height > maxPixelsWithoutHighRes : true;
-    if (shrinks && maxPixelSize > 0 && std::max(drawnWidth, drawnHeight) > maxPixelSize)
-        Canvas::fitProportionally(drawnWidth, drawnHeight, maxPixelSize, maxPixelSize, drawnWidth, drawnHeight);
+    auto [drawnWidth, drawnHeight] = drawnSize(width, height, mainImage, maxPixelSize);
     // A few bytes of file may declare a picture whose decode could never take its memory: it
     // is refused before the canvas is.
     if (mainImage && !source.fitsDecodeAt(drawnWidth, drawnHeight)) {

@@ -83,6 +83,8 @@ public:
     // The drawn size of an image: above maxDrawnPixels each side loses a tenth (at least 1
     // pixel is left) until it fits.
     static void cappedSize(int64_t width, int64_t height, int& cappedWidth, int& cappedHeight);
+    // The size loadImage decodes a width x height picture at, for a maxPixelSize as it takes it.
+    static PixelSize drawnSize(int64_t width, int64_t height, bool mainImage, int maxPixelSize);
 
     // The metadata entries of one image's properties, then the file's XMP.
     void processMetaData(const ImageProperties& properties, std::vector<PreviewMetadata>& entries);

@@ -2,8 +2,9 @@
 
 #include "core/FileSystemPath.h"
 #include "media/FreeImageService.h"
+#include "media/PictureRefusalWords.h"
 #include "media/formats/ImageToolkitMedia.h"
-#include "platform/linux/Language.h"
+#include "metadata/PhotoshopThumbnail.h"
 #include "platform/linux/SystemImageSource.h"
 #include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
@@ -16,6 +17,12 @@
 namespace orvel {
 
 namespace {
+
+bool storesPhotoshopThumbnail(const String& path)
+{
+    std::vector<uint8_t> resource;
+    return readPhotoshopThumbnailResource(path, resource);
+}
 
 // Folded extension to folded codec name.
 std::map<String, String, StringLess>& extensionTable()
@@ -137,20 +144,24 @@ MediaType ImageToolkitService::urlToType(String url)
     return !extension.isEmpty() && supportExt(extension) ? MediaTypeImage : MediaTypeUnknown;
 }
 
+// The file's header is asked what the first load of its preview will ask, so that a file whose
+// picture cannot be shown is passed over with the reason rather than catalogued as unknown.
 String ImageToolkitService::contentProblem(String url)
 {
     std::string path = stringToPOSIX(url);
     String extension = foldExtension(url.pathExtension());
-    bool readable;
     if (extension == "PDF" || extension == "EPS")
-        readable = startsAsPage(path, extension == "PDF");
-    else
+        return startsAsPage(path, extension == "PDF") ? String() : PictureRefusalWords::unreadable();
+    SystemImageSource source(path);
+    if (!source.hasImage())
         // A Photoshop file that no reader takes still shows the thumbnail it stores.
-        readable = extension == "PSD" || SystemImageSource(path).hasImage();
-    if (readable)
+        return extension == "PSD" && storesPhotoshopThumbnail(url) ? String() : PictureRefusalWords::unreadable();
+    auto drawn = ImageToolkitMedia::drawnSize(source.width(), source.height(), true, ImageToolkitMedia::highResSide);
+    if (source.fitsDecodeAt(drawn.width, drawn.height))
         return String();
-    return localized("damaged, or not a picture of its kind", "endommagé, ou pas une image de ce type",
-        "beschädigt oder kein Bild dieser Art");
+    if (source.refusal() == SystemImageSource::Refusal::tooLarge)
+        return PictureRefusalWords::tooLarge(source.width(), source.height());
+    return PictureRefusalWords::damaged(source.width(), source.height());
 }
 
 String ImageToolkitService::codecForExtension(const String& extension)

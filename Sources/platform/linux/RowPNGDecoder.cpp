@@ -209,7 +209,8 @@ bool RowPNGDecoder::fitsAt(int width, int height)
         return false;
     }
     int64_t working = workingBytes(int(sourceWidth), int(sourceHeight), width, height, head[28] != 0);
-    if (working > DecodeMemoryBudget::largestDecodeBytes) {
+    m_tooLarge = working > DecodeMemoryBudget::largestDecodeBytes;
+    if (m_tooLarge) {
         m_error = "the PNG is too large to decode at this size: it needs " + std::to_string(working >> 20)
             + " MB of working memory";
         return false;

@@ -32,10 +32,13 @@ public:
     const std::string& error() const { return m_error; }
     // The last decode gave the part of a file cut short.
     bool truncated() const { return m_truncated; }
+    // fitsAt refused the decode's working memory, not the file.
+    bool tooLarge() const { return m_tooLarge; }
 
 private:
     std::string m_path;
     bool m_truncated { false };
+    bool m_tooLarge { false };
     std::string m_error;
 };
 

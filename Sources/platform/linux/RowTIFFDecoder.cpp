@@ -166,7 +166,8 @@ bool RowTIFFDecoder::fitsAt(int width, int height)
         return false;
     }
     int64_t shrinking = RowShrinker::workingBytes(sourceWidth, sourceHeight, width, height, true);
-    if (shrinking > DecodeMemoryBudget::largestDecodeBytes) {
+    m_tooLarge = shrinking > DecodeMemoryBudget::largestDecodeBytes;
+    if (m_tooLarge) {
         m_error = "the TIFF is too large to decode at this size: shrinking it needs " + std::to_string(shrinking >> 20)
             + " MB of working memory";
         return false;

@@ -39,6 +39,8 @@ public:
     // The orientation (1 to 8) still to apply to the decoded pixels; 0 when none is left.
     int orientation() const { return m_orientation; }
     const std::string& error() const { return m_error; }
+    // fitsAt refused the decode's working memory, not the file.
+    bool tooLarge() const { return m_tooLarge; }
 
 private:
     bool declaredDataFits(::tiff* file);
@@ -49,6 +51,7 @@ private:
 
     std::string m_path;
     int m_orientation { 0 };
+    bool m_tooLarge { false };
     std::string m_error;
 };
 

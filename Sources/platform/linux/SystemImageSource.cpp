@@ -3,6 +3,7 @@
 #include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/JPEGMetadataHeader.h"
 #include "platform/linux/PNGChunkWalk.h"
+#include "platform/linux/PhotoshopLayout.h"
 #include "platform/linux/RowPNGDecoder.h"
 #include "platform/linux/RowTIFFDecoder.h"
 #include "platform/linux/ScaledJPEGDecoder.h"
@@ -181,10 +182,9 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
 
 bool SystemImageSource::fitsDecodeAt(int width, int height)
 {
-    if (!hasImage() || width <= 0 || height <= 0) {
-        m_error = "no image to decode";
-        return false;
-    }
+    m_refusal = Refusal::none;
+    if (!hasImage() || width <= 0 || height <= 0)
+        return refuse(Refusal::damaged, "no image to decode");
     if (m_isTIFF)
         return fitsWith(RowTIFFDecoder(m_path), width, height);
     if (m_isPNG)
@@ -193,6 +193,8 @@ bool SystemImageSource::fitsDecodeAt(int width, int height)
     // part that decodes, but not one far shorter than its pixels could ever be coded in.
     if (m_isJPEG)
         return jpegLengthFits();
+    if (m_freeImageFormat == FIF_PSD && !photoshopDataFits())
+        return false;
     return wholePictureFits();
 }
 
@@ -201,7 +203,13 @@ bool SystemImageSource::fitsWith(Decoder&& decoder, int width, int height)
 {
     if (decoder.fitsAt(width, height))
         return true;
-    m_error = decoder.error();
+    return refuse(decoder.tooLarge() ? Refusal::tooLarge : Refusal::damaged, decoder.error());
+}
+
+bool SystemImageSource::refuse(Refusal refusal, std::string reason)
+{
+    m_refusal = refusal;
+    m_error = std::move(reason);
     return false;
 }
 
@@ -231,9 +239,15 @@ bool SystemImageSource::jpegLengthFits()
     struct stat status {};
     if (::stat(m_path.c_str(), &status) != 0 || int64_t(m_width) * m_height <= int64_t(status.st_size) * largestPixelsPerByte)
         return true;
-    m_error = "the JPEG data is damaged: the file is far too short for its " + std::to_string(m_width) + " x "
-        + std::to_string(m_height) + " pixels";
-    return false;
+    return refuse(Refusal::damaged, "the JPEG data is damaged: the file is far too short for its "
+        + std::to_string(m_width) + " x " + std::to_string(m_height) + " pixels");
+}
+
+// FreeImage reads a Photoshop document's merged image with the lengths it declares.
+bool SystemImageSource::photoshopDataFits()
+{
+    PhotoshopLayout layout(m_path);
+    return layout.imageDataFits() || refuse(Refusal::damaged, layout.error());
 }
 
 // A file cut short still decodes; what was wrong with it is kept for the log.
@@ -258,9 +272,8 @@ bool SystemImageSource::wholePictureFits()
     int64_t bytes = int64_t(m_width) * m_height * m_wholeBytesPerPixel;
     if (bytes <= DecodeMemoryBudget::largestDecodeBytes)
         return true;
-    m_error = "the image is too large to decode: its " + std::to_string(m_width) + " x " + std::to_string(m_height)
-        + " pixels need " + std::to_string(bytes >> 20) + " MB";
-    return false;
+    return refuse(Refusal::tooLarge, "the image is too large to decode: its " + std::to_string(m_width) + " x "
+        + std::to_string(m_height) + " pixels need " + std::to_string(bytes >> 20) + " MB");
 }
 
 // The desktop has no loader for some formats that the service takes on every system (Radiance

@@ -47,8 +47,17 @@ public:
 
     // Whether the main image may be decoded at width x height: what the file declares is
     // plausible for its length and the decode's working memory within its limit. Asked before
-    // the target is allocated; false with the reason in error().
+    // the target is allocated; false with the reason in error() and its kind in refusal().
     bool fitsDecodeAt(int width, int height);
+    enum class Refusal {
+        none,
+        // The file cannot hold the picture it declares, or declares none.
+        damaged,
+        // The picture may be whole, but its decode would take more than a decode's limit.
+        tooLarge,
+    };
+    // Why fitsDecodeAt last answered false; none when it did not.
+    Refusal refusal() const { return m_refusal; }
     // Decodes the main image scaled to width x height into `pixels` (width x height words).
     bool decodeInto(uint32_t* pixels, int width, int height);
     // The orientation (1 to 8) still to apply to the decoded pixels, as the decoder states it;
@@ -75,6 +84,8 @@ private:
     bool decodeWithFreeImage(uint32_t* pixels, int width, int height);
     bool wholePictureFits();
     bool jpegLengthFits();
+    bool photoshopDataFits();
+    bool refuse(Refusal, std::string reason);
     bool decodeJPEG(uint32_t* pixels, int width, int height);
     bool decodePNG(uint32_t* pixels, int width, int height);
     bool decodeTIFF(uint32_t* pixels, int width, int height);
@@ -94,6 +105,7 @@ private:
     int m_freeImageFormat { -1 };
     // What the loaders that hold the whole picture take for its pixels.
     int m_wholeBytesPerPixel { 4 };
+    Refusal m_refusal { Refusal::none };
     std::string m_error;
 };
 
