@@ -1,8 +1,9 @@
 #include "media/FreeImageMedia.h"
-#include "core/FileSystemPath.h"
 
+#include "core/FileSystemPath.h"
 #include "media/AppIntrospect.h"
 #include "media/CanvasSlot.h"
+#include "media/ContentRefusalWords.h"
 #include "media/FreeImageErrorHandler.h"
 #include "media/FreeImageMetadataReader.h"
 #include "media/FreeImagePlayer.h"
@@ -11,7 +12,6 @@
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "media/MediaServiceThread.h"
-#include "media/PictureRefusalWords.h"
 #include "metadata/FreeImageBitmap.h"
 #include "metadata/QuickJPegExtractInfo.h"
 #include "platform/linux/File.h"
@@ -383,20 +383,20 @@ String FreeImageMedia::headerProblem(const String& path, FREE_IMAGE_FORMAT forma
     if (format == FIF_PSD) {
         PhotoshopLayout layout(stringToPOSIX(path));
         if (!layout.isPhotoshop())
-            return PictureRefusalWords::unreadable();
+            return ContentRefusalWords::unreadable();
         if (!layout.imageDataFits())
-            return layout.width() > 0 ? PictureRefusalWords::damaged(layout.width(), layout.height())
-                                      : PictureRefusalWords::unreadable();
+            return layout.width() > 0 ? ContentRefusalWords::damaged(layout.width(), layout.height())
+                                      : ContentRefusalWords::unreadable();
     }
     File file;
     if (!file.open(path, FileReadOnly, false, false))
-        return PictureRefusalWords::unreadable();
+        return ContentRefusalWords::unreadable();
     std::optional<FreeImageBitmap::DeclaredSize> size = FreeImageBitmap::declaredSize(format, file);
     bool acceptable = FreeImageBitmap::declaresAcceptableSize(format, file);
     file.close();
     if (acceptable)
         return String();
-    return size ? PictureRefusalWords::tooLarge(size->width, size->height) : PictureRefusalWords::unreadable();
+    return size ? ContentRefusalWords::tooLarge(size->width, size->height) : ContentRefusalWords::unreadable();
 }
 
 String FreeImageMedia::decoderWordsOf(const String& path)

@@ -43,8 +43,9 @@ protected:
 
 } // namespace
 
-// A movie cut short by a copy that stopped, converted to MPEG-4: the report names it and gives
-// the movie reader's reason; nothing is left in the destination folder.
+// A movie cut short after its import (a copy over it that stopped), converted to MPEG-4: the
+// report names it and gives the movie reader's reason; nothing is left in the destination folder.
+// Cut before the import, the import itself passes it over.
 TEST_F(ConversionReport, ADamagedMovieIsListedWithTheReason)
 {
     fs::path shots = home.path() / "Shots";
@@ -53,13 +54,20 @@ TEST_F(ConversionReport, ADamagedMovieIsListedWithTheReason)
     runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "2", "-c:v",
         "mpeg4", whole.string() });
     fs::path cut = shots / "cut.mp4";
-    runFixtureTool({ "sh", "-c", "head -c 4000 '" + whole.string() + "' > '" + cut.string() + "'" });
+    fs::copy_file(whole, cut);
     runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v",
         "mpeg4", (shots / "walk.avi").string() });
 
     start();
     panels->dropFolder(shots, 0);
     program->waitUntil([&] { return panels->gridNames().size() == 2; }, "the two movies in the grid");
+    program->waitUntil(
+        [&] {
+            std::vector<std::string> texts = MainWindow::captionTexts(window->views());
+            return std::find(texts.begin(), texts.end(), "2 Clips  (2 Movies)") != texts.end();
+        },
+        "both movies read");
+    fs::resize_file(cut, 4000);
     panels->clickNamed("cut");
     panels->clickNamed("walk", { "ctrl" });
     ConvertDialog dialog(*program, *window);

@@ -1,7 +1,7 @@
 // Tiny files whose headers declare huge sizes, tried as a new user would: each alone in a folder
 // dropped on the program, clicked (which shows it in the Player), rated by key, given a keyword
-// and a headline, shown full screen and published in a gallery; a picture whose header already
-// shows that it cannot be decoded is passed over by the import, which says why. No step of any
+// and a headline, shown full screen and published in a gallery; a picture or movie whose header
+// already shows that it cannot be decoded is passed over by the import, which says why. No step of any
 // of them raises the program's peak memory, read from /proc, by more than 100 MB.
 
 #include "e2e/support/KeywordsPane.h"
@@ -86,7 +86,8 @@ std::vector<DeclaringFile> declaringFiles()
         // 100 million pixels in 26 bytes of image data.
         { "flat.png", declaring::pngFile(10000, 10000, false), false, damaged("10000 x 10000") },
         { "photo.jpg", photographDeclaring(10000, 10000), false, damaged("10000 x 10000") },
-        { "samples.mp4", movieDeclaringSamples(), false },
+        // FFmpeg refuses the table at the header: the movie could never play.
+        { "samples.mp4", movieDeclaringSamples(), false, "damaged, or not a movie or sound of its kind" },
         // A page of 700 metres square, drawn at the Player's size would take terabytes.
         { "page.eps",
             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 2000000 2000000\n"

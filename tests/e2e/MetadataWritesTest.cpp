@@ -7,6 +7,7 @@
 #include "e2e/support/ProcessMemory.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
+#include "media/RawTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +117,8 @@ protected:
 
 TEST_F(MetadataWrites, RatingAFourGigabyteMovieRawFilesAndALargeTiffAddsLessThanFiftyMegabytesToThePeak)
 {
-    // A real movie, made 4 GB long by a sparse tail; raw files stood in by TIFF files under a raw
-    // extension, 300 MB each; a TIFF of 300 MB, whose rating goes into the file itself.
+    // A real movie, made 4 GB long by a sparse tail; raw files of a small sensor that the
+    // decoder identifies, 300 MB each; a TIFF of 300 MB, whose rating goes into the file itself.
     fs::path movie = folder / "long.mp4";
     runFixtureTool({ "ffmpeg", "-v", "quiet", "-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-pix_fmt", "yuv420p",
         "-movflags", "+faststart", movie.string() });
@@ -125,7 +126,7 @@ TEST_F(MetadataWrites, RatingAFourGigabyteMovieRawFilesAndALargeTiffAddsLessThan
     std::vector<fs::path> raws;
     for (const char* name : { "a.ORF", "b.ORF", "c.ORF" }) {
         raws.push_back(folder / name);
-        runFixtureTool({ "convert", "-size", "320x240", "gradient:blue-white", "tiff:" + raws.back().string() });
+        ASSERT_TRUE(orvel::DNGFixture {}.write(raws.back().string()));
         fs::resize_file(raws.back(), 300ull << 20);
     }
     fs::path tiff = folder / "scan.tif";

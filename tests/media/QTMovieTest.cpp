@@ -427,3 +427,42 @@ TEST_F(QTMovieTest, TheServiceWorkerLoadsTheMovieAndDrivesItsPlayer)
 }
 
 } // namespace
+
+// What an import asks of every movie and sound from the container's header alone: one that
+// FFmpeg does not open as a container the service claims, or whose frames no decoder takes,
+// is refused with why; whole files of each kind are taken.
+TEST_F(QTMovieTest, AnImportRefusesAMovieItsHeaderAlreadyShowsCannotPlay)
+{
+    std::string whole = movie("whole.mov", "320x240", 1);
+    std::string mp4 = movie("walk.mp4", "160x120", 1, true);
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ifstream mp4In(mp4, std::ios::binary);
+    std::string framed((std::istreambuf_iterator<char>(mp4In)), {});
+    // The picture sample entry's width and height, 24 bytes past its codec's name.
+    size_t entry = framed.find("avc1", framed.find("stsd"));
+    ASSERT_NE(entry, std::string::npos);
+    framed.replace(entry + 4 + 24, 4, "\xEA\x60\xEA\x60", 4);
+    // PCM of no channels.
+    std::string silent = std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x44\xAC\0\0\x10\xB1\x02\0\x04\0\x10\0data\0\0\0\0", 44);
+    const std::string unreadable = "damaged, or not a movie or sound of its kind";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        { "garbage.mov", std::string(4096, '\x5a'), unreadable },
+        { "head.mov", bytes.substr(0, 64), unreadable },
+        { "joined.mov", "ffconcat version 1.0\nfile 'whole.mov'\n", unreadable },
+        { "list.mov", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nwhole.mov\n#EXT-X-ENDLIST\n", unreadable },
+        { "silent.wav", silent, unreadable },
+        { "frames.mp4", framed, "damaged: its header declares frames of 60000 x 60000 pixels, which no decoder takes" },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(home / c.name, std::ios::binary) << c.content;
+        EXPECT_EQ(service->contentProblem(String((home / c.name).c_str())).asCString(), c.reason) << c.name;
+    }
+    for (const std::string& path : { whole, mp4, movie("walk.avi", "160x120", 1), movie("walk.mkv", "160x120", 1),
+             sound("voice.wav", 1), sound("voice.flac", 1), sound("voice.aiff", 1) })
+        EXPECT_EQ(service->contentProblem(String(path.c_str())).asCString(), std::string()) << path;
+}

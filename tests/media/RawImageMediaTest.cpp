@@ -361,3 +361,43 @@ TEST_F(RawImageMediaTest, TheQuickThumbnailIsParsedInsideAJournalAction)
 }
 
 } // namespace
+
+// What an import asks of every raw file: one the decoder does not identify from its headers
+// gives neither a thumbnail nor a picture, and one far too short for its sensor data or beyond
+// what the decoder may take for it cannot be shown either; each is refused with why. A file the
+// decoder identifies is taken, even cut in its sensor data when its thumbnail still shows.
+TEST_F(RawImageMediaTest, AnImportRefusesARawFileItsHeadersAlreadyShowCannotBeShown)
+{
+    DNGFixture cut;
+    cut.sensorBytesKept = 100;
+    DNGFixture cutWithThumbnail = withJPEGThumbnail();
+    cutWithThumbnail.sensorBytesKept = 100;
+    DNGFixture declaring;
+    declaring.width = 40000;
+    declaring.height = 20000;
+    declaring.sensorBytesKept = 100;
+    // Long enough for its pixels to be coded, but beyond the decoder's two gigabytes.
+    DNGFixture large;
+    large.width = large.height = 46000;
+    large.sensorBytesKept = 5 << 20;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        { "whole.orf", DNGFixture {}.bytes(), "" },
+        { "thumb.orf", withJPEGThumbnail().bytes(), "" },
+        { "cutthumb.orf", cutWithThumbnail.bytes(), "" },
+        { "text.orf", std::string(3000, 't'), "damaged, or not a picture of its kind" },
+        { "header.orf", cut.bytes().substr(0, 8), "damaged, or not a picture of its kind" },
+        { "declaring.orf", declaring.bytes(),
+            "damaged: its header declares 40000 x 20000 pixels, more than the file holds" },
+        { "large.orf", large.bytes(),
+            "too large to show: its 46000 x 46000 pixels need more memory than a picture may take" },
+    };
+    for (const Case& c : cases) {
+        std::string path = home / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(service->contentProblem(String(path.c_str())).asCString(), c.reason) << c.name;
+    }
+}

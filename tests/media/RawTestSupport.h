@@ -144,18 +144,19 @@ inline std::string DNGFixture::bytes() const
     out.push_back('\0');
     put32(out, 0); // the first directory's offset, set at the end
 
-    // Sensor data: RGGB, red on the left half, blue on the right.
+    // Sensor data: RGGB, red on the left half, blue on the right, as far as the file keeps it.
     uint32_t rawOffset = uint32_t(out.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    auto rawBytes = uint32_t(uint64_t(width) * uint64_t(height) * 2);
+    size_t kept = std::min<size_t>(rawBytes, sensorBytesKept);
+    for (int y = 0; y < height && out.size() - rawOffset < kept; ++y)
+        for (int x = 0; x < width && out.size() - rawOffset < kept; ++x) {
             bool left = x < width / 2;
             bool redSite = y % 2 == 0 && x % 2 == 0;
             bool blueSite = y % 2 == 1 && x % 2 == 1;
             uint32_t value = redSite ? (left ? 3800 : 200) : blueSite ? (left ? 200 : 3800) : 300;
             put16(out, value);
         }
-    uint32_t rawBytes = uint32_t(out.size()) - rawOffset;
-    out.resize(rawOffset + std::min<size_t>(rawBytes, sensorBytesKept));
+    out.resize(rawOffset + kept);
 
     uint32_t thumbOffset = uint32_t(out.size());
     std::string thumbBytes;

@@ -1,8 +1,8 @@
 #include "media/formats/ImageToolkitService.h"
 
 #include "core/FileSystemPath.h"
+#include "media/ContentRefusalWords.h"
 #include "media/FreeImageService.h"
-#include "media/PictureRefusalWords.h"
 #include "media/formats/ImageToolkitMedia.h"
 #include "metadata/PhotoshopThumbnail.h"
 #include "platform/linux/SystemImageSource.h"
@@ -151,17 +151,17 @@ String ImageToolkitService::contentProblem(String url)
     std::string path = stringToPOSIX(url);
     String extension = foldExtension(url.pathExtension());
     if (extension == "PDF" || extension == "EPS")
-        return startsAsPage(path, extension == "PDF") ? String() : PictureRefusalWords::unreadable();
+        return startsAsPage(path, extension == "PDF") ? String() : ContentRefusalWords::unreadable();
     SystemImageSource source(path);
     if (!source.hasImage())
         // A Photoshop file that no reader takes still shows the thumbnail it stores.
-        return extension == "PSD" && storesPhotoshopThumbnail(url) ? String() : PictureRefusalWords::unreadable();
+        return extension == "PSD" && storesPhotoshopThumbnail(url) ? String() : ContentRefusalWords::unreadable();
     auto drawn = ImageToolkitMedia::drawnSize(source.width(), source.height(), true, ImageToolkitMedia::highResSide);
     if (source.fitsDecodeAt(drawn.width, drawn.height))
         return String();
     if (source.refusal() == SystemImageSource::Refusal::tooLarge)
-        return PictureRefusalWords::tooLarge(source.width(), source.height());
-    return PictureRefusalWords::damaged(source.width(), source.height());
+        return ContentRefusalWords::tooLarge(source.width(), source.height());
+    return ContentRefusalWords::damaged(source.width(), source.height());
 }
 
 String ImageToolkitService::codecForExtension(const String& extension)

@@ -1,6 +1,8 @@
 #include "media/formats/QTMovieService.h"
 
+#include "core/FileSystemPath.h"
 #include "core/Preferences.h"
+#include "media/ContentRefusalWords.h"
 #include "media/formats/QTMovieExportOptions.h"
 #include "media/formats/QTMovieMedia.h"
 #include "platform/linux/MovieFile.h"
@@ -91,6 +93,21 @@ bool QTMovieService::supportExt(String extension)
     if (extension.isEmpty())
         return takesFilesWithoutExtension();
     return importTypes.count(foldExtension(extension)) != 0;
+}
+
+String QTMovieService::contentProblem(String url)
+{
+    if (urlToType(url) == MediaTypeUnknown)
+        return String();
+    MovieFile::Header header = MovieFile::readHeader(stringToPOSIX(url));
+    switch (header.verdict) {
+    case MovieFile::Header::Verdict::takes:
+        return String();
+    case MovieFile::Header::Verdict::framesTooLarge:
+        return ContentRefusalWords::framesTooLarge(header.width, header.height);
+    default:
+        return ContentRefusalWords::unreadableMovie();
+    }
 }
 
 void QTMovieService::disableExt(String extension) { importTypes.erase(foldExtension(extension)); }

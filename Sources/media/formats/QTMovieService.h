@@ -24,6 +24,9 @@ public:
 
     MediaType urlToType(String url) override;
     bool supportExt(String extension) override;
+    // From the container's header alone: one that FFmpeg does not open as a container it
+    // claims, or whose frames no decoder takes, could never play.
+    String contentProblem(String url) override;
     void disableExt(String extension) override;
     ThreadedMedia* allocMediaForURL(String url) override;
 

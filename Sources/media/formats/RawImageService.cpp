@@ -1,10 +1,11 @@
 #include "media/formats/RawImageService.h"
 
+#include "core/FileSystemPath.h"
+#include "media/ContentRefusalWords.h"
 #include "media/FreeImageService.h"
 #include "media/MediaServer.h"
 #include "media/formats/RawImageMedia.h"
 #include "media/formats/RawSupport.h"
-#include "core/FileSystemPath.h"
 #include "platform/linux/SystemInfo.h"
 
 namespace orvel {
@@ -82,6 +83,24 @@ ThreadedMedia* RawImageService::allocMediaForURL(String url)
     m_made.insert(media);
     m_madeLock.unlock();
     return media;
+}
+
+String RawImageService::contentProblem(String url)
+{
+    if (!supportExt(url.pathExtension()))
+        return String();
+    RawSupport decoder;
+    RawSupport::Header header = decoder.readHeader(stringToPOSIX(url));
+    switch (header.verdict) {
+    case RawSupport::Header::Verdict::takes:
+        return String();
+    case RawSupport::Header::Verdict::damaged:
+        return ContentRefusalWords::damaged(header.rawWidth, header.rawHeight);
+    case RawSupport::Header::Verdict::tooLarge:
+        return ContentRefusalWords::tooLarge(header.rawWidth, header.rawHeight);
+    default:
+        return ContentRefusalWords::unreadable();
+    }
 }
 
 String RawImageService::decodeProblem(String url)

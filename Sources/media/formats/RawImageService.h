@@ -23,6 +23,9 @@ public:
     bool supportExt(String extension) override;
     void disableExt(String extension) override;
     ThreadedMedia* allocMediaForURL(String url) override;
+    // Asked of every file an import takes: one the decoder does not identify from its headers
+    // gives neither a thumbnail nor a picture.
+    String contentProblem(String url) override;
     // The raw decoder's words for a file it cannot read.
     String decodeProblem(String url) override;
 

@@ -1,5 +1,7 @@
 #include "media/formats/RawSupport.h"
 
+#include <sys/stat.h>
+
 #include "media/CanvasMemoryRetry.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orvel {
@@ -254,6 +257,32 @@ std::string RawSupport::problemOf(const std::string& path)
     }
     m_decoder->recycle();
     return result == LIBRAW_SUCCESS ? std::string() : std::string(libraw_strerror(result));
+}
+
+RawSupport::Header RawSupport::readHeader(const std::string& path)
+{
+    Header header;
+    struct stat status {};
+    m_decoder = std::make_unique<LibRaw>(0);
+    if (::stat(path.c_str(), &status) != 0 || m_decoder->open_file(path.c_str()) != LIBRAW_SUCCESS) {
+        m_decoder->recycle();
+        return header;
+    }
+    header.rawWidth = m_decoder->imgdata.sizes.raw_width;
+    header.rawHeight = m_decoder->imgdata.sizes.raw_height;
+    // Lossy DNG is coded as JPEG, whose 8 x 8 blocks take a bit each at the least; the
+    // decoder holds two bytes a sample, with a few rows to spare, within its own limit.
+    constexpr int64_t largestPixelsPerByte = 8 * 64;
+    int64_t pixels = header.rawWidth * header.rawHeight;
+    int64_t sensorBytes = header.rawWidth * (header.rawHeight + 8) * 2;
+    if (pixels > int64_t(status.st_size) * largestPixelsPerByte)
+        header.verdict = Header::Verdict::damaged;
+    else if (sensorBytes > int64_t(m_decoder->imgdata.params.max_raw_memory_mb) << 20)
+        header.verdict = Header::Verdict::tooLarge;
+    else
+        header.verdict = Header::Verdict::takes;
+    m_decoder->recycle();
+    return header;
 }
 
 void RawSupport::report(const std::string& message)

@@ -37,6 +37,23 @@ public:
     // Why the decoder cannot read the file's raw data, in its own words; empty when it can.
     // Nothing is decoded into an image.
     std::string problemOf(const std::string& path);
+    // What the decoder's reading of the headers alone, where every decode and thumbnail starts,
+    // tells of the file: whether it knows it, and whether its sensor data could be there.
+    struct Header {
+        enum class Verdict {
+            takes,
+            // Not a file of a camera the decoder knows, or damaged before its sensor data.
+            unidentified,
+            // Far too short for the sensor data it declares, however it is compressed.
+            damaged,
+            // Beyond the memory the decoder allows the sensor data.
+            tooLarge,
+        };
+        Verdict verdict { Verdict::unidentified };
+        int64_t rawWidth { 0 };
+        int64_t rawHeight { 0 };
+    };
+    Header readHeader(const std::string& path);
 
     // The decoded image; null until WriteToCanvas made one. The caller retains it to keep it.
     Canvas* canvas { nullptr };

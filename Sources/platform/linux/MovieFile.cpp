@@ -21,6 +21,20 @@ namespace {
 constexpr const char* claimedDemuxers = "mov,mp4,avi,matroska,webm,flv,ogg,mpegts,dv,asf,flac,mpeg,mpegvideo,aac,aiff,wav,"
                                         "au,mp3,swf";
 
+// Only the file itself is read, and only as one of the containers the movie service claims:
+// playlists and concatenations that name other files or addresses are refused.
+int openContainer(AVFormatContext** format, const std::string& path)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", claimedDemuxers, 0);
+    int opened = avformat_open_input(format, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return opened;
+}
+
+bool isPCM(AVCodecID codec) { return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT; }
+
 // One stream of the file with a reader of its own, so that seeking the pictures never
 // disturbs the sound and the reverse.
 struct StreamReader {
@@ -41,14 +55,7 @@ struct StreamReader {
 
     std::string open(const std::string& path, AVMediaType type)
     {
-        // Only the file itself is read, and only as one of the containers the movie service
-        // claims: playlists and concatenations that name other files or addresses are refused.
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        av_dict_set(&options, "format_whitelist", claimedDemuxers, 0);
-        int opened = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
-        av_dict_free(&options);
-        if (opened < 0)
+        if (openContainer(&format, path) < 0)
             return "not a movie or sound file that can be read";
         if (avformat_find_stream_info(format, nullptr) < 0)
             return "the file's streams cannot be read";
@@ -165,6 +172,28 @@ bool MovieFile::fail(const std::string& what)
 {
     m_error = what;
     return false;
+}
+
+MovieFile::Header MovieFile::readHeader(const std::string& path)
+{
+    Header header;
+    av_log_set_level(AV_LOG_QUIET);
+    struct stat status {};
+    AVFormatContext* format = nullptr;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || openContainer(&format, path) < 0)
+        return header;
+    header.verdict = Header::Verdict::takes;
+    for (unsigned i = 0; i < format->nb_streams && header.verdict == Header::Verdict::takes; ++i) {
+        const AVCodecParameters* stream = format->streams[i]->codecpar;
+        if (stream->codec_type == AVMEDIA_TYPE_VIDEO && (stream->width > 0 || stream->height > 0)
+            && av_image_check_size(unsigned(stream->width), unsigned(stream->height), 0, nullptr) < 0)
+            header = { Header::Verdict::framesTooLarge, stream->width, stream->height };
+        // The PCM decoders take no samples without channels or a rate, which the header states.
+        else if (isPCM(stream->codec_id) && (stream->ch_layout.nb_channels <= 0 || stream->sample_rate <= 0))
+            header.verdict = Header::Verdict::unreadable;
+    }
+    avformat_close_input(&format);
+    return header;
 }
 
 bool MovieFile::open(const std::string& path)

@@ -46,6 +46,18 @@ public:
     // a sound format.
     static std::vector<std::pair<std::string, bool>> readableExtensions();
 
+    // What the container's header alone tells, as every import asks of each file it takes:
+    // whether it opens as one of the containers claimed, and whether each picture stream's
+    // frame size is one FFmpeg's decoders take.
+    struct Header {
+        enum class Verdict { takes, unreadable, framesTooLarge };
+        Verdict verdict { Verdict::unreadable };
+        // The frame size of a picture stream whose frames are too large.
+        int width { 0 };
+        int height { 0 };
+    };
+    static Header readHeader(const std::string& path);
+
     bool open(const std::string& path);
     void close();
     bool isOpen() const;
