@@ -48,7 +48,7 @@ void MediaURLTable::insert(const String& path, int id)
         return;
     Entry& given = entryToGive(id);
     assign(given, UnitSpan::of(path));
-    m_index.insert(UnitSpan::of(path), given.text(), id);
+    m_index.insert(UnitSpan::of(path), ByID {}, id);
 }
 
 int MediaURLTable::findOrGive(UnitSpan path, const Index::Spot& spot, int& lastGiven)
@@ -60,7 +60,7 @@ int MediaURLTable::findOrGive(UnitSpan path, const Index::Spot& spot, int& lastG
         return id;
     Entry& given = entryToGive(id);
     assign(given, path);
-    m_index.insertAt(spot, given.text(), id);
+    m_index.insertAt(spot, ByID {}, id);
     return id;
 }
 
@@ -94,7 +94,7 @@ void MediaURLTable::rename(int id, const String& newPath)
     // assignment did (that id still names it the other way).
     m_index.erase(UnitSpan::of(newPath));
     assign(current, UnitSpan::of(newPath));
-    m_index.insert(UnitSpan::of(newPath), current.text(), id);
+    m_index.insert(UnitSpan::of(newPath), ByID {}, id);
 }
 
 } // namespace orvel

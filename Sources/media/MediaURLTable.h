@@ -20,6 +20,14 @@ namespace orvel {
 // the server's urlMapLock guards it.
 class MediaURLTable {
 public:
+    MediaURLTable()
+        : m_index(TextOfID { this })
+    {
+    }
+    // The index finds its texts through the table.
+    MediaURLTable(const MediaURLTable&) = delete;
+    MediaURLTable& operator=(const MediaURLTable&) = delete;
+
     // The id of the path; 0 when it has none.
     int find(const String& path) const { return m_index.find(UnitSpan::of(path)); }
     // Gives the path an id > 0 that it does not have yet (and that no other path has).
@@ -52,7 +60,13 @@ public:
     int size() const { return m_index.size(); }
 
 private:
-    using Index = BasicHashedTextIndex<NarrowableUnits>;
+    // The index's slots hold the hash and the id alone: the path is the id's entry's.
+    struct ByID { };
+    struct TextOfID {
+        const MediaURLTable* table;
+        NarrowableUnits operator()(int id) const;
+    };
+    using Index = BasicHashedTextIndex<ByID, TextOfID>;
     struct Entry {
         const void* units { nullptr };
         int32_t length { 0 };
@@ -82,5 +96,11 @@ private:
     Index m_index;
     UnitArena m_paths;
 };
+
+// Asked only for ids in the index, which are all given.
+inline NarrowableUnits MediaURLTable::TextOfID::operator()(int id) const
+{
+    return table->m_entries[size_t(id - table->m_firstID)].text();
+}
 
 } // namespace orvel
