@@ -4,6 +4,7 @@
 #include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/PackedFlatMap.h"
 #include "core/RareFlatMap.h"
 #include "core/RareVector.h"
 #include "core/SharedText.h"
@@ -160,9 +161,9 @@ private:
     std::unique_ptr<uint16_t[]> m_foldedName;
 
 public:
-    // Few entries on each of many items: flat maps, not trees; most items are in no hand-sorted
-    // group, and their positions cost one pointer.
-    using UserValues = FlatMap<int, long long>;
+    // Few entries on each of many items: flat maps, not trees, the user values packed in one
+    // block; most items are in no hand-sorted group, and their positions cost one pointer.
+    using UserValues = PackedFlatMap<int, long long>;
     using Positions = RareFlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
     UserValues userMetadata;
