@@ -187,6 +187,12 @@ public:
     // Not stored: asked of the media server for the first time and not answered yet. Its kind
     // is not known: it is not "Not Imported", and is counted under no kind.
     bool firstReadPending { false };
+
+private:
+    // Whether the volume names' table holds the item's: most items are never asked.
+    bool m_volumeNameAsked { false };
+
+public:
     // The kind the item is counted and summed under; -1 while its first read is under way.
     int countedMediaType() const;
     // Saved without its modification date, so that the next start reads the file again: the
@@ -221,6 +227,8 @@ private:
     MediaBrowserFile(const MediaBrowserFile&);
     // Under the volume names' lock.
     const String& foundVolumeName();
+    // Takes the volume names' lock.
+    void forgetVolumeName();
 
     // What few items carry, made on first use: the captions of the items the grid has shown, and
     // the descriptor of an item that came from another catalogue.
@@ -235,8 +243,6 @@ private:
     // Where the display name lies in the path.
     int32_t m_displayNameStart { 0 };
     int32_t m_displayNameLength { 0 };
-    // Found when first asked: most items are never asked.
-    std::unique_ptr<String> m_volumeName;
 };
 
 } // namespace orvel
