@@ -4,22 +4,14 @@
 
 namespace orvel {
 
-void MediaURLTable::assign(Entry& entry, UnitSpan path)
-{
-    NarrowableUnits copied = NarrowableUnits::fitsNarrow(path) ? m_paths.copyNarrow(path)
-                                                               : NarrowableUnits::of(m_paths.copy(path));
-    entry.units = copied.data;
-    entry.length = copied.length;
-    entry.narrow = copied.narrow;
-    entry.given = true;
-}
+void MediaURLTable::assign(Entry& entry, UnitSpan path) { entry.path = m_paths.copyCounted(path); }
 
 const MediaURLTable::Entry* MediaURLTable::entry(int id) const
 {
     if (m_entries.empty() || id < m_firstID || size_t(id - m_firstID) >= m_entries.size())
         return nullptr;
     const Entry& found = m_entries[size_t(id - m_firstID)];
-    return found.given ? &found : nullptr;
+    return found.given() ? &found : nullptr;
 }
 
 String MediaURLTable::path(int id) const

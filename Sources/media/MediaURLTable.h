@@ -67,14 +67,13 @@ private:
         NarrowableUnits operator()(int id) const;
     };
     using Index = BasicHashedTextIndex<ByID, TextOfID>;
+    // The arena's counted copy of the path; null where the id was not given (ids handed out
+    // by another server leave such entries).
     struct Entry {
-        const void* units { nullptr };
-        int32_t length { 0 };
-        bool narrow { false };
-        // Ids handed out by another server leave entries that were never given.
-        bool given { false };
+        const void* path { nullptr };
 
-        NarrowableUnits text() const { return { units, length, narrow }; }
+        bool given() const { return path != nullptr; }
+        NarrowableUnits text() const { return UnitArena::countedAt(path); }
     };
     int findOrGive(UnitSpan path, const Index::Spot& spot, int& lastGiven);
     // HashedTextIndex::lookAhead over the paths, with their hashes where there is one for each.
