@@ -222,7 +222,7 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
             found->second = inFolded(MBMetadata::keyToString(key));
         return found->second;
     };
-    for (auto& [fieldID, key] : item->userMetadata) {
+    for (auto [fieldID, key] : item->userMetadata) {
         if (valueHit(key))
             return true;
     }

@@ -428,15 +428,15 @@ const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
         forEachRecord(
             [](const MediaBrowserFile& item, const MBMetadata* record) {
                 fetch(&item.videoCodec);
-                if (!item.userMetadata.empty())
-                    fetch(&*item.userMetadata.begin());
+                if (const void* values = item.userMetadata.storage())
+                    fetch(values);
                 if (record && !record->fields.empty())
                     fetch(&*record->fields.begin());
             },
             [&](size_t id, const MediaBrowserFile& item, const MBMetadata* record) {
                 while (made.starts.size() <= id)
                     made.starts.push_back(uint32_t(made.slots.size()));
-                for (auto& [field, key] : item.userMetadata)
+                for (auto [field, key] : item.userMetadata)
                     made.slots.push_back(distinct.slotOf(key));
                 if (record) {
                     made.hasRecord[id] = 1;

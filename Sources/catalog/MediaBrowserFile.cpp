@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 namespace orvel {
 
@@ -27,6 +28,14 @@ std::mutex& volumeNameLock()
 {
     static auto* lock = new std::mutex;
     return *lock;
+}
+
+// The volume names found, by item, under the lock above: most items are never asked, and those
+// that are mostly share a few names.
+std::unordered_map<const MediaBrowserFile*, SharedText>& volumeNames()
+{
+    static auto* names = new std::unordered_map<const MediaBrowserFile*, SharedText>;
+    return *names;
 }
 
 // The index of the last `unit` in [start, end); -1 without one.
@@ -138,9 +147,13 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , m_url(keptCopy(other.m_url))
     , m_displayNameStart(other.m_displayNameStart)
     , m_displayNameLength(other.m_displayNameLength)
-    , m_volumeName(other.m_volumeName ? std::make_unique<String>(*other.m_volumeName) : nullptr)
 {
     setMetadata(other.m_metadata);
+    std::lock_guard guard(volumeNameLock());
+    if (other.m_volumeNameAsked) {
+        volumeNames()[this] = volumeNames()[&other];
+        m_volumeNameAsked = true;
+    }
 }
 
 int MediaBrowserFile::countedMediaType() const
@@ -167,6 +180,9 @@ int32_t MediaBrowserFile::displayedHeight() const
 
 MediaBrowserFile::~MediaBrowserFile()
 {
+    // Nothing else reaches an item being deleted: the flag needs no lock to be read.
+    if (m_volumeNameAsked)
+        forgetVolumeName();
     if (m_metadata)
         m_metadata->release();
     if (Dictionary* descriptor = metadataSourceDescriptor())
@@ -180,8 +196,15 @@ void MediaBrowserFile::setURL(String path, bool canonical)
     m_url = String::exact(path.units(), path.length());
     prepareURL();
     // The file may have moved to another volume: its name is found again when asked.
+    forgetVolumeName();
+}
+
+void MediaBrowserFile::forgetVolumeName()
+{
     std::lock_guard guard(volumeNameLock());
-    m_volumeName.reset();
+    if (m_volumeNameAsked)
+        volumeNames().erase(this);
+    m_volumeNameAsked = false;
 }
 
 std::atomic<uint64_t> MediaBrowserFile::s_textRevision { 0 };
@@ -236,11 +259,14 @@ const String& MediaBrowserFile::volumeName()
 
 const String& MediaBrowserFile::foundVolumeName()
 {
-    if (!m_volumeName)
-        m_volumeName = std::make_unique<String>();
-    if (m_volumeName->isEmpty())
-        File::extractVolumeName(m_url, *m_volumeName);
-    return *m_volumeName;
+    SharedText& found = volumeNames()[this];
+    m_volumeNameAsked = true;
+    if (found.isEmpty()) {
+        String name;
+        File::extractVolumeName(m_url, name);
+        found = name;
+    }
+    return found.text();
 }
 
 MediaBrowserFile* MediaBrowserFile::duplicate() { return new MediaBrowserFile(*this); }

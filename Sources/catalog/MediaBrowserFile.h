@@ -4,6 +4,7 @@
 #include "core/FlatMap.h"
 #include "core/Lock.h"
 #include "core/Object.h"
+#include "core/PackedFlatMap.h"
 #include "core/RareFlatMap.h"
 #include "core/RareVector.h"
 #include "core/SharedText.h"
@@ -160,9 +161,9 @@ private:
     std::unique_ptr<uint16_t[]> m_foldedName;
 
 public:
-    // Few entries on each of many items: flat maps, not trees; most items are in no hand-sorted
-    // group, and their positions cost one pointer.
-    using UserValues = FlatMap<int, long long>;
+    // Few entries on each of many items: flat maps, not trees, the user values packed in one
+    // block; most items are in no hand-sorted group, and their positions cost one pointer.
+    using UserValues = PackedFlatMap<int, long long>;
     using Positions = RareFlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
     UserValues userMetadata;
@@ -186,6 +187,12 @@ public:
     // Not stored: asked of the media server for the first time and not answered yet. Its kind
     // is not known: it is not "Not Imported", and is counted under no kind.
     bool firstReadPending { false };
+
+private:
+    // Whether the volume names' table holds the item's: most items are never asked.
+    bool m_volumeNameAsked { false };
+
+public:
     // The kind the item is counted and summed under; -1 while its first read is under way.
     int countedMediaType() const;
     // Saved without its modification date, so that the next start reads the file again: the
@@ -220,6 +227,8 @@ private:
     MediaBrowserFile(const MediaBrowserFile&);
     // Under the volume names' lock.
     const String& foundVolumeName();
+    // Takes the volume names' lock.
+    void forgetVolumeName();
 
     // What few items carry, made on first use: the captions of the items the grid has shown, and
     // the descriptor of an item that came from another catalogue.
@@ -234,8 +243,6 @@ private:
     // Where the display name lies in the path.
     int32_t m_displayNameStart { 0 };
     int32_t m_displayNameLength { 0 };
-    // Found when first asked: most items are never asked.
-    std::unique_ptr<String> m_volumeName;
 };
 
 } // namespace orvel

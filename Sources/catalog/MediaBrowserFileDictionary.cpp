@@ -37,7 +37,7 @@ template <typename Fields>
 Dictionary* fieldTexts(const Fields& fields)
 {
     auto* texts = new Dictionary;
-    for (auto& [fieldID, key] : fields)
+    for (const auto& [fieldID, key] : fields)
         texts->setObject(decimalText(fieldID), new String(MBMetadata::keyToString(key)));
     return texts;
 }

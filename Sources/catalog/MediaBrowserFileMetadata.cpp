@@ -123,7 +123,7 @@ void MediaBrowserFile::convertMetadataToLibraryUsingDescriptor(MediaBrowserLibra
     if (!descriptor)
         return;
     UserValues converted;
-    for (auto& [id, valueKey] : userMetadata) {
+    for (auto [id, valueKey] : userMetadata) {
         Object* named = descriptor->object(decimal(id));
         if (!named)
             continue;

@@ -204,7 +204,7 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
     record << int(userMetadata.size());
     if (context.keepsPoolSpots)
         context.notePoolSpots(start, record.position(), userMetadata.size());
-    for (auto& [fieldID, key] : userMetadata)
+    for (auto [fieldID, key] : userMetadata)
         record << fieldID << context.valuePoolIndex(key);
     record << int(manualPositions.size());
     for (auto& [sorterID, position] : manualPositions)
@@ -279,8 +279,9 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         return *record;
     };
     int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
-    // Fields of the store come only from old files: the count is the user values' one.
-    userMetadata.reserve(userMetadata.size() + size_t(count));
+    // The user values go in at once, in one block: the readers' threads each keep their list.
+    thread_local std::vector<std::pair<int, long long>> userValues;
+    userValues.clear();
     for (int index = 0; index < count && !stream.hasFailed(); ++index) {
         int fieldID = 0;
         long long key = 0;
@@ -299,10 +300,14 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         if (stream.hasFailed())
             break;
         if (isUserField(fieldID))
-            userMetadata.emplace(fieldID, key);
+            userValues.emplace_back(fieldID, key);
         else
             filledRecord().fields[fieldID] = key;
     }
+    userMetadata.insert(userValues.begin(), userValues.end());
+    // A damaged record's thousands of values are not kept for the thread's life.
+    if (userValues.capacity() > 1024)
+        std::vector<std::pair<int, long long>>().swap(userValues);
     if (version >= firstVersionWithKeywords && version <= lastVersionWithKeywords) {
         int keywords = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
         for (int index = 0; index < keywords && !stream.hasFailed(); ++index) {

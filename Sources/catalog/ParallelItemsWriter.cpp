@@ -58,8 +58,8 @@ void prefetchItemAhead(const std::vector<MediaBrowserFile*>& items, size_t index
     if (index + partsDistance < end) {
         const MediaBrowserFile* item = items[index + partsDistance];
         __builtin_prefetch(item->url().units());
-        if (!item->userMetadata.empty())
-            __builtin_prefetch(&*item->userMetadata.begin());
+        if (const void* values = item->userMetadata.storage())
+            __builtin_prefetch(values);
     }
 }
 

@@ -16,13 +16,26 @@ namespace orvel {
 // A hash of code units: String::hash is this of the text's units.
 uint64_t hashUnits(const uint16_t* units, int count);
 
+// Where an index whose slots hold no text finds it: not used by one whose slots do.
+struct NoTextOfID {
+    UnitSpan operator()(int) const { return {}; }
+};
+
 // An open-addressed index from texts to ids (> 0) whose texts its owner keeps, unmoved, while
 // they are in the index. Texts are equal when their units are. Each slot holds where its text
-// is (`Stored`, which compares with units), so that a lookup reads the slot and the text only.
+// is (`Stored`, which compares with units), so that a lookup reads the slot and the text only;
+// or, where `Stored` is empty, only the hash and the id, the text being `TextOfID`'s of the id
+// (which compares with units): a third of the memory, for owners that find a text by its id.
 // Linear probing, at most half full, deletion by backward shift; not locked.
-template<typename Stored>
+template<typename Stored, typename TextOfID = NoTextOfID>
 class BasicHashedTextIndex {
 public:
+    BasicHashedTextIndex() = default;
+    explicit BasicHashedTextIndex(TextOfID textOf)
+        : m_textOf(textOf)
+    {
+    }
+
     // The id of the text; 0 when it has none.
     int find(UnitSpan text) const
     {
@@ -133,8 +146,16 @@ private:
         uint32_t hash { 0 };
         // 0: free.
         int32_t id { 0 };
-        Stored text;
+        [[no_unique_address]] Stored text;
     };
+
+    bool holds(const Slot& slot, UnitSpan text) const
+    {
+        if constexpr (std::is_empty_v<Stored>)
+            return m_textOf(slot.id) == text;
+        else
+            return slot.text == text;
+    }
 
     static constexpr size_t noSlot = ~size_t(0);
 
@@ -152,7 +173,7 @@ private:
         size_t mask = m_slots.size() - 1;
         for (size_t slot = home(hash);; slot = (slot + 1) & mask) {
             const Slot& candidate = m_slots[slot];
-            if (candidate.id == 0 || (candidate.hash == hash && candidate.text == text))
+            if (candidate.id == 0 || (candidate.hash == hash && holds(candidate, text)))
                 return slot;
         }
     }
@@ -204,6 +225,7 @@ private:
     using Slots = std::vector<Slot, LargeTableAllocator<Slot>>;
     Slots m_slots;
     int m_count { 0 };
+    [[no_unique_address]] TextOfID m_textOf;
 };
 
 using HashedTextIndex = BasicHashedTextIndex<UnitSpan>;

@@ -3,6 +3,7 @@
 #include "core/LargeTableAllocator.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvel {
 
@@ -29,32 +30,50 @@ void UnitArena::addBlock(size_t atLeast)
     m_used = 0;
 }
 
+uint16_t* UnitArena::take(size_t units)
+{
+    if (m_blocks.empty() || m_blocks.back().capacity - m_used < units)
+        addBlock(units);
+    uint16_t* taken = m_blocks.back().units + m_used;
+    m_used += units;
+    return taken;
+}
+
 UnitSpan UnitArena::copy(UnitSpan units)
 {
     if (units.length <= 0)
         return { };
-    size_t length = size_t(units.length);
-    if (m_blocks.empty() || m_blocks.back().capacity - m_used < length)
-        addBlock(length);
-    uint16_t* copied = m_blocks.back().units + m_used;
-    std::copy_n(units.units, length, copied);
-    m_used += length;
+    uint16_t* copied = take(size_t(units.length));
+    std::copy_n(units.units, size_t(units.length), copied);
     return { copied, units.length };
 }
 
-NarrowableUnits UnitArena::copyNarrow(UnitSpan units)
+namespace {
+
+// Bytes in whole units, so that a wide copy after them stays aligned.
+size_t narrowRoom(int length) { return (size_t(length) + 1) / 2; }
+
+void narrowInto(UnitSpan units, uint8_t* bytes)
 {
-    if (units.length <= 0)
-        return { nullptr, 0, true };
-    // Bytes in whole units, so that a wide copy after it stays aligned.
-    size_t room = (size_t(units.length) + 1) / 2;
-    if (m_blocks.empty() || m_blocks.back().capacity - m_used < room)
-        addBlock(room);
-    auto* copied = reinterpret_cast<uint8_t*>(m_blocks.back().units + m_used);
     for (int index = 0; index < units.length; ++index)
-        copied[index] = uint8_t(units.units[index]);
-    m_used += room;
-    return { copied, units.length, true };
+        bytes[index] = uint8_t(units.units[index]);
+}
+
+} // namespace
+
+const void* UnitArena::copyCounted(UnitSpan units)
+{
+    int length = std::max(units.length, 0);
+    bool narrow = NarrowableUnits::fitsNarrow(units);
+    constexpr size_t countUnits = sizeof(uint32_t) / sizeof(uint16_t);
+    uint16_t* copied = take(countUnits + (narrow ? narrowRoom(length) : size_t(length)));
+    uint32_t count = uint32_t(length) << 1 | (narrow ? 1 : 0);
+    std::memcpy(copied, &count, sizeof count);
+    if (narrow)
+        narrowInto({ units.units, length }, reinterpret_cast<uint8_t*>(copied + countUnits));
+    else
+        std::copy_n(units.units, size_t(length), copied + countUnits);
+    return copied;
 }
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "core/NarrowableUnits.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orvel {
@@ -21,9 +22,15 @@ public:
 
     // The arena's copy of the units; an empty span for empty ones.
     UnitSpan copy(UnitSpan units);
-    // The arena's copy of units that all fit in a byte (NarrowableUnits::fitsNarrow), one byte
-    // each.
-    NarrowableUnits copyNarrow(UnitSpan units);
+    // The arena's copy of the units after their count, one byte a unit where they all fit: the
+    // copy is known by where it starts alone (countedAt), empty units included.
+    const void* copyCounted(UnitSpan units);
+    static NarrowableUnits countedAt(const void* copy)
+    {
+        uint32_t count;
+        std::memcpy(&count, copy, sizeof count);
+        return { static_cast<const uint8_t*>(copy) + sizeof count, int32_t(count >> 1), (count & 1) != 0 };
+    }
 
 private:
     struct Block {
@@ -31,6 +38,8 @@ private:
         size_t capacity;
     };
     void addBlock(size_t atLeast);
+    // `units` units at the end of the last block, a new one when it has no room.
+    uint16_t* take(size_t units);
 
     std::vector<Block> m_blocks;
     size_t m_used { 0 };

@@ -4,22 +4,14 @@
 
 namespace orvel {
 
-void MediaURLTable::assign(Entry& entry, UnitSpan path)
-{
-    NarrowableUnits copied = NarrowableUnits::fitsNarrow(path) ? m_paths.copyNarrow(path)
-                                                               : NarrowableUnits::of(m_paths.copy(path));
-    entry.units = copied.data;
-    entry.length = copied.length;
-    entry.narrow = copied.narrow;
-    entry.given = true;
-}
+void MediaURLTable::assign(Entry& entry, UnitSpan path) { entry.path = m_paths.copyCounted(path); }
 
 const MediaURLTable::Entry* MediaURLTable::entry(int id) const
 {
     if (m_entries.empty() || id < m_firstID || size_t(id - m_firstID) >= m_entries.size())
         return nullptr;
     const Entry& found = m_entries[size_t(id - m_firstID)];
-    return found.given ? &found : nullptr;
+    return found.given() ? &found : nullptr;
 }
 
 String MediaURLTable::path(int id) const
@@ -48,7 +40,7 @@ void MediaURLTable::insert(const String& path, int id)
         return;
     Entry& given = entryToGive(id);
     assign(given, UnitSpan::of(path));
-    m_index.insert(UnitSpan::of(path), given.text(), id);
+    m_index.insert(UnitSpan::of(path), ByID {}, id);
 }
 
 int MediaURLTable::findOrGive(UnitSpan path, const Index::Spot& spot, int& lastGiven)
@@ -60,7 +52,7 @@ int MediaURLTable::findOrGive(UnitSpan path, const Index::Spot& spot, int& lastG
         return id;
     Entry& given = entryToGive(id);
     assign(given, path);
-    m_index.insertAt(spot, given.text(), id);
+    m_index.insertAt(spot, ByID {}, id);
     return id;
 }
 
@@ -94,7 +86,7 @@ void MediaURLTable::rename(int id, const String& newPath)
     // assignment did (that id still names it the other way).
     m_index.erase(UnitSpan::of(newPath));
     assign(current, UnitSpan::of(newPath));
-    m_index.insert(UnitSpan::of(newPath), current.text(), id);
+    m_index.insert(UnitSpan::of(newPath), ByID {}, id);
 }
 
 } // namespace orvel

@@ -20,6 +20,14 @@ namespace orvel {
 // the server's urlMapLock guards it.
 class MediaURLTable {
 public:
+    MediaURLTable()
+        : m_index(TextOfID { this })
+    {
+    }
+    // The index finds its texts through the table.
+    MediaURLTable(const MediaURLTable&) = delete;
+    MediaURLTable& operator=(const MediaURLTable&) = delete;
+
     // The id of the path; 0 when it has none.
     int find(const String& path) const { return m_index.find(UnitSpan::of(path)); }
     // Gives the path an id > 0 that it does not have yet (and that no other path has).
@@ -52,15 +60,20 @@ public:
     int size() const { return m_index.size(); }
 
 private:
-    using Index = BasicHashedTextIndex<NarrowableUnits>;
+    // The index's slots hold the hash and the id alone: the path is the id's entry's.
+    struct ByID { };
+    struct TextOfID {
+        const MediaURLTable* table;
+        NarrowableUnits operator()(int id) const;
+    };
+    using Index = BasicHashedTextIndex<ByID, TextOfID>;
+    // The arena's counted copy of the path; null where the id was not given (ids handed out
+    // by another server leave such entries).
     struct Entry {
-        const void* units { nullptr };
-        int32_t length { 0 };
-        bool narrow { false };
-        // Ids handed out by another server leave entries that were never given.
-        bool given { false };
+        const void* path { nullptr };
 
-        NarrowableUnits text() const { return { units, length, narrow }; }
+        bool given() const { return path != nullptr; }
+        NarrowableUnits text() const { return UnitArena::countedAt(path); }
     };
     int findOrGive(UnitSpan path, const Index::Spot& spot, int& lastGiven);
     // HashedTextIndex::lookAhead over the paths, with their hashes where there is one for each.
@@ -82,5 +95,11 @@ private:
     Index m_index;
     UnitArena m_paths;
 };
+
+// Asked only for ids in the index, which are all given.
+inline NarrowableUnits MediaURLTable::TextOfID::operator()(int id) const
+{
+    return table->m_entries[size_t(id - table->m_firstID)].text();
+}
 
 } // namespace orvel

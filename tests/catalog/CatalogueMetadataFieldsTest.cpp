@@ -40,7 +40,7 @@ protected:
     static std::map<int, std::string> valuesOf(MediaBrowserFile* item)
     {
         std::map<int, std::string> values;
-        for (auto& [id, key] : item->userMetadata)
+        for (auto [id, key] : item->userMetadata)
             values[id] = MBMetadata::keyToString(key).asCString();
         return values;
     }

@@ -114,6 +114,36 @@ TEST(MediaBrowserFileIdentity, AMovedFileIsOnTheVolumeOfItsNewPath)
     EXPECT_EQ(volume, String("Other"));
 }
 
+// A copy takes the volume found for the original, and each keeps its own as the other moves;
+// items made after others went are on the volumes of their own paths.
+TEST(MediaBrowserFileIdentity, EachItemKeepsTheVolumeOfItsOwnPath)
+{
+    auto volumeOf = [](MediaBrowserFile& item) {
+        String volume;
+        item.volume(volume);
+        return volume;
+    };
+    MediaBrowserFile* original = newItem("/Volumes/Disk/a.jpg");
+    original->retain();
+    EXPECT_EQ(volumeOf(*original), String("Disk"));
+    MediaBrowserFile* copy = original->duplicate();
+    copy->retain();
+    original->setURL(String("/media/someone/Other/a.jpg"), false);
+    EXPECT_EQ(volumeOf(*copy), String("Disk"));
+    EXPECT_EQ(copy->volumeName(), String("Disk"));
+    EXPECT_EQ(volumeOf(*original), String("Other"));
+    copy->release();
+    original->release();
+    Object::flushPool();
+    for (const char* volume : { "First", "Second", "Third" }) {
+        MediaBrowserFile* later = newItem(("/Volumes/" + std::string(volume) + "/b.jpg").c_str());
+        later->retain();
+        EXPECT_EQ(volumeOf(*later), String(volume));
+        later->release();
+        Object::flushPool();
+    }
+}
+
 TEST(MediaBrowserFileIdentity, FactoryMakesEmptyItemsAndNoGroups)
 {
     for (Object* made : { Object::newByType(String("mediaURL")), Object::newByType(MediaBrowserFile::classTypeAsID()) }) {

@@ -27,19 +27,23 @@ TEST(UnitArenaTest, CopiesStayWhereTheyAreAndHoldTheirUnitsAcrossBlocks)
     EXPECT_EQ(copies[1001].units, copies[1002].units - copies[1001].length) << "side by side after the long one";
 }
 
-TEST(UnitArenaTest, NarrowAndWideCopiesLieSideBySideAndKeepTheirText)
+TEST(UnitArenaTest, CountedCopiesNarrowAndWideLieSideBySideAndKeepTheirText)
 {
     UnitArena arena;
-    EXPECT_EQ(arena.copyNarrow({}).length, 0);
     std::vector<String> texts;
     std::vector<NarrowableUnits> copies;
-    // Odd and even lengths, narrow and wide ones mixed, across several blocks.
+    // Odd and even lengths, narrow and wide ones and empty ones mixed, across several blocks, and
+    // one longer than a block.
     for (int index = 0; index < 100000; ++index) {
-        std::string text = "/p/" + std::to_string(index) + (index % 3 == 0 ? "/\xE5\x86\x99" : "/\xC3\xA9") + std::string(size_t(index % 2), 'x');
+        std::string text = index % 1000 == 7 ? std::string()
+            : index == 500 ? std::string(3 << 20, 'L')
+            : "/p/" + std::to_string(index) + (index % 3 == 0 ? "/\xE5\x86\x99" : "/\xC3\xA9") + std::string(size_t(index % 2), 'x');
         texts.push_back(String(text.c_str()));
         UnitSpan units = UnitSpan::of(texts.back());
-        copies.push_back(NarrowableUnits::fitsNarrow(units) ? arena.copyNarrow(units) : NarrowableUnits::of(arena.copy(units)));
-        ASSERT_EQ(copies.back().narrow, index % 3 != 0) << index;
+        const void* copy = arena.copyCounted(units);
+        ASSERT_NE(copy, nullptr) << index;
+        copies.push_back(UnitArena::countedAt(copy));
+        ASSERT_EQ(copies.back().narrow, index % 3 != 0 || text.empty() || index == 500) << index;
         if (!copies.back().narrow)
             ASSERT_EQ(reinterpret_cast<uintptr_t>(copies.back().data) % alignof(uint16_t), 0u) << index;
     }

@@ -81,7 +81,7 @@ void MBApplyMetadataController::gatherValues(
     for (size_t i = 0; i < read; ++i) {
         MediaBrowserFile* item = files[i];
         std::set<int> held;
-        for (auto& [id, key] : item->userMetadata)
+        for (auto [id, key] : item->userMetadata)
             if (metadataGroupOf(id) != MetadataGroup_FileInfo) {
                 values[id].insert(MBMetadata::keyToString(key));
                 held.insert(id);
