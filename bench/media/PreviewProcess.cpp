@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace orvel;
@@ -78,5 +79,7 @@ int main(int argc, char** argv)
     writePhases({ started, previewsStored, bench::steadySeconds() });
     if (!allRight || !allStored)
         std::fprintf(stderr, !allRight ? "a preview is missing or wrong\n" : "a preview was not stored\n");
-    return allRight && allStored ? 0 : 1;
+    // As the program leaves once its subsystems have stopped: without static destructors.
+    std::fflush(nullptr);
+    _exit(allRight && allStored ? 0 : 1);
 }
