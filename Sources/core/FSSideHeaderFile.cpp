@@ -74,6 +74,11 @@ void FSSideHeaderFile::restoreInterruptedSave() const
         rename(move.c_str(), header.c_str());
 }
 
+bool FSSideHeaderFile::exists() const
+{
+    return pathExists(stringToPOSIX(m_headerPath)) || pathExists(stringToPOSIX(movePath()));
+}
+
 bool FSSideHeaderFile::read(Data& content, long long& dataEnd) const
 {
     if (!readWholeFile(stringToPOSIX(m_headerPath), content) || content.size() < 8)
@@ -87,7 +92,8 @@ bool FSSideHeaderFile::read(Data& content, long long& dataEnd) const
     return true;
 }
 
-bool FSSideHeaderFile::save(const std::function<bool(Stream&)>& writeData, std::string* error) const
+bool FSSideHeaderFile::save(const std::function<bool(Stream&)>& writeData, std::string* error,
+    std::function<bool()> describedOnDisk) const
 {
     Data framed;
     framed.mode = StreamModeBinary;
@@ -98,8 +104,13 @@ bool FSSideHeaderFile::save(const std::function<bool(Stream&)>& writeData, std::
         return false;
     }
     framed.write(endMagic, 4);
-    return SafeFileWriter::writeFile(stringToPOSIX(m_headerPath),
-        std::string_view(reinterpret_cast<const char*>(framed.bytes()), size_t(framed.size())), error);
+    SafeFileWriter writer(stringToPOSIX(m_headerPath));
+    if (describedOnDisk)
+        writer.replaceOnceOnDisk(std::move(describedOnDisk));
+    bool written = writer.open() && writer.write(framed.bytes(), size_t(framed.size())) && writer.commit();
+    if (!written && error)
+        *error = writer.error();
+    return written;
 }
 
 } // namespace orvel

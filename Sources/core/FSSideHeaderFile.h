@@ -26,14 +26,19 @@ public:
     // Puts back the previous header that an interrupted save left at the move file.
     void restoreInterruptedSave() const;
 
+    // A header, or one left at the move file, is on the disk.
+    bool exists() const;
+
     // Reads the whole side file into `content`, positioned at the header data, which ends at
     // `dataEnd`. False when the file is missing, unreadable or not framed by "DHDR" ... "DEOF".
     bool read(Data& content, long long& dataEnd) const;
 
     // Writes a new header; `writeData` writes the header data into the stream it is given and
     // answers whether that succeeded. False, with the previous header in place, on any failure;
-    // `error` then tells why.
-    bool save(const std::function<bool(Stream&)>& writeData, std::string* error) const;
+    // `error` then tells why. With `describedOnDisk`, the new header is put in place only once
+    // it answered true: the container's bytes are on the disk (see SafeFileWriter).
+    bool save(const std::function<bool(Stream&)>& writeData, std::string* error,
+        std::function<bool()> describedOnDisk = nullptr) const;
 
 private:
     String m_headerPath;

@@ -198,6 +198,8 @@ private:
     bool loadCompressed(FSChunk* chunk, FSBufferedChunk& content);
 
     // Header
+    // True when a save would only write what the file already reads back as: nothing.
+    bool hasNothingToSave() const;
     bool isUnfinishedNewContainer();
     void loadInFileHeader();
     void loadSideHeader();
@@ -228,6 +230,8 @@ private:
     // nothing else changes the stream while the container lives.
     long long m_fileLength { 0 };
     bool m_refusesWrites { false };
+    // Made empty by this object and never saved since: its file header alone reads back empty.
+    bool m_madeEmpty { false };
     std::string m_loadProblem;
     std::string m_saveProblem;
     uint64_t m_nextSerial { 1 };

@@ -6,6 +6,8 @@
 #include "core/Data.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 namespace orvel {
 
@@ -49,6 +51,7 @@ void FormattedStream::openFormatstream()
         writeFileHeader(0);
         format = 3;
         headerDirty = true;
+        m_madeEmpty = true;
         return;
     }
     long long word = 0;
@@ -288,11 +291,25 @@ void FormattedStream::saveHeader()
     if (m_refusesWrites)
         return;
     closeChunk();
+    if (hasNothingToSave()) {
+        headerDirty = false;
+        currentChunk = nullptr;
+        return;
+    }
     if (headerPath.isEmpty())
         saveInFileHeader();
     else
         saveSideHeader();
     currentChunk = nullptr;
+}
+
+// A container made in this run that never held a chunk reads back empty from its file header
+// alone, header offset 0 and no side header: saving it would write and sync two files for
+// nothing. A side header already on the disk (left by an earlier container) is replaced, so
+// that it cannot describe chunks this file does not hold.
+bool FormattedStream::hasNothingToSave() const
+{
+    return m_madeEmpty && flatList.empty() && (headerPath.isEmpty() || !FSSideHeaderFile(headerPath).exists());
 }
 
 void FormattedStream::saveInFileHeader()
@@ -328,12 +345,26 @@ void FormattedStream::saveInFileHeader()
 void FormattedStream::saveSideHeader()
 {
     FSSideHeaderFile side(headerPath);
-    // The chunks' bytes reach the disk before any header that describes them.
-    if (!file->syncToDisk()) {
-        m_saveProblem = "the container's bytes could not be written to the disk";
-        return;
+    // The chunks' bytes reach the disk before any header that describes them is in place: the
+    // container is synced while the new header is written aside and synced, and the header is
+    // renamed into place once both are on the disk, one wait for the disk rather than two.
+    file->flushBuffer();
+    auto syncContainer = [this] { return file->syncToDisk(); };
+    std::future<bool> containerSynced;
+    try {
+        containerSynced = std::async(std::launch::async, syncContainer);
+    } catch (const std::system_error&) {
+        // Without a thread to spare the container is synced once the header is.
+        containerSynced = std::async(std::launch::deferred, syncContainer);
     }
-    if (!side.save([this](Stream& out) { return saveHeaderData(&out); }, &m_saveProblem))
+    bool containerOnDisk = false;
+    auto describedOnDisk = [&] { return containerOnDisk = containerSynced.get(); };
+    bool saved = side.save([this](Stream& out) { return saveHeaderData(&out); }, &m_saveProblem, describedOnDisk);
+    if (containerSynced.valid())
+        containerOnDisk = containerSynced.get();
+    if (!containerOnDisk)
+        m_saveProblem = "the container's bytes could not be written to the disk";
+    if (!saved || !containerOnDisk)
         return;
     m_saveProblem.clear();
     if (format != 3)
@@ -350,6 +381,7 @@ void FormattedStream::headerSaved()
     markSavedRegions();
     format = 3;
     headerDirty = false;
+    m_madeEmpty = false;
 }
 
 void FormattedStream::writeHeader()

@@ -246,6 +246,8 @@ bool SafeFileWriter::commit()
     // A close error can be the first report of a failed delayed write (NFS, quotas).
     if (::close(descriptor) != 0)
         return fail("cannot write \"" + m_target + "\" to disk", errno);
+    if (m_described && !m_described())
+        return fail("cannot write what \"" + m_target + "\" describes to disk", EIO);
     if (FileFaults::shouldFail(FileStep::rename, m_target, injected))
         return fail("cannot move the new \"" + m_target + "\" into place", injected);
     FileFaults::runChangeBeforeReplace(m_target);

@@ -54,6 +54,11 @@ public:
     // program wrote the target meanwhile, and its write must not be lost); `targetChanged` then
     // tells this failure from the others.
     void replaceOnlyIf(std::function<bool()> stillAsRead) { m_stillAsRead = std::move(stillAsRead); }
+    // A file that describes others, which must be on the disk before it is in place: `commit`
+    // waits for `described` once the new file is synced, before the rename, and replaces
+    // nothing when it answers false. The caller may thus sync them while the new file is
+    // written and synced, both waiting for the disk at once.
+    void replaceOnceOnDisk(std::function<bool()> described) { m_described = std::move(described); }
     bool targetChanged() const { return m_targetChanged; }
     // After a commit: whether the target still is the file it put there, not one another program
     // renamed over it since.
@@ -107,6 +112,7 @@ private:
     bool m_syncsToDisk { true };
     bool m_targetChanged { false };
     std::function<bool()> m_stillAsRead;
+    std::function<bool()> m_described;
     // The file put in place by the commit.
     unsigned long long m_committedDevice { 0 };
     unsigned long long m_committedInode { 0 };

@@ -3,6 +3,7 @@
 #include "core/Data.h"
 #include "core/FSSideHeaderFile.h"
 #include "core/FormattedStream.h"
+#include "core/RunInParallel.h"
 #include "media/Media.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
@@ -149,9 +150,9 @@ PreviewDB::PreviewDB(String path)
 
 PreviewDB::~PreviewDB()
 {
-    // Closing a container writes its header.
-    closeContainer(m_highRes);
-    closeContainer(m_main);
+    // Closing a container syncs its bytes, then writes and syncs its header: the two containers
+    // close side by side, so that the shard waits for the disk's syncs once, not twice over.
+    runInParallel(1, [this](size_t) { closeContainer(m_highRes); }, [this] { closeContainer(m_main); });
 }
 
 void PreviewDB::openContainer(Container& container, const String& path, bool warmCache)
@@ -263,14 +264,17 @@ void PreviewDB::addPreview(String url, MediaPreview* record, std::vector<Preview
         if (record->canvas)
             MediaPreviewCache::resetBufferedCanvas(urlIDOf(url), record->canvas);
         stored = true;
+        // The bytes start for the disk now, while the decodes keep the cores busy: the sync at
+        // the close then finds them written and waits only for the file system's own commit.
+        m_main.file->startWriteback();
     }
     writeHeadersWhenDue();
     m_lock.unlock();
 
     if (stored && withPicture && highRes) {
         m_highResLock.lock();
-        if (m_highRes.stream)
-            replaceChunk(*m_highRes.stream, url, highResBytes);
+        if (m_highRes.stream && replaceChunk(*m_highRes.stream, url, highResBytes))
+            m_highRes.file->startWriteback();
         m_highResLock.unlock();
     }
 

@@ -26,6 +26,9 @@ namespace orvel::bench {
 
 using Clock = std::chrono::steady_clock;
 
+// The steady clock's reading in seconds: the same clock in every process on the machine.
+inline double steadySeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
 // Runs the tool with its output thrown away; true when it exits with 0.
 inline bool spawnAndWait(std::vector<std::string> arguments)
 {

@@ -15,6 +15,9 @@
 // PREVIEW_BENCH_PHOTO names a JPEG whose copies fill the first folder instead (a camera's own
 // photograph; its size is then not checked).
 // Counters: files per second, peak memory of this process, and the ratios the goals are stated in.
+// The whole-process form runs the first folder's previews as a run of the program does them,
+// in a process of their own (media_PreviewProcess beside this benchmark), from its exec to its
+// exit, the preview database's close included, against djpeg's processes, in alternating turns.
 #include "FileBenchSupport.h"
 
 #include "media/Media.h"
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -351,6 +355,104 @@ void previewsAgainstAnchors(benchmark::State& state, PictureFolder& folder, cons
         state.SetLabel(load);
     }
 }
+
+// The tool beside this benchmark's own executable.
+std::string previewProcessTool()
+{
+    std::error_code failed;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return (self.parent_path() / "media_PreviewProcess").string();
+}
+
+// The steady clock's seconds at each of the tool's phases, read from the file it wrote them to.
+std::vector<double> readPhases(const std::string& path)
+{
+    std::vector<double> phases;
+    std::ifstream in(path);
+    for (double phase; in >> phase;)
+        phases.push_back(phase);
+    return phases;
+}
+
+
+// One run of the tool on a fresh database, timed from its spawn to its reaping; -1 when it
+// failed. `phases` gets its spawn, main, all stored, database closed and reaped times.
+double previewProcess(const std::string& folder, const std::vector<Picture>& pictures, std::vector<double>& phases)
+{
+    static int run = 0;
+    std::string database = folder + "/wholeProcess" + std::to_string(++run);
+    std::string phasesFile = database + ".phases";
+    setenv("PREVIEW_PROCESS_PHASES", phasesFile.c_str(), 1);
+    std::vector<std::string> command { previewProcessTool(), database };
+    for (const Picture& picture : pictures)
+        command.push_back(picture.path);
+    double spawned = steadySeconds();
+    bool ok = spawnAndWait(command);
+    double reaped = steadySeconds();
+    unsetenv("PREVIEW_PROCESS_PHASES");
+    phases = readPhases(phasesFile);
+    phases.insert(phases.begin(), spawned);
+    phases.push_back(reaped);
+    std::filesystem::remove_all(database);
+    std::filesystem::remove(phasesFile);
+    return ok && phases.size() == 5 ? reaped - spawned : -1;
+}
+
+// The previews of the 120 JPEGs as a whole process against djpeg's processes, one after the
+// other, the first in turn changing each repetition, so that the machine's load falls on both.
+void previewsOfTwelveMegapixelJPEGsAsWholeProcess(benchmark::State& state)
+{
+    PictureFolder& folder = twelveMegapixelFolder();
+    if (!folder.ok) {
+        state.SkipWithError("convert did not make the pictures");
+        return;
+    }
+    std::vector<Picture> pictures = folder.withExtensions({ "jpg" });
+    static int repetition = 0;
+    for (auto _ : state) {
+        std::string load = loadDescription();
+        double whole = 0, djpeg = 0, wholeProcessor = 0, djpegProcessor = 0;
+        std::vector<double> phases;
+        auto runOurs = [&] {
+            double before = processorSeconds(RUSAGE_CHILDREN);
+            whole = previewProcess(folder.folder, pictures, phases);
+            wholeProcessor = processorSeconds(RUSAGE_CHILDREN) - before;
+        };
+        auto runDjpeg = [&] {
+            double before = processorSeconds(RUSAGE_CHILDREN);
+            djpeg = runAnchor(paths(pictures), djpegEighth);
+            djpegProcessor = processorSeconds(RUSAGE_CHILDREN) - before;
+        };
+        if (repetition++ % 2 == 0) {
+            runOurs();
+            runDjpeg();
+        } else {
+            runDjpeg();
+            runOurs();
+        }
+        if (whole < 0 || djpeg < 0) {
+            state.SkipWithError(whole < 0 ? "the preview process failed" : "djpeg failed");
+            return;
+        }
+        state.SetIterationTime(whole);
+        state.counters["djpeg_s"] = djpeg;
+        state.counters["whole_vs_djpeg(goal<=1.2)"] = whole / djpeg;
+        state.counters["processor_vs_djpeg"] = wholeProcessor / djpegProcessor;
+        // Where the whole process's time goes: exec to main, the previews, the database's close
+        // (the quit), and the exit after it.
+        state.counters["start_s"] = phases[1] - phases[0];
+        state.counters["previews_s"] = phases[2] - phases[1];
+        state.counters["previews_vs_djpeg"] = (phases[2] - phases[1]) / djpeg;
+        state.counters["close_s"] = phases[3] - phases[2];
+        state.counters["exit_s"] = phases[4] - phases[3];
+        state.SetLabel(load);
+    }
+}
+BENCHMARK(previewsOfTwelveMegapixelJPEGsAsWholeProcess)
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime();
 
 void previewsOfTwelveMegapixelJPEGs(benchmark::State& state)
 {

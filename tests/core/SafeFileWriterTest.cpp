@@ -138,6 +138,30 @@ TEST(SafeFileWriterTest, AWriteOfAFileAnotherProgramReplacesInsideItLeavesThatPr
     }
 }
 
+// A header that describes another file is put in place only once that file is on the disk:
+// the commit asks after the new file's sync, while the old one is still in place.
+TEST(SafeFileWriterTest, AFileThatDescribesAnotherIsPutInPlaceOnlyOnceThatOneIsOnTheDisk)
+{
+    for (bool describedOnDisk : { true, false }) {
+        SCOPED_TRACE(describedOnDisk ? "on the disk" : "not on the disk");
+        TemporaryFolder folder;
+        std::string path = folder / "previews.zhd";
+        writeText(path, "old header");
+        std::string seenWhenAsked;
+        SafeFileWriter writer(path);
+        writer.replaceOnceOnDisk([&] {
+            seenWhenAsked = contentsOf(path);
+            return describedOnDisk;
+        });
+        ASSERT_TRUE(writer.open() && writer.write("new header", 10));
+        EXPECT_EQ(writer.commit(), describedOnDisk);
+        EXPECT_EQ(seenWhenAsked, "old header");
+        EXPECT_EQ(contentsOf(path), describedOnDisk ? "new header" : "old header");
+        EXPECT_EQ(writer.error().empty(), describedOnDisk) << writer.error();
+        EXPECT_EQ(entryCount(folder.path()), 1);
+    }
+}
+
 TEST(SafeFileWriterTest, AFileRenamedOverTheCommittedOneIsSeen)
 {
     TemporaryFolder folder;

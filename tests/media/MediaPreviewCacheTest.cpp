@@ -227,6 +227,39 @@ TEST_F(MediaPreviewCacheTest, PreviewsSurviveReopeningTheDatabase)
     }
 }
 
+// A shard that got no preview has nothing to sync at the close: no header is written for it,
+// and it opens empty again, ready for a preview of a later run.
+TEST_F(MediaPreviewCacheTest, TheCloseWritesHeadersOnlyWherePreviewsWereStored)
+{
+    std::string first = mediaFile("first.jpg");
+    std::string later = mediaFile("sea.png");
+    int firstShard = MediaPreviewCache::shardNumberOf(first.c_str());
+    int laterShard = MediaPreviewCache::shardNumberOf(later.c_str());
+    ASSERT_NE(firstShard, laterShard);
+    open();
+    store(first, 0xff0000ff);
+    MediaServer::cleanup();
+    auto header = [&](int shard, const char* kind) {
+        return database + "/PreviewDatabase" + std::to_string(shard) + kind + ".zhd";
+    };
+    for (int shard = 0; shard < MediaPreviewCache::shardCount; ++shard) {
+        EXPECT_EQ(std::filesystem::exists(header(shard, "")), shard == firstShard) << shard;
+        // No high-resolution picture was stored in any.
+        EXPECT_FALSE(std::filesystem::exists(header(shard, "HRes"))) << shard;
+    }
+
+    open();
+    store(later, 0xff00ff00);
+    MediaServer::cleanup();
+    MediaPreviewCache* reopened = open();
+    for (auto [path, pixel] : { std::pair { first, 0xff0000ffu }, std::pair { later, 0xff00ff00u } }) {
+        MediaPreview* found = reopened->findPreview(path.c_str());
+        ASSERT_NE(found, nullptr) << path;
+        EXPECT_EQ(firstPixel(found), pixel);
+        found->release();
+    }
+}
+
 TEST_F(MediaPreviewCacheTest, ADamagedShardIsLeftAloneAndTheOthersWork)
 {
     std::string damagedPath = mediaFile("IMG_0001.JPG");

@@ -198,6 +198,84 @@ TEST_F(DiskContainer, AFailedSideSaveKeepsTheChangesPending)
     EXPECT_FALSE(fs.saveProblem().empty());
 }
 
+// A container made in this run that never held a chunk reads back empty from its file header
+// alone: its close writes no side header, nor syncs anything. One that held chunks, or a side
+// header left on the disk that could describe chunks it does not hold, is saved as before.
+TEST_F(DiskContainer, OnlyAContainerThatHeldChunksOrHasAHeaderOnDiskSavesOne)
+{
+    struct Case {
+        const char* name;
+        bool staleHeaderOnDisk;
+        bool putAndRemoveAChunk;
+        bool savedBetween;
+        bool headerAfterClose;
+    };
+    const Case cases[] = {
+        { "never held a chunk", false, false, false, false },
+        { "held one, never saved", false, true, false, false },
+        { "held one, saved, then emptied", false, true, true, true },
+        { "a header left by an earlier container", true, false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close();
+        std::filesystem::remove(containerPath);
+        std::filesystem::remove(sidePath);
+        if (c.staleHeaderOnDisk) {
+            fill(open(true), sampleContents());
+            close();
+            std::filesystem::remove(containerPath);
+        }
+        FormattedStream& fs = open(true);
+        if (c.putAndRemoveAChunk) {
+            putChunk(fs, PREV, 1, patternBytes(300, 1));
+            if (c.savedBetween)
+                fs.writeHeader();
+            fs.deleteChunk(PREV, 1);
+        }
+        close();
+        EXPECT_EQ(std::filesystem::exists(sidePath), c.headerAfterClose);
+        FormattedStream& again = open(true);
+        EXPECT_FALSE(again.refusesWrites()) << again.loadProblem();
+        EXPECT_TRUE(contentsOf(again).empty());
+        // It takes chunks as any other, and keeps them.
+        fill(again, sampleContents());
+        EXPECT_EQ(contentsOf(open(true)), sampleContents());
+    }
+}
+
+// The new header goes in place only once the container's bytes are on the disk: a container
+// that cannot be synced keeps the header it had, and its changes stay to be saved.
+TEST_F(DiskContainer, AContainerThatCannotBeSyncedKeepsItsSavedHeader)
+{
+    class UnsyncableFile : public File {
+    public:
+        bool syncToDisk() override { return !refuseSyncs && File::syncToDisk(); }
+        bool refuseSyncs { false };
+    };
+    UnsyncableFile file;
+    ASSERT_TRUE(file.open(String(containerPath.c_str()), FileReadWrite, true, false));
+    {
+        FormattedStream fs(&file, String(sidePath.c_str()));
+        fill(fs, sampleContents());
+        fs.writeHeader();
+        ASSERT_FALSE(fs.isHeaderDirty()) << fs.saveProblem();
+        Bytes saved = fileBytes(sidePath);
+
+        file.refuseSyncs = true;
+        putChunk(fs, PREV, 9, patternBytes(500, 9));
+        fs.writeHeader();
+        EXPECT_TRUE(fs.isHeaderDirty());
+        EXPECT_FALSE(fs.saveProblem().empty());
+        EXPECT_EQ(fileBytes(sidePath), saved);
+        file.refuseSyncs = false;
+    }
+    file.close();
+    ContainerContents expected = sampleContents();
+    expected[{ PREV, 9 }] = patternBytes(500, 9);
+    EXPECT_EQ(contentsOf(open(true)), expected);
+}
+
 class EveryHeaderMode : public DiskContainer, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(EveryHeaderMode, RandomOperationsMatchTheModel)

@@ -4,13 +4,7 @@
 #include "platform/linux/MovieFile.h"
 #include "platform/linux/MovieSoundFeed.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/linux/FFmpegLibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,12 +34,12 @@ AVPixelFormat pictureFormatFor(const AVCodec* codec)
 
 bool halvesChroma(AVPixelFormat format)
 {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* descriptor = ffmpeg().av_pix_fmt_desc_get(format);
     return descriptor && (descriptor->log2_chroma_w > 0 || descriptor->log2_chroma_h > 0);
 }
 
 // FFmpeg's rational of a frame rate, with the denominators the older encoders accept.
-AVRational rateOf(double frameRate) { return av_d2q(frameRate > 0 ? frameRate : 25.0, 65535); }
+AVRational rateOf(double frameRate) { return ffmpeg().av_d2q(frameRate > 0 ? frameRate : 25.0, 65535); }
 
 void applyQuality(AVCodecContext* codec, const MovieEncoding& encoding)
 {
@@ -58,7 +52,7 @@ void applyQuality(AVCodecContext* codec, const MovieEncoding& encoding)
     double quality = std::clamp(encoding.quality, 0.0, 1.0);
     if (encoding.videoEncoder == "libx264") {
         // 0.5 gives x264's own default of 23.
-        av_opt_set_double(codec->priv_data, "crf", 35.0 - 24.0 * quality, 0);
+        ffmpeg().av_opt_set_double(codec->priv_data, "crf", 35.0 - 24.0 * quality, 0);
         return;
     }
     codec->flags |= AV_CODEC_FLAG_QSCALE;
@@ -79,14 +73,14 @@ struct MovieEncoder::Output {
     ~Output() { close(); }
     void close()
     {
-        sws_freeContext(scaler);
+        ffmpeg().sws_freeContext(scaler);
         scaler = nullptr;
-        av_packet_free(&packet);
-        av_frame_free(&picture);
-        avcodec_free_context(&video);
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().av_frame_free(&picture);
+        ffmpeg().avcodec_free_context(&video);
         if (format) {
-            avio_closep(&format->pb);
-            avformat_free_context(format);
+            ffmpeg().avio_closep(&format->pb);
+            ffmpeg().avformat_free_context(format);
             format = nullptr;
         }
     }
@@ -94,17 +88,17 @@ struct MovieEncoder::Output {
     // Sends one picture (null flushes) and writes what the encoder gives back.
     bool encode(const AVFrame* frame)
     {
-        if (avcodec_send_frame(video, frame) < 0)
+        if (ffmpeg().avcodec_send_frame(video, frame) < 0)
             return false;
         for (;;) {
-            int received = avcodec_receive_packet(video, packet);
+            int received = ffmpeg().avcodec_receive_packet(video, packet);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
                 return true;
             if (received < 0)
                 return false;
-            av_packet_rescale_ts(packet, video->time_base, stream->time_base);
+            ffmpeg().av_packet_rescale_ts(packet, video->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(format, packet) < 0)
+            if (ffmpeg().av_interleaved_write_frame(format, packet) < 0)
                 return false;
         }
     }
@@ -115,9 +109,9 @@ MovieEncoder::~MovieEncoder() { abandon(); }
 
 bool MovieEncoder::canEncode(const MovieEncoding& encoding)
 {
-    return av_guess_format(encoding.container.c_str(), nullptr, nullptr)
-        && avcodec_find_encoder_by_name(encoding.videoEncoder.c_str())
-        && (encoding.audioEncoder.empty() || avcodec_find_encoder_by_name(encoding.audioEncoder.c_str()));
+    return ffmpeg().av_guess_format(encoding.container.c_str(), nullptr, nullptr)
+        && ffmpeg().avcodec_find_encoder_by_name(encoding.videoEncoder.c_str())
+        && (encoding.audioEncoder.empty() || ffmpeg().avcodec_find_encoder_by_name(encoding.audioEncoder.c_str()));
 }
 
 bool MovieEncoder::fail(const std::string& what)
@@ -144,7 +138,7 @@ double MovieEncoder::frameRate() const { return m_output ? 1.0 / av_q2d(m_output
 bool MovieEncoder::open(const std::string& path, const MovieEncoding& encoding)
 {
     abandon();
-    av_log_set_level(AV_LOG_QUIET);
+    ffmpeg().av_log_set_level(AV_LOG_QUIET);
     m_path = path;
     m_encoding = encoding;
     m_frameCount = 0;
@@ -153,17 +147,19 @@ bool MovieEncoder::open(const std::string& path, const MovieEncoding& encoding)
     output->file = std::make_unique<SafeFileWriter>(path);
     m_output = std::move(output);
     Output& out = *m_output;
+    if (!ffmpeg().loadProblem().empty())
+        return fail(ffmpeg().loadProblem());
     if (!out.file->open())
         return fail(out.file->error());
-    const AVCodec* codec = avcodec_find_encoder_by_name(encoding.videoEncoder.c_str());
+    const AVCodec* codec = ffmpeg().avcodec_find_encoder_by_name(encoding.videoEncoder.c_str());
     if (!codec)
         return fail("no encoder \"" + encoding.videoEncoder + "\"");
-    if (avformat_alloc_output_context2(&out.format, nullptr, encoding.container.c_str(), nullptr) < 0 || !out.format)
+    if (ffmpeg().avformat_alloc_output_context2(&out.format, nullptr, encoding.container.c_str(), nullptr) < 0 || !out.format)
         return fail("no muxer \"" + encoding.container + "\"");
-    out.video = avcodec_alloc_context3(codec);
-    out.packet = av_packet_alloc();
-    out.picture = av_frame_alloc();
-    out.stream = avformat_new_stream(out.format, nullptr);
+    out.video = ffmpeg().avcodec_alloc_context3(codec);
+    out.packet = ffmpeg().av_packet_alloc();
+    out.picture = ffmpeg().av_frame_alloc();
+    out.stream = ffmpeg().avformat_new_stream(out.format, nullptr);
     if (!out.video || !out.packet || !out.picture || !out.stream)
         return fail("out of memory");
 
@@ -191,22 +187,22 @@ bool MovieEncoder::open(const std::string& path, const MovieEncoding& encoding)
     applyQuality(out.video, encoding);
     if (out.format->oformat->flags & AVFMT_GLOBALHEADER)
         out.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(out.video, codec, nullptr) < 0)
+    if (ffmpeg().avcodec_open2(out.video, codec, nullptr) < 0)
         return fail("the encoder \"" + encoding.videoEncoder + "\" refuses " + std::to_string(width) + " x "
             + std::to_string(height) + " pixels at " + std::to_string(encoding.frameRate) + " frames per second");
     out.stream->time_base = out.video->time_base;
     out.stream->avg_frame_rate = rate;
     out.stream->sample_aspect_ratio = out.video->sample_aspect_ratio;
-    if (avcodec_parameters_from_context(out.stream->codecpar, out.video) < 0)
+    if (ffmpeg().avcodec_parameters_from_context(out.stream->codecpar, out.video) < 0)
         return fail("the encoder's parameters cannot be had");
-    if (avio_open(&out.format->pb, fileURL(out.file->temporaryPath()).c_str(), AVIO_FLAG_WRITE) < 0)
+    if (ffmpeg().avio_open(&out.format->pb, fileURL(out.file->temporaryPath()).c_str(), AVIO_FLAG_WRITE) < 0)
         return fail("the temporary file cannot be written");
-    if (avformat_write_header(out.format, nullptr) < 0)
+    if (ffmpeg().avformat_write_header(out.format, nullptr) < 0)
         return fail("the movie's header cannot be written");
     out.picture->format = pictureFormat;
     out.picture->width = width;
     out.picture->height = height;
-    if (av_frame_get_buffer(out.picture, 0) < 0)
+    if (ffmpeg().av_frame_get_buffer(out.picture, 0) < 0)
         return fail("out of memory");
     return true;
 }
@@ -215,7 +211,7 @@ bool MovieEncoder::addFrame(const uint32_t* pixels, int width, int height, int s
 {
     if (!m_output || !pixels || width <= 0 || height <= 0 || stride < width)
         return false;
-    AVFrame* source = av_frame_alloc();
+    AVFrame* source = ffmpeg().av_frame_alloc();
     if (!source)
         return false;
     // BGRA bytes are the native A, R, G, B word on a little-endian processor.
@@ -225,7 +221,7 @@ bool MovieEncoder::addFrame(const uint32_t* pixels, int width, int height, int s
     source->data[0] = reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(pixels));
     source->linesize[0] = stride * 4;
     bool added = addFrame(source);
-    av_frame_free(&source);
+    ffmpeg().av_frame_free(&source);
     return added;
 }
 
@@ -237,13 +233,13 @@ bool MovieEncoder::addFrame(const AVFrame* frame)
     AVCodecContext* video = out.video;
     AVFrame* picture = out.picture;
     // The encoder may still hold the previous picture: writing goes to a buffer of its own.
-    if (av_frame_make_writable(picture) < 0)
+    if (ffmpeg().av_frame_make_writable(picture) < 0)
         return fail("out of memory");
-    out.scaler = sws_getCachedContext(out.scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+    out.scaler = ffmpeg().sws_getCachedContext(out.scaler, frame->width, frame->height, AVPixelFormat(frame->format),
         video->width, video->height, video->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!out.scaler)
         return fail("the pictures cannot be converted for the encoder");
-    sws_scale(out.scaler, frame->data, frame->linesize, 0, frame->height, picture->data, picture->linesize);
+    ffmpeg().sws_scale(out.scaler, frame->data, frame->linesize, 0, frame->height, picture->data, picture->linesize);
     picture->pts = m_frameCount;
     if (!out.encode(picture))
         return fail("the encoder refused a picture");
@@ -264,7 +260,7 @@ bool MovieEncoder::finish()
     Output& out = *m_output;
     if (!out.encode(nullptr))
         return fail("the encoder could not be flushed");
-    if (av_write_trailer(out.format) < 0 || avio_closep(&out.format->pb) < 0)
+    if (ffmpeg().av_write_trailer(out.format) < 0 || ffmpeg().avio_closep(&out.format->pb) < 0)
         return fail("the movie could not be completed");
     // Files without sound add nothing; a movie without any keeps only its pictures.
     std::erase_if(m_sounds, [](const Sound& sound) {

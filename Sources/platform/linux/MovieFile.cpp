@@ -1,14 +1,6 @@
 #include "platform/linux/MovieFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/display.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/linux/FFmpegLibraries.h"
 
 #include <cmath>
 #include <sys/stat.h>
@@ -26,10 +18,10 @@ constexpr const char* claimedDemuxers = "mov,mp4,avi,matroska,webm,flv,ogg,mpegt
 int openContainer(AVFormatContext** format, const std::string& path)
 {
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", claimedDemuxers, 0);
-    int opened = avformat_open_input(format, ("file:" + path).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    ffmpeg().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ffmpeg().av_dict_set(&options, "format_whitelist", claimedDemuxers, 0);
+    int opened = ffmpeg().avformat_open_input(format, ("file:" + path).c_str(), nullptr, &options);
+    ffmpeg().av_dict_free(&options);
     return opened;
 }
 
@@ -47,32 +39,34 @@ struct StreamReader {
 
     ~StreamReader()
     {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().avcodec_free_context(&codec);
+        ffmpeg().avformat_close_input(&format);
     }
 
     std::string open(const std::string& path, AVMediaType type)
     {
+        if (!ffmpeg().loadProblem().empty())
+            return ffmpeg().loadProblem();
         if (openContainer(&format, path) < 0)
             return "not a movie or sound file that can be read";
-        if (avformat_find_stream_info(format, nullptr) < 0)
+        if (ffmpeg().avformat_find_stream_info(format, nullptr) < 0)
             return "the file's streams cannot be read";
         const AVCodec* decoder = nullptr;
-        index = av_find_best_stream(format, type, -1, -1, &decoder, 0);
+        index = ffmpeg().av_find_best_stream(format, type, -1, -1, &decoder, 0);
         if (index < 0)
             return {};
-        codec = avcodec_alloc_context3(decoder);
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
-        if (!codec || !packet || !frame || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0)
+        codec = ffmpeg().avcodec_alloc_context3(decoder);
+        packet = ffmpeg().av_packet_alloc();
+        frame = ffmpeg().av_frame_alloc();
+        if (!codec || !packet || !frame || ffmpeg().avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0)
             return "no decoder for the file's streams";
         // As many decoding threads as FFmpeg finds useful: large movies decode at the speed
         // the encoders of a conversion take them.
         if (type == AVMEDIA_TYPE_VIDEO)
             codec->thread_count = 0;
-        if (avcodec_open2(codec, decoder, nullptr) < 0)
+        if (ffmpeg().avcodec_open2(codec, decoder, nullptr) < 0)
             return "no decoder for the file's streams";
         return {};
     }
@@ -91,10 +85,10 @@ struct StreamReader {
     {
         double start = stream()->start_time == AV_NOPTS_VALUE ? 0.0 : double(stream()->start_time);
         auto target = int64_t(start + std::max(0.0, secondsFromStart) / av_q2d(stream()->time_base));
-        if (av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD) < 0
-            && av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+        if (ffmpeg().av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD) < 0
+            && ffmpeg().av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
             return false;
-        avcodec_flush_buffers(codec);
+        ffmpeg().avcodec_flush_buffers(codec);
         drained = false;
         return true;
     }
@@ -103,21 +97,21 @@ struct StreamReader {
     bool next()
     {
         for (;;) {
-            int received = avcodec_receive_frame(codec, frame);
+            int received = ffmpeg().avcodec_receive_frame(codec, frame);
             if (received == 0)
                 return true;
             if (received != AVERROR(EAGAIN) || drained)
                 return false;
-            int read = av_read_frame(format, packet);
+            int read = ffmpeg().av_read_frame(format, packet);
             if (read < 0) {
                 drained = true;
-                avcodec_send_packet(codec, nullptr);
+                ffmpeg().avcodec_send_packet(codec, nullptr);
                 continue;
             }
             // A damaged packet is refused by the decoder and skipped; decoding goes on after it.
             if (packet->stream_index == index)
-                avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+                ffmpeg().avcodec_send_packet(codec, packet);
+            ffmpeg().av_packet_unref(packet);
         }
     }
 };
@@ -134,8 +128,8 @@ struct MovieFile::Streams {
     SwrContext* resampler { nullptr };
     ~Streams()
     {
-        sws_freeContext(scaler);
-        swr_free(&resampler);
+        ffmpeg().sws_freeContext(scaler);
+        ffmpeg().swr_free(&resampler);
     }
 };
 
@@ -152,7 +146,7 @@ std::vector<std::pair<std::string, bool>> MovieFile::readableExtensions()
         { "asf", "asf", false }, { "flac", "flac", true }, { "ogg", "ogg", true }, { "opus", "ogg", true } };
     std::vector<std::pair<std::string, bool>> readable;
     for (const Known& entry : known)
-        if (av_find_input_format(entry.demuxer))
+        if (ffmpeg().av_find_input_format(entry.demuxer))
             readable.emplace_back(entry.extension, entry.sound);
     return readable;
 }
@@ -177,7 +171,7 @@ bool MovieFile::fail(const std::string& what)
 MovieFile::Header MovieFile::readHeader(const std::string& path)
 {
     Header header;
-    av_log_set_level(AV_LOG_QUIET);
+    ffmpeg().av_log_set_level(AV_LOG_QUIET);
     struct stat status {};
     AVFormatContext* format = nullptr;
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || openContainer(&format, path) < 0)
@@ -186,13 +180,13 @@ MovieFile::Header MovieFile::readHeader(const std::string& path)
     for (unsigned i = 0; i < format->nb_streams && header.verdict == Header::Verdict::takes; ++i) {
         const AVCodecParameters* stream = format->streams[i]->codecpar;
         if (stream->codec_type == AVMEDIA_TYPE_VIDEO && (stream->width > 0 || stream->height > 0)
-            && av_image_check_size(unsigned(stream->width), unsigned(stream->height), 0, nullptr) < 0)
+            && ffmpeg().av_image_check_size(unsigned(stream->width), unsigned(stream->height), 0, nullptr) < 0)
             header = { Header::Verdict::framesTooLarge, stream->width, stream->height };
         // The PCM decoders take no samples without channels or a rate, which the header states.
         else if (isPCM(stream->codec_id) && (stream->ch_layout.nb_channels <= 0 || stream->sample_rate <= 0))
             header.verdict = Header::Verdict::unreadable;
     }
-    avformat_close_input(&format);
+    ffmpeg().avformat_close_input(&format);
     return header;
 }
 
@@ -200,7 +194,7 @@ bool MovieFile::open(const std::string& path)
 {
     close();
     m_error.clear();
-    av_log_set_level(AV_LOG_QUIET);
+    ffmpeg().av_log_set_level(AV_LOG_QUIET);
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return fail(path + ": no such file");
@@ -213,7 +207,7 @@ bool MovieFile::open(const std::string& path)
     // Still pictures that the container calls a stream (cover art) are not a movie.
     StreamReader& video = streams->video;
     if (video.present() && (video.stream()->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        avcodec_free_context(&video.codec);
+        ffmpeg().avcodec_free_context(&video.codec);
         video.index = -1;
     }
     if (!video.present() && !streams->sound.present())
@@ -246,8 +240,8 @@ bool MovieFile::open(const std::string& path)
         return fail(path + ": the pictures have no size");
     m_rotation = 0;
     if (video.present()) {
-        if (const uint8_t* matrix = av_stream_get_side_data(video.stream(), AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
-            double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (const uint8_t* matrix = ffmpeg().av_stream_get_side_data(video.stream(), AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+            double counterClockwise = ffmpeg().av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
             if (std::isfinite(counterClockwise)) {
                 int quarter = int(std::lround(-counterClockwise / 90.0));
                 m_rotation = ((quarter % 4) + 4) % 4 * 90;
@@ -271,7 +265,7 @@ bool MovieFile::nextFrame(MovieFrame& out)
     AVFrame* frame = video.frame;
     if (frame->width <= 0 || frame->height <= 0)
         return fail("a picture without size");
-    m_streams->scaler = sws_getCachedContext(m_streams->scaler, frame->width, frame->height,
+    m_streams->scaler = ffmpeg().sws_getCachedContext(m_streams->scaler, frame->width, frame->height,
         AVPixelFormat(frame->format), frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
         nullptr);
     if (!m_streams->scaler)
@@ -284,8 +278,8 @@ bool MovieFile::nextFrame(MovieFrame& out)
     // BGRA bytes are the native A, R, G, B word on a little-endian processor.
     uint8_t* planes[4] = { reinterpret_cast<uint8_t*>(target.data()), nullptr, nullptr, nullptr };
     int strides[4] = { frame->width * 4, 0, 0, 0 };
-    sws_scale(m_streams->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    av_frame_unref(frame);
+    ffmpeg().sws_scale(m_streams->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    ffmpeg().av_frame_unref(frame);
     if (m_rotation)
         turn(m_unturned, out);
     return true;
@@ -320,7 +314,7 @@ const AVFrame* MovieFile::nextDecodedPicture(double& seconds)
         return nullptr;
     }
     StreamReader& video = m_streams->video;
-    av_frame_unref(video.frame);
+    ffmpeg().av_frame_unref(video.frame);
     if (!video.next()) {
         fail("no further picture can be decoded");
         return nullptr;
@@ -372,28 +366,28 @@ bool MovieFile::nextSound(std::vector<int16_t>& samples)
     if (!m_streams->resampler) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         AVChannelLayout source {};
-        if (av_channel_layout_copy(&source, &frame->ch_layout) < 0 || source.nb_channels == 0)
-            av_channel_layout_default(&source, std::max(1, sound.codec->ch_layout.nb_channels));
-        int made = swr_alloc_set_opts2(&m_streams->resampler, &stereo, AV_SAMPLE_FMT_S16, soundRate, &source,
+        if (ffmpeg().av_channel_layout_copy(&source, &frame->ch_layout) < 0 || source.nb_channels == 0)
+            ffmpeg().av_channel_layout_default(&source, std::max(1, sound.codec->ch_layout.nb_channels));
+        int made = ffmpeg().swr_alloc_set_opts2(&m_streams->resampler, &stereo, AV_SAMPLE_FMT_S16, soundRate, &source,
             AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&source);
-        if (made < 0 || swr_init(m_streams->resampler) < 0) {
-            swr_free(&m_streams->resampler);
-            av_frame_unref(frame);
+        ffmpeg().av_channel_layout_uninit(&source);
+        if (made < 0 || ffmpeg().swr_init(m_streams->resampler) < 0) {
+            ffmpeg().swr_free(&m_streams->resampler);
+            ffmpeg().av_frame_unref(frame);
             return fail("the sound cannot be converted");
         }
     }
-    int room = swr_get_out_samples(m_streams->resampler, frame->nb_samples);
+    int room = ffmpeg().swr_get_out_samples(m_streams->resampler, frame->nb_samples);
     if (room <= 0) {
-        av_frame_unref(frame);
+        ffmpeg().av_frame_unref(frame);
         return true;
     }
     size_t start = samples.size();
     samples.resize(start + size_t(room) * soundChannels);
     auto* output = reinterpret_cast<uint8_t*>(samples.data() + start);
-    int converted = swr_convert(m_streams->resampler, &output, room, const_cast<const uint8_t**>(frame->extended_data),
+    int converted = ffmpeg().swr_convert(m_streams->resampler, &output, room, const_cast<const uint8_t**>(frame->extended_data),
         frame->nb_samples);
-    av_frame_unref(frame);
+    ffmpeg().av_frame_unref(frame);
     samples.resize(start + size_t(std::max(0, converted)) * soundChannels);
     return converted >= 0 || fail("the sound cannot be converted");
 }

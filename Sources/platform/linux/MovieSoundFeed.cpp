@@ -2,13 +2,7 @@
 
 #include "platform/linux/MovieEncoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/linux/FFmpegLibraries.h"
 
 #include <algorithm>
 #include <climits>
@@ -120,75 +114,75 @@ struct SoundEncoder {
 
     ~SoundEncoder()
     {
-        av_frame_free(&frame);
+        ffmpeg().av_frame_free(&frame);
         if (queue)
-            av_audio_fifo_free(queue);
-        swr_free(&resampler);
-        avcodec_free_context(&codec);
+            ffmpeg().av_audio_fifo_free(queue);
+        ffmpeg().swr_free(&resampler);
+        ffmpeg().avcodec_free_context(&codec);
     }
 
     std::string open(const MovieEncoding& encoding, bool globalHeader)
     {
-        const AVCodec* encoder = avcodec_find_encoder_by_name(encoding.audioEncoder.c_str());
+        const AVCodec* encoder = ffmpeg().avcodec_find_encoder_by_name(encoding.audioEncoder.c_str());
         if (!encoder)
             return "no sound encoder \"" + encoding.audioEncoder + "\"";
-        codec = avcodec_alloc_context3(encoder);
-        frame = av_frame_alloc();
+        codec = ffmpeg().avcodec_alloc_context3(encoder);
+        frame = ffmpeg().av_frame_alloc();
         if (!codec || !frame)
             return "out of memory";
         codec->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         codec->sample_rate = closestRate(encoder, encoding.soundRate);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        av_channel_layout_copy(&codec->ch_layout, &stereo);
+        ffmpeg().av_channel_layout_copy(&codec->ch_layout, &stereo);
         codec->bit_rate = encoding.soundBitRate;
         codec->time_base = AVRational { 1, codec->sample_rate };
         if (globalHeader)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(codec, encoder, nullptr) < 0)
+        if (ffmpeg().avcodec_open2(codec, encoder, nullptr) < 0)
             return "the sound encoder \"" + encoding.audioEncoder + "\" cannot be opened";
         if (codec->frame_size > 0 && !(encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
             frameSize = codec->frame_size;
-        if (swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &stereo,
+        if (ffmpeg().swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &stereo,
                 AV_SAMPLE_FMT_S16, MovieFile::soundRate, 0, nullptr) < 0
-            || swr_init(resampler) < 0)
+            || ffmpeg().swr_init(resampler) < 0)
             return "the sound cannot be converted for its encoder";
-        queue = av_audio_fifo_alloc(codec->sample_fmt, codec->ch_layout.nb_channels, frameSize * 4);
+        queue = ffmpeg().av_audio_fifo_alloc(codec->sample_fmt, codec->ch_layout.nb_channels, frameSize * 4);
         return queue ? std::string() : "out of memory";
     }
 
     bool queueSamples(const int16_t* samples, int count)
     {
-        int room = swr_get_out_samples(resampler, count);
+        int room = ffmpeg().swr_get_out_samples(resampler, count);
         if (room <= 0)
             return true;
         uint8_t** planes = nullptr;
-        if (av_samples_alloc_array_and_samples(&planes, nullptr, codec->ch_layout.nb_channels, room, codec->sample_fmt, 0)
+        if (ffmpeg().av_samples_alloc_array_and_samples(&planes, nullptr, codec->ch_layout.nb_channels, room, codec->sample_fmt, 0)
             < 0)
             return false;
         const auto* input = reinterpret_cast<const uint8_t*>(samples);
-        int converted = swr_convert(resampler, planes, room, samples ? &input : nullptr, count);
+        int converted = ffmpeg().swr_convert(resampler, planes, room, samples ? &input : nullptr, count);
         bool queued = converted < 0 ? false
-                                    : av_audio_fifo_write(queue, reinterpret_cast<void**>(planes), converted) == converted;
-        av_freep(&planes[0]);
-        av_freep(&planes);
+                                    : ffmpeg().av_audio_fifo_write(queue, reinterpret_cast<void**>(planes), converted) == converted;
+        ffmpeg().av_freep(&planes[0]);
+        ffmpeg().av_freep(&planes);
         return queued;
     }
 
     bool sendFrame(int samples)
     {
-        av_frame_unref(frame);
+        ffmpeg().av_frame_unref(frame);
         frame->nb_samples = frameSize;
         frame->format = codec->sample_fmt;
         frame->sample_rate = codec->sample_rate;
-        if (av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
+        if (ffmpeg().av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) < 0 || ffmpeg().av_frame_get_buffer(frame, 0) < 0)
             return false;
         // A short last frame is padded with silence: not every encoder takes one.
-        av_samples_set_silence(frame->data, 0, frameSize, codec->ch_layout.nb_channels, codec->sample_fmt);
-        if (av_audio_fifo_read(queue, reinterpret_cast<void**>(frame->data), samples) != samples)
+        ffmpeg().av_samples_set_silence(frame->data, 0, frameSize, codec->ch_layout.nb_channels, codec->sample_fmt);
+        if (ffmpeg().av_audio_fifo_read(queue, reinterpret_cast<void**>(frame->data), samples) != samples)
             return false;
         frame->pts = nextStamp;
         nextStamp += frameSize;
-        return avcodec_send_frame(codec, frame) >= 0;
+        return ffmpeg().avcodec_send_frame(codec, frame) >= 0;
     }
 
     // The next encoded packet, its time stamps in samples; false at the end or on failure.
@@ -196,12 +190,12 @@ struct SoundEncoder {
     {
         std::vector<int16_t> samples;
         for (;;) {
-            int received = avcodec_receive_packet(codec, packet);
+            int received = ffmpeg().avcodec_receive_packet(codec, packet);
             if (received == 0)
                 return true;
             if (received != AVERROR(EAGAIN) || flushed)
                 return false;
-            while (!fed && av_audio_fifo_size(queue) < frameSize) {
+            while (!fed && ffmpeg().av_audio_fifo_size(queue) < frameSize) {
                 samples.clear();
                 if (feed.read(samples, 4096)) {
                     if (!queueSamples(samples.data(), int(samples.size() / MovieFile::soundChannels)))
@@ -213,13 +207,13 @@ struct SoundEncoder {
                         return false;
                 }
             }
-            int queued = av_audio_fifo_size(queue);
+            int queued = ffmpeg().av_audio_fifo_size(queue);
             if (queued > 0) {
                 if (!sendFrame(std::min(queued, frameSize)))
                     return false;
             } else {
                 flushed = true;
-                avcodec_send_frame(codec, nullptr);
+                ffmpeg().avcodec_send_frame(codec, nullptr);
             }
         }
     }
@@ -238,12 +232,12 @@ struct Remux {
     AVPacket* sound { nullptr };
     ~Remux()
     {
-        av_packet_free(&picture);
-        av_packet_free(&sound);
-        avformat_close_input(&input);
+        ffmpeg().av_packet_free(&picture);
+        ffmpeg().av_packet_free(&sound);
+        ffmpeg().avformat_close_input(&input);
         if (output) {
-            avio_closep(&output->pb);
-            avformat_free_context(output);
+            ffmpeg().avio_closep(&output->pb);
+            ffmpeg().avformat_free_context(output);
         }
     }
 };
@@ -254,21 +248,21 @@ std::string MovieSoundFeed::remuxWithSound(const std::string& videoURL, const st
     const MovieEncoding& encoding, std::vector<Stretch> stretches)
 {
     Remux remux;
-    if (avformat_open_input(&remux.input, videoURL.c_str(), nullptr, nullptr) < 0
-        || avformat_find_stream_info(remux.input, nullptr) < 0)
+    if (ffmpeg().avformat_open_input(&remux.input, videoURL.c_str(), nullptr, nullptr) < 0
+        || ffmpeg().avformat_find_stream_info(remux.input, nullptr) < 0)
         return "the written pictures cannot be read back";
-    int videoIndex = av_find_best_stream(remux.input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int videoIndex = ffmpeg().av_find_best_stream(remux.input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0)
         return "the written pictures cannot be read back";
     AVStream* videoIn = remux.input->streams[videoIndex];
-    if (avformat_alloc_output_context2(&remux.output, nullptr, encoding.container.c_str(), nullptr) < 0)
+    if (ffmpeg().avformat_alloc_output_context2(&remux.output, nullptr, encoding.container.c_str(), nullptr) < 0)
         return "no muxer \"" + encoding.container + "\"";
-    AVStream* videoOut = avformat_new_stream(remux.output, nullptr);
-    AVStream* soundOut = avformat_new_stream(remux.output, nullptr);
-    remux.picture = av_packet_alloc();
-    remux.sound = av_packet_alloc();
+    AVStream* videoOut = ffmpeg().avformat_new_stream(remux.output, nullptr);
+    AVStream* soundOut = ffmpeg().avformat_new_stream(remux.output, nullptr);
+    remux.picture = ffmpeg().av_packet_alloc();
+    remux.sound = ffmpeg().av_packet_alloc();
     if (!videoOut || !soundOut || !remux.picture || !remux.sound
-        || avcodec_parameters_copy(videoOut->codecpar, videoIn->codecpar) < 0)
+        || ffmpeg().avcodec_parameters_copy(videoOut->codecpar, videoIn->codecpar) < 0)
         return "out of memory";
     videoOut->codecpar->codec_tag = 0;
     videoOut->time_base = videoIn->time_base;
@@ -279,20 +273,20 @@ std::string MovieSoundFeed::remuxWithSound(const std::string& videoURL, const st
     std::string problem = encoder.open(encoding, remux.output->oformat->flags & AVFMT_GLOBALHEADER);
     if (!problem.empty())
         return problem;
-    if (avcodec_parameters_from_context(soundOut->codecpar, encoder.codec) < 0)
+    if (ffmpeg().avcodec_parameters_from_context(soundOut->codecpar, encoder.codec) < 0)
         return "the sound encoder's parameters cannot be had";
     soundOut->time_base = encoder.codec->time_base;
-    if (avio_open(&remux.output->pb, outputURL.c_str(), AVIO_FLAG_WRITE) < 0)
+    if (ffmpeg().avio_open(&remux.output->pb, outputURL.c_str(), AVIO_FLAG_WRITE) < 0)
         return "the temporary file cannot be written";
-    if (avformat_write_header(remux.output, nullptr) < 0)
+    if (ffmpeg().avformat_write_header(remux.output, nullptr) < 0)
         return "the movie's header cannot be written";
 
     MovieSoundFeed feed(std::move(stretches));
     auto readPicture = [&] {
-        while (av_read_frame(remux.input, remux.picture) >= 0) {
+        while (ffmpeg().av_read_frame(remux.input, remux.picture) >= 0) {
             if (remux.picture->stream_index == videoIndex)
                 return true;
-            av_packet_unref(remux.picture);
+            ffmpeg().av_packet_unref(remux.picture);
         }
         return false;
     };
@@ -304,21 +298,21 @@ std::string MovieSoundFeed::remuxWithSound(const std::string& videoURL, const st
                 || secondsOf(remux.picture, videoIn->time_base) <= secondsOf(remux.sound, encoder.codec->time_base));
         AVPacket* packet = takePicture ? remux.picture : remux.sound;
         if (takePicture) {
-            av_packet_rescale_ts(packet, videoIn->time_base, videoOut->time_base);
+            ffmpeg().av_packet_rescale_ts(packet, videoIn->time_base, videoOut->time_base);
             packet->stream_index = videoOut->index;
         } else {
-            av_packet_rescale_ts(packet, encoder.codec->time_base, soundOut->time_base);
+            ffmpeg().av_packet_rescale_ts(packet, encoder.codec->time_base, soundOut->time_base);
             packet->stream_index = soundOut->index;
         }
         packet->pos = -1;
-        if (av_interleaved_write_frame(remux.output, packet) < 0)
+        if (ffmpeg().av_interleaved_write_frame(remux.output, packet) < 0)
             return "the movie could not be written";
         if (takePicture)
             havePicture = readPicture();
         else
             haveSound = encoder.next(feed, remux.sound);
     }
-    if (av_write_trailer(remux.output) < 0 || avio_closep(&remux.output->pb) < 0)
+    if (ffmpeg().av_write_trailer(remux.output) < 0 || ffmpeg().avio_closep(&remux.output->pb) < 0)
         return "the movie could not be completed";
     return {};
 }

@@ -1,0 +1,39 @@
+#include "platform/linux/FFmpegLibraries.h"
+#include "platform/linux/MovieFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+using namespace orvel;
+
+namespace {
+
+bool libraryMapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/" + name) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A process with every library of the program loads none of FFmpeg's until a movie is asked
+// for: its start no longer loads and relocates them. The first movie opened brings them.
+TEST(FFmpegLibrariesTest, AreLoadedByTheFirstMovieNotByTheStart)
+{
+    for (const char* library : { "libavformat.so", "libavcodec.so", "libswscale.so", "libswresample.so" })
+        EXPECT_FALSE(libraryMapped(library)) << library;
+
+    MovieFile movie;
+    EXPECT_FALSE(movie.open("/nonexistent/clip.mp4"));
+    EXPECT_FALSE(movie.error().empty());
+
+    EXPECT_EQ(FFmpegLibraries::get().loadProblem(), "");
+    for (const char* library : { "libavformat.so", "libavcodec.so", "libavutil.so", "libswscale.so", "libswresample.so" })
+        EXPECT_TRUE(libraryMapped(library)) << library;
+    EXPECT_NE(FFmpegLibraries::get().avformat_open_input, nullptr);
+}
+
+} // namespace
