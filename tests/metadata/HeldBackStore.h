@@ -36,9 +36,9 @@ public:
     {
         return m_shard.replaceMetadataForURL(urlID, pathOf(urlID), expected, record);
     }
-    void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt) override
+    void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt, ReplacedValues* replaced = nullptr) override
     {
-        m_shard.editFields(urlID, pathOf(urlID), edits, madeAt);
+        m_shard.editFields(urlID, pathOf(urlID), edits, madeAt, replaced);
     }
     void editOrientation(int urlID, int orientation) override { m_shard.editOrientation(urlID, pathOf(urlID), orientation); }
     // The writer's thread waits in the shard until the record is read.
