@@ -86,11 +86,11 @@ public:
     bool saveAndCloseForEnd(double seconds);
 
     // The field table, in shard 0.
-    bool registerMetadataField(int id, String name);
-    bool metadataFieldExists(int id);
-    String metadataFieldToString(int id);
-    void grabMetadataID(std::vector<int>& ids, bool append);
-    void grabMetadataIDToFieldString(std::map<int, String>& names, bool append);
+    virtual bool registerMetadataField(int id, String name);
+    virtual bool metadataFieldExists(int id);
+    virtual String metadataFieldToString(int id);
+    virtual void grabMetadataID(std::vector<int>& ids, bool append);
+    virtual void grabMetadataIDToFieldString(std::map<int, String>& names, bool append);
 
     Broadcaster* broadcaster() const { return m_broadcaster; }
     const String& folder() const { return m_folder; }

@@ -56,6 +56,16 @@ public:
         m_shard.load(urlID);
     }
 
+    // The field table is the shard's.
+    bool registerMetadataField(int id, String name) override { return m_shard.fieldTable().registerMetadataField(id, name); }
+    bool metadataFieldExists(int id) override { return m_shard.fieldTable().metadataFieldExists(id); }
+    String metadataFieldToString(int id) override { return m_shard.fieldTable().metadataFieldToString(id); }
+    void grabMetadataID(std::vector<int>& ids, bool append) override { m_shard.fieldTable().grabMetadataID(ids, append); }
+    void grabMetadataIDToFieldString(std::map<int, String>& names, bool append) override
+    {
+        m_shard.fieldTable().grabMetadataIDToFieldString(names, append);
+    }
+
     std::atomic<int> lateAsks { 0 };
 
 private:
