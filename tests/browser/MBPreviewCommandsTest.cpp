@@ -966,6 +966,30 @@ TEST_F(HeldBackReadsTest, ARotationReachesEveryRecordWhetherOrNotItIsReadYet)
     }
 }
 
+// The store last read the pictures without a rating, and they show no stars.
+class HeldBackUnratedTest : public HeldBackReadsTest {
+protected:
+    std::map<int, std::string> earlierFields(const std::string&) override { return {}; }
+};
+
+TEST_F(HeldBackUnratedTest, UndoingARatingOfFilesNotReadYetGivesThemBackWithoutARating)
+{
+    for (const std::string& name : names)
+        item(name)->rate = 0;
+    rateAllThree();
+    undo();
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    for (const std::string& name : names) {
+        EXPECT_EQ(item(name)->rate, 0) << name;
+        EXPECT_EQ(ratingInFile(pathOf(name)), "") << name << ": the file held no rating, not one of no stars";
+        MBMetadata* stored = store->metadataForURL(item(name)->urlID());
+        ASSERT_NE(stored, nullptr) << name;
+        EXPECT_EQ(stored->fields.count(StaticMetadata_IPTCXapRating), 0u) << name;
+        stored->release();
+    }
+    EXPECT_TRUE(journalled().empty()) << "every file holds the undo";
+}
+
 // What exiftool reads of a tag, list items joined by ";"; empty without the tag.
 std::string tagInFile(const std::string& path, const std::string& tag)
 {
