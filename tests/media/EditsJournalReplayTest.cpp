@@ -84,6 +84,39 @@ TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptU
     EXPECT_TRUE(EditsJournalReplay::textFor({}).isEmpty());
 }
 
+// Killed after some of the command's files were written: the command comes back whole, but the
+// user hears only of the files still to write.
+TEST(EditsJournalReplayTest, OnlyTheFilesNotWrittenBeforeTheKillAreToldOf)
+{
+    constexpr int rating = StaticMetadata_IPTCXapRating;
+    MetadataStoreFixture fixture;
+    String commands((fixture.folder + "/Commands").c_str());
+    EditsJournal::open(commands);
+    EditsJournal::Command command;
+    command.madeAt = MBMetadata::fileClockNow();
+    std::vector<int> ids;
+    for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg", "/pictures/c.tif" }) {
+        ids.push_back(fixture.idOf(name));
+        command.edits.push_back({ ids.back(), String(name), { { rating, String("4") } } });
+    }
+    ASSERT_TRUE(EditsJournal::record(command));
+    fixture.store()->markWritten(ids[0], { { rating, MBMetadata::stringToKey(String("4")) } });
+    // The next note was cut short by the kill.
+    std::ofstream(std::string(command.file.asCString()) + ".written", std::ios::binary | std::ios::app) << "\x01\x00";
+    fixture.reopen();
+    LeftUnwrittenEdits::take();
+
+    EditsJournal::open(commands);
+    EditsJournalReplay::Outcome outcome = EditsJournalReplay::run();
+    EXPECT_EQ(outcome.files, 2);
+    EXPECT_EQ(EditsJournalReplay::textFor(outcome),
+        String("The rating of 2 items, not yet written to their files, came back and is being written."));
+    for (int id : ids) {
+        MBMetadata record = fixture.recordOf(id);
+        EXPECT_EQ(MBMetadata::keyToString(record.fields[rating]), String("4")) << id << ": given back whole";
+    }
+}
+
 TEST(EditsJournalReplayTest, ACommandComesBackWithoutWaitingForRecordsTheStoreHasNotRead)
 {
     constexpr int rating = StaticMetadata_IPTCXapRating;
