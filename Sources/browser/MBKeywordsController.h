@@ -2,8 +2,10 @@
 
 #include "core/Listener.h"
 #include "core/RWLock.h"
+#include "core/RetainedHandle.h"
 #include "core/String.h"
 #include "metadata/KeywordListEdit.h"
+#include "metadata/ReplacedValues.h"
 #include "ui/ColumnListSource.h"
 #include "ui/ViewChangeSpy.h"
 
@@ -27,6 +29,15 @@ class MediaBrowserFile;
 class PullDownMenu;
 class SearchField;
 class View;
+
+// A file whose record is not read yet, with the change of each keyword list (IPTC Keywords,
+// dc:subject), and what the change replaces, told as the record arrives.
+struct UnreadKeywordEdit {
+    MediaBrowserFile* file;
+    KeywordListEdit iptc;
+    KeywordListEdit subject;
+    RetainedHandle<ReplacedValues> replaced {};
+};
 
 // The keywords panel of a browser window: above, the process's thesaurus in a tree view with a
 // search field and, in edit mode, an "Add To Thesaurus" menu; below, the keywords of the files
@@ -121,8 +132,7 @@ private:
     void switchEditMode();
     void addToThesaurus(int kind);
     void storeKeywords(MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& files);
-    // Files whose records are not read yet, with the change of their keywords.
-    using UnreadKeywordEdits = std::vector<std::pair<MediaBrowserFile*, KeywordListEdit>>;
+    using UnreadKeywordEdits = std::vector<UnreadKeywordEdit>;
     // Under the catalogue's lock, taken by the caller.
     void storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite,
         const UnreadKeywordEdits& unread = {});

@@ -75,6 +75,47 @@ std::vector<MBThesaurusEntry*> attachedEntries(const std::vector<Object*>& objec
     return attached;
 }
 
+// Whether what the list held before the step is known.
+bool heldBefore(const ReplacedValues& before, int list)
+{
+    std::optional<String> text;
+    return before.valueOf(list, text);
+}
+
+// Whether the list held the word before the step; none while that is unknown.
+std::optional<bool> listHeld(const ReplacedValues* before, int list, const String& word)
+{
+    std::optional<String> text;
+    if (!before || !before->valueOf(list, text))
+        return std::nullopt;
+    std::vector<String> words = KeywordListEdit::wordsOf(text.value_or(String()));
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// A word of a step undone or redone on a file that was not read when the step was made. Redone,
+// it goes to every list again; undone, it leaves only a list that lacked it before and comes
+// back only to one that held it, or to every list while what they held is unknown.
+void giveWord(UnreadKeywordEdit& edit, const String& word, bool add, bool undo, const ReplacedValues* before)
+{
+    for (auto [list, change] : { std::pair { StaticMetadata_IPTCKeywords, &edit.iptc }, { StaticMetadata_DCSUBJECT, &edit.subject } }) {
+        std::optional<bool> held = undo ? listHeld(before, list, word) : std::nullopt;
+        if (add && held.value_or(true))
+            change->added.push_back(word);
+        else if (!add && !held.value_or(false))
+            change->removed.push_back(word);
+    }
+}
+
+// The file's entry among the step's edits of unread files, made with the record of what it
+// replaces, which the step keeps after the file.
+UnreadKeywordEdit& unreadEditOf(MediaBrowserFile* file, List& step, std::vector<UnreadKeywordEdit>& unread)
+{
+    auto* replaced = new ReplacedValues;
+    step.add(replaced);
+    unread.push_back({ file, {}, {}, RetainedHandle<ReplacedValues>(replaced) });
+    return unread.back();
+}
+
 // Whether the item's record is at hand now, without waiting for the store.
 bool isAtHand(MediaBrowserFile* file)
 {
@@ -227,15 +268,15 @@ void MBKeywordsController::objectsDropped(
             record->add(file);
             // Not read yet: every word goes to the record as it arrives and to the file as it is.
             if (!isAtHand(file)) {
-                KeywordListEdit edit;
+                UnreadKeywordEdit& edit = unreadEditOf(file, *record, unread);
                 for (MBThesaurusEntry* keyword : attached) {
-                    if (std::find(edit.added.begin(), edit.added.end(), keyword->word()) == edit.added.end()) {
-                        edit.added.push_back(keyword->word());
+                    if (std::find(edit.iptc.added.begin(), edit.iptc.added.end(), keyword->word()) == edit.iptc.added.end()) {
+                        edit.iptc.added.push_back(keyword->word());
                         record->add(new String(keyword->word()));
                     }
                     showWord(keyword->word());
                 }
-                unread.push_back({ file, edit });
+                edit.subject = edit.iptc;
                 continue;
             }
             read.push_back(file);
@@ -291,7 +332,7 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
             if (atHand)
                 read.push_back(file);
             else
-                unread.push_back({ file, {} });
+                unreadEditOf(file, *record, unread);
             std::optional<RecordChange> change;
             if (atHand)
                 change.emplace(file);
@@ -300,7 +341,8 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
                 int key = MBThesaurus::stringToKey(word);
                 // Not read yet: the word leaves whichever of its lists holds it.
                 if (!atHand) {
-                    unread.back().second.removed.push_back(word);
+                    unread.back().iptc.removed.push_back(word);
+                    unread.back().subject.removed.push_back(word);
                     record->add(new String(word));
                 } else if (change->has(key)) {
                     record->add(new String(word));
@@ -393,23 +435,32 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
         {
             MediaBrowserFile* current = nullptr;
             // The step's words reach every file it changed; a record not read yet takes them
-            // as it arrives, and its file as it is.
-            KeywordListEdit* pending = nullptr;
+            // as it arrives, and its file as it is. A file that was not read when the step was
+            // made takes them by what its lists held before it.
+            UnreadKeywordEdit* pending = nullptr;
+            ReplacedValues* before = nullptr;
             for (Object* item : record->getVectorAndLock()) {
                 if (auto* file = dynamic_cast<MediaBrowserFile*>(item)) {
                     current = file;
                     pending = nullptr;
+                    before = nullptr;
                     if (isAtHand(file)) {
                         if (std::find(files.begin(), files.end(), file) == files.end()) {
                             file->retain();
                             files.push_back(file);
                         }
                     } else {
-                        unread.push_back({ file, {} });
-                        pending = &unread.back().second;
+                        unread.push_back({ file, {}, {} });
+                        pending = &unread.back();
+                    }
+                } else if (auto* replaced = dynamic_cast<ReplacedValues*>(item); replaced && current) {
+                    before = replaced;
+                    if (!pending && heldBefore(*replaced, StaticMetadata_IPTCKeywords) && heldBefore(*replaced, StaticMetadata_DCSUBJECT)) {
+                        unread.push_back({ current, {}, {} });
+                        pending = &unread.back();
                     }
                 } else if (auto* word = dynamic_cast<String*>(item); word && pending) {
-                    (add ? pending->added : pending->removed).push_back(*word);
+                    giveWord(*pending, *word, add, undo, before);
                 } else if (word && current) {
                     RecordChange change(current);
                     int key = MBThesaurus::stringToKey(*word);
@@ -481,14 +532,18 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
             record->release();
     }
     std::vector<std::pair<MediaBrowserFile*, MetadataFieldEdits>> given;
-    for (const auto& [file, edit] : unread) {
-        if (edit.empty())
-            continue;
+    std::vector<ReplacedValues*> replaced;
+    for (const UnreadKeywordEdit& edit : unread) {
         MetadataFieldEdits values;
-        for (int list : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT })
-            values[KeywordListEdit::editFieldOf(list)] = edit.text();
-        command.edits.push_back({ file->urlID(), file->url(), values });
-        given.push_back({ file, std::move(values) });
+        if (!edit.iptc.empty())
+            values[KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords)] = edit.iptc.text();
+        if (!edit.subject.empty())
+            values[KeywordListEdit::editFieldOf(StaticMetadata_DCSUBJECT)] = edit.subject.text();
+        if (values.empty())
+            continue;
+        command.edits.push_back({ edit.file->urlID(), edit.file->url(), values });
+        given.push_back({ edit.file, std::move(values) });
+        replaced.push_back(edit.replaced.get());
     }
     // On disk before the first record reaches the store: after a kill the command comes back
     // whole.
@@ -508,9 +563,15 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
         write(file, stored);
     }
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
-    for (const auto& [file, values] : given) {
+    for (size_t index = 0; index < given.size(); ++index) {
+        auto& [file, values] = given[index];
         if (store)
-            store->editFields(file->urlID(), values, command.madeAt);
+            store->editFields(file->urlID(), values, command.madeAt, replaced[index]);
+        // A record held by now took the edits at once: the item shows what it holds.
+        if (MBMetadata* now = store && isAtHand(file) ? store->metadataForURL(file->urlID()) : nullptr) {
+            file->setMetadata(now);
+            now->release();
+        }
         MBMetadata* toFile = MBMetadata::editsAlone(values, command.madeAt);
         toFile->retain();
         write(file, toFile);

@@ -1070,6 +1070,16 @@ TEST_F(HeldBackKeywordsTest, KeywordsAddedAndRemovedReachEachBlockOfFilesNotRead
     }
     EXPECT_TRUE(journalled().empty()) << "every file holds both commands";
     EXPECT_TRUE(MetadataWriteFailures::list().empty());
+
+    // Both undone: each block of the files read late gets back the word removed only where it
+    // was, and loses the words added only where they were not.
+    undo();
+    undo();
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    for (const Expected& file : { Expected { "b.jpg", "base;sea", "", "" }, Expected { "c.jpg", "", "base;sea", "" } }) {
+        EXPECT_EQ(tagInFile(pathOf(file.name), "IPTC:Keywords"), file.iptc) << file.name;
+        EXPECT_EQ(tagInFile(pathOf(file.name), "XMP-dc:Subject"), file.subject) << file.name;
+    }
 }
 
 } // namespace
