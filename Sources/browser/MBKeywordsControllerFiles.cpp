@@ -191,10 +191,13 @@ void MBKeywordsController::clipSelectionChanged()
             if (store && !missing.empty())
                 store->requireMetadataNow(missing);
         }
+        // Only the records at hand: one the store reads later shows as it arrives, the
+        // selection's keywords listed again then.
         for (MediaBrowserFile* file : files) {
-            if (MBMetadata* record = file->getFileMetadata()) {
+            if (MBMetadata* record = file->metadataAtHand()) {
                 for (int key : record->keywords)
                     shownKeywordSet.insert(MBThesaurus::keyToString(key));
+                record->release();
             }
         }
         shownKeywords.assign(shownKeywordSet.begin(), shownKeywordSet.end());

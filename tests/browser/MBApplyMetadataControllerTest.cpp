@@ -1071,6 +1071,7 @@ TEST_F(MetadataPaneTest, ASaveReachesItemsWhoseRecordsAreNotReadYet)
     ControlMessage save(ControlValueChanged, pane->saveButton);
     pane->handle(&save);
     EXPECT_FALSE(pane->saveButton->isVisible()) << "nothing is left pending";
+    EXPECT_EQ(store->lateAsks, 0) << "the pane waited for records the store had not read, to show or to save";
 
     const int keywordWords = KeywordListEdit::editFieldOf(keywords);
     const int subjectWords = KeywordListEdit::editFieldOf(subject);

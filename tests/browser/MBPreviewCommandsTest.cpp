@@ -1023,13 +1023,18 @@ TEST_F(HeldBackKeywordsTest, KeywordsAddedAndRemovedReachEachBlockOfFilesNotRead
     MBBrowserKeywordsController& keywords = showKeywordsPanel("Mountain\nsea\n");
 
     select({ 0, 1, 2 });
+    // The words of the record at hand, a.jpg's, shown at once.
+    keywords.clipSelectionChanged();
+    ASSERT_EQ(keywords.nObjects(keywords.keywordList), 2);
     MBThesaurusEntry* root = MBThesaurus::defaultThesaurus()->root();
     grid.objectsDropped(list, 0, { childNamed(root, "Mountain"), childNamed(root, "sea") }, 2, nullptr);
-    ASSERT_EQ(keywords.nObjects(keywords.keywordList), 2);
-    // The rows in code-unit order: "Mountain", "sea".
-    keywords.keywordList->setSelection(1);
+    ASSERT_EQ(keywords.nObjects(keywords.keywordList), 3);
+    // Shown again: "Mountain", "base", "sea".
+    keywords.clipSelectionChanged();
+    ASSERT_EQ(keywords.nObjects(keywords.keywordList), 3);
+    keywords.keywordList->setSelection(2);
     keywords.objectsDeleteSelection(keywords.keywordList, nullptr);
-    EXPECT_EQ(store->lateAsks, 0) << "the panel waited for records the store had not read";
+    EXPECT_EQ(store->lateAsks, 0) << "the panel waited for records the store had not read, to show or to edit";
     // Both commands whole on disk, each with every item.
     std::vector<EditsJournal::Command> commands = journalled();
     ASSERT_EQ(commands.size(), 2u);
