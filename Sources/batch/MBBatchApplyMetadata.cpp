@@ -11,6 +11,7 @@
 #include "media/AppIntrospect.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -231,7 +232,7 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     bool allWritten = std::includes(result.written.begin(), result.written.end(), record->unwrittenFields.begin(),
         record->unwrittenFields.end());
     if (!result.written.empty())
-        markWritten(path, *record, result.written);
+        markWritten(path, *record, result);
     if (allWritten)
         MetadataWriteFailures::written(path);
     else
@@ -245,15 +246,22 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     return result.succeeded();
 }
 
-void MBBatchApplyMetadata::markWritten(const String& path, const MBMetadata& record, const std::set<int>& written)
+void MBBatchApplyMetadata::markWritten(const String& path, const MBMetadata& record, const MetadataWriteResult& result)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     if (!store)
         return;
     MetadataFields values;
-    for (int id : written) {
+    for (int id : result.written) {
         auto found = record.fields.find(id);
         values[id] = found == record.fields.end() ? 0 : found->second;
+        // A list given as an edit of its words holds what the file's words became, and the
+        // edit itself is done.
+        if (auto list = result.keywordLists.find(id); list != result.keywordLists.end()) {
+            values[id] = list->second;
+            if (auto edit = record.fields.find(KeywordListEdit::editFieldOf(id)); edit != record.fields.end())
+                values[edit->first] = edit->second;
+        }
     }
     store->markWritten(MediaServer::server()->urlToID(path, false), values);
 }

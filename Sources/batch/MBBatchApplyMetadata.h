@@ -7,6 +7,7 @@
 namespace orvel {
 
 class MBMetadata;
+struct MetadataWriteResult;
 class MediaBrowserFile;
 
 // Writes what the user changed in the catalogue into the files themselves: the fields of each
@@ -43,7 +44,7 @@ private:
     // was made. Under the catalogued files' lock.
     static String currentPath(const Entry& entry);
     // The fields now in the file stop being the record's unwritten ones.
-    static void markWritten(const String& path, const MBMetadata& record, const std::set<int>& written);
+    static void markWritten(const String& path, const MBMetadata& record, const MetadataWriteResult& result);
     void refreshCatalogueItem(const String& path);
     void showWindowAfterSilence();
 

@@ -9,14 +9,6 @@
 
 namespace orvel {
 
-namespace {
-
-constexpr int reportTitleSlot = 5;
-constexpr int reportMessageSlot = 53;
-const char* const unreadNote = "its metadata could not be read in time; its keywords were not changed";
-
-} // namespace
-
 MBBrowserKeywordsController::MBBrowserKeywordsController(MediaBrowser* browser, View* panel,
     MBPreviewController* grid, MBPreviewContentSources* neighbours)
     : MBKeywordsController(browser, panel)
@@ -41,15 +33,6 @@ void MBBrowserKeywordsController::keywordsStored(MediaBrowserLibrary* catalogue,
         return;
     if (MBBatchJobStarter* starter = MBBatchJobStarter::installed())
         starter->start(MBBatchJobKind::WriteMetadata, m_grid->dialogRoot(), catalogue, toWrite);
-}
-
-void MBBrowserKeywordsController::keywordsNotChanged(const std::vector<String>& paths)
-{
-    MBBatchJobStarter* starter = MBBatchJobStarter::installed();
-    if (!starter || !m_grid)
-        return;
-    std::vector<String> notes(paths.size(), String(unreadNote));
-    starter->showFileReport(m_grid->dialogRoot(), tableText(reportTitleSlot), tableText(reportMessageSlot), paths, notes);
 }
 
 } // namespace orvel

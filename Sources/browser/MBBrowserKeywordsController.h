@@ -21,7 +21,6 @@ public:
 protected:
     void selectedFiles(std::vector<MediaBrowserFile*>& files) override;
     void keywordsStored(MediaBrowserLibrary* catalogue, List& toWrite) override;
-    void keywordsNotChanged(const std::vector<String>& paths) override;
 
 private:
     MBPreviewController* m_grid;

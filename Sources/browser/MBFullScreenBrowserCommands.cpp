@@ -149,7 +149,7 @@ bool MBFullScreenBrowserController::validateCellClick(ColumnListView* list, Obje
     if (g) {
         item->retain();
         std::vector<MediaBrowserFile*> changed { item };
-        g->rateChangedForFiles(changed);
+        g->rateChangedForFiles(changed, nullptr, clips);
     }
     UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, g);
     record->release();

@@ -2,11 +2,15 @@
 
 #include "core/Listener.h"
 #include "core/RWLock.h"
+#include "core/RetainedHandle.h"
 #include "core/String.h"
+#include "metadata/KeywordListEdit.h"
+#include "metadata/ReplacedValues.h"
 #include "ui/ColumnListSource.h"
 #include "ui/ViewChangeSpy.h"
 
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -25,6 +29,15 @@ class MediaBrowserFile;
 class PullDownMenu;
 class SearchField;
 class View;
+
+// A file whose record is not read yet, with the change of each keyword list (IPTC Keywords,
+// dc:subject), and what the change replaces, told as the record arrives.
+struct UnreadKeywordEdit {
+    MediaBrowserFile* file;
+    KeywordListEdit iptc;
+    KeywordListEdit subject;
+    RetainedHandle<ReplacedValues> replaced {};
+};
 
 // The keywords panel of a browser window: above, the process's thesaurus in a tree view with a
 // search field and, in edit mode, an "Add To Thesaurus" menu; below, the keywords of the files
@@ -112,9 +125,6 @@ protected:
     // the metadata pane re-reads its fields and a batch job writes `toWrite` (detached items
     // carrying the new records) into the media files. Nothing while the panel has no browser.
     virtual void keywordsStored(MediaBrowserLibrary* catalogue, List& toWrite);
-    // The files whose records could not be read in time, so that their keywords stayed as
-    // they were.
-    virtual void keywordsNotChanged(const std::vector<String>& paths);
 
 private:
     void buildThesaurusSide(View* pane);
@@ -122,10 +132,12 @@ private:
     void switchEditMode();
     void addToThesaurus(int kind);
     void storeKeywords(MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& files);
+    using UnreadKeywordEdits = std::vector<UnreadKeywordEdit>;
     // Under the catalogue's lock, taken by the caller.
-    void storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite);
+    void storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite,
+        const UnreadKeywordEdits& unread = {});
     // After the catalogue's lock: the stored files go on to be written; `toWrite` is released.
-    void handOver(MediaBrowserLibrary* catalogue, List* toWrite, const std::vector<String>& unread);
+    void handOver(MediaBrowserLibrary* catalogue, List* toWrite);
     UndoAction* stepFor(UndoAction** undo, int nameSlot, StepKind kind);
     static Dictionary* payloadOf(UndoAction* step);
     void showWord(const String& word);

@@ -12,8 +12,10 @@
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusEditor.h"
@@ -23,6 +25,7 @@
 #include "ui/ColumnListView.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orvel {
 
@@ -49,6 +52,77 @@ MBThesaurusEntry* entryOfText(const String& text)
     auto* entry = new MBThesaurusEntry;
     entry->setStoredWord(text, MBThesaurusEntry::plainKeyword);
     return entry;
+}
+
+// The keywords a drop of these objects attaches: each entry, its synonyms and every keyword
+// above it up to the root, which is never attached; a category only leads upwards.
+std::vector<MBThesaurusEntry*> attachedEntries(const std::vector<Object*>& objects)
+{
+    std::vector<MBThesaurusEntry*> attached;
+    for (Object* object : objects) {
+        for (auto* cur = dynamic_cast<MBThesaurusEntry*>(object); cur; cur = cur->parent()) {
+            if (!cur->isCategory()) {
+                for (MBThesaurusEntry* child : cur->children()) {
+                    if (child->isSynonym())
+                        attached.push_back(child);
+                }
+                attached.push_back(cur);
+            }
+            if (!cur->parent() || !cur->parent()->parent())
+                break;
+        }
+    }
+    return attached;
+}
+
+// Whether what the list held before the step is known.
+bool heldBefore(const ReplacedValues& before, int list)
+{
+    std::optional<String> text;
+    return before.valueOf(list, text);
+}
+
+// Whether the list held the word before the step; none while that is unknown.
+std::optional<bool> listHeld(const ReplacedValues* before, int list, const String& word)
+{
+    std::optional<String> text;
+    if (!before || !before->valueOf(list, text))
+        return std::nullopt;
+    std::vector<String> words = KeywordListEdit::wordsOf(text.value_or(String()));
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// A word of a step undone or redone on a file that was not read when the step was made. Redone,
+// it goes to every list again; undone, it leaves only a list that lacked it before and comes
+// back only to one that held it, or to every list while what they held is unknown.
+void giveWord(UnreadKeywordEdit& edit, const String& word, bool add, bool undo, const ReplacedValues* before)
+{
+    for (auto [list, change] : { std::pair { StaticMetadata_IPTCKeywords, &edit.iptc }, { StaticMetadata_DCSUBJECT, &edit.subject } }) {
+        std::optional<bool> held = undo ? listHeld(before, list, word) : std::nullopt;
+        if (add && held.value_or(true))
+            change->added.push_back(word);
+        else if (!add && !held.value_or(false))
+            change->removed.push_back(word);
+    }
+}
+
+// The file's entry among the step's edits of unread files, made with the record of what it
+// replaces, which the step keeps after the file.
+UnreadKeywordEdit& unreadEditOf(MediaBrowserFile* file, List& step, std::vector<UnreadKeywordEdit>& unread)
+{
+    auto* replaced = new ReplacedValues;
+    step.add(replaced);
+    unread.push_back({ file, {}, {}, RetainedHandle<ReplacedValues>(replaced) });
+    return unread.back();
+}
+
+// Whether the item's record is at hand now, without waiting for the store.
+bool isAtHand(MediaBrowserFile* file)
+{
+    MBMetadata* record = file->metadataAtHand();
+    if (record)
+        record->release();
+    return record != nullptr;
 }
 
 // The record of a file being changed: stored records are shared and read-only, so the
@@ -92,8 +166,6 @@ void MBKeywordsController::selectedFiles(std::vector<MediaBrowserFile*>&) { }
 
 void MBKeywordsController::keywordsStored(MediaBrowserLibrary*, List&) { }
 
-void MBKeywordsController::keywordsNotChanged(const std::vector<String>&) { }
-
 void MBKeywordsController::clipSelectionChanged()
 {
     if (!keywordList)
@@ -119,10 +191,13 @@ void MBKeywordsController::clipSelectionChanged()
             if (store && !missing.empty())
                 store->requireMetadataNow(missing);
         }
+        // Only the records at hand: one the store reads later shows as it arrives, the
+        // selection's keywords listed again then.
         for (MediaBrowserFile* file : files) {
-            if (MBMetadata* record = file->getFileMetadata()) {
+            if (MBMetadata* record = file->metadataAtHand()) {
                 for (int key : record->keywords)
                     shownKeywordSet.insert(MBThesaurus::keyToString(key));
+                record->release();
             }
         }
         shownKeywords.assign(shownKeywordSet.begin(), shownKeywordSet.end());
@@ -184,45 +259,41 @@ void MBKeywordsController::objectsDropped(
     payload->setObject(filesAndKeywordsKey, record);
     std::vector<MediaBrowserFile*> files;
     selectedFiles(files);
-    std::vector<String> unread;
+    std::vector<MediaBrowserFile*> read;
+    UnreadKeywordEdits unread;
     auto* toWrite = new List;
+    std::vector<MBThesaurusEntry*> attached = attachedEntries(objects);
     {
         WriteLockHold listHold(listLock);
         payload->setObject(libraryKey, catalogue);
         catalogue->lock(true);
         for (MediaBrowserFile* file : files) {
-            // A record that could not be read is left alone, not replaced by a made-up one.
-            if (!file->getFileMetadata()) {
-                unread.push_back(file->url());
+            record->add(file);
+            // Not read yet: every word goes to the record as it arrives and to the file as it is.
+            if (!isAtHand(file)) {
+                UnreadKeywordEdit& edit = unreadEditOf(file, *record, unread);
+                for (MBThesaurusEntry* keyword : attached) {
+                    if (std::find(edit.iptc.added.begin(), edit.iptc.added.end(), keyword->word()) == edit.iptc.added.end()) {
+                        edit.iptc.added.push_back(keyword->word());
+                        record->add(new String(keyword->word()));
+                    }
+                    showWord(keyword->word());
+                }
+                edit.subject = edit.iptc;
                 continue;
             }
+            read.push_back(file);
             RecordChange change(file);
-            record->add(file);
-            auto attach = [&](MBThesaurusEntry* keyword) {
+            for (MBThesaurusEntry* keyword : attached) {
                 if (!change.has(keyword->key())) {
                     change.insert(keyword->key());
                     record->add(new String(keyword->word()));
                 }
                 showWord(keyword->word());
-            };
-            // The entry, then every keyword above it up to the root, which is never attached;
-            // a category only leads upwards.
-            for (Object* object : objects) {
-                for (auto* cur = dynamic_cast<MBThesaurusEntry*>(object); cur; cur = cur->parent()) {
-                    if (!cur->isCategory()) {
-                        for (MBThesaurusEntry* child : cur->children()) {
-                            if (child->isSynonym())
-                                attach(child);
-                        }
-                        attach(cur);
-                    }
-                    if (!cur->parent() || !cur->parent()->parent())
-                        break;
-                }
             }
         }
         sortShownKeywords();
-        storeKeywordTexts(files, *toWrite);
+        storeKeywordTexts(read, *toWrite, unread);
         catalogue->unlock(true);
     }
     keywordList->calibrate();
@@ -231,7 +302,7 @@ void MBKeywordsController::objectsDropped(
         step->broadcaster().registerListener(this);
         UndoManager::addActionToCurrentManager(step);
     }
-    handOver(catalogue, toWrite, unread);
+    handOver(catalogue, toWrite);
     releaseAll(files);
 }
 
@@ -250,7 +321,8 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
     selectedFiles(files);
     auto* words = new List;
     (list ? list : keywordList)->getSelectedObjects(*words);
-    std::vector<String> unread;
+    std::vector<MediaBrowserFile*> read;
+    UnreadKeywordEdits unread;
     auto* toWrite = new List;
     {
         WriteLockHold listHold(listLock);
@@ -258,19 +330,26 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
         catalogue->lock(true);
         const std::vector<Object*>& selected = words->getVectorAndLock();
         for (MediaBrowserFile* file : files) {
-            // A record that could not be read is left alone, not replaced by a made-up one.
-            if (!file->getFileMetadata()) {
-                unread.push_back(file->url());
-                continue;
-            }
-            RecordChange change(file);
             record->add(file);
+            bool atHand = isAtHand(file);
+            if (atHand)
+                read.push_back(file);
+            else
+                unreadEditOf(file, *record, unread);
+            std::optional<RecordChange> change;
+            if (atHand)
+                change.emplace(file);
             for (Object* object : selected) {
                 String word = object->asString();
                 int key = MBThesaurus::stringToKey(word);
-                if (change.has(key)) {
+                // Not read yet: the word leaves whichever of its lists holds it.
+                if (!atHand) {
+                    unread.back().iptc.removed.push_back(word);
+                    unread.back().subject.removed.push_back(word);
                     record->add(new String(word));
-                    change.erase(key);
+                } else if (change->has(key)) {
+                    record->add(new String(word));
+                    change->erase(key);
                 }
                 shownKeywordSet.erase(word);
                 auto shown = std::find(shownKeywords.begin(), shownKeywords.end(), word);
@@ -280,7 +359,7 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
         }
         words->unlock();
         sortShownKeywords();
-        storeKeywordTexts(files, *toWrite);
+        storeKeywordTexts(read, *toWrite, unread);
         catalogue->unlock(true);
     }
     words->release();
@@ -291,7 +370,7 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
         step->broadcaster().registerListener(this);
         UndoManager::addActionToCurrentManager(step);
     }
-    handOver(catalogue, toWrite, unread);
+    handOver(catalogue, toWrite);
     releaseAll(files);
 }
 
@@ -353,25 +432,39 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
     auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(payload->object(libraryKey));
     if (record && catalogue) {
         std::vector<MediaBrowserFile*> files;
-        std::vector<String> unread;
+        UnreadKeywordEdits unread;
         auto* toWrite = new List;
         catalogue->lock(true);
         {
             MediaBrowserFile* current = nullptr;
-            // The step's words reach every file it changed, its record loaded when the item no
-            // longer holds it; one that cannot be read is reported, not passed over.
-            bool readable = false;
+            // The step's words reach every file it changed; a record not read yet takes them
+            // as it arrives, and its file as it is. A file that was not read when the step was
+            // made takes them by what its lists held before it.
+            UnreadKeywordEdit* pending = nullptr;
+            ReplacedValues* before = nullptr;
             for (Object* item : record->getVectorAndLock()) {
                 if (auto* file = dynamic_cast<MediaBrowserFile*>(item)) {
                     current = file;
-                    if (std::find(files.begin(), files.end(), file) == files.end()) {
-                        file->retain();
-                        files.push_back(file);
+                    pending = nullptr;
+                    before = nullptr;
+                    if (isAtHand(file)) {
+                        if (std::find(files.begin(), files.end(), file) == files.end()) {
+                            file->retain();
+                            files.push_back(file);
+                        }
+                    } else {
+                        unread.push_back({ file, {}, {} });
+                        pending = &unread.back();
                     }
-                    readable = file->getFileMetadata() != nullptr;
-                    if (!readable)
-                        unread.push_back(file->url());
-                } else if (auto* word = dynamic_cast<String*>(item); word && current && readable) {
+                } else if (auto* replaced = dynamic_cast<ReplacedValues*>(item); replaced && current) {
+                    before = replaced;
+                    if (!pending && heldBefore(*replaced, StaticMetadata_IPTCKeywords) && heldBefore(*replaced, StaticMetadata_DCSUBJECT)) {
+                        unread.push_back({ current, {}, {} });
+                        pending = &unread.back();
+                    }
+                } else if (auto* word = dynamic_cast<String*>(item); word && pending) {
+                    giveWord(*pending, *word, add, undo, before);
+                } else if (word && current) {
                     RecordChange change(current);
                     int key = MBThesaurus::stringToKey(*word);
                     if (add)
@@ -384,10 +477,10 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
         }
         // Stored before the lock is left: an announcement of the store waiting for the lock
         // carries an older record, which must not replace a change that was never stored.
-        storeKeywordTexts(files, *toWrite);
+        storeKeywordTexts(files, *toWrite, unread);
         catalogue->unlock(true);
         catalogue->setDirty();
-        handOver(catalogue, toWrite, unread);
+        handOver(catalogue, toWrite);
         releaseAll(files);
     }
     if (record)
@@ -414,12 +507,16 @@ void MBKeywordsController::storeKeywords(MediaBrowserLibrary* catalogue, const s
     catalogue->lock(true);
     storeKeywordTexts(files, *toWrite);
     catalogue->unlock(true);
-    handOver(catalogue, toWrite, {});
+    handOver(catalogue, toWrite);
 }
 
 // Each file's keywords go into its record's keyword texts, which the store keeps; the files
-// whose texts changed are added to `toWrite`, to be written into the media files.
-void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite)
+// whose texts changed are added to `toWrite`, to be written into the media files. A file whose
+// record is not at hand is passed over: it has no change of its own. The files of `unread`
+// take their edits in the same command: their records as they arrive, their files from the
+// words they hold.
+void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite,
+    const UnreadKeywordEdits& unread)
 {
     if (!keywordList)
         return;
@@ -427,39 +524,70 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
     EditsJournal::Command command;
     command.madeAt = MBMetadata::fileClockNow();
     for (MediaBrowserFile* file : files) {
-        MBMetadata* record = file->getFileMetadata();
+        MBMetadata* record = file->metadataAtHand();
         MBMetadata* copy = record ? record->keywordsEdited() : nullptr;
-        if (!copy)
+        if (copy) {
+            if (auto edit = EditsJournal::editBetween(file->urlID(), file->url(), *record, *copy))
+                command.edits.push_back(std::move(*edit));
+            edited.push_back({ file, copy });
+        }
+        if (record)
+            record->release();
+    }
+    std::vector<std::pair<MediaBrowserFile*, MetadataFieldEdits>> given;
+    std::vector<ReplacedValues*> replaced;
+    for (const UnreadKeywordEdit& edit : unread) {
+        MetadataFieldEdits values;
+        if (!edit.iptc.empty())
+            values[KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords)] = edit.iptc.text();
+        if (!edit.subject.empty())
+            values[KeywordListEdit::editFieldOf(StaticMetadata_DCSUBJECT)] = edit.subject.text();
+        if (values.empty())
             continue;
-        if (auto edit = EditsJournal::editBetween(file->urlID(), file->url(), *record, *copy))
-            command.edits.push_back(std::move(*edit));
-        edited.push_back({ file, copy });
+        command.edits.push_back({ edit.file->urlID(), edit.file->url(), values });
+        given.push_back({ edit.file, std::move(values) });
+        replaced.push_back(edit.replaced.get());
     }
     // On disk before the first record reaches the store: after a kill the command comes back
     // whole.
     EditsJournal::record(command);
+    auto write = [&](MediaBrowserFile* file, MBMetadata* record) {
+        auto* detached = new MediaBrowserFile;
+        detached->setURL(file->url(), false);
+        detached->fileSize = file->fileSize;
+        detached->setMetadata(record);
+        record->release();
+        toWrite.add(detached);
+    };
     for (auto [file, stored] : edited) {
         MBMetadata::storeEdited(file->urlID(), stored);
         // The item holds what the store now holds, so that the next comparison sees the texts.
         file->setMetadata(stored);
-        auto* detached = new MediaBrowserFile;
-        detached->setURL(file->url(), false);
-        detached->fileSize = file->fileSize;
-        detached->setMetadata(stored);
-        stored->release();
-        toWrite.add(detached);
+        write(file, stored);
+    }
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    for (size_t index = 0; index < given.size(); ++index) {
+        auto& [file, values] = given[index];
+        if (store)
+            store->editFields(file->urlID(), values, command.madeAt, replaced[index]);
+        // A record held by now took the edits at once: the item shows what it holds.
+        if (MBMetadata* now = store && isAtHand(file) ? store->metadataForURL(file->urlID()) : nullptr) {
+            file->setMetadata(now);
+            now->release();
+        }
+        MBMetadata* toFile = MBMetadata::editsAlone(values, command.madeAt);
+        toFile->retain();
+        write(file, toFile);
     }
 }
 
-void MBKeywordsController::handOver(MediaBrowserLibrary* catalogue, List* toWrite, const std::vector<String>& unread)
+void MBKeywordsController::handOver(MediaBrowserLibrary* catalogue, List* toWrite)
 {
     if (keywordList) {
         catalogue->setDirty();
         keywordsStored(catalogue, *toWrite);
     }
     toWrite->release();
-    if (!unread.empty())
-        keywordsNotChanged(unread);
 }
 
 } // namespace orvel

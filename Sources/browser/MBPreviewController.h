@@ -139,9 +139,10 @@ public:
     static int orientationAfter(int orientation, int command);
     // Takes over one reference to each item: their ratings go on to the metadata store and
     // the media files. An item named in `restored` gets its file's rating field back as it was
-    // (the text, or no field) instead of its star count.
+    // (the text, or no field) instead of its star count. `undoEntries`, the entries of the
+    // step (newRateUndoEntry), learn what the rating replaced of a record not read yet.
     void rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
-        const std::map<MediaBrowserFile*, std::optional<String>>* restored = nullptr);
+        const std::map<MediaBrowserFile*, std::optional<String>>* restored = nullptr, List* undoEntries = nullptr);
     // The undo entry of an item whose rating is about to change: the item, its star count and
     // the rating field its file's record holds, so that an undo brings that back.
     static Dictionary* newRateUndoEntry(MediaBrowserFile* item);

@@ -129,7 +129,7 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
         catalogue->unlock(true);
     m_dataLock.unlock();
 
-    rateChangedForFiles(changed);
+    rateChangedForFiles(changed, nullptr, clips);
     UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, this);
     record->release();
     if (catalogue)

@@ -7,12 +7,14 @@
 #include "core/Integer.h"
 #include "core/List.h"
 #include "core/Message.h"
+#include "core/RetainedValue.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/ReplacedValues.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
@@ -34,6 +36,28 @@ constexpr int clearRejection = 65535;
 // had none.
 const char* const fileRatingKey = "fileRating";
 const char* const noFileRatingKey = "noFileRating";
+// Of an item whose record was not read yet: what the rating replaced, once the record arrives.
+const char* const replacedKey = "replaced";
+
+// The undo entry's record of what the rating replaced, retained; null when the entry has none.
+ReplacedValues* replacedOf(List* undoEntries, MediaBrowserFile* item)
+{
+    if (!undoEntries)
+        return nullptr;
+    ReplacedValues* found = nullptr;
+    for (Object* object : undoEntries->getVectorAndLock()) {
+        auto* entry = dynamic_cast<Dictionary*>(object);
+        RetainedValue clip(entry ? entry->object("clip") : nullptr);
+        if (!entry || clip.get() != item)
+            continue;
+        RetainedValue replaced(entry->object(replacedKey));
+        if ((found = replaced.as<ReplacedValues>()))
+            found->retain();
+        break;
+    }
+    undoEntries->unlock();
+    return found;
+}
 
 } // namespace
 
@@ -86,7 +110,7 @@ bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rec
         item->rate = newRate;
         item->retain();
         std::vector<MediaBrowserFile*> changed { item };
-        rateChangedForFiles(changed);
+        rateChangedForFiles(changed, nullptr, clips);
     }
     // Recorded even when nothing changed, as the menu command does.
     UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, this);
@@ -101,8 +125,12 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     auto* entry = new Dictionary;
     entry->setObject("clip", item);
     entry->setObject("stars", new Integer(item->rate));
-    // Without a record nothing is known of the file's field: an undo writes the star count.
-    if (MBMetadata* record = item->metadataAtHand()) {
+    // Without a record nothing is known of the file's field yet: the store tells what the rating
+    // replaced once the record arrives, and until then an undo writes the star count.
+    MBMetadata* record = item->metadataAtHand();
+    if (!record)
+        entry->setObject(replacedKey, new ReplacedValues);
+    if (record) {
         auto field = record->fields.find(StaticMetadata_IPTCXapRating);
         if (field != record->fields.end())
             entry->setObject(fileRatingKey, new String(MBMetadata::keyToString(field->second)));
@@ -114,7 +142,7 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
 }
 
 void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
-    const std::map<MediaBrowserFile*, std::optional<String>>* restored)
+    const std::map<MediaBrowserFile*, std::optional<String>>* restored, List* undoEntries)
 {
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
@@ -149,7 +177,11 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         MediaBrowserFile* item = entry.item;
         const std::optional<String>& value = entry.edits.begin()->second;
         MBMetadata* toFile = nullptr;
+        ReplacedValues* replaced = replacedOf(undoEntries, item);
         if (entry.record) {
+            // Read since the undo entry was made.
+            if (replaced)
+                replaced->take(*entry.record, entry.edits);
             toFile = entry.restoring ? entry.record->rateRestoredToMetadata(value ? &*value : nullptr, item->urlID())
                                      : entry.record->rateToMetadata(item->rate, item->urlID());
             item->setMetadata(toFile);
@@ -157,10 +189,12 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         } else {
             // Not read yet: the store gives the record the rating as it arrives, and the file
             // takes it now, from a record that holds nothing else to write.
-            store->editFields(item->urlID(), entry.edits, command.madeAt);
-            toFile = MBMetadata().withEdits(entry.edits, command.madeAt);
+            store->editFields(item->urlID(), entry.edits, command.madeAt, replaced);
+            toFile = MBMetadata::editsAlone(entry.edits, command.madeAt);
             toFile->retain();
         }
+        if (replaced)
+            replaced->release();
         auto* detached = new MediaBrowserFile;
         detached->setURL(item->url(), false);
         detached->setMetadata(toFile);
@@ -213,7 +247,12 @@ void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
     std::map<MediaBrowserFile*, std::optional<String>> restored;
     MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
         int entryStars = entry->objectAsInt("stars", 0);
-        if (undo && entry->keyExists(fileRatingKey))
+        RetainedValue replaced(entry->object(replacedKey));
+        std::optional<String> fileRating;
+        if (undo && replaced.as<ReplacedValues>()
+            && replaced.as<ReplacedValues>()->valueOf(StaticMetadata_IPTCXapRating, fileRating))
+            restored[item] = fileRating;
+        else if (undo && entry->keyExists(fileRatingKey))
             restored[item] = entry->objectAsString(fileRatingKey, String());
         else if (undo && entry->keyExists(noFileRatingKey))
             restored[item] = std::nullopt;

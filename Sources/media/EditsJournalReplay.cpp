@@ -64,7 +64,10 @@ EditsJournalReplay::Outcome EditsJournalReplay::run()
         EditsJournal::forget(left);
         store->requireMetadataNow(ids);
         for (const EditsJournal::Edit& edit : again.edits) {
+            // Given back whole, but told of only where the file did not hold it yet.
             giveBack(*store, edit, again.madeAt);
+            if (edit.written)
+                continue;
             files.insert(edit.urlID);
             for (const auto& [field, value] : edit.values)
                 if (field != StaticMetadata_IPTCXapRating)

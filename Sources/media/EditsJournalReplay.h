@@ -11,7 +11,7 @@ namespace orvel {
 class EditsJournalReplay {
 public:
     struct Outcome {
-        // The files whose edits came back.
+        // The files whose edits came back that the earlier run had not written into them.
         int files { 0 };
         // True when all of them are ratings.
         bool ratingsOnly { true };

@@ -2,6 +2,7 @@
 
 #include "core/FileSystemPath.h"
 #include "core/SafeFileWriter.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "platform/linux/File.h"
 
@@ -9,9 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -21,6 +24,8 @@ constexpr char magic[4] = { 'Q', 'F', 'E', 'J' };
 constexpr uint32_t formatVersion = 1;
 constexpr char endMark[4] = { 'J', 'E', 'N', 'D' };
 const char* const extension = ".edits";
+// Beside a command, the numbers of its edits that reached their files, four bytes each.
+const char* const writtenLogSuffix = ".written";
 // A command over the largest catalogue stays far below these.
 constexpr uint32_t mostEdits = 10000000;
 constexpr uint32_t mostFieldsPerEdit = 4096;
@@ -80,13 +85,88 @@ private:
     size_t m_at { 0 };
 };
 
+bool readWhole(const String& path, std::string& bytes)
+{
+    std::ifstream in(stringToPOSIX(path), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    long long size = (long long)in.tellg();
+    if (size < 0 || size > largestFile)
+        return false;
+    bytes.resize(size_t(size));
+    in.seekg(0);
+    return bool(in.read(bytes.data(), size));
+}
+
 // A command of this run by the marks it waits for: per file, the store key of each field.
 struct Waiting {
     String file;
     std::map<int, std::map<int, long long>> fieldsByID;
     // Every file the command edits: a replay gives it back whole.
     std::set<int> touched;
+    // Each file's edit in the command.
+    std::map<int, uint32_t> editIndexByID;
+    // Per file, the words that an edit of a keyword list (by its id) gave the file's record:
+    // the list's key once the record took it.
+    std::map<int, std::map<int, long long>> resolvedLists;
 };
+
+String writtenLogOf(const String& commandFile) { return String(commandFile, String(writtenLogSuffix)); }
+
+// The file's edit reached it: noted beside the command, so that the next start tells only of
+// the files still to write.
+void noteEditWritten(const Waiting& command, int urlID)
+{
+    auto index = command.editIndexByID.find(urlID);
+    if (index == command.editIndexByID.end())
+        return;
+    int out = ::open(stringToPOSIX(writtenLogOf(command.file)).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (out < 0)
+        return;
+    uint8_t bytes[4];
+    for (int at = 0; at < 4; ++at)
+        bytes[at] = uint8_t(index->second >> (8 * at));
+    // A cut note is read as none: the file is told of once more.
+    [[maybe_unused]] ssize_t written = ::write(out, bytes, sizeof bytes);
+    ::close(out);
+}
+
+// The edits that an earlier run's note says reached their files.
+void takeWrittenLog(EditsJournal::Command& command)
+{
+    std::string bytes;
+    if (!readWhole(writtenLogOf(command.file), bytes))
+        return;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        uint32_t index = 0;
+        for (int byte = 0; byte < 4; ++byte)
+            index |= uint32_t(uint8_t(bytes[at + size_t(byte)])) << (8 * byte);
+        if (index < command.edits.size())
+            command.edits[index].written = true;
+    }
+}
+
+void eraseCommandFiles(const String& commandFile)
+{
+    File::erase(commandFile);
+    String log = writtenLogOf(commandFile);
+    if (File::exists(log))
+        File::erase(log);
+}
+
+// Whether the command's wait for `field` of the file is met by the file holding `key` there.
+bool heldBy(const Waiting& command, int urlID, int waitedField, long long waitedKey, int field, long long key)
+{
+    if (waitedField == field)
+        return waitedKey == key;
+    if (KeywordListEdit::listFieldOf(waitedField) != field)
+        return false;
+    auto lists = command.resolvedLists.find(urlID);
+    if (lists == command.resolvedLists.end())
+        return false;
+    auto resolved = lists->second.find(waitedField);
+    return resolved != lists->second.end() && resolved->second == key;
+}
 
 struct Journal {
     std::mutex lock;
@@ -100,19 +180,6 @@ Journal& journal()
 {
     static Journal* kept = new Journal;
     return *kept;
-}
-
-bool readWhole(const String& path, std::string& bytes)
-{
-    std::ifstream in(stringToPOSIX(path), std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    long long size = (long long)in.tellg();
-    if (size < 0 || size > largestFile)
-        return false;
-    bytes.resize(size_t(size));
-    in.seekg(0);
-    return bool(in.read(bytes.data(), size));
 }
 
 // Names sort as the commands were made: the time, then the order within the run.
@@ -138,7 +205,7 @@ void dropDone(Journal& kept)
             ++command;
             continue;
         }
-        File::erase(command->file);
+        eraseCommandFiles(command->file);
         command = kept.waiting.erase(command);
     }
 }
@@ -171,6 +238,7 @@ void EditsJournal::open(const String& folder)
             continue;
         }
         command->file = path;
+        takeWrittenLog(*command);
         kept.left.push_back(std::move(*command));
     }
 }
@@ -209,9 +277,10 @@ bool EditsJournal::record(Command& command)
     if (!writer.open() || !writer.write(bytes.data(), bytes.size()) || !writer.commit())
         return false;
     command.file = path;
-    Waiting entry { path, { }, { } };
+    Waiting entry { path, { }, { }, { }, { } };
     for (const Edit& edit : command.edits) {
         entry.touched.insert(edit.urlID);
+        entry.editIndexByID.emplace(edit.urlID, uint32_t(&edit - command.edits.data()));
         std::map<int, long long>& fields = entry.fieldsByID[edit.urlID];
         for (const auto& [field, value] : edit.values)
             fields[field] = value ? MBMetadata::stringToKey(*value) : 0;
@@ -235,19 +304,41 @@ void EditsJournal::written(int urlID, const MetadataFields& values)
             auto file = command.fieldsByID.find(urlID);
             if (file == command.fieldsByID.end())
                 return false;
-            auto waited = file->second.find(field);
-            return waited != file->second.end() && waited->second == key;
+            return std::any_of(file->second.begin(), file->second.end(),
+                [&](const auto& waited) { return heldBy(command, urlID, waited.first, waited.second, field, key); });
         });
         for (auto command = holder; command != kept.waiting.rend(); ++command) {
             auto file = command->fieldsByID.find(urlID);
             if (file == command->fieldsByID.end())
                 continue;
-            file->second.erase(field);
-            if (file->second.empty())
+            std::erase_if(file->second, [&](const auto& waited) {
+                return waited.first == field || KeywordListEdit::listFieldOf(waited.first) == field;
+            });
+            if (file->second.empty()) {
                 command->fieldsByID.erase(file);
+                noteEditWritten(*command, urlID);
+            }
         }
     }
     dropDone(kept);
+}
+
+void EditsJournal::editsResolved(int urlID, const MetadataFieldEdits& edits, const MBMetadata& record)
+{
+    Journal& kept = journal();
+    std::lock_guard hold(kept.lock);
+    for (const auto& [field, value] : edits) {
+        int list = KeywordListEdit::listFieldOf(field);
+        if (!list)
+            continue;
+        auto held = record.fields.find(list);
+        long long words = held == record.fields.end() ? 0 : held->second;
+        for (Waiting& command : kept.waiting) {
+            auto file = command.fieldsByID.find(urlID);
+            if (file != command.fieldsByID.end() && file->second.contains(field))
+                command.resolvedLists[urlID][field] = words;
+        }
+    }
 }
 
 void EditsJournal::overtaken(int urlID)
@@ -255,7 +346,8 @@ void EditsJournal::overtaken(int urlID)
     Journal& kept = journal();
     std::lock_guard hold(kept.lock);
     for (Waiting& command : kept.waiting)
-        command.fieldsByID.erase(urlID);
+        if (command.fieldsByID.erase(urlID))
+            noteEditWritten(command, urlID);
     dropDone(kept);
 }
 
@@ -271,7 +363,7 @@ std::vector<EditsJournal::Command> EditsJournal::takeLeft()
 void EditsJournal::forget(const Command& left)
 {
     if (!left.file.isEmpty())
-        File::erase(left.file);
+        eraseCommandFiles(left.file);
 }
 
 std::string EditsJournal::encode(const Command& command)

@@ -25,8 +25,11 @@ public:
         // This run's id of the file; 0 in a command read back from an earlier run.
         int urlID { 0 };
         String path;
-        // Each field the command sets, with its text; a field without one is removed.
+        // Each field the command sets, with its text; a field without one is removed. An edit
+        // of a keyword list (KeywordListEdit) is among them under its own id.
         MetadataFieldEdits values;
+        // Read back from an earlier run: its file held the edit before that run ended.
+        bool written { false };
     };
     struct Command {
         // When it was made, on the file system's clock (MBMetadata::fileClockNow).
@@ -50,6 +53,9 @@ public:
     // The store's marks of the fields written into the file with these values: an edit the
     // file now holds is done, and a command whose edits are all done goes.
     static void written(int urlID, const MetadataFields& values);
+    // Edits of keyword lists went onto the file's record, whose lists now hold the words of
+    // `record`: a write of those words into the file holds the edits too.
+    static void editsResolved(int urlID, const MetadataFieldEdits& edits, const MBMetadata& record);
     // The file's own later values won over the file's edits: they are done too.
     static void overtaken(int urlID);
     // The commands an earlier run left, oldest first; given once.

@@ -69,6 +69,14 @@ std::vector<std::string> keptEntries(const std::vector<std::string>& entries, co
 
 } // namespace
 
+std::vector<std::string> KeywordHierarchy::subjectOf(const std::string& packet)
+{
+    XMPMetaHandle meta;
+    if (!meta || !registerXMPNamespaces() || !xmp_parse(meta.get(), packet.data(), packet.size()))
+        return {};
+    return itemsOf(meta.get(), XMPNamespace::DublinCore, "dc:subject");
+}
+
 bool KeywordHierarchy::mayBeIn(const std::string& packet) { return packet.find(hierarchyLocalName) != std::string::npos; }
 
 bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::string& oldPacket, const MBMetadata& record,

@@ -23,6 +23,9 @@ struct ListsWritten {
     std::vector<std::string> iptcBefore {};
 };
 
+// The words of the packet's dc:subject, in their order; none when it has none or does not read.
+std::vector<std::string> subjectOf(const std::string& packet);
+
 // False when the packet's text names no hierarchy: a write of other lists need not edit it.
 bool mayBeIn(const std::string& packet);
 

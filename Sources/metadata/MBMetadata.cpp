@@ -1,6 +1,7 @@
 #include "metadata/MBMetadata.h"
 
 #include "metadata/KeywordKeys.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MediaLink.h"
 #include "metadata/MetadataFieldID.h"
@@ -77,42 +78,10 @@ void storeForFile(int urlID, MBMetadata* copy)
         store->setMetadataForURL(urlID, copy);
 }
 
-// The words of a keyword text in their order, each once; empty parts are no words.
-std::vector<String> wordsOfText(const String& text)
-{
-    std::vector<String> words;
-    std::set<int> seen;
-    std::string utf8 = text.asCString();
-    size_t start = 0;
-    while (start <= utf8.size()) {
-        size_t end = utf8.find(';', start);
-        if (end == std::string::npos)
-            end = utf8.size();
-        if (end > start) {
-            String word(utf8.substr(start, end - start).c_str());
-            if (seen.insert(KeywordKeys::stringToKey(word)).second)
-                words.push_back(word);
-        }
-        start = end + 1;
-    }
-    return words;
-}
-
 void addKeywordsOfText(const String& text, std::set<int>& keywords)
 {
-    for (const String& word : wordsOfText(text))
+    for (const String& word : KeywordListEdit::wordsOf(text))
         keywords.insert(KeywordKeys::stringToKey(word));
-}
-
-String joinedWords(const std::vector<String>& words)
-{
-    std::string joined;
-    for (const String& word : words) {
-        if (!joined.empty())
-            joined += ';';
-        joined += word.asCString();
-    }
-    return String(joined.c_str());
 }
 
 } // namespace
@@ -168,12 +137,24 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
     MBMetadata* copy = duplicate();
     bool keywordsChanged = false;
     for (const auto& [field, value] : edits) {
-        if (value)
+        int list = KeywordListEdit::listFieldOf(field);
+        int target = list ? list : field;
+        if (list) {
+            // The list takes the words edited on the words it holds now.
+            auto held = copy->fields.find(list);
+            std::vector<String> words = held == copy->fields.end()
+                ? std::vector<String>()
+                : KeywordListEdit::wordsOf(keyToString(held->second));
+            words = KeywordListEdit::ofText(value.value_or(String())).appliedTo(words);
+            if (held != copy->fields.end() || !words.empty())
+                copy->fields[list] = stringToKey(KeywordListEdit::joined(words));
+        } else if (value) {
             copy->fields[field] = stringToKey(*value);
-        else
+        } else {
             copy->fields.erase(field);
-        copy->unwrittenFields.insert(field);
-        keywordsChanged = keywordsChanged || field == StaticMetadata_IPTCKeywords || field == StaticMetadata_DCSUBJECT;
+        }
+        copy->unwrittenFields.insert(target);
+        keywordsChanged = keywordsChanged || target == StaticMetadata_IPTCKeywords || target == StaticMetadata_DCSUBJECT;
     }
     // The keywords panel shows the words the texts hold.
     if (keywordsChanged)
@@ -181,6 +162,24 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
     if (copy->unwrittenSince < madeAt)
         copy->unwrittenSince = madeAt;
     return copy;
+}
+
+MBMetadata* MBMetadata::editsAlone(const MetadataFieldEdits& edits, long long madeAt)
+{
+    auto* record = new MBMetadata;
+    for (const auto& [field, value] : edits) {
+        // An edit of a keyword list stays one for the writer, which takes it on the file's words.
+        if (int list = KeywordListEdit::listFieldOf(field)) {
+            record->fields[field] = stringToKey(value.value_or(String()));
+            record->unwrittenFields.insert(list);
+            continue;
+        }
+        if (value)
+            record->fields[field] = stringToKey(*value);
+        record->unwrittenFields.insert(field);
+    }
+    record->unwrittenSince = madeAt;
+    return record;
 }
 
 long long MBMetadata::stringToKey(const String& text)
@@ -289,14 +288,14 @@ MBMetadata* MBMetadata::keywordsEdited() const
         auto value = fields.find(field);
         if (value == fields.end())
             return std::nullopt;
-        return wordsOfText(keyToString(value->second));
+        return KeywordListEdit::wordsOf(keyToString(value->second));
     };
     std::optional<std::vector<String>> iptc = wordsOfField(StaticMetadata_IPTCKeywords);
     std::optional<std::vector<String>> subject = wordsOfField(StaticMetadata_DCSUBJECT);
     std::set<int> held;
     for (const auto& words : { iptc, subject })
         if (words)
-            addKeywordsOfText(joinedWords(*words), held);
+            addKeywordsOfText(KeywordListEdit::joined(*words), held);
     if (held == keywords)
         return nullptr;
     std::vector<String> added;
@@ -315,7 +314,7 @@ MBMetadata* MBMetadata::keywordsEdited() const
         words.insert(words.end(), added.begin(), added.end());
         bool unchanged = own ? *own == words : words.empty();
         if (!unchanged)
-            copy->setEdited(field, stringToKey(joinedWords(words)));
+            copy->setEdited(field, stringToKey(KeywordListEdit::joined(words)));
     };
     update(StaticMetadata_IPTCKeywords, iptc);
     update(StaticMetadata_DCSUBJECT, subject);

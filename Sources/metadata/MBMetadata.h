@@ -83,8 +83,13 @@ public:
     // null when no mark goes.
     MBMetadata* withFieldsWritten(const MetadataFields& written) const;
     // A copy, nobody's yet, with the fields set as given, each marked for the next write, as
-    // unwritten since `madeAt` at least; its keywords follow the keyword texts.
+    // unwritten since `madeAt` at least; its keywords follow the keyword texts. An edit of a
+    // keyword list (KeywordListEdit) goes onto the list's words.
     MBMetadata* withEdits(const MetadataFieldEdits& edits, long long madeAt) const;
+    // A record, nobody's yet, of the edits alone, for a write into a file whose record is not
+    // read: each field marked for the write, an edit of a keyword list kept as it is for the
+    // writer to take on the file's words.
+    static MBMetadata* editsAlone(const MetadataFieldEdits& edits, long long madeAt);
 
 private:
     static Lock dictLock;

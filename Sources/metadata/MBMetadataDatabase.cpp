@@ -213,11 +213,12 @@ bool MBMetadataDatabase::replaceMetadataForURL(int urlID, MBMetadata* expected, 
     return shard && shard->replaceMetadataForURL(urlID, path, expected, record);
 }
 
-void MBMetadataDatabase::editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt)
+void MBMetadataDatabase::editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt,
+    ReplacedValues* replaced)
 {
     String path;
     if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
-        shard->editFields(urlID, path, edits, madeAt);
+        shard->editFields(urlID, path, edits, madeAt, replaced);
 }
 
 void MBMetadataDatabase::editOrientation(int urlID, int orientation)

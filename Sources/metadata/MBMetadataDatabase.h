@@ -16,6 +16,7 @@ namespace orvel {
 
 class Broadcaster;
 class MBMetadata;
+class ReplacedValues;
 class MBMetadataDatabaseStream;
 
 // The metadata store: the record of every file the catalogues know, by URL id, in 16 shards
@@ -63,7 +64,9 @@ public:
     // Gives the file's record the edits, each field marked unwritten since `madeAt`, without
     // waiting for it: a record not read yet is asked for at once and takes them as it arrives,
     // whatever the read brings, and is never replaced by one made of the edits alone.
-    virtual void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt);
+    // `replaced`, when given, learns what the edits replace as they go onto the record.
+    virtual void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt,
+        ReplacedValues* replaced = nullptr);
     // The same for the record's orientation, which is the program's own and is never written.
     virtual void editOrientation(int urlID, int orientation);
     // The fields were written into the file with these values: the file's record, loaded
@@ -83,11 +86,11 @@ public:
     bool saveAndCloseForEnd(double seconds);
 
     // The field table, in shard 0.
-    bool registerMetadataField(int id, String name);
-    bool metadataFieldExists(int id);
-    String metadataFieldToString(int id);
-    void grabMetadataID(std::vector<int>& ids, bool append);
-    void grabMetadataIDToFieldString(std::map<int, String>& names, bool append);
+    virtual bool registerMetadataField(int id, String name);
+    virtual bool metadataFieldExists(int id);
+    virtual String metadataFieldToString(int id);
+    virtual void grabMetadataID(std::vector<int>& ids, bool append);
+    virtual void grabMetadataIDToFieldString(std::map<int, String>& names, bool append);
 
     Broadcaster* broadcaster() const { return m_broadcaster; }
     const String& folder() const { return m_folder; }

@@ -4,6 +4,7 @@
 
 #include "core/Broadcaster.h"
 #include "core/FormattedStream.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
@@ -213,9 +214,9 @@ bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMeta
 }
 
 void MBMetadataDatabaseStream::editFields(int urlID, const String& path, const MetadataFieldEdits& edits,
-    long long madeAt)
+    long long madeAt, ReplacedValues* replaced)
 {
-    edit(urlID, path, { edits, madeAt, std::nullopt });
+    edit(urlID, path, { { { edits, RetainedHandle<ReplacedValues>(replaced) } }, madeAt, std::nullopt });
 }
 
 void MBMetadataDatabaseStream::editOrientation(int urlID, const String& path, int orientation)
@@ -231,8 +232,7 @@ void MBMetadataDatabaseStream::edit(int urlID, const String& path, const Waiting
     MBMetadata* previous = held != records.end() ? held->second : nullptr;
     if (!previous) {
         WaitingEdits& waiting = waitingEdits[urlID];
-        for (const auto& [field, value] : edits.edits)
-            waiting.edits.insert_or_assign(field, value);
+        waiting.steps.insert(waiting.steps.end(), edits.steps.begin(), edits.steps.end());
         waiting.madeAt = std::max(waiting.madeAt, edits.madeAt);
         if (edits.orientation)
             waiting.orientation = edits.orientation;
@@ -242,15 +242,24 @@ void MBMetadataDatabaseStream::edit(int urlID, const String& path, const Waiting
         wakeLock.signal();
         return;
     }
-    putInPlace(urlID, held->second, edits.appliedTo(*previous));
+    putInPlace(urlID, held->second, edits.appliedTo(urlID, *previous));
     dataLock.unlock();
     previous->release();
     wakeLock.signal();
 }
 
-MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(const MBMetadata& record) const
+MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(int urlID, const MBMetadata& record) const
 {
-    MBMetadata* copy = record.withEdits(edits, madeAt);
+    MBMetadata* copy = record.duplicate();
+    // One after the other, as they were given: each finds the record as the one before left it.
+    for (const Step& step : steps) {
+        if (step.replaced)
+            step.replaced->take(*copy, step.edits);
+        MBMetadata* edited = copy->withEdits(step.edits, madeAt);
+        EditsJournal::editsResolved(urlID, step.edits, *edited);
+        copy->release();
+        copy = edited;
+    }
     if (orientation)
         copy->orientation = *orientation;
     return copy;
@@ -271,7 +280,7 @@ MBMetadata* MBMetadataDatabaseStream::withWaitingEdits(int urlID, MBMetadata* re
     auto waiting = waitingEdits.find(urlID);
     if (waiting == waitingEdits.end())
         return nullptr;
-    MBMetadata* edited = waiting->second.appliedTo(*record);
+    MBMetadata* edited = waiting->second.appliedTo(urlID, *record);
     edited->retain();
     waitingEdits.erase(waiting);
     changedIDs.insert(urlID);

@@ -2,11 +2,13 @@
 
 #include "core/Lock.h"
 #include "core/NodePool.h"
+#include "core/RetainedHandle.h"
 #include "core/String.h"
 #include "core/ThreadObject.h"
 #include "core/Timer.h"
 #include "metadata/MetadataFieldTable.h"
 #include "metadata/MetadataFields.h"
+#include "metadata/ReplacedValues.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -75,7 +77,8 @@ public:
     bool replaceMetadataForURL(int urlID, const String& path, MBMetadata* expected, MBMetadata* record);
     // The held record's copy with the edits (MBMetadata::withEdits) replaces it; without one
     // held, the edits wait for the record, which is loaded first among the next batch.
-    void editFields(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt);
+    void editFields(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt,
+        ReplacedValues* replaced = nullptr);
     // The same for the record's orientation.
     void editOrientation(int urlID, const String& path, int orientation);
     // Replaces the record, loaded first when needed, by its copy without the marks of the
@@ -181,11 +184,16 @@ private:
     // Edits given while the file's record was not held, and when the newest was made: the
     // record takes them as it arrives, read or stored.
     struct WaitingEdits {
-        MetadataFieldEdits edits;
+        // Each edit with what it replaces, told as it goes onto the record; in their order.
+        struct Step {
+            MetadataFieldEdits edits;
+            RetainedHandle<ReplacedValues> replaced;
+        };
+        std::vector<Step> steps;
         long long madeAt { 0 };
         std::optional<int> orientation;
 
-        MBMetadata* appliedTo(const MBMetadata& record) const;
+        MBMetadata* appliedTo(int urlID, const MBMetadata& record) const;
     };
     std::map<int, WaitingEdits> waitingEdits;
     // The held record's copy with the edits replaces it; without one held, they wait for it.

@@ -7,6 +7,7 @@
 #include "metadata/IPTCFieldValues.h"
 #include "metadata/JpegMetadataSegments.h"
 #include "metadata/KeywordHierarchy.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/PhotoshopIPTCEditor.h"
@@ -435,10 +436,26 @@ std::set<int> twinned(const std::set<int>& asked, const MBMetadata& given, MBMet
         if (!twin || asked.count(twin) || ownBlock)
             continue;
         auto value = given.fields.find(id);
-        record.fields[twin] = value == given.fields.end() ? 0 : value->second;
+        long long key = value == given.fields.end() ? 0 : value->second;
+        record.fields[twin] = key;
         ids.insert(twin);
     }
     return ids;
+}
+
+// The keywords of the file's IPTC block; none for a file without one. A block that does not
+// read is refused by its edit, before anything is written.
+std::vector<std::string> iptcKeywordsOf(const Containers& containers)
+{
+    std::vector<std::string> words;
+    std::string reason;
+    if (containers.format == Format::JPEG) {
+        const auto& resources = containers.jpeg.photoshopResources();
+        readPhotoshopIPTCValues(resources.data(), resources.size(), IPTCFieldValues::keywordsDataset, words, reason);
+    } else if (containers.format == Format::TIFF) {
+        readIPTCRecordValues(containers.tiff.iptcRecord(), IPTCFieldValues::keywordsDataset, words, reason);
+    }
+    return words;
 }
 
 // The keyword lists the write gives the record's words, with the IPTC block's words before it.
@@ -447,17 +464,53 @@ KeywordHierarchy::ListsWritten listsWritten(const Containers& containers, const 
     KeywordHierarchy::ListsWritten lists;
     lists.subject = xmpIDs.count(StaticMetadata_DCSUBJECT) > 0;
     lists.iptc = iimIDs.count(StaticMetadata_IPTCKeywords) > 0 && !containers.damaged;
-    if (!lists.iptc)
-        return lists;
-    // A block that does not read is refused by its edit, before anything is written.
-    std::string reason;
-    if (containers.format == Format::JPEG) {
-        const auto& resources = containers.jpeg.photoshopResources();
-        readPhotoshopIPTCValues(resources.data(), resources.size(), IPTCFieldValues::keywordsDataset, lists.iptcBefore, reason);
-    } else if (containers.format == Format::TIFF) {
-        readIPTCRecordValues(containers.tiff.iptcRecord(), IPTCFieldValues::keywordsDataset, lists.iptcBefore, reason);
-    }
+    if (lists.iptc)
+        lists.iptcBefore = iptcKeywordsOf(containers);
     return lists;
+}
+
+// Where the file's dc:subject is: its own packet, or the sidecar of a file that has none.
+std::vector<std::string> subjectOf(const Containers& containers, const String& path)
+{
+    const std::string* packet = nullptr;
+    if (containers.format == Format::JPEG && containers.jpeg.hasXMP())
+        packet = &containers.jpeg.xmpPacket();
+    else if (containers.format == Format::PNG && containers.png.hasXMP())
+        packet = &containers.png.xmpPacket();
+    else if (containers.format == Format::TIFF && containers.tiff.hasXMP())
+        packet = &containers.tiff.xmpPacket();
+    if (packet)
+        return KeywordHierarchy::subjectOf(*packet);
+    std::string sidecar = sidecarOnDisk(path), old, reason;
+    FileByteSource source;
+    if (::access(sidecar.c_str(), F_OK) != 0 || !source.open(sidecar, reason) || !source.read(0, size_t(source.size()), old))
+        return {};
+    return KeywordHierarchy::subjectOf(old);
+}
+
+// Each keyword list the record holds as an edit of its words takes the edit on the words the
+// file's block holds now; `resolved` receives what each list became.
+void resolveKeywordListEdits(const Containers& containers, const String& path, MBMetadata& record, MetadataFields& resolved)
+{
+    for (int list : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
+        auto edit = record.fields.find(KeywordListEdit::editFieldOf(list));
+        if (edit == record.fields.end())
+            continue;
+        KeywordListEdit change = KeywordListEdit::ofText(MBMetadata::keyToString(edit->second));
+        record.fields.erase(edit);
+        std::vector<std::string> held = list == StaticMetadata_IPTCKeywords ? iptcKeywordsOf(containers) : subjectOf(containers, path);
+        std::vector<String> words;
+        for (const std::string& word : held)
+            words.push_back(String(word.c_str()));
+        std::vector<String> edited = change.appliedTo(words);
+        // A block without words stays without them.
+        long long key = held.empty() && edited.empty() ? 0 : MBMetadata::stringToKey(KeywordListEdit::joined(edited));
+        if (key)
+            record.fields[list] = key;
+        else
+            record.fields.erase(list);
+        resolved[list] = key;
+    }
 }
 
 } // namespace
@@ -527,10 +580,14 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     bool takesIIM = containers.format == Format::JPEG || containers.format == Format::TIFF;
     MBMetadata record;
     record.fields = given.fields;
+    if (!containers.damaged)
+        resolveKeywordListEdits(containers, path, record, result.keywordLists);
     // The program's new file takes every datum in both forms; a user's file only in the forms it has.
     bool intoXMP = newFile || !(takesIIM && !containers.hasXMP);
     bool intoIIM = takesIIM && (newFile || containers.hasIIM);
-    std::set<int> ids = twinned(asked, given, record, intoXMP, intoIIM, takesIIM, newFile);
+    MBMetadata resolved;
+    resolved.fields = record.fields;
+    std::set<int> ids = twinned(asked, resolved, record, intoXMP, intoIIM, takesIIM, newFile);
     std::set<int> xmpIDs = XMPFieldEdits::xmpFieldsOf(ids);
     std::set<int> iimIDs;
     if (takesIIM) {

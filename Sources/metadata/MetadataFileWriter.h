@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "metadata/MetadataFields.h"
 
 #include <functional>
 #include <set>
@@ -18,6 +19,9 @@ struct MetadataWriteResult {
     std::string message;
     // The fields that reached the file or its sidecar.
     std::set<int> written;
+    // The keyword lists that edits of their words (KeywordListEdit) gave the file, as the
+    // interned texts they were written with; 0 for a list left without words.
+    MetadataFields keywordLists;
     // Another program wrote the file or its sidecar during the write: what the program knows of
     // the file must be read from it again.
     bool changedByOthers { false };
@@ -34,7 +38,8 @@ struct MetadataWriteResult {
 class MetadataFileWriter {
 public:
     // The fields of the record named by `ids`; `fileReplaced` runs once the file is in place,
-    // before its sidecar is written.
+    // before its sidecar is written. A keyword list that the record holds as an edit of its
+    // words takes the edit on the words the file's block holds as it is read.
     static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids,
         const std::function<void()>& fileReplaced = { });
     // Every field of the record, each datum in both forms: for a file the program has just made.

@@ -1,7 +1,13 @@
 #pragma once
 
 #include "browser/MBBatchJobStarter.h"
+#include "catalog/MediaBrowserFile.h"
 #include "core/List.h"
+#include "metadata/MBMetadata.h"
+
+#include <map>
+#include <set>
+#include <string>
 
 #include <vector>
 
@@ -16,6 +22,21 @@ struct BatchJobRecorder : MBBatchJobStarter {
     void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary*, List& items) override
     {
         started.push_back({ kind, parent, items.length() });
+        if (kind != MBBatchJobKind::WriteMetadata)
+            return;
+        std::vector<Written> files;
+        for (Object* object : items.getVectorAndLock()) {
+            auto* item = dynamic_cast<MediaBrowserFile*>(object);
+            MBMetadata* record = item ? item->metadata() : nullptr;
+            if (!record)
+                continue;
+            Written file { item->url().asCString(), {}, { record->unwrittenFields.begin(), record->unwrittenFields.end() } };
+            for (const auto& [field, key] : record->fields)
+                file.fields[field] = MBMetadata::keyToString(key).asCString();
+            files.push_back(std::move(file));
+        }
+        items.unlock();
+        writes.push_back(std::move(files));
     }
     void renameFile(RootView*, MediaBrowserLibrary*, const String&) override { }
 
@@ -37,6 +58,13 @@ struct BatchJobRecorder : MBBatchJobStarter {
         bool operator==(const Job&) const = default;
     };
     std::vector<Job> started;
+    // What each metadata write was given: per file, its record's fields and the fields to write.
+    struct Written {
+        std::string path;
+        std::map<int, std::string> fields;
+        std::set<int> toWrite;
+    };
+    std::vector<std::vector<Written>> writes;
 };
 
 } // namespace orvel

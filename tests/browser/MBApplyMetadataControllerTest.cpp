@@ -7,6 +7,7 @@
 #include "browser/panes/MBTempMetadataFieldDesc.h"
 #include "browser/panes/MBWebMapLocation.h"
 #include "catalog/CatalogTestSupport.h"
+#include "core/Broadcaster.h"
 #include "core/List.h"
 #include "core/Message.h"
 #include "core/Preferences.h"
@@ -14,8 +15,11 @@
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/HeldBackStore.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/TemporaryFolder.h"
 #include "render/Palette.h"
@@ -1031,4 +1035,85 @@ TEST_F(MetadataPaneTest, ASaveOverASelectionIsKeptOnDiskAsOneCommand)
     EXPECT_EQ(paths, (std::set<std::string> { items[0]->url().asCString(), items[1]->url().asCString() }));
     for (const EditsJournal::Command& command : left)
         EditsJournal::forget(command);
+}
+
+// b.jpg's and c.jpg's records are not read yet when a save reaches them: none is left out. The
+// store gives them the values as they arrive, the keywords by the words the user changed (a.jpg's
+// "sea" made "river"), the command is on disk whole, and each file is written at once from the
+// edits alone, the writer taking the words on what the file holds.
+TEST_F(MetadataPaneTest, ASaveReachesItemsWhoseRecordsAreNotReadYet)
+{
+    constexpr int keywords = StaticMetadata_IPTCKeywords;
+    constexpr int subject = StaticMetadata_DCSUBJECT;
+    MBMetadataDatabase::cleanup();
+    TemporaryFolder earlierStore, commands;
+    {
+        // What an earlier run read of b.jpg and c.jpg.
+        Broadcaster announcements;
+        MBMetadataDatabaseStream earlier(String(earlierStore.path().c_str()), 0, &announcements,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        earlier.setMetadataForURL(items[1]->urlID(), items[1]->url(), recordWith({ { headline, "Dune" }, { keywords, "mountain;sea" } }));
+        earlier.setMetadataForURL(items[2]->urlID(), items[2]->url(), recordWith({ { keywords, "lake" } }));
+    }
+    auto* store = new HeldBackStore(earlierStore.path());
+    for (auto [id, name] : { std::pair { headline, "Headline" }, { psHeadline, "Headline" }, { keywords, "Keywords" }, { subject, "Subject" } })
+        store->registerMetadataField(id, String(name));
+    EditsJournal::open(String(commands.path().c_str()));
+    for (MediaBrowserFile* item : { items[1], items[2] })
+        item->setMetadata(nullptr);
+    // Only a.jpg's is at hand: the field shows its word.
+    items[0]->metadata()->fields[keywords] = MBMetadata::stringToKey(String("sea"));
+    makePane();
+    select({ 0, 1, 2 });
+    type(headline, "Storm");
+    field(keywords)->selectAll();
+    field(keywords)->insertKeyAtSel(String("river"));
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    EXPECT_FALSE(pane->saveButton->isVisible()) << "nothing is left pending";
+    EXPECT_EQ(store->lateAsks, 0) << "the pane waited for records the store had not read, to show or to save";
+
+    const int keywordWords = KeywordListEdit::editFieldOf(keywords);
+    const int subjectWords = KeywordListEdit::editFieldOf(subject);
+    const std::string river = KeywordListEdit { { String("river") }, { String("sea") } }.text().asCString();
+    ASSERT_EQ(jobs.writes.size(), 1u);
+    ASSERT_EQ(jobs.writes[0].size(), 3u);
+    for (const BatchJobRecorder::Written& file : jobs.writes[0]) {
+        if (file.path == "/m/a.jpg")
+            continue;
+        SCOPED_TRACE(file.path);
+        EXPECT_EQ(file.fields, (std::map<int, std::string> { { headline, "Storm" }, { psHeadline, "Storm" },
+                                   { keywordWords, river }, { subjectWords, river } }))
+            << "the edits alone, the words as an edit";
+        EXPECT_EQ(file.toWrite, (std::set<int> { headline, psHeadline, keywords, subject }));
+    }
+    std::vector<EditsJournal::Command> left;
+    EditsJournal::open(String(commands.path().c_str()));
+    left = EditsJournal::takeLeft();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].edits.size(), 3u) << "one command for every item";
+    for (const EditsJournal::Command& command : left)
+        EditsJournal::forget(command);
+
+    store->catchUp(items[1]->urlID());
+    store->catchUp(items[2]->urlID());
+    struct Expected {
+        MediaBrowserFile* item;
+        std::map<int, std::string> fields;
+    };
+    const Expected expected[] = {
+        { items[1], { { headline, "Storm" }, { psHeadline, "Storm" }, { keywords, "mountain;river" }, { subject, "river" } } },
+        { items[2], { { headline, "Storm" }, { psHeadline, "Storm" }, { keywords, "lake;river" }, { subject, "river" } } },
+    };
+    for (const Expected& file : expected) {
+        MBMetadata* record = store->metadataForURL(file.item->urlID());
+        ASSERT_NE(record, nullptr);
+        std::map<int, std::string> fields;
+        for (const auto& [id, key] : record->fields)
+            fields[id] = text(MBMetadata::keyToString(key));
+        EXPECT_EQ(fields, file.fields) << text(file.item->url()) << ": the record as it arrived, edited";
+        record->release();
+    }
+    // Its files go before their folder does.
+    MBMetadataDatabase::cleanup();
 }

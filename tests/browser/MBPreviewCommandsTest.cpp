@@ -19,6 +19,7 @@
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/ExifToolTags.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/HeldBackStore.h"
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <glib.h>
 #include <list>
 #include <memory>
@@ -224,6 +226,8 @@ protected:
     }
     void TearDown() override
     {
+        sources.keywords = nullptr;
+        keywordsPanel.reset();
         MBBatchJobStarter::install(nullptr);
         Clipboard::setClip(nullptr, ClipboardFromProgram);
         grid.setListView(nullptr);
@@ -277,6 +281,19 @@ protected:
         manager->release();
     }
     MediaBrowserFile* item(const std::string& name) { return itemOf(catalogue, path(name)); }
+    // The keywords panel beside the grid, with the thesaurus given in its tab form: the grid's
+    // drops and pastes of keywords go to it.
+    MBBrowserKeywordsController& showKeywordsPanel(const char* thesaurus)
+    {
+        TextData text(thesaurus);
+        MBThesaurus::defaultThesaurus()->tabDeserializeFromStream(text, false);
+        auto* panelView = new View;
+        panelView->setFrame({ 400, 0, 800, 600 });
+        panelView->link(window);
+        keywordsPanel = std::make_unique<MBBrowserKeywordsController>(nullptr, panelView, &grid, &sources);
+        sources.keywords = keywordsPanel.get();
+        return *keywordsPanel;
+    }
 
     TemporaryFolder home;
     CapturingUndoManager* undoManager { nullptr };
@@ -291,6 +308,7 @@ protected:
     RootView* window { nullptr };
     ScrollView* scroll { nullptr };
     MenuRecordingList* list { nullptr };
+    std::unique_ptr<MBBrowserKeywordsController> keywordsPanel;
 };
 
 std::vector<int> idsOf(const std::vector<MenuItem>& items)
@@ -741,13 +759,7 @@ std::string keywordsOf(MediaBrowserFile* item)
 
 TEST_F(GridCommandsTest, KeywordsDroppedOrPastedOnTheGridGoToTheSelectedFilesAndIntoThem)
 {
-    TextData text("Travel\n\tSea\nMountain\n");
-    MBThesaurus::defaultThesaurus()->tabDeserializeFromStream(text, false);
-    auto* panelView = new View;
-    panelView->setFrame({ 400, 0, 800, 600 });
-    panelView->link(window);
-    MBBrowserKeywordsController keywords(nullptr, panelView, &grid, &sources);
-    sources.keywords = &keywords;
+    showKeywordsPanel("Travel\n\tSea\nMountain\n");
     for (const char* name : { "a.jpg", "c.jpg" })
         item(name)->setMetadata(new MBMetadata);
 
@@ -770,7 +782,6 @@ TEST_F(GridCommandsTest, KeywordsDroppedOrPastedOnTheGridGoToTheSelectedFilesAnd
     EXPECT_EQ(keywordsOf(item("c.jpg")), "Mountain,Sea,Travel");
     EXPECT_EQ(keywordsOf(item("a.jpg")), "Sea,Travel");
     EXPECT_EQ(starter.jobs.size(), 2u);
-    sources.keywords = nullptr;
 }
 
 std::string ratingInFile(const std::string& path)
@@ -795,7 +806,7 @@ protected:
         XMPManager::init();
         MetadataWriteFailures::clear();
         for (const std::string& name : names)
-            ASSERT_EQ(std::system(("convert -size 24x16 xc:teal '" + home / ("m/" + name) + "'").c_str()), 0);
+            makeFile(name);
         std::filesystem::create_directories(storeFolder);
         {
             Broadcaster announcements;
@@ -803,7 +814,9 @@ protected:
                 MBMetadataDatabaseStream::Threading::CallersThread);
             for (const std::string& name : names) {
                 auto* record = new MBMetadata;
-                record->fields[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey(String("1"));
+                for (const auto& [field, value] : earlierFields(name))
+                    record->fields[field] = MBMetadata::stringToKey(String(value.c_str()));
+                record->rebuildKeywordsFromTexts();
                 earlier.setMetadataForURL(item(name)->urlID(), item(name)->url(), record);
             }
         }
@@ -824,6 +837,13 @@ protected:
         MetadataWriteFailures::clear();
         GridCommandsTest::TearDown();
     }
+
+    // The picture as an earlier run found it, and what its record held then.
+    virtual void makeFile(const std::string& name)
+    {
+        ASSERT_EQ(std::system(("convert -size 24x16 xc:teal '" + pathOf(name) + "'").c_str()), 0);
+    }
+    virtual std::map<int, std::string> earlierFields(const std::string&) { return { { StaticMetadata_IPTCXapRating, "1" } }; }
 
     std::string pathOf(const std::string& name) { return home / ("m/" + name); }
     // The commands the journal keeps, as a killed run would leave them.
@@ -855,11 +875,17 @@ protected:
             EXPECT_EQ(std::string(commands[0].edits[index].path.asCString()), pathOf(names[index]));
             EXPECT_EQ(commands[0].edits[index].values, (MetadataFieldEdits { { StaticMetadata_IPTCXapRating, String("3") } }));
         }
+        letThroughOnce([&](const std::string& name) { return unwritable.contains(name) || ratingInFile(pathOf(name)) == "3"; });
+    }
+    // Lets each held record (b.jpg's, c.jpg's) through once `fileIsReady` says its file is, so
+    // that the read brings what the file held before; until the writer is done.
+    void letThroughOnce(const std::function<bool(const std::string&)>& fileIsReady)
+    {
         std::set<std::string> held { "b.jpg", "c.jpg" };
         EXPECT_TRUE(eventually(
             [&] {
                 for (auto name = held.begin(); name != held.end();) {
-                    if (!unwritable.contains(*name) && ratingInFile(pathOf(*name)) != "3") {
+                    if (!fileIsReady(*name)) {
                         ++name;
                         continue;
                     }
@@ -937,6 +963,127 @@ TEST_F(HeldBackReadsTest, ARotationReachesEveryRecordWhetherOrNotItIsReadYet)
         EXPECT_EQ(stored->orientation, 1) << name;
         EXPECT_EQ(stored->findRateFromMetadata(), 1) << name;
         stored->release();
+    }
+}
+
+// The store last read the pictures without a rating, and they show no stars.
+class HeldBackUnratedTest : public HeldBackReadsTest {
+protected:
+    std::map<int, std::string> earlierFields(const std::string&) override { return {}; }
+};
+
+TEST_F(HeldBackUnratedTest, UndoingARatingOfFilesNotReadYetGivesThemBackWithoutARating)
+{
+    for (const std::string& name : names)
+        item(name)->rate = 0;
+    rateAllThree();
+    undo();
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    for (const std::string& name : names) {
+        EXPECT_EQ(item(name)->rate, 0) << name;
+        EXPECT_EQ(ratingInFile(pathOf(name)), "") << name << ": the file held no rating, not one of no stars";
+        MBMetadata* stored = store->metadataForURL(item(name)->urlID());
+        ASSERT_NE(stored, nullptr) << name;
+        EXPECT_EQ(stored->fields.count(StaticMetadata_IPTCXapRating), 0u) << name;
+        stored->release();
+    }
+    EXPECT_TRUE(journalled().empty()) << "every file holds the undo";
+}
+
+// What exiftool reads of a tag, list items joined by ";"; empty without the tag.
+std::string tagInFile(const std::string& path, const std::string& tag)
+{
+    std::string text = output("exiftool -q -q -s3 -sep ';' '-" + tag + "' '" + path + "'");
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// Each picture holds the words "base" and "sea" in one block: a.jpg and c.jpg in their XMP
+// packets (c.jpg with a hierarchy), b.jpg in its IPTC block; the store last read them so.
+class HeldBackKeywordsTest : public HeldBackReadsTest {
+protected:
+    void makeFile(const std::string& name) override
+    {
+        HeldBackReadsTest::makeFile(name);
+        std::string tags = name == "b.jpg" ? "-IPTC:Keywords=base -IPTC:Keywords=sea"
+                                           : "-XMP-dc:Subject=base -XMP-dc:Subject=sea";
+        if (name == "c.jpg")
+            tags += " '-XMP-lr:HierarchicalSubject=Places|sea' '-XMP-lr:HierarchicalSubject=Things|base'";
+        ASSERT_EQ(std::system(("exiftool -q -overwrite_original " + tags + " '" + pathOf(name) + "'").c_str()), 0);
+    }
+    std::map<int, std::string> earlierFields(const std::string& name) override
+    {
+        return { { name == "b.jpg" ? StaticMetadata_IPTCKeywords : StaticMetadata_DCSUBJECT, "base;sea" } };
+    }
+};
+
+TEST_F(HeldBackKeywordsTest, KeywordsAddedAndRemovedReachEachBlockOfFilesNotReadYet)
+{
+    MBBrowserKeywordsController& keywords = showKeywordsPanel("Mountain\nsea\n");
+
+    select({ 0, 1, 2 });
+    // The words of the record at hand, a.jpg's, shown at once.
+    keywords.clipSelectionChanged();
+    ASSERT_EQ(keywords.nObjects(keywords.keywordList), 2);
+    MBThesaurusEntry* root = MBThesaurus::defaultThesaurus()->root();
+    grid.objectsDropped(list, 0, { childNamed(root, "Mountain"), childNamed(root, "sea") }, 2, nullptr);
+    ASSERT_EQ(keywords.nObjects(keywords.keywordList), 3);
+    // Shown again: "Mountain", "base", "sea".
+    keywords.clipSelectionChanged();
+    ASSERT_EQ(keywords.nObjects(keywords.keywordList), 3);
+    keywords.keywordList->setSelection(2);
+    keywords.objectsDeleteSelection(keywords.keywordList, nullptr);
+    EXPECT_EQ(store->lateAsks, 0) << "the panel waited for records the store had not read, to show or to edit";
+    // Both commands whole on disk, each with every item.
+    std::vector<EditsJournal::Command> commands = journalled();
+    ASSERT_EQ(commands.size(), 2u);
+    for (const EditsJournal::Command& command : commands)
+        EXPECT_EQ(command.edits.size(), names.size());
+
+    // Each record is let through once its file took the first command.
+    letThroughOnce([&](const std::string& name) {
+        std::string block = name == "b.jpg" ? "IPTC:Keywords" : "XMP-dc:Subject";
+        return tagInFile(pathOf(name), block).find("Mountain") != std::string::npos;
+    });
+    struct Expected {
+        const char* name;
+        const char* iptc;
+        const char* subject;
+        const char* hierarchy;
+    };
+    // Each block gains the word added and loses the word removed, a block the file lacked
+    // takes the word added alone, and "sea" leaves the hierarchy too: a.jpg, read, shows it so.
+    const Expected expected[] = {
+        { "a.jpg", "Mountain", "base;Mountain", "" },
+        { "b.jpg", "base;Mountain", "Mountain", "" },
+        { "c.jpg", "Mountain", "base;Mountain", "Things|base" },
+    };
+    for (const Expected& file : expected) {
+        std::string path = pathOf(file.name);
+        EXPECT_EQ(tagInFile(path, "IPTC:Keywords"), file.iptc) << file.name;
+        EXPECT_EQ(tagInFile(path, "XMP-dc:Subject"), file.subject) << file.name;
+        EXPECT_EQ(tagInFile(path, "XMP-lr:HierarchicalSubject"), file.hierarchy) << file.name;
+        MBMetadata* stored = store->metadataForURL(item(file.name)->urlID());
+        ASSERT_NE(stored, nullptr) << file.name;
+        std::set<std::string> words;
+        for (int key : stored->keywords)
+            words.insert(MBThesaurus::keyToString(key).asCString());
+        EXPECT_EQ(words, (std::set<std::string> { "Mountain", "base" })) << file.name << ": the record as it arrived, edited";
+        EXPECT_TRUE(stored->unwrittenFields.empty()) << file.name << ": the writes are known";
+        stored->release();
+    }
+    EXPECT_TRUE(journalled().empty()) << "every file holds both commands";
+    EXPECT_TRUE(MetadataWriteFailures::list().empty());
+
+    // Both undone: each block of the files read late gets back the word removed only where it
+    // was, and loses the words added only where they were not.
+    undo();
+    undo();
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    for (const Expected& file : { Expected { "b.jpg", "base;sea", "", "" }, Expected { "c.jpg", "", "base;sea", "" } }) {
+        EXPECT_EQ(tagInFile(pathOf(file.name), "IPTC:Keywords"), file.iptc) << file.name;
+        EXPECT_EQ(tagInFile(pathOf(file.name), "XMP-dc:Subject"), file.subject) << file.name;
     }
 }
 

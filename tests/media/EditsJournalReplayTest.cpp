@@ -32,6 +32,20 @@ void keepCrashJournalIn(const TemporaryFolder& files)
     std::filesystem::create_directories(appPersistentDataPath().asCString());
 }
 
+// A rating of three pictures, kept in the journal of the folder `commands`; `ids` their ids.
+EditsJournal::Command recordedRating(MetadataStoreFixture& fixture, const String& commands, const char* value, std::vector<int>& ids)
+{
+    EditsJournal::open(commands);
+    EditsJournal::Command command;
+    command.madeAt = MBMetadata::fileClockNow();
+    for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg", "/pictures/c.tif" }) {
+        ids.push_back(fixture.idOf(name));
+        command.edits.push_back({ ids.back(), String(name), { { StaticMetadata_IPTCXapRating, String(value) } } });
+    }
+    EditsJournal::record(command);
+    return command;
+}
+
 } // namespace
 
 TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptUntilWritten)
@@ -39,15 +53,9 @@ TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptU
     constexpr int rating = StaticMetadata_IPTCXapRating;
     MetadataStoreFixture fixture;
     String commands((fixture.folder + "/Commands").c_str());
-    EditsJournal::open(commands);
-    EditsJournal::Command command;
-    command.madeAt = MBMetadata::fileClockNow();
     std::vector<int> ids;
-    for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg", "/pictures/c.tif" }) {
-        ids.push_back(fixture.idOf(name));
-        command.edits.push_back({ ids.back(), String(name), { { rating, String("1") } } });
-    }
-    ASSERT_TRUE(EditsJournal::record(command));
+    EditsJournal::Command command = recordedRating(fixture, commands, "1", ids);
+    ASSERT_FALSE(command.file.isEmpty());
     // Killed once the shard of one file had saved its record, those of the others not yet.
     auto* saved = new MBMetadata;
     saved->setEdited(rating, MBMetadata::stringToKey(String("1")));
@@ -82,6 +90,33 @@ TEST(EditsJournalReplayTest, ACommandLeftByAKilledRunComesBackWholeAndStaysKeptU
         fixture.store()->markWritten(id, { { rating, MBMetadata::stringToKey(String("1")) } });
     EXPECT_TRUE(std::filesystem::is_empty(commands.asCString()));
     EXPECT_TRUE(EditsJournalReplay::textFor({}).isEmpty());
+}
+
+// Killed after some of the command's files were written: the command comes back whole, but the
+// user hears only of the files still to write.
+TEST(EditsJournalReplayTest, OnlyTheFilesNotWrittenBeforeTheKillAreToldOf)
+{
+    constexpr int rating = StaticMetadata_IPTCXapRating;
+    MetadataStoreFixture fixture;
+    String commands((fixture.folder + "/Commands").c_str());
+    std::vector<int> ids;
+    EditsJournal::Command command = recordedRating(fixture, commands, "4", ids);
+    ASSERT_FALSE(command.file.isEmpty());
+    fixture.store()->markWritten(ids[0], { { rating, MBMetadata::stringToKey(String("4")) } });
+    // The next note was cut short by the kill.
+    std::ofstream(std::string(command.file.asCString()) + ".written", std::ios::binary | std::ios::app) << "\x01\x00";
+    fixture.reopen();
+    LeftUnwrittenEdits::take();
+
+    EditsJournal::open(commands);
+    EditsJournalReplay::Outcome outcome = EditsJournalReplay::run();
+    EXPECT_EQ(outcome.files, 2);
+    EXPECT_EQ(EditsJournalReplay::textFor(outcome),
+        String("The rating of 2 items, not yet written to their files, came back and is being written."));
+    for (int id : ids) {
+        MBMetadata record = fixture.recordOf(id);
+        EXPECT_EQ(MBMetadata::keyToString(record.fields[rating]), String("4")) << id << ": given back whole";
+    }
 }
 
 TEST(EditsJournalReplayTest, ACommandComesBackWithoutWaitingForRecordsTheStoreHasNotRead)

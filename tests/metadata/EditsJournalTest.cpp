@@ -2,6 +2,7 @@
 // was written or not at all, and gone only once each file got the command's own values.
 
 #include "metadata/EditsJournal.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/TemporaryFolder.h"
@@ -142,4 +143,41 @@ TEST(EditsJournalTest, AFileHoldingALaterCommandsValueEndsTheOlderCommandsItRepl
     EXPECT_EQ(commandFilesIn(folder.path()), 2u);
     EditsJournal::written(2, ratingWritten("2"));
     EXPECT_EQ(commandFilesIn(folder.path()), 0u);
+}
+
+// An edit of a file's keyword words is done once the file holds it: written as an edit (the
+// file's own words taken on), or as the words its record came to hold by it.
+TEST(EditsJournalTest, AnEditOfKeywordWordsIsDoneOnceTheFileHoldsIt)
+{
+    const int list = StaticMetadata_IPTCKeywords;
+    const int words = KeywordListEdit::editFieldOf(list);
+    const String edit = KeywordListEdit { { String("sea") }, {} }.text();
+    enum class Written { AsTheEdit, AsTheRecordsWords, AsOtherWords };
+    struct Case {
+        const char* name;
+        Written written;
+        bool done;
+    };
+    const Case cases[] = {
+        { "edit", Written::AsTheEdit, true },
+        { "record", Written::AsTheRecordsWords, true },
+        { "other", Written::AsOtherWords, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        EditsJournal::open(String(folder.path().c_str()));
+        EditsJournal::Command command;
+        command.madeAt = MBMetadata::fileClockNow();
+        command.edits.push_back({ 7, String("/pictures/k.jpg"), { { words, edit } } });
+        ASSERT_TRUE(EditsJournal::record(command));
+        MBMetadata record;
+        record.fields[list] = MBMetadata::stringToKey(String("base;sea"));
+        EditsJournal::editsResolved(7, command.edits[0].values, record);
+        if (c.written == Written::AsTheEdit)
+            EditsJournal::written(7, { { list, MBMetadata::stringToKey(String("sea")) }, { words, MBMetadata::stringToKey(edit) } });
+        else
+            EditsJournal::written(7, { { list, MBMetadata::stringToKey(String(c.written == Written::AsTheRecordsWords ? "base;sea" : "base")) } });
+        EXPECT_EQ(commandFilesIn(folder.path()), c.done ? 0u : 1u);
+    }
 }

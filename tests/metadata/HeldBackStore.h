@@ -36,9 +36,9 @@ public:
     {
         return m_shard.replaceMetadataForURL(urlID, pathOf(urlID), expected, record);
     }
-    void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt) override
+    void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt, ReplacedValues* replaced = nullptr) override
     {
-        m_shard.editFields(urlID, pathOf(urlID), edits, madeAt);
+        m_shard.editFields(urlID, pathOf(urlID), edits, madeAt, replaced);
     }
     void editOrientation(int urlID, int orientation) override { m_shard.editOrientation(urlID, pathOf(urlID), orientation); }
     // The writer's thread waits in the shard until the record is read.
@@ -54,6 +54,16 @@ public:
         if (MBMetadata* held = m_shard.metadataForURL(urlID, pathOf(urlID)))
             held->release();
         m_shard.load(urlID);
+    }
+
+    // The field table is the shard's.
+    bool registerMetadataField(int id, String name) override { return m_shard.fieldTable().registerMetadataField(id, name); }
+    bool metadataFieldExists(int id) override { return m_shard.fieldTable().metadataFieldExists(id); }
+    String metadataFieldToString(int id) override { return m_shard.fieldTable().metadataFieldToString(id); }
+    void grabMetadataID(std::vector<int>& ids, bool append) override { m_shard.fieldTable().grabMetadataID(ids, append); }
+    void grabMetadataIDToFieldString(std::map<int, String>& names, bool append) override
+    {
+        m_shard.fieldTable().grabMetadataIDToFieldString(names, append);
     }
 
     std::atomic<int> lateAsks { 0 };

@@ -3,6 +3,7 @@
 // block gains and loses exactly the words edited, and an edit taken back gives the file back.
 
 #include "metadata/KeywordKeys.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
@@ -290,5 +291,61 @@ TEST_F(KeywordBlocksTest, ASidecarsHierarchyLosesTheRemovedWordToo)
             EXPECT_TRUE(tag == "XMP-dc:Subject" || tag == "XMP-lr:HierarchicalSubject" || bookkeeping(tag)) << tag;
         std::ifstream in(media, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    }
+}
+
+// A file whose record is not read yet is written from an edit of its words alone: the writer
+// takes the edit on what each block holds, and the file ends as the read record's edit leaves it.
+TEST_F(KeywordBlocksTest, AnEditOfTheWordsAloneChangesEachBlockAsTheReadRecordsEditDoes)
+{
+    struct Edit {
+        const char* name;
+        Words added;
+        Words removed;
+    };
+    const Edit edits[] = {
+        { "add", { "World", "Europe" }, {} },
+        { "remove", {}, { "base", "sea", "Colors" } },
+        { "both", { "World" }, { "own" } },
+    };
+    for (const std::string extension : { "jpg", "tif" })
+    for (const Blocks& blocks : files)
+    for (const Edit& edit : edits) {
+        // A TIFF file's blocks are read and edited otherwise than a JPEG's, once is enough.
+        if (extension == "tif" && std::string(edit.name) != "both")
+            continue;
+        SCOPED_TRACE(std::string(blocks.name) + "." + extension + " " + edit.name);
+        fs::path read = photo(blocks, std::string(edit.name) + "-read", extension);
+        fs::path unread = photo(blocks, std::string(edit.name) + "-unread", extension);
+        bool changes = editKeywords(read, edit.added, edit.removed);
+        KeywordListEdit words;
+        for (const std::string& word : edit.added)
+            words.added.push_back(String(word.c_str()));
+        for (const std::string& word : edit.removed)
+            words.removed.push_back(String(word.c_str()));
+        MetadataFieldEdits given;
+        for (int list : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT })
+            given[KeywordListEdit::editFieldOf(list)] = words.text();
+        MBMetadata* alone = MBMetadata::editsAlone(given, MBMetadata::fileClockNow());
+        alone->retain();
+        MetadataWriteResult result = MetadataFileWriter::write(String(unread.c_str()), *alone, alone->unwrittenFields);
+        alone->release();
+        if (changes)
+            EXPECT_EQ(result.where, MetadataWriteResult::Where::File) << result.message;
+        auto expected = tagsOf(read);
+        auto written = tagsOf(unread);
+        for (const std::string& tag : changedTags(expected, written))
+            EXPECT_TRUE(tag.starts_with("File:") || tag.starts_with("XMP-x:") || tag == "ExifTool:Warning")
+                << tag << ": " << (expected.count(tag) ? expected[tag] : "none") << " against "
+                << (written.count(tag) ? written[tag] : "none");
+        // What the lists became, for the store's marks: the words the file holds now.
+        MBMetadata record = recordOf(unread);
+        EXPECT_EQ(result.keywordLists.size(), 2u);
+        for (const auto& [list, key] : result.keywordLists) {
+            auto held = record.fields.find(list);
+            EXPECT_EQ(std::string(MBMetadata::keyToString(key).asCString()),
+                held == record.fields.end() ? "" : MBMetadata::keyToString(held->second).asCString())
+                << list;
+        }
     }
 }

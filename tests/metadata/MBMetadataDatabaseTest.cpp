@@ -3,10 +3,12 @@
 #include "core/FormattedStream.h"
 #include "media/Eventually.h"
 #include "metadata/KeywordKeys.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFixtures.h"
 #include "metadata/MetadataStoreSupport.h"
+#include "metadata/ReplacedValues.h"
 #include "platform/linux/File.h"
 
 #include <gtest/gtest.h>
@@ -481,6 +483,94 @@ TEST(MBMetadataDatabaseTest, EditsGivenBeforeTheRecordIsReadGoOntoItWhenItArrive
     EXPECT_EQ(saved,
         "HDCK" + be32(2) + be32(city) + text("Lima") + be32(rating) + text("4") + be32(0) + be32(0) + be32(1) + be32(rating)
             + be64(100) + "CEND");
+}
+
+// Edits of keyword lists by their words, given before the record is read, go onto the words the
+// record brings, one edit after the other; each edit learns what it replaced as it goes on.
+TEST(MBMetadataDatabaseTest, EditsOfKeywordWordsGoOntoTheWordsTheRecordBrings)
+{
+    const int rating = StaticMetadata_IPTCXapRating;
+    const int iptc = StaticMetadata_IPTCKeywords;
+    const int subject = StaticMetadata_DCSUBJECT;
+    auto words = [](std::vector<const char*> added, std::vector<const char*> removed) {
+        KeywordListEdit edit;
+        for (const char* word : added)
+            edit.added.push_back(String(word));
+        for (const char* word : removed)
+            edit.removed.push_back(String(word));
+        return std::optional<String>(edit.text());
+    };
+    const int iptcWords = KeywordListEdit::editFieldOf(iptc);
+    const int subjectWords = KeywordListEdit::editFieldOf(subject);
+    struct Case {
+        const char* name;
+        std::vector<MetadataFieldEdits> edits;
+        std::map<int, std::string> expected;
+        // Per edit, the value of its field that it replaced.
+        std::vector<std::pair<int, std::optional<std::string>>> replaced;
+    };
+    // Each file's chunk holds Keywords "base;sea" and Rating "1".
+    const Case cases[] = {
+        { "added", { { { iptcWords, words({ "Mountain" }, {}) } } }, { { iptc, "base;sea;Mountain" }, { rating, "1" } },
+            { { iptc, "base;sea" } } },
+        { "removed-then-added", { { { iptcWords, words({}, { "sea" }) } }, { { iptcWords, words({ "sea", "x" }, {}) } } },
+            { { iptc, "base;sea;x" }, { rating, "1" } }, { { iptc, "base;sea" }, { iptc, "base" } } },
+        { "whole-then-words", { { { iptc, String("a;b") } }, { { iptcWords, words({}, { "a" }) } } },
+            { { iptc, "b" }, { rating, "1" } }, { { iptc, "base;sea" }, { iptc, "a;b" } } },
+        { "words-then-whole", { { { iptcWords, words({ "m" }, {}) } }, { { iptc, String("z") } } },
+            { { iptc, "z" }, { rating, "1" } }, { { iptc, "base;sea" }, { iptc, "base;sea;m" } } },
+        // A list the record lacks takes the words added alone.
+        { "lacking", { { { subjectWords, words({ "m" }, { "sea" }) } } }, { { iptc, "base;sea" }, { subject, "m" }, { rating, "1" } },
+            { { subject, std::nullopt } } },
+        { "ratings", { { { rating, String("4") } }, { { rating, String("5") } } }, { { iptc, "base;sea" }, { rating, "5" } },
+            { { rating, "1" }, { rating, "4" } } },
+    };
+    TemporaryFolder temporary;
+    std::string container = temporary.path() + "/metadata2.mtd";
+    std::string header = temporary.path() + "/metadata2.hmt";
+    std::string payload = be32(2) + be32(iptc) + text("base;sea") + be32(rating) + text("1") + be32(0) + be32(0);
+    std::map<std::string, std::string> chunks;
+    for (const Case& c : cases)
+        chunks["/d/k" + std::string(c.name) + ".x"] = "HDCK" + payload + "CEND";
+    writeChunks(container, header, chunks);
+    Broadcaster broadcaster;
+    MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+        MBMetadataDatabaseStream::Threading::CallersThread);
+    int urlID = 0;
+    for (const Case& c : cases) {
+        String path(("/d/k" + std::string(c.name) + ".x").c_str());
+        ++urlID;
+        std::vector<ReplacedValues*> tickets;
+        for (const MetadataFieldEdits& edits : c.edits) {
+            tickets.push_back(new ReplacedValues);
+            tickets.back()->retain();
+            shard.editFields(urlID, path, edits, 100, tickets.back());
+        }
+        std::optional<String> value;
+        EXPECT_FALSE(tickets[0]->valueOf(c.replaced[0].first, value)) << c.name << ": unknown before the read";
+        shard.load(urlID);
+        MBMetadata* record = shard.metadataForURL(urlID, path);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(textsOf(*record), c.expected) << c.name;
+        std::set<std::string> shown;
+        for (int key : record->keywords)
+            shown.insert(KeywordKeys::keyToString(key).asCString());
+        std::set<std::string> held;
+        for (int list : { iptc, subject })
+            if (auto text = c.expected.find(list); text != c.expected.end())
+                for (const String& word : KeywordListEdit::wordsOf(String(text->second.c_str())))
+                    held.insert(word.asCString());
+        // The chunk's own keywords stand for no list here: only an edit of a list sets them.
+        if (std::string(c.name) != "ratings")
+            EXPECT_EQ(shown, held) << c.name << ": the keywords follow the lists";
+        record->release();
+        for (size_t index = 0; index < tickets.size(); ++index) {
+            auto [field, expected] = c.replaced[index];
+            ASSERT_TRUE(tickets[index]->valueOf(field, value)) << c.name << " " << index;
+            EXPECT_EQ(value ? std::optional<std::string>(value->asCString()) : std::nullopt, expected) << c.name << " " << index;
+            tickets[index]->release();
+        }
+    }
 }
 
 TEST(MBMetadataDatabaseTest, ARequestNotServedInTimeAnswersNoRecord)

@@ -9,6 +9,7 @@
 #include "core/List.h"
 #include "core/RWLockGuards.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
@@ -19,16 +20,13 @@
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
+#include <algorithm>
 
 namespace orvel {
 
 namespace {
 
 constexpr int multipleValuesSlot = 76;
-// "Metadata Update Results" and "The following files cannot be updated :".
-constexpr int reportTitleSlot = 5;
-constexpr int reportMessageSlot = 53;
-const char* const unreadNote = "its metadata could not be read in time; nothing was saved for it";
 
 String multipleValuesSuffix() { return String(String(" "), tableText(multipleValuesSlot)); }
 
@@ -66,6 +64,49 @@ void copyEntry(Map& map, int from, int to)
         map[to] = found->second;
     else
         map.erase(to);
+}
+
+// The catalogue's own fields of the item take the values saved.
+void saveUserFields(MediaBrowserFile* item, const std::map<int, SaveKind>& kinds, std::map<int, String>& written)
+{
+    for (const auto& [id, kind] : kinds) {
+        if (metadataGroupOf(id) != MetadataGroup_User)
+            continue;
+        if (kind == SaveKind::Kept)
+            item->userMetadata.try_emplace(id, 0);
+        else if (kind == SaveKind::Written)
+            item->userMetadata[id] = MBMetadata::stringToKey(written[id]);
+    }
+}
+
+// The edits of a save for an item whose record is not read yet: each field's value whole, and
+// each keyword field by the words added to those it showed (`shownWords`) and taken from them.
+MetadataFieldEdits editsWithoutRecord(const std::map<int, SaveKind>& kinds, std::map<int, String>& written,
+    const std::map<int, std::vector<String>>& shownWords)
+{
+    MetadataFieldEdits edits;
+    for (const auto& [id, kind] : kinds) {
+        if (metadataGroupOf(id) == MetadataGroup_User || kind != SaveKind::Written)
+            continue;
+        if (!isKeywordField(id)) {
+            edits[id] = written[id];
+            continue;
+        }
+        // The words the user added to those the field showed and took away from them.
+        auto shown = shownWords.find(id);
+        std::vector<String> before = shown == shownWords.end() ? std::vector<String>() : shown->second;
+        std::vector<String> after = MBSelectionEdit::keywordWords(written[id]);
+        KeywordListEdit change;
+        for (const String& word : after)
+            if (std::find(before.begin(), before.end(), word) == before.end())
+                change.added.push_back(word);
+        for (const String& word : before)
+            if (std::find(after.begin(), after.end(), word) == after.end())
+                change.removed.push_back(word);
+        if (!change.empty())
+            edits[KeywordListEdit::editFieldOf(id)] = change.text();
+    }
+    return edits;
 }
 
 } // namespace
@@ -342,39 +383,41 @@ void MBApplyMetadataController::applyChanges()
     }
     auto* batch = new List;
     batch->retain();
-    std::vector<String> unread;
     if (catalogue) {
         // The records go to the store only once the whole command is on disk, so that after a
         // kill it comes back whole.
         std::vector<std::pair<MediaBrowserFile*, MBMetadata*>> changedRecords;
+        // Items whose records are not read yet: the store gives them the edits as they arrive,
+        // and their files take them now.
+        std::vector<std::pair<MediaBrowserFile*, MetadataFieldEdits>> unread;
         EditsJournal::Command command;
         command.madeAt = MBMetadata::fileClockNow();
         for (MediaBrowserFile* item : items) {
-            MBMetadata* source = item->getFileMetadata();
-            // A record the store could not read in time is not replaced by one made without it.
+            MBMetadata* source = item->metadataAtHand();
             if (!source && writesFiles) {
-                unread.push_back(item->url());
+                saveUserFields(item, kinds, written);
+                MetadataFieldEdits edits = editsWithoutRecord(kinds, written, m_shownWords);
+                if (!edits.empty()) {
+                    command.edits.push_back({ item->urlID(), item->url(), edits });
+                    unread.push_back({ item, std::move(edits) });
+                }
                 continue;
             }
             MBMetadata* record = source ? source->duplicate() : new MBMetadata;
             record->retain();
             bool changed = false;
             bool keywordsChanged = false;
-            for (const auto& entry : kinds) {
-                const int id = entry.first;
-                const SaveKind kind = entry.second;
-                if (metadataGroupOf(id) == MetadataGroup_User) {
-                    if (kind == SaveKind::Kept)
-                        item->userMetadata.try_emplace(id, 0);
-                    else if (kind == SaveKind::Written)
-                        item->userMetadata[id] = MBMetadata::stringToKey(written[id]);
-                } else if (kind == SaveKind::Written && isKeywordField(id)) {
+            saveUserFields(item, kinds, written);
+            for (const auto& [id, kind] : kinds) {
+                if (metadataGroupOf(id) == MetadataGroup_User || kind != SaveKind::Written)
+                    continue;
+                if (isKeywordField(id)) {
                     String merged;
                     if (source && mergedKeywordText(id, written[id], *source, merged)) {
                         record->setEdited(id, MBMetadata::stringToKey(merged));
                         changed = keywordsChanged = true;
                     }
-                } else if (kind == SaveKind::Written) {
+                } else {
                     // Only what the user edited goes to the file; a kept field stays as the
                     // file has it, absent ones absent (an empty value would remove them).
                     record->setEdited(id, MBMetadata::stringToKey(written[id]));
@@ -384,27 +427,40 @@ void MBApplyMetadataController::applyChanges()
             // The keywords panel shows the words the file now holds.
             if (keywordsChanged)
                 record->rebuildKeywordsFromTexts();
+            if (changed && source) {
+                if (auto edit = EditsJournal::editBetween(item->urlID(), item->url(), *source, *record))
+                    command.edits.push_back(std::move(*edit));
+            }
+            if (source)
+                source->release();
             if (!changed) {
                 record->release();
                 continue;
             }
-            if (source) {
-                if (auto edit = EditsJournal::editBetween(item->urlID(), item->url(), *source, *record))
-                    command.edits.push_back(std::move(*edit));
-            }
             changedRecords.push_back({ item, record });
         }
         EditsJournal::record(command);
-        for (auto [item, record] : changedRecords) {
-            if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
-                store->setMetadataForURL(item->urlID(), record);
-            item->setMetadata(record);
+        auto write = [&](MediaBrowserFile* item, MBMetadata* record) {
             auto* detached = new MediaBrowserFile;
             detached->setURL(item->url(), false);
             detached->fileSize = item->fileSize;
             detached->setMetadata(record);
             batch->add(detached);
             record->release();
+        };
+        MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+        for (auto [item, record] : changedRecords) {
+            if (store)
+                store->setMetadataForURL(item->urlID(), record);
+            item->setMetadata(record);
+            write(item, record);
+        }
+        for (const auto& [item, edits] : unread) {
+            if (store)
+                store->editFields(item->urlID(), edits, command.madeAt);
+            MBMetadata* toFile = MBMetadata::editsAlone(edits, command.madeAt);
+            toFile->retain();
+            write(item, toFile);
         }
         catalogue->unlock(true);
         catalogue->setDirty();
@@ -413,15 +469,7 @@ void MBApplyMetadataController::applyChanges()
             starter->start(MBBatchJobKind::WriteMetadata, fieldsView->rootView(), catalogue, *batch);
     }
     batch->release();
-    // Files left unsaved keep the edits pending, so that Save can be asked again; the user is
-    // told which.
-    if (!unread.empty()) {
-        if (MBBatchJobStarter* starter = MBBatchJobStarter::installed()) {
-            std::vector<String> notes(unread.size(), String(unreadNote));
-            starter->showFileReport(fieldsView->rootView(), tableText(reportTitleSlot), tableText(reportMessageSlot),
-                unread, notes);
-        }
-    } else {
+    {
         WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
         m_differing.clear();

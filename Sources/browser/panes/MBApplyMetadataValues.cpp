@@ -86,12 +86,14 @@ void MBApplyMetadataController::gatherValues(
                 values[id].insert(MBMetadata::keyToString(key));
                 held.insert(id);
             }
-        if (MBMetadata* record = item->getFileMetadata()) {
+        // Only the records at hand: one the store reads later fills the fields as it arrives.
+        if (MBMetadata* record = item->metadataAtHand()) {
             for (auto& [id, key] : record->fields)
                 if (metadataGroupOf(id) != MetadataGroup_FileInfo) {
                     values[id].insert(MBMetadata::keyToString(key));
                     held.insert(id);
                 }
+            record->release();
         }
         for (int id : held)
             ++holders[id];

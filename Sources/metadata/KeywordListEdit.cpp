@@ -1,0 +1,124 @@
+#include "metadata/KeywordListEdit.h"
+
+#include "metadata/MetadataFieldID.h"
+
+#include <algorithm>
+#include <string>
+
+namespace orvel {
+
+namespace {
+
+// Never a field of a record: ids of a group no reader hands out.
+constexpr int iptcKeywordsEdit = 0x70000001;
+constexpr int subjectEdit = 0x70000002;
+
+// One word a line, after "+" when added, "-" when removed.
+constexpr char addedMark = '+';
+constexpr char removedMark = '-';
+
+bool holds(const std::vector<String>& words, const String& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+void erase(std::vector<String>& words, const String& word)
+{
+    words.erase(std::remove(words.begin(), words.end(), word), words.end());
+}
+
+} // namespace
+
+std::vector<String> KeywordListEdit::wordsOf(const String& text)
+{
+    std::vector<String> words;
+    std::string utf8 = text.asCString();
+    size_t start = 0;
+    while (start <= utf8.size()) {
+        size_t end = std::min(utf8.find(';', start), utf8.size());
+        String word(utf8.substr(start, end - start).c_str());
+        if (end > start && !holds(words, word))
+            words.push_back(word);
+        start = end + 1;
+    }
+    return words;
+}
+
+String KeywordListEdit::joined(const std::vector<String>& words)
+{
+    std::string text;
+    for (const String& word : words)
+        text += (text.empty() ? "" : ";") + word.asCString();
+    return String(text.c_str());
+}
+
+std::vector<String> KeywordListEdit::appliedTo(const std::vector<String>& words) const
+{
+    std::vector<String> result;
+    for (const String& word : words)
+        if (!holds(removed, word) && !holds(result, word))
+            result.push_back(word);
+    for (const String& word : added)
+        if (!holds(result, word))
+            result.push_back(word);
+    return result;
+}
+
+void KeywordListEdit::then(const KeywordListEdit& later)
+{
+    for (const String& word : later.removed) {
+        erase(added, word);
+        if (!holds(removed, word))
+            removed.push_back(word);
+    }
+    for (const String& word : later.added) {
+        erase(removed, word);
+        if (!holds(added, word))
+            added.push_back(word);
+    }
+}
+
+String KeywordListEdit::text() const
+{
+    std::string text;
+    for (const String& word : added)
+        text += addedMark + word.asCString() + '\n';
+    for (const String& word : removed)
+        text += removedMark + word.asCString() + '\n';
+    return String(text.c_str());
+}
+
+KeywordListEdit KeywordListEdit::ofText(const String& text)
+{
+    KeywordListEdit edit;
+    std::string utf8 = text.asCString();
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = std::min(utf8.find('\n', start), utf8.size());
+        if (end > start + 1) {
+            String word(utf8.substr(start + 1, end - start - 1).c_str());
+            if (utf8[start] == addedMark)
+                edit.added.push_back(word);
+            else if (utf8[start] == removedMark)
+                edit.removed.push_back(word);
+        }
+        start = end + 1;
+    }
+    return edit;
+}
+
+int KeywordListEdit::editFieldOf(int listField)
+{
+    if (listField == StaticMetadata_IPTCKeywords)
+        return iptcKeywordsEdit;
+    return listField == StaticMetadata_DCSUBJECT ? subjectEdit : 0;
+}
+
+int KeywordListEdit::listFieldOf(int editField)
+{
+    if (editField == iptcKeywordsEdit)
+        return StaticMetadata_IPTCKeywords;
+    return editField == subjectEdit ? StaticMetadata_DCSUBJECT : 0;
+}
+
+} // namespace orvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/String.h"
+#include "metadata/MetadataFields.h"
+
+#include <vector>
+
+namespace orvel {
+
+// A change of a keyword list by words: the words added and the words removed. Each keyword
+// block of a file (the IPTC Keywords, dc:subject) takes it on what it holds, gaining the words
+// added and losing the words removed, nothing else. An item whose record is not read yet gets
+// its keywords so: among a record's edits (MetadataFieldEdits) the edit travels in its text
+// form under an id of its own per list, and the record, or the file being written, takes it
+// on the words it holds then.
+class KeywordListEdit {
+public:
+    std::vector<String> added;
+    std::vector<String> removed;
+
+    bool empty() const { return added.empty() && removed.empty(); }
+    // The words after the edit: the removed ones go, the added ones the list lacks come after
+    // the others, in their order.
+    std::vector<String> appliedTo(const std::vector<String>& words) const;
+    // This edit, then `later`: a word added again after its removal stays, and the other way.
+    void then(const KeywordListEdit& later);
+
+    // The words of a keyword text ("a;b"), each once; empty parts are no words.
+    static std::vector<String> wordsOf(const String& text);
+    static String joined(const std::vector<String>& words);
+
+    // The text form among a record's edits, and back; a text of another form is no change.
+    String text() const;
+    static KeywordListEdit ofText(const String& text);
+
+    // The id that carries an edit of a keyword list field among a record's edits; 0 for a
+    // field that holds no keyword list.
+    static int editFieldOf(int listField);
+    // The keyword list field an edit id stands for; 0 for a field of the record.
+    static int listFieldOf(int editField);
+};
+
+} // namespace orvel
