@@ -239,7 +239,8 @@ TEST_F(FilesAgreeAfterKill, ARatingOfManyItemsComesBackWholeOrNotAtAllAfterAKill
     Ratings all = before;
     for (auto& [name, rating] : all)
         rating = 1;
-    bool writtenBeforeTheKill = ratingsInFiles(folder) == all;
+    Ratings afterKill = ratingsInFiles(folder);
+    bool writtenBeforeTheKill = afterKill == all;
     start();
     json views = window->views();
     showFolder();
@@ -248,15 +249,26 @@ TEST_F(FilesAgreeAfterKill, ARatingOfManyItemsComesBackWholeOrNotAtAllAfterAKill
     Ratings agreed = waitForAgreement("after the restart");
     EXPECT_TRUE(agreed == all || agreed == before) << "a part of the command came back: " << describe(agreed);
 
-    // The key changed the rating of every picture not rated 1 already.
+    // The warning counts the pictures whose files did not hold the star yet: at least those found
+    // so after the kill, at most every picture the key changed (a file written just before the
+    // kill may not have been noted as written).
     auto changed = std::count_if(before.begin(), before.end(), [](const auto& file) { return file.second != 1; });
-    std::string cameBack = "The rating of " + std::to_string(changed)
-        + " items, not yet written to their files, came back and is being written.";
+    auto unwritten = std::count_if(afterKill.begin(), afterKill.end(), [](const auto& file) { return file.second != 1; });
     std::vector<std::string> captions = MainWindow::captionTexts(views);
-    bool told = std::find(captions.begin(), captions.end(), cameBack) != captions.end();
+    auto toldCount = [&]() -> long {
+        static const std::regex cameBack(
+            "The rating of ([0-9]+) items?, not yet written to (its file|their files), came back and is being written\\.");
+        for (const std::string& caption : captions) {
+            std::smatch match;
+            if (std::regex_match(caption, match, cameBack))
+                return std::stol(match[1].str());
+        }
+        return -1;
+    }();
     if (!writtenBeforeTheKill) {
-        EXPECT_TRUE(told) << json(captions).dump();
-    } else if (!told) {
+        EXPECT_GE(toldCount, long(unwritten)) << json(captions).dump();
+        EXPECT_LE(toldCount, long(changed)) << json(captions).dump();
+    } else if (toldCount < 0) {
         EXPECT_TRUE(std::none_of(captions.begin(), captions.end(),
             [](const std::string& caption) { return caption.find("came back") != std::string::npos; }))
             << json(captions).dump();
