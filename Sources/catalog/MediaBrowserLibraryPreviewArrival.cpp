@@ -192,24 +192,28 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
     lock(true);
     bool changed = false;
     bool recordWanted = false;
+    const MBMetadata* held = nullptr;
     auto found = m_items.find(urlID);
     if (found != m_items.end()) {
         MediaBrowserFile* item = found->second;
         bool wasPending = item->firstReadPending;
+        bool firstRead = item->mediaType == MediaTypeNotImported;
         item->firstReadPending = false;
         changed = (!missing && takePreviewProperties(item, preview)) || wasPending;
         // A preview the cache held comes without the file being read: the store announces no
-        // record then, and the item, new to the catalogue, would show no rating.
-        recordWanted = !missing && !item->metadata() && item->mediaType != MediaTypeNotImported;
+        // record then, and the item, new to the catalogue, would show no rating. One asked of an
+        // item not read yet (a search, a smart group) is an empty one of its own.
+        held = item->metadata();
+        recordWanted = !missing && item->mediaType != MediaTypeNotImported && (firstRead || !held);
     }
     unlock(true);
     if (changed)
         tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
     if (recordWanted)
-        takeStoredRecord(urlID);
+        takeStoredRecord(urlID, held);
 }
 
-void MediaBrowserLibrary::takeStoredRecord(int urlID)
+void MediaBrowserLibrary::takeStoredRecord(int urlID, const MBMetadata* held)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     // Asked outside the data lock; one not loaded yet is queued and comes in an announcement.
@@ -219,7 +223,9 @@ void MediaBrowserLibrary::takeStoredRecord(int urlID)
     bool taken = false;
     lock(true);
     auto found = m_items.find(urlID);
-    if (found != m_items.end() && !found->second->metadata()) {
+    // A record announced meanwhile is newer than this one.
+    MBMetadata* holds = found != m_items.end() ? found->second->metadata() : nullptr;
+    if (found != m_items.end() && holds == held && holds != record) {
         takeRecord(found->second, record);
         taken = true;
     }
