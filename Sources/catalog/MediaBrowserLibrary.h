@@ -198,8 +198,8 @@ public:
     // Taken in from the preview cache and the metadata store, on their broadcasting threads
     // with no catalogue lock held.
     // The item of the file takes the file properties the preview carries; the listeners hear
-    // of it only when something changed. An item holding no record yet, or read for the first
-    // time, takes the store's.
+    // of it only when something changed. An item holding no record yet, or only the empty one
+    // it made before its first read, takes the store's.
     virtual void previewArrived(String url, MediaPreview* preview);
     // Whether or not the catalogue holds the file: its properties become input suggestions,
     // its codec enters the index, and the metadata entries read with the preview become the

@@ -204,7 +204,8 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
         // record then, and the item, new to the catalogue, would show no rating. One asked of an
         // item not read yet (a search, a smart group) is an empty one of its own.
         held = item->metadata();
-        recordWanted = !missing && item->mediaType != MediaTypeNotImported && (firstRead || !held);
+        bool madeBeforeItsRead = firstRead && held && held->isEmpty() && held->unwrittenFields.empty();
+        recordWanted = !missing && item->mediaType != MediaTypeNotImported && (!held || madeBeforeItsRead);
     }
     unlock(true);
     if (changed)
