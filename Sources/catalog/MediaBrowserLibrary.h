@@ -198,7 +198,8 @@ public:
     // Taken in from the preview cache and the metadata store, on their broadcasting threads
     // with no catalogue lock held.
     // The item of the file takes the file properties the preview carries; the listeners hear
-    // of it only when something changed.
+    // of it only when something changed. An item holding no record yet, or only the empty one
+    // it made before its first read, takes the store's.
     virtual void previewArrived(String url, MediaPreview* preview);
     // Whether or not the catalogue holds the file: its properties become input suggestions,
     // its codec enters the index, and the metadata entries read with the preview become the
@@ -521,6 +522,10 @@ private:
     // The item takes the record with its orientation and rating. The caller holds the data
     // lock for writing.
     void takeRecord(MediaBrowserFile* item, MBMetadata* record);
+    // The item of the id takes the store's record in place of `held`, the one it held (or
+    // none): at once when the store holds it, unless the item took another meanwhile, else from
+    // the store's announcement once it is loaded. Takes the data lock.
+    void takeStoredRecord(int urlID, const MBMetadata* held);
     void setPlaceholder(MediaBrowserLibrary* placeholder) { m_placeholder = placeholder; }
     // Asks the media server for the preview of the thumbnail URL id and caches it.
     void fetchThumbnailPreview();

@@ -188,18 +188,56 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
     // Nor does an error preview of a missing file: the item keeps what it knew, and the grid
     // marks it missing. Its read is over all the same: an item never read is not imported.
     bool missing = preview->isErrorOfMissingFile(url);
+    int urlID = MediaServer::server()->urlToID(url, false);
     lock(true);
     bool changed = false;
-    auto found = m_items.find(MediaServer::server()->urlToID(url, false));
+    bool recordWanted = false;
+    const MBMetadata* held = nullptr;
+    auto found = m_items.find(urlID);
     if (found != m_items.end()) {
         MediaBrowserFile* item = found->second;
         bool wasPending = item->firstReadPending;
+        bool firstRead = item->mediaType == MediaTypeNotImported;
         item->firstReadPending = false;
         changed = (!missing && takePreviewProperties(item, preview)) || wasPending;
+        // A preview the cache held comes without the file being read: the store announces no
+        // record then, and the item, new to the catalogue, would show no rating. One asked of an
+        // item not read yet (a search, a smart group) is an empty one of its own.
+        held = item->metadata();
+        bool madeBeforeItsRead = firstRead && held && held->isEmpty() && held->unwrittenFields.empty();
+        recordWanted = !missing && item->mediaType != MediaTypeNotImported && (!held || madeBeforeItsRead);
     }
     unlock(true);
     if (changed)
         tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
+    if (recordWanted)
+        takeStoredRecord(urlID, held);
+}
+
+void MediaBrowserLibrary::takeStoredRecord(int urlID, const MBMetadata* held)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    // Asked outside the data lock; one not loaded yet is queued and comes in an announcement.
+    MBMetadata* record = store ? store->metadataForURL(urlID) : nullptr;
+    if (!record)
+        return;
+    bool taken = false;
+    lock(true);
+    auto found = m_items.find(urlID);
+    // A record announced meanwhile is newer than this one.
+    MBMetadata* holds = found != m_items.end() ? found->second->metadata() : nullptr;
+    if (found != m_items.end() && holds == held && holds != record) {
+        takeRecord(found->second, record);
+        taken = true;
+    }
+    unlock(true);
+    record->release();
+    if (!taken || itsCurrentLibrary != this)
+        return;
+    std::vector<int> changed { urlID };
+    tellListeners([&changed](MediaBrowserLibraryChangeListener& listener) {
+        listener.notifyMBMetadataChanged(changed, false);
+    });
 }
 
 void MediaBrowserLibrary::fileDidChange(const String& url)

@@ -692,3 +692,52 @@ TEST_F(ItemUpdateTest, ItemsAskedForTheirRecordsTakeTheStoredRatingsAndTheCurren
     EXPECT_EQ(listener().metadataChanges.back().first, std::vector<int> { other->urlID() });
     held->release();
 }
+
+// A preview the cache held gives an item its kind without a read of the file, and so without an
+// announced record: the item takes the store's, also in place of the empty one it made when
+// asked for its record before it was read (a search, a smart group).
+TEST_F(ItemUpdateTest, AnItemReadFromACachedPreviewTakesItsStoredRecord)
+{
+    struct Case {
+        const char* path;
+        bool askedBeforeItsRead;
+    };
+    const Case cases[] = { { "/updates/c.jpg", false }, { "/updates/d.jpg", true } };
+    addGroup(catalogue, catalogue->rootGroup(), "H", { "/updates/c.jpg", "/updates/d.jpg" });
+    catalogue->setLoadState(LibraryLoaded);
+    MediaBrowserLibrary::setCurrentLibrary(catalogue);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        MediaBrowserFile* pending = itemOf(catalogue, test.path);
+        int urlID = pending->urlID();
+        size_t announced = metadataStore.log.idCount();
+        metadataStore.store()->setMetadataForURL(urlID, newRecord({ { StaticMetadata_IPTCXapRating, "4" } }, TransformRotate180));
+        ASSERT_TRUE(waitForAnnouncements(announced + 1));
+        pending->firstReadPending = true;
+        if (test.askedBeforeItsRead) {
+            ASSERT_NE(pending->getFileMetadata(), nullptr);
+            EXPECT_TRUE(pending->metadata()->isEmpty());
+        }
+        size_t told = listener().metadataChanges.size();
+
+        MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 0.0, 0.0, 320, 240, 6000);
+        catalogue->previewArrived(String(test.path), preview);
+        preview->release();
+
+        EXPECT_EQ(pending->mediaType, MediaTypeImage);
+        EXPECT_EQ(pending->rate, 4);
+        EXPECT_EQ(pending->orientation, TransformRotate180);
+        ASSERT_NE(pending->metadata(), nullptr);
+        EXPECT_EQ(textsOf(*pending->metadata()), (std::map<int, std::string> { { StaticMetadata_IPTCXapRating, "4" } }));
+        ASSERT_EQ(listener().metadataChanges.size(), told + 1) << "the grid draws the stars";
+        EXPECT_EQ(listener().metadataChanges.back().first, std::vector<int> { urlID });
+
+        // The same preview again brings nothing new.
+        MBMetadata* taken = pending->metadata();
+        preview = newPreview(MediaTypeImage, "JPEG", "", 0.0, 0.0, 320, 240, 6000);
+        catalogue->previewArrived(String(test.path), preview);
+        preview->release();
+        EXPECT_EQ(pending->metadata(), taken);
+        EXPECT_EQ(listener().metadataChanges.size(), told + 1);
+    }
+}

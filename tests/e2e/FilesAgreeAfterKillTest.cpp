@@ -3,6 +3,7 @@
 // exiftool, and none of its temporary files stays in the user's folder.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/FileRatings.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
@@ -21,24 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Ratings = std::map<std::string, int>;
-
-// The rating each picture of the folder holds, by the name the grid shows: its sidecar's when
-// it has one, else its own; 0 when it holds none.
-Ratings ratingsInFiles(const fs::path& folder)
-{
-    json read = json::parse(fixtureToolOutput({ "exiftool", "-q", "-j", "-XMP-xmp:Rating", "-ext", "jpg", "-ext", "tif",
-        "-ext", "xmp", folder.string() }));
-    Ratings files, sidecars;
-    for (const json& file : read) {
-        fs::path path = file["SourceFile"].get<std::string>();
-        int rating = file.contains("Rating") ? file["Rating"].get<int>() : 0;
-        (path.extension() == ".xmp" ? sidecars : files)[path.stem().string()] = rating;
-    }
-    for (const auto& [name, rating] : sidecars)
-        files[name] = rating;
-    return files;
-}
+// Its pictures and their sidecars.
+Ratings ratingsInFiles(const fs::path& folder) { return e2e::ratingsInFiles(folder, { "jpg", "tif", "xmp" }); }
 
 // The writer's temporary files: "." + the name of the file it replaces + "." + 16 hex digits + ".tmp".
 std::vector<std::string> temporaryFilesIn(const fs::path& folder)
@@ -56,14 +41,6 @@ bool isImportErrorDialog(const json& view) { return view["class"] == "QFImportEr
 bool isRetryButton(const json& view)
 {
     return view["class"] == "Button" && view["visible"] && view.value("caption", "") == "Retry";
-}
-
-std::string describe(const Ratings& ratings)
-{
-    std::string text;
-    for (const auto& [name, rating] : ratings)
-        text += name + "=" + std::to_string(rating) + " ";
-    return text;
 }
 
 class FilesAgreeAfterKill : public ::testing::Test, protected ProgramSession {
@@ -94,12 +71,7 @@ protected:
     // The grid's items with the stars it shows, by name; empty until it shows them all.
     Ratings shownRatings()
     {
-        json grid = panels->grid();
-        Ratings shown;
-        if (grid.is_null())
-            return shown;
-        for (const json& item : grid["objects"])
-            shown[item["name"].get<std::string>()] = item["rate"].get<int>();
+        Ratings shown = gridRatings(*panels);
         if (shown.size() != pictureCount)
             shown.clear();
         return shown;

@@ -1,14 +1,17 @@
 #include "e2e/support/ProgramSession.h"
 
 #include <fstream>
+#include <functional>
 
 namespace e2e {
 
 namespace {
 
-bool isSaveButton(const json& view)
+std::function<bool(const json&)> isButton(const std::string& caption)
 {
-    return view["class"] == "Button" && view.value("caption", "") == "Save" && view["visible"];
+    return [caption](const json& view) {
+        return view["class"] == "Button" && view.value("caption", "") == caption && view["visible"];
+    };
 }
 
 } // namespace
@@ -65,12 +68,20 @@ void ProgramSession::quitSavingPastUnwrittenEdits(const std::filesystem::path& f
     saveAtQuit(dirty);
 }
 
-void ProgramSession::saveAtQuit(bool dirty)
+void ProgramSession::quitWithoutSaving()
+{
+    bool dirty = panels->currentCatalogue()["dirty"];
+    window->key("q", { "ctrl" });
+    answerAtQuit(dirty, "Don't Save");
+}
+
+void ProgramSession::answerAtQuit(bool dirty, const std::string& button)
 {
     if (dirty) {
+        auto accepts = isButton(button);
         json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
-            [](const json& views) { return !MainWindow::findViews(views, isSaveButton).empty(); }, "the save dialog");
-        window->click(MainWindow::findViews(tree, isSaveButton).at(0)["frame"]);
+            [&](const json& views) { return !MainWindow::findViews(views, accepts).empty(); }, "the save dialog");
+        window->click(MainWindow::findViews(tree, accepts).at(0)["frame"]);
     }
     int exitStatus = program->waitForExit();
     panels.reset();

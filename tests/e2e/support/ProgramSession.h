@@ -20,6 +20,9 @@ public:
     void start(std::vector<std::string> arguments = {});
     // Quits, saving the catalogue when it was changed, and waits for the program's end.
     void quitSaving();
+    // Quits answering Don't Save to the save dialog of a changed catalogue: the catalogue file
+    // stays as it was, the preview and metadata stores keep what they hold.
+    void quitWithoutSaving();
     // The same past the quit's warning of edits the files did not take, which must name `file`:
     // Quit Anyway, then the save dialog.
     void quitSavingPastUnwrittenEdits(const std::filesystem::path& file);
@@ -42,8 +45,10 @@ public:
     std::optional<BrowserPanels> panels;
 
 private:
-    // Answers the save dialog when the catalogue was changed, and waits for the program's end.
-    void saveAtQuit(bool dirty);
+    // Answers the save dialog with the button when the catalogue was changed, and waits for
+    // the program's end.
+    void answerAtQuit(bool dirty, const std::string& button);
+    void saveAtQuit(bool dirty) { answerAtQuit(dirty, "Save"); }
 };
 
 } // namespace e2e
