@@ -209,13 +209,17 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
         cache->urlRelaxModifyLock(path);
     // Once the file is in place its sidecar follows: should the run end between the two, the
     // next start knows the file's change as the program's own, not another program's. Noted
-    // before the write too: the file is in place before the writer can note its new stamp.
+    // with the new file's stamp right before it goes into place, which the rename keeps.
     String action(LeftUnwrittenEdits::writeAction);
-    AppIntrospect::beginAction(action, String((path.asCString() + "\n" + LeftUnwrittenEdits::stampBeforeWrite(path)).c_str()));
-    MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields, [&] {
-        AppIntrospect::beginAction(action, String((path.asCString() + "\n" + LeftUnwrittenEdits::stampOf(path)).c_str()));
-    });
-    AppIntrospect::finishAction(action);
+    bool noted = false;
+    MetadataWriteResult result = MetadataFileWriter::write(path, *record, record->unwrittenFields,
+        [&](const std::string& newFile) {
+            AppIntrospect::beginAction(
+                action, String((path.asCString() + "\n" + LeftUnwrittenEdits::stampOfSystemPath(newFile)).c_str()));
+            noted = true;
+        });
+    if (noted)
+        AppIntrospect::finishAction(action);
     // Before the marks are cleared: a read begun before this write must not be taken after.
     ProgramFileWrites::fileWritten(path);
     if (cache)

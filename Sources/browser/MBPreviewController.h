@@ -19,6 +19,7 @@
 #include <set>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace orvel {
@@ -199,9 +200,10 @@ public:
     // Main thread: counts the shown items' kinds again for the status line after previews
     // arrived since the last rebuild or count.
     virtual void refreshStaleSummary();
-    // Any thread: the display list is rebuilt, keeping the selection, at the next main tick;
-    // the calls before it give one rebuild (a batch move tells of every file it moved).
-    virtual void calibrateSoon();
+    // Any thread: the display list is rebuilt at the next main tick, keeping the selection
+    // unless a call asked otherwise; the calls before it give one rebuild (a batch move tells
+    // of every file it moved).
+    virtual void calibrateSoon(bool keepSelection = true);
     // Main thread: the rebuild that calibrateSoon asked for, if any.
     virtual void serveCalibrateSoon();
     // Asks for a redraw at the next render tick; several calls give one redraw.
@@ -214,7 +216,8 @@ public:
     // Rebuilds the display list from the selected groups (or the locked groups, or the last
     // import): rejected items, quick search, display filter and search conditions, then the
     // sort. `onlyIfChanged` skips the rebuild while the folders selection is the same and no
-    // search is active; `keepSelection` selects the same items again afterwards.
+    // search is active; `keepSelection` selects the same items again afterwards. Main thread:
+    // called on another, it asks for the rebuild at the next main tick (calibrateSoon).
     virtual void calibrate(bool onlyIfChanged, bool keepSelection);
     // The items to select after the next full rebuild.
     virtual void setNextCalibrateSelection(const std::vector<Object*>& items);
@@ -488,6 +491,9 @@ private:
     std::mutex m_arrivalsMutex;
     std::vector<int> m_arrivedWhileHeld;
     std::atomic<bool> m_calibrateAsked { false };
+    std::atomic<bool> m_calibrateAskedAnew { false };
+    // Stands for the main thread while no application runs (tests, tools).
+    std::thread::id m_madeOnThread { std::this_thread::get_id() };
     int m_summaryRejected { 0 };
     // The wait icon's stopwatch.
     double m_waitIconStart { 0.0 };

@@ -16,6 +16,7 @@
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "platform/linux/ApplicationService.h"
 #include "platform/linux/Language.h"
 #include "thesaurus/MBThesaurus.h"
 #include "thesaurus/MBThesaurusEntry.h"
@@ -654,19 +655,30 @@ struct EmptiedAtEnd {
 
 } // namespace
 
-void MBPreviewController::calibrateSoon()
+void MBPreviewController::calibrateSoon(bool keepSelection)
 {
+    if (!keepSelection)
+        m_calibrateAskedAnew.store(true);
     m_calibrateAsked.store(true);
 }
 
 void MBPreviewController::serveCalibrateSoon()
 {
     if (m_calibrateAsked.load())
-        calibrate(false, true);
+        calibrate(false, !m_calibrateAskedAnew.load());
 }
 
 void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
 {
+    // The selection is changed by clicks on the main thread: a rebuild on another thread (a
+    // catalogue's import telling of its groups) would read it before a click and set it back
+    // after, undoing the click.
+    bool mainThread = ApplicationService::getApplicationService() ? ApplicationService::isMainThread()
+                                                                  : std::this_thread::get_id() == m_madeOnThread;
+    if (!mainThread) {
+        calibrateSoon(keepSelection);
+        return;
+    }
     std::set<int> folderRows;
     m_sources->folderSelection(folderRows);
     m_sources->lockFolders();
@@ -687,6 +699,7 @@ void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
     MediaBrowserLibrary::unneedAllPreviews();
     // The rebuild reads the catalogue as it is now: what was asked before it is served.
     m_calibrateAsked.store(false);
+    m_calibrateAskedAnew.store(false);
     rebuild(gathering, folderRows, changed, keepSelection, currentLevel.group, selectedLevel.group);
     updateViewZoom();
     m_sources->displayListChanged();

@@ -17,7 +17,6 @@ namespace {
 std::mutex s_lock;
 std::set<int> s_noted;
 std::map<String, std::string, StringLess> s_cutShort;
-const std::string beforeWrite = "before ";
 
 } // namespace
 
@@ -56,12 +55,7 @@ bool LeftUnwrittenEdits::fileIsNewer(const MBMetadata& record, const String& pat
     {
         std::lock_guard hold(s_lock);
         auto found = s_cutShort.find(path);
-        if (found != s_cutShort.end() && found->second.starts_with(beforeWrite))
-            // Killed between the write and its note: a file that changed since is taken as put
-            // in place by the write. Another program's change in that moment would be taken so too.
-            ownChange = found->second.substr(beforeWrite.size()) != stampOf(path);
-        else
-            ownChange = found != s_cutShort.end() && found->second == stampOf(path);
+        ownChange = found != s_cutShort.end() && found->second == stampOf(path);
     }
     // The values may live in the file's sidecar.
     return (!ownChange && modifiedAt(path) > record.unwrittenSince)
@@ -70,16 +64,18 @@ bool LeftUnwrittenEdits::fileIsNewer(const MBMetadata& record, const String& pat
 
 const char* const LeftUnwrittenEdits::writeAction = "MetadataWrite";
 
-std::string LeftUnwrittenEdits::stampOf(const String& path)
+std::string LeftUnwrittenEdits::stampOf(const String& path) { return stampOfSystemPath(stringToPOSIX(path)); }
+
+std::string LeftUnwrittenEdits::stampOfSystemPath(const std::string& path)
 {
     struct stat status;
-    if (stat(stringToPOSIX(path).c_str(), &status) != 0)
+    if (stat(path.c_str(), &status) != 0)
         return std::string();
+    // A rename keeps the file's node, time and size: the new file put in place bears the stamp
+    // it had under its temporary name, which another program's copy of the file does not.
     return std::to_string(status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec) + " "
-        + std::to_string((long long)status.st_size);
+        + std::to_string((long long)status.st_size) + " " + std::to_string((unsigned long long)status.st_ino);
 }
-
-std::string LeftUnwrittenEdits::stampBeforeWrite(const String& path) { return beforeWrite + stampOf(path); }
 
 void LeftUnwrittenEdits::noteCutShortWrite(const String& path, const std::string& stamp)
 {

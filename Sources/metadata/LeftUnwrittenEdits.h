@@ -23,14 +23,12 @@ public:
     // writing the edits would overwrite them. False when that time is not known.
     static bool fileIsNewer(const MBMetadata& record, const String& path);
 
-    // A file as it was left: its time of change and its size.
+    // A file as it was left: its time of change, its size and its node.
     static std::string stampOf(const String& path);
-    // What the writer notes before it puts the file in place: the file as it was. A kill after
-    // the file was put in place, before the writer noted its new stamp, leaves this.
-    static std::string stampBeforeWrite(const String& path);
-    // The earlier run ended after the writer had put the file in place, before its sidecar: while
-    // the file still bears that stamp its change is the program's own, not another program's.
-    // With a stamp from before the write, any change of the file is taken as the program's own.
+    static std::string stampOfSystemPath(const std::string& path);
+    // The earlier run ended once the writer was about to put its new file, of that stamp, in
+    // place, before the file's sidecar: while the file bears that stamp its change is the
+    // program's own; any other change is another program's.
     static void noteCutShortWrite(const String& path, const std::string& stamp);
     // The crash journal's action of the writer, holding the path and stamp of such a file.
     static const char* const writeAction;

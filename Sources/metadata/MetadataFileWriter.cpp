@@ -79,12 +79,19 @@ constexpr size_t magicBytes = 8;
 // Writes bytes made from `old` (the file as read, or none when there was no file) in place of
 // it, unless another program wrote that name meanwhile: `changedMeanwhile` tells that failure.
 // A write that another program's rename hid right after it counts as such a failure too.
+// `aboutToReplace` is given the new file, whole on disk, right before it goes into place.
 bool replaceWhatWasRead(const std::string& path, const FileByteSource* old,
-    const std::function<bool(SafeFileWriter&, std::string&)>& writeBytes, bool& changedMeanwhile, std::string& reason)
+    const std::function<bool(SafeFileWriter&, std::string&)>& writeBytes, bool& changedMeanwhile, std::string& reason,
+    const MetadataFileWriter::BeforeReplace& aboutToReplace = { })
 {
     changedMeanwhile = false;
     SafeFileWriter writer(path);
-    writer.replaceOnlyIf([&] { return old ? old->isUnchangedAt(path) : ::access(path.c_str(), F_OK) != 0; });
+    writer.replaceOnlyIf([&] {
+        bool unchanged = old ? old->isUnchangedAt(path) : ::access(path.c_str(), F_OK) != 0;
+        if (unchanged && aboutToReplace)
+            aboutToReplace(writer.temporaryPath());
+        return unchanged;
+    });
     if (!writer.open() || !writeBytes(writer, reason) || !writer.commit()) {
         changedMeanwhile = writer.targetChanged();
         reason = reason.empty() || changedMeanwhile ? writer.error() : reason;
@@ -411,10 +418,10 @@ void readContainers(const ByteSource& file, const String& path, Containers& foun
 // The new file in place of the old one, unless the old one changed since it was read: then
 // another program wrote it meanwhile, and its write must not be lost.
 bool replaceFile(const std::string& path, const FileByteSource& old, const FileSplice& splice, bool& changedMeanwhile,
-    std::string& reason)
+    std::string& reason, const MetadataFileWriter::BeforeReplace& aboutToReplace)
 {
     auto writeSplice = [&](SafeFileWriter& writer, std::string& why) { return splice.writeTo(old, writer, why); };
-    return replaceWhatWasRead(path, &old, writeSplice, changedMeanwhile, reason);
+    return replaceWhatWasRead(path, &old, writeSplice, changedMeanwhile, reason, aboutToReplace);
 }
 
 bool isKeywordField(int id) { return id == StaticMetadata_IPTCKeywords || id == StaticMetadata_DCSUBJECT; }
@@ -534,20 +541,20 @@ bool MetadataFileWriter::writeSidecar(const String& path, const MBMetadata& reco
 }
 
 MetadataWriteResult MetadataFileWriter::write(const String& path, const MBMetadata& record, const std::set<int>& ids,
-    const std::function<void()>& fileReplaced)
+    const BeforeReplace& aboutToReplace)
 {
-    return writeAttempts(path, record, ids, false, fileReplaced);
+    return writeAttempts(path, record, ids, false, aboutToReplace);
 }
 
 MetadataWriteResult MetadataFileWriter::writeAttempts(const String& path, const MBMetadata& record, const std::set<int>& ids,
-    bool newFile, const std::function<void()>& fileReplaced)
+    bool newFile, const BeforeReplace& aboutToReplace)
 {
     // A file another program wrote while it was rebuilt is written again from what it holds now.
     bool changedMeanwhile = false;
     bool changedByOthers = false;
     MetadataWriteResult result;
     for (int attempt = 0; attempt < changedFileAttempts && (attempt == 0 || changedMeanwhile); ++attempt) {
-        result = writeWithTwins(path, record, ids, newFile, changedMeanwhile, fileReplaced);
+        result = writeWithTwins(path, record, ids, newFile, changedMeanwhile, aboutToReplace);
         changedByOthers = changedByOthers || changedMeanwhile || result.changedByOthers;
     }
     result.changedByOthers = changedByOthers;
@@ -559,7 +566,7 @@ MetadataWriteResult MetadataFileWriter::writeAttempts(const String& path, const 
 }
 
 MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const MBMetadata& given, const std::set<int>& asked,
-    bool newFile, bool& changedMeanwhile, const std::function<void()>& fileReplaced)
+    bool newFile, bool& changedMeanwhile, const BeforeReplace& aboutToReplace)
 {
     MetadataWriteResult result;
     changedMeanwhile = false;
@@ -626,9 +633,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     }
     if (inFile) {
         bool changed = false;
-        if (replaceFile(systemPath, file, rebuilt, changed, reason)) {
-            if (fileReplaced)
-                fileReplaced();
+        if (replaceFile(systemPath, file, rebuilt, changed, reason, aboutToReplace)) {
             result.where = MetadataWriteResult::Where::File;
             result.written = xmpIDs;
             result.written.insert(iimIDs.begin(), iimIDs.end());

@@ -37,11 +37,14 @@ struct MetadataWriteResult {
 // sidecar is kept up to date too.
 class MetadataFileWriter {
 public:
-    // The fields of the record named by `ids`; `fileReplaced` runs once the file is in place,
-    // before its sidecar is written. A keyword list that the record holds as an edit of its
-    // words takes the edit on the words the file's block holds as it is read.
+    // Given the new file (its system path, under its temporary name) once it is whole on disk,
+    // right before it is put in place of the old one; its sidecar is written after.
+    using BeforeReplace = std::function<void(const std::string& newFile)>;
+
+    // The fields of the record named by `ids`. A keyword list that the record holds as an edit
+    // of its words takes the edit on the words the file's block holds as it is read.
     static MetadataWriteResult write(const String& path, const MBMetadata& record, const std::set<int>& ids,
-        const std::function<void()>& fileReplaced = { });
+        const BeforeReplace& aboutToReplace = { });
     // Every field of the record, each datum in both forms: for a file the program has just made.
     static MetadataWriteResult writeAll(const String& path, const MBMetadata& record);
     // The XMP of the fields into the file's sidecar alone, made when it is missing. False, with
@@ -51,10 +54,10 @@ public:
 private:
     // `newFile`: the program's own new file, which takes every datum in both forms.
     static MetadataWriteResult writeAttempts(const String& path, const MBMetadata& record, const std::set<int>& ids,
-        bool newFile, const std::function<void()>& fileReplaced = { });
+        bool newFile, const BeforeReplace& aboutToReplace = { });
     // `changedMeanwhile` tells a write given up because another program wrote the file meanwhile.
     static MetadataWriteResult writeWithTwins(const String& path, const MBMetadata& record, const std::set<int>& ids,
-        bool newFile, bool& changedMeanwhile, const std::function<void()>& fileReplaced);
+        bool newFile, bool& changedMeanwhile, const BeforeReplace& aboutToReplace);
 };
 
 } // namespace orvel

@@ -30,6 +30,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace orvel;
@@ -309,6 +310,47 @@ TEST_F(GridZoomTest, LockFreezesTheGroupsUntilReleasedAndResetReleasesIt)
     grid.lockButton()->setDown(true, true);
     EXPECT_EQ(grid.lockedGroupSorterID(), 0);
     grid.lockButton()->setDown(false, true);
+}
+
+// A catalogue's import tells of its groups on its own thread. The grid's selection is the
+// user's, changed by clicks on the main thread: a rebuild there would read it before a click
+// and set it back after, undoing the click. The rebuild waits for the main thread's tick.
+TEST_F(GridZoomTest, ARebuildAskedOnAnotherThreadWaitsForTheMainThreadAndKeepsTheClicksMadeMeanwhile)
+{
+    grid.thumbnailModeButton()->setDown(true, true);
+    ASSERT_EQ(shown(), 3u);
+    auto selectedPaths = [&] {
+        std::set<int> indices;
+        grid.listView()->getMultiSelection(indices);
+        std::vector<std::string> paths;
+        grid.lock();
+        for (int index : indices)
+            paths.push_back(grid.displayFiles()[size_t(index)]->url().asCString());
+        grid.unlock();
+        return paths;
+    };
+    grid.listView()->setSelection(0);
+
+    // The import puts an item into Trips and tells of it.
+    catalogue->lock(true);
+    MediaBrowserFile* added = catalogue->subscribeFile(newItem("/m/e.jpg"), false);
+    added->retain();
+    trips->content[added->urlID()] = added;
+    catalogue->noteChange();
+    catalogue->unlock(true);
+    std::thread([&] { grid.calibrate(false, true); }).join();
+    EXPECT_EQ(shown(), 3u) << "rebuilt on the import's thread";
+
+    // A click meanwhile, then the main thread's tick.
+    grid.listView()->setSelection(2);
+    std::vector<std::string> clicked = selectedPaths();
+    ASSERT_EQ(clicked.size(), 1u);
+    grid.serveCalibrateSoon();
+    EXPECT_EQ(shown(), 4u);
+    EXPECT_EQ(selectedPaths(), clicked);
+    grid.calls.clear();
+    grid.serveCalibrateSoon();
+    EXPECT_TRUE(grid.calls.empty()) << "served once";
 }
 
 TEST_F(GridZoomTest, ControlMessagesByTag)

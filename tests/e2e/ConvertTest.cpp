@@ -52,6 +52,16 @@ std::vector<fs::path> waitForFiles(ProgramUnderTest& program, const fs::path& fo
     return files;
 }
 
+// The top-level group whose name begins so; null when there is none.
+json groupNamedFrom(const json& root, const std::string& start)
+{
+    for (const json& group : root["subgroups"]) {
+        if (group["name"].get<std::string>().starts_with(start))
+            return group;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
@@ -99,6 +109,16 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
             "JPEG " + std::to_string(source->second.first / 2) + " " + std::to_string(source->second.second / 2))
             << file;
     }
+
+    // The run ends by importing its results into a group of their own, which the grid, showing
+    // the whole catalogue, lays out anew: until then the movie's cell is not where it will be.
+    program.waitUntil(
+        [&] {
+            json results = groupNamedFrom(panels.groups(), "Converted clips ");
+            return !results.is_null() && results["items"] == 3 && panels.currentCatalogue()["workingThreads"] == 0
+                && panels.gridNames().size() == 7;
+        },
+        "the converted pictures imported and shown in the grid");
 
     // The movie alone, at its own size, to a format of H.264.
     panels.clickNamed("walk");

@@ -198,28 +198,52 @@ TEST(EditsJournalReplayTest, AFileLeftBetweenItsWriteAndItsSidecarsIsThePrograms
     EXPECT_TRUE(LeftUnwrittenEdits::fileIsNewer(record, cut)) << "a file changed since the write";
 }
 
-// Killed once the writer had put the file in place, before it noted the file's new stamp: the
-// note holds the file as it was, and a file that differs from it is the program's own change.
-TEST(EditsJournalReplayTest, AFilePutInPlaceBeforeItsWriteWasNotedIsTheProgramsOwnChange)
+// Killed right before the writer's new file went into place, or right after: the note holds
+// the new file's stamp, which the rename keeps. That file in place is the program's own change;
+// the old file left as it was is no change at all; the old file rewritten by another program
+// once the run had ended is that program's change, whose values win.
+TEST(EditsJournalReplayTest, AFileNotedAsItWasPutInPlaceIsTheProgramsOwnChangeAndNoOther)
 {
-    MetadataStoreFixture fixture;
-    TemporaryFolder files;
-    keepCrashJournalIn(files);
-    String cut((files / "cut.jpg").c_str());
-    String untouched((files / "untouched.jpg").c_str());
-    for (const String& path : { cut, untouched })
-        std::ofstream(path.asCString()) << "the file as it was";
-    String action(LeftUnwrittenEdits::writeAction);
-    AppIntrospect::beginAction(action, String((cut.asCString() + "\n" + LeftUnwrittenEdits::stampBeforeWrite(cut)).c_str()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    MBMetadata record;
-    record.setEdited(StaticMetadata_IPTCXapRating, MBMetadata::stringToKey(String("4")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // The write of an older command puts the file in place after the edit was made.
-    std::ofstream(cut.asCString()) << "the file as the writer put it in place";
+    struct Case {
+        const char* what;
+        bool putInPlace;
+        bool rewrittenByAnother;
+        bool newer;
+    };
+    const Case cases[] = {
+        { "the new file put in place", true, false, false },
+        { "the new file never put in place", false, false, false },
+        { "the old file rewritten by another program", false, true, true },
+        { "the new file rewritten by another program", true, true, true },
+    };
+    for (const Case& each : cases) {
+        MetadataStoreFixture fixture;
+        TemporaryFolder files;
+        keepCrashJournalIn(files);
+        String cut((files / "cut.jpg").c_str());
+        std::ofstream(cut.asCString()) << "the file as it was";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MBMetadata record;
+        record.setEdited(StaticMetadata_IPTCXapRating, MBMetadata::stringToKey(String("4")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The writer's new file, made after the edit, noted right before its rename.
+        const char* written = "the file with the edit";
+        std::filesystem::path newFile = files / ".cut.jpg.0123456789abcdef.tmp";
+        std::ofstream(newFile) << written;
+        String action(LeftUnwrittenEdits::writeAction);
+        AppIntrospect::beginAction(
+            action, String((cut.asCString() + "\n" + LeftUnwrittenEdits::stampOfSystemPath(newFile.string())).c_str()));
+        if (each.putInPlace)
+            std::filesystem::rename(newFile, cut.asCString());
+        if (each.rewrittenByAnother) {
+            // As exiftool writes: a new file renamed over the old one, here of the same bytes.
+            std::filesystem::path theirs = files / "cut.jpg_exiftool_tmp";
+            std::ofstream(theirs) << written;
+            std::filesystem::rename(theirs, cut.asCString());
+        }
 
-    EditsJournal::open(String((fixture.folder + "/Commands").c_str()));
-    EditsJournalReplay::run();
-    EXPECT_FALSE(LeftUnwrittenEdits::fileIsNewer(record, cut));
-    EXPECT_FALSE(LeftUnwrittenEdits::fileIsNewer(record, untouched));
+        EditsJournal::open(String((fixture.folder + "/Commands").c_str()));
+        EditsJournalReplay::run();
+        EXPECT_EQ(LeftUnwrittenEdits::fileIsNewer(record, cut), each.newer) << each.what;
+    }
 }
