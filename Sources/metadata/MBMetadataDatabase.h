@@ -69,8 +69,9 @@ public:
         ReplacedValues* replaced = nullptr);
     // The same for the record's orientation, which is the program's own and is never written.
     virtual void editOrientation(int urlID, int orientation);
-    // The fields were written into the file with these values: the file's record, loaded
-    // first when needed, stops marking each field that still holds the value written.
+    // The fields were written into the file with these values: the file's record stops marking
+    // each field that still holds the value written. Never waits: a record not read yet takes
+    // the marks as it arrives, after the edits given before and before those given later.
     virtual void markWritten(int urlID, const MetadataFields& written);
     // A file moved from the first id's path to the second's.
     virtual void moveMetadata(int fromID, int toID);

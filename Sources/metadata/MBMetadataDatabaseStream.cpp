@@ -29,6 +29,18 @@ String shardFilePath(const String& folder, int number, const char* extension)
     return String(path.c_str());
 }
 
+// The record's copy, nobody's yet, without the marks of the fields written; null when it would
+// not differ. Edits left unwritten are still newer than the file the writer has just changed.
+MBMetadata* withWriteNoted(const MBMetadata& record, const MetadataFields& written, long long writtenAt)
+{
+    MBMetadata* copy = record.withFieldsWritten(written);
+    if (!copy && !record.unwrittenFields.empty())
+        copy = record.duplicate();
+    if (copy && !copy->unwrittenFields.empty())
+        copy->unwrittenSince = writtenAt;
+    return copy;
+}
+
 } // namespace
 
 MBMetadataDatabaseStream::MBMetadataDatabaseStream(String folder, int number, Broadcaster* broadcaster,
@@ -253,6 +265,13 @@ MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(int urlID, const M
     MBMetadata* copy = record.duplicate();
     // One after the other, as they were given: each finds the record as the one before left it.
     for (const Step& step : steps) {
+        if (step.written) {
+            if (MBMetadata* marked = withWriteNoted(*copy, *step.written, step.writtenAt)) {
+                copy->release();
+                copy = marked;
+            }
+            continue;
+        }
         if (step.replaced)
             step.replaced->take(*copy, step.edits);
         MBMetadata* edited = copy->withEdits(step.edits, madeAt);
@@ -263,6 +282,11 @@ MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(int urlID, const M
     if (orientation)
         copy->orientation = *orientation;
     return copy;
+}
+
+bool MBMetadataDatabaseStream::WaitingEdits::changesRecord() const
+{
+    return orientation || std::any_of(steps.begin(), steps.end(), [](const Step& step) { return !step.written; });
 }
 
 void MBMetadataDatabaseStream::putInPlace(int urlID, MBMetadata*& held, MBMetadata* copy)
@@ -289,22 +313,22 @@ MBMetadata* MBMetadataDatabaseStream::withWaitingEdits(int urlID, MBMetadata* re
 
 void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)
 {
-    MBMetadata* loaded = nullptr;
-    // Unread in time, the fields stay marked and are written again: nothing is lost.
-    if (!requireMetadataNow(&loaded, urlID, path))
-        return;
-    loaded->release();
+    long long writtenAt = MBMetadata::fileClockNow();
     dataLock.lock();
+    notePath(urlID, path);
     auto entry = records.find(urlID);
     MBMetadata* previous = entry != records.end() ? entry->second : nullptr;
-    // Made from the record held now, under the lock: a record stored since the load is the
-    // one that loses the marks, and none stored meanwhile is overwritten.
-    MBMetadata* copy = previous ? previous->withFieldsWritten(written) : nullptr;
-    // Edits that stay unwritten are still newer than the file the writer has just changed.
-    if (!copy && previous && !previous->unwrittenFields.empty())
-        copy = previous->duplicate();
-    if (copy && !copy->unwrittenFields.empty())
-        copy->unwrittenSince = MBMetadata::fileClockNow();
+    if (!previous) {
+        // After the edits already waiting, before any given later: a later edit keeps its mark.
+        waitingEdits[urlID].steps.push_back({ {}, {}, written, writtenAt });
+        urgentIDs.insert(urlID);
+        dataLock.unlock();
+        wakeLock.signal();
+        return;
+    }
+    // Made from the record held now, under the lock: a record stored since the write began is
+    // the one that loses the marks, and none stored meanwhile is overwritten.
+    MBMetadata* copy = withWriteNoted(*previous, written, writtenAt);
     if (copy)
         putInPlace(urlID, entry->second, copy);
     dataLock.unlock();

@@ -81,9 +81,10 @@ public:
         ReplacedValues* replaced = nullptr);
     // The same for the record's orientation.
     void editOrientation(int urlID, const String& path, int orientation);
-    // Replaces the record, loaded first when needed, by its copy without the marks of the
-    // fields written (MBMetadata::withFieldsWritten), in one step that no other change of the
-    // record can come between.
+    // Replaces the held record by its copy without the marks of the fields written
+    // (MBMetadata::withFieldsWritten), in one step that no other change of the record can come
+    // between. Never waits: without one held, the marks wait for the record with the edits, in
+    // the order they were given.
     void markWritten(int urlID, const String& path, const MetadataFields& written);
     // The file of the id left `oldPath`: the shard forgets the id when that was its path, and
     // the chunk named by `oldPath` goes at the next save.
@@ -144,6 +145,8 @@ private:
     void saveAndCloseForEnd();
     ReadOutcome readRecord(int urlID);
     void enterLoadedRecord(int urlID, const ReadOutcome&);
+    // Under dataLock: written marks waiting alone for the record read go when it has none to lose.
+    void dropIdleWriteMarks(int urlID, const ReadOutcome&);
     void deliver(int urlID, MBMetadata* record);
     bool servePendingRequest();
     bool hasPendingRequest();
@@ -184,16 +187,21 @@ private:
     // Edits given while the file's record was not held, and when the newest was made: the
     // record takes them as it arrives, read or stored.
     struct WaitingEdits {
-        // Each edit with what it replaces, told as it goes onto the record; in their order.
+        // Each edit with what it replaces, told as it goes onto the record, or a write that
+        // took the fields given, and when; in their order.
         struct Step {
             MetadataFieldEdits edits;
             RetainedHandle<ReplacedValues> replaced;
+            std::optional<MetadataFields> written {};
+            long long writtenAt { 0 };
         };
         std::vector<Step> steps;
         long long madeAt { 0 };
         std::optional<int> orientation;
 
         MBMetadata* appliedTo(int urlID, const MBMetadata& record) const;
+        // False when only writes wait: they change no record that is not there.
+        bool changesRecord() const;
     };
     std::map<int, WaitingEdits> waitingEdits;
     // The held record's copy with the edits replaces it; without one held, they wait for it.

@@ -270,6 +270,7 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
     MBMetadata* dropped = nullptr;
     MBMetadata* replaced = nullptr;
     dataLock.lock();
+    dropIdleWriteMarks(urlID, outcome);
     if (m_loadingOverridden) {
         // Set while the chunk was read: that record is newer than the file.
         MBMetadata* current = records[urlID];
@@ -302,6 +303,16 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
         dropped->release();
     deliver(urlID, delivered);
     delivered->release();
+}
+
+void MBMetadataDatabaseStream::dropIdleWriteMarks(int urlID, const ReadOutcome& outcome)
+{
+    auto waiting = waitingEdits.find(urlID);
+    // Written marks alone change nothing in a record without marks, and make none of a damaged
+    // read.
+    if (waiting != waitingEdits.end() && !waiting->second.changesRecord()
+        && (!outcome.complete || outcome.record->unwrittenFields.empty()))
+        waitingEdits.erase(waiting);
 }
 
 void MBMetadataDatabaseStream::load(int urlID)

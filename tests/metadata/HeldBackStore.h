@@ -41,7 +41,7 @@ public:
         m_shard.editFields(urlID, pathOf(urlID), edits, madeAt, replaced);
     }
     void editOrientation(int urlID, int orientation) override { m_shard.editOrientation(urlID, pathOf(urlID), orientation); }
-    // The writer's thread waits in the shard until the record is read.
+    // Without the record read, the marks wait in the shard with the edits.
     void markWritten(int urlID, const MetadataFields& written) override
     {
         m_shard.markWritten(urlID, pathOf(urlID), written);

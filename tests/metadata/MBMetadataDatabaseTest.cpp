@@ -2,6 +2,7 @@
 #include "core/Data.h"
 #include "core/FormattedStream.h"
 #include "media/Eventually.h"
+#include "metadata/HeldBackStore.h"
 #include "metadata/KeywordKeys.h"
 #include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadataDatabaseStream.h"
@@ -483,6 +484,72 @@ TEST(MBMetadataDatabaseTest, EditsGivenBeforeTheRecordIsReadGoOntoItWhenItArrive
     EXPECT_EQ(saved,
         "HDCK" + be32(2) + be32(city) + text("Lima") + be32(rating) + text("4") + be32(0) + be32(0) + be32(1) + be32(rating)
             + be64(100) + "CEND");
+}
+
+// The writer tells the store a file took its edits while the file's record is not read yet: the
+// marks wait with the edits and go onto the record as it arrives, in the order they were given.
+TEST(MBMetadataDatabaseTest, AWriteOfAFileWhoseRecordIsNotReadYetUnmarksItWhenItArrives)
+{
+    const int rating = StaticMetadata_IPTCXapRating;
+    const int city = StaticMetadata_IPTCCity;
+    struct Case {
+        const char* name;
+        MetadataFieldEdits before;
+        std::map<int, std::string> written;
+        MetadataFieldEdits after;
+        std::map<int, std::string> expected;
+        std::set<int> unwritten;
+    };
+    // Each record holds Rating "1" as read and City "Oslo" as edited by an earlier run, not written.
+    const Case cases[] = {
+        { "all", { { rating, String("3") } }, { { rating, "3" }, { city, "Oslo" } }, {}, { { rating, "3" }, { city, "Oslo" } }, {} },
+        { "part", { { rating, String("3") } }, { { rating, "3" } }, {}, { { rating, "3" }, { city, "Oslo" } }, { city } },
+        { "earlier", {}, { { city, "Oslo" } }, {}, { { rating, "1" }, { city, "Oslo" } }, {} },
+        // Edited again after the write: the new value is still to be written.
+        { "again", { { rating, String("3") } }, { { rating, "3" }, { city, "Oslo" } }, { { rating, String("4") } },
+            { { rating, "4" }, { city, "Oslo" } }, { rating } },
+        { "other", { { rating, String("3") } }, { { rating, "3" }, { city, "Oslo" } }, { { city, String("Lima") } },
+            { { rating, "3" }, { city, "Lima" } }, { city } },
+    };
+    TemporaryFolder folder;
+    auto pathOf = [](const Case& c) { return String(("/w/" + std::string(c.name) + ".jpg").c_str()); };
+    auto idOf = [](const String& path) { return MediaServer::server()->urlToID(path, false); };
+    {
+        Broadcaster announcements;
+        MBMetadataDatabaseStream earlier(String(folder.path().c_str()), 0, &announcements,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        for (const Case& c : cases) {
+            MBMetadata* record = newRecord({ { rating, "1" } });
+            record->setEdited(city, MBMetadata::stringToKey("Oslo"));
+            earlier.setMetadataForURL(idOf(pathOf(c)), pathOf(c), record);
+        }
+    }
+    auto* store = new HeldBackStore(folder.path());
+    for (const Case& c : cases) {
+        int id = idOf(pathOf(c));
+        if (!c.before.empty())
+            store->editFields(id, c.before, 100);
+        store->markWritten(id, keysOf(c.written));
+        if (!c.after.empty())
+            store->editFields(id, c.after, 200);
+        store->catchUp(id);
+        MBMetadata* record = store->metadataForURL(id);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(textsOf(*record), c.expected) << c.name;
+        EXPECT_EQ(record->unwrittenFields, c.unwritten) << c.name;
+        record->release();
+    }
+    // A file without a record has nothing to unmark and gets none.
+    int unknown = idOf(String("/w/unknown.jpg"));
+    store->markWritten(unknown, keysOf({ { city, "Oslo" } }));
+    store->catchUp(unknown);
+    MBMetadata* none = store->metadataForURL(unknown);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isEmpty());
+    EXPECT_TRUE(none->unwrittenFields.empty());
+    none->release();
+    MBMetadataDatabase::cleanup();
+    MediaServer::cleanup();
 }
 
 // Edits of keyword lists by their words, given before the record is read, go onto the words the
