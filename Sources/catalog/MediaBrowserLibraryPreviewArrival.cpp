@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 #include "catalog/MediaFileInfoText.h"
 #include "core/NumberText.h"
+#include "media/EditsJournalReplay.h"
 #include "media/MediaPreview.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
@@ -332,6 +333,19 @@ void MediaBrowserLibrary::askStoredRecords()
         if (item->mediaType != MediaTypeNotImported)
             ids.push_back(urlID);
     unlock(false);
+    // An item a command came back to is shown from its record, which holds the command, from
+    // the first grid on: the catalogue's copy may be older than the command, or than the file.
+    // A store that keeps one waiting past its time is far behind: the rest arrive announced.
+    const std::set<int>& givenBack = EditsJournalReplay::givenBack();
+    for (int urlID : ids) {
+        if (!givenBack.count(urlID))
+            continue;
+        MBMetadata* record = nullptr;
+        if (!store->requireMetadataNow(&record, urlID))
+            break;
+        if (record)
+            record->release();
+    }
     // Those not loaded yet are queued and arrive in the store's announcements.
     std::vector<std::pair<int, MBMetadata*>> loaded;
     for (int urlID : ids)

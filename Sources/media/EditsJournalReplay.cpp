@@ -16,6 +16,8 @@ namespace orvel {
 
 namespace {
 
+std::set<int> filesGivenBack;
+
 // The file's record takes the command's edits, marked unwritten since the command was made:
 // at once when the store holds it, else as it arrives, so that a disk far behind holds neither
 // the start nor the edits back.
@@ -23,6 +25,7 @@ void giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long lo
 {
     store.editFields(edit.urlID, edit.values, madeAt);
     LeftUnwrittenEdits::note(edit.urlID);
+    filesGivenBack.insert(edit.urlID);
 }
 
 // The file the writer had put in place, before its sidecar, when the earlier run ended.
@@ -44,6 +47,7 @@ void takeCutShortWrite()
 EditsJournalReplay::Outcome EditsJournalReplay::run()
 {
     Outcome outcome;
+    filesGivenBack.clear();
     takeCutShortWrite();
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     MediaServer* server = MediaServer::server();
@@ -77,6 +81,8 @@ EditsJournalReplay::Outcome EditsJournalReplay::run()
     outcome.files = int(files.size());
     return outcome;
 }
+
+const std::set<int>& EditsJournalReplay::givenBack() { return filesGivenBack; }
 
 String EditsJournalReplay::textFor(const Outcome& outcome)
 {

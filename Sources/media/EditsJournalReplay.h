@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+#include <set>
+
 namespace orvel {
 
 // Gives back at start the commands that an earlier run put in the edits journal but did not
@@ -18,6 +20,9 @@ public:
     };
 
     static Outcome run();
+    // The files whose records took a command back in the last run of `run`. Until its record is read, a
+    // catalogue's copy of such an item shows what the command changed as it was before it.
+    static const std::set<int>& givenBack();
     // For the user: what came back, and that it is being written; empty when nothing did.
     static String textFor(const Outcome& outcome);
 };
