@@ -1005,6 +1005,43 @@ TEST_F(MetadataPaneTest, KeywordsEditedOnASelectionChangeEachFileByTheWordsChang
     }
 }
 
+// The keywords row shows the words of every block: a file whose words only its XMP packet
+// holds shows them, and a word taken from the row leaves each block without it and nothing else.
+TEST_F(MetadataPaneTest, TheKeywordsRowShowsTheWordsOfEveryBlock)
+{
+    constexpr int keywords = StaticMetadata_IPTCKeywords;
+    constexpr int subject = StaticMetadata_DCSUBJECT;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(keywords, String("Keywords"));
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(subject, String("Subject"));
+    auto& packetOnly = items[0]->metadata()->fields;
+    packetOnly[subject] = MBMetadata::stringToKey(String("Close-up;Colors"));
+    auto& both = items[1]->metadata()->fields;
+    both[keywords] = MBMetadata::stringToKey(String("sea;boat"));
+    both[subject] = MBMetadata::stringToKey(String("sea;sky"));
+    makePane();
+    select({ 0 });
+    EXPECT_EQ(shownText(keywords), "Close-up;Colors");
+    select({ 1 });
+    EXPECT_EQ(shownText(keywords), "sea;boat;sky");
+
+    select({ 0 });
+    field(keywords)->selectAll();
+    field(keywords)->insertKeyAtSel(String("Close-up"));
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+    pane->handle(&save);
+    MBMetadata* record = items[0]->metadata();
+    EXPECT_EQ(text(MBMetadata::keyToString(record->fields.at(subject))), "Close-up");
+    EXPECT_FALSE(record->fields.contains(keywords)) << "no IPTC text where the file had none";
+
+    select({ 1 });
+    field(keywords)->selectAll();
+    field(keywords)->insertKeyAtSel(String("boat;sky"));
+    pane->handle(&save);
+    record = items[1]->metadata();
+    EXPECT_EQ(text(MBMetadata::keyToString(record->fields.at(keywords))), "boat");
+    EXPECT_EQ(text(MBMetadata::keyToString(record->fields.at(subject))), "sky");
+}
+
 // A save over a selection is one command: on disk whole before any file's record reaches the
 // store, so that after a kill it comes back for every file or for none.
 TEST_F(MetadataPaneTest, ASaveOverASelectionIsKeptOnDiskAsOneCommand)

@@ -12,6 +12,7 @@
 #include "ui/TextField.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -45,6 +46,28 @@ String shownFileInfo(MediaBrowserFile* item, int id)
     default:
         return item->metadataIDAsString(id);
     }
+}
+
+bool isKeywordField(int id) { return id == StaticMetadata_IPTCKeywords || id == StaticMetadata_DCSUBJECT; }
+
+// Both keyword rows show the file's keywords, the words of every block: a file whose words only
+// its XMP packet holds shows them in the IPTC row too, as an edit there changes every block.
+std::optional<String> keywordsOfEveryBlock(const MBMetadata& record)
+{
+    std::vector<String> texts;
+    for (int id : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT })
+        if (auto found = record.fields.find(id); found != record.fields.end())
+            texts.push_back(MBMetadata::keyToString(found->second));
+    if (texts.empty())
+        return std::nullopt;
+    if (texts.size() == 1)
+        return texts.front();
+    std::vector<String> words;
+    for (const String& text : texts)
+        for (const String& word : MBSelectionEdit::keywordWords(text))
+            if (std::find(words.begin(), words.end(), word) == words.end())
+                words.push_back(word);
+    return MBSelectionEdit::joinedKeywords(words);
 }
 
 } // namespace
@@ -89,8 +112,13 @@ void MBApplyMetadataController::gatherValues(
         // Only the records at hand: one the store reads later fills the fields as it arrives.
         if (MBMetadata* record = item->metadataAtHand()) {
             for (auto& [id, key] : record->fields)
-                if (metadataGroupOf(id) != MetadataGroup_FileInfo) {
+                if (metadataGroupOf(id) != MetadataGroup_FileInfo && !isKeywordField(id)) {
                     values[id].insert(MBMetadata::keyToString(key));
+                    held.insert(id);
+                }
+            if (std::optional<String> words = keywordsOfEveryBlock(*record))
+                for (int id : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
+                    values[id].insert(*words);
                     held.insert(id);
                 }
             record->release();
