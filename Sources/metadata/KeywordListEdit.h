@@ -17,11 +17,20 @@ class KeywordListEdit {
 public:
     std::vector<String> added;
     std::vector<String> removed;
+    // The edit's mark, under which the first list to take it tells what it held
+    // (KeywordListsBefore); empty for an edit that no undo needs to know.
+    String mark {};
+    // The mark of the edit this one undoes. Its words removed leave only a list that lacked
+    // them before that edit, its words added come back only to one that held them, and a list
+    // that never took that edit keeps its words.
+    String undoes {};
 
     bool empty() const { return added.empty() && removed.empty(); }
     // The words after the edit: the removed ones go, the added ones the list lacks come after
     // the others, in their order.
     std::vector<String> appliedTo(const std::vector<String>& words) const;
+    // The words of the list `list` (a keyword list field) after the edit, told by their mark.
+    std::vector<String> appliedToList(int list, const std::vector<String>& words) const;
     // This edit, then `later`: a word added again after its removal stays, and the other way.
     void then(const KeywordListEdit& later);
 
