@@ -1,6 +1,5 @@
 #include "metadata/KeywordListEdit.h"
 
-#include "metadata/KeywordListsBefore.h"
 #include "metadata/MetadataFieldID.h"
 
 #include <algorithm>
@@ -68,13 +67,14 @@ std::vector<String> KeywordListEdit::appliedTo(const std::vector<String>& words)
     return result;
 }
 
-std::vector<String> KeywordListEdit::appliedToList(int list, const std::vector<String>& words) const
+std::vector<String> KeywordListEdit::appliedToList(KeywordListsBefore::Holder holder, int list,
+    const std::vector<String>& words) const
 {
     if (!mark.isEmpty())
-        KeywordListsBefore::ofMark(mark)->note(list, words);
+        KeywordListsBefore::ofMark(mark)->note(holder, list, words);
     if (undoes.isEmpty())
         return appliedTo(words);
-    std::optional<std::vector<String>> before = KeywordListsBefore::ofMark(undoes)->held(list);
+    std::optional<std::vector<String>> before = KeywordListsBefore::ofMark(undoes)->held(holder, list);
     if (!before)
         return words;
     KeywordListEdit back;

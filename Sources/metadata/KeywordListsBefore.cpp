@@ -49,16 +49,16 @@ RetainedHandle<KeywordListsBefore> KeywordListsBefore::ofMark(const String& mark
     return RetainedHandle<KeywordListsBefore>(entry);
 }
 
-void KeywordListsBefore::note(int list, const std::vector<String>& words)
+void KeywordListsBefore::note(Holder holder, int list, const std::vector<String>& words)
 {
     std::lock_guard hold(m_lock);
-    m_lists.try_emplace(list, words);
+    m_lists.try_emplace({ holder, list }, words);
 }
 
-std::optional<std::vector<String>> KeywordListsBefore::held(int list) const
+std::optional<std::vector<String>> KeywordListsBefore::held(Holder holder, int list) const
 {
     std::lock_guard hold(m_lock);
-    auto found = m_lists.find(list);
+    auto found = m_lists.find({ holder, list });
     if (found == m_lists.end())
         return std::nullopt;
     return found->second;

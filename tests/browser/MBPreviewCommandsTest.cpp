@@ -1129,6 +1129,8 @@ struct HeldBackWriter : MBBatchJobStarter {
 // word given to all three files while those records were not read.
 enum class UndoOrder {
     RecordsBeforeEveryWrite,
+    // b.jpg's record arrives without the word its file's IPTC block holds.
+    RecordLackingTheFilesWordBeforeEveryWrite,
     UndoBeforeTheWrite,
     UndoAfterTheWrite,
     RedoneAndUndoneAgain,
@@ -1136,7 +1138,8 @@ enum class UndoOrder {
 
 std::string orderName(const ::testing::TestParamInfo<UndoOrder>& order)
 {
-    const char* const names[] = { "RecordsBeforeEveryWrite", "UndoBeforeTheWrite", "UndoAfterTheWrite", "RedoneAndUndoneAgain" };
+    const char* const names[] = { "RecordsBeforeEveryWrite", "RecordLackingTheFilesWordBeforeEveryWrite", "UndoBeforeTheWrite",
+        "UndoAfterTheWrite", "RedoneAndUndoneAgain" };
     return names[int(order.param)];
 }
 
@@ -1157,6 +1160,8 @@ protected:
     }
     std::map<int, std::string> earlierFields(const std::string& name) override
     {
+        if (name == "b.jpg" && GetParam() == UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite)
+            return { { StaticMetadata_IPTCXapRating, "1" }, { StaticMetadata_DCSUBJECT, "base" } };
         if (name == "b.jpg")
             return { { StaticMetadata_IPTCXapRating, "1" }, { StaticMetadata_IPTCKeywords, "sea" }, { StaticMetadata_DCSUBJECT, "base" } };
         return HeldBackReadsTest::earlierFields(name);
@@ -1197,6 +1202,7 @@ TEST_P(HeldBackSeaUndoTest, UndoGivesEachBlockOfFilesNotReadYetTheWordsItHeldBef
     EXPECT_EQ(store->lateAsks, 0) << "the panel waited for records the store had not read";
     switch (GetParam()) {
     case UndoOrder::RecordsBeforeEveryWrite:
+    case UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite:
         undo();
         letRecordsThrough();
         heldWriter.letGo();
@@ -1230,10 +1236,13 @@ TEST_P(HeldBackSeaUndoTest, UndoGivesEachBlockOfFilesNotReadYetTheWordsItHeldBef
         const char* iptc;
         const char* subject;
     };
+    bool recordLacks = GetParam() == UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite;
     for (const Held& file : { Held { "a.jpg", "", "" }, Held { "b.jpg", "sea", "base" }, Held { "c.jpg", "", "" } }) {
         EXPECT_EQ(tagInFile(pathOf(file.name), "IPTC:Keywords"), file.iptc) << file.name;
         EXPECT_EQ(tagInFile(pathOf(file.name), "XMP-dc:Subject"), file.subject) << file.name;
-        EXPECT_EQ(storedList(file.name, StaticMetadata_IPTCKeywords), file.iptc) << file.name << ": the store's record";
+        // Each gets back its own words: the record its own too.
+        std::string recordIPTC = recordLacks && file.name == std::string("b.jpg") ? "" : file.iptc;
+        EXPECT_EQ(storedList(file.name, StaticMetadata_IPTCKeywords), recordIPTC) << file.name << ": the store's record";
         EXPECT_EQ(storedList(file.name, StaticMetadata_DCSUBJECT), file.subject) << file.name << ": the store's record";
     }
     EXPECT_TRUE(journalled().empty()) << "every file holds the undo";
@@ -1241,8 +1250,8 @@ TEST_P(HeldBackSeaUndoTest, UndoGivesEachBlockOfFilesNotReadYetTheWordsItHeldBef
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, HeldBackSeaUndoTest,
-    ::testing::Values(UndoOrder::RecordsBeforeEveryWrite, UndoOrder::UndoBeforeTheWrite, UndoOrder::UndoAfterTheWrite,
-        UndoOrder::RedoneAndUndoneAgain),
+    ::testing::Values(UndoOrder::RecordsBeforeEveryWrite, UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite,
+        UndoOrder::UndoBeforeTheWrite, UndoOrder::UndoAfterTheWrite, UndoOrder::RedoneAndUndoneAgain),
     orderName);
 
 } // namespace
