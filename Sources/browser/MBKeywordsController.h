@@ -5,7 +5,7 @@
 #include "core/RetainedHandle.h"
 #include "core/String.h"
 #include "metadata/KeywordListEdit.h"
-#include "metadata/ReplacedValues.h"
+#include "metadata/KeywordListsBefore.h"
 #include "ui/ColumnListSource.h"
 #include "ui/ViewChangeSpy.h"
 
@@ -31,12 +31,11 @@ class SearchField;
 class View;
 
 // A file whose record is not read yet, with the change of each keyword list (IPTC Keywords,
-// dc:subject), and what the change replaces, told as the record arrives.
+// dc:subject).
 struct UnreadKeywordEdit {
     MediaBrowserFile* file;
     KeywordListEdit iptc;
     KeywordListEdit subject;
-    RetainedHandle<ReplacedValues> replaced {};
 };
 
 // The keywords panel of a browser window: above, the process's thesaurus in a tree view with a

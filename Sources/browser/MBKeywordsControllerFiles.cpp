@@ -75,45 +75,25 @@ std::vector<MBThesaurusEntry*> attachedEntries(const std::vector<Object*>& objec
     return attached;
 }
 
-// Whether what the list held before the step is known.
-bool heldBefore(const ReplacedValues& before, int list)
-{
-    std::optional<String> text;
-    return before.valueOf(list, text);
-}
-
-// Whether the list held the word before the step; none while that is unknown.
-std::optional<bool> listHeld(const ReplacedValues* before, int list, const String& word)
-{
-    std::optional<String> text;
-    if (!before || !before->valueOf(list, text))
-        return std::nullopt;
-    std::vector<String> words = KeywordListEdit::wordsOf(text.value_or(String()));
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-// A word of a step undone or redone on a file that was not read when the step was made. Redone,
-// it goes to every list again; undone, it leaves only a list that lacked it before and comes
-// back only to one that held it, or to every list while what they held is unknown.
-void giveWord(UnreadKeywordEdit& edit, const String& word, bool add, bool undo, const ReplacedValues* before)
-{
-    for (auto [list, change] : { std::pair { StaticMetadata_IPTCKeywords, &edit.iptc }, { StaticMetadata_DCSUBJECT, &edit.subject } }) {
-        std::optional<bool> held = undo ? listHeld(before, list, word) : std::nullopt;
-        if (add && held.value_or(true))
-            change->added.push_back(word);
-        else if (!add && !held.value_or(false))
-            change->removed.push_back(word);
-    }
-}
-
-// The file's entry among the step's edits of unread files, made with the record of what it
-// replaces, which the step keeps after the file.
+// The file's entry among the step's edits of unread files. The step keeps after the file what
+// each list held before it, found by the mark its edits carry, for its undo.
 UnreadKeywordEdit& unreadEditOf(MediaBrowserFile* file, List& step, std::vector<UnreadKeywordEdit>& unread)
 {
-    auto* replaced = new ReplacedValues;
-    step.add(replaced);
-    unread.push_back({ file, {}, {}, RetainedHandle<ReplacedValues>(replaced) });
+    RetainedHandle<KeywordListsBefore> before = KeywordListsBefore::made();
+    step.add(before.get());
+    unread.push_back({ file, {}, {} });
+    unread.back().iptc.mark = before->mark();
+    unread.back().subject.mark = before->mark();
     return unread.back();
+}
+
+// A step made on a file that was not read then, undone or redone: redone, its words go to every
+// list again, under the step's mark; undone, they go by what each list held before the step,
+// whenever the list takes them.
+void replayUnreadStep(UnreadKeywordEdit& edit, const KeywordListsBefore& before, bool undo)
+{
+    for (KeywordListEdit* change : { &edit.iptc, &edit.subject })
+        (undo ? change->undoes : change->mark) = before.mark();
 }
 
 // Whether the item's record is at hand now, without waiting for the store.
@@ -279,7 +259,7 @@ void MBKeywordsController::objectsDropped(
                     }
                     showWord(keyword->word());
                 }
-                edit.subject = edit.iptc;
+                edit.subject.added = edit.iptc.added;
                 continue;
             }
             read.push_back(file);
@@ -439,14 +419,13 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
             MediaBrowserFile* current = nullptr;
             // The step's words reach every file it changed; a record not read yet takes them
             // as it arrives, and its file as it is. A file that was not read when the step was
-            // made takes them by what its lists held before it.
+            // made takes them by the words each of its lists held before the step, told by
+            // the first to take the step, however far the record and the file are behind.
             UnreadKeywordEdit* pending = nullptr;
-            ReplacedValues* before = nullptr;
             for (Object* item : record->getVectorAndLock()) {
                 if (auto* file = dynamic_cast<MediaBrowserFile*>(item)) {
                     current = file;
                     pending = nullptr;
-                    before = nullptr;
                     if (isAtHand(file)) {
                         if (std::find(files.begin(), files.end(), file) == files.end()) {
                             file->retain();
@@ -456,14 +435,19 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
                         unread.push_back({ file, {}, {} });
                         pending = &unread.back();
                     }
-                } else if (auto* replaced = dynamic_cast<ReplacedValues*>(item); replaced && current) {
-                    before = replaced;
-                    if (!pending && heldBefore(*replaced, StaticMetadata_IPTCKeywords) && heldBefore(*replaced, StaticMetadata_DCSUBJECT)) {
+                } else if (auto* before = dynamic_cast<KeywordListsBefore*>(item); before && current) {
+                    if (!pending) {
+                        if (auto held = std::find(files.begin(), files.end(), current); held != files.end()) {
+                            current->release();
+                            files.erase(held);
+                        }
                         unread.push_back({ current, {}, {} });
                         pending = &unread.back();
                     }
+                    replayUnreadStep(*pending, *before, undo);
                 } else if (auto* word = dynamic_cast<String*>(item); word && pending) {
-                    giveWord(*pending, *word, add, undo, before);
+                    for (KeywordListEdit* change : { &pending->iptc, &pending->subject })
+                        (add ? change->added : change->removed).push_back(*word);
                 } else if (word && current) {
                     RecordChange change(current);
                     int key = MBThesaurus::stringToKey(*word);
@@ -535,7 +519,6 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
             record->release();
     }
     std::vector<std::pair<MediaBrowserFile*, MetadataFieldEdits>> given;
-    std::vector<ReplacedValues*> replaced;
     for (const UnreadKeywordEdit& edit : unread) {
         MetadataFieldEdits values;
         if (!edit.iptc.empty())
@@ -546,7 +529,6 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
             continue;
         command.edits.push_back({ edit.file->urlID(), edit.file->url(), values });
         given.push_back({ edit.file, std::move(values) });
-        replaced.push_back(edit.replaced.get());
     }
     // On disk before the first record reaches the store: after a kill the command comes back
     // whole.
@@ -566,10 +548,9 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
         write(file, stored);
     }
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
-    for (size_t index = 0; index < given.size(); ++index) {
-        auto& [file, values] = given[index];
+    for (auto& [file, values] : given) {
         if (store)
-            store->editFields(file->urlID(), values, command.madeAt, replaced[index]);
+            store->editFields(file->urlID(), values, command.madeAt);
         // A record held by now took the edits at once: the item shows what it holds.
         if (MBMetadata* now = store && isAtHand(file) ? store->metadataForURL(file->urlID()) : nullptr) {
             file->setMetadata(now);

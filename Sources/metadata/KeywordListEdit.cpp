@@ -13,9 +13,12 @@ namespace {
 constexpr int iptcKeywordsEdit = 0x70000001;
 constexpr int subjectEdit = 0x70000002;
 
-// One word a line, after "+" when added, "-" when removed.
+// One word a line, after "+" when added, "-" when removed; the edit's mark after "=", the
+// mark of the edit it undoes after "~".
 constexpr char addedMark = '+';
 constexpr char removedMark = '-';
+constexpr char ownMark = '=';
+constexpr char undoneMark = '~';
 
 bool holds(const std::vector<String>& words, const String& word)
 {
@@ -64,6 +67,26 @@ std::vector<String> KeywordListEdit::appliedTo(const std::vector<String>& words)
     return result;
 }
 
+std::vector<String> KeywordListEdit::appliedToList(KeywordListsBefore::Holder holder, int list,
+    const std::vector<String>& words) const
+{
+    if (!mark.isEmpty())
+        KeywordListsBefore::ofMark(mark)->note(holder, list, words);
+    if (undoes.isEmpty())
+        return appliedTo(words);
+    std::optional<std::vector<String>> before = KeywordListsBefore::ofMark(undoes)->held(holder, list);
+    if (!before)
+        return words;
+    KeywordListEdit back;
+    for (const String& word : removed)
+        if (!holds(*before, word))
+            back.removed.push_back(word);
+    for (const String& word : added)
+        if (holds(*before, word))
+            back.added.push_back(word);
+    return back.appliedTo(words);
+}
+
 void KeywordListEdit::then(const KeywordListEdit& later)
 {
     for (const String& word : later.removed) {
@@ -85,6 +108,10 @@ String KeywordListEdit::text() const
         text += addedMark + word.asCString() + '\n';
     for (const String& word : removed)
         text += removedMark + word.asCString() + '\n';
+    if (!mark.isEmpty())
+        text += ownMark + mark.asCString() + '\n';
+    if (!undoes.isEmpty())
+        text += undoneMark + undoes.asCString() + '\n';
     return String(text.c_str());
 }
 
@@ -101,6 +128,10 @@ KeywordListEdit KeywordListEdit::ofText(const String& text)
                 edit.added.push_back(word);
             else if (utf8[start] == removedMark)
                 edit.removed.push_back(word);
+            else if (utf8[start] == ownMark)
+                edit.mark = word;
+            else if (utf8[start] == undoneMark)
+                edit.undoes = word;
         }
         start = end + 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "metadata/KeywordListsBefore.h"
 #include "metadata/MetadataFields.h"
 
 #include <vector>
@@ -17,11 +18,21 @@ class KeywordListEdit {
 public:
     std::vector<String> added;
     std::vector<String> removed;
+    // The edit's mark, under which each list of the record and of the file tells what it held
+    // as it takes the edit (KeywordListsBefore); empty for an edit that no undo needs to know.
+    String mark {};
+    // The mark of the edit this one undoes. Its words removed leave only a list that lacked
+    // them before that edit, its words added come back only to one that held them, and a list
+    // that never took that edit (in this run) keeps its words.
+    String undoes {};
 
     bool empty() const { return added.empty() && removed.empty(); }
     // The words after the edit: the removed ones go, the added ones the list lacks come after
     // the others, in their order.
     std::vector<String> appliedTo(const std::vector<String>& words) const;
+    // The words of the list `list` (a keyword list field) of the record or of the file after
+    // the edit, the edit's mark told what the list held.
+    std::vector<String> appliedToList(KeywordListsBefore::Holder holder, int list, const std::vector<String>& words) const;
     // This edit, then `later`: a word added again after its removal stays, and the other way.
     void then(const KeywordListEdit& later);
 

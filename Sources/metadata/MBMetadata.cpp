@@ -145,7 +145,7 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
             std::vector<String> words = held == copy->fields.end()
                 ? std::vector<String>()
                 : KeywordListEdit::wordsOf(keyToString(held->second));
-            words = KeywordListEdit::ofText(value.value_or(String())).appliedTo(words);
+            words = KeywordListEdit::ofText(value.value_or(String())).appliedToList(KeywordListsBefore::Holder::Record, list, words);
             if (held != copy->fields.end() || !words.empty())
                 copy->fields[list] = stringToKey(KeywordListEdit::joined(words));
         } else if (value) {

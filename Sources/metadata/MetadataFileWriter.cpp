@@ -509,7 +509,7 @@ void resolveKeywordListEdits(const Containers& containers, const String& path, M
         std::vector<String> words;
         for (const std::string& word : held)
             words.push_back(String(word.c_str()));
-        std::vector<String> edited = change.appliedTo(words);
+        std::vector<String> edited = change.appliedToList(KeywordListsBefore::Holder::File, list, words);
         // A block without words stays without them.
         long long key = held.empty() && edited.empty() ? 0 : MBMetadata::stringToKey(KeywordListEdit::joined(edited));
         if (key)

@@ -13,6 +13,7 @@
 #include "core/Broadcaster.h"
 #include "core/Dictionary.h"
 #include "core/List.h"
+#include "core/RetainedHandle.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "media/Eventually.h"
@@ -23,6 +24,7 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/HeldBackStore.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/XMPManager.h"
 #include "metadata/MetadataFieldID.h"
@@ -1086,5 +1088,170 @@ TEST_F(HeldBackKeywordsTest, KeywordsAddedAndRemovedReachEachBlockOfFilesNotRead
         EXPECT_EQ(tagInFile(pathOf(file.name), "XMP-dc:Subject"), file.subject) << file.name;
     }
 }
+
+
+// Keeps the metadata writes asked for while held, and starts them in their order when let go.
+struct HeldBackWriter : MBBatchJobStarter {
+    explicit HeldBackWriter(MBBatchJobStarter& writer)
+        : writer(writer)
+    {
+    }
+    void start(MBBatchJobKind kind, View* parent, MediaBrowserLibrary* catalogue, List& items) override
+    {
+        if (!holding || kind != MBBatchJobKind::WriteMetadata) {
+            writer.start(kind, parent, catalogue, items);
+            return;
+        }
+        auto* kept = new List;
+        kept->addList(&items);
+        held.push_back({ parent, catalogue, RetainedHandle<List>(kept) });
+    }
+    void renameFile(RootView*, MediaBrowserLibrary*, const String&) override { }
+    void letGo()
+    {
+        holding = false;
+        for (Held& job : held)
+            writer.start(MBBatchJobKind::WriteMetadata, job.parent, job.catalogue, *job.items.get());
+        held.clear();
+    }
+
+    struct Held {
+        View* parent;
+        MediaBrowserLibrary* catalogue;
+        RetainedHandle<List> items;
+    };
+    MBBatchJobStarter& writer;
+    bool holding { true };
+    std::vector<Held> held;
+};
+
+// When the records of b.jpg and c.jpg arrive and the files are written, beside the undo of a
+// word given to all three files while those records were not read.
+enum class UndoOrder {
+    RecordsBeforeEveryWrite,
+    // b.jpg's record arrives without the word its file's IPTC block holds.
+    RecordLackingTheFilesWordBeforeEveryWrite,
+    UndoBeforeTheWrite,
+    UndoAfterTheWrite,
+    RedoneAndUndoneAgain,
+};
+
+std::string orderName(const ::testing::TestParamInfo<UndoOrder>& order)
+{
+    const char* const names[] = { "RecordsBeforeEveryWrite", "RecordLackingTheFilesWordBeforeEveryWrite", "UndoBeforeTheWrite",
+        "UndoAfterTheWrite", "RedoneAndUndoneAgain" };
+    return names[int(order.param)];
+}
+
+// b.jpg holds "sea" in its IPTC block alone, beside "base" in its packet; c.jpg and a.jpg, which
+// is read, hold no keywords. The store last read them so.
+class HeldBackSeaUndoTest : public HeldBackReadsTest, public ::testing::WithParamInterface<UndoOrder> {
+protected:
+    void SetUp() override
+    {
+        HeldBackReadsTest::SetUp();
+        MBBatchJobStarter::install(&heldWriter);
+    }
+    void makeFile(const std::string& name) override
+    {
+        HeldBackReadsTest::makeFile(name);
+        if (name == "b.jpg")
+            ASSERT_EQ(std::system(("exiftool -q -overwrite_original -IPTC:Keywords=sea -XMP-dc:Subject=base '" + pathOf(name) + "'").c_str()), 0);
+    }
+    std::map<int, std::string> earlierFields(const std::string& name) override
+    {
+        if (name == "b.jpg" && GetParam() == UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite)
+            return { { StaticMetadata_IPTCXapRating, "1" }, { StaticMetadata_DCSUBJECT, "base" } };
+        if (name == "b.jpg")
+            return { { StaticMetadata_IPTCXapRating, "1" }, { StaticMetadata_IPTCKeywords, "sea" }, { StaticMetadata_DCSUBJECT, "base" } };
+        return HeldBackReadsTest::earlierFields(name);
+    }
+    void redo()
+    {
+        UndoManager* manager = UndoManager::currentUndoManager();
+        manager->redo();
+        manager->release();
+    }
+    void writesDone() { EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0)); }
+    void letRecordsThrough()
+    {
+        for (const char* name : { "b.jpg", "c.jpg" })
+            store->catchUp(item(name)->urlID());
+    }
+    // The words of a list field of the store's record.
+    std::string storedList(const std::string& name, int list)
+    {
+        MBMetadata* stored = store->metadataForURL(item(name)->urlID());
+        EXPECT_NE(stored, nullptr) << name;
+        if (!stored)
+            return "?";
+        auto field = stored->fields.find(list);
+        String text = field == stored->fields.end() ? String() : MBMetadata::keyToString(field->second);
+        stored->release();
+        return KeywordListEdit::joined(KeywordListEdit::wordsOf(text)).asCString();
+    }
+
+    HeldBackWriter heldWriter { writer };
+};
+
+TEST_P(HeldBackSeaUndoTest, UndoGivesEachBlockOfFilesNotReadYetTheWordsItHeldBefore)
+{
+    showKeywordsPanel("sea\n");
+    select({ 0, 1, 2 });
+    grid.objectsDropped(list, 0, { childNamed(MBThesaurus::defaultThesaurus()->root(), "sea") }, 1, nullptr);
+    EXPECT_EQ(store->lateAsks, 0) << "the panel waited for records the store had not read";
+    switch (GetParam()) {
+    case UndoOrder::RecordsBeforeEveryWrite:
+    case UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite:
+        undo();
+        letRecordsThrough();
+        heldWriter.letGo();
+        break;
+    case UndoOrder::UndoBeforeTheWrite:
+        undo();
+        heldWriter.letGo();
+        writesDone();
+        letRecordsThrough();
+        break;
+    case UndoOrder::UndoAfterTheWrite:
+        heldWriter.letGo();
+        writesDone();
+        ASSERT_EQ(tagInFile(pathOf("c.jpg"), "XMP-dc:Subject"), "sea");
+        undo();
+        writesDone();
+        letRecordsThrough();
+        break;
+    case UndoOrder::RedoneAndUndoneAgain:
+        undo();
+        redo();
+        undo();
+        heldWriter.letGo();
+        writesDone();
+        letRecordsThrough();
+        break;
+    }
+    writesDone();
+    struct Held {
+        const char* name;
+        const char* iptc;
+        const char* subject;
+    };
+    bool recordLacks = GetParam() == UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite;
+    for (const Held& file : { Held { "a.jpg", "", "" }, Held { "b.jpg", "sea", "base" }, Held { "c.jpg", "", "" } }) {
+        EXPECT_EQ(tagInFile(pathOf(file.name), "IPTC:Keywords"), file.iptc) << file.name;
+        EXPECT_EQ(tagInFile(pathOf(file.name), "XMP-dc:Subject"), file.subject) << file.name;
+        // Each gets back its own words: the record its own too.
+        std::string recordIPTC = recordLacks && file.name == std::string("b.jpg") ? "" : file.iptc;
+        EXPECT_EQ(storedList(file.name, StaticMetadata_IPTCKeywords), recordIPTC) << file.name << ": the store's record";
+        EXPECT_EQ(storedList(file.name, StaticMetadata_DCSUBJECT), file.subject) << file.name << ": the store's record";
+    }
+    EXPECT_TRUE(journalled().empty()) << "every file holds the undo";
+    EXPECT_TRUE(MetadataWriteFailures::list().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, HeldBackSeaUndoTest,
+    ::testing::Values(UndoOrder::RecordsBeforeEveryWrite, UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite,
+        UndoOrder::UndoBeforeTheWrite, UndoOrder::UndoAfterTheWrite, UndoOrder::RedoneAndUndoneAgain),
+    orderName);
 
 } // namespace

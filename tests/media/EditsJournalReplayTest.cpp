@@ -6,6 +6,7 @@
 #include "media/EditsJournalReplay.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/HeldBackStore.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataStoreSupport.h"
@@ -163,6 +164,59 @@ TEST(EditsJournalReplayTest, ACommandComesBackWithoutWaitingForRecordsTheStoreHa
     }
     MBMetadataDatabase::cleanup();
     MediaServer::cleanup();
+}
+
+// Keywords given to files not read yet and undone at once, left by a killed run: given back,
+// the undo takes from each list only the words it lacked before the step, whether the step
+// came back with it or had been written and gone; the records' lists go to the writer whole.
+TEST(EditsJournalReplayTest, AKeywordStepAndItsUndoLeftByAKilledRunGiveEachListItsWordsBack)
+{
+    constexpr int iptc = StaticMetadata_IPTCKeywords;
+    struct Case {
+        const char* what;
+        bool stepLeft;
+    };
+    const Case cases[] = { { "the step and its undo left", true }, { "the undo left alone", false } };
+    for (const Case& each : cases) {
+        MetadataStoreFixture fixture;
+        String commands((fixture.folder + "/Commands").c_str());
+        // What the store held: a.jpg's IPTC Keywords "base;sea", b.jpg none.
+        int held = fixture.idOf("/pictures/a.jpg");
+        int lacking = fixture.idOf("/pictures/b.jpg");
+        auto* record = new MBMetadata;
+        record->fields[iptc] = MBMetadata::stringToKey(String("base;sea"));
+        fixture.store()->setMetadataForURL(held, record);
+        fixture.store()->setMetadataForURL(lacking, new MBMetadata);
+        fixture.reopen();
+        LeftUnwrittenEdits::take();
+        EditsJournal::open(commands);
+        for (bool undoing : { false, true }) {
+            if (!undoing && !each.stepLeft)
+                continue;
+            EditsJournal::Command command;
+            command.madeAt = MBMetadata::fileClockNow();
+            for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg" }) {
+                // A mark of its own for each file's edit, one this run never saw, as after a restart.
+                String mark((std::string(each.what) + name).c_str());
+                KeywordListEdit edit = undoing ? KeywordListEdit { {}, { String("sea") }, String(), mark }
+                                               : KeywordListEdit { { String("sea") }, {}, mark };
+                command.edits.push_back({ fixture.idOf(name), String(name), { { KeywordListEdit::editFieldOf(iptc), edit.text() } } });
+            }
+            ASSERT_TRUE(EditsJournal::record(command)) << each.what;
+        }
+
+        EditsJournal::open(commands);
+        EditsJournalReplay::run();
+        std::vector<int> noted = LeftUnwrittenEdits::take();
+        for (auto [id, words] : { std::pair { held, "base;sea" }, { lacking, "" } }) {
+            MBMetadata given = fixture.recordOf(id);
+            auto list = given.fields.find(iptc);
+            String text = list == given.fields.end() ? String() : MBMetadata::keyToString(list->second);
+            EXPECT_EQ(KeywordListEdit::joined(KeywordListEdit::wordsOf(text)).asCString(), std::string(words)) << each.what << " " << id;
+            EXPECT_TRUE(given.unwrittenFields.contains(iptc)) << each.what << " " << id;
+            EXPECT_NE(std::find(noted.begin(), noted.end(), id), noted.end()) << each.what << " " << id << " is not handed to the writer";
+        }
+    }
 }
 
 // Killed once the writer had put a file in place but not yet its sidecar: that change is the

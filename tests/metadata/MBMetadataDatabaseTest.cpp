@@ -567,6 +567,13 @@ TEST(MBMetadataDatabaseTest, EditsOfKeywordWordsGoOntoTheWordsTheRecordBrings)
             edit.removed.push_back(String(word));
         return std::optional<String>(edit.text());
     };
+    // Under a mark, or undoing the edit of one, as the keywords panel gives them to files not read.
+    auto marked = [&](std::vector<const char*> added, std::vector<const char*> removed, const char* mark, const char* undoes) {
+        KeywordListEdit edit = KeywordListEdit::ofText(*words(added, removed));
+        edit.mark = String(mark);
+        edit.undoes = String(undoes);
+        return std::optional<String>(edit.text());
+    };
     const int iptcWords = KeywordListEdit::editFieldOf(iptc);
     const int subjectWords = KeywordListEdit::editFieldOf(subject);
     struct Case {
@@ -591,6 +598,15 @@ TEST(MBMetadataDatabaseTest, EditsOfKeywordWordsGoOntoTheWordsTheRecordBrings)
             { { subject, std::nullopt } } },
         { "ratings", { { { rating, String("4") } }, { { rating, String("5") } } }, { { iptc, "base;sea" }, { rating, "5" } },
             { { rating, "1" }, { rating, "4" } } },
+        // An undo goes by what the list held before the edit it undoes: a word the list held
+        // stays, one it lacked goes, and a word it held comes back.
+        { "added-undone", { { { iptcWords, marked({ "sea", "m" }, {}, "k-added", "") } }, { { iptcWords, marked({}, { "sea", "m" }, "", "k-added") } } },
+            { { iptc, "base;sea" }, { rating, "1" } }, { { iptc, "base;sea" }, { iptc, "base;sea;m" } } },
+        { "removed-undone", { { { iptcWords, marked({}, { "sea", "z" }, "k-removed", "") } }, { { iptcWords, marked({ "sea", "z" }, {}, "", "k-removed") } } },
+            { { iptc, "base;sea" }, { rating, "1" } }, { { iptc, "base;sea" }, { iptc, "base" } } },
+        // Given back at a start without its edit, which the record never took: nothing to undo.
+        { "undone-alone", { { { iptcWords, marked({}, { "sea" }, "", "k-never-taken") } } }, { { iptc, "base;sea" }, { rating, "1" } },
+            { { iptc, "base;sea" } } },
     };
     TemporaryFolder temporary;
     std::string container = temporary.path() + "/metadata2.mtd";

@@ -1,0 +1,67 @@
+#include "metadata/KeywordListsBefore.h"
+
+#include "metadata/MBMetadata.h"
+
+#include <atomic>
+#include <string>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace {
+
+struct Marks {
+    std::mutex lock;
+    // Kept for the run: an undo may come long after its edit.
+    std::map<std::string, KeywordListsBefore*> byMark;
+};
+
+Marks& marks()
+{
+    static Marks* kept = new Marks;
+    return *kept;
+}
+
+// Unique beyond the run too: a command given back at a start keeps the marks it was made with.
+String newMark()
+{
+    static std::atomic<unsigned long long> made { 0 };
+    return String((std::to_string(MBMetadata::fileClockNow()) + '.' + std::to_string(::getpid()) + '.'
+        + std::to_string(++made)).c_str());
+}
+
+} // namespace
+
+RetainedHandle<KeywordListsBefore> KeywordListsBefore::made()
+{
+    return ofMark(newMark());
+}
+
+RetainedHandle<KeywordListsBefore> KeywordListsBefore::ofMark(const String& mark)
+{
+    Marks& kept = marks();
+    std::lock_guard hold(kept.lock);
+    KeywordListsBefore*& entry = kept.byMark[mark.asCString()];
+    if (!entry) {
+        entry = new KeywordListsBefore(mark);
+        entry->retain();
+    }
+    return RetainedHandle<KeywordListsBefore>(entry);
+}
+
+void KeywordListsBefore::note(Holder holder, int list, const std::vector<String>& words)
+{
+    std::lock_guard hold(m_lock);
+    m_lists.try_emplace({ holder, list }, words);
+}
+
+std::optional<std::vector<String>> KeywordListsBefore::held(Holder holder, int list) const
+{
+    std::lock_guard hold(m_lock);
+    auto found = m_lists.find({ holder, list });
+    if (found == m_lists.end())
+        return std::nullopt;
+    return found->second;
+}
+
+} // namespace orvel
