@@ -281,12 +281,13 @@ TEST_F(FilesAgreeAfterKill, RatingsChangedByAnotherProgramAfterAKillShowFromTheF
         (folder / "t06.tif").string() });
     Ratings files = ratingsInFiles(folder);
     ASSERT_EQ(files["j04"], 5);
+    ASSERT_EQ(files["t06"], 5);
     start();
-    answerNotices();
-    panels->clickNamed("Pictures");
+    // The grid shows the catalogue's pictures behind the notice of the kill.
     Ratings first;
-    program->waitUntil([&] { return !(first = shownRatings()).empty(); }, "the folder's pictures in the grid");
+    program->waitUntil([&] { return !(first = shownRatings()).empty(); }, "the catalogue's pictures in the grid");
     EXPECT_EQ(first, files) << "first shown: " << describe(first) << "\nfiles: " << describe(files);
+    answerNotices();
     EXPECT_EQ(waitForAgreement("after the restart"), files);
 }
 
