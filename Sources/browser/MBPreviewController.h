@@ -378,6 +378,8 @@ private:
     void sortDisplayFiles(const Gathering&);
     // Under `m_dataLock`: whether the list stands in the order of its sort.
     bool inDisplayOrder() const;
+    // The same, taking the current catalogue's lock and `m_dataLock`.
+    bool inDisplayOrderNow();
     // A rebuild for a new order: the selection stays, the first selected item scrolled into view.
     void resortKeepingSelectionInView();
     void displayIDsFromItems();

@@ -1,5 +1,7 @@
 #include "browser/MBPreviewController.h"
 
+#include "catalog/GetCurrentLibraryAutoRelease.h"
+#include "catalog/MediaBrowserLibrary.h"
 #include "core/RWLockGuards.h"
 #include "core/Timer.h"
 #include "ui/ColumnListView.h"
@@ -34,11 +36,8 @@ void MBPreviewController::serveResortSoon()
     bool previews = m_previewValuesArrived.exchange(false);
     if (!(records && sortedByRecordValue(m_sortMode)) && !(previews && sortedByPreviewValue(m_sortMode)))
         return;
-    {
-        ReadLockHold hold(m_dataLock);
-        if (inDisplayOrder())
-            return;
-    }
+    if (inDisplayOrderNow())
+        return;
     resortKeepingSelectionInView();
     double end = Timer::timeStamp();
     m_resortDueAt = end - now > pausedAfter ? end + resortPause * (end - now) : 0.0;
@@ -53,6 +52,22 @@ void MBPreviewController::resortKeepingSelectionInView()
     m_listView->selection(index);
     if (index >= 0)
         m_listView->scrollToIndex(index);
+}
+
+bool MBPreviewController::inDisplayOrderNow()
+{
+    // The values are written under the catalogue's lock, as the records and previews arrive.
+    GetCurrentLibraryAutoRelease current;
+    if (current.library)
+        current.library->lock(false);
+    bool ordered;
+    {
+        ReadLockHold hold(m_dataLock);
+        ordered = inDisplayOrder();
+    }
+    if (current.library)
+        current.library->unlock(false);
+    return ordered;
 }
 
 bool MBPreviewController::inDisplayOrder() const
