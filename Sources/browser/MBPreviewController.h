@@ -206,6 +206,14 @@ public:
     virtual void calibrateSoon(bool keepSelection = true);
     // Main thread: the rebuild that calibrateSoon asked for, if any.
     virtual void serveCalibrateSoon();
+    // Any thread: items took values the grid may be sorted by, from their records (the rating)
+    // or else from their previews (kind, codec, sizes, duration, dates). A grid sorted by such
+    // a value is sorted again at a main tick soon after, once for all that came meanwhile, when
+    // its order no longer holds, keeping the selection in view as a sort by the menu does.
+    virtual void sortedValuesArrived(bool fromRecords);
+    // Main thread: that re-sort, once due; a large grid leaves a few times its rebuild's length
+    // between two, so that arrivals during an import do not take every tick.
+    void serveResortSoon();
     // Asks for a redraw at the next render tick; several calls give one redraw.
     virtual void refresh();
     // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
@@ -252,6 +260,9 @@ public:
     static bool compareDisplayFilesByModifDate(const MediaBrowserFile* a, const MediaBrowserFile* b);
     static bool compareDisplayFilesByRate(const MediaBrowserFile* a, const MediaBrowserFile* b);
     static bool compareDisplayFilesByPath(const MediaBrowserFile* a, const MediaBrowserFile* b);
+    using DisplayComparison = bool (*)(const MediaBrowserFile*, const MediaBrowserFile*);
+    // The comparison of a sort mode; null for a mode outside the list.
+    static DisplayComparison displayComparison(int sortMode);
 
     // The quick search text in its search form (core/SearchFold.h).
     static String foldedForSearch(const String& text);
@@ -365,6 +376,12 @@ private:
     static void prepareQuickSearch(Gathering&, const String& typed);
     void setManualPositions(MediaBrowserGroup* selectedLevel);
     void sortDisplayFiles(const Gathering&);
+    // Under `m_dataLock`: whether the list stands in the order of its sort.
+    bool inDisplayOrder() const;
+    // The same, taking the current catalogue's lock and `m_dataLock`.
+    bool inDisplayOrderNow();
+    // A rebuild for a new order: the selection stays, the first selected item scrolled into view.
+    void resortKeepingSelectionInView();
     void displayIDsFromItems();
     bool sortsInverse() const;
     // Whether the kept ranks still stand for the items' texts.
@@ -492,6 +509,11 @@ private:
     std::vector<int> m_arrivedWhileHeld;
     std::atomic<bool> m_calibrateAsked { false };
     std::atomic<bool> m_calibrateAskedAnew { false };
+    // Values the grid may be sorted by arrived: from records, from previews.
+    std::atomic<bool> m_recordValuesArrived { false };
+    std::atomic<bool> m_previewValuesArrived { false };
+    // Main thread: when the next re-sort for arrivals may come.
+    double m_resortDueAt { 0.0 };
     // Stands for the main thread while no application runs (tests, tools).
     std::thread::id m_madeOnThread { std::this_thread::get_id() };
     int m_summaryRejected { 0 };

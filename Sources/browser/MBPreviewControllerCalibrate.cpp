@@ -449,14 +449,9 @@ void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
 
 void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
 {
-    using Compare = bool (*)(const MediaBrowserFile*, const MediaBrowserFile*);
-    static constexpr Compare comparisons[] = { compareDisplayFilesManually, compareDisplayFilesByName,
-        compareDisplayFilesByType, compareDisplayFilesByCodec, compareDisplayFilesBySurfaceSize,
-        compareDisplayFilesByFileSize, compareDisplayFilesByDuration, compareDisplayFilesByCreationDate,
-        compareDisplayFilesByModifDate, compareDisplayFilesByRate, compareDisplayFilesByPath };
-    if (m_sortMode < 0 || m_sortMode > SortByPath)
+    DisplayComparison compare = displayComparison(m_sortMode);
+    if (!compare)
         return;
-    Compare compare = comparisons[m_sortMode];
     bool inverse = sortsInverse();
     // Names and paths by their natural-order ranks, kept from an earlier rebuild while the items
     // and their texts are the same (a keystroke of the search), else made again for every item

@@ -79,13 +79,7 @@ void MBPreviewController::handleControl(int tag)
         // The pop-up's value is the chosen item's command id: the sort mode itself.
         m_sortMode = value < 0 ? 0 : value > double(UINT32_MAX) ? int(UINT32_MAX) : int(uint32_t(value));
         updateSortMode();
-        calibrate(false, true);
-        if (m_listView) {
-            int index = -1;
-            m_listView->selection(index);
-            if (index >= 0)
-                m_listView->scrollToIndex(index);
-        }
+        resortKeepingSelectionInView();
         break;
     }
     default:

@@ -101,4 +101,15 @@ bool MBPreviewController::compareDisplayFilesByPath(const MediaBrowserFile* a, c
     return a->url().isSmallerAlphaNumeric(b->url());
 }
 
+MBPreviewController::DisplayComparison MBPreviewController::displayComparison(int sortMode)
+{
+    static constexpr DisplayComparison comparisons[] = { compareDisplayFilesManually, compareDisplayFilesByName,
+        compareDisplayFilesByType, compareDisplayFilesByCodec, compareDisplayFilesBySurfaceSize,
+        compareDisplayFilesByFileSize, compareDisplayFilesByDuration, compareDisplayFilesByCreationDate,
+        compareDisplayFilesByModifDate, compareDisplayFilesByRate, compareDisplayFilesByPath };
+    if (sortMode < 0 || sortMode > SortByPath)
+        return nullptr;
+    return comparisons[sortMode];
+}
+
 } // namespace orvel

@@ -191,8 +191,10 @@ void MediaBrowser::notifyMBFileDidChange(String)
     smartFoldersNeedUpdate(true);
     if (infoController)
         infoController->buildFields();
-    if (previewController)
+    if (previewController) {
         previewController->notifyItemChanged();
+        previewController->sortedValuesArrived(false);
+    }
 }
 
 void MediaBrowser::notifyMBNewPreviewCached(String url, bool fieldsChanged)
@@ -232,8 +234,12 @@ void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fields
     // And another orientation or stars in the grid. The store announces the record a preview
     // brings after the preview's arrival has redrawn the grid: without a redraw of its own the
     // picture would stay as drawn, unturned.
-    if (previewController)
+    if (previewController) {
         previewController->refresh();
+        // And another place in a grid sorted by rating.
+        if (!fieldsChanged)
+            previewController->sortedValuesArrived(true);
+    }
     bool selected = previewController
         && std::any_of(urlIDs.begin(), urlIDs.end(), [&](int urlID) { return previewController->isURLIDSelected(urlID); });
     // The keywords list shows what the selected files' records hold now, whichever pane or step
@@ -587,6 +593,7 @@ void MediaBrowser::mainThreadSpendTime()
     importReport.showPending(rootView());
     if (previewController) {
         previewController->serveCalibrateSoon();
+        previewController->serveResortSoon();
         previewController->refreshStaleSummary();
     }
 }

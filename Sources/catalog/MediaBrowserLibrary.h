@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/AwaitedRereads.h"
 #include "catalog/CatalogueLifeline.h"
 #include "catalog/CustomMetadataLayout.h"
 #include "catalog/ImportRefusal.h"
@@ -140,7 +141,8 @@ public:
     // Queues, kept, every item whose media was never loaded.
     virtual void importMissingPreviews();
     // The files changed on disk since the catalogue's copy of them was written (their time or
-    // size differ): each is read again, so that its metadata comes from the file.
+    // size differ): each is read again, so that its metadata comes from the file. Waits for
+    // those reads, a few seconds at most, and their items take the records read.
     void rereadChangedFiles();
     // What a save does with the records whose second is not over yet (RacyFileTime).
     enum class UnsettledRecords {
@@ -551,6 +553,8 @@ private:
     MediaBrowserLibrary* m_loadingCopy { nullptr };
     // Set by the loader thread, read by the main thread.
     std::atomic<MediaBrowserLibrary*> m_placeholder { nullptr };
+    // The reads of changed files that the opening waits for.
+    AwaitedRereads m_rereads;
     MediaBrowserGroup* m_rootGroup { nullptr };
     FilesByURLID m_items;
     FilesByURLID m_lastImportFiles;

@@ -213,6 +213,8 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
         tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
     if (recordWanted)
         takeStoredRecord(urlID, held);
+    // Its record, merged from the file as the preview was stored, is in the store by now.
+    m_rereads.arrived(urlID);
 }
 
 void MediaBrowserLibrary::takeStoredRecord(int urlID, const MBMetadata* held)

@@ -5,6 +5,7 @@
 #include "core/Date.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/File.h"
 
 #include <cstdio>
@@ -84,11 +85,27 @@ void MediaBrowserLibrary::rereadChangedFiles()
             recorded.push_back({ item->urlID(), item->url(), item->fileSize, item->modifDate });
     }
     unlock(false);
-    MediaServer* server = MediaServer::server();
-    for (const RecordedFile& file : recorded) {
-        // Its preview is made again from the file, which brings the file's metadata into its record.
+    std::vector<int> changed;
+    for (const RecordedFile& file : recorded)
         if (changedOnDisk(file))
-            server->reloadMedia(file.urlID, false, true);
+            changed.push_back(file.urlID);
+    if (changed.empty())
+        return;
+    m_rereads.expect(changed);
+    // Its preview is made again from the file, which brings the file's metadata into its record.
+    MediaServer* server = MediaServer::server();
+    for (int urlID : changed)
+        if (!server->reloadMedia(urlID, false, true))
+            m_rereads.notComing(urlID);
+    // Few files change between two runs: the catalogue opens once their records hold what the
+    // files hold, so that no grid shows a rating a file no longer has. Reads far behind arrive
+    // announced, as every other record does.
+    for (int urlID : m_rereads.waitFor(MBMetadataDatabase::requireTimeout)) {
+        lock(false);
+        auto found = m_items.find(urlID);
+        const MBMetadata* held = found != m_items.end() ? found->second->metadata() : nullptr;
+        unlock(false);
+        takeStoredRecord(urlID, held);
     }
 }
 

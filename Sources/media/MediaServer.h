@@ -52,8 +52,9 @@ public:
     virtual Media* getMedia(String url, int flags);
     // Sends the media of an id back to its service to load again; with `checkPreview` only
     // when its stored preview no longer matches the file; with `create` it makes the media
-    // when there is none.
-    virtual void reloadMedia(int urlID, bool checkPreview, bool create);
+    // when there is none. Whether the load was asked for: not for an id no service takes, nor
+    // for a preview still matching.
+    virtual bool reloadMedia(int urlID, bool checkPreview, bool create);
     // Bracket the move or rename of a file on disk. From the start to the end the caller
     // holds the server lock for writing, so no other thread gets a media meanwhile; once
     // moved, the id names the new path and the media and its stored preview follow it. The

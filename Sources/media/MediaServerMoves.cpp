@@ -53,12 +53,12 @@ void MediaServer::renameURL(int urlID, const String& newPath)
     urlMapLock.writeUnlock();
 }
 
-void MediaServer::reloadMedia(int urlID, bool checkPreview, bool create)
+bool MediaServer::reloadMedia(int urlID, bool checkPreview, bool create)
 {
     int flags = MediaRequestPreviewOnly | MediaRequestQuiet | (create ? 0 : MediaRequestLookupOnly);
     Media* media = getMedia(urlID, flags);
     if (!media)
-        return;
+        return false;
     MediaPreviewCache* cache = previewCache();
     if (checkPreview && cache) {
         MediaPreview* preview = media->grabPreview();
@@ -67,7 +67,7 @@ void MediaServer::reloadMedia(int urlID, bool checkPreview, bool create)
             preview->release();
         if (!outdated) {
             media->release();
-            return;
+            return false;
         }
     }
     lock.writeLock();
@@ -76,6 +76,7 @@ void MediaServer::reloadMedia(int urlID, bool checkPreview, bool create)
     media->service->recheckMedia(media);
     media->release();
     lock.writeUnlock();
+    return true;
 }
 
 } // namespace orvel

@@ -22,7 +22,10 @@
 #include "core/List.h"
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
+#include "media/MediaPreview.h"
 #include "media/MediaServer.h"
+#include "media/MediaType.h"
+#include "media/PreviewChangeMessage.h"
 #include "metadata/KeywordKeys.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -828,6 +831,82 @@ TEST_F(MediaBrowserTest, ARecordThatTurnsAShownItemRedrawsTheGrid)
 
     grid->setListView(shown);
     counting->release();
+}
+
+// A grid sorted by a value that items take from records or previews arriving after its sort
+// (a fresh import, records read late) puts them in the order of the values shown at the next
+// tick, the selected item still selected.
+TEST_F(MediaBrowserTest, AGridSortedByAValueThatArrivesLaterIsSortedAgainAtTheNextTick)
+{
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
+    MediaBrowserFile* a = itemOf(catalogue, "/m/a.jpg");
+    auto recordRating = [&](const char* stars) {
+        auto* record = new MBMetadata;
+        record->fields[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey(String(stars));
+        MBMetadataMessage announcement;
+        announcement.add(a->urlID(), record);
+        catalogue->handle(&announcement);
+    };
+    auto previewSize = [&](int64_t size) {
+        auto* preview = new MediaPreview;
+        preview->mediaType = MediaTypeImage;
+        preview->fileSize = size;
+        PreviewChangeMessage arrival;
+        arrival.kind = PreviewChangeMessage::previewArrivedKind;
+        arrival.url = a->url();
+        arrival.setPreview(preview);
+        catalogue->handle(&arrival);
+    };
+    struct Case {
+        const char* what;
+        int sortMode;
+        bool inverse;
+        std::function<void()> arrive;
+        std::vector<std::string> before, after;
+    };
+    const Case cases[] = {
+        { "a rating read from a record", SortByRate, false, [&] { recordRating("5"); }, { "a", "b", "c" },
+            { "b", "c", "a" } },
+        { "a rating read from a record, highest first", SortByRate, true, [&] { recordRating("0"); },
+            { "a", "b", "c" }, { "b", "c", "a" } },
+        { "a file size brought by a preview", SortByFileSize, false, [&] { previewSize(50); }, { "a", "b", "c" },
+            { "b", "c", "a" } },
+    };
+    auto shown = [&] {
+        std::vector<std::string> names;
+        std::vector<MediaBrowserFile*> files;
+        grid->getFiles(files, false);
+        for (MediaBrowserFile* item : files) {
+            names.push_back(item->displayName().asCString());
+            item->release();
+        }
+        return names;
+    };
+    for (const Case& test : cases) {
+        int stars = 1;
+        int64_t size = 10;
+        for (const char* path : { "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" }) {
+            MediaBrowserFile* item = itemOf(catalogue, path);
+            item->mediaType = MediaTypeImage;
+            item->rate = test.inverse ? 4 - stars : stars;
+            item->fileSize = size;
+            ++stars;
+            size += 10;
+        }
+        grid->setSortMode(test.sortMode);
+        grid->sortOrientationButton()->setDown(test.inverse, false);
+        grid->calibrate(false, false);
+        ASSERT_EQ(shown(), test.before) << test.what;
+        grid->listView()->setMultiSelection(std::set<int> { 0 });
+
+        test.arrive();
+        browser->mainThreadSpendTime();
+        EXPECT_EQ(shown(), test.after) << test.what;
+        std::set<int> selected;
+        grid->listView()->getMultiSelection(selected);
+        EXPECT_EQ(selected, std::set<int> { 2 }) << test.what << ": the item that moved stays selected";
+    }
+    grid->sortOrientationButton()->setDown(false, false);
 }
 
 TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)

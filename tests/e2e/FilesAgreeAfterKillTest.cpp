@@ -264,6 +264,33 @@ TEST_F(FilesAgreeAfterKill, ARatingChangedByAnotherProgramWhileClosedIsShownAfte
     EXPECT_EQ(agreed["t01"], 2);
 }
 
+// Saved and then killed with nothing left to write; another program rates two files while the
+// program is closed: the first grid after the restart shows the files' stars, not the ones the
+// catalogue's copy kept.
+TEST_F(FilesAgreeAfterKill, RatingsChangedByAnotherProgramAfterAKillShowFromTheFirstGrid)
+{
+    start();
+    importAndSelectAll();
+    rateAll("2");
+    window->key("s", { "ctrl" });
+    program->waitUntil([&] { return !panels->currentCatalogue()["dirty"].get<bool>(); }, "the catalogue saved");
+    program->sendSignal(SIGKILL);
+    EXPECT_EQ(program->waitForExit(), 128 + SIGKILL);
+
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-XMP-xmp:Rating=5", (folder / "j04.jpg").string(),
+        (folder / "t06.tif").string() });
+    Ratings files = ratingsInFiles(folder);
+    ASSERT_EQ(files["j04"], 5);
+    ASSERT_EQ(files["t06"], 5);
+    start();
+    // The grid shows the catalogue's pictures behind the notice of the kill.
+    Ratings first;
+    program->waitUntil([&] { return !(first = shownRatings()).empty(); }, "the catalogue's pictures in the grid");
+    EXPECT_EQ(first, files) << "first shown: " << describe(first) << "\nfiles: " << describe(files);
+    answerNotices();
+    EXPECT_EQ(waitForAgreement("after the restart"), files);
+}
+
 // Edits still unwritten at the kill, then another program rates one of those files while the
 // program is closed: the later rating, in the file, stays and is shown.
 TEST_F(FilesAgreeAfterKill, AnEditLeftUnwrittenDoesNotOverwriteALaterRatingInTheFile)
