@@ -29,12 +29,11 @@ String failedReadMessage(size_t count)
 {
     std::string number = std::to_string(count);
     if (count == 1)
-        return localized("1 file could not be read; the catalogue keeps what it knew of it:",
-            "1 fichier n'a pas pu être lu ; le catalogue garde ce qu'il en savait :",
-            "1 Datei konnte nicht gelesen werden; der Katalog behält, was er von ihr wusste:");
-    return localized((number + " files could not be read; the catalogue keeps what it knew of them:").c_str(),
-        (number + " fichiers n'ont pas pu être lus ; le catalogue garde ce qu'il en savait :").c_str(),
-        (number + " Dateien konnten nicht gelesen werden; der Katalog behält, was er von ihnen wusste:").c_str());
+        return localized("1 catalogued file could not be read:", "1 fichier catalogué n'a pas pu être lu :",
+            "1 katalogisierte Datei konnte nicht gelesen werden:");
+    return localized((number + " catalogued files could not be read:").c_str(),
+        (number + " fichiers catalogués n'ont pas pu être lus :").c_str(),
+        (number + " katalogisierte Dateien konnten nicht gelesen werden:").c_str());
 }
 
 } // namespace

@@ -31,7 +31,7 @@ public:
 
     // "N files were not imported:", under "Import".
     static Wording imports();
-    // "N files could not be read:", under "Unreadable Files".
+    // "N catalogued files could not be read:", under "Unreadable Files".
     static Wording failedReads();
 
 private:

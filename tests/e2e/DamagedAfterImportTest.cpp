@@ -86,8 +86,8 @@ TEST_F(DamagedAfterImport, PicturesDamagedWhileTheProgramWasClosedAreNamedWithWh
     std::map<std::string, std::string> reasons;
     while (reasons.size() < damaged.size()) {
         BrowserPanels::FileReport report = panels->closeFileReport("Unreadable Files");
-        std::string count = report.reasons.size() == 1 ? "1 file could not be read; the catalogue keeps what it knew of it:"
-                                                       : "2 files could not be read; the catalogue keeps what it knew of them:";
+        std::string count = report.reasons.size() == 1 ? "1 catalogued file could not be read:"
+                                                       : "2 catalogued files could not be read:";
         EXPECT_EQ(report.message, count);
         ASSERT_FALSE(report.reasons.empty());
         reasons.insert(report.reasons.begin(), report.reasons.end());
