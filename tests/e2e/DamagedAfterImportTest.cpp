@@ -44,15 +44,11 @@ protected:
         return found;
     }
 
-    json storedPreview(const fs::path& file)
-    {
-        return program->ask({ { "command", "previews" }, { "path", file.string() } });
-    }
-
+    // The file's media, loaded for the grid, holds a preview with a picture.
     bool showsPicture(const fs::path& file)
     {
-        json stored = storedPreview(file);
-        return stored.value("kind", -1) == 2 && stored.value("picture", false);
+        json shown = program->ask({ { "command", "previews" }, { "path", file.string() } });
+        return shown.value("kind", -1) == 2 && shown.value("picture", false);
     }
 };
 
@@ -102,7 +98,7 @@ TEST_F(DamagedAfterImport, PicturesDamagedWhileTheProgramWasClosedAreNamedWithWh
         for (const char* known : { "kind", "size", "width", "height" })
             EXPECT_EQ(item[known], picture.item[known]) << picture.name << " " << known << ": " << item.dump();
     }
-    EXPECT_TRUE(showsPicture(shots / "kept.jpg"));
+    program->waitUntil([&] { return showsPicture(shots / "kept.jpg"); }, "the picture of the file left whole");
     // The player's information line of the cut JPEG: what was known of it, and why it shows none.
     window->click(itemNamed("photo")["cell"]);
     const std::string known = "120 x 80 / ", why = " / damaged, or not a picture of its kind";

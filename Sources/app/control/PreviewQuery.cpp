@@ -1,8 +1,8 @@
 #include "app/control/PreviewQuery.h"
 
+#include "media/Media.h"
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
-#include "media/PreviewDB.h"
 #include "media/MediaServer.h"
 #include "platform/linux/control/ControlCommands.h"
 
@@ -21,14 +21,17 @@ void PreviewQuery::add()
         if (request.contains("path")) {
             String path(request["path"].get<std::string>().c_str());
             answer["holds"] = cache->previewExists(path);
-            // What the grid draws of it: the stored kind (3 for a failed read) and whether a
-            // picture comes with it. Read from its shard, so that the look announces nothing.
-            PreviewDB* shard = cache->urlToDB(path);
-            if (MediaPreview* stored = shard ? shard->findPreview(path, nullptr) : nullptr) {
-                answer["kind"] = stored->mediaType;
-                answer["picture"] = stored->canvas != nullptr;
-                stored->release();
+            // What the grid draws of it, from the file's media when one is loaded: the kind of
+            // its preview (3 for a failed read) and whether a picture comes with it. Looked up
+            // only, so that the look neither loads nor drops anything.
+            Media* media = server->getMedia(server->urlToID(path, false), MediaRequestLookupOnly);
+            if (MediaPreview* shown = media ? media->grabPreview() : nullptr) {
+                answer["kind"] = shown->mediaType;
+                answer["picture"] = shown->canvas != nullptr;
+                shown->release();
             }
+            if (media)
+                media->release();
         }
         return answer;
     });
