@@ -3,7 +3,9 @@
 #include "browser/MBFullScreenController.h"
 #include "browser/MediaBrowser.h"
 #include "browser/MediaPlayerView.h"
+#include "catalog/GetCurrentLibraryAutoRelease.h"
 #include "catalog/MediaBrowserFile.h"
+#include "catalog/MediaBrowserLibrary.h"
 #include "core/RWLockGuards.h"
 #include "media/Media.h"
 #include "media/MediaPlayer.h"
@@ -55,7 +57,13 @@ void MBPlayerController::displayFile(MediaBrowserFile* file, bool autoPlay)
         media->broadcastChange();
     }
     MediaPreview* known = knownFactsOf(*file);
-    playerView->setKnownFile(file->urlID(), known);
+    String unreadable;
+    {
+        GetCurrentLibraryAutoRelease current;
+        if (current.library)
+            unreadable = current.library->unreadableReason(file->urlID());
+    }
+    playerView->setKnownFile(file->urlID(), known, unreadable);
     known->release();
     playerView->setMedia(media, nullptr);
     if (autoPlay) {

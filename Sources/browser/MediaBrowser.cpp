@@ -291,6 +291,8 @@ void MediaBrowser::notifyMBNewLibraryLoaded() { notifyLibraryChanged(); }
 
 void MediaBrowser::notifyMBImportRefused(const ImportRefusals& refused) { importReport.add(refused); }
 
+void MediaBrowser::notifyMBFileUnreadable(String url, String reason) { failedReadReport.add({ { url, reason } }); }
+
 void MediaBrowser::notifyMetadataGroupChanged()
 {
     if (previewController)
@@ -337,8 +339,13 @@ void MediaBrowser::notifyLibraryChanged()
     }
     libChangedLock.unlock();
     current->writeunlockChangeListener();
-    if (changed)
-        resetUI();
+    if (!changed)
+        return;
+    // Files that failed their read before this browser listened; those after are told, and
+    // one told meanwhile waits in the report once. Outside the listener lock, which the
+    // catalogue takes after its data lock.
+    failedReadReport.add(current->unreadableFiles());
+    resetUI();
 }
 
 void MediaBrowser::resetUI()
@@ -591,6 +598,7 @@ void MediaBrowser::mainThreadSpendTime()
     expireTemporaryTitle();
     showProgress();
     importReport.showPending(rootView());
+    failedReadReport.showPending(rootView());
     if (previewController) {
         previewController->serveCalibrateSoon();
         previewController->serveResortSoon();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/MBImportReport.h"
+#include "browser/MBFileReasonsReport.h"
 #include "browser/MBPreviewContentSources.h"
 #include "browser/UnwrittenEditsResumer.h"
 #include "browser/panes/MBPaneHost.h"
@@ -93,6 +93,7 @@ public:
     void notifyMBNewLibraryLoaded() override;
     void notifyMetadataGroupChanged() override;
     void notifyMBImportRefused(const ImportRefusals& refused) override;
+    void notifyMBFileUnreadable(String url, String reason) override;
 
     // Paths the system asks the application to open go to the folders panel's current level.
     virtual void dropFileList(List& files);
@@ -213,8 +214,10 @@ public:
     Timer titleStopwatch;
     // Recursive; no catalogue lock is taken while it is held.
     Lock titleLock;
-    // The files that imports passed over, shown at the next main tick.
-    MBImportReport importReport;
+    // The files that imports passed over, and those known before that failed to read, shown at
+    // the next main tick.
+    MBFileReasonsReport importReport { MBFileReasonsReport::imports() };
+    MBFileReasonsReport failedReadReport { MBFileReasonsReport::failedReads() };
     UnwrittenEditsResumer unwrittenEdits;
     Timer smartFolderStopwatch;
     std::atomic<bool> smartFoldersUpdateRequested { false };

@@ -61,8 +61,9 @@ public:
     virtual void updateInfoCaptions();
     // What the catalogue knows of the file of `urlID` (kind, size and properties; retained,
     // null forgets): the information line shows it while that file's media has only the error
-    // preview of a file that is not on disk.
-    void setKnownFile(int urlID, MediaPreview* known);
+    // preview of a file that is not on disk, or of one known before that cannot be read now,
+    // then with why (`unreadable`).
+    void setKnownFile(int urlID, MediaPreview* known, String unreadable = String());
     void handle(Message*) override;
     virtual void setCaption(String text);
     virtual void directCopyAsImage();
@@ -98,12 +99,14 @@ private:
     void placeControls(Rectangle r);
     void showControls(float width);
     void applyFitFlags(bool scaleToFrame);
-    // The preview the information line is made of, retained; under `mediaLock`.
-    MediaPreview* grabInfoPreview();
+    // The preview the information line is made of, retained; under `mediaLock`. `unreadable`
+    // gets why the file cannot be read when the line shows what the catalogue knew of it.
+    MediaPreview* grabInfoPreview(String& unreadable);
 
     // Under `mediaLock`.
     MediaPreview* m_knownFile { nullptr };
     int m_knownFileID { -1 };
+    String m_knownFileProblem;
 };
 
 } // namespace orvel

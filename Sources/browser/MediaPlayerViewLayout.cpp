@@ -245,7 +245,7 @@ String MediaPlayerView::sizeText(long long s)
     return String(text);
 }
 
-void MediaPlayerView::setKnownFile(int urlID, MediaPreview* known)
+void MediaPlayerView::setKnownFile(int urlID, MediaPreview* known, String unreadable)
 {
     if (known)
         known->retain();
@@ -255,31 +255,40 @@ void MediaPlayerView::setKnownFile(int urlID, MediaPreview* known)
         previous = m_knownFile;
         m_knownFile = known;
         m_knownFileID = known ? urlID : -1;
+        m_knownFileProblem = known ? unreadable : String();
     }
     if (previous)
         previous->release();
 }
 
-MediaPreview* MediaPlayerView::grabInfoPreview()
+MediaPreview* MediaPlayerView::grabInfoPreview(String& unreadable)
 {
     if (!media)
         return nullptr;
     MediaPreview* preview = media->grabPreview();
-    // A file deleted or moved away still shows what was known of it, not "0 Bytes".
-    if (preview && m_knownFile && m_knownFileID == media->urlID && preview->isErrorOfMissingFile(media->url)) {
-        preview->release();
-        preview = m_knownFile;
-        preview->retain();
-    }
+    if (!preview || !m_knownFile || m_knownFileID != media->urlID || preview->mediaType != MediaTypeUnknown)
+        return preview;
+    // A file deleted or moved away still shows what was known of it, not "0 Bytes"; so does
+    // one known before that cannot be read now, with why.
+    bool known = m_knownFile->mediaType != MediaTypeUnknown && m_knownFile->mediaType != MediaTypeNotImported;
+    bool missing = preview->isErrorOfMissingFile(media->url);
+    if (!missing && !(known && !m_knownFileProblem.isEmpty()))
+        return preview;
+    preview->release();
+    preview = m_knownFile;
+    preview->retain();
+    if (!missing)
+        unreadable = m_knownFileProblem;
     return preview;
 }
 
 void MediaPlayerView::updateInfoCaptions()
 {
     MediaPreview* preview = nullptr;
+    String unreadable;
     {
         ReadLockHold hold(mediaLock);
-        preview = grabInfoPreview();
+        preview = grabInfoPreview(unreadable);
     }
     if (!preview)
         return;
@@ -300,6 +309,8 @@ void MediaPlayerView::updateInfoCaptions()
         line += part;
     }
     line += sizeText(preview->fileSize).asCString();
+    if (!unreadable.isEmpty())
+        line += " / " + unreadable.asCString();
     preview->release();
     infoCaption->setCaption(String(line.c_str()), orvel_LanguageAny);
 }

@@ -12,6 +12,7 @@
 #include "core/List.h"
 #include "core/Message.h"
 #include "core/UndoAction.h"
+#include "media/ContentRefusalWords.h"
 #include "media/MediaServer.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
@@ -149,7 +150,7 @@ bool MBImportPathThread::acceptsFile(const String& path)
     }
     struct stat status;
     if (stat(stringToPOSIX(path).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
-        refuse(path, localized("the file is empty", "le fichier est vide", "die Datei ist leer"));
+        refuse(path, ContentRefusalWords::empty());
         return false;
     }
     String problem = server->contentProblem(path);

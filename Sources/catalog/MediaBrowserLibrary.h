@@ -201,8 +201,15 @@ public:
     // with no catalogue lock held.
     // The item of the file takes the file properties the preview carries; the listeners hear
     // of it only when something changed. An item holding no record yet, or only the empty one
-    // it made before its first read, takes the store's.
+    // it made before its first read, takes the store's. A file catalogued before that can no
+    // longer be read keeps its item as the catalogue knew it; the listeners hear why, once a
+    // run, until the file reads again.
     virtual void previewArrived(String url, MediaPreview* preview);
+    // Why the file of the id could not be read when it was last read in this run; empty when
+    // it was read, or never tried. Takes the data lock.
+    String unreadableReason(int urlID);
+    // Every such file with why, for a listener that comes after their news. Takes the data lock.
+    ImportRefusals unreadableFiles();
     // Whether or not the catalogue holds the file: its properties become input suggestions,
     // its codec enters the index, and the metadata entries read with the preview become the
     // file's record in the metadata store.
@@ -509,6 +516,9 @@ private:
     void unregisterFromServices();
     void forwardMetadataToEveryLibrary(Message* message);
     bool takePreviewProperties(MediaBrowserFile* item, MediaPreview* preview);
+    // The item of a file read before, whose read failed now, keeps what it knew; true when
+    // it was not known to be unreadable. The caller holds the data lock for writing.
+    bool noteUnreadable(int urlID, const String& reason);
     // The item keeps the look at its file that the preview brings, for its saves to settle.
     void takeModificationLook(MediaBrowserFile& item, const MediaPreview& preview);
     // Neither never read nor an image sequence (a folder): an item's size and dates are those
@@ -536,6 +546,9 @@ private:
     void updateThumbnail();
 
     MediaLibraryCodecIndex m_codecIndex;
+    // The files of items read before that failed their last read in this run, with why; not
+    // saved. Under the data lock.
+    std::map<int, String> m_unreadable;
     String m_name;
     std::atomic<int> m_nextUserFieldID { 1 };
     // The thumbnail as last worked out, under m_thumbnailLock.

@@ -39,6 +39,9 @@ public:
     virtual void notifyMetadataGroupChanged() = 0;
     // An import has ended and passed over these files; none when it took every file.
     virtual void notifyMBImportRefused(const ImportRefusals&) { }
+    // The file of an item read before could not be read now, for this reason; the item keeps
+    // what the catalogue knew of it.
+    virtual void notifyMBFileUnreadable(String, String) { }
 
 protected:
     // Listeners are not deleted through this interface.

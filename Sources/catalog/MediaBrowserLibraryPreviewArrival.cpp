@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserLibraryChangeListener.h"
 #include "catalog/MediaFileInfoText.h"
 #include "core/NumberText.h"
+#include "media/ContentRefusalWords.h"
 #include "media/EditsJournalReplay.h"
 #include "media/MediaPreview.h"
 #include "media/MediaServer.h"
@@ -174,6 +175,22 @@ bool mergeIntoStoredRecord(const String& url, int urlID, MediaPreview* preview,
     return stored;
 }
 
+// Why a file fails to read, in the words an import of it would give; empty when its header
+// tells nothing wrong.
+String readProblemOf(const String& url)
+{
+    if (File::fileSize(url) == 0)
+        return ContentRefusalWords::empty();
+    return MediaServer::server()->decodeProblem(url);
+}
+
+// Why a file known as this kind failed to read, when its header told nothing.
+String unreadableAs(int mediaType)
+{
+    return mediaType == MediaTypeMovie || mediaType == MediaTypeSound ? ContentRefusalWords::unreadableMovie()
+                                                                      : ContentRefusalWords::unreadable();
+}
+
 } // namespace
 
 void MediaBrowserLibrary::addCodecToIndex(int mediaType, const String& codecName)
@@ -189,18 +206,38 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
     // Nor does an error preview of a missing file: the item keeps what it knew, and the grid
     // marks it missing. Its read is over all the same: an item never read is not imported.
     bool missing = preview->isErrorOfMissingFile(url);
+    // A file that is there and was read before, but fails now (cut short, overwritten), is
+    // still the user's: its item keeps its kind and properties, for the file put back whole.
+    bool failed = preview->mediaType == MediaTypeUnknown && !missing;
+    String reason = failed ? readProblemOf(url) : String();
     int urlID = MediaServer::server()->urlToID(url, false);
     lock(true);
     bool changed = false;
     bool recordWanted = false;
+    bool newlyUnreadable = false;
+    bool readAgain = false;
     const MBMetadata* held = nullptr;
     auto found = m_items.find(urlID);
     if (found != m_items.end()) {
         MediaBrowserFile* item = found->second;
         bool wasPending = item->firstReadPending;
         bool firstRead = item->mediaType == MediaTypeNotImported;
+        bool keepsWhatItKnew = failed && !firstRead && item->mediaType != MediaTypeUnknown;
         item->firstReadPending = false;
-        changed = (!missing && takePreviewProperties(item, preview)) || wasPending;
+        // A failure stored in an earlier run (or under the path a found file had) whose file
+        // shows nothing wrong now may be stale: the file is read again before anyone is told.
+        bool staleFailure = keepsWhatItKnew && reason.isEmpty() && !preview->modificationLook.isLooked();
+        if (staleFailure) {
+            readAgain = !m_unreadable.contains(urlID);
+        } else if (keepsWhatItKnew) {
+            if (reason.isEmpty())
+                reason = unreadableAs(item->mediaType);
+            newlyUnreadable = noteUnreadable(urlID, reason);
+        } else if (!missing) {
+            changed = m_unreadable.erase(urlID) > 0;
+        }
+        changed = (!missing && !keepsWhatItKnew && takePreviewProperties(item, preview)) || changed || wasPending
+            || newlyUnreadable;
         // A preview the cache held comes without the file being read: the store announces no
         // record then, and the item, new to the catalogue, would show no rating. One asked of an
         // item not read yet (a search, a smart group) is an empty one of its own.
@@ -211,10 +248,46 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
     unlock(true);
     if (changed)
         tellListeners([&url](MediaBrowserLibraryChangeListener& listener) { listener.notifyMBFileDidChange(url); });
+    if (newlyUnreadable)
+        tellListeners([&url, &reason](MediaBrowserLibraryChangeListener& listener) {
+            listener.notifyMBFileUnreadable(url, reason);
+        });
     if (recordWanted)
         takeStoredRecord(urlID, held);
     // Its record, merged from the file as the preview was stored, is in the store by now.
     m_rereads.arrived(urlID);
+    if (readAgain)
+        MediaServer::server()->reloadMedia(urlID, false, true);
+}
+
+bool MediaBrowserLibrary::noteUnreadable(int urlID, const String& reason)
+{
+    auto [entry, added] = m_unreadable.try_emplace(urlID, reason);
+    if (!added)
+        entry->second = reason;
+    return added;
+}
+
+String MediaBrowserLibrary::unreadableReason(int urlID)
+{
+    lock(false);
+    auto found = m_unreadable.find(urlID);
+    String reason = found != m_unreadable.end() ? found->second : String();
+    unlock(false);
+    return reason;
+}
+
+ImportRefusals MediaBrowserLibrary::unreadableFiles()
+{
+    ImportRefusals files;
+    lock(false);
+    for (auto& [urlID, reason] : m_unreadable) {
+        auto found = m_items.find(urlID);
+        if (found != m_items.end())
+            files.push_back({ found->second->url(), reason });
+    }
+    unlock(false);
+    return files;
 }
 
 void MediaBrowserLibrary::takeStoredRecord(int urlID, const MBMetadata* held)

@@ -12,6 +12,11 @@ std::string pixels(int64_t width, int64_t height) { return std::to_string(width)
 
 } // namespace
 
+String ContentRefusalWords::empty()
+{
+    return localized("the file is empty", "le fichier est vide", "die Datei ist leer");
+}
+
 String ContentRefusalWords::unreadable()
 {
     return localized("damaged, or not a picture of its kind", "endommagé, ou pas une image de ce type",

@@ -8,6 +8,8 @@ namespace orvel {
 
 // Why an import passes over a file, in words for the user, from what its header told.
 struct ContentRefusalWords {
+    // The file holds no byte.
+    static String empty();
     // No reader takes the file as the kind of picture its name says.
     static String unreadable();
     // No reader takes the file as a movie or sound of the kind its name says.

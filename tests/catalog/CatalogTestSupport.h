@@ -34,6 +34,10 @@ public:
     void notifyMBSelectAndEditGroup(MediaBrowserGroup* group) override { note("edit", group->name); }
     void notifyMBNewLibraryLoaded() override { note("loaded", std::string()); }
     void notifyMetadataGroupChanged() override { note("metadataGroup", std::string()); }
+    void notifyMBFileUnreadable(String url, String reason) override
+    {
+        note("unreadable", url.asCString() + " " + reason.asCString());
+    }
 
     std::vector<std::string> calls()
     {

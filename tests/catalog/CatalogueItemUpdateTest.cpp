@@ -10,6 +10,7 @@
 #include "metadata/MetadataStoreSupport.h"
 #include "metadata/ProgramFileWrites.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/linux/File.h"
 #include "render/SimpleRenderTransform.h"
 #include "ui/TextField.h"
 
@@ -248,9 +249,10 @@ TEST_F(ItemUpdateTest, AnArrivalForAnotherFileOrWithoutPreviewChangesNothing)
     preview->release();
 }
 
-TEST_F(ItemUpdateTest, AnErrorPreviewOfAFileThatIsNotThereLeavesTheItemAsItKnewIt)
+TEST_F(ItemUpdateTest, AnErrorPreviewLeavesTheItemAsItKnewIt)
 {
-    // "/updates/a.mov" names no file; a file that is there but does not load becomes unknown.
+    // "/updates/a.mov" names no file; a file that is there but does not load any more keeps
+    // its item too, which tells why.
     TemporaryFolder folder;
     std::string damaged = folder / "damaged.mov";
     std::ofstream(damaged) << "not a movie";
@@ -261,6 +263,9 @@ TEST_F(ItemUpdateTest, AnErrorPreviewOfAFileThatIsNotThereLeavesTheItemAsItKnewI
     MediaPreview* error = new MediaPreview;
     error->retain();
     error->mediaType = MediaTypeUnknown;
+    // Stored by the failed read just now, which looked at the file.
+    Date modified;
+    File::dates(String(damaged.c_str()), nullptr, &modified, &error->modificationLook);
 
     catalogue->previewArrived(String("/updates/a.mov"), error);
     catalogue->previewArrived(String("/updates/seq/(* IMAGE SEQUENCE)"), error);
@@ -271,8 +276,10 @@ TEST_F(ItemUpdateTest, AnErrorPreviewOfAFileThatIsNotThereLeavesTheItemAsItKnewI
     EXPECT_TRUE(listener().calls().empty());
 
     catalogue->previewArrived(String(damaged.c_str()), error);
-    EXPECT_EQ(damagedItem->mediaType, MediaTypeUnknown);
-    EXPECT_EQ(listener().calls(), std::vector<std::string> { "fileChanged:" + damaged });
+    EXPECT_EQ(damagedItem->mediaType, MediaTypeMovie);
+    EXPECT_EQ(damagedItem->fileSize, 11);
+    EXPECT_EQ(listener().calls(), (std::vector<std::string> { "fileChanged:" + damaged,
+                                      "unreadable:" + damaged + " damaged, or not a movie or sound of its kind" }));
     error->release();
 }
 

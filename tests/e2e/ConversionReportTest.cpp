@@ -43,8 +43,9 @@ protected:
 
 } // namespace
 
-// A movie cut short after its import (a copy over it that stopped), converted to MPEG-4: the
-// report names it and gives the movie reader's reason; nothing is left in the destination folder.
+// A movie cut short after its import (a copy over it that stopped), which the program names as
+// unreadable once it sees the change, converted to MPEG-4: the report names it and gives the movie
+// reader's reason; nothing is left in the destination folder.
 // Cut before the import, the import itself passes it over.
 TEST_F(ConversionReport, ADamagedMovieIsListedWithTheReason)
 {
@@ -68,6 +69,10 @@ TEST_F(ConversionReport, ADamagedMovieIsListedWithTheReason)
         },
         "both movies read");
     fs::resize_file(cut, 4000);
+    // The program sees the change and reads the movie again, which fails: it says so first.
+    BrowserPanels::FileReport unreadable = panels->closeFileReport("Unreadable Files");
+    EXPECT_EQ(unreadable.reasons,
+        (std::map<std::string, std::string> { { "cut.mp4", "damaged, or not a movie or sound of its kind" } }));
     panels->clickNamed("cut");
     panels->clickNamed("walk", { "ctrl" });
     ConvertDialog dialog(*program, *window);

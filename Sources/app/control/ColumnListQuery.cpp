@@ -22,7 +22,8 @@ nlohmann::json describeObject(Object* object)
 {
     if (auto* file = dynamic_cast<MediaBrowserFile*>(object))
         return { { "name", file->displayName().asCString() }, { "rate", file->rate }, { "path", file->url().asCString() },
-            { "kind", file->mediaType }, { "size", file->fileSize } };
+            { "kind", file->mediaType }, { "size", file->fileSize }, { "width", file->width },
+            { "height", file->height } };
     if (auto* group = dynamic_cast<MediaBrowserGroup*>(object))
         return { { "name", group->name.asCString() } };
     if (auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(object))

@@ -135,19 +135,19 @@ bool startsInside(const json& outer, const json& inner)
 
 } // namespace
 
-BrowserPanels::ImportReport BrowserPanels::closeImportReport()
+BrowserPanels::FileReport BrowserPanels::closeFileReport(const std::string& title)
 {
     json report;
-    ImportReport shown;
+    FileReport shown;
     // The report shows before its list of files is filled: both are waited for.
     m_program.waitUntil(
         [&] {
             auto found = MainWindow::findViews(m_window.views(),
-                [](const json& view) { return view["visible"] && view.value("caption", "") == "Import"; });
+                [&](const json& view) { return view["visible"] && view.value("caption", "") == title; });
             if (found.empty())
                 return false;
             report = found.front();
-            shown = ImportReport();
+            shown = FileReport();
             for (const json& caption : MainWindow::findViews(report, [](const json& view) { return view["class"] == "Caption"; }))
                 shown.message = caption.value("caption", "");
             // Rows read "name: reason      (path )".
@@ -166,18 +166,18 @@ BrowserPanels::ImportReport BrowserPanels::closeImportReport()
             }
             return listed;
         },
-        "the import's report and its list of files");
+        "the report " + title + " and its list of files");
     auto ok = MainWindow::findViews(report, [](const json& view) { return view.value("caption", "") == "Ok"; });
     if (ok.empty())
-        throw ProgramFailure("the import's report has no Ok button: " + report.dump());
+        throw ProgramFailure("the report " + title + " has no Ok button: " + report.dump());
     m_window.click(ok.front()["frame"]);
     m_program.waitUntil(
         [&] {
-            return MainWindow::findViews(m_window.views(), [](const json& view) {
-                return view["visible"] && view.value("caption", "") == "Import";
+            return MainWindow::findViews(m_window.views(), [&](const json& view) {
+                return view["visible"] && view.value("caption", "") == title;
             }).empty();
         },
-        "the import's report to close");
+        "the report " + title + " to close");
     return shown;
 }
 

@@ -51,13 +51,16 @@ public:
     // that holds all the import put in (a group read while the import ran, followed by an idle
     // catalogue, may not).
     json importedGroup(const std::string& name, const std::function<bool(const json&)>& complete, const std::string& what);
-    // What an import passed over, as its report shows it once it shows: its message and, by
-    // file name, why each file was not imported. The report is closed with its "Ok" button.
-    struct ImportReport {
+    // What a report of files shows once it shows, the report of that title: its message and, by
+    // file name, the reason given for each file. The report is closed with its "Ok" button.
+    struct FileReport {
         std::string message;
         std::map<std::string, std::string> reasons;
     };
-    ImportReport closeImportReport();
+    using ImportReport = FileReport;
+    FileReport closeFileReport(const std::string& title);
+    // The report of the files an import passed over.
+    FileReport closeImportReport() { return closeFileReport("Import"); }
     // The current catalogue exported to the exchange file and imported from it again, through
     // the File menu and the panels the program asks; the import's notice is left shown.
     void exportAndImportCatalogue(const std::filesystem::path& exchange);
