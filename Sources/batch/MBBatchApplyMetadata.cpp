@@ -279,7 +279,9 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         MediaBrowserFile* item = found->second;
         // The file was replaced by a new one, born now: the item keeps the creation it had.
         Date created;
-        File::dates(path, &created, &item->modifDate, &item->modificationLook);
+        Date modified = item->modifDate;
+        File::dates(path, &created, &modified, &item->modificationLook);
+        item->modifDate = modified;
         item->creationDate = Date::keptCreation(item->creationDate, created);
         // A size that cannot be measured now leaves the one known.
         if (long long size = File::fileSize(path); size >= 0)

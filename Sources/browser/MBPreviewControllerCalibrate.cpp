@@ -249,7 +249,7 @@ bool MBPreviewController::datesHold(const Gathering& gathering, const MediaBrows
     if (!gathering.searchFitsDate)
         return false;
     auto inExact = [&gathering](const String& text) { return text.find(gathering.search) >= 0; };
-    return inExact(item.creationDate.asString()) || inExact(item.modifDate.asString());
+    return inExact(item.creationDate.date().asString()) || inExact(item.modifDate.date().asString());
 }
 
 bool MBPreviewController::quickSearchFinds(Gathering& gathering, MediaBrowserFile* item, int heldID)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompactDate.h"
 #include "core/Date.h"
 #include "core/FlatMap.h"
 #include "core/Lock.h"
@@ -176,8 +177,9 @@ public:
     double fps { 0.0 };
     int32_t width { 0 };
     int32_t height { 0 };
-    Date creationDate;
-    Date modifDate;
+    // Two of every item: one word each.
+    CompactDate creationDate;
+    CompactDate modifDate;
     int64_t fileSize { 0 };
     // Not stored: the look at the file that gave `modifDate`, while its second may yet hide a
     // change (RacyFileTime); the catalogue's saves settle it.
@@ -200,7 +202,7 @@ public:
     // second).
     bool savesUndated() const;
     // The modification date as the catalogue file keeps it.
-    Date storedModificationDate() const { return savesUndated() ? Date {} : modifDate; }
+    Date storedModificationDate() const { return savesUndated() ? Date {} : modifDate.date(); }
     // A SimpleRenderTransform code, 0..7.
     int32_t orientation { 0 };
     // The size as the item is shown: a quarter turn of its orientation exchanges the sides.

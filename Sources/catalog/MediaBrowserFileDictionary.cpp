@@ -62,8 +62,8 @@ Dictionary* MediaBrowserFile::asDictionary()
         setInteger(dictionary, "width", width);
     if (height != 0)
         setInteger(dictionary, "height", height);
-    setText(dictionary, "creationDate", creationDate.asString());
-    setText(dictionary, "modifDate", modifDate.asString());
+    setText(dictionary, "creationDate", creationDate.date().asString());
+    setText(dictionary, "modifDate", modifDate.date().asString());
     setInteger(dictionary, "fileSize", fileSize);
     if (!alternativeImages.empty()) {
         auto* paths = new List;

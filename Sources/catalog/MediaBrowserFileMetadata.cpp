@@ -88,9 +88,9 @@ String MediaBrowserFile::metadataIDAsString(int id)
         case StaticMetadata_Height:
             return decimal(height);
         case StaticMetadata_CreationDate:
-            return creationDate.asString();
+            return creationDate.date().asString();
         case StaticMetadata_ModificationDate:
-            return modifDate.asString();
+            return modifDate.date().asString();
         case StaticMetadata_Rate:
             return decimal(rate);
         case StaticMetadata_FileSize:

@@ -253,12 +253,16 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     }
     double reserved = 0.0;
     long long size = 0;
+    Date created;
+    Date modified;
     StreamRecordReader properties(stream, itemPropertiesBytes);
-    properties >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
+    properties >> duration >> fps >> width >> height >> reserved >> created >> modified >> size >> rate >> orientation;
     // A duration or rate from the file becomes frame counts and texts: it must be a real number.
     if (!stream.expectFinite({ duration, fps }, maximumStoredSeconds))
         return false;
     fileSize = size;
+    creationDate = created;
+    modifDate = modified;
 
     MediaServer* server = MediaServer::server();
     if (version >= firstVersionWithAlternatives) {

@@ -33,8 +33,8 @@ bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& previe
         && item.soundCodec == preview.soundCodec && std::fabs(item.duration - preview.duration) <= sameMeasure
         && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
         && item.height == preview.height
-        && item.creationDate.matchesGivenFields(Date::keptCreation(item.creationDate, preview.creationDate))
-        && item.modifDate.matchesGivenFields(preview.modifDate) && item.fileSize == preview.fileSize;
+        && item.creationDate.date().matchesGivenFields(Date::keptCreation(item.creationDate, preview.creationDate))
+        && item.modifDate.date().matchesGivenFields(preview.modifDate) && item.fileSize == preview.fileSize;
 }
 
 // A sound's codec is its sound codec; every other kind is known by its video codec.
@@ -252,7 +252,7 @@ void MediaBrowserLibrary::fileDidChange(const String& url)
 void MediaBrowserLibrary::takeModificationLook(MediaBrowserFile& item, const MediaPreview& preview)
 {
     if (!preview.modificationLook.isLooked()) {
-        if (!item.modifDate.matchesGivenFields(preview.modifDate) || item.fileSize != preview.fileSize)
+        if (!item.modifDate.date().matchesGivenFields(preview.modifDate) || item.fileSize != preview.fileSize)
             item.modificationLook = RacyFileTime();
         return;
     }

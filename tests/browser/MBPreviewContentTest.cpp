@@ -499,12 +499,12 @@ TEST_F(GridContentTest, UnknownDateFieldsSortFirstAndLargeSurfacesOrder)
     // An unknown year sorts before every known one; equal to nothing else, the order stays
     // transitive (a date equal to both a and c while a < c would break the sort).
     c->creationDate = Date { 1, 2, 2020, 0, 0, 11 };
-    b->creationDate.year = -1;
+    b->creationDate = Date { 1, 2, -1, 0, 0, 11 };
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
     EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(a, b));
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, c));
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(a, c));
-    c->creationDate.hour = -1;
+    c->creationDate = Date { 1, 2, 2020, 0, 0, -1 };
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(c, a));
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, c));
     // Surfaces beyond the int range still order: 50000 x 50000 after 1000 x 1000.

@@ -198,11 +198,11 @@ TEST_F(ItemUpdateTest, AnArrivedPreviewReplacesTheItemsPropertiesOnlyWhenOneDiff
             EXPECT_EQ(item->fileSize, preview->fileSize);
             // Every component is copied: the unset hour gets the preview's, an unset one of
             // the preview overwrites a known one.
-            EXPECT_EQ(item->creationDate.hour, 14);
+            EXPECT_EQ(item->creationDate.date().hour, 14);
             EXPECT_EQ(item->modifDate, preview->modifDate);
             EXPECT_EQ(codecsOf(preview->mediaType), std::set<std::string> { "H.264" });
         } else {
-            EXPECT_EQ(item->creationDate.hour, -1);
+            EXPECT_EQ(item->creationDate.date().hour, -1);
             EXPECT_TRUE(catalogue->codecIndex().empty());
         }
         preview->release();

@@ -36,7 +36,9 @@ protected:
     {
         item->mediaType = MediaTypeImage;
         item->fileSize = File::fileSize(item->url());
-        File::dates(item->url(), nullptr, &item->modifDate, &item->modificationLook);
+        Date modified;
+        File::dates(item->url(), nullptr, &modified, &item->modificationLook);
+        item->modifDate = modified;
     }
 
     static void setModified(const std::string& path, time_t second, long nanoseconds)
@@ -116,7 +118,11 @@ TEST_F(ChangedFilesRereadTest, OnlyFilesWhoseTimeOrSizeChangedAreReadAgain)
         { "unread.jpg", [](const std::string&, MediaBrowserFile& item) { item.mediaType = MediaTypeNotImported; },
             false },
         // Given only in part (an old catalogue): what it gives still matches.
-        { "partdate.jpg", [](const std::string&, MediaBrowserFile& item) { item.modifDate.second = -1; }, false },
+        { "partdate.jpg", [](const std::string&, MediaBrowserFile& item) {
+            Date partial = item.modifDate;
+            partial.second = -1;
+            item.modifDate = partial;
+        }, false },
     };
     std::vector<std::string> paths;
     for (const Case& test : cases)
@@ -199,7 +205,7 @@ TEST_F(ChangedFilesRereadTest, ARecordSavedBeforeItsSecondEndedIsSavedUndatedUnt
     EXPECT_TRUE(catalogue->hasUnsavedDerivedData());
 
     ASSERT_TRUE(catalogue->save(String(saved.c_str()), true, MediaBrowserLibrary::UnsettledRecords::WaitForThem));
-    EXPECT_EQ(savedModificationDate(saved, path).asString().asCString(), item->modifDate.asString().asCString());
+    EXPECT_EQ(savedModificationDate(saved, path).asString().asCString(), item->modifDate.date().asString().asCString());
     EXPECT_FALSE(catalogue->hasUnsavedDerivedData());
     EXPECT_FALSE(wasReread(path));
 }

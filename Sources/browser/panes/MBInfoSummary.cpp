@@ -228,8 +228,8 @@ void MBInfoSummary::addSingleFileRows(MediaBrowserFile* item)
         if (type == MediaTypeMovie)
             addRow(fpsSlot, framesPerSecondText(item->fps));
         addRow(fileSizeSlot, fileSizeText(item->fileSize));
-        addRow(creationDateSlot, item->creationDate.asDisplayString());
-        addRow(modificationDateSlot, item->modifDate.asDisplayString());
+        addRow(creationDateSlot, item->creationDate.date().asDisplayString());
+        addRow(modificationDateSlot, item->modifDate.date().asDisplayString());
         addRow(rateSlot, numberText(item->rate));
     }
     String volume;
