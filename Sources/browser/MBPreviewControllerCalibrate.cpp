@@ -206,7 +206,7 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
         String needle = search;
         return text.findRef(needle) >= 0;
     };
-    if (inFolded(item->displayName()) || inFolded(item->videoCodec) || inFolded(item->soundCodec))
+    if (inFolded(item->displayName()) || inFolded(item->videoCodec()) || inFolded(item->soundCodec()))
         return true;
     if (item->mediaType >= 0 && item->mediaType < mediaTypeCount && inFolded(gathering.typeNames[item->mediaType]))
         return true;
@@ -344,7 +344,7 @@ private:
             return true;
         if (!entry->first.shown)
             return false;
-        const String& codec = mediaType == MediaTypeSound ? item.soundCodec : item.videoCodec;
+        const String& codec = mediaType == MediaTypeSound ? item.soundCodec() : item.videoCodec();
         auto found = entry->second.find(MediaLibraryDisplayCodec { codec, true });
         return found == entry->second.end() || found->shown;
     }

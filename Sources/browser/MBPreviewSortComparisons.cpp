@@ -62,7 +62,7 @@ bool MBPreviewController::compareDisplayFilesByType(const MediaBrowserFile* a, c
 
 bool MBPreviewController::compareDisplayFilesByCodec(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
-    return a->videoCodec.isSmaller(b->videoCodec);
+    return a->videoCodec().isSmaller(b->videoCodec());
 }
 
 bool MBPreviewController::compareDisplayFilesBySurfaceSize(const MediaBrowserFile* a, const MediaBrowserFile* b)
@@ -78,7 +78,7 @@ bool MBPreviewController::compareDisplayFilesByFileSize(const MediaBrowserFile* 
 
 bool MBPreviewController::compareDisplayFilesByDuration(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
-    return a->duration < b->duration;
+    return a->duration() < b->duration();
 }
 
 bool MBPreviewController::compareDisplayFilesByCreationDate(const MediaBrowserFile* a, const MediaBrowserFile* b)

@@ -129,25 +129,23 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , m_foldedName(foldedCopy(other.sortNameUnits(), other.m_foldedName != nullptr))
     , userMetadata(other.userMetadata)
     , manualPositions(other.manualPositions)
-    , videoCodec(other.videoCodec)
-    , soundCodec(other.soundCodec)
-    , duration(other.duration)
-    , fps(other.fps)
     , width(other.width)
     , height(other.height)
     , creationDate(other.creationDate)
     , modifDate(other.modifDate)
     , fileSize(other.fileSize)
-    , modificationLook(other.modificationLook)
     , olderThanFile(other.olderThanFile)
     , orientation(other.orientation)
-    , displayTextWidth(other.displayTextWidth)
-    , alternativeImages(other.alternativeImages)
-    , m_seldom(other.m_seldom ? std::make_unique<Seldom>(Seldom { other.m_seldom->captions }) : nullptr)
+    , m_captions(other.m_captions ? std::make_unique<Captions>(*other.m_captions) : nullptr)
     , m_url(keptCopy(other.m_url))
     , m_displayNameStart(other.m_displayNameStart)
     , m_displayNameLength(other.m_displayNameLength)
 {
+    if (other.m_seldom) {
+        // The copy has no descriptor of its own.
+        m_seldom = std::make_unique<Seldom>(*other.m_seldom);
+        m_seldom->metadataSourceDescriptor = nullptr;
+    }
     setMetadata(other.m_metadata);
     std::lock_guard guard(volumeNameLock());
     if (other.m_volumeNameAsked) {
@@ -165,7 +163,10 @@ bool MediaBrowserFile::savesUndated() const
 {
     // A file dated far ahead of the clock keeps its date: no save settles it, and every start
     // would read it again.
-    return olderThanFile || (modificationLook.isRacy() && !modificationLook.isFarAhead());
+    if (olderThanFile)
+        return true;
+    const RacyFileTime look = modificationLook();
+    return look.isRacy() && !look.isFarAhead();
 }
 
 int32_t MediaBrowserFile::displayedWidth() const
@@ -243,7 +244,68 @@ MediaBrowserFile::Seldom& MediaBrowserFile::seldom()
     return *m_seldom;
 }
 
-MediaBrowserFile::Captions& MediaBrowserFile::captions() { return seldom().captions; }
+const String& MediaBrowserFile::noText()
+{
+    static const String empty;
+    return empty;
+}
+
+MediaBrowserFile::Captions& MediaBrowserFile::captions()
+{
+    if (!m_captions)
+        m_captions = std::make_unique<Captions>();
+    return *m_captions;
+}
+
+void MediaBrowserFile::recutCaptions()
+{
+    if (m_captions)
+        m_captions->cutWidth = 0;
+}
+
+void MediaBrowserFile::setVideoCodec(const String& codec)
+{
+    if (!codec.isEmpty() || m_seldom)
+        seldom().videoCodec = codec;
+}
+
+void MediaBrowserFile::setSoundCodec(const String& codec)
+{
+    if (!codec.isEmpty() || m_seldom)
+        seldom().soundCodec = codec;
+}
+
+void MediaBrowserFile::setDuration(double seconds)
+{
+    if (seconds != 0.0 || m_seldom)
+        seldom().duration = seconds;
+}
+
+void MediaBrowserFile::setFps(double framesPerSecond)
+{
+    if (framesPerSecond != 0.0 || m_seldom)
+        seldom().fps = framesPerSecond;
+}
+
+void MediaBrowserFile::setModificationLook(const RacyFileTime& look)
+{
+    if (look.isRacy())
+        seldom().modificationLook = look;
+    else if (m_seldom)
+        m_seldom->modificationLook = RacyFileTime();
+}
+
+const RareVector<int>& MediaBrowserFile::alternativeImages() const
+{
+    static const RareVector<int> none;
+    return m_seldom ? m_seldom->alternativeImages : none;
+}
+
+void MediaBrowserFile::setAlternativeImages(const std::vector<int>& urlIDs)
+{
+    if (!urlIDs.empty() || m_seldom)
+        seldom().alternativeImages = urlIDs;
+}
 
 void MediaBrowserFile::volume(String& name)
 {

@@ -170,20 +170,12 @@ public:
     UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
     Positions manualPositions;
-    // A few distinct names among all items: shared, one pointer each.
-    SharedText videoCodec;
-    SharedText soundCodec;
-    double duration { 0.0 };
-    double fps { 0.0 };
     int32_t width { 0 };
     int32_t height { 0 };
     // Two of every item: one word each.
     CompactDate creationDate;
     CompactDate modifDate;
     int64_t fileSize { 0 };
-    // Not stored: the look at the file that gave `modifDate`, while its second may yet hide a
-    // change (RacyFileTime); the catalogue's saves settle it.
-    RacyFileTime modificationLook;
     // Not stored: the file changed after the record was taken, and is being read again.
     bool olderThanFile { false };
     // Not stored: asked of the media server for the first time and not answered yet. Its kind
@@ -208,8 +200,6 @@ public:
     // The size as the item is shown: a quarter turn of its orientation exchanges the sides.
     int32_t displayedWidth() const;
     int32_t displayedHeight() const;
-    // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
-    int displayTextWidth { 0 };
     // Caption texts cached by the preview grid's cells.
     struct Captions {
         String thumbnailName;
@@ -217,13 +207,36 @@ public:
         String listType;
         String listFormat;
         String listSize;
+        // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
+        int cutWidth { 0 };
     };
-    // Made on first use: most items of a large catalogue are never shown.
+    // Made on first use by the grid: most items of a large catalogue are never shown.
     Captions& captions();
+    // The grid cuts the captions again when it next shows the item.
+    void recutCaptions();
+    // The width the captions were last cut for; 0 when they were not or must be cut again.
+    int captionCutWidth() const { return m_captions ? m_captions->cutWidth : 0; }
+
+    // A movie's or a sound's codecs (a few distinct names among all items, shared), length in
+    // seconds and frames per second; empty and 0 on stills, which keep none of them.
+    const String& videoCodec() const { return m_seldom ? m_seldom->videoCodec.text() : noText(); }
+    const String& soundCodec() const { return m_seldom ? m_seldom->soundCodec.text() : noText(); }
+    double duration() const { return m_seldom ? m_seldom->duration : 0.0; }
+    double fps() const { return m_seldom ? m_seldom->fps : 0.0; }
+    void setVideoCodec(const String& codec);
+    void setSoundCodec(const String& codec);
+    void setDuration(double seconds);
+    void setFps(double framesPerSecond);
+    // Not stored: the look at the file that gave `modifDate` while its second may yet hide a
+    // change (RacyFileTime), which the catalogue's saves settle. A look that is not racy tells
+    // nothing more than the date: the item keeps none.
+    RacyFileTime modificationLook() const { return m_seldom ? m_seldom->modificationLook : RacyFileTime(); }
+    void setModificationLook(const RacyFileTime& look);
     // The key of the grid's hand-made order, written just before the grid sorts.
     int manualSortPosition { -1 };
     // URL ids of other files shown as alternative pictures of the item; few items have any.
-    RareVector<int> alternativeImages;
+    const RareVector<int>& alternativeImages() const;
+    void setAlternativeImages(const std::vector<int>& urlIDs);
 
 private:
     MediaBrowserFile(const MediaBrowserFile&);
@@ -232,14 +245,24 @@ private:
     // Takes the volume names' lock.
     void forgetVolumeName();
 
-    // What few items carry, made on first use: the captions of the items the grid has shown, and
-    // the descriptor of an item that came from another catalogue.
+    // What few items carry: a movie's or a sound's properties, a racy look, alternative images,
+    // the descriptor of an item that came from another catalogue. Made by the item's writers
+    // alone, never while it is read, so that readers on other threads meet it whole or not at
+    // all; what the writers set to nothing makes none.
     struct Seldom {
-        Captions captions;
+        SharedText videoCodec;
+        SharedText soundCodec;
+        double duration { 0.0 };
+        double fps { 0.0 };
+        RacyFileTime modificationLook;
+        RareVector<int> alternativeImages;
         Dictionary* metadataSourceDescriptor { nullptr };
     };
     Seldom& seldom();
+    static const String& noText();
 
+    // Apart from the block above: the grid makes them while it draws.
+    std::unique_ptr<Captions> m_captions;
     std::unique_ptr<Seldom> m_seldom;
     String m_url;
     // Where the display name lies in the path.

@@ -50,14 +50,14 @@ Dictionary* MediaBrowserFile::asDictionary()
     dictionary->retain();
     setText(dictionary, "URL", m_url);
     setText(dictionary, "mediaType", String(mediaType >= 0 && mediaType < 6 ? mediaTypeNames[size_t(mediaType)] : ""));
-    if (!videoCodec.isEmpty())
-        setText(dictionary, "videoCodec", videoCodec);
-    if (!soundCodec.isEmpty())
-        setText(dictionary, "soundCodec", soundCodec);
-    if (duration != 0.0)
-        dictionary->setObject("duration", new Double(duration));
-    if (fps != 0.0)
-        dictionary->setObject("fps", new Double(fps));
+    if (!videoCodec().isEmpty())
+        setText(dictionary, "videoCodec", videoCodec());
+    if (!soundCodec().isEmpty())
+        setText(dictionary, "soundCodec", soundCodec());
+    if (duration() != 0.0)
+        dictionary->setObject("duration", new Double(duration()));
+    if (fps() != 0.0)
+        dictionary->setObject("fps", new Double(fps()));
     if (width != 0)
         setInteger(dictionary, "width", width);
     if (height != 0)
@@ -65,9 +65,9 @@ Dictionary* MediaBrowserFile::asDictionary()
     setText(dictionary, "creationDate", creationDate.date().asString());
     setText(dictionary, "modifDate", modifDate.date().asString());
     setInteger(dictionary, "fileSize", fileSize);
-    if (!alternativeImages.empty()) {
+    if (!alternativeImages().empty()) {
         auto* paths = new List;
-        for (int urlID : alternativeImages)
+        for (int urlID : alternativeImages())
             paths->add(new String(MediaServer::server()->IDtoUrl(urlID)));
         dictionary->setObject("alternativeImages", paths);
     }
@@ -104,11 +104,11 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
     if (textUnder(dictionary, "URL", value) && CataloguePaths::isSafeAbsolutePath(value))
         setURL(value, true);
     if (textUnder(dictionary, "videoCodec", value))
-        videoCodec = value;
+        setVideoCodec(value);
     if (textUnder(dictionary, "soundCodec", value))
-        soundCodec = value;
-    duration = dictionary->objectAsDouble("duration", 0.0);
-    fps = dictionary->objectAsDouble("fps", 0.0);
+        setSoundCodec(value);
+    setDuration(dictionary->objectAsDouble("duration", 0.0));
+    setFps(dictionary->objectAsDouble("fps", 0.0));
     width = int32_t(dictionary->objectAsLongInt("width", 0));
     height = int32_t(dictionary->objectAsLongInt("height", 0));
     if (textUnder(dictionary, "creationDate", value))
@@ -120,10 +120,11 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
     {
         RetainedValue found(dictionary->object("alternativeImages"));
         if (auto* paths = found.as<List>()) {
-            alternativeImages.clear();
-            forEachElementOf<String>(paths, [this](String* path) {
-                alternativeImages.push_back(MediaServer::server()->urlToIDRef(*path, false));
+            std::vector<int> alternatives;
+            forEachElementOf<String>(paths, [&alternatives](String* path) {
+                alternatives.push_back(MediaServer::server()->urlToIDRef(*path, false));
             });
+            setAlternativeImages(alternatives);
         }
     }
     orientation = textUnder(dictionary, "orientation", value) ? codeOfName(orientationNames, value, 0) : 0;

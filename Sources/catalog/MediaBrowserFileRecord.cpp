@@ -191,14 +191,15 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
     long long start = stream.position();
     StreamRecordWriter record(stream);
     record << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
-    record << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
-    record << duration << fps << width << height << 0.0 << creationDate << storedModificationDate();
+    record << int(mediaType) << context.poolIndex(CodecPool, videoCodec()) << context.poolIndex(CodecPool, soundCodec());
+    record << duration() << fps() << width << height << 0.0 << creationDate << storedModificationDate();
     record << static_cast<long long>(fileSize) << rate << orientation;
-    record << int(alternativeImages.size());
-    if (!alternativeImages.empty()) {
+    const RareVector<int>& alternatives = alternativeImages();
+    record << int(alternatives.size());
+    if (!alternatives.empty()) {
         record.flush();
         MediaServer* server = MediaServer::server();
-        for (int urlID : alternativeImages)
+        for (int urlID : alternatives)
             stream << server->IDtoUrl(urlID);
     }
     record << int(userMetadata.size());
@@ -214,6 +215,8 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
     const int version = context.version;
+    SharedText video;
+    SharedText sound;
     const bool inlineCodecs = version <= lastVersionWithCodecTexts;
     if (version <= lastVersionWithPathIDs) {
         int pathID = -1;
@@ -230,7 +233,7 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         if (url().isEmpty())
             return false;
         stream >> mediaType;
-        if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
+        if (!readCodec(stream, context, inlineCodecs, video) || !readCodec(stream, context, inlineCodecs, sound))
             return false;
     } else {
         int nameIndex = -1;
@@ -248,31 +251,39 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             return false;
         m_url = joinURL(folder, name);
         prepareURL();
-        if (!context.codecText(videoIndex, videoCodec) || !context.codecText(soundIndex, soundCodec))
+        if (!context.codecText(videoIndex, video) || !context.codecText(soundIndex, sound))
             return false;
     }
+    setVideoCodec(video);
+    setSoundCodec(sound);
+    double seconds = 0.0;
+    double framesPerSecond = 0.0;
     double reserved = 0.0;
     long long size = 0;
     Date created;
     Date modified;
     StreamRecordReader properties(stream, itemPropertiesBytes);
-    properties >> duration >> fps >> width >> height >> reserved >> created >> modified >> size >> rate >> orientation;
+    properties >> seconds >> framesPerSecond >> width >> height >> reserved >> created >> modified >> size >> rate
+        >> orientation;
     // A duration or rate from the file becomes frame counts and texts: it must be a real number.
-    if (!stream.expectFinite({ duration, fps }, maximumStoredSeconds))
+    if (!stream.expectFinite({ seconds, framesPerSecond }, maximumStoredSeconds))
         return false;
+    setDuration(seconds);
+    setFps(framesPerSecond);
     fileSize = size;
     creationDate = created;
     modifDate = modified;
 
     MediaServer* server = MediaServer::server();
     if (version >= firstVersionWithAlternatives) {
-        alternativeImages.clear();
+        std::vector<int> alternatives;
         int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
         for (int index = 0; index < count && !stream.hasFailed(); ++index) {
             String url;
             stream >> url;
-            alternativeImages.push_back(server->urlToIDRef(url, false));
+            alternatives.push_back(server->urlToIDRef(url, false));
         }
+        setAlternativeImages(alternatives);
     }
 
     // Made only when the file carries fields of the store or keywords: most items have none.

@@ -262,7 +262,7 @@ void MediaBrowserLibrary::mediaMoved(String newPath, int urlID)
     auto found = m_items.find(urlID);
     if (found != m_items.end()) {
         found->second->setURL(newPath, true);
-        found->second->displayTextWidth = 0;
+        found->second->recutCaptions();
     }
     unlock(true);
     setDirty();

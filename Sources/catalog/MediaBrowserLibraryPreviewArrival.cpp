@@ -29,9 +29,9 @@ constexpr double sameMeasure = 0.0001;
 
 bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& preview)
 {
-    return item.mediaType == preview.mediaType && item.videoCodec == preview.videoCodec
-        && item.soundCodec == preview.soundCodec && std::fabs(item.duration - preview.duration) <= sameMeasure
-        && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
+    return item.mediaType == preview.mediaType && item.videoCodec() == preview.videoCodec
+        && item.soundCodec() == preview.soundCodec && std::fabs(item.duration() - preview.duration) <= sameMeasure
+        && std::fabs(item.fps() - preview.fps) <= sameMeasure && item.width == preview.width
         && item.height == preview.height
         && item.creationDate.date().matchesGivenFields(Date::keptCreation(item.creationDate, preview.creationDate))
         && item.modifDate.date().matchesGivenFields(preview.modifDate) && item.fileSize == preview.fileSize;
@@ -253,12 +253,12 @@ void MediaBrowserLibrary::takeModificationLook(MediaBrowserFile& item, const Med
 {
     if (!preview.modificationLook.isLooked()) {
         if (!item.modifDate.date().matchesGivenFields(preview.modifDate) || item.fileSize != preview.fileSize)
-            item.modificationLook = RacyFileTime();
+            item.setModificationLook(RacyFileTime());
         return;
     }
     bool wasOlder = item.olderThanFile;
     // An image sequence's dates are its folder's, which no start compares.
-    item.modificationLook = recordsOneFile(preview.mediaType, item.url()) ? preview.modificationLook : RacyFileTime();
+    item.setModificationLook(recordsOneFile(preview.mediaType, item.url()) ? preview.modificationLook : RacyFileTime());
     item.olderThanFile = false;
     // The catalogue file may hold the record undated, or a later save must settle it.
     if (wasOlder || item.savesUndated())
@@ -271,17 +271,17 @@ bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPre
     if (itemMatchesPreview(*item, *preview))
         return false;
     item->mediaType = preview->mediaType;
-    item->videoCodec = preview->videoCodec;
-    item->soundCodec = preview->soundCodec;
-    item->duration = preview->duration;
-    item->fps = preview->fps;
+    item->setVideoCodec(preview->videoCodec);
+    item->setSoundCodec(preview->soundCodec);
+    item->setDuration(preview->duration);
+    item->setFps(preview->fps);
     item->width = preview->width;
     item->height = preview->height;
     item->creationDate = Date::keptCreation(item->creationDate, preview->creationDate);
     item->modifDate = preview->modifDate;
     item->fileSize = preview->fileSize;
-    item->displayTextWidth = 0;
-    addCodecToIndex(item->mediaType, codecOf(item->mediaType, item->videoCodec, item->soundCodec));
+    item->recutCaptions();
+    addCodecToIndex(item->mediaType, codecOf(item->mediaType, item->videoCodec(), item->soundCodec()));
     setDerivedDirty();
     return true;
 }

@@ -154,9 +154,9 @@ HTMLNode* HTMLExportThread::addFileAsNode(HTMLNode& parent, MediaBrowserFile* it
     node.title = item->url().lastPathComponent().withoutPathExtension();
 
     if (!same) {
-        if (!asAlternative && !item->alternativeImages.empty()) {
+        if (!asAlternative && !item->alternativeImages().empty()) {
             addFileAsNode(node, item, true);
-            for (int id : item->alternativeImages) {
+            for (int id : item->alternativeImages()) {
                 if (MediaBrowserFile* image = catalogueItem(library, id))
                     addFileAsNode(node, image, true);
             }

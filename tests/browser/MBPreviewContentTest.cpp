@@ -109,7 +109,10 @@ protected:
             item->width = p.width;
             item->height = p.height;
             item->fileSize = p.size;
-            (p.type == MediaTypeSound ? item->soundCodec : item->videoCodec) = String(p.codec);
+            if (p.type == MediaTypeSound)
+                item->setSoundCodec(String(p.codec));
+            else
+                item->setVideoCodec(String(p.codec));
         }
         sources.level = root;
         sources.listed = root->subgroups;
@@ -289,7 +292,7 @@ TEST_F(GridContentTest, QuickSearchFromTheIndexFindsWhatEachItemWouldShow)
         { "the new record", [] {}, "pier", false, "song" },
         { "renamed, an accent folded", locked([&] { item("/m/b.pdf")->setURL(String("/m/caf\xC3\xA9.pdf"), false); }),
             "CAFE", false, "caf\xC3\xA9" },
-        { "a codec changed", locked([&] { item("/m/a.jpg")->videoCodec = String("webp"); }), "WEB", false, "a" },
+        { "a codec changed", locked([&] { item("/m/a.jpg")->setVideoCodec(String("webp")); }), "WEB", false, "a" },
         { "an item the index does not hold", locked([&] { family->content[loose->urlID()] = loose; }), "loo", false,
             "loose" },
         { "narrowed, the item the index does not hold", [] {}, "loos", false, "loose" },

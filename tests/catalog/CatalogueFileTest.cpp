@@ -924,9 +924,9 @@ TEST_F(OldLayoutTest, AVersion6FileHasNoAlternativesAndBlocksWithoutFlags)
     EXPECT_FALSE(read->isDirty());
     MediaBrowserFile* movie = itemOf(read, "/films/m.mov");
     ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(movie->videoCodec, String("DV"));
+    EXPECT_EQ(movie->videoCodec(), String("DV"));
     EXPECT_EQ(movie->nGroup, 2) << "the group's entry 0 and the last import; -1 is passed over";
-    EXPECT_TRUE(movie->alternativeImages.empty());
+    EXPECT_TRUE(movie->alternativeImages().empty());
     MediaBrowserGroup* films = read->rootGroup()->subgroups[0];
     EXPECT_EQ(films->altImage, -1);
     EXPECT_TRUE(films->altName.isEmpty());

@@ -37,8 +37,10 @@ protected:
         item->mediaType = MediaTypeImage;
         item->fileSize = File::fileSize(item->url());
         Date modified;
-        File::dates(item->url(), nullptr, &modified, &item->modificationLook);
+        RacyFileTime look;
+        File::dates(item->url(), nullptr, &modified, &look);
         item->modifDate = modified;
+        item->setModificationLook(look);
     }
 
     static void setModified(const std::string& path, time_t second, long nanoseconds)
@@ -178,14 +180,14 @@ TEST_F(ChangedFilesRereadTest, ARacyRecordIsLookedAtAgainOnceItsSecondIsOver)
         }
     }
     for (size_t index = 0; index < paths.size(); ++index)
-        ASSERT_EQ(itemOf(catalogue, paths[index].c_str())->modificationLook.isRacy(), cases[index].second == racy)
+        ASSERT_EQ(itemOf(catalogue, paths[index].c_str())->modificationLook().isRacy(), cases[index].second == racy)
             << cases[index].name;
 
     catalogue->settleRacyRecords(MediaBrowserLibrary::UnsettledRecords::WaitForThem);
     for (size_t index = 0; index < paths.size(); ++index) {
         MediaBrowserFile* item = itemOf(catalogue, paths[index].c_str());
         EXPECT_EQ(wasReread(paths[index]), cases[index].reread) << cases[index].name;
-        EXPECT_FALSE(item->modificationLook.isRacy()) << cases[index].name;
+        EXPECT_FALSE(item->modificationLook().isRacy()) << cases[index].name;
         // Until its new record comes, the next start must read it again.
         EXPECT_EQ(item->savesUndated(), cases[index].reread) << cases[index].name;
     }
@@ -227,13 +229,13 @@ TEST_F(ChangedFilesRereadTest, OnlyAPreviewStoredInThisRunReplacesTheItemsLook)
     };
 
     arrive(false);
-    EXPECT_TRUE(item->modificationLook.isRacy());
+    EXPECT_TRUE(item->modificationLook().isRacy());
     EXPECT_TRUE(item->savesUndated());
 
     // Read again after a change found by a save.
     item->olderThanFile = true;
     setModified(path, 1700000000, 0);
     arrive(true);
-    EXPECT_FALSE(item->modificationLook.isRacy());
+    EXPECT_FALSE(item->modificationLook().isRacy());
     EXPECT_FALSE(item->savesUndated());
 }

@@ -4,6 +4,8 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 
+#include <ctime>
+
 using namespace orvel;
 
 namespace {
@@ -173,6 +175,18 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     item->rate = 4;
     item->manualPositions[7] = 2;
     item->fileSize = 1234567890123;
+    item->setVideoCodec(String("H.264"));
+    item->setSoundCodec(String("AAC"));
+    item->setDuration(12.5);
+    item->setFps(29.97);
+    item->setAlternativeImages({ 5, 9 });
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    item->setModificationLook(RacyFileTime::ofLook(now));
+    ASSERT_TRUE(item->modificationLook().isRacy());
+    // A date no clock gives, as a damaged record may hold.
+    item->creationDate = Date { 1, 2, 70000, 0, 0, 0 };
+    item->modifDate = Date { 3, 4, 2020, 5, 6, 7 };
     int recordCount = record->retainCount();
 
     MediaBrowserFile* copy = item->duplicate();
@@ -187,10 +201,35 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     EXPECT_EQ(copy->rate, 4);
     EXPECT_EQ(copy->manualPositions, item->manualPositions);
     EXPECT_EQ(copy->fileSize, 1234567890123);
+    EXPECT_EQ(copy->videoCodec(), String("H.264"));
+    EXPECT_EQ(copy->soundCodec(), String("AAC"));
+    EXPECT_EQ(copy->duration(), 12.5);
+    EXPECT_EQ(copy->fps(), 29.97);
+    EXPECT_EQ(copy->alternativeImages(), RareVector<int>({ 5, 9 }));
+    EXPECT_TRUE(copy->modificationLook() == item->modificationLook());
+    EXPECT_EQ(copy->creationDate.date(), (Date { 1, 2, 70000, 0, 0, 0 }));
+    EXPECT_EQ(copy->modifDate.date(), (Date { 3, 4, 2020, 5, 6, 7 }));
 
     deleteObject(copy);
     EXPECT_EQ(record->retainCount(), recordCount);
     item->release();
     record->release();
     descriptor->release();
+}
+
+// A look in the second of the file's change stays until settled; a look long after it tells
+// nothing the date does not, and replaces a racy one.
+TEST(MediaBrowserFileIdentity, OnlyARacyLookIsKept)
+{
+    MediaBrowserFile* item = newItem("/catalog-test/look/a.jpg");
+    item->retain();
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    item->setModificationLook(RacyFileTime::ofLook(now));
+    EXPECT_TRUE(item->modificationLook().isRacy());
+    EXPECT_TRUE(item->savesUndated());
+    item->setModificationLook(RacyFileTime::ofLook({ now.tv_sec - 3600, 0 }));
+    EXPECT_FALSE(item->modificationLook().isRacy());
+    EXPECT_FALSE(item->savesUndated());
+    item->release();
 }

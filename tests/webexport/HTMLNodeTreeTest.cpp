@@ -81,7 +81,7 @@ TEST_F(HTMLNodeTreeTest, TheSameFileTwiceSharesOneNameAndAlternativesHaveTheirOw
     MediaBrowserFile* clip = f.item(1, 2, "/p/view.jpg");
     f.item(2, 2, "/q/view.jpg");
     f.item(3, 2, "/q/other.jpg");
-    clip->alternativeImages = { 2, 3, 99 }; // 99 is not in the catalogue
+    clip->setAlternativeImages({ 2, 3, 99 }); // 99 is not in the catalogue
     MediaBrowserGroup* first = f.group("First", { clip });
     MediaBrowserGroup* second = f.group("Second", { clip });
     first->altImage = 3;
