@@ -430,7 +430,7 @@ void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary
         reachFiles(gathering, true, currentLevel->files(), currentLevel);
 }
 
-void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
+void MBPreviewController::sortManually(MediaBrowserGroup* selectedLevel)
 {
     int sorterID = 0;
     if (m_displayLastImportMode)
@@ -439,22 +439,30 @@ void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
         sorterID = m_lockedGroupSorterID;
     else if (selectedLevel)
         sorterID = selectedLevel->gragGroupSorterID();
+    // The keys beside the items, not in them: only the grid's sort reads them.
+    std::vector<std::pair<int, MediaBrowserFile*>> keyed;
+    keyed.reserve(m_displayFiles.size());
     int counter = int(m_displayFiles.size());
     for (MediaBrowserFile* item : m_displayFiles) {
         auto position = item->manualPositions.find(sorterID);
-        item->manualSortPosition = position != item->manualPositions.end() ? position->second : counter;
+        keyed.emplace_back(position != item->manualPositions.end() ? position->second : counter, item);
         ++counter;
     }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t index = 0; index < keyed.size(); ++index)
+        m_displayFiles[index] = keyed[index].second;
+    displayIDsFromItems();
 }
 
 void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
 {
     using Compare = bool (*)(const MediaBrowserFile*, const MediaBrowserFile*);
-    static constexpr Compare comparisons[] = { compareDisplayFilesManually, compareDisplayFilesByName,
+    // The hand-made order is sortManually's.
+    static constexpr Compare comparisons[] = { nullptr, compareDisplayFilesByName,
         compareDisplayFilesByType, compareDisplayFilesByCodec, compareDisplayFilesBySurfaceSize,
         compareDisplayFilesByFileSize, compareDisplayFilesByDuration, compareDisplayFilesByCreationDate,
         compareDisplayFilesByModifDate, compareDisplayFilesByRate, compareDisplayFilesByPath };
-    if (m_sortMode < 0 || m_sortMode > SortByPath)
+    if (m_sortMode <= SortManually || m_sortMode > SortByPath)
         return;
     Compare compare = comparisons[m_sortMode];
     bool inverse = sortsInverse();
@@ -825,8 +833,9 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             m_lastGathering = std::move(now);
         }
         if (m_sortMode == SortManually)
-            setManualPositions(selectedLevel);
-        sortDisplayFiles(gathering);
+            sortManually(selectedLevel);
+        else
+            sortDisplayFiles(gathering);
         if (catalogue && m_lastGathering)
             sortReachedOnce(gathering, *m_lastGathering);
 

@@ -43,11 +43,6 @@ bool dateBefore(const Date& a, const Date& b)
 
 } // namespace
 
-bool MBPreviewController::compareDisplayFilesManually(const MediaBrowserFile* a, const MediaBrowserFile* b)
-{
-    return a->manualSortPosition < b->manualSortPosition;
-}
-
 bool MBPreviewController::compareDisplayFilesByName(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
     UnitSpan mine = a->sortNameUnits();

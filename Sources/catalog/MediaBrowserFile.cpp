@@ -79,6 +79,20 @@ UnitSpan displayNameIn(const String& path)
     return { units + folderStart, folderEnd - folderStart };
 }
 
+// The captions of the items the grid has shown, by item, under their own lock; both live to the
+// end of the process, as the volume names' do.
+std::mutex& captionsLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::unordered_map<const MediaBrowserFile*, MediaBrowserFile::Captions>& allCaptions()
+{
+    static auto* captions = new std::unordered_map<const MediaBrowserFile*, MediaBrowserFile::Captions>;
+    return *captions;
+}
+
 // A copy of a sort name's units where the item keeps its own.
 std::unique_ptr<uint16_t[]> foldedCopy(UnitSpan sortName, bool kept)
 {
@@ -136,7 +150,6 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , fileSize(other.fileSize)
     , olderThanFile(other.olderThanFile)
     , orientation(other.orientation)
-    , m_captions(other.m_captions ? std::make_unique<Captions>(*other.m_captions) : nullptr)
     , m_url(keptCopy(other.m_url))
     , m_displayNameStart(other.m_displayNameStart)
     , m_displayNameLength(other.m_displayNameLength)
@@ -147,6 +160,12 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
         m_seldom->metadataSourceDescriptor = nullptr;
     }
     setMetadata(other.m_metadata);
+    if (other.m_captioned.load(std::memory_order_acquire)) {
+        std::lock_guard guard(captionsLock());
+        auto& all = allCaptions();
+        all[this] = all[&other];
+        m_captioned.store(true, std::memory_order_release);
+    }
     std::lock_guard guard(volumeNameLock());
     if (other.m_volumeNameAsked) {
         volumeNames()[this] = volumeNames()[&other];
@@ -184,6 +203,10 @@ MediaBrowserFile::~MediaBrowserFile()
     // Nothing else reaches an item being deleted: the flag needs no lock to be read.
     if (m_volumeNameAsked)
         forgetVolumeName();
+    if (m_captioned.load(std::memory_order_acquire)) {
+        std::lock_guard guard(captionsLock());
+        allCaptions().erase(this);
+    }
     if (m_metadata)
         m_metadata->release();
     if (Dictionary* descriptor = metadataSourceDescriptor())
@@ -252,15 +275,28 @@ const String& MediaBrowserFile::noText()
 
 MediaBrowserFile::Captions& MediaBrowserFile::captions()
 {
-    if (!m_captions)
-        m_captions = std::make_unique<Captions>();
-    return *m_captions;
+    std::lock_guard guard(captionsLock());
+    // A node's texts stay where they are as others come and go.
+    Captions& made = allCaptions()[this];
+    m_captioned.store(true, std::memory_order_release);
+    return made;
 }
 
 void MediaBrowserFile::recutCaptions()
 {
-    if (m_captions)
-        m_captions->cutWidth = 0;
+    if (!m_captioned.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(captionsLock());
+    allCaptions()[this].cutWidth = 0;
+}
+
+int MediaBrowserFile::captionCutWidth() const
+{
+    if (!m_captioned.load(std::memory_order_acquire))
+        return 0;
+    std::lock_guard guard(captionsLock());
+    auto found = allCaptions().find(this);
+    return found != allCaptions().end() ? found->second.cutWidth : 0;
 }
 
 void MediaBrowserFile::setVideoCodec(const String& codec)

@@ -185,6 +185,9 @@ public:
 private:
     // Whether the volume names' table holds the item's: most items are never asked.
     bool m_volumeNameAsked { false };
+    // Whether the captions' table holds the item's: most items of a large catalogue are never
+    // shown. Set by the grid while other threads may read the item.
+    std::atomic<bool> m_captioned { false };
 
 public:
     // The kind the item is counted and summed under; -1 while its first read is under way.
@@ -210,12 +213,13 @@ public:
         // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
         int cutWidth { 0 };
     };
-    // Made on first use by the grid: most items of a large catalogue are never shown.
+    // Made on first use by the grid, kept beside the items, not in them. The grid's thread alone
+    // uses the texts; the item holds them until it goes.
     Captions& captions();
     // The grid cuts the captions again when it next shows the item.
     void recutCaptions();
     // The width the captions were last cut for; 0 when they were not or must be cut again.
-    int captionCutWidth() const { return m_captions ? m_captions->cutWidth : 0; }
+    int captionCutWidth() const;
 
     // A movie's or a sound's codecs (a few distinct names among all items, shared), length in
     // seconds and frames per second; empty and 0 on stills, which keep none of them.
@@ -232,8 +236,6 @@ public:
     // nothing more than the date: the item keeps none.
     RacyFileTime modificationLook() const { return m_seldom ? m_seldom->modificationLook : RacyFileTime(); }
     void setModificationLook(const RacyFileTime& look);
-    // The key of the grid's hand-made order, written just before the grid sorts.
-    int manualSortPosition { -1 };
     // URL ids of other files shown as alternative pictures of the item; few items have any.
     const RareVector<int>& alternativeImages() const;
     void setAlternativeImages(const std::vector<int>& urlIDs);
@@ -261,8 +263,6 @@ private:
     Seldom& seldom();
     static const String& noText();
 
-    // Apart from the block above: the grid makes them while it draws.
-    std::unique_ptr<Captions> m_captions;
     std::unique_ptr<Seldom> m_seldom;
     String m_url;
     // Where the display name lies in the path.

@@ -187,6 +187,8 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     // A date no clock gives, as a damaged record may hold.
     item->creationDate = Date { 1, 2, 70000, 0, 0, 0 };
     item->modifDate = Date { 3, 4, 2020, 5, 6, 7 };
+    item->captions().listName = String("a.jpg");
+    item->captions().cutWidth = 40;
     int recordCount = record->retainCount();
 
     MediaBrowserFile* copy = item->duplicate();
@@ -210,7 +212,14 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     EXPECT_EQ(copy->creationDate.date(), (Date { 1, 2, 70000, 0, 0, 0 }));
     EXPECT_EQ(copy->modifDate.date(), (Date { 3, 4, 2020, 5, 6, 7 }));
 
+    EXPECT_EQ(copy->captionCutWidth(), 40);
+    EXPECT_EQ(copy->captions().listName, String("a.jpg"));
+    copy->recutCaptions();
+    EXPECT_EQ(copy->captionCutWidth(), 0);
+
     deleteObject(copy);
+    EXPECT_EQ(item->captionCutWidth(), 40);
+    EXPECT_EQ(item->captions().listName, String("a.jpg"));
     EXPECT_EQ(record->retainCount(), recordCount);
     item->release();
     record->release();
