@@ -444,8 +444,8 @@ void MBPreviewController::sortManually(MediaBrowserGroup* selectedLevel)
     keyed.reserve(m_displayFiles.size());
     int counter = int(m_displayFiles.size());
     for (MediaBrowserFile* item : m_displayFiles) {
-        auto position = item->manualPositions.find(sorterID);
-        keyed.emplace_back(position != item->manualPositions.end() ? position->second : counter, item);
+        auto position = item->manualPositions().find(sorterID);
+        keyed.emplace_back(position != item->manualPositions().end() ? position->second : counter, item);
         ++counter;
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -142,7 +142,6 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , m_urlID(other.cachedURLID())
     , m_foldedName(foldedCopy(other.sortNameUnits(), other.m_foldedName != nullptr))
     , userMetadata(other.userMetadata)
-    , manualPositions(other.manualPositions)
     , width(other.width)
     , height(other.height)
     , creationDate(other.creationDate)
@@ -329,6 +328,12 @@ void MediaBrowserFile::setModificationLook(const RacyFileTime& look)
         seldom().modificationLook = look;
     else if (m_seldom)
         m_seldom->modificationLook = RacyFileTime();
+}
+
+const MediaBrowserFile::Positions& MediaBrowserFile::manualPositions() const
+{
+    static const Positions none;
+    return m_seldom ? m_seldom->manualPositions : none;
 }
 
 const RareVector<int>& MediaBrowserFile::alternativeImages() const

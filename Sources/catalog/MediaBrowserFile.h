@@ -14,6 +14,7 @@
 #include "platform/linux/RacyFileTime.h"
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -146,10 +147,30 @@ public:
 
     // The groups whose content holds the item, plus one while the last import holds it.
     int nGroup { 0 };
-    int mediaType;
-    int32_t rate { 0 };
+    // Narrow, as their values are: a MediaType, a rating and a SimpleRenderTransform code, 0..7.
+    // A record declaring one beyond them is read as narrowedOr gives it.
+    int16_t mediaType;
+    int8_t rate { 0 };
+    int8_t orientation { 0 };
+    // The value when the narrow field holds it, else `neutral`: a value no writer gives.
+    template <typename Narrow>
+    static Narrow narrowedOr(long long value, Narrow neutral)
+    {
+        return value >= std::numeric_limits<Narrow>::min() && value <= std::numeric_limits<Narrow>::max() ? Narrow(value)
+                                                                                                         : neutral;
+    }
+    // Not stored: the file changed after the record was taken, and is being read again.
+    bool olderThanFile { false };
+    // Not stored: asked of the media server for the first time and not answered yet. Its kind
+    // is not known: it is not "Not Imported", and is counted under no kind.
+    bool firstReadPending { false };
 
 private:
+    // Whether the volume names' table holds the item's: most items are never asked.
+    bool m_volumeNameAsked { false };
+    // Whether the captions' table holds the item's: most items of a large catalogue are never
+    // shown. Set by the grid while other threads may read the item.
+    std::atomic<bool> m_captioned { false };
     // What a search or a smart group reads of every item comes first, next to the object's
     // header, so that a test touches few cache lines of the item.
     std::atomic<int> m_urlID { -1 };
@@ -163,31 +184,21 @@ private:
 
 public:
     // Few entries on each of many items: flat maps, not trees, the user values packed in one
-    // block; most items are in no hand-sorted group, and their positions cost one pointer.
+    // block; most items are in no hand-sorted group, and keep no positions.
     using UserValues = PackedFlatMap<int, long long>;
     using Positions = RareFlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
     UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
-    Positions manualPositions;
+    const Positions& manualPositions() const;
+    // The positions to change, made on first need: for the item's writers.
+    Positions& changeManualPositions() { return seldom().manualPositions; }
     int32_t width { 0 };
     int32_t height { 0 };
     // Two of every item: one word each.
     CompactDate creationDate;
     CompactDate modifDate;
     int64_t fileSize { 0 };
-    // Not stored: the file changed after the record was taken, and is being read again.
-    bool olderThanFile { false };
-    // Not stored: asked of the media server for the first time and not answered yet. Its kind
-    // is not known: it is not "Not Imported", and is counted under no kind.
-    bool firstReadPending { false };
-
-private:
-    // Whether the volume names' table holds the item's: most items are never asked.
-    bool m_volumeNameAsked { false };
-    // Whether the captions' table holds the item's: most items of a large catalogue are never
-    // shown. Set by the grid while other threads may read the item.
-    std::atomic<bool> m_captioned { false };
 
 public:
     // The kind the item is counted and summed under; -1 while its first read is under way.
@@ -198,8 +209,6 @@ public:
     bool savesUndated() const;
     // The modification date as the catalogue file keeps it.
     Date storedModificationDate() const { return savesUndated() ? Date {} : modifDate.date(); }
-    // A SimpleRenderTransform code, 0..7.
-    int32_t orientation { 0 };
     // The size as the item is shown: a quarter turn of its orientation exchanges the sides.
     int32_t displayedWidth() const;
     int32_t displayedHeight() const;
@@ -248,7 +257,7 @@ private:
     void forgetVolumeName();
 
     // What few items carry: a movie's or a sound's properties, a racy look, alternative images,
-    // the descriptor of an item that came from another catalogue. Made by the item's writers
+    // positions in hand-sorted groups, the descriptor of an item that came from another catalogue. Made by the item's writers
     // alone, never while it is read, so that readers on other threads meet it whole or not at
     // all; what the writers set to nothing makes none.
     struct Seldom {
@@ -258,6 +267,7 @@ private:
         double fps { 0.0 };
         RacyFileTime modificationLook;
         RareVector<int> alternativeImages;
+        Positions manualPositions;
         Dictionary* metadataSourceDescriptor { nullptr };
     };
     Seldom& seldom();

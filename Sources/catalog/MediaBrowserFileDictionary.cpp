@@ -85,9 +85,9 @@ Dictionary* MediaBrowserFile::asDictionary()
             keywords->add(new String(MBThesaurus::keyToString(key)));
         dictionary->setObject("KEYWORDS", keywords);
     }
-    if (!manualPositions.empty()) {
+    if (!manualPositions().empty()) {
         auto* positions = new Dictionary;
-        for (auto& [sorterID, position] : manualPositions)
+        for (auto& [sorterID, position] : manualPositions())
             positions->setObject(decimalText(sorterID), new Integer(position));
         dictionary->setObject("MSORT", positions);
     }
@@ -116,7 +116,7 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
     if (textUnder(dictionary, "modifDate", value))
         modifDate.assign(value);
     fileSize = dictionary->objectAsLongInt("fileSize", 0);
-    rate = int32_t(dictionary->objectAsLongInt("rate", 0));
+    rate = narrowedOr<int8_t>(dictionary->objectAsLongInt("rate", 0), 0);
     {
         RetainedValue found(dictionary->object("alternativeImages"));
         if (auto* paths = found.as<List>()) {
@@ -142,7 +142,7 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
         if (auto* positions = found.as<Dictionary>())
             forEachNumberedEntry(positions, [this](int sorterID, Object* entry) {
                 if (auto* position = dynamic_cast<Integer*>(entry))
-                    manualPositions[sorterID] = int(int32_t(position->value()));
+                    changeManualPositions()[sorterID] = int(int32_t(position->value()));
             });
     }
 }

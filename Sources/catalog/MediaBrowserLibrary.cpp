@@ -425,7 +425,10 @@ void MediaBrowserLibrary::unsubscribeFile(MediaBrowserFile* item)
 void MediaBrowserLibrary::optimizeManualSorterDictionaries()
 {
     for (auto& [urlID, item] : m_items) {
-        item->manualPositions.eraseIf(
+        // Most items keep no positions, and are given no block for none.
+        if (item->manualPositions().empty())
+            continue;
+        item->changeManualPositions().eraseIf(
             [&](const auto& entry) { return entry.first != 0 && !m_usedSorterIDs.count(entry.first); });
     }
 }

@@ -27,8 +27,8 @@ std::vector<MediaBrowserFile*> itemsInDisplayOrder(MediaBrowserGroup* group)
     int sorter = group->gragGroupSorterID();
     std::vector<std::pair<long long, MediaBrowserFile*>> keyed;
     for (size_t i = 0; i < items.size(); ++i) {
-        auto found = items[i]->manualPositions.find(sorter);
-        long long position = found != items[i]->manualPositions.end() ? found->second
+        auto found = items[i]->manualPositions().find(sorter);
+        long long position = found != items[i]->manualPositions().end() ? found->second
                                                                       : (long long)(items.size() + i);
         keyed.emplace_back(position, items[i]);
     }

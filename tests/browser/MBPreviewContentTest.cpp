@@ -396,8 +396,8 @@ TEST_F(GridContentTest, ASearchLoadsTheMissingMetadataOfTheItemsBelowPlainGroups
 TEST_F(GridContentTest, ManualOrderPutsPositionedItemsFirstWhateverTheOrientation)
 {
     int sorter = trips->gragGroupSorterID();
-    item("/m/clip.mov")->manualPositions[sorter] = 0;
-    item("/m/a.jpg")->manualPositions[sorter] = 1;
+    item("/m/clip.mov")->changeManualPositions()[sorter] = 0;
+    item("/m/a.jpg")->changeManualPositions()[sorter] = 1;
     sources.rows = { 0 };
     sources.selectedLevel = trips;
     grid.setSortMode(SortManually);

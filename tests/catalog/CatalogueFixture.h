@@ -68,8 +68,8 @@ inline void fillFixture(MediaBrowserLibrary* catalogue)
     photo->modifDate = Date { 31, 12, 2020, 59, 59, 23 };
     photo->userMetadata[3] = MBMetadata::stringToKey(String("Anna"));
     photo->userMetadata[4] = MBMetadata::stringToKey(String(""));
-    photo->manualPositions[trips->sortID] = 2;
-    photo->manualPositions[summer->sortID] = 0;
+    photo->changeManualPositions()[trips->sortID] = 2;
+    photo->changeManualPositions()[summer->sortID] = 0;
     photo->setAlternativeImages({ MediaServer::server()->urlToID(String("/alt/one.jpg"), false),
         MediaServer::server()->urlToID(String("/Volumes/Disk/a/c.mov"), false) });
     MediaBrowserFile* movie = itemOf(catalogue, "/Volumes/Disk/a/c.mov");
@@ -154,7 +154,7 @@ protected:
             if (index % 997 == 0)
                 item->setAlternativeImages(std::vector<int> { MediaServer::server()->urlToID(String((path + ".alt").c_str()), false) });
             if (index % 13 == 0)
-                item->manualPositions[many->sortID] = index;
+                item->changeManualPositions()[many->sortID] = index;
             item->retain();
             ++item->nGroup;
             many->content[item->urlID()] = item;

@@ -1,6 +1,8 @@
 #include "CatalogTestSupport.h"
 
 #include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "media/MediaType.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 
@@ -173,7 +175,7 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     item->setMetadataSourceDescriptor(descriptor);
     item->nGroup = 3;
     item->rate = 4;
-    item->manualPositions[7] = 2;
+    item->changeManualPositions()[7] = 2;
     item->fileSize = 1234567890123;
     item->setVideoCodec(String("H.264"));
     item->setSoundCodec(String("AAC"));
@@ -201,7 +203,7 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     EXPECT_EQ(copy->displayName(), String("a"));
     EXPECT_EQ(copy->urlID(), item->urlID());
     EXPECT_EQ(copy->rate, 4);
-    EXPECT_EQ(copy->manualPositions, item->manualPositions);
+    EXPECT_EQ(copy->manualPositions(), item->manualPositions());
     EXPECT_EQ(copy->fileSize, 1234567890123);
     EXPECT_EQ(copy->videoCodec(), String("H.264"));
     EXPECT_EQ(copy->soundCodec(), String("AAC"));
@@ -241,4 +243,44 @@ TEST(MediaBrowserFileIdentity, OnlyARacyLookIsKept)
     EXPECT_FALSE(item->modificationLook().isRacy());
     EXPECT_FALSE(item->savesUndated());
     item->release();
+}
+
+// The narrow fields keep every value they can hold; one beyond them, as only a damaged record
+// declares, is read as the neutral value instead of a wrapped one.
+TEST(MediaBrowserFileIdentity, ValuesBeyondTheNarrowFieldsReadAsNeutral)
+{
+    struct Case {
+        long long declared;
+        int8_t rate;
+        int16_t type;
+    };
+    const Case cases[] = {
+        { 5, 5, 5 },
+        { -1, -1, -1 },
+        { 127, 127, 127 },
+        { -128, -128, -128 },
+        { 128, 0, 128 },
+        { -129, 0, -129 },
+        { 32767, 0, 32767 },
+        { 32768, 0, MediaTypeNotImported },
+        { 70000, 0, MediaTypeNotImported },
+        { -2'000'000'000, 0, MediaTypeNotImported },
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(MediaBrowserFile::narrowedOr<int8_t>(test.declared, 0), test.rate) << test.declared;
+        EXPECT_EQ(MediaBrowserFile::narrowedOr<int16_t>(test.declared, MediaTypeNotImported), test.type)
+            << test.declared;
+    }
+    for (const Case& test : cases) {
+        auto* exported = new Dictionary;
+        exported->retain();
+        exported->setObject("URL", new String("/catalog-test/narrow/a.jpg"));
+        exported->setObject("rate", new Integer(test.declared));
+        MediaBrowserFile* item = newItem("/catalog-test/narrow/a.jpg");
+        item->retain();
+        item->assignFromDictionary(exported);
+        EXPECT_EQ(item->rate, test.rate) << test.declared;
+        item->release();
+        exported->release();
+    }
 }
