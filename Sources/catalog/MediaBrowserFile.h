@@ -156,8 +156,8 @@ public:
     template <typename Narrow>
     static Narrow narrowedOr(long long value, Narrow neutral)
     {
-        return value >= std::numeric_limits<Narrow>::min() && value <= std::numeric_limits<Narrow>::max() ? Narrow(value)
-                                                                                                         : neutral;
+        bool held = value >= std::numeric_limits<Narrow>::min() && value <= std::numeric_limits<Narrow>::max();
+        return held ? Narrow(value) : neutral;
     }
     // Not stored: the file changed after the record was taken, and is being read again.
     bool olderThanFile { false };
@@ -257,9 +257,9 @@ private:
     void forgetVolumeName();
 
     // What few items carry: a movie's or a sound's properties, a racy look, alternative images,
-    // positions in hand-sorted groups, the descriptor of an item that came from another catalogue. Made by the item's writers
-    // alone, never while it is read, so that readers on other threads meet it whole or not at
-    // all; what the writers set to nothing makes none.
+    // positions in hand-sorted groups, the descriptor of an item that came from another
+    // catalogue. Made by the item's writers alone, never while it is read, so that readers on
+    // other threads meet it whole or not at all; what the writers set to nothing makes none.
     struct Seldom {
         SharedText videoCodec;
         SharedText soundCodec;
