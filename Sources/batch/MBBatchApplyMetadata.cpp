@@ -279,12 +279,16 @@ void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)
         MediaBrowserFile* item = found->second;
         // The file was replaced by a new one, born now: the item keeps the creation it had.
         Date created;
-        File::dates(path, &created, &item->modifDate, &item->modificationLook);
+        Date modified = item->modifDate;
+        RacyFileTime look;
+        File::dates(path, &created, &modified, &look);
+        item->modifDate = modified;
+        item->setModificationLook(look);
         item->creationDate = Date::keptCreation(item->creationDate, created);
         // A size that cannot be measured now leaves the one known.
         if (long long size = File::fileSize(path); size >= 0)
             item->fileSize = size;
-        item->displayTextWidth = 0;
+        item->recutCaptions();
         // The catalogue must keep the new facts: a save that came before this write holds the
         // old ones, which the file's stored preview (patched with the new) would contradict
         // at the next start.

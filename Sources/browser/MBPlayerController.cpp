@@ -38,10 +38,10 @@ MediaPreview* MBPlayerController::knownFactsOf(const MediaBrowserFile& file)
     known->mediaType = file.mediaType;
     known->width = file.width;
     known->height = file.height;
-    known->duration = file.duration;
-    known->fps = file.fps;
-    known->videoCodec = file.videoCodec;
-    known->soundCodec = file.soundCodec;
+    known->duration = file.duration();
+    known->fps = file.fps();
+    known->videoCodec = file.videoCodec();
+    known->soundCodec = file.soundCodec();
     known->fileSize = file.fileSize;
     return known;
 }

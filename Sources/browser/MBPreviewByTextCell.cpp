@@ -165,9 +165,9 @@ void MBPreviewByTextCell::draw(RenderContext* rc, TableView*, Object* object, Re
     // Texts.
     int maxWidth = layout.maxWidth;
     MediaBrowserFile::Captions& captions = item->captions();
-    bool all = maxWidth != item->displayTextWidth || captions.listName.isEmpty();
+    bool all = maxWidth != captions.cutWidth || captions.listName.isEmpty();
     if (all) {
-        item->displayTextWidth = maxWidth;
+        captions.cutWidth = maxWidth;
         captions.listName = fitted(font, item->displayName(), maxWidth);
         captions.listName.replace(String(":"), String("/"));
     }

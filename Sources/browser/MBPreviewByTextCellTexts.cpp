@@ -27,15 +27,15 @@ String MBPreviewByTextCell::typeText(const MediaBrowserFile* item, const String&
 {
     switch (item->mediaType) {
     case MediaTypeMovie:
-        return String(withCodec(184, item->videoCodec).c_str());
+        return String(withCodec(184, item->videoCodec()).c_str());
     case MediaTypeSound:
         return tableText(349);
     case MediaTypeImage:
-        return String(withCodec(92, item->videoCodec).c_str());
+        return String(withCodec(92, item->videoCodec()).c_str());
     case MediaTypeUnknown:
         return tableText(106);
     case MediaTypeDocument:
-        return String(withCodec(498, item->videoCodec).c_str());
+        return String(withCodec(498, item->videoCodec()).c_str());
     default:
         return previous;
     }
@@ -46,11 +46,11 @@ String MBPreviewByTextCell::formatText(const MediaBrowserFile* item, const Strin
     std::string pixels = std::to_string(item->displayedWidth()) + " x " + std::to_string(item->displayedHeight());
     switch (item->mediaType) {
     case MediaTypeMovie:
-        return String((pixels + " / " + durationText(item->duration).asCString()).c_str());
+        return String((pixels + " / " + durationText(item->duration()).asCString()).c_str());
     case MediaTypeImage:
         return String(pixels.c_str());
     case MediaTypeSound:
-        return durationText(item->duration);
+        return durationText(item->duration());
     default:
         return previous;
     }

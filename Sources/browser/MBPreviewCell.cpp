@@ -85,7 +85,7 @@ String nameLine(MediaBrowserFile* item)
     String text = item->displayName();
     text.replace(String(":"), String("/"));
     text += " (";
-    text = String(text, item->mediaType == MediaTypeSound ? item->soundCodec : item->videoCodec);
+    text = String(text, item->mediaType == MediaTypeSound ? item->soundCodec() : item->videoCodec());
     text += ")";
     return text;
 }
@@ -350,10 +350,10 @@ void MBPreviewCell::draw(RenderContext* rc, TableView*, Object* object, Rectangl
             rc->drawGradientLine(inner.left, layout.textY - 5, inner.right, layout.textY - 5, fill, UIMiddleColor);
         int maxWidth = int(innerW - layout.margin - 4) - (wide ? 70 : 0);
         MediaBrowserFile::Captions& captions = item->captions();
-        if (maxWidth != item->displayTextWidth || captions.thumbnailName.isEmpty()) {
+        if (maxWidth != captions.cutWidth || captions.thumbnailName.isEmpty()) {
             String line = nameLine(item);
             captions.thumbnailName = font ? font->stringForWidth(line, maxWidth) : line;
-            item->displayTextWidth = maxWidth;
+            captions.cutWidth = maxWidth;
         }
         Color color = dark ? (fullScreenLook ? UIFullScreenVeryLightColor : UILightColor) : text;
         rc->drawText(captions.thumbnailName, font, maxWidth, layout.textX, layout.textY, 0, color,

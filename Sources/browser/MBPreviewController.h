@@ -249,7 +249,6 @@ public:
     void generateSelectionStripes();
 
     // True when a comes before b.
-    static bool compareDisplayFilesManually(const MediaBrowserFile* a, const MediaBrowserFile* b);
     static bool compareDisplayFilesByName(const MediaBrowserFile* a, const MediaBrowserFile* b);
     static bool compareDisplayFilesByType(const MediaBrowserFile* a, const MediaBrowserFile* b);
     static bool compareDisplayFilesByCodec(const MediaBrowserFile* a, const MediaBrowserFile* b);
@@ -374,7 +373,9 @@ private:
     static bool datesHold(const Gathering&, const MediaBrowserFile& item);
     // The quick search folded, and what it can stand in.
     static void prepareQuickSearch(Gathering&, const String& typed);
-    void setManualPositions(MediaBrowserGroup* selectedLevel);
+    // The grid's hand-made order: each item at its position in the group's sorter, the items
+    // without one after them in the order they came.
+    void sortManually(MediaBrowserGroup* selectedLevel);
     void sortDisplayFiles(const Gathering&);
     // Under `m_dataLock`: whether the list stands in the order of its sort.
     bool inDisplayOrder() const;

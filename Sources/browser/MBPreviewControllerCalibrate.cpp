@@ -206,7 +206,7 @@ bool MBPreviewController::calibrateProcessFilter(Gathering& gathering, MediaBrow
         String needle = search;
         return text.findRef(needle) >= 0;
     };
-    if (inFolded(item->displayName()) || inFolded(item->videoCodec) || inFolded(item->soundCodec))
+    if (inFolded(item->displayName()) || inFolded(item->videoCodec()) || inFolded(item->soundCodec()))
         return true;
     if (item->mediaType >= 0 && item->mediaType < mediaTypeCount && inFolded(gathering.typeNames[item->mediaType]))
         return true;
@@ -249,7 +249,7 @@ bool MBPreviewController::datesHold(const Gathering& gathering, const MediaBrows
     if (!gathering.searchFitsDate)
         return false;
     auto inExact = [&gathering](const String& text) { return text.find(gathering.search) >= 0; };
-    return inExact(item.creationDate.asString()) || inExact(item.modifDate.asString());
+    return inExact(item.creationDate.date().asString()) || inExact(item.modifDate.date().asString());
 }
 
 bool MBPreviewController::quickSearchFinds(Gathering& gathering, MediaBrowserFile* item, int heldID)
@@ -344,7 +344,7 @@ private:
             return true;
         if (!entry->first.shown)
             return false;
-        const String& codec = mediaType == MediaTypeSound ? item.soundCodec : item.videoCodec;
+        const String& codec = mediaType == MediaTypeSound ? item.soundCodec() : item.videoCodec();
         auto found = entry->second.find(MediaLibraryDisplayCodec { codec, true });
         return found == entry->second.end() || found->shown;
     }
@@ -430,7 +430,7 @@ void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary
         reachFiles(gathering, true, currentLevel->files(), currentLevel);
 }
 
-void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
+void MBPreviewController::sortManually(MediaBrowserGroup* selectedLevel)
 {
     int sorterID = 0;
     if (m_displayLastImportMode)
@@ -439,16 +439,24 @@ void MBPreviewController::setManualPositions(MediaBrowserGroup* selectedLevel)
         sorterID = m_lockedGroupSorterID;
     else if (selectedLevel)
         sorterID = selectedLevel->gragGroupSorterID();
+    // The keys beside the items, not in them: only the grid's sort reads them.
+    std::vector<std::pair<int, MediaBrowserFile*>> keyed;
+    keyed.reserve(m_displayFiles.size());
     int counter = int(m_displayFiles.size());
     for (MediaBrowserFile* item : m_displayFiles) {
-        auto position = item->manualPositions.find(sorterID);
-        item->manualSortPosition = position != item->manualPositions.end() ? position->second : counter;
+        auto position = item->manualPositions().find(sorterID);
+        keyed.emplace_back(position != item->manualPositions().end() ? position->second : counter, item);
         ++counter;
     }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t index = 0; index < keyed.size(); ++index)
+        m_displayFiles[index] = keyed[index].second;
+    displayIDsFromItems();
 }
 
 void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
 {
+    // The hand-made order is sortManually's.
     DisplayComparison compare = displayComparison(m_sortMode);
     if (!compare)
         return;
@@ -820,8 +828,9 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             m_lastGathering = std::move(now);
         }
         if (m_sortMode == SortManually)
-            setManualPositions(selectedLevel);
-        sortDisplayFiles(gathering);
+            sortManually(selectedLevel);
+        else
+            sortDisplayFiles(gathering);
         if (catalogue && m_lastGathering)
             sortReachedOnce(gathering, *m_lastGathering);
 

@@ -312,11 +312,11 @@ void MBPreviewController::findSimilarFiles()
     if (found) {
         MediaBrowserFile* first = items.front();
         type = first->mediaType;
-        codec = type == MediaTypeSound ? first->soundCodec : first->videoCodec;
+        codec = type == MediaTypeSound ? first->soundCodec() : first->videoCodec();
         size = first->fileSize;
         width = first->width;
         height = first->height;
-        duration = first->duration;
+        duration = first->duration();
     }
     if (current.library)
         current.library->unlock(false);

@@ -337,12 +337,12 @@ void MBPreviewController::objectsReplacedBy(ColumnListView*, const std::vector<O
         auto* item = static_cast<MediaBrowserFile*>(object);
         auto* entry = new Dictionary;
         entry->setObject("clip", item);
-        auto known = item->manualPositions.find(sorterID);
-        if (known != item->manualPositions.end())
+        auto known = item->manualPositions().find(sorterID);
+        if (known != item->manualPositions().end())
             entry->setObject("oldS", new Integer(known->second));
         entry->setObject("newS", new Integer(position));
         clips->add(entry);
-        item->manualPositions[sorterID] = position++;
+        item->changeManualPositions()[sorterID] = position++;
         item->retain();
         m_displayFiles.push_back(item);
     }
@@ -359,11 +359,11 @@ void MBPreviewController::undoRedoManualOrder(bool undo, Dictionary* record)
     MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
         int oldPosition = entry->objectAsInt("oldS", -1);
         if (!undo)
-            item->manualPositions[sorterID] = entry->objectAsInt("newS", 0);
+            item->changeManualPositions()[sorterID] = entry->objectAsInt("newS", 0);
         else if (oldPosition < 0)
-            item->manualPositions.erase(sorterID);
+            item->changeManualPositions().erase(sorterID);
         else
-            item->manualPositions[sorterID] = oldPosition;
+            item->changeManualPositions()[sorterID] = oldPosition;
         item->release();
     });
     finishReplayedStep(catalogue);

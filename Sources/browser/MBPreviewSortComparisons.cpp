@@ -43,11 +43,6 @@ bool dateBefore(const Date& a, const Date& b)
 
 } // namespace
 
-bool MBPreviewController::compareDisplayFilesManually(const MediaBrowserFile* a, const MediaBrowserFile* b)
-{
-    return a->manualSortPosition < b->manualSortPosition;
-}
-
 bool MBPreviewController::compareDisplayFilesByName(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
     UnitSpan mine = a->sortNameUnits();
@@ -62,7 +57,7 @@ bool MBPreviewController::compareDisplayFilesByType(const MediaBrowserFile* a, c
 
 bool MBPreviewController::compareDisplayFilesByCodec(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
-    return a->videoCodec.isSmaller(b->videoCodec);
+    return a->videoCodec().isSmaller(b->videoCodec());
 }
 
 bool MBPreviewController::compareDisplayFilesBySurfaceSize(const MediaBrowserFile* a, const MediaBrowserFile* b)
@@ -78,7 +73,7 @@ bool MBPreviewController::compareDisplayFilesByFileSize(const MediaBrowserFile* 
 
 bool MBPreviewController::compareDisplayFilesByDuration(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
-    return a->duration < b->duration;
+    return a->duration() < b->duration();
 }
 
 bool MBPreviewController::compareDisplayFilesByCreationDate(const MediaBrowserFile* a, const MediaBrowserFile* b)
@@ -103,7 +98,8 @@ bool MBPreviewController::compareDisplayFilesByPath(const MediaBrowserFile* a, c
 
 MBPreviewController::DisplayComparison MBPreviewController::displayComparison(int sortMode)
 {
-    static constexpr DisplayComparison comparisons[] = { compareDisplayFilesManually, compareDisplayFilesByName,
+    // None for the hand-made order, which sortManually keeps.
+    static constexpr DisplayComparison comparisons[] = { nullptr, compareDisplayFilesByName,
         compareDisplayFilesByType, compareDisplayFilesByCodec, compareDisplayFilesBySurfaceSize,
         compareDisplayFilesByFileSize, compareDisplayFilesByDuration, compareDisplayFilesByCreationDate,
         compareDisplayFilesByModifDate, compareDisplayFilesByRate, compareDisplayFilesByPath };

@@ -427,7 +427,7 @@ const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
         made.soundCodecs.assign(limit, 0);
         forEachRecord(
             [](const MediaBrowserFile& item, const MBMetadata* record) {
-                fetch(&item.videoCodec);
+                fetch(&item);
                 if (const void* values = item.userMetadata.storage())
                     fetch(values);
                 if (record && !record->fields.empty())
@@ -443,8 +443,8 @@ const CatalogueSearchIndex::Values& CatalogueSearchIndex::values() const
                     for (auto& [field, key] : record->fields)
                         made.slots.push_back(distinct.slotOf(key));
                 }
-                made.videoCodecs[id] = codecSlotOf(item.videoCodec.text());
-                made.soundCodecs[id] = codecSlotOf(item.soundCodec.text());
+                made.videoCodecs[id] = codecSlotOf(item.videoCodec());
+                made.soundCodecs[id] = codecSlotOf(item.soundCodec());
             });
         while (made.starts.size() <= limit)
             made.starts.push_back(uint32_t(made.slots.size()));

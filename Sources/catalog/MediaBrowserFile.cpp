@@ -79,6 +79,20 @@ UnitSpan displayNameIn(const String& path)
     return { units + folderStart, folderEnd - folderStart };
 }
 
+// The captions of the items the grid has shown, by item, under their own lock; both live to the
+// end of the process, as the volume names' do.
+std::mutex& captionsLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::unordered_map<const MediaBrowserFile*, MediaBrowserFile::Captions>& allCaptions()
+{
+    static auto* captions = new std::unordered_map<const MediaBrowserFile*, MediaBrowserFile::Captions>;
+    return *captions;
+}
+
 // A copy of a sort name's units where the item keeps its own.
 std::unique_ptr<uint16_t[]> foldedCopy(UnitSpan sortName, bool kept)
 {
@@ -125,30 +139,32 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     : Object()
     , mediaType(other.mediaType)
     , rate(other.rate)
+    , orientation(other.orientation)
+    , olderThanFile(other.olderThanFile)
     , m_urlID(other.cachedURLID())
     , m_foldedName(foldedCopy(other.sortNameUnits(), other.m_foldedName != nullptr))
     , userMetadata(other.userMetadata)
-    , manualPositions(other.manualPositions)
-    , videoCodec(other.videoCodec)
-    , soundCodec(other.soundCodec)
-    , duration(other.duration)
-    , fps(other.fps)
     , width(other.width)
     , height(other.height)
     , creationDate(other.creationDate)
     , modifDate(other.modifDate)
     , fileSize(other.fileSize)
-    , modificationLook(other.modificationLook)
-    , olderThanFile(other.olderThanFile)
-    , orientation(other.orientation)
-    , displayTextWidth(other.displayTextWidth)
-    , alternativeImages(other.alternativeImages)
-    , m_seldom(other.m_seldom ? std::make_unique<Seldom>(Seldom { other.m_seldom->captions }) : nullptr)
     , m_url(keptCopy(other.m_url))
     , m_displayNameStart(other.m_displayNameStart)
     , m_displayNameLength(other.m_displayNameLength)
 {
+    if (other.m_seldom) {
+        // The copy has no descriptor of its own.
+        m_seldom = std::make_unique<Seldom>(*other.m_seldom);
+        m_seldom->metadataSourceDescriptor = nullptr;
+    }
     setMetadata(other.m_metadata);
+    if (other.m_captioned.load(std::memory_order_acquire)) {
+        std::lock_guard guard(captionsLock());
+        auto& all = allCaptions();
+        all[this] = all[&other];
+        m_captioned.store(true, std::memory_order_release);
+    }
     std::lock_guard guard(volumeNameLock());
     if (other.m_volumeNameAsked) {
         volumeNames()[this] = volumeNames()[&other];
@@ -165,7 +181,10 @@ bool MediaBrowserFile::savesUndated() const
 {
     // A file dated far ahead of the clock keeps its date: no save settles it, and every start
     // would read it again.
-    return olderThanFile || (modificationLook.isRacy() && !modificationLook.isFarAhead());
+    if (olderThanFile)
+        return true;
+    const RacyFileTime look = modificationLook();
+    return look.isRacy() && !look.isFarAhead();
 }
 
 int32_t MediaBrowserFile::displayedWidth() const
@@ -183,6 +202,10 @@ MediaBrowserFile::~MediaBrowserFile()
     // Nothing else reaches an item being deleted: the flag needs no lock to be read.
     if (m_volumeNameAsked)
         forgetVolumeName();
+    if (m_captioned.load(std::memory_order_acquire)) {
+        std::lock_guard guard(captionsLock());
+        allCaptions().erase(this);
+    }
     if (m_metadata)
         m_metadata->release();
     if (Dictionary* descriptor = metadataSourceDescriptor())
@@ -243,7 +266,87 @@ MediaBrowserFile::Seldom& MediaBrowserFile::seldom()
     return *m_seldom;
 }
 
-MediaBrowserFile::Captions& MediaBrowserFile::captions() { return seldom().captions; }
+const String& MediaBrowserFile::noText()
+{
+    static const String empty;
+    return empty;
+}
+
+MediaBrowserFile::Captions& MediaBrowserFile::captions()
+{
+    std::lock_guard guard(captionsLock());
+    // A node's texts stay where they are as others come and go.
+    Captions& made = allCaptions()[this];
+    m_captioned.store(true, std::memory_order_release);
+    return made;
+}
+
+void MediaBrowserFile::recutCaptions()
+{
+    if (!m_captioned.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(captionsLock());
+    allCaptions()[this].cutWidth = 0;
+}
+
+int MediaBrowserFile::captionCutWidth() const
+{
+    if (!m_captioned.load(std::memory_order_acquire))
+        return 0;
+    std::lock_guard guard(captionsLock());
+    auto found = allCaptions().find(this);
+    return found != allCaptions().end() ? found->second.cutWidth : 0;
+}
+
+void MediaBrowserFile::setVideoCodec(const String& codec)
+{
+    if (!codec.isEmpty() || m_seldom)
+        seldom().videoCodec = codec;
+}
+
+void MediaBrowserFile::setSoundCodec(const String& codec)
+{
+    if (!codec.isEmpty() || m_seldom)
+        seldom().soundCodec = codec;
+}
+
+void MediaBrowserFile::setDuration(double seconds)
+{
+    if (seconds != 0.0 || m_seldom)
+        seldom().duration = seconds;
+}
+
+void MediaBrowserFile::setFps(double framesPerSecond)
+{
+    if (framesPerSecond != 0.0 || m_seldom)
+        seldom().fps = framesPerSecond;
+}
+
+void MediaBrowserFile::setModificationLook(const RacyFileTime& look)
+{
+    if (look.isRacy())
+        seldom().modificationLook = look;
+    else if (m_seldom)
+        m_seldom->modificationLook = RacyFileTime();
+}
+
+const MediaBrowserFile::Positions& MediaBrowserFile::manualPositions() const
+{
+    static const Positions none;
+    return m_seldom ? m_seldom->manualPositions : none;
+}
+
+const RareVector<int>& MediaBrowserFile::alternativeImages() const
+{
+    static const RareVector<int> none;
+    return m_seldom ? m_seldom->alternativeImages : none;
+}
+
+void MediaBrowserFile::setAlternativeImages(const std::vector<int>& urlIDs)
+{
+    if (!urlIDs.empty() || m_seldom)
+        seldom().alternativeImages = urlIDs;
+}
 
 void MediaBrowserFile::volume(String& name)
 {

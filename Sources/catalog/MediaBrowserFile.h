@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompactDate.h"
 #include "core/Date.h"
 #include "core/FlatMap.h"
 #include "core/Lock.h"
@@ -13,6 +14,7 @@
 #include "platform/linux/RacyFileTime.h"
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -145,10 +147,30 @@ public:
 
     // The groups whose content holds the item, plus one while the last import holds it.
     int nGroup { 0 };
-    int mediaType;
-    int32_t rate { 0 };
+    // Narrow, as their values are: a MediaType, a rating and a SimpleRenderTransform code, 0..7.
+    // A record declaring one beyond them is read as narrowedOr gives it.
+    int16_t mediaType;
+    int8_t rate { 0 };
+    int8_t orientation { 0 };
+    // The value when the narrow field holds it, else `neutral`: a value no writer gives.
+    template <typename Narrow>
+    static Narrow narrowedOr(long long value, Narrow neutral)
+    {
+        bool held = value >= std::numeric_limits<Narrow>::min() && value <= std::numeric_limits<Narrow>::max();
+        return held ? Narrow(value) : neutral;
+    }
+    // Not stored: the file changed after the record was taken, and is being read again.
+    bool olderThanFile { false };
+    // Not stored: asked of the media server for the first time and not answered yet. Its kind
+    // is not known: it is not "Not Imported", and is counted under no kind.
+    bool firstReadPending { false };
 
 private:
+    // Whether the volume names' table holds the item's: most items are never asked.
+    bool m_volumeNameAsked { false };
+    // Whether the captions' table holds the item's: most items of a large catalogue are never
+    // shown. Set by the grid while other threads may read the item.
+    std::atomic<bool> m_captioned { false };
     // What a search or a smart group reads of every item comes first, next to the object's
     // header, so that a test touches few cache lines of the item.
     std::atomic<int> m_urlID { -1 };
@@ -162,35 +184,21 @@ private:
 
 public:
     // Few entries on each of many items: flat maps, not trees, the user values packed in one
-    // block; most items are in no hand-sorted group, and their positions cost one pointer.
+    // block; most items are in no hand-sorted group, and keep no positions.
     using UserValues = PackedFlatMap<int, long long>;
     using Positions = RareFlatMap<int, int>;
     // Values of the catalogue's user fields: field id -> interned value key.
     UserValues userMetadata;
     // Position in each hand-sorted group, keyed by the group's sorter id.
-    Positions manualPositions;
-    // A few distinct names among all items: shared, one pointer each.
-    SharedText videoCodec;
-    SharedText soundCodec;
-    double duration { 0.0 };
-    double fps { 0.0 };
+    const Positions& manualPositions() const;
+    // The positions to change, made on first need: for the item's writers.
+    Positions& changeManualPositions() { return seldom().manualPositions; }
     int32_t width { 0 };
     int32_t height { 0 };
-    Date creationDate;
-    Date modifDate;
+    // Two of every item: one word each.
+    CompactDate creationDate;
+    CompactDate modifDate;
     int64_t fileSize { 0 };
-    // Not stored: the look at the file that gave `modifDate`, while its second may yet hide a
-    // change (RacyFileTime); the catalogue's saves settle it.
-    RacyFileTime modificationLook;
-    // Not stored: the file changed after the record was taken, and is being read again.
-    bool olderThanFile { false };
-    // Not stored: asked of the media server for the first time and not answered yet. Its kind
-    // is not known: it is not "Not Imported", and is counted under no kind.
-    bool firstReadPending { false };
-
-private:
-    // Whether the volume names' table holds the item's: most items are never asked.
-    bool m_volumeNameAsked { false };
 
 public:
     // The kind the item is counted and summed under; -1 while its first read is under way.
@@ -200,14 +208,10 @@ public:
     // second).
     bool savesUndated() const;
     // The modification date as the catalogue file keeps it.
-    Date storedModificationDate() const { return savesUndated() ? Date {} : modifDate; }
-    // A SimpleRenderTransform code, 0..7.
-    int32_t orientation { 0 };
+    Date storedModificationDate() const { return savesUndated() ? Date {} : modifDate.date(); }
     // The size as the item is shown: a quarter turn of its orientation exchanges the sides.
     int32_t displayedWidth() const;
     int32_t displayedHeight() const;
-    // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
-    int displayTextWidth { 0 };
     // Caption texts cached by the preview grid's cells.
     struct Captions {
         String thumbnailName;
@@ -215,13 +219,35 @@ public:
         String listType;
         String listFormat;
         String listSize;
+        // Cell width the preview grid last cut the captions for; 0 makes it cut them again.
+        int cutWidth { 0 };
     };
-    // Made on first use: most items of a large catalogue are never shown.
+    // Made on first use by the grid, kept beside the items, not in them. The grid's thread alone
+    // uses the texts; the item holds them until it goes.
     Captions& captions();
-    // The key of the grid's hand-made order, written just before the grid sorts.
-    int manualSortPosition { -1 };
+    // The grid cuts the captions again when it next shows the item.
+    void recutCaptions();
+    // The width the captions were last cut for; 0 when they were not or must be cut again.
+    int captionCutWidth() const;
+
+    // A movie's or a sound's codecs (a few distinct names among all items, shared), length in
+    // seconds and frames per second; empty and 0 on stills, which keep none of them.
+    const String& videoCodec() const { return m_seldom ? m_seldom->videoCodec.text() : noText(); }
+    const String& soundCodec() const { return m_seldom ? m_seldom->soundCodec.text() : noText(); }
+    double duration() const { return m_seldom ? m_seldom->duration : 0.0; }
+    double fps() const { return m_seldom ? m_seldom->fps : 0.0; }
+    void setVideoCodec(const String& codec);
+    void setSoundCodec(const String& codec);
+    void setDuration(double seconds);
+    void setFps(double framesPerSecond);
+    // Not stored: the look at the file that gave `modifDate` while its second may yet hide a
+    // change (RacyFileTime), which the catalogue's saves settle. A look that is not racy tells
+    // nothing more than the date: the item keeps none.
+    RacyFileTime modificationLook() const { return m_seldom ? m_seldom->modificationLook : RacyFileTime(); }
+    void setModificationLook(const RacyFileTime& look);
     // URL ids of other files shown as alternative pictures of the item; few items have any.
-    RareVector<int> alternativeImages;
+    const RareVector<int>& alternativeImages() const;
+    void setAlternativeImages(const std::vector<int>& urlIDs);
 
 private:
     MediaBrowserFile(const MediaBrowserFile&);
@@ -230,13 +256,22 @@ private:
     // Takes the volume names' lock.
     void forgetVolumeName();
 
-    // What few items carry, made on first use: the captions of the items the grid has shown, and
-    // the descriptor of an item that came from another catalogue.
+    // What few items carry: a movie's or a sound's properties, a racy look, alternative images,
+    // positions in hand-sorted groups, the descriptor of an item that came from another
+    // catalogue. Made by the item's writers alone, never while it is read, so that readers on
+    // other threads meet it whole or not at all; what the writers set to nothing makes none.
     struct Seldom {
-        Captions captions;
+        SharedText videoCodec;
+        SharedText soundCodec;
+        double duration { 0.0 };
+        double fps { 0.0 };
+        RacyFileTime modificationLook;
+        RareVector<int> alternativeImages;
+        Positions manualPositions;
         Dictionary* metadataSourceDescriptor { nullptr };
     };
     Seldom& seldom();
+    static const String& noText();
 
     std::unique_ptr<Seldom> m_seldom;
     String m_url;

@@ -82,7 +82,7 @@ FieldValue builtInValue(MediaBrowserFile& item, int id)
     case StaticMetadata_Type:
         return textValue(mediaTypeName(item.mediaType));
     case StaticMetadata_Codec:
-        return borrowedText(item.videoCodec);
+        return borrowedText(item.videoCodec());
     case StaticMetadata_FilePath:
         return borrowedText(item.url());
     case StaticMetadata_Width:
@@ -101,14 +101,14 @@ FieldValue builtInValue(MediaBrowserFile& item, int id)
         // 32-bit signed, wrapping as the stored sizes always have.
         return integerValue(int32_t(uint32_t(item.width) * uint32_t(item.height)));
     case StaticMetadata_Duration:
-        return numberValue(item.duration);
+        return numberValue(item.duration());
     case StaticMetadata_Volume: {
         String name;
         item.volume(name);
         return textValue(name);
     }
     case StaticMetadata_FPS:
-        return integerValue(truncatedToInt64(item.fps));
+        return integerValue(truncatedToInt64(item.fps()));
     default:
         return textValue(String());
     }

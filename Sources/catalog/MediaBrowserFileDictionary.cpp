@@ -50,24 +50,24 @@ Dictionary* MediaBrowserFile::asDictionary()
     dictionary->retain();
     setText(dictionary, "URL", m_url);
     setText(dictionary, "mediaType", String(mediaType >= 0 && mediaType < 6 ? mediaTypeNames[size_t(mediaType)] : ""));
-    if (!videoCodec.isEmpty())
-        setText(dictionary, "videoCodec", videoCodec);
-    if (!soundCodec.isEmpty())
-        setText(dictionary, "soundCodec", soundCodec);
-    if (duration != 0.0)
-        dictionary->setObject("duration", new Double(duration));
-    if (fps != 0.0)
-        dictionary->setObject("fps", new Double(fps));
+    if (!videoCodec().isEmpty())
+        setText(dictionary, "videoCodec", videoCodec());
+    if (!soundCodec().isEmpty())
+        setText(dictionary, "soundCodec", soundCodec());
+    if (duration() != 0.0)
+        dictionary->setObject("duration", new Double(duration()));
+    if (fps() != 0.0)
+        dictionary->setObject("fps", new Double(fps()));
     if (width != 0)
         setInteger(dictionary, "width", width);
     if (height != 0)
         setInteger(dictionary, "height", height);
-    setText(dictionary, "creationDate", creationDate.asString());
-    setText(dictionary, "modifDate", modifDate.asString());
+    setText(dictionary, "creationDate", creationDate.date().asString());
+    setText(dictionary, "modifDate", modifDate.date().asString());
     setInteger(dictionary, "fileSize", fileSize);
-    if (!alternativeImages.empty()) {
+    if (!alternativeImages().empty()) {
         auto* paths = new List;
-        for (int urlID : alternativeImages)
+        for (int urlID : alternativeImages())
             paths->add(new String(MediaServer::server()->IDtoUrl(urlID)));
         dictionary->setObject("alternativeImages", paths);
     }
@@ -85,9 +85,9 @@ Dictionary* MediaBrowserFile::asDictionary()
             keywords->add(new String(MBThesaurus::keyToString(key)));
         dictionary->setObject("KEYWORDS", keywords);
     }
-    if (!manualPositions.empty()) {
+    if (!manualPositions().empty()) {
         auto* positions = new Dictionary;
-        for (auto& [sorterID, position] : manualPositions)
+        for (auto& [sorterID, position] : manualPositions())
             positions->setObject(decimalText(sorterID), new Integer(position));
         dictionary->setObject("MSORT", positions);
     }
@@ -104,11 +104,11 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
     if (textUnder(dictionary, "URL", value) && CataloguePaths::isSafeAbsolutePath(value))
         setURL(value, true);
     if (textUnder(dictionary, "videoCodec", value))
-        videoCodec = value;
+        setVideoCodec(value);
     if (textUnder(dictionary, "soundCodec", value))
-        soundCodec = value;
-    duration = dictionary->objectAsDouble("duration", 0.0);
-    fps = dictionary->objectAsDouble("fps", 0.0);
+        setSoundCodec(value);
+    setDuration(dictionary->objectAsDouble("duration", 0.0));
+    setFps(dictionary->objectAsDouble("fps", 0.0));
     width = int32_t(dictionary->objectAsLongInt("width", 0));
     height = int32_t(dictionary->objectAsLongInt("height", 0));
     if (textUnder(dictionary, "creationDate", value))
@@ -116,14 +116,15 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
     if (textUnder(dictionary, "modifDate", value))
         modifDate.assign(value);
     fileSize = dictionary->objectAsLongInt("fileSize", 0);
-    rate = int32_t(dictionary->objectAsLongInt("rate", 0));
+    rate = narrowedOr<int8_t>(dictionary->objectAsLongInt("rate", 0), 0);
     {
         RetainedValue found(dictionary->object("alternativeImages"));
         if (auto* paths = found.as<List>()) {
-            alternativeImages.clear();
-            forEachElementOf<String>(paths, [this](String* path) {
-                alternativeImages.push_back(MediaServer::server()->urlToIDRef(*path, false));
+            std::vector<int> alternatives;
+            forEachElementOf<String>(paths, [&alternatives](String* path) {
+                alternatives.push_back(MediaServer::server()->urlToIDRef(*path, false));
             });
+            setAlternativeImages(alternatives);
         }
     }
     orientation = textUnder(dictionary, "orientation", value) ? codeOfName(orientationNames, value, 0) : 0;
@@ -141,7 +142,7 @@ void MediaBrowserFile::assignFromDictionary(Dictionary* dictionary)
         if (auto* positions = found.as<Dictionary>())
             forEachNumberedEntry(positions, [this](int sorterID, Object* entry) {
                 if (auto* position = dynamic_cast<Integer*>(entry))
-                    manualPositions[sorterID] = int(int32_t(position->value()));
+                    changeManualPositions()[sorterID] = int(int32_t(position->value()));
             });
     }
 }

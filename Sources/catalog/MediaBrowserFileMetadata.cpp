@@ -80,7 +80,7 @@ String MediaBrowserFile::metadataIDAsString(int id)
         case StaticMetadata_Type:
             return mediaTypeName(mediaType);
         case StaticMetadata_Codec:
-            return videoCodec;
+            return videoCodec();
         case StaticMetadata_FilePath:
             return m_url;
         case StaticMetadata_Width:
@@ -88,9 +88,9 @@ String MediaBrowserFile::metadataIDAsString(int id)
         case StaticMetadata_Height:
             return decimal(height);
         case StaticMetadata_CreationDate:
-            return creationDate.asString();
+            return creationDate.date().asString();
         case StaticMetadata_ModificationDate:
-            return modifDate.asString();
+            return modifDate.date().asString();
         case StaticMetadata_Rate:
             return decimal(rate);
         case StaticMetadata_FileSize:
@@ -98,14 +98,14 @@ String MediaBrowserFile::metadataIDAsString(int id)
         case StaticMetadata_SurfaceSize:
             return decimal(int32_t(uint32_t(width) * uint32_t(height)));
         case StaticMetadata_Duration:
-            return durationText(duration);
+            return durationText(duration());
         case StaticMetadata_Volume: {
             String name;
             volume(name);
             return name;
         }
         case StaticMetadata_FPS:
-            return framesPerSecondText(fps);
+            return framesPerSecondText(fps());
         default:
             return String();
         }

@@ -191,14 +191,15 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
     long long start = stream.position();
     StreamRecordWriter record(stream);
     record << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
-    record << int(mediaType) << context.poolIndex(CodecPool, videoCodec) << context.poolIndex(CodecPool, soundCodec);
-    record << duration << fps << width << height << 0.0 << creationDate << storedModificationDate();
-    record << static_cast<long long>(fileSize) << rate << orientation;
-    record << int(alternativeImages.size());
-    if (!alternativeImages.empty()) {
+    record << int(mediaType) << context.poolIndex(CodecPool, videoCodec()) << context.poolIndex(CodecPool, soundCodec());
+    record << duration() << fps() << width << height << 0.0 << creationDate << storedModificationDate();
+    record << static_cast<long long>(fileSize) << int(rate) << int(orientation);
+    const RareVector<int>& alternatives = alternativeImages();
+    record << int(alternatives.size());
+    if (!alternatives.empty()) {
         record.flush();
         MediaServer* server = MediaServer::server();
-        for (int urlID : alternativeImages)
+        for (int urlID : alternatives)
             stream << server->IDtoUrl(urlID);
     }
     record << int(userMetadata.size());
@@ -206,14 +207,17 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
         context.notePoolSpots(start, record.position(), userMetadata.size());
     for (auto [fieldID, key] : userMetadata)
         record << fieldID << context.valuePoolIndex(key);
-    record << int(manualPositions.size());
-    for (auto& [sorterID, position] : manualPositions)
+    record << int(manualPositions().size());
+    for (auto& [sorterID, position] : manualPositions())
         record << sorterID << position;
 }
 
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
     const int version = context.version;
+    SharedText video;
+    SharedText sound;
+    int type = MediaTypeNotImported;
     const bool inlineCodecs = version <= lastVersionWithCodecTexts;
     if (version <= lastVersionWithPathIDs) {
         int pathID = -1;
@@ -229,8 +233,8 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         // An item names a file: one without a path is damage, not an item.
         if (url().isEmpty())
             return false;
-        stream >> mediaType;
-        if (!readCodec(stream, context, inlineCodecs, videoCodec) || !readCodec(stream, context, inlineCodecs, soundCodec))
+        stream >> type;
+        if (!readCodec(stream, context, inlineCodecs, video) || !readCodec(stream, context, inlineCodecs, sound))
             return false;
     } else {
         int nameIndex = -1;
@@ -238,7 +242,7 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         int videoIndex = -1;
         int soundIndex = -1;
         StreamRecordReader head(stream, itemHeadBytes);
-        head >> nameIndex >> folderIndex >> mediaType >> videoIndex >> soundIndex;
+        head >> nameIndex >> folderIndex >> type >> videoIndex >> soundIndex;
         UnitSpan name;
         UnitSpan folder;
         if (stream.hasFailed() || !context.poolUnits(FileNamePool, nameIndex, name)
@@ -248,27 +252,44 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             return false;
         m_url = joinURL(folder, name);
         prepareURL();
-        if (!context.codecText(videoIndex, videoCodec) || !context.codecText(soundIndex, soundCodec))
+        if (!context.codecText(videoIndex, video) || !context.codecText(soundIndex, sound))
             return false;
     }
+    mediaType = narrowedOr<int16_t>(type, MediaTypeNotImported);
+    setVideoCodec(video);
+    setSoundCodec(sound);
+    int stars = 0;
+    int transform = 0;
+    double seconds = 0.0;
+    double framesPerSecond = 0.0;
     double reserved = 0.0;
     long long size = 0;
+    Date created;
+    Date modified;
     StreamRecordReader properties(stream, itemPropertiesBytes);
-    properties >> duration >> fps >> width >> height >> reserved >> creationDate >> modifDate >> size >> rate >> orientation;
+    properties >> seconds >> framesPerSecond >> width >> height >> reserved >> created >> modified >> size >> stars
+        >> transform;
     // A duration or rate from the file becomes frame counts and texts: it must be a real number.
-    if (!stream.expectFinite({ duration, fps }, maximumStoredSeconds))
+    if (!stream.expectFinite({ seconds, framesPerSecond }, maximumStoredSeconds))
         return false;
+    setDuration(seconds);
+    setFps(framesPerSecond);
+    rate = narrowedOr<int8_t>(stars, 0);
+    orientation = narrowedOr<int8_t>(transform, 0);
     fileSize = size;
+    creationDate = created;
+    modifDate = modified;
 
     MediaServer* server = MediaServer::server();
     if (version >= firstVersionWithAlternatives) {
-        alternativeImages.clear();
+        std::vector<int> alternatives;
         int count = MediaBrowserLibrarySerializeContext::readCount(stream, minimumTextBytes);
         for (int index = 0; index < count && !stream.hasFailed(); ++index) {
             String url;
             stream >> url;
-            alternativeImages.push_back(server->urlToIDRef(url, false));
+            alternatives.push_back(server->urlToIDRef(url, false));
         }
+        setAlternativeImages(alternatives);
     }
 
     // Made only when the file carries fields of the store or keywords: most items have none.
@@ -323,13 +344,14 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
     }
 
     int positions = MediaBrowserLibrarySerializeContext::readCount(stream, minimumPairBytes);
-    manualPositions.reserve(manualPositions.size() + size_t(positions));
+    if (positions > 0)
+        changeManualPositions().reserve(manualPositions().size() + size_t(positions));
     for (int index = 0; index < positions && !stream.hasFailed(); ++index) {
         int sorterID = 0;
         int position = 0;
         StreamRecordReader pair(stream, minimumPairBytes);
         pair >> sorterID >> position;
-        manualPositions.emplace(sorterID, position);
+        changeManualPositions().emplace(sorterID, position);
     }
 
     if (stream.hasFailed()) {

@@ -77,9 +77,9 @@ void MediaBrowserGroup::convertGroupIDForFile(int oldSortID, MediaBrowserFile* o
 {
     if (oldItem == newItem)
         return;
-    auto position = oldItem->manualPositions.find(oldSortID);
-    if (position != oldItem->manualPositions.end())
-        newItem->manualPositions[sortID] = position->second;
+    auto position = oldItem->manualPositions().find(oldSortID);
+    if (position != oldItem->manualPositions().end())
+        newItem->changeManualPositions()[sortID] = position->second;
 }
 
 void MediaBrowserGroup::linkCatalogue(MediaBrowserLibrary* catalogue)
@@ -240,9 +240,9 @@ MediaBrowserGroup* MediaBrowserGroup::duplicate(bool countedCopy, MediaBrowserLi
     if (sortID != 0 && target) {
         copy->sortID = target->takeGroupSorterID();
         for (auto& [urlID, item] : copy->content) {
-            auto position = item->manualPositions.find(sortID);
-            if (position != item->manualPositions.end())
-                item->manualPositions[copy->sortID] = position->second;
+            auto position = item->manualPositions().find(sortID);
+            if (position != item->manualPositions().end())
+                item->changeManualPositions()[copy->sortID] = position->second;
         }
     }
     return copy;

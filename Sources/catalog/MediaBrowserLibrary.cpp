@@ -262,7 +262,7 @@ void MediaBrowserLibrary::mediaMoved(String newPath, int urlID)
     auto found = m_items.find(urlID);
     if (found != m_items.end()) {
         found->second->setURL(newPath, true);
-        found->second->displayTextWidth = 0;
+        found->second->recutCaptions();
     }
     unlock(true);
     setDirty();
@@ -425,7 +425,10 @@ void MediaBrowserLibrary::unsubscribeFile(MediaBrowserFile* item)
 void MediaBrowserLibrary::optimizeManualSorterDictionaries()
 {
     for (auto& [urlID, item] : m_items) {
-        item->manualPositions.eraseIf(
+        // Most items keep no positions, and are given no block for none.
+        if (item->manualPositions().empty())
+            continue;
+        item->changeManualPositions().eraseIf(
             [&](const auto& entry) { return entry.first != 0 && !m_usedSorterIDs.count(entry.first); });
     }
 }

@@ -30,12 +30,12 @@ constexpr double sameMeasure = 0.0001;
 
 bool itemMatchesPreview(const MediaBrowserFile& item, const MediaPreview& preview)
 {
-    return item.mediaType == preview.mediaType && item.videoCodec == preview.videoCodec
-        && item.soundCodec == preview.soundCodec && std::fabs(item.duration - preview.duration) <= sameMeasure
-        && std::fabs(item.fps - preview.fps) <= sameMeasure && item.width == preview.width
+    return item.mediaType == preview.mediaType && item.videoCodec() == preview.videoCodec
+        && item.soundCodec() == preview.soundCodec && std::fabs(item.duration() - preview.duration) <= sameMeasure
+        && std::fabs(item.fps() - preview.fps) <= sameMeasure && item.width == preview.width
         && item.height == preview.height
-        && item.creationDate.matchesGivenFields(Date::keptCreation(item.creationDate, preview.creationDate))
-        && item.modifDate.matchesGivenFields(preview.modifDate) && item.fileSize == preview.fileSize;
+        && item.creationDate.date().matchesGivenFields(Date::keptCreation(item.creationDate, preview.creationDate))
+        && item.modifDate.date().matchesGivenFields(preview.modifDate) && item.fileSize == preview.fileSize;
 }
 
 // A sound's codec is its sound codec; every other kind is known by its video codec.
@@ -327,13 +327,13 @@ void MediaBrowserLibrary::fileDidChange(const String& url)
 void MediaBrowserLibrary::takeModificationLook(MediaBrowserFile& item, const MediaPreview& preview)
 {
     if (!preview.modificationLook.isLooked()) {
-        if (!item.modifDate.matchesGivenFields(preview.modifDate) || item.fileSize != preview.fileSize)
-            item.modificationLook = RacyFileTime();
+        if (!item.modifDate.date().matchesGivenFields(preview.modifDate) || item.fileSize != preview.fileSize)
+            item.setModificationLook(RacyFileTime());
         return;
     }
     bool wasOlder = item.olderThanFile;
     // An image sequence's dates are its folder's, which no start compares.
-    item.modificationLook = recordsOneFile(preview.mediaType, item.url()) ? preview.modificationLook : RacyFileTime();
+    item.setModificationLook(recordsOneFile(preview.mediaType, item.url()) ? preview.modificationLook : RacyFileTime());
     item.olderThanFile = false;
     // The catalogue file may hold the record undated, or a later save must settle it.
     if (wasOlder || item.savesUndated())
@@ -346,17 +346,17 @@ bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPre
     if (itemMatchesPreview(*item, *preview))
         return false;
     item->mediaType = preview->mediaType;
-    item->videoCodec = preview->videoCodec;
-    item->soundCodec = preview->soundCodec;
-    item->duration = preview->duration;
-    item->fps = preview->fps;
+    item->setVideoCodec(preview->videoCodec);
+    item->setSoundCodec(preview->soundCodec);
+    item->setDuration(preview->duration);
+    item->setFps(preview->fps);
     item->width = preview->width;
     item->height = preview->height;
     item->creationDate = Date::keptCreation(item->creationDate, preview->creationDate);
     item->modifDate = preview->modifDate;
     item->fileSize = preview->fileSize;
-    item->displayTextWidth = 0;
-    addCodecToIndex(item->mediaType, codecOf(item->mediaType, item->videoCodec, item->soundCodec));
+    item->recutCaptions();
+    addCodecToIndex(item->mediaType, codecOf(item->mediaType, item->videoCodec(), item->soundCodec()));
     setDerivedDirty();
     return true;
 }

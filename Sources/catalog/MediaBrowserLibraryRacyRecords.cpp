@@ -46,8 +46,8 @@ void MediaBrowserLibrary::settleRacyRecords(UnsettledRecords unsettled)
     std::vector<RacyRecord> records;
     lock(false);
     for (auto& [urlID, item] : m_items)
-        if (item->modificationLook.isRacy())
-            records.push_back({ urlID, item->url(), item->fileSize, item->modificationLook, std::nullopt });
+        if (item->modificationLook().isRacy())
+            records.push_back({ urlID, item->url(), item->fileSize, item->modificationLook(), std::nullopt });
     unlock(false);
     if (records.empty())
         return;
@@ -61,10 +61,10 @@ void MediaBrowserLibrary::settleRacyRecords(UnsettledRecords unsettled)
             continue;
         MediaBrowserFile* item = found->second;
         // A newer look came meanwhile: it is the next save's to settle.
-        if (item->modificationLook != record.look || item->fileSize != record.size)
+        if (item->modificationLook() != record.look || item->fileSize != record.size)
             continue;
         // Settled; a file out of reach (its volume not mounted) is not known to have changed.
-        item->modificationLook = RacyFileTime();
+        item->setModificationLook(RacyFileTime());
         if (*record.now == RacyFileTime::Now::Changed) {
             item->olderThanFile = true;
             changed.push_back(record.urlID);

@@ -155,7 +155,7 @@ void HTMLExportThread::generateInputForTestMode()
                 item->setURL(pathInFolder(imagesFolder, ("imageTest-" + std::to_string(n) + ".png").c_str()), false);
                 item->width = 548;
                 item->height = 448;
-                item->videoCodec = "PNG";
+                item->setVideoCodec("PNG");
                 item->retain();
                 subgroup->content[item->urlID()] = item;
             }

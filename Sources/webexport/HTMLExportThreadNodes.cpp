@@ -27,8 +27,8 @@ std::vector<MediaBrowserFile*> itemsInDisplayOrder(MediaBrowserGroup* group)
     int sorter = group->gragGroupSorterID();
     std::vector<std::pair<long long, MediaBrowserFile*>> keyed;
     for (size_t i = 0; i < items.size(); ++i) {
-        auto found = items[i]->manualPositions.find(sorter);
-        long long position = found != items[i]->manualPositions.end() ? found->second
+        auto found = items[i]->manualPositions().find(sorter);
+        long long position = found != items[i]->manualPositions().end() ? found->second
                                                                       : (long long)(items.size() + i);
         keyed.emplace_back(position, items[i]);
     }
@@ -154,9 +154,9 @@ HTMLNode* HTMLExportThread::addFileAsNode(HTMLNode& parent, MediaBrowserFile* it
     node.title = item->url().lastPathComponent().withoutPathExtension();
 
     if (!same) {
-        if (!asAlternative && !item->alternativeImages.empty()) {
+        if (!asAlternative && !item->alternativeImages().empty()) {
             addFileAsNode(node, item, true);
-            for (int id : item->alternativeImages) {
+            for (int id : item->alternativeImages()) {
                 if (MediaBrowserFile* image = catalogueItem(library, id))
                     addFileAsNode(node, image, true);
             }

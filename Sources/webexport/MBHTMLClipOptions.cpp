@@ -64,7 +64,7 @@ void MBHTMLClipOptions::showFor(
     showWindow(sources, catalogue, shown, root);
     catalogue->lock(false);
     std::vector<String> paths;
-    for (int id : shown->alternativeImages) {
+    for (int id : shown->alternativeImages()) {
         if (int(paths.size()) == slotCount)
             break;
         paths.push_back(pathOf(id));
@@ -107,10 +107,10 @@ void MBHTMLClipOptions::handle(Message* message)
             linked.push_back(item->urlID());
             paths.push_back(item->url());
         }
-        changeCatalogue([&] { clip()->alternativeImages = linked; });
+        changeCatalogue([&] { clip()->setAlternativeImages(linked); });
         displayMedia(paths);
     } else if (control == removeImage) {
-        changeCatalogue([&] { clip()->alternativeImages.clear(); });
+        changeCatalogue([&] { clip()->setAlternativeImages({}); });
         displayMedia({});
     }
 }

@@ -91,7 +91,7 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     std::string photo = jpeg("photo.JPG");
     std::string other = file("scan.dat", "not an image");
     MediaBrowserFile* catalogued = item(photo, 1);
-    catalogued->displayTextWidth = 120;
+    catalogued->captions().cutWidth = 120;
     catalogue->clearDirty();
 
     MBBatchApplyMetadata* job = write({
@@ -113,7 +113,7 @@ TEST_F(MBBatchApplyMetadataTest, JpegFilesGetXmpAndIptcAndOtherFilesASidecar)
     EXPECT_TRUE(std::filesystem::exists(files / "scan.xmp"));
     // The catalogue's own item takes the new size of the file, which the catalogue must save.
     EXPECT_EQ(catalogued->fileSize, (long long)std::filesystem::file_size(photo));
-    EXPECT_EQ(catalogued->displayTextWidth, 0);
+    EXPECT_EQ(catalogued->captionCutWidth(), 0);
     EXPECT_TRUE(catalogue->isDirty());
     EXPECT_EQ(std::system(("identify '" + photo + "' >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(catalogue->workingThreads(), 0);

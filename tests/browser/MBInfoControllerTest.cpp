@@ -70,7 +70,10 @@ protected:
             ASSERT_NE(item, nullptr) << p.path;
             item->mediaType = p.type;
             item->fileSize = p.size;
-            (p.type == MediaTypeSound ? item->soundCodec : item->videoCodec) = String(p.codec);
+            if (p.type == MediaTypeSound)
+                item->setSoundCodec(String(p.codec));
+            else
+                item->setVideoCodec(String(p.codec));
         }
         itemOf(catalogue, "/m/a.jpg")->volume(volume);
         sources.level = root;
@@ -172,7 +175,7 @@ TEST_F(InfoPaneTest, FileRowsByKind)
 
     MediaBrowserFile* colon = newItem("/m/a:b.jpg");
     colon->retain();
-    colon->duration = 3725.9;
+    colon->setDuration(3725.9);
     colon->mediaType = MediaTypeSound;
     MBInfoSummary one;
     one.summariseFiles({ colon });

@@ -105,10 +105,10 @@ TEST_F(ListCellTest, TheTextsNameKindSizeAndDuration)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MediaBrowserFile* item = newItem("x:y" + std::to_string(items.size()) + ".jpg", c.type);
-        item->videoCodec = String(c.codec);
+        item->setVideoCodec(String(c.codec));
         item->width = c.width;
         item->height = c.height;
-        item->duration = c.duration;
+        item->setDuration(c.duration);
         item->fileSize = c.size;
         // Wide enough that nothing is cut.
         auto lines = lineTexts(*draw(item, { 0, 0, 1400, 70 }));
@@ -124,12 +124,12 @@ TEST_F(ListCellTest, TextsAreCutToTheWidthAndMadeAgainWhenItChanges)
 {
     MediaBrowserFile* item = newItem("a rather long name for a narrow row.jpg", MediaTypeImage);
     auto narrow = lineTexts(*draw(item, { 0, 0, 160, 70 }));
-    int narrowWidth = item->displayTextWidth;
+    int narrowWidth = item->captionCutWidth();
     EXPECT_EQ(narrow[0], cellUnderTest.font->stringForWidth(item->displayName(), narrowWidth));
     EXPECT_LE(cellUnderTest.font->stringWidth(narrow[0]), narrowWidth);
 
     auto wide = lineTexts(*draw(item, { 0, 0, 1400, 70 }));
-    EXPECT_NE(item->displayTextWidth, narrowWidth);
+    EXPECT_NE(item->captionCutWidth(), narrowWidth);
     EXPECT_EQ(wide[0], item->displayName());
 }
 

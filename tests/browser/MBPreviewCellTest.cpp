@@ -196,7 +196,7 @@ TEST_F(ThumbnailCellTest, AnItemWhoseFileIsGoneShowsTheUnknownMarkInBothModes)
 TEST_F(ThumbnailCellTest, TheNameLineLeavesRoomForTheStarsOfWideCellsOnly)
 {
     MediaBrowserFile* item = newItem("a:b.jpg", MediaTypeImage);
-    item->videoCodec = String("jpeg");
+    item->setVideoCodec(String("jpeg"));
     for (float width : { 250.0f, 251.0f }) {
         SCOPED_TRACE(width);
         auto recorder = draw(item, { 0, 0, width, 200 });
@@ -204,7 +204,7 @@ TEST_F(ThumbnailCellTest, TheNameLineLeavesRoomForTheStarsOfWideCellsOnly)
         ASSERT_EQ(texts.size(), 1u);
         int expected = int((width - 10) - 5 - 4) - (width > 250 ? 70 : 0);
         EXPECT_EQ(texts[0].widthLimit, expected);
-        EXPECT_EQ(item->displayTextWidth, expected);
+        EXPECT_EQ(item->captionCutWidth(), expected);
         EXPECT_EQ(texts[0].text, cellUnderTest.font->stringForWidth(String("a/b (jpeg)"), expected));
         EXPECT_EQ(canvasesOf(*recorder, GetDefaultImage(StarImage)).size(), width > 250 ? 5u : 0u);
     }

@@ -511,7 +511,7 @@ TEST_F(GridCommandsTest, OpenWithAndTheOtherCommandsReachTheirOperations)
 
     EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -200, false));
     item("b.jpg")->mediaType = 0;
-    item("b.jpg")->videoCodec = String("jpeg");
+    item("b.jpg")->setVideoCodec(String("jpeg"));
     item("b.jpg")->fileSize = 42;
     select({ 1 });
     EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -228, false));

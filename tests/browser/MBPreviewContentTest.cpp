@@ -109,7 +109,10 @@ protected:
             item->width = p.width;
             item->height = p.height;
             item->fileSize = p.size;
-            (p.type == MediaTypeSound ? item->soundCodec : item->videoCodec) = String(p.codec);
+            if (p.type == MediaTypeSound)
+                item->setSoundCodec(String(p.codec));
+            else
+                item->setVideoCodec(String(p.codec));
         }
         sources.level = root;
         sources.listed = root->subgroups;
@@ -289,7 +292,7 @@ TEST_F(GridContentTest, QuickSearchFromTheIndexFindsWhatEachItemWouldShow)
         { "the new record", [] {}, "pier", false, "song" },
         { "renamed, an accent folded", locked([&] { item("/m/b.pdf")->setURL(String("/m/caf\xC3\xA9.pdf"), false); }),
             "CAFE", false, "caf\xC3\xA9" },
-        { "a codec changed", locked([&] { item("/m/a.jpg")->videoCodec = String("webp"); }), "WEB", false, "a" },
+        { "a codec changed", locked([&] { item("/m/a.jpg")->setVideoCodec(String("webp")); }), "WEB", false, "a" },
         { "an item the index does not hold", locked([&] { family->content[loose->urlID()] = loose; }), "loo", false,
             "loose" },
         { "narrowed, the item the index does not hold", [] {}, "loos", false, "loose" },
@@ -393,8 +396,8 @@ TEST_F(GridContentTest, ASearchLoadsTheMissingMetadataOfTheItemsBelowPlainGroups
 TEST_F(GridContentTest, ManualOrderPutsPositionedItemsFirstWhateverTheOrientation)
 {
     int sorter = trips->gragGroupSorterID();
-    item("/m/clip.mov")->manualPositions[sorter] = 0;
-    item("/m/a.jpg")->manualPositions[sorter] = 1;
+    item("/m/clip.mov")->changeManualPositions()[sorter] = 0;
+    item("/m/a.jpg")->changeManualPositions()[sorter] = 1;
     sources.rows = { 0 };
     sources.selectedLevel = trips;
     grid.setSortMode(SortManually);
@@ -499,12 +502,12 @@ TEST_F(GridContentTest, UnknownDateFieldsSortFirstAndLargeSurfacesOrder)
     // An unknown year sorts before every known one; equal to nothing else, the order stays
     // transitive (a date equal to both a and c while a < c would break the sort).
     c->creationDate = Date { 1, 2, 2020, 0, 0, 11 };
-    b->creationDate.year = -1;
+    b->creationDate = Date { 1, 2, -1, 0, 0, 11 };
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, a));
     EXPECT_FALSE(MBPreviewController::compareDisplayFilesByCreationDate(a, b));
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, c));
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(a, c));
-    c->creationDate.hour = -1;
+    c->creationDate = Date { 1, 2, 2020, 0, 0, -1 };
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(c, a));
     EXPECT_TRUE(MBPreviewController::compareDisplayFilesByCreationDate(b, c));
     // Surfaces beyond the int range still order: 50000 x 50000 after 1000 x 1000.

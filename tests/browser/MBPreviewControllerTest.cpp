@@ -626,12 +626,12 @@ TEST_F(GridCommandTest, RemovalSkipsDiskFoldersAndStillRecordsAStep)
 TEST_F(GridCommandTest, ReorderingStoresTheManualOrderWithUndo)
 {
     int sorter = trips->gragGroupSorterID();
-    b->manualPositions[sorter] = 7;
+    b->changeManualPositions()[sorter] = 7;
     std::vector<Object*> order { c, a, b };
     grid.objectsReplacedBy(grid.listView(), order);
-    EXPECT_EQ(c->manualPositions[sorter], 0);
-    EXPECT_EQ(a->manualPositions[sorter], 1);
-    EXPECT_EQ(b->manualPositions[sorter], 2);
+    EXPECT_EQ(manualPositionOf(c, sorter), 0);
+    EXPECT_EQ(manualPositionOf(a, sorter), 1);
+    EXPECT_EQ(manualPositionOf(b, sorter), 2);
     grid.lock();
     EXPECT_EQ(grid.displayFiles(), (std::vector<MediaBrowserFile*> { c, a, b }));
     grid.unlock();
@@ -640,18 +640,18 @@ TEST_F(GridCommandTest, ReorderingStoresTheManualOrderWithUndo)
     EXPECT_EQ(name, String("Clip Order Change"));
 
     history->undo();
-    EXPECT_EQ(a->manualPositions.count(sorter), 0u);
-    EXPECT_EQ(c->manualPositions.count(sorter), 0u);
-    EXPECT_EQ(b->manualPositions[sorter], 7);
+    EXPECT_EQ(a->manualPositions().count(sorter), 0u);
+    EXPECT_EQ(c->manualPositions().count(sorter), 0u);
+    EXPECT_EQ(manualPositionOf(b, sorter), 7);
     history->redo();
-    EXPECT_EQ(b->manualPositions[sorter], 2);
+    EXPECT_EQ(manualPositionOf(b, sorter), 2);
 
     // With the lock down the order goes to the locked group's sorter id.
     grid.lockButton()->setDown(true, true);
     sources.selectedLevel = family;
     grid.objectsReplacedBy(grid.listView(), order);
     EXPECT_EQ(family->gragGroupSorterID() == sorter, false);
-    EXPECT_EQ(c->manualPositions.count(family->gragGroupSorterID()), 0u);
+    EXPECT_EQ(c->manualPositions().count(family->gragGroupSorterID()), 0u);
     grid.lockButton()->setDown(false, true);
 }
 

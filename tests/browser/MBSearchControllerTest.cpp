@@ -508,7 +508,7 @@ TEST_F(SearchPaneTest, TheGridDecidesByIdAsItemByItem)
     };
     auto locked = [this](std::function<void()> change) { return underCatalogueLock(catalogue, std::move(change)); };
     MediaLibraryDisplayFilter& filter = catalogue->displayFilter();
-    song->soundCodec = String("mp3");
+    song->setSoundCodec(String("mp3"));
     struct Step {
         const char* what;
         std::function<void()> change;

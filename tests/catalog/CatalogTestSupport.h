@@ -86,6 +86,13 @@ inline MediaBrowserFile* newItem(const char* path)
 }
 
 // A named catalogue, retained once by the caller.
+// The item's position in a hand-sorted group; -1 where it has none.
+inline int manualPositionOf(const MediaBrowserFile* item, int sorterID)
+{
+    auto found = item->manualPositions().find(sorterID);
+    return found != item->manualPositions().end() ? found->second : -1;
+}
+
 inline MediaBrowserLibrary* newCatalogue(const char* name)
 {
     auto* catalogue = new MediaBrowserLibrary;

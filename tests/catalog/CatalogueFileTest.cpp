@@ -854,7 +854,7 @@ TEST_F(OldLayoutTest, AVersion3FileIsConvertedAndMarkedModified)
     EXPECT_EQ(b->nGroup, 1);
     EXPECT_EQ(a->modifDate, (Date { 4, 5, 2006, 0, 0, 12 }));
     EXPECT_EQ(a->fileSize, 1234);
-    EXPECT_EQ(a->manualPositions, (MediaBrowserFile::Positions { { 3, 9 } }));
+    EXPECT_EQ(a->manualPositions(), (MediaBrowserFile::Positions { { 3, 9 } }));
     EXPECT_EQ(MBMetadata::keyToString(a->userMetadata.at(3)), String("Anna"));
     // Store fields found in the file go to the store, with the item's orientation and keywords.
     ASSERT_EQ(store->stored.count(a->urlID()), 1u);
@@ -924,9 +924,9 @@ TEST_F(OldLayoutTest, AVersion6FileHasNoAlternativesAndBlocksWithoutFlags)
     EXPECT_FALSE(read->isDirty());
     MediaBrowserFile* movie = itemOf(read, "/films/m.mov");
     ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(movie->videoCodec, String("DV"));
+    EXPECT_EQ(movie->videoCodec(), String("DV"));
     EXPECT_EQ(movie->nGroup, 2) << "the group's entry 0 and the last import; -1 is passed over";
-    EXPECT_TRUE(movie->alternativeImages.empty());
+    EXPECT_TRUE(movie->alternativeImages().empty());
     MediaBrowserGroup* films = read->rootGroup()->subgroups[0];
     EXPECT_EQ(films->altImage, -1);
     EXPECT_TRUE(films->altName.isEmpty());
@@ -1082,7 +1082,7 @@ TEST_F(OldLayoutTest, AnItemRecordOutsideItsPoolsOrWithoutAPathFailsTheLoad)
         // What follows the values is read in step: the manual position comes back as written.
         if (test.file.bytes.find("Anna") != std::string::npos) {
             EXPECT_EQ(MBMetadata::keyToString(item->userMetadata.at(3)), String("Anna")) << test.what;
-            EXPECT_EQ(item->manualPositions, (MediaBrowserFile::Positions { { 2, 7 } })) << test.what;
+            EXPECT_EQ(item->manualPositions(), (MediaBrowserFile::Positions { { 2, 7 } })) << test.what;
         }
         // Saved and read again, it stays the same (keywords of the oldest layouts go to the
         // metadata store instead).

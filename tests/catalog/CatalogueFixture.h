@@ -68,18 +68,18 @@ inline void fillFixture(MediaBrowserLibrary* catalogue)
     photo->modifDate = Date { 31, 12, 2020, 59, 59, 23 };
     photo->userMetadata[3] = MBMetadata::stringToKey(String("Anna"));
     photo->userMetadata[4] = MBMetadata::stringToKey(String(""));
-    photo->manualPositions[trips->sortID] = 2;
-    photo->manualPositions[summer->sortID] = 0;
-    photo->alternativeImages = { MediaServer::server()->urlToID(String("/alt/one.jpg"), false),
-        MediaServer::server()->urlToID(String("/Volumes/Disk/a/c.mov"), false) };
+    photo->changeManualPositions()[trips->sortID] = 2;
+    photo->changeManualPositions()[summer->sortID] = 0;
+    photo->setAlternativeImages({ MediaServer::server()->urlToID(String("/alt/one.jpg"), false),
+        MediaServer::server()->urlToID(String("/Volumes/Disk/a/c.mov"), false) });
     MediaBrowserFile* movie = itemOf(catalogue, "/Volumes/Disk/a/c.mov");
     movie->mediaType = MediaTypeMovie;
-    movie->videoCodec = String("H.264");
-    movie->soundCodec = String("AAC");
-    movie->duration = 12.5;
-    movie->fps = 29.97;
+    movie->setVideoCodec(String("H.264"));
+    movie->setSoundCodec(String("AAC"));
+    movie->setDuration(12.5);
+    movie->setFps(29.97);
     movie->userMetadata[3] = MBMetadata::stringToKey(String("Anna"));
-    itemOf(catalogue, "/x/y/")->soundCodec = String("H.264");
+    itemOf(catalogue, "/x/y/")->setSoundCodec(String("H.264"));
 
     MediaBrowserFile* alone = catalogue->subscribeFile(newItem("/alone/e.png"), false);
     catalogue->unsubscribeFile(alone);
@@ -148,13 +148,13 @@ protected:
             if (index % 4 == 0)
                 item->userMetadata[4] = MBMetadata::stringToKey(String(("Place " + std::to_string(index / 1000)).c_str()));
             if (index % 11 == 0)
-                item->videoCodec = String(("Codec " + std::to_string(index / 2500)).c_str());
+                item->setVideoCodec(String(("Codec " + std::to_string(index / 2500)).c_str()));
             if (index % 17 == 0)
-                item->soundCodec = String("AAC");
+                item->setSoundCodec(String("AAC"));
             if (index % 997 == 0)
-                item->alternativeImages = std::vector<int> { MediaServer::server()->urlToID(String((path + ".alt").c_str()), false) };
+                item->setAlternativeImages(std::vector<int> { MediaServer::server()->urlToID(String((path + ".alt").c_str()), false) });
             if (index % 13 == 0)
-                item->manualPositions[many->sortID] = index;
+                item->changeManualPositions()[many->sortID] = index;
             item->retain();
             ++item->nGroup;
             many->content[item->urlID()] = item;

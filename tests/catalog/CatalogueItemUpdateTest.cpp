@@ -113,16 +113,16 @@ protected:
         addGroup(catalogue, catalogue->rootGroup(), "G", { "/updates/a.mov", "/updates/b.jpg" });
         item = itemOf(catalogue, "/updates/a.mov");
         item->mediaType = MediaTypeMovie;
-        item->videoCodec = String("H.264");
-        item->soundCodec = String("AAC");
-        item->duration = 120.00001;
-        item->fps = 25.0;
+        item->setVideoCodec(String("H.264"));
+        item->setSoundCodec(String("AAC"));
+        item->setDuration(120.00001);
+        item->setFps(25.0);
         item->width = 640;
         item->height = 480;
         item->fileSize = 5000;
         item->creationDate = dateOf(3, 4, 2008, 5, 6, -1);
         item->modifDate = dateOf(4, 4, 2008, 0, 0, 9);
-        item->displayTextWidth = 80;
+        item->captions().cutWidth = 80;
         listenerOwned = std::make_unique<DetailListener>();
         catalogue->registerChangeListener(listenerOwned.get());
     }
@@ -190,20 +190,20 @@ TEST_F(ItemUpdateTest, AnArrivedPreviewReplacesTheItemsPropertiesOnlyWhenOneDiff
         EXPECT_EQ(catalogue->isRecoveryDirty(), test.changes);
         EXPECT_EQ(listener().calls(),
             test.changes ? std::vector<std::string> { "fileChanged:/updates/a.mov" } : std::vector<std::string> { });
-        EXPECT_EQ(item->displayTextWidth, test.changes ? 0 : 80);
+        EXPECT_EQ(item->captionCutWidth(), test.changes ? 0 : 80);
         if (test.changes) {
             EXPECT_EQ(item->mediaType, preview->mediaType);
-            EXPECT_EQ(item->soundCodec, preview->soundCodec);
-            EXPECT_EQ(item->duration, preview->duration);
-            EXPECT_EQ(item->fps, 25.00005);
+            EXPECT_EQ(item->soundCodec(), preview->soundCodec);
+            EXPECT_EQ(item->duration(), preview->duration);
+            EXPECT_EQ(item->fps(), 25.00005);
             EXPECT_EQ(item->fileSize, preview->fileSize);
             // Every component is copied: the unset hour gets the preview's, an unset one of
             // the preview overwrites a known one.
-            EXPECT_EQ(item->creationDate.hour, 14);
+            EXPECT_EQ(item->creationDate.date().hour, 14);
             EXPECT_EQ(item->modifDate, preview->modifDate);
             EXPECT_EQ(codecsOf(preview->mediaType), std::set<std::string> { "H.264" });
         } else {
-            EXPECT_EQ(item->creationDate.hour, -1);
+            EXPECT_EQ(item->creationDate.date().hour, -1);
             EXPECT_TRUE(catalogue->codecIndex().empty());
         }
         preview->release();
@@ -272,7 +272,7 @@ TEST_F(ItemUpdateTest, AnErrorPreviewLeavesTheItemAsItKnewIt)
     EXPECT_EQ(item->mediaType, MediaTypeMovie);
     EXPECT_EQ(item->fileSize, 5000);
     EXPECT_EQ(item->width, 640);
-    EXPECT_EQ(item->displayTextWidth, 80);
+    EXPECT_EQ(item->captionCutWidth(), 80);
     EXPECT_TRUE(listener().calls().empty());
 
     catalogue->previewArrived(String(damaged.c_str()), error);

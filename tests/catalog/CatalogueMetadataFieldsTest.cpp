@@ -130,12 +130,12 @@ TEST_F(MetadataFieldsTest, AnItemGivesTheTextOfEachBuiltinField)
     MediaBrowserFile* item = newItem("/fields/holiday.mov");
     item->retain();
     item->mediaType = MediaTypeMovie;
-    item->videoCodec = String("H.264");
+    item->setVideoCodec(String("H.264"));
     item->width = 70000;
     item->height = 70000;
     item->rate = -1;
-    item->duration = 3725.9;
-    item->fps = 29.97;
+    item->setDuration(3725.9);
+    item->setFps(29.97);
     item->creationDate = Date { 3, 4, 2008, 5, 6, 7 };
     setValues(item, { { 2, "ACME" } });
     struct TextCase {
@@ -171,7 +171,7 @@ TEST_F(MetadataFieldsTest, AnItemGivesTheTextOfEachBuiltinField)
         EXPECT_EQ(item->metadataIDAsString(test.id).asCString(), std::string(test.text))
             << std::hex << test.id << std::dec << " " << test.fileSize;
     }
-    item->duration = std::nan("");
+    item->setDuration(std::nan(""));
     EXPECT_EQ(item->metadataIDAsString(StaticMetadata_Duration), String("00:00:00"));
     item->release();
 }

@@ -86,7 +86,9 @@ TEST_F(CatalogueListTest, AFileChangedSinceTheCataloguesCopyIsReadBeforeTheCatal
         item->mediaType = MediaTypeImage;
         item->rate = 2;
         item->fileSize = int64_t(std::filesystem::file_size(path));
-        File::dates(String(path.c_str()), nullptr, &item->modifDate);
+        Date modified;
+        File::dates(String(path.c_str()), nullptr, &modified);
+        item->modifDate = modified;
     }
     itemOf(catalogue, changed.c_str())->fileSize = 9;
     reader->reading = catalogue;

@@ -36,7 +36,11 @@ protected:
     {
         item->mediaType = MediaTypeImage;
         item->fileSize = File::fileSize(item->url());
-        File::dates(item->url(), nullptr, &item->modifDate, &item->modificationLook);
+        Date modified;
+        RacyFileTime look;
+        File::dates(item->url(), nullptr, &modified, &look);
+        item->modifDate = modified;
+        item->setModificationLook(look);
     }
 
     static void setModified(const std::string& path, time_t second, long nanoseconds)
@@ -116,7 +120,11 @@ TEST_F(ChangedFilesRereadTest, OnlyFilesWhoseTimeOrSizeChangedAreReadAgain)
         { "unread.jpg", [](const std::string&, MediaBrowserFile& item) { item.mediaType = MediaTypeNotImported; },
             false },
         // Given only in part (an old catalogue): what it gives still matches.
-        { "partdate.jpg", [](const std::string&, MediaBrowserFile& item) { item.modifDate.second = -1; }, false },
+        { "partdate.jpg", [](const std::string&, MediaBrowserFile& item) {
+            Date partial = item.modifDate;
+            partial.second = -1;
+            item.modifDate = partial;
+        }, false },
     };
     std::vector<std::string> paths;
     for (const Case& test : cases)
@@ -172,14 +180,14 @@ TEST_F(ChangedFilesRereadTest, ARacyRecordIsLookedAtAgainOnceItsSecondIsOver)
         }
     }
     for (size_t index = 0; index < paths.size(); ++index)
-        ASSERT_EQ(itemOf(catalogue, paths[index].c_str())->modificationLook.isRacy(), cases[index].second == racy)
+        ASSERT_EQ(itemOf(catalogue, paths[index].c_str())->modificationLook().isRacy(), cases[index].second == racy)
             << cases[index].name;
 
     catalogue->settleRacyRecords(MediaBrowserLibrary::UnsettledRecords::WaitForThem);
     for (size_t index = 0; index < paths.size(); ++index) {
         MediaBrowserFile* item = itemOf(catalogue, paths[index].c_str());
         EXPECT_EQ(wasReread(paths[index]), cases[index].reread) << cases[index].name;
-        EXPECT_FALSE(item->modificationLook.isRacy()) << cases[index].name;
+        EXPECT_FALSE(item->modificationLook().isRacy()) << cases[index].name;
         // Until its new record comes, the next start must read it again.
         EXPECT_EQ(item->savesUndated(), cases[index].reread) << cases[index].name;
     }
@@ -199,7 +207,7 @@ TEST_F(ChangedFilesRereadTest, ARecordSavedBeforeItsSecondEndedIsSavedUndatedUnt
     EXPECT_TRUE(catalogue->hasUnsavedDerivedData());
 
     ASSERT_TRUE(catalogue->save(String(saved.c_str()), true, MediaBrowserLibrary::UnsettledRecords::WaitForThem));
-    EXPECT_EQ(savedModificationDate(saved, path).asString().asCString(), item->modifDate.asString().asCString());
+    EXPECT_EQ(savedModificationDate(saved, path).asString().asCString(), item->modifDate.date().asString().asCString());
     EXPECT_FALSE(catalogue->hasUnsavedDerivedData());
     EXPECT_FALSE(wasReread(path));
 }
@@ -221,13 +229,13 @@ TEST_F(ChangedFilesRereadTest, OnlyAPreviewStoredInThisRunReplacesTheItemsLook)
     };
 
     arrive(false);
-    EXPECT_TRUE(item->modificationLook.isRacy());
+    EXPECT_TRUE(item->modificationLook().isRacy());
     EXPECT_TRUE(item->savesUndated());
 
     // Read again after a change found by a save.
     item->olderThanFile = true;
     setModified(path, 1700000000, 0);
     arrive(true);
-    EXPECT_FALSE(item->modificationLook.isRacy());
+    EXPECT_FALSE(item->modificationLook().isRacy());
     EXPECT_FALSE(item->savesUndated());
 }

@@ -55,7 +55,7 @@ protected:
         item->mediaType = kind;
         item->width = width;
         item->height = height;
-        item->videoCodec = String(codec);
+        item->setVideoCodec(String(codec));
         item->fileSize = (long long)std::filesystem::file_size(path);
         return item;
     }
@@ -74,7 +74,7 @@ protected:
         if (!failed) {
             preview->width = item.width;
             preview->height = item.height;
-            preview->videoCodec = item.videoCodec;
+            preview->videoCodec = item.videoCodec();
             preview->fileSize = item.fileSize;
             preview->modifDate = item.modifDate;
         }
@@ -139,7 +139,7 @@ TEST_F(DamagedAfterReadTest, AnItemWhoseFileFailsItsReadKeepsWhatItKnewAndTellsW
         EXPECT_EQ(item->mediaType, c.kind);
         EXPECT_EQ(item->width, c.width);
         EXPECT_EQ(item->height, c.height);
-        EXPECT_EQ(item->videoCodec, String(c.codec));
+        EXPECT_EQ(item->videoCodec(), String(c.codec));
         EXPECT_EQ(item->fileSize, size);
         EXPECT_EQ(catalogue->unreadableReason(urlIDOf(path)).asCString(), c.reason);
         std::vector<std::string> calls = listener.calls();

@@ -1,8 +1,12 @@
 #include "CatalogTestSupport.h"
 
 #include "core/Dictionary.h"
+#include "core/Integer.h"
+#include "media/MediaType.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
+
+#include <ctime>
 
 using namespace orvel;
 
@@ -171,8 +175,22 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     item->setMetadataSourceDescriptor(descriptor);
     item->nGroup = 3;
     item->rate = 4;
-    item->manualPositions[7] = 2;
+    item->changeManualPositions()[7] = 2;
     item->fileSize = 1234567890123;
+    item->setVideoCodec(String("H.264"));
+    item->setSoundCodec(String("AAC"));
+    item->setDuration(12.5);
+    item->setFps(29.97);
+    item->setAlternativeImages({ 5, 9 });
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    item->setModificationLook(RacyFileTime::ofLook(now));
+    ASSERT_TRUE(item->modificationLook().isRacy());
+    // A date no clock gives, as a damaged record may hold.
+    item->creationDate = Date { 1, 2, 70000, 0, 0, 0 };
+    item->modifDate = Date { 3, 4, 2020, 5, 6, 7 };
+    item->captions().listName = String("a.jpg");
+    item->captions().cutWidth = 40;
     int recordCount = record->retainCount();
 
     MediaBrowserFile* copy = item->duplicate();
@@ -185,12 +203,84 @@ TEST(MediaBrowserFileIdentity, DuplicateSharesTheRecordButNotTheCountsOrDescript
     EXPECT_EQ(copy->displayName(), String("a"));
     EXPECT_EQ(copy->urlID(), item->urlID());
     EXPECT_EQ(copy->rate, 4);
-    EXPECT_EQ(copy->manualPositions, item->manualPositions);
+    EXPECT_EQ(copy->manualPositions(), item->manualPositions());
     EXPECT_EQ(copy->fileSize, 1234567890123);
+    EXPECT_EQ(copy->videoCodec(), String("H.264"));
+    EXPECT_EQ(copy->soundCodec(), String("AAC"));
+    EXPECT_EQ(copy->duration(), 12.5);
+    EXPECT_EQ(copy->fps(), 29.97);
+    EXPECT_EQ(copy->alternativeImages(), RareVector<int>({ 5, 9 }));
+    EXPECT_TRUE(copy->modificationLook() == item->modificationLook());
+    EXPECT_EQ(copy->creationDate.date(), (Date { 1, 2, 70000, 0, 0, 0 }));
+    EXPECT_EQ(copy->modifDate.date(), (Date { 3, 4, 2020, 5, 6, 7 }));
+
+    EXPECT_EQ(copy->captionCutWidth(), 40);
+    EXPECT_EQ(copy->captions().listName, String("a.jpg"));
+    copy->recutCaptions();
+    EXPECT_EQ(copy->captionCutWidth(), 0);
 
     deleteObject(copy);
+    EXPECT_EQ(item->captionCutWidth(), 40);
+    EXPECT_EQ(item->captions().listName, String("a.jpg"));
     EXPECT_EQ(record->retainCount(), recordCount);
     item->release();
     record->release();
     descriptor->release();
+}
+
+// A look in the second of the file's change stays until settled; a look long after it tells
+// nothing the date does not, and replaces a racy one.
+TEST(MediaBrowserFileIdentity, OnlyARacyLookIsKept)
+{
+    MediaBrowserFile* item = newItem("/catalog-test/look/a.jpg");
+    item->retain();
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    item->setModificationLook(RacyFileTime::ofLook(now));
+    EXPECT_TRUE(item->modificationLook().isRacy());
+    EXPECT_TRUE(item->savesUndated());
+    item->setModificationLook(RacyFileTime::ofLook({ now.tv_sec - 3600, 0 }));
+    EXPECT_FALSE(item->modificationLook().isRacy());
+    EXPECT_FALSE(item->savesUndated());
+    item->release();
+}
+
+// The narrow fields keep every value they can hold; one beyond them, as only a damaged record
+// declares, is read as the neutral value instead of a wrapped one.
+TEST(MediaBrowserFileIdentity, ValuesBeyondTheNarrowFieldsReadAsNeutral)
+{
+    struct Case {
+        long long declared;
+        int8_t rate;
+        int16_t type;
+    };
+    const Case cases[] = {
+        { 5, 5, 5 },
+        { -1, -1, -1 },
+        { 127, 127, 127 },
+        { -128, -128, -128 },
+        { 128, 0, 128 },
+        { -129, 0, -129 },
+        { 32767, 0, 32767 },
+        { 32768, 0, MediaTypeNotImported },
+        { 70000, 0, MediaTypeNotImported },
+        { -2'000'000'000, 0, MediaTypeNotImported },
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(MediaBrowserFile::narrowedOr<int8_t>(test.declared, 0), test.rate) << test.declared;
+        EXPECT_EQ(MediaBrowserFile::narrowedOr<int16_t>(test.declared, MediaTypeNotImported), test.type)
+            << test.declared;
+    }
+    for (const Case& test : cases) {
+        auto* exported = new Dictionary;
+        exported->retain();
+        exported->setObject("URL", new String("/catalog-test/narrow/a.jpg"));
+        exported->setObject("rate", new Integer(test.declared));
+        MediaBrowserFile* item = newItem("/catalog-test/narrow/a.jpg");
+        item->retain();
+        item->assignFromDictionary(exported);
+        EXPECT_EQ(item->rate, test.rate) << test.declared;
+        item->release();
+        exported->release();
+    }
 }

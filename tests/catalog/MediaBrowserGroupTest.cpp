@@ -191,10 +191,10 @@ TEST_F(GroupTreeTest, SorterIDsAreHandedOutOnceFromTheCatalogueCounter)
 
 TEST_F(GroupTreeTest, PositionsOfGroupsThatWereNotReadArePruned)
 {
-    a->manualPositions = { { 0, 5 }, { 1, 6 }, { 2, 7 }, { 3, 8 } };
+    a->changeManualPositions() = { { 0, 5 }, { 1, 6 }, { 2, 7 }, { 3, 8 } };
     catalogue->usedSorterIDs() = { 1, 3 };
     catalogue->optimizeManualSorterDictionaries();
-    EXPECT_EQ(a->manualPositions, (MediaBrowserFile::Positions { { 0, 5 }, { 1, 6 }, { 3, 8 } }));
+    EXPECT_EQ(a->manualPositions(), (MediaBrowserFile::Positions { { 0, 5 }, { 1, 6 }, { 3, 8 } }));
 }
 
 TEST_F(GroupTreeTest, MovingToAnotherCatalogueExchangesItemsAndKeepsTheManualOrder)
@@ -203,8 +203,8 @@ TEST_F(GroupTreeTest, MovingToAnotherCatalogueExchangesItemsAndKeepsTheManualOrd
     addGroup(other, other->rootGroup(), "Theirs", { "/tree/a.jpg" });
     MediaBrowserFile* theirA = itemOf(other, "/tree/a.jpg");
     int oldSortID = trips->gragGroupSorterID();
-    a->manualPositions[oldSortID] = 4;
-    b->manualPositions[oldSortID] = 9;
+    a->changeManualPositions()[oldSortID] = 4;
+    b->changeManualPositions()[oldSortID] = 9;
     other->setGroupSorterCounter(20);
 
     trips->retain();
@@ -216,14 +216,14 @@ TEST_F(GroupTreeTest, MovingToAnotherCatalogueExchangesItemsAndKeepsTheManualOrd
     EXPECT_EQ(trips->sortID, 20);
     EXPECT_EQ(italy->catalogue(), other);
     EXPECT_EQ(trips->content[a->urlID()], theirA);
-    EXPECT_EQ(theirA->manualPositions[20], 4);
+    EXPECT_EQ(manualPositionOf(theirA, 20), 4);
     MediaBrowserFile* theirB = itemOf(other, "/tree/b.jpg");
     ASSERT_NE(theirB, nullptr);
     EXPECT_NE(theirB, b);
-    EXPECT_EQ(theirB->manualPositions[20], 9);
+    EXPECT_EQ(manualPositionOf(theirB, 20), 9);
     // The first catalogue lost the counts; its items and their positions are its own.
     EXPECT_EQ(counts(), (std::vector<int> { 1, 0, 1 }));
-    EXPECT_EQ(a->manualPositions.count(20), 0u);
+    EXPECT_EQ(a->manualPositions().count(20), 0u);
     expectCatalogueInvariants(other);
 
     // Moving it to the catalogue it is in already changes nothing.
@@ -261,7 +261,7 @@ TEST_F(GroupTreeTest, CopyingToAnotherCatalogueGivesAFreshSorterIDThere)
 {
     MediaBrowserLibrary* other = newCatalogue("Other");
     int sortID = trips->gragGroupSorterID();
-    a->manualPositions[sortID] = 3;
+    a->changeManualPositions()[sortID] = 3;
     other->setGroupSorterCounter(7);
     trips->name = String("Trips 2009");
     trips->altImage = b->urlID();
@@ -279,8 +279,8 @@ TEST_F(GroupTreeTest, CopyingToAnotherCatalogueGivesAFreshSorterIDThere)
     MediaBrowserFile* theirA = itemOf(other, "/tree/a.jpg");
     ASSERT_NE(theirA, nullptr);
     EXPECT_NE(theirA, a);
-    EXPECT_EQ(theirA->manualPositions[7], 3);
-    EXPECT_EQ(a->manualPositions.count(7), 0u);
+    EXPECT_EQ(manualPositionOf(theirA, 7), 3);
+    EXPECT_EQ(a->manualPositions().count(7), 0u);
     EXPECT_EQ(counts(), (std::vector<int> { 2, 2, 2 }));
     expectCatalogueInvariants(other);
     expectCatalogueInvariants(catalogue);

@@ -173,7 +173,7 @@ TEST_F(CatalogueListTest, AMovedFileKeepsItsItemAndURLID)
     addGroup(catalogue, catalogue->rootGroup(), "G", { "/moves/old.jpg" });
     MediaBrowserFile* item = itemOf(catalogue, "/moves/old.jpg");
     int urlID = item->urlID();
-    item->displayTextWidth = 120;
+    item->captions().cutWidth = 120;
     RecordingListener listener;
     catalogue->registerChangeListener(&listener);
 
@@ -182,7 +182,7 @@ TEST_F(CatalogueListTest, AMovedFileKeepsItsItemAndURLID)
     EXPECT_EQ(item->url(), String("/moves/new/\xC3\xA9t\xC3\xA9.jpg"));
     EXPECT_EQ(item->displayName(), String("\xC3\xA9t\xC3\xA9"));
     EXPECT_EQ(item->urlID(), urlID);
-    EXPECT_EQ(item->displayTextWidth, 0);
+    EXPECT_EQ(item->captionCutWidth(), 0);
     EXPECT_TRUE(catalogue->isDirty());
     EXPECT_TRUE(catalogue->isRecoveryDirty());
 

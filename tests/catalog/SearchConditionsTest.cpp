@@ -90,8 +90,8 @@ protected:
         attachRecord(cafe, { }, { "Boats", "London" });
 
         clip->mediaType = MediaTypeMovie;
-        clip->duration = 61.0;
-        clip->fps = 29.97;
+        clip->setDuration(61.0);
+        clip->setFps(29.97);
         clip->creationDate = Date { 1, 1, 2008, 0, 0, 0 };
         attachRecord(clip, { }, { "Ships" });
     }

@@ -86,7 +86,7 @@ protected:
             MediaBrowserFile* file = f.item(id, type, path.string());
             file->width = 64;
             file->height = 48;
-            file->videoCodec = hostileCaption;
+            file->setVideoCodec(hostileCaption);
             return file;
         };
         MediaBrowserFile* quote = item(1, 2, media / "one/a\"b.jpg");
@@ -99,7 +99,7 @@ protected:
         MediaBrowserFile* bytes = item(8, 2, media / "two");
         bytes->setURL(String(String((media / "two/").c_str()), decodeFileSystemName(latin1)), false);
         MediaBrowserFile* composed = item(9, 2, media / "two/noël.jpg");
-        quote->alternativeImages = { 3 };
+        quote->setAlternativeImages({ 3 });
         MediaBrowserGroup* day = f.group("Day 1", { quote, markup, movie });
         day->altName = "[en]Sea[fr]Mer";
         f.group("day_1", { query, sameOne });

@@ -52,8 +52,8 @@ TEST_F(HTMLNodeTreeTest, GroupsKeepTheirOrderAndManualPositionsComeFirst)
     MediaBrowserFile* c = f.item(3, 2, "/p/C.jpg");
     MediaBrowserGroup* byHand = f.group("By hand", { a, b, c });
     byHand->sortID = 7;
-    a->manualPositions[7] = 1;
-    c->manualPositions[7] = 0;
+    a->changeManualPositions()[7] = 1;
+    c->changeManualPositions()[7] = 0;
     MediaBrowserGroup* sounds = f.group("Sounds", { f.item(4, 1, "/p/s.wav") }, byHand);
     sounds->altName = "Web name";
     f.group("Imported", { a }, nullptr, LASTIMPORTS);
@@ -81,7 +81,7 @@ TEST_F(HTMLNodeTreeTest, TheSameFileTwiceSharesOneNameAndAlternativesHaveTheirOw
     MediaBrowserFile* clip = f.item(1, 2, "/p/view.jpg");
     f.item(2, 2, "/q/view.jpg");
     f.item(3, 2, "/q/other.jpg");
-    clip->alternativeImages = { 2, 3, 99 }; // 99 is not in the catalogue
+    clip->setAlternativeImages({ 2, 3, 99 }); // 99 is not in the catalogue
     MediaBrowserGroup* first = f.group("First", { clip });
     MediaBrowserGroup* second = f.group("Second", { clip });
     first->altImage = 3;

@@ -72,7 +72,7 @@ protected:
         std::string photo = f.home / "photo.png";
         ASSERT_TRUE(runTool({ "convert", "-size", "64x48", "gradient:", photo }));
         MediaBrowserFile* picture = f.item(1, 2, photo);
-        picture->videoCodec = codecMark;
+        picture->setVideoCodec(codecMark);
         f.group("Trip", { picture });
         f.library->registerUserMetadataField(String("Client"), true, false);
         client = f.library->userFieldIDs().front();

@@ -109,19 +109,19 @@ TEST_F(WebOptionsDialogTest, AClipLinksAtMostTenOtherPicturesOrMovies)
     grid.selected = { clip };
     grid.selected.insert(grid.selected.end(), pictures.begin(), pictures.end());
     press(dialog, dialog->setCurrentClip);
-    ASSERT_EQ(clip->alternativeImages.size(), 10u);
-    EXPECT_EQ(clip->alternativeImages.front(), pictures[0]->urlID());
-    EXPECT_EQ(clip->alternativeImages[3], pictures[4]->urlID());
-    EXPECT_EQ(clip->alternativeImages.back(), pictures[10]->urlID());
+    ASSERT_EQ(clip->alternativeImages().size(), 10u);
+    EXPECT_EQ(clip->alternativeImages().front(), pictures[0]->urlID());
+    EXPECT_EQ(clip->alternativeImages()[3], pictures[4]->urlID());
+    EXPECT_EQ(clip->alternativeImages().back(), pictures[10]->urlID());
 
     // Only sounds: the list empties, and the catalogue is modified.
     f.library->clearDirty();
     grid.selected = { pictures[3] };
     press(dialog, dialog->setCurrentClip);
-    EXPECT_TRUE(clip->alternativeImages.empty());
+    EXPECT_TRUE(clip->alternativeImages().empty());
     EXPECT_TRUE(f.library->isDirty());
 
-    clip->alternativeImages = { 1, 2 };
+    clip->setAlternativeImages({ 1, 2 });
     press(dialog, dialog->removeImage);
-    EXPECT_TRUE(clip->alternativeImages.empty());
+    EXPECT_TRUE(clip->alternativeImages().empty());
 }

@@ -36,9 +36,9 @@ String shownFileInfo(MediaBrowserFile* item, int id)
     case StaticMetadata_Codec:
         return MBInfoSummary::codecOf(item);
     case StaticMetadata_CreationDate:
-        return item->creationDate.asDisplayString();
+        return item->creationDate.date().asDisplayString();
     case StaticMetadata_ModificationDate:
-        return item->modifDate.asDisplayString();
+        return item->modifDate.date().asDisplayString();
     case StaticMetadata_Width:
         return String(std::to_string(item->displayedWidth()).c_str());
     case StaticMetadata_Height:

@@ -61,7 +61,7 @@ String filesAndSize(long long count, int64_t size)
 
 const String& MBInfoSummary::codecOf(const MediaBrowserFile* item)
 {
-    return item->mediaType == MediaTypeSound ? item->soundCodec : item->videoCodec;
+    return item->mediaType == MediaTypeSound ? item->soundCodec() : item->videoCodec();
 }
 
 String MBInfoSummary::formatCaption(const String& label, const MBInfoFormatCount& count)
@@ -220,16 +220,16 @@ void MBInfoSummary::addSingleFileRows(MediaBrowserFile* item)
     if (type != MediaTypeUnknown && type != MediaTypeNotImported && knownType(type)) {
         addRow(codecSlot, codecOf(item));
         if (type != MediaTypeImage)
-            addRow(durationSlot, durationText(item->duration));
+            addRow(durationSlot, durationText(item->duration()));
         if (type != MediaTypeSound && type != MediaTypeDocument) {
             addRow(widthSlot, numberText(item->displayedWidth()));
             addRow(heightSlot, numberText(item->displayedHeight()));
         }
         if (type == MediaTypeMovie)
-            addRow(fpsSlot, framesPerSecondText(item->fps));
+            addRow(fpsSlot, framesPerSecondText(item->fps()));
         addRow(fileSizeSlot, fileSizeText(item->fileSize));
-        addRow(creationDateSlot, item->creationDate.asDisplayString());
-        addRow(modificationDateSlot, item->modifDate.asDisplayString());
+        addRow(creationDateSlot, item->creationDate.date().asDisplayString());
+        addRow(modificationDateSlot, item->modifDate.date().asDisplayString());
         addRow(rateSlot, numberText(item->rate));
     }
     String volume;
