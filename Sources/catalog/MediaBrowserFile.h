@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/ItemPath.h"
 #include "core/Date.h"
 #include "core/FlatMap.h"
 #include "core/Lock.h"
@@ -8,11 +9,13 @@
 #include "core/RareFlatMap.h"
 #include "core/RareVector.h"
 #include "core/SharedText.h"
+#include "core/NarrowableUnits.h"
 #include "core/String.h"
 #include "core/UnitSpan.h"
 #include "platform/linux/RacyFileTime.h"
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,8 +41,9 @@ public:
 
     // With `canonical` the path is stored in the composed canonical form, as names typed or
     // read from catalogues are, so that the same file compares equal however it arrived. The
-    // cached URL id stays (the media server moves the id with the file); the volume name is
-    // found again.
+    // item holds the media server's copy of the path, which gives the path an id where it had
+    // none. The cached URL id stays (the media server moves the id with the file); the volume
+    // name is found again.
     virtual void setURL(String path, bool canonical);
     // Moves whenever any item's path, and so its names, changes, locked or not: what keeps
     // names or their ranks for later compares it.
@@ -64,16 +68,33 @@ public:
     void setURLID(int id) { m_urlID.store(id, std::memory_order_relaxed); }
     int cachedURLID() const { return m_urlID.load(std::memory_order_relaxed); }
 
-    const String& url() const { return m_url; }
+    // A copy of the path: readers of many items read urlUnits instead.
+    String url() const { return m_path.text(); }
+    // The path's units where the item holds them (most often the media server's copy, one byte
+    // a unit), while the caller keeps the item's path.
+    NarrowableUnits urlUnits() const { return m_path.units(); }
+    // Where a loaded item holds a path of its own until the media server names it: its UTF-16
+    // units, empty once it shares the server's copy.
+    UnitSpan ownURLUnits() const { return m_path.ownUnits(); }
+    // The path's UTF-16 units for naming it: the item's own, or a copy added to `copies`, which
+    // keeps them in place.
+    UnitSpan wideURLUnits(std::deque<String>& copies) const;
+    // Shares the media server's copy of the item's own path (null keeps its own): for items no
+    // other thread reaches yet.
+    void shareServerURL(const void* kept)
+    {
+        if (kept)
+            m_path.share(kept);
+    }
     // The file's name without its extension, or an image sequence's folder name: a part of the
     // path, which holds its units.
     String displayName() const;
-    UnitSpan displayNameUnits() const { return { m_url.units() + m_displayNameStart, m_displayNameLength }; }
+    NarrowableUnits displayNameUnits() const { return m_path.units().part(m_displayNameStart, m_displayNameLength); }
     // The display name folded for sorting, held while the caller keeps the item's path.
     String sortName() const;
-    UnitSpan sortNameUnits() const
+    NarrowableUnits sortNameUnits() const
     {
-        return m_foldedName ? UnitSpan { m_foldedName.get(), m_displayNameLength } : displayNameUnits();
+        return m_foldedName ? NarrowableUnits::of({ m_foldedName.get(), m_displayNameLength }) : displayNameUnits();
     }
 
     // Retains the new record before releasing the old one.
@@ -225,6 +246,9 @@ public:
 
 private:
     MediaBrowserFile(const MediaBrowserFile&);
+    // urlID for an item that no other thread reaches yet, which then shares the media server's
+    // copy of its path in place of its own.
+    int urlIDSharingServerCopy();
     // Under the volume names' lock.
     const String& foundVolumeName();
     // Takes the volume names' lock.
@@ -239,7 +263,7 @@ private:
     Seldom& seldom();
 
     std::unique_ptr<Seldom> m_seldom;
-    String m_url;
+    ItemPath m_path;
     // Where the display name lies in the path.
     int32_t m_displayNameStart { 0 };
     int32_t m_displayNameLength { 0 };

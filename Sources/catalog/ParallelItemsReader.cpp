@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <new>
 
 namespace orvel {
@@ -66,19 +67,24 @@ void findKnownURLIDs(Range& range)
     std::vector<size_t> unnamed;
     std::vector<UnitSpan> paths;
     std::vector<uint32_t> hashes;
+    std::deque<String> copies;
     for (size_t index = 0; index < range.items.size(); ++index) {
         MediaBrowserFile* item = range.items[index];
         if (item->cachedURLID() != -1)
             continue;
         unnamed.push_back(index);
-        paths.push_back(UnitSpan::of(item->url()));
+        paths.push_back(item->wideURLUnits(copies));
         hashes.push_back(range.pathHashes[index]);
     }
     std::vector<int> ids;
-    MediaServer::server()->knownURLIDs(paths, hashes, ids);
+    std::vector<const void*> kept;
+    MediaServer::server()->knownURLIDs(paths, hashes, ids, &kept);
+    // No other thread has the items yet: each takes the server's copy in place of its own.
     for (size_t index = 0; index < unnamed.size(); ++index) {
-        if (ids[index] > 0)
+        if (ids[index] > 0) {
             range.items[unnamed[index]]->setURLID(ids[index]);
+            range.items[unnamed[index]]->shareServerURL(kept[index]);
+        }
     }
 }
 
@@ -99,7 +105,8 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
             if (!item->read(part, context) || part.hasFailed())
                 return;
             // Its path is at hand now.
-            range.pathHashes.push_back(MediaServer::urlHash(UnitSpan::of(item->url())));
+            std::deque<String> copy;
+            range.pathHashes.push_back(MediaServer::urlHash(item->wideURLUnits(copy)));
             if (progress && index % progressStep == 0)
                 (*progress)(double(index) / range.count);
         }
