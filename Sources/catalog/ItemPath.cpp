@@ -28,8 +28,14 @@ uint16_t* ItemPath::ownBlock(int count)
     // Wide: the low bit of the count is clear.
     uint32_t counted = uint32_t(count) << 1;
     std::memcpy(block, &counted, sizeof counted);
-    m_counted = reinterpret_cast<uintptr_t>(block) | ownMark;
+    m_counted = reinterpret_cast<uintptr_t>(block) | ownMark | heapMark;
     return block;
+}
+
+void ItemPath::keepOwn()
+{
+    if (isOwn() && !(m_counted & heapMark))
+        own(ownUnits());
 }
 
 UnitSpan ItemPath::ownUnits() const
@@ -42,7 +48,7 @@ UnitSpan ItemPath::ownUnits() const
 
 void ItemPath::dropOwn()
 {
-    if (isOwn())
+    if (isOwn() && (m_counted & heapMark))
         delete[] static_cast<const uint16_t*>(counted());
     m_counted = 0;
 }

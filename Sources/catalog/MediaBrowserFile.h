@@ -26,6 +26,7 @@ class Dictionary;
 class MBMetadata;
 class MediaBrowserLibrary;
 class MediaBrowserLibrarySerializeContext;
+class PathScratch;
 class Stream;
 struct MediaFileFindConditionBlock;
 
@@ -79,12 +80,14 @@ public:
     // The path's UTF-16 units for naming it: the item's own, or a copy added to `copies`, which
     // keeps them in place.
     UnitSpan wideURLUnits(std::deque<String>& copies) const;
-    // Shares the media server's copy of the item's own path (null keeps its own): for items no
-    // other thread reaches yet.
+    // Shares the media server's copy of the item's own path; null keeps its own, on the heap
+    // where a scratch lent it. For items no other thread reaches yet.
     void shareServerURL(const void* kept)
     {
         if (kept)
             m_path.share(kept);
+        else
+            m_path.keepOwn();
     }
     // The file's name without its extension, or an image sequence's folder name: a part of the
     // path, which holds its units.
@@ -109,6 +112,9 @@ public:
     // Fills this new item from a record of the context's version. False when the record is
     // damaged (short, or naming a pool text that does not exist).
     virtual bool read(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // The same, the path read lent by `scratch` until the item shares the server's copy or keeps
+    // one of its own (shareServerURL).
+    bool readLendingPath(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch& scratch);
     // The bytes of the item record that starts `bytes` (`size` of them left), as `read` of a
     // chunked layout (`version` 5 and later) takes them from a binary stream; -1 when they do not
     // hold a whole record. Counts are checked as `read` checks them, against the bytes left.
@@ -249,6 +255,7 @@ private:
     // urlID for an item that no other thread reaches yet, which then shares the media server's
     // copy of its path in place of its own.
     int urlIDSharingServerCopy();
+    bool readRecord(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch* scratch);
     // Under the volume names' lock.
     const String& foundVolumeName();
     // Takes the volume names' lock.

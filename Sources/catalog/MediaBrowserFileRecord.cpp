@@ -225,6 +225,16 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
 
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
 {
+    return readRecord(stream, context, nullptr);
+}
+
+bool MediaBrowserFile::readLendingPath(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch& scratch)
+{
+    return readRecord(stream, context, &scratch);
+}
+
+bool MediaBrowserFile::readRecord(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch* scratch)
+{
     const int version = context.version;
     const bool inlineCodecs = version <= lastVersionWithCodecTexts;
     if (version <= lastVersionWithPathIDs) {
@@ -259,7 +269,11 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         if (folder.length == 0 && name.length == 0)
             return false;
         // The item's own copy until the media server names the path.
-        m_path.own(joinedLength(folder, name), [&](uint16_t* out) { joinInto(folder, name, out); });
+        auto join = [&](uint16_t* out) { joinInto(folder, name, out); };
+        if (scratch)
+            m_path.lend(*scratch, joinedLength(folder, name), join);
+        else
+            m_path.own(joinedLength(folder, name), join);
         prepareURL();
         if (!context.codecText(videoIndex, videoCodec) || !context.codecText(soundIndex, soundCodec))
             return false;

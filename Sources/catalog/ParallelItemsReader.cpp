@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <new>
 
 namespace orvel {
@@ -33,6 +34,8 @@ struct Range {
     int count { 0 };
     std::vector<MediaBrowserFile*> items;
     std::vector<uint32_t> pathHashes;
+    // What the items' paths are read into, until the media server names them.
+    std::unique_ptr<PathScratch> paths { std::make_unique<PathScratch>() };
     bool sound { false };
 };
 
@@ -102,7 +105,7 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
             // retain enters the pool, whose lock threads retaining one by one would contend for.
             auto* item = new MediaBrowserFile;
             range.items.push_back(item);
-            if (!item->read(part, context) || part.hasFailed())
+            if (!item->readLendingPath(part, context, *range.paths) || part.hasFailed())
                 return;
             // Its path is at hand now.
             std::deque<String> copy;
@@ -170,6 +173,7 @@ bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeConte
         if (sound) {
             items.insert(items.end(), range.items.begin(), range.items.end());
             pathHashes.insert(pathHashes.end(), range.pathHashes.begin(), range.pathHashes.end());
+            context.pathScratches.push_back(std::move(range.paths));
             continue;
         }
         // Unheld now, whether retained or new: the pool deletes them.
