@@ -100,6 +100,8 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
         part.swapBytes = like.swapBytes;
         range.items.reserve(size_t(range.count));
         range.pathHashes.reserve(size_t(range.count));
+        // Copies of paths that an item holds narrow already, for hashing: none is expected here.
+        std::deque<String> copies;
         for (int index = 0; index < range.count; ++index) {
             // Retained once all are read, under one hold of the object pool's lock: a first
             // retain enters the pool, whose lock threads retaining one by one would contend for.
@@ -107,9 +109,8 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
             range.items.push_back(item);
             if (!item->readLendingPath(part, context, *range.paths) || part.hasFailed())
                 return;
-            // Its path is at hand now.
-            std::deque<String> copy;
-            range.pathHashes.push_back(MediaServer::urlHash(item->wideURLUnits(copy)));
+            // Its path is at hand now. An item named as it was read is not looked up again.
+            range.pathHashes.push_back(item->cachedURLID() == -1 ? MediaServer::urlHash(item->wideURLUnits(copies)) : 0);
             if (progress && index % progressStep == 0)
                 (*progress)(double(index) / range.count);
         }
