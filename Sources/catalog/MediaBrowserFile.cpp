@@ -1,8 +1,8 @@
 #include "catalog/MediaBrowserFile.h"
 
 #include "catalog/UnitFold.h"
-#include "core/WideUnits.h"
 #include "core/Dictionary.h"
+#include "core/WideUnits.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"

@@ -4,12 +4,12 @@
 #include "core/Date.h"
 #include "core/FlatMap.h"
 #include "core/Lock.h"
+#include "core/NarrowableUnits.h"
 #include "core/Object.h"
 #include "core/PackedFlatMap.h"
 #include "core/RareFlatMap.h"
 #include "core/RareVector.h"
 #include "core/SharedText.h"
-#include "core/NarrowableUnits.h"
 #include "core/String.h"
 #include "core/UnitSpan.h"
 #include "platform/linux/RacyFileTime.h"
@@ -26,7 +26,6 @@ class Dictionary;
 class MBMetadata;
 class MediaBrowserLibrary;
 class MediaBrowserLibrarySerializeContext;
-class PathScratch;
 class Stream;
 struct MediaFileFindConditionBlock;
 

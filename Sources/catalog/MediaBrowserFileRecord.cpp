@@ -72,20 +72,20 @@ void splitURL(UnitSpan url, UnitSpan& name, UnitSpan& folder)
 
 // The folder, a "/" unless it is empty or ends with one, and the name, as appendPathComponent
 // joins them: their length, and their units written into `out`.
+bool separatedFrom(UnitSpan folder) { return folder.length > 0 && folder.units[folder.length - 1] != '/'; }
+
 int joinedLength(UnitSpan folder, UnitSpan name)
 {
-    bool separated = folder.length > 0 && folder.units[folder.length - 1] != '/';
-    return folder.length + (separated ? 1 : 0) + name.length;
+    return folder.length + (separatedFrom(folder) ? 1 : 0) + name.length;
 }
 
 void joinInto(UnitSpan folder, UnitSpan name, uint16_t* out)
 {
-    bool separated = folder.length > 0 && folder.units[folder.length - 1] != '/';
-    int separator = separated ? 1 : 0;
+    bool separated = separatedFrom(folder);
     std::copy_n(folder.units, folder.length, out);
     if (separated)
         out[folder.length] = '/';
-    std::copy_n(name.units, name.length, out + folder.length + separator);
+    std::copy_n(name.units, name.length, out + folder.length + (separated ? 1 : 0));
 }
 
 // The joined path written once in a buffer of its own length.
