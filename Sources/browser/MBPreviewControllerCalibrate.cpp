@@ -467,7 +467,7 @@ void MBPreviewController::sortDisplayFiles(const Gathering& gathering)
     if (m_sortMode == SortByName || m_sortMode == SortByPath) {
         bool byName = m_sortMode == SortByName;
         auto textOf = [byName](const MediaBrowserFile* file) {
-            return byName ? file->sortNameUnits() : UnitSpan::of(file->url());
+            return byName ? file->sortNameUnits() : file->urlUnits();
         };
         bool textsUnchanged = ranksStand(gathering);
         // By the items' ids, the ranks are found without reaching the items.

@@ -1,5 +1,6 @@
 #include "browser/MBPreviewController.h"
 #include "catalog/MediaBrowserFile.h"
+#include "core/WideUnits.h"
 #include "media/MediaType.h"
 
 namespace orvel {
@@ -41,13 +42,19 @@ bool dateBefore(const Date& a, const Date& b)
     return false;
 }
 
+// Widened where they are narrow, on the stack: a sort compares every item many times.
+bool isSmallerAlphaNumeric(NarrowableUnits a, NarrowableUnits b)
+{
+    WideUnits mine(a);
+    WideUnits theirs(b);
+    return String::isSmallerAlphaNumeric(mine.span().units, mine.span().length, theirs.span().units, theirs.span().length);
+}
+
 } // namespace
 
 bool MBPreviewController::compareDisplayFilesByName(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
-    UnitSpan mine = a->sortNameUnits();
-    UnitSpan theirs = b->sortNameUnits();
-    return String::isSmallerAlphaNumeric(mine.units, mine.length, theirs.units, theirs.length);
+    return isSmallerAlphaNumeric(a->sortNameUnits(), b->sortNameUnits());
 }
 
 bool MBPreviewController::compareDisplayFilesByType(const MediaBrowserFile* a, const MediaBrowserFile* b)
@@ -93,7 +100,7 @@ bool MBPreviewController::compareDisplayFilesByRate(const MediaBrowserFile* a, c
 
 bool MBPreviewController::compareDisplayFilesByPath(const MediaBrowserFile* a, const MediaBrowserFile* b)
 {
-    return a->url().isSmallerAlphaNumeric(b->url());
+    return isSmallerAlphaNumeric(a->urlUnits(), b->urlUnits());
 }
 
 MBPreviewController::DisplayComparison MBPreviewController::displayComparison(int sortMode)

@@ -4,6 +4,7 @@
 #include "catalog/MediaBrowserLibrary.h"
 #include "catalog/MediaFileFindConditionBlock.h"
 #include "core/SearchFold.h"
+#include "core/WideUnits.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 
@@ -248,12 +249,12 @@ CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, Appen
     const size_t limit = m_items.size();
     for (size_t id = 0; id < limit; ++id) {
         if (id + 2 * fetchDistance < limit && m_items[id + 2 * fetchDistance])
-            fetch(&m_items[id + 2 * fetchDistance]->url());
+            fetch(m_items[id + 2 * fetchDistance]);
         if (id + fetchDistance < limit && m_items[id + fetchDistance])
-            fetch(textOf(*m_items[id + fetchDistance]).units);
+            fetch(textOf(*m_items[id + fetchDistance]).data);
         texts.starts.push_back(uint32_t(texts.units.size()));
         if (const MediaBrowserFile* item = m_items[id])
-            append(unitsOf(textOf(*item)), texts.units);
+            append(textOf(*item), texts.units);
     }
     texts.starts.push_back(uint32_t(texts.units.size()));
     return texts;
@@ -261,12 +262,13 @@ CatalogueSearchIndex::Texts CatalogueSearchIndex::textsOf(TextOf&& textOf, Appen
 
 namespace {
 
-UnitSpan nameOf(const MediaBrowserFile& item) { return item.displayNameUnits(); }
-UnitSpan pathOf(const MediaBrowserFile& item) { return UnitSpan::of(item.url()); }
+NarrowableUnits nameOf(const MediaBrowserFile& item) { return item.displayNameUnits(); }
+NarrowableUnits pathOf(const MediaBrowserFile& item) { return item.urlUnits(); }
 
-void appendFolded(std::u16string_view text, std::vector<uint16_t>& units)
+void appendFolded(NarrowableUnits text, std::vector<uint16_t>& units)
 {
-    appendSearchFolded(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), units);
+    WideUnits wide(text);
+    appendSearchFolded(wide.span().units, wide.span().length, units);
 }
 
 } // namespace
@@ -327,7 +329,7 @@ std::shared_ptr<const CatalogueSearchIndex::Texts> CatalogueSearchIndex::textsFr
         if (id < knownItems.size() && knownItems[id] == item)
             made->units.insert(made->units.end(), known.units.begin() + known.starts[id], known.units.begin() + known.starts[id + 1]);
         else
-            append(unitsOf(textOf(*item)), made->units);
+            append(textOf(*item), made->units);
     }
     made->starts.push_back(uint32_t(made->units.size()));
     return made;

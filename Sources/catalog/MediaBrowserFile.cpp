@@ -2,6 +2,7 @@
 
 #include "catalog/UnitFold.h"
 #include "core/Dictionary.h"
+#include "core/WideUnits.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "metadata/MBMetadata.h"
@@ -59,10 +60,10 @@ int lastComponentStart(const uint16_t* units, int end)
 // Where the path's last component (a trailing "/" kept) without its extension lies, as
 // lastPathComponent().withoutPathExtension() gives it; an image sequence's name is its folder's,
 // extension included.
-UnitSpan displayNameIn(const String& path)
+UnitSpan displayNameIn(UnitSpan path)
 {
-    const uint16_t* units = path.units();
-    int end = path.length();
+    const uint16_t* units = path.units;
+    int end = path.length;
     int start = lastComponentStart(units, end);
     // A component that ends with "/" has no extension.
     if (end > start && units[end - 1] != '/') {
@@ -74,7 +75,7 @@ UnitSpan displayNameIn(const String& path)
     if (!(name == UnitSpan::of(imageSequenceMark())))
         return name;
     // The folder: the text before the last "/" that is not the final unit.
-    int folderEnd = std::max(lastIndexOfUnit(units, 0, path.length() - 1, '/'), 0);
+    int folderEnd = std::max(lastIndexOfUnit(units, 0, path.length - 1, '/'), 0);
     int folderStart = lastComponentStart(units, folderEnd);
     return { units + folderStart, folderEnd - folderStart };
 }
@@ -94,17 +95,14 @@ std::unordered_map<const MediaBrowserFile*, MediaBrowserFile::Captions>& allCapt
 }
 
 // A copy of a sort name's units where the item keeps its own.
-std::unique_ptr<uint16_t[]> foldedCopy(UnitSpan sortName, bool kept)
+std::unique_ptr<uint16_t[]> foldedCopy(NarrowableUnits sortName, bool kept)
 {
     if (!kept)
         return nullptr;
     auto copy = std::make_unique_for_overwrite<uint16_t[]>(size_t(sortName.length));
-    std::copy_n(sortName.units, sortName.length, copy.get());
+    sortName.copyTo(copy.get());
     return copy;
 }
-
-// A copy at its own length, for a text the item keeps.
-String keptCopy(const String& text) { return String::exact(text.units(), text.length()); }
 
 // Retains the new object before releasing the old one, so that setting the same one is safe.
 template<typename T>
@@ -149,7 +147,7 @@ MediaBrowserFile::MediaBrowserFile(const MediaBrowserFile& other)
     , creationDate(other.creationDate)
     , modifDate(other.modifDate)
     , fileSize(other.fileSize)
-    , m_url(keptCopy(other.m_url))
+    , m_path(other.m_path)
     , m_displayNameStart(other.m_displayNameStart)
     , m_displayNameLength(other.m_displayNameLength)
 {
@@ -216,7 +214,11 @@ void MediaBrowserFile::setURL(String path, bool canonical)
 {
     if (canonical)
         path.convertToCanonical();
-    m_url = String::exact(path.units(), path.length());
+    int givenID = 0;
+    if (const void* kept = path.isEmpty() ? nullptr : MediaServer::server()->keptURL(UnitSpan::of(path), givenID))
+        m_path.share(kept);
+    else
+        m_path.own(UnitSpan::of(path));
     prepareURL();
     // The file may have moved to another volume: its name is found again when asked.
     forgetVolumeName();
@@ -236,8 +238,9 @@ std::atomic<uint64_t> MediaBrowserFile::s_recordRevision { 0 };
 void MediaBrowserFile::prepareURL()
 {
     s_textRevision.fetch_add(1, std::memory_order_relaxed);
-    UnitSpan name = displayNameIn(m_url);
-    m_displayNameStart = int32_t(name.units - m_url.units());
+    WideUnits path(m_path.units());
+    UnitSpan name = displayNameIn(path.span());
+    m_displayNameStart = int32_t(name.units - path.span().units);
     m_displayNameLength = name.length;
     if (isUnitFolded(name)) {
         m_foldedName.reset();
@@ -247,17 +250,20 @@ void MediaBrowserFile::prepareURL()
     }
 }
 
-String MediaBrowserFile::displayName() const
+UnitSpan MediaBrowserFile::wideURLUnits(std::deque<String>& copies) const
 {
-    UnitSpan name = displayNameUnits();
-    return String::exact(name.units, name.length);
+    if (m_path.isOwn())
+        return m_path.ownUnits();
+    copies.push_back(url());
+    return UnitSpan::of(copies.back());
 }
 
-String MediaBrowserFile::sortName() const
+String MediaBrowserFile::displayName() const
 {
-    UnitSpan name = sortNameUnits();
-    return String::exact(name.units, name.length);
+    return displayNameUnits().text();
 }
+
+String MediaBrowserFile::sortName() const { return sortNameUnits().text(); }
 
 MediaBrowserFile::Seldom& MediaBrowserFile::seldom()
 {
@@ -366,7 +372,7 @@ const String& MediaBrowserFile::foundVolumeName()
     m_volumeNameAsked = true;
     if (found.isEmpty()) {
         String name;
-        File::extractVolumeName(m_url, name);
+        File::extractVolumeName(url(), name);
         found = name;
     }
     return found.text();
@@ -379,8 +385,19 @@ int MediaBrowserFile::urlID()
     int id = cachedURLID();
     if (id != -1)
         return id;
-    id = MediaServer::server()->urlToIDOf(m_url, false);
+    id = MediaServer::server()->urlToIDOf(url(), false);
     setURLID(id);
+    return id;
+}
+
+int MediaBrowserFile::urlIDSharingServerCopy()
+{
+    if (cachedURLID() != -1 || !m_path.isOwn())
+        return urlID();
+    int id = 0;
+    const void* kept = MediaServer::server()->keptURL(m_path.ownUnits(), id);
+    setURLID(id);
+    shareServerURL(kept);
     return id;
 }
 
@@ -399,7 +416,7 @@ void MediaBrowserFile::setMetadataSourceDescriptor(Dictionary* descriptor)
 
 Object* MediaBrowserFile::clone() const { return new MediaBrowserFile(*this); }
 
-String MediaBrowserFile::asString() const { return m_url; }
+String MediaBrowserFile::asString() const { return url(); }
 
 String MediaBrowserFile::typeAsString() const { return classTypeAsString(); }
 

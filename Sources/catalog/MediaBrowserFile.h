@@ -1,9 +1,11 @@
 #pragma once
 
+#include "catalog/ItemPath.h"
 #include "core/CompactDate.h"
 #include "core/Date.h"
 #include "core/FlatMap.h"
 #include "core/Lock.h"
+#include "core/NarrowableUnits.h"
 #include "core/Object.h"
 #include "core/PackedFlatMap.h"
 #include "core/RareFlatMap.h"
@@ -14,6 +16,7 @@
 #include "platform/linux/RacyFileTime.h"
 
 #include <atomic>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -40,8 +43,9 @@ public:
 
     // With `canonical` the path is stored in the composed canonical form, as names typed or
     // read from catalogues are, so that the same file compares equal however it arrived. The
-    // cached URL id stays (the media server moves the id with the file); the volume name is
-    // found again.
+    // item holds the media server's copy of the path, which gives the path an id where it had
+    // none. The cached URL id stays (the media server moves the id with the file); the volume
+    // name is found again.
     virtual void setURL(String path, bool canonical);
     // Moves whenever any item's path, and so its names, changes, locked or not: what keeps
     // names or their ranks for later compares it.
@@ -66,16 +70,35 @@ public:
     void setURLID(int id) { m_urlID.store(id, std::memory_order_relaxed); }
     int cachedURLID() const { return m_urlID.load(std::memory_order_relaxed); }
 
-    const String& url() const { return m_url; }
+    // A copy of the path: readers of many items read urlUnits instead.
+    String url() const { return m_path.text(); }
+    // The path's units where the item holds them (most often the media server's copy, one byte
+    // a unit), while the caller keeps the item's path.
+    NarrowableUnits urlUnits() const { return m_path.units(); }
+    // Where a loaded item holds a path of its own until the media server names it: its UTF-16
+    // units, empty once it shares the server's copy.
+    UnitSpan ownURLUnits() const { return m_path.ownUnits(); }
+    // The path's UTF-16 units for naming it: the item's own, or a copy added to `copies`, which
+    // keeps them in place.
+    UnitSpan wideURLUnits(std::deque<String>& copies) const;
+    // Shares the media server's copy of the item's own path; null keeps its own, on the heap
+    // where a scratch lent it. For items no other thread reaches yet.
+    void shareServerURL(const void* kept)
+    {
+        if (kept)
+            m_path.share(kept);
+        else
+            m_path.keepOwn();
+    }
     // The file's name without its extension, or an image sequence's folder name: a part of the
     // path, which holds its units.
     String displayName() const;
-    UnitSpan displayNameUnits() const { return { m_url.units() + m_displayNameStart, m_displayNameLength }; }
+    NarrowableUnits displayNameUnits() const { return m_path.units().part(m_displayNameStart, m_displayNameLength); }
     // The display name folded for sorting, held while the caller keeps the item's path.
     String sortName() const;
-    UnitSpan sortNameUnits() const
+    NarrowableUnits sortNameUnits() const
     {
-        return m_foldedName ? UnitSpan { m_foldedName.get(), m_displayNameLength } : displayNameUnits();
+        return m_foldedName ? NarrowableUnits::of({ m_foldedName.get(), m_displayNameLength }) : displayNameUnits();
     }
 
     // Retains the new record before releasing the old one.
@@ -90,6 +113,9 @@ public:
     // Fills this new item from a record of the context's version. False when the record is
     // damaged (short, or naming a pool text that does not exist).
     virtual bool read(Stream& stream, MediaBrowserLibrarySerializeContext& context);
+    // The same, the path read lent by `scratch` until the item shares the server's copy or keeps
+    // one of its own (shareServerURL).
+    bool readLendingPath(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch& scratch);
     // The bytes of the item record that starts `bytes` (`size` of them left), as `read` of a
     // chunked layout (`version` 5 and later) takes them from a binary stream; -1 when they do not
     // hold a whole record. Counts are checked as `read` checks them, against the bytes left.
@@ -251,6 +277,10 @@ public:
 
 private:
     MediaBrowserFile(const MediaBrowserFile&);
+    // urlID for an item that no other thread reaches yet, which then shares the media server's
+    // copy of its path in place of its own.
+    int urlIDSharingServerCopy();
+    bool readRecord(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch* scratch);
     // Under the volume names' lock.
     const String& foundVolumeName();
     // Takes the volume names' lock.
@@ -274,7 +304,7 @@ private:
     static const String& noText();
 
     std::unique_ptr<Seldom> m_seldom;
-    String m_url;
+    ItemPath m_path;
     // Where the display name lies in the path.
     int32_t m_displayNameStart { 0 };
     int32_t m_displayNameLength { 0 };

@@ -84,7 +84,7 @@ FieldValue builtInValue(MediaBrowserFile& item, int id)
     case StaticMetadata_Codec:
         return borrowedText(item.videoCodec());
     case StaticMetadata_FilePath:
-        return borrowedText(item.url());
+        return textValue(item.url());
     case StaticMetadata_Width:
         return integerValue(item.width);
     case StaticMetadata_Height:

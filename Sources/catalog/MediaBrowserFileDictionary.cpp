@@ -48,7 +48,7 @@ Dictionary* MediaBrowserFile::asDictionary()
 {
     auto* dictionary = new Dictionary;
     dictionary->retain();
-    setText(dictionary, "URL", m_url);
+    setText(dictionary, "URL", url());
     setText(dictionary, "mediaType", String(mediaType >= 0 && mediaType < 6 ? mediaTypeNames[size_t(mediaType)] : ""));
     if (!videoCodec().isEmpty())
         setText(dictionary, "videoCodec", videoCodec());

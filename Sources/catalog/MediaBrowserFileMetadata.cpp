@@ -82,7 +82,7 @@ String MediaBrowserFile::metadataIDAsString(int id)
         case StaticMetadata_Codec:
             return videoCodec();
         case StaticMetadata_FilePath:
-            return m_url;
+            return url();
         case StaticMetadata_Width:
             return decimal(width);
         case StaticMetadata_Height:

@@ -4,6 +4,7 @@
 #include "core/Stream.h"
 #include "core/StreamRecordReader.h"
 #include "core/StreamRecordWriter.h"
+#include "core/WideUnits.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -40,10 +41,10 @@ constexpr double maximumStoredSeconds = 1e8;
 
 bool isUserField(int fieldID) { return (fieldID >> 24) == 0; }
 
-int lastSeparatorBeforeEnd(const String& url)
+int lastSeparatorBeforeEnd(UnitSpan url)
 {
-    for (int index = url.length() - 2; index >= 0; --index)
-        if (url.unitAt(index) == '/')
+    for (int index = url.length - 2; index >= 0; --index)
+        if (url.units[index] == '/')
             return index;
     return -1;
 }
@@ -51,36 +52,46 @@ int lastSeparatorBeforeEnd(const String& url)
 // Splits at the last "/" that is not the final character. An item of the root folder keeps "/"
 // as its folder and a URL without such a "/" an empty one, so that joining gives the URL back.
 // Both parts are the URL's own units: the pools copy only the texts they have not met.
-void splitURL(const String& url, UnitSpan& name, UnitSpan& folder)
+void splitURL(UnitSpan url, UnitSpan& name, UnitSpan& folder)
 {
     // An empty text has no buffer to point into.
-    if (url.isEmpty()) {
+    if (url.length == 0) {
         name = { };
         folder = { };
         return;
     }
     int separator = lastSeparatorBeforeEnd(url);
-    name = { url.units() + separator + 1, url.length() - separator - 1 };
+    name = { url.units + separator + 1, url.length - separator - 1 };
     if (separator < 0)
         folder = { };
     else if (separator == 0)
-        folder = { url.units(), 1 };
+        folder = { url.units, 1 };
     else
-        folder = { url.units(), separator };
+        folder = { url.units, separator };
 }
 
-// The folder, a "/" unless it is empty or ends with one, and the name (as appendPathComponent
-// joins them), written once in a buffer of its own length.
+// The folder, a "/" unless it is empty or ends with one, and the name, as appendPathComponent
+// joins them: their length, and their units written into `out`.
+bool separatedFrom(UnitSpan folder) { return folder.length > 0 && folder.units[folder.length - 1] != '/'; }
+
+int joinedLength(UnitSpan folder, UnitSpan name)
+{
+    return folder.length + (separatedFrom(folder) ? 1 : 0) + name.length;
+}
+
+void joinInto(UnitSpan folder, UnitSpan name, uint16_t* out)
+{
+    bool separated = separatedFrom(folder);
+    std::copy_n(folder.units, folder.length, out);
+    if (separated)
+        out[folder.length] = '/';
+    std::copy_n(name.units, name.length, out + folder.length + (separated ? 1 : 0));
+}
+
+// The joined path written once in a buffer of its own length.
 String joinURL(UnitSpan folder, UnitSpan name)
 {
-    bool separated = folder.length > 0 && folder.units[folder.length - 1] != '/';
-    int separator = separated ? 1 : 0;
-    return String::filled(folder.length + separator + name.length, [&](uint16_t* out) {
-        std::copy_n(folder.units, folder.length, out);
-        if (separated)
-            out[folder.length] = '/';
-        std::copy_n(name.units, name.length, out + folder.length + separator);
-    });
+    return String::filled(joinedLength(folder, name), [&](uint16_t* out) { joinInto(folder, name, out); });
 }
 
 // A text stored as itself in the oldest layouts and as a pool index in the newer ones. Version 4
@@ -187,7 +198,8 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
 {
     UnitSpan name;
     UnitSpan folder;
-    splitURL(m_url, name, folder);
+    WideUnits path(m_path.units());
+    splitURL(path.span(), name, folder);
     long long start = stream.position();
     StreamRecordWriter record(stream);
     record << context.poolIndex(FileNamePool, name) << context.poolIndex(FolderPool, folder);
@@ -213,6 +225,16 @@ void MediaBrowserFile::write(Stream& stream, MediaBrowserLibrarySerializeContext
 }
 
 bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext& context)
+{
+    return readRecord(stream, context, nullptr);
+}
+
+bool MediaBrowserFile::readLendingPath(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch& scratch)
+{
+    return readRecord(stream, context, &scratch);
+}
+
+bool MediaBrowserFile::readRecord(Stream& stream, MediaBrowserLibrarySerializeContext& context, PathScratch* scratch)
 {
     const int version = context.version;
     SharedText video;
@@ -250,7 +272,12 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
             return false;
         if (folder.length == 0 && name.length == 0)
             return false;
-        m_url = joinURL(folder, name);
+        // The item's own copy until the media server names the path.
+        auto join = [&](uint16_t* out) { joinInto(folder, name, out); };
+        if (scratch)
+            m_path.lend(*scratch, joinedLength(folder, name), join);
+        else
+            m_path.own(joinedLength(folder, name), join);
         prepareURL();
         if (!context.codecText(videoIndex, video) || !context.codecText(soundIndex, sound))
             return false;
@@ -366,9 +393,9 @@ bool MediaBrowserFile::read(Stream& stream, MediaBrowserLibrarySerializeContext&
         record->orientation = orientation;
         setMetadata(record);
         if (store)
-            store->setMetadataForURL(urlID(), record);
+            store->setMetadataForURL(urlIDSharingServerCopy(), record);
     } else {
-        MBMetadata* stored = store ? store->metadataForURL(urlID()) : nullptr;
+        MBMetadata* stored = store ? store->metadataForURL(urlIDSharingServerCopy()) : nullptr;
         setMetadata(stored);
         if (stored)
             stored->release();

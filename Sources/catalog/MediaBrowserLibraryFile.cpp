@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -347,22 +348,26 @@ std::vector<int> urlIDsOfReadItems(const MediaBrowserLibrarySerializeContext& co
     std::vector<size_t> unnamed;
     std::vector<UnitSpan> paths;
     std::vector<uint32_t> hashes;
+    std::deque<String> copies;
     for (size_t index = 0; index < items.size(); ++index) {
         if (index + prefetchDistance < items.size())
             __builtin_prefetch(items[index + prefetchDistance]);
         urlIDs[index] = items[index]->cachedURLID();
         if (urlIDs[index] == -1) {
             unnamed.push_back(index);
-            paths.push_back(UnitSpan::of(items[index]->url()));
+            paths.push_back(items[index]->wideURLUnits(copies));
             if (hashed)
                 hashes.push_back(context.itemPathHashes[index]);
         }
     }
     std::vector<int> named;
-    server.urlsToIDsPreLocked(paths, hashes, named);
+    std::vector<const void*> kept;
+    server.urlsToIDsPreLocked(paths, hashes, named, &kept);
+    // The items are the reader's alone: each takes the server's copy in place of its own.
     for (size_t index = 0; index < unnamed.size(); ++index) {
         urlIDs[unnamed[index]] = named[index];
         items[unnamed[index]]->setURLID(named[index]);
+        items[unnamed[index]]->shareServerURL(kept[index]);
     }
     return urlIDs;
 }

@@ -80,9 +80,10 @@ void MediaBrowserLibrary::rereadChangedFiles()
     lock(false);
     recorded.reserve(m_items.size());
     for (auto& [urlID, item] : m_items) {
-        // A file not read yet is read anyway.
-        if (recordsOneFile(item->mediaType, item->url()))
-            recorded.push_back({ item->urlID(), item->url(), item->fileSize, item->modifDate });
+        // A file not read yet is read anyway. The path is copied once.
+        String path = item->url();
+        if (recordsOneFile(item->mediaType, path))
+            recorded.push_back({ item->urlID(), std::move(path), item->fileSize, item->modifDate });
     }
     unlock(false);
     std::vector<int> changed;

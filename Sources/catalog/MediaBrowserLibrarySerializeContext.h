@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CataloguePoolTexts.h"
+#include "catalog/PathScratch.h"
 #include "core/PointerIndex.h"
 #include "core/SharedText.h"
 #include "core/String.h"
@@ -8,6 +9,7 @@
 #include "media/FilesByURLID.h"
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +91,9 @@ public:
     // Reader: the hash of each item's path for the media server (`MediaServer::urlHash`), where
     // the threads that read the items made them; otherwise fewer than the items.
     std::vector<uint32_t> itemPathHashes;
+    // Reader: where the items read in ranges hold their paths until they are placed, which names
+    // every path and leaves no item holding one of these.
+    std::vector<std::unique_ptr<PathScratch>> pathScratches;
     TextPool writtenPools[poolCount];
     CataloguePoolTexts readPools[poolCount];
 

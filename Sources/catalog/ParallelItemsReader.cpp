@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <memory>
 #include <new>
 
 namespace orvel {
@@ -32,6 +34,8 @@ struct Range {
     int count { 0 };
     std::vector<MediaBrowserFile*> items;
     std::vector<uint32_t> pathHashes;
+    // What the items' paths are read into, until the media server names them.
+    std::unique_ptr<PathScratch> paths { std::make_unique<PathScratch>() };
     bool sound { false };
 };
 
@@ -66,19 +70,24 @@ void findKnownURLIDs(Range& range)
     std::vector<size_t> unnamed;
     std::vector<UnitSpan> paths;
     std::vector<uint32_t> hashes;
+    std::deque<String> copies;
     for (size_t index = 0; index < range.items.size(); ++index) {
         MediaBrowserFile* item = range.items[index];
         if (item->cachedURLID() != -1)
             continue;
         unnamed.push_back(index);
-        paths.push_back(UnitSpan::of(item->url()));
+        paths.push_back(item->wideURLUnits(copies));
         hashes.push_back(range.pathHashes[index]);
     }
     std::vector<int> ids;
-    MediaServer::server()->knownURLIDs(paths, hashes, ids);
+    std::vector<const void*> kept;
+    MediaServer::server()->knownURLIDs(paths, hashes, ids, &kept);
+    // No other thread has the items yet: each takes the server's copy in place of its own.
     for (size_t index = 0; index < unnamed.size(); ++index) {
-        if (ids[index] > 0)
+        if (ids[index] > 0) {
             range.items[unnamed[index]]->setURLID(ids[index]);
+            range.items[unnamed[index]]->shareServerURL(kept[index]);
+        }
     }
 }
 
@@ -91,15 +100,17 @@ void readRange(Range& range, const uint8_t* bytes, const Stream& like, MediaBrow
         part.swapBytes = like.swapBytes;
         range.items.reserve(size_t(range.count));
         range.pathHashes.reserve(size_t(range.count));
+        // Copies of paths that an item holds narrow already, for hashing: none is expected here.
+        std::deque<String> copies;
         for (int index = 0; index < range.count; ++index) {
             // Retained once all are read, under one hold of the object pool's lock: a first
             // retain enters the pool, whose lock threads retaining one by one would contend for.
             auto* item = new MediaBrowserFile;
             range.items.push_back(item);
-            if (!item->read(part, context) || part.hasFailed())
+            if (!item->readLendingPath(part, context, *range.paths) || part.hasFailed())
                 return;
-            // Its path is at hand now.
-            range.pathHashes.push_back(MediaServer::urlHash(UnitSpan::of(item->url())));
+            // Its path is at hand now. An item named as it was read is not looked up again.
+            range.pathHashes.push_back(item->cachedURLID() == -1 ? MediaServer::urlHash(item->wideURLUnits(copies)) : 0);
             if (progress && index % progressStep == 0)
                 (*progress)(double(index) / range.count);
         }
@@ -163,6 +174,7 @@ bool ParallelItemsReader::read(Stream& stream, MediaBrowserLibrarySerializeConte
         if (sound) {
             items.insert(items.end(), range.items.begin(), range.items.end());
             pathHashes.insert(pathHashes.end(), range.pathHashes.begin(), range.pathHashes.end());
+            context.pathScratches.push_back(std::move(range.paths));
             continue;
         }
         // Unheld now, whether retained or new: the pool deletes them.

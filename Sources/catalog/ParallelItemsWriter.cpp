@@ -57,7 +57,7 @@ void prefetchItemAhead(const std::vector<MediaBrowserFile*>& items, size_t index
     }
     if (index + partsDistance < end) {
         const MediaBrowserFile* item = items[index + partsDistance];
-        __builtin_prefetch(item->url().units());
+        __builtin_prefetch(item->urlUnits().data);
         if (const void* values = item->userMetadata.storage())
             __builtin_prefetch(values);
     }

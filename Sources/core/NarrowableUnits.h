@@ -3,6 +3,7 @@
 #include "core/String.h"
 #include "core/UnitSpan.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orvel {
@@ -25,6 +26,28 @@ struct NarrowableUnits {
     }
     static NarrowableUnits of(UnitSpan units) { return { units.units, units.length, false }; }
 
+    // The `count` units from `start`, which lie inside.
+    NarrowableUnits part(int start, int count) const
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        return { bytes + size_t(start) * (narrow ? 1 : sizeof(uint16_t)), count, narrow };
+    }
+    uint16_t at(int index) const
+    {
+        return narrow ? static_cast<const uint8_t*>(data)[index] : static_cast<const uint16_t*>(data)[index];
+    }
+    // Every unit, widened, into `out` (room for `length`).
+    void copyTo(uint16_t* out) const
+    {
+        if (!narrow) {
+            std::copy_n(static_cast<const uint16_t*>(data), length, out);
+            return;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (int index = 0; index < length; ++index)
+            out[index] = bytes[index];
+    }
+
     bool operator==(UnitSpan other) const
     {
         if (!narrow)
@@ -41,13 +64,7 @@ struct NarrowableUnits {
     }
     String text() const
     {
-        if (!narrow)
-            return String(static_cast<const uint16_t*>(data), length);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        return String::filled(length, [&](uint16_t* out) {
-            for (int index = 0; index < length; ++index)
-                out[index] = bytes[index];
-        });
+        return String::filled(length, [&](uint16_t* out) { copyTo(out); });
     }
 };
 

@@ -81,30 +81,37 @@ void NaturalRanks::keyOwners(const std::vector<const void*>& owners, const std::
     }
 }
 
-int64_t NaturalRanks::rankOf(const void* owner, UnitSpan text) const
+const NaturalRanks::Ranked* NaturalRanks::rankedOf(const void* owner) const
 {
     if (m_slots.empty() || !owner)
-        return -1;
+        return nullptr;
     uint32_t slot = m_slots[slotIndex(owner)];
-    if (slot == emptySlot)
+    return slot == emptySlot ? nullptr : &m_ranked[slot];
+}
+
+int64_t NaturalRanks::rankOf(const void* owner, UnitSpan text) const
+{
+    const Ranked* ranked = rankedOf(owner);
+    if (!ranked || ranked->length != uint32_t(text.length))
         return -1;
-    const Ranked& ranked = m_ranked[slot];
-    if (ranked.length != uint32_t(text.length))
+    if (ranked->length
+        && std::memcmp(m_units.data() + ranked->offset, text.units, ranked->length * sizeof(uint16_t)) != 0)
         return -1;
-    if (ranked.length
-        && std::memcmp(m_units.data() + ranked.offset, text.units, ranked.length * sizeof(uint16_t)) != 0)
+    return ranked->rank;
+}
+
+int64_t NaturalRanks::rankOf(const void* owner, NarrowableUnits text) const
+{
+    const Ranked* ranked = rankedOf(owner);
+    if (!ranked || !(text == UnitSpan { m_units.data() + ranked->offset, int32_t(ranked->length) }))
         return -1;
-    return ranked.rank;
+    return ranked->rank;
 }
 
 int64_t NaturalRanks::rankOfUnchanged(const void* owner) const
 {
-    if (m_slots.empty() || !owner)
-        return -1;
-    uint32_t slot = m_slots[slotIndex(owner)];
-    if (slot == emptySlot)
-        return -1;
-    return m_ranked[slot].rank;
+    const Ranked* ranked = rankedOf(owner);
+    return ranked ? int64_t(ranked->rank) : -1;
 }
 
 std::vector<uint32_t> NaturalRanks::positionsByRank(const std::vector<uint32_t>& ranks, bool descending) const

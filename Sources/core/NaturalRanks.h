@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/NarrowableUnits.h"
 #include "core/String.h"
 #include "core/UnitSpan.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,15 +19,33 @@ namespace orvel {
 // freed one's address, is a miss, never a wrong order. Owners are compared, never reached.
 class NaturalRanks {
 public:
-    // `textOf` gives an owner's text as a String the owner keeps or as units it keeps.
+    // `textOf` gives an owner's text as a String the owner keeps or as units it keeps, UTF-16 or
+    // narrowable (widened here, all into one buffer).
     template<typename Item, typename TextOf>
     void rank(const std::vector<Item>& owners, TextOf textOf)
     {
         std::vector<std::pair<const void*, UnitSpan>> texts;
         texts.reserve(owners.size());
-        for (const Item& owner : owners)
-            texts.emplace_back(owner, spanOf(textOf(owner)));
-        rankTexts(texts);
+        if constexpr (std::is_same_v<std::decay_t<decltype(textOf(owners.front()))>, NarrowableUnits>) {
+            std::vector<uint16_t> widened;
+            std::vector<size_t> starts;
+            starts.reserve(owners.size());
+            for (const Item& owner : owners) {
+                NarrowableUnits text = textOf(owner);
+                starts.push_back(widened.size());
+                widened.resize(widened.size() + size_t(text.length));
+                text.copyTo(widened.data() + starts.back());
+            }
+            for (size_t index = 0; index < owners.size(); ++index) {
+                size_t end = index + 1 < owners.size() ? starts[index + 1] : widened.size();
+                texts.emplace_back(owners[index], UnitSpan { widened.data() + starts[index], int(end - starts[index]) });
+            }
+            rankTexts(texts);
+        } else {
+            for (const Item& owner : owners)
+                texts.emplace_back(owner, spanOf(textOf(owner)));
+            rankTexts(texts);
+        }
     }
 
     // Ranks them as above and finds each owner again by a small key of its own (its index in
@@ -42,6 +62,7 @@ public:
     // The kept rank of the owner's text, or -1 when the owner was not ranked with this text.
     int64_t rankOf(const void* owner, UnitSpan text) const;
     int64_t rankOf(const void* owner, const String& text) const { return rankOf(owner, UnitSpan::of(text)); }
+    int64_t rankOf(const void* owner, NarrowableUnits text) const;
     // The same without the text check, for a caller that knows no owner's text changed and no
     // owner was freed since the ranks were made: -1 only when the owner was not ranked.
     int64_t rankOfUnchanged(const void* owner) const;
@@ -124,6 +145,8 @@ private:
     static UnitSpan spanOf(const String& text) { return UnitSpan::of(text); }
     static UnitSpan spanOf(UnitSpan text) { return text; }
     void rankTexts(const std::vector<std::pair<const void*, UnitSpan>>& texts);
+    // The owner's entry; null when it was not ranked.
+    const Ranked* rankedOf(const void* owner) const;
     void keyOwners(const std::vector<const void*>& owners, const std::vector<int>& keys);
     // The slot of the owner's index in `m_ranked`, or the empty slot where it would go.
     size_t slotIndex(const void* owner) const;

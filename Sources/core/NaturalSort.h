@@ -2,6 +2,7 @@
 
 #include "core/String.h"
 #include "core/UnitSpan.h"
+#include "core/WideUnits.h"
 
 #include <cstdint>
 #include <utility>
@@ -18,6 +19,11 @@ public:
 
     void add(const String& text) { add(UnitSpan::of(text)); }
     void add(UnitSpan text);
+    void add(NarrowableUnits text)
+    {
+        WideUnits wide(text);
+        add(wide.span());
+    }
     size_t count() const { return m_entries.size(); }
 
     // The positions of the added texts in sorted order; `descending` reverses the order of the

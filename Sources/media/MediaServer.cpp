@@ -370,6 +370,22 @@ int MediaServer::urlToIDOf(const String& url, bool preLocked)
     return id;
 }
 
+const void* MediaServer::keptURL(UnitSpan url, int& urlID)
+{
+    urlMapLock.lock();
+    urlID = m_urls.find(url);
+    if (urlID) {
+        const void* kept = m_urls.keptPath(urlID);
+        urlMapLock.unlock();
+        return kept;
+    }
+    urlMapLock.writeLock();
+    const void* kept = m_urls.keep(url, urlID, idCounter);
+    urlMapLock.writeUnlock();
+    urlMapLock.unlock();
+    return kept;
+}
+
 String MediaServer::IDtoUrl(int urlID)
 {
     urlMapLock.lock();
@@ -383,15 +399,16 @@ void MediaServer::urlToIDPreLock() { urlMapLock.writeLock(); }
 void MediaServer::reserveURLs(int count) { m_urls.reserve(count); }
 
 void MediaServer::urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
-    std::vector<int>& ids)
+    std::vector<int>& ids, std::vector<const void*>* kept)
 {
-    m_urls.findOrGiveEach(paths, hashes, ids, idCounter);
+    m_urls.findOrGiveEach(paths, hashes, ids, idCounter, kept);
 }
 
-void MediaServer::knownURLIDs(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids)
+void MediaServer::knownURLIDs(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids,
+    std::vector<const void*>* kept)
 {
     urlMapLock.lock();
-    m_urls.findEach(paths, hashes, ids);
+    m_urls.findEach(paths, hashes, ids, kept);
     urlMapLock.unlock();
 }
 

@@ -71,6 +71,10 @@ public:
     // The same, for a path the caller holds and does not copy.
     int urlToIDOf(const String& url, bool preLocked);
     virtual int urlToID(String url, bool preLocked);
+    // The server's copy of the path (MediaURLTable::keptPath), which lasts as long as the
+    // process, and its id, handed out as urlToIDOf does; null where no copy of it could be had
+    // (an id of another server's in its way).
+    const void* keptURL(UnitSpan url, int& urlID);
     // Empty for an id never handed out.
     virtual String IDtoUrl(int urlID);
     // For naming many paths in a row under one lock.
@@ -78,12 +82,15 @@ public:
     virtual void urlToIDPreUnlock();
     // urlToIDOf of each path, in order, into `ids`, under urlToIDPreLock: the lookups overlap.
     // The units must stay put during the call. `hashes` is empty or holds each path's
-    // `urlHash`, made ahead (on the threads that read the paths, say).
+    // `urlHash`, made ahead (on the threads that read the paths, say). With `kept`, each path's
+    // copy as keptURL gives it.
     void urlsToIDsPreLocked(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
-        std::vector<int>& ids);
+        std::vector<int>& ids, std::vector<const void*>* kept = nullptr);
     // The id of each path that has one, 0 for the others, into `ids`, under a read lock of
     // urlMapLock (so threads may look up at once), each path hashed by `urlHash` ahead or here.
-    void knownURLIDs(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids);
+    // With `kept`, each known path's copy as keptURL gives it.
+    void knownURLIDs(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids,
+        std::vector<const void*>* kept = nullptr);
     static uint32_t urlHash(UnitSpan path);
     // Room for `count` paths in all, asked for under urlToIDPreLock before naming many: paths
     // met before need none.

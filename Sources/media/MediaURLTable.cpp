@@ -1,10 +1,30 @@
 #include "media/MediaURLTable.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace orvel {
 
-void MediaURLTable::assign(Entry& entry, UnitSpan path) { entry.path = m_paths.copyCounted(path); }
+namespace {
+
+// The arenas of the tables gone, whose copies items may still hold; reachable to the end.
+void keepForTheProcess(std::unique_ptr<UnitArena> arena)
+{
+    static auto* lock = new std::mutex;
+    static auto* kept = new std::vector<std::unique_ptr<UnitArena>>;
+    std::lock_guard guard(*lock);
+    kept->push_back(std::move(arena));
+}
+
+} // namespace
+
+MediaURLTable::~MediaURLTable()
+{
+    if (!m_entries.empty())
+        keepForTheProcess(std::move(m_paths));
+}
+
+void MediaURLTable::assign(Entry& entry, UnitSpan path) { entry.path = m_paths->copyCounted(path); }
 
 const MediaURLTable::Entry* MediaURLTable::entry(int id) const
 {
@@ -57,20 +77,36 @@ int MediaURLTable::findOrGive(UnitSpan path, const Index::Spot& spot, int& lastG
 }
 
 void MediaURLTable::findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
-    std::vector<int>& ids, int& lastGiven)
+    std::vector<int>& ids, int& lastGiven, std::vector<const void*>* kept)
 {
     ids.resize(paths.size());
+    if (kept)
+        kept->resize(paths.size());
     // A slot is found just before its path is named: the names given before may have moved it.
     lookAhead(paths, hashes, [&](size_t index, uint32_t hash) {
         ids[index] = findOrGive(paths[index], m_index.spot(paths[index], hash), lastGiven);
+        if (kept)
+            (*kept)[index] = keptCopyOf(ids[index], paths[index]);
     });
 }
 
 void MediaURLTable::findEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
-    std::vector<int>& ids) const
+    std::vector<int>& ids, std::vector<const void*>* kept) const
 {
     ids.resize(paths.size());
-    lookAhead(paths, hashes, [&](size_t index, uint32_t hash) { ids[index] = m_index.spot(paths[index], hash).id; });
+    if (kept)
+        kept->resize(paths.size());
+    lookAhead(paths, hashes, [&](size_t index, uint32_t hash) {
+        ids[index] = m_index.spot(paths[index], hash).id;
+        if (kept)
+            (*kept)[index] = keptPath(ids[index]);
+    });
+}
+
+const void* MediaURLTable::keptCopyOf(int id, UnitSpan path) const
+{
+    const Entry* found = entry(id);
+    return found && found->text() == path ? found->path : nullptr;
 }
 
 void MediaURLTable::rename(int id, const String& newPath)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace orvel {
@@ -17,21 +18,31 @@ namespace orvel {
 // them side by side), one byte a unit where every unit fits in one, and found by the hash of
 // its units. Paths are equal when their units
 // are (no case or normalisation folding), as in the ordered map it stands in for. Not locked:
-// the server's urlMapLock guards it.
+// the server's urlMapLock guards it. The copies are lent to the catalogue's items, which hold
+// their path nowhere else: a copy stays put, and lives as long as the process.
 class MediaURLTable {
 public:
     MediaURLTable()
         : m_index(TextOfID { this })
     {
     }
+    ~MediaURLTable();
     // The index finds its texts through the table.
     MediaURLTable(const MediaURLTable&) = delete;
     MediaURLTable& operator=(const MediaURLTable&) = delete;
 
     // The id of the path; 0 when it has none.
-    int find(const String& path) const { return m_index.find(UnitSpan::of(path)); }
+    int find(const String& path) const { return find(UnitSpan::of(path)); }
+    int find(UnitSpan path) const { return m_index.find(path); }
     // Gives the path an id > 0 that it does not have yet (and that no other path has).
     void insert(const String& path, int id);
+    // The path's copy (keptPath) and its id, given as findOrGive gives it; null (and the id
+    // still found or given) where that id names another path.
+    const void* keep(UnitSpan path, int& id, int& lastGiven)
+    {
+        id = findOrGive(path, m_index.spot(path), lastGiven);
+        return keptCopyOf(id, path);
+    }
     // The id of the path; a path without one gets ++lastGiven (given unless an id of that value
     // was given already). The path is hashed and looked up once.
     int findOrGive(const String& path, int& lastGiven)
@@ -42,10 +53,13 @@ public:
     // findOrGive of each path, in order, into `ids`: each path's units and slot are asked of
     // memory a few paths before it is looked up, so that the misses overlap. The units must
     // stay put during the call. `hashes` is empty or holds each path's `hashOf`, made ahead.
+    // With `kept`, each path's copy (keptPath) goes there too.
     void findOrGiveEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes,
-        std::vector<int>& ids, int& lastGiven);
-    // find of each path, in order, into `ids`, with the misses overlapped as above.
-    void findEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids) const;
+        std::vector<int>& ids, int& lastGiven, std::vector<const void*>* kept = nullptr);
+    // find of each path, in order, into `ids`, with the misses overlapped as above; with `kept`,
+    // each found path's copy goes there too (null for a path without an id).
+    void findEach(const std::vector<UnitSpan>& paths, const std::vector<uint32_t>& hashes, std::vector<int>& ids,
+        std::vector<const void*>* kept = nullptr) const;
     // The hash a path is looked up by, which any thread may make.
     static uint32_t hashOf(UnitSpan path) { return Index::hashOf(path); }
     // Room for `count` paths in all without growing the index.
@@ -54,6 +68,14 @@ public:
     bool has(int id) const { return entry(id) != nullptr; }
     // The path of an id; empty for an id never given.
     String path(int id) const;
+    // The table's copy of an id's path (UnitArena::countedAt reads it), which never moves and
+    // outlives the table: a rename copies the new path and leaves the old copy as it was. Null
+    // for an id never given.
+    const void* keptPath(int id) const
+    {
+        const Entry* found = entry(id);
+        return found ? found->path : nullptr;
+    }
     // The id names `newPath` from now on; the old path has no id any more. Nothing happens for
     // an id never given.
     void rename(int id, const String& newPath);
@@ -84,6 +106,8 @@ private:
             hashes.size() == paths.size() ? hashes.data() : nullptr, look);
     }
     const Entry* entry(int id) const;
+    // keptPath where the id names `path` (an id given by another server may name another).
+    const void* keptCopyOf(int id, UnitSpan path) const;
     // The entry of an id not given, made when missing.
     Entry& entryToGive(int id);
     // A renamed path's old units stay in the arena: renames are rare.
@@ -93,7 +117,7 @@ private:
     std::deque<Entry> m_entries;
     int m_firstID { 0 };
     Index m_index;
-    UnitArena m_paths;
+    std::unique_ptr<UnitArena> m_paths { std::make_unique<UnitArena>() };
 };
 
 // Asked only for ids in the index, which are all given.

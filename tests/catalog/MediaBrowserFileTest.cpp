@@ -70,6 +70,56 @@ TEST(MediaBrowserFileNames, TheSortNameFollowsRenamesAndCopies)
 
 // The size reads as the item is shown: a quarter turn of its orientation (its EXIF tag or a
 // turn in the grid) exchanges width and height; a half turn and flips keep them.
+// A path is held once: every item of it, and a copy of one, reads the media server's copy, one
+// byte a unit where every unit fits in one, and its names are read from it.
+TEST(MediaBrowserFilePath, ItemsOfOnePathShareTheMediaServersCopy)
+{
+    struct Case {
+        const char* url;
+        // The same path as a second item is given it, made canonical.
+        const char* given;
+        const char* displayName;
+        bool narrow;
+    };
+    const Case cases[] = {
+        { "/catalog-test/once/IMG_0001.JPG", "/catalog-test/once/IMG_0001.JPG", "IMG_0001", true },
+        { "/catalog-test/once/\xC3\xA9t\xC3\xA9.jpg", "/catalog-test/once/e\xCC\x81te\xCC\x81.jpg",
+            "\xC3\xA9t\xC3\xA9", true },
+        { "/catalog-test/once/\xE5\x86\x99/\xE5\xA4\x8F.jpg", "/catalog-test/once/\xE5\x86\x99/\xE5\xA4\x8F.jpg",
+            "\xE5\xA4\x8F", false },
+    };
+    for (const Case& test : cases) {
+        MediaBrowserFile first;
+        MediaBrowserFile second;
+        first.setURL(String(test.url), false);
+        second.setURL(String(test.given), true);
+        MediaBrowserFile* copy = first.duplicate();
+        EXPECT_EQ(first.url(), String(test.url));
+        EXPECT_EQ(first.urlUnits().narrow, test.narrow) << test.url;
+        EXPECT_EQ(first.ownURLUnits().length, 0) << test.url;
+        EXPECT_EQ(second.urlUnits().data, first.urlUnits().data) << test.url;
+        EXPECT_EQ(copy->urlUnits().data, first.urlUnits().data) << test.url;
+        EXPECT_EQ(copy->displayName(), String(test.displayName)) << test.url;
+        EXPECT_EQ(second.displayName(), String(test.displayName)) << test.url;
+        deleteObject(copy);
+    }
+}
+
+// The server's copy lasts as long as the process: an item made before the server goes still
+// reads its path and names afterwards, and sorts with an item of the next server.
+TEST(MediaBrowserFilePath, APathOutlivesTheServerThatKeptIt)
+{
+    MediaBrowserFile before;
+    before.setURL(String("/catalog-test/outlive/b\xC3\xA9.jpg"), false);
+    MediaServer::cleanup();
+    MediaBrowserFile after;
+    after.setURL(String("/catalog-test/outlive/b\xC3\xA9.jpg"), false);
+    EXPECT_EQ(before.url(), String("/catalog-test/outlive/b\xC3\xA9.jpg"));
+    EXPECT_EQ(before.sortName(), String("BE"));
+    EXPECT_EQ(after.url(), before.url());
+    EXPECT_NE(after.urlUnits().data, before.urlUnits().data) << "the next server keeps a copy of its own";
+}
+
 TEST(MediaBrowserFileSize, TheDisplayedSizeFollowsTheOrientation)
 {
     const std::pair<int, bool> cases[] = { { 0, false }, { 1, true }, { 2, false }, { 3, true }, { 4, false },

@@ -5,6 +5,7 @@
 #include "core/Data.h"
 #include "metadata/MBMetadata.h"
 
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -72,6 +73,26 @@ TEST_F(ParallelItemsReaderTest, RecordsReadInRangesGiveTheCatalogueTheyCameFrom)
     };
     EXPECT_EQ(idsOf(inRanges), idsOf(original));
     EXPECT_TRUE(readWith(false, bytes) == std::make_pair(true, written));
+}
+
+// An item read holds its path in the media server, where the catalogue it came from holds it:
+// what it read is its own only until the server names the path.
+TEST_F(ParallelItemsReaderTest, ItemsReadShareTheServersCopiesOfTheirPaths)
+{
+    MediaBrowserLibrary* original = large();
+    std::map<int, const void*> kept;
+    for (const auto& [urlID, item] : original->items())
+        kept[urlID] = item->urlUnits().data;
+    std::string bytes = binaryOf(original);
+    for (bool inRanges : { true, false }) {
+        ASSERT_TRUE(readWith(inRanges, bytes).first);
+        int shared = 0;
+        for (const auto& [urlID, item] : made.back()->items()) {
+            EXPECT_EQ(item->ownURLUnits().length, 0) << item->url().asCString();
+            shared += kept[urlID] == item->urlUnits().data ? 1 : 0;
+        }
+        EXPECT_EQ(shared, int(original->items().size())) << (inRanges ? "in ranges" : "one by one");
+    }
 }
 
 TEST_F(ParallelItemsReaderTest, DamagedRecordsReadAsTheyDoOneByOne)

@@ -1,5 +1,6 @@
 #include "core/NaturalRanks.h"
 #include "core/NaturalSort.h"
+#include "core/UnitArena.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,44 @@ TEST(NaturalRanksTest, AnItemNotRankedUnderItsKeyIsAMiss)
     std::vector<Owner*> items = { &a };
     std::vector<int> keys = { 0 };
     EXPECT_FALSE(ranks.sortByKeys(items, keys, false)) << "ranked again without keys";
+}
+
+// Texts held a byte a unit where they can (as items hold their paths) rank, sort and miss as the
+// same texts in UTF-16 units do.
+TEST(NaturalRanksTest, NarrowTextsRankAsTheirUnitsDo)
+{
+    const uint16_t alphabet[] = { '0', '1', '9', 'a', 'A', '_', 0xE9, 0x3A9 };
+    std::mt19937 random(11);
+    UnitArena arena;
+    std::vector<Owner> owners(1500);
+    std::vector<const void*> kept(owners.size());
+    for (size_t index = 0; index < owners.size(); ++index) {
+        std::vector<uint16_t> units(random() % 7);
+        for (auto& unit : units)
+            unit = alphabet[random() % (index % 2 ? std::size(alphabet) - 1 : std::size(alphabet))];
+        owners[index] = { String(units.data(), int(units.size())), int(index) };
+        kept[index] = arena.copyCounted(UnitSpan::of(owners[index].name));
+    }
+    std::vector<Owner*> all;
+    for (Owner& owner : owners)
+        all.push_back(&owner);
+    auto keptOf = [&](const Owner* owner) { return UnitArena::countedAt(kept[size_t(owner->id)]); };
+    NaturalRanks ranks;
+    ranks.rank(all, keptOf);
+    for (bool descending : { false, true }) {
+        std::vector<Owner*> expected = all;
+        sortNaturally(expected, nameOf, descending);
+        std::vector<Owner*> actual = all;
+        ASSERT_TRUE(ranks.sort(actual, keptOf, descending));
+        EXPECT_EQ(idsOf(actual), idsOf(expected));
+        std::vector<Owner*> byNarrowKeys = all;
+        sortNaturally(byNarrowKeys, keptOf, descending);
+        EXPECT_EQ(idsOf(byNarrowKeys), idsOf(expected));
+    }
+    // A text that changed, a byte a unit, is a miss; the same text is not.
+    const void* renamed = arena.copyCounted(UnitSpan::of(String("renamed")));
+    EXPECT_GE(ranks.rankOf(all[3], keptOf(all[3])), 0);
+    EXPECT_EQ(ranks.rankOf(all[3], UnitArena::countedAt(renamed)), -1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace orvel;
 
@@ -231,4 +232,43 @@ TEST(MediaURLTableTest, NamingManyPathsInOneRunGivesWhatNamingThemOneByOneGives)
         for (size_t index = 0; index < run.size(); ++index)
             ASSERT_EQ(together.path(ids[index]), ids[index] == 4 ? String("/other") : run[index]) << index;
     }
+}
+
+// Items hold the table's copies of their paths: a copy stays where it is and reads its path
+// through growth, renames and the table's end, and one is lent only for the path it holds.
+TEST(MediaURLTableTest, KeptPathsStayPutAndOutliveRenamesAndTheTable)
+{
+    auto textAt = [](const void* kept) { return UnitArena::countedAt(kept).text(); };
+    std::vector<std::pair<const void*, std::string>> lent;
+    {
+        MediaURLTable table;
+        int lastGiven = 0;
+        for (int index = 0; index < 3000; ++index) {
+            // Paths a byte a unit and paths that are not, through several of the arena's blocks.
+            std::string path = "/kept/" + std::string(index % 3 ? "" : "\xE5\x86\x99/") + std::to_string(index) + ".jpg";
+            int id = 0;
+            const void* kept = table.keep(UnitSpan::of(String(path.c_str())), id, lastGiven);
+            ASSERT_NE(kept, nullptr) << path;
+            EXPECT_EQ(id, index + 1);
+            EXPECT_EQ(table.keptPath(id), kept);
+            lent.emplace_back(kept, path);
+        }
+        // A path asked again is lent the same copy.
+        int again = 0;
+        EXPECT_EQ(table.keep(UnitSpan::of(String("/kept/7.jpg")), again, lastGiven), lent[7].first);
+        EXPECT_EQ(again, 8);
+        // A rename gives the id a new copy and leaves the old one as it was.
+        table.rename(8, String("/kept/renamed.jpg"));
+        EXPECT_EQ(textAt(table.keptPath(8)), String("/kept/renamed.jpg"));
+        EXPECT_EQ(textAt(lent[7].first), String("/kept/7.jpg"));
+        // The next id was given to another path already (by another server, say): the new path
+        // gets that id, as before, but no copy that is not its own.
+        table.insert(String("/elsewhere.jpg"), lastGiven + 1);
+        int taken = 0;
+        EXPECT_EQ(table.keep(UnitSpan::of(String("/kept/new.jpg")), taken, lastGiven), nullptr);
+        EXPECT_EQ(taken, lastGiven);
+        EXPECT_EQ(table.keptPath(12345), nullptr) << "an id never given";
+    }
+    for (const auto& [kept, path] : lent)
+        ASSERT_EQ(textAt(kept), String(path.c_str())) << path;
 }
