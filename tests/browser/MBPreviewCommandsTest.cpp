@@ -1254,4 +1254,44 @@ INSTANTIATE_TEST_SUITE_P(Orders, HeldBackSeaUndoTest,
         UndoOrder::UndoBeforeTheWrite, UndoOrder::UndoAfterTheWrite, UndoOrder::RedoneAndUndoneAgain),
     orderName);
 
+// b.jpg holds "Europe" and "Asia" in its IPTC block and was never read: an earlier run quit
+// before its read, so the store keeps no record of it, and the item has the empty one it made
+// to be shown.
+class HeldBackNeverReadTest : public HeldBackReadsTest {
+protected:
+    void SetUp() override
+    {
+        HeldBackReadsTest::SetUp();
+        item("b.jpg")->mediaType = MediaTypeNotImported;
+        item("b.jpg")->firstReadPending = true;
+        ASSERT_NE(item("b.jpg")->getFileMetadata(), nullptr);
+    }
+    void makeFile(const std::string& name) override
+    {
+        HeldBackReadsTest::makeFile(name);
+        if (name == "b.jpg") {
+            ASSERT_EQ(std::system(("exiftool -q -overwrite_original -IPTC:Keywords=Europe -IPTC:Keywords=Asia '" + pathOf(name) + "'").c_str()), 0);
+        }
+    }
+    std::map<int, std::string> earlierFields(const std::string& name) override
+    {
+        return name == "b.jpg" ? std::map<int, std::string>() : HeldBackReadsTest::earlierFields(name);
+    }
+};
+
+TEST_F(HeldBackNeverReadTest, KeywordsGivenAndUndoneKeepTheWordsOfAFileNeverRead)
+{
+    showKeywordsPanel("Europe\n");
+    select({ 0, 1, 2 });
+    grid.objectsDropped(list, 0, { childNamed(MBThesaurus::defaultThesaurus()->root(), "Europe") }, 1, nullptr);
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    EXPECT_EQ(tagInFile(pathOf("b.jpg"), "IPTC:Keywords"), "Europe;Asia") << "given";
+    EXPECT_EQ(tagInFile(pathOf("c.jpg"), "IPTC:Keywords"), "Europe") << "given";
+    undo();
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    EXPECT_EQ(tagInFile(pathOf("b.jpg"), "IPTC:Keywords"), "Europe;Asia") << "undone";
+    EXPECT_EQ(tagInFile(pathOf("c.jpg"), "IPTC:Keywords"), "") << "undone";
+    EXPECT_TRUE(MetadataWriteFailures::list().empty());
+}
+
 } // namespace
