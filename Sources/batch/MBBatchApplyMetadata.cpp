@@ -15,8 +15,10 @@
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
 #include "metadata/ProgramFileWrites.h"
+#include "metadata/RatingEdit.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Workspace.h"
 
@@ -259,11 +261,12 @@ void MBBatchApplyMetadata::markWritten(const String& path, const MBMetadata& rec
     for (int id : result.written) {
         auto found = record.fields.find(id);
         values[id] = found == record.fields.end() ? 0 : found->second;
-        // A list given as an edit of its words holds what the file's words became, and the
-        // edit itself is done.
-        if (auto list = result.keywordLists.find(id); list != result.keywordLists.end()) {
-            values[id] = list->second;
-            if (auto edit = record.fields.find(KeywordListEdit::editFieldOf(id)); edit != record.fields.end())
+        // A field given as an edit resolved on the file's values holds what the file's became,
+        // and the edit itself is done.
+        if (auto resolved = result.resolvedEdits.find(id); resolved != result.resolvedEdits.end()) {
+            values[id] = resolved->second;
+            int editField = id == StaticMetadata_IPTCXapRating ? RatingEdit::editField : KeywordListEdit::editFieldOf(id);
+            if (auto edit = record.fields.find(editField); edit != record.fields.end())
                 values[edit->first] = edit->second;
         }
     }

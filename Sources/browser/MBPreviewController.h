@@ -140,10 +140,13 @@ public:
     static int orientationAfter(int orientation, int command);
     // Takes over one reference to each item: their ratings go on to the metadata store and
     // the media files. An item named in `restored` gets its file's rating field back as it was
-    // (the text, or no field) instead of its star count. `undoEntries`, the entries of the
-    // step (newRateUndoEntry), learn what the rating replaced of a record not read yet.
+    // (the text, or no field) instead of its star count. An item whose entry among
+    // `undoEntries`, the entries of the step (newRateUndoEntry), carries a mark (its record was
+    // not read when the step was made) takes the rating under that mark, or, `undoing`, the
+    // undo of it: the record and the file each get back what they held before the step.
     void rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
-        const std::map<MediaBrowserFile*, std::optional<String>>* restored = nullptr, List* undoEntries = nullptr);
+        const std::map<MediaBrowserFile*, std::optional<String>>* restored = nullptr, List* undoEntries = nullptr,
+        bool undoing = false);
     // The undo entry of an item whose rating is about to change: the item, its star count and
     // the rating field its file's record holds, so that an undo brings that back.
     static Dictionary* newRateUndoEntry(MediaBrowserFile* item);

@@ -11,10 +11,11 @@
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/KeywordListsBefore.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
-#include "metadata/ReplacedValues.h"
+#include "metadata/RatingEdit.h"
 #include "platform/linux/Language.h"
 #include "render/Canvas.h"
 #include "render/DefaultImage.h"
@@ -36,23 +37,24 @@ constexpr int clearRejection = 65535;
 // had none.
 const char* const fileRatingKey = "fileRating";
 const char* const noFileRatingKey = "noFileRating";
-// Of an item whose record was not read yet: what the rating replaced, once the record arrives.
-const char* const replacedKey = "replaced";
+// Of an item whose record was not read yet: the mark under which the record and the file note
+// the rating they held before the step.
+const char* const markKey = "mark";
 
-// The undo entry's record of what the rating replaced, retained; null when the entry has none.
-ReplacedValues* replacedOf(List* undoEntries, MediaBrowserFile* item)
+// The mark of the item's entry among the step's; empty when the entry has none.
+String markOf(List* undoEntries, MediaBrowserFile* item)
 {
     if (!undoEntries)
-        return nullptr;
-    ReplacedValues* found = nullptr;
+        return String();
+    String found;
     for (Object* object : undoEntries->getVectorAndLock()) {
         auto* entry = dynamic_cast<Dictionary*>(object);
         RetainedValue clip(entry ? entry->object("clip") : nullptr);
         if (!entry || clip.get() != item)
             continue;
-        RetainedValue replaced(entry->object(replacedKey));
-        if ((found = replaced.as<ReplacedValues>()))
-            found->retain();
+        RetainedValue before(entry->object(markKey));
+        if (auto* held = before.as<KeywordListsBefore>())
+            found = held->mark();
         break;
     }
     undoEntries->unlock();
@@ -125,11 +127,11 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     auto* entry = new Dictionary;
     entry->setObject("clip", item);
     entry->setObject("stars", new Integer(item->rate));
-    // Without a record nothing is known of the file's field yet: the store tells what the rating
-    // replaced once the record arrives, and until then an undo writes the star count.
+    // Without a record nothing is known of the file's field yet: the record as it takes the
+    // rating, and the file as it is written, each note theirs under the step's mark.
     MBMetadata* record = item->metadataAtHand();
     if (!record)
-        entry->setObject(replacedKey, new ReplacedValues);
+        entry->setObject(markKey, KeywordListsBefore::made().get());
     if (record) {
         auto field = record->fields.find(StaticMetadata_IPTCXapRating);
         if (field != record->fields.end())
@@ -142,7 +144,7 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
 }
 
 void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
-    const std::map<MediaBrowserFile*, std::optional<String>>* restored, List* undoEntries)
+    const std::map<MediaBrowserFile*, std::optional<String>>* restored, List* undoEntries, bool undoing)
 {
     GetCurrentLibraryAutoRelease current;
     MediaBrowserLibrary* catalogue = current.library;
@@ -166,7 +168,16 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         bool restores = restored && restoring != restored->end();
         std::optional<String> value = restores ? restoring->second : String(std::to_string(item->rate).c_str());
         MetadataFieldEdits edits { { StaticMetadata_IPTCXapRating, value } };
-        rated.push_back({ item, item->metadataAtHand(), edits, restores });
+        MBMetadata* record = item->metadataAtHand();
+        // A step made before the record was read goes by its mark, whenever the record arrives.
+        if (String mark = markOf(undoEntries, item); !mark.isEmpty()) {
+            RatingEdit marked = undoing ? RatingEdit { std::nullopt, String(), mark } : RatingEdit { value, mark };
+            edits = { { RatingEdit::editField, marked.text() } };
+            if (record)
+                record->release();
+            record = nullptr;
+        }
+        rated.push_back({ item, record, edits, restores });
         command.edits.push_back({ item->urlID(), item->url(), edits });
     }
     // On disk before the first record reaches the store, whose shards save each on its own:
@@ -177,11 +188,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         MediaBrowserFile* item = entry.item;
         const std::optional<String>& value = entry.edits.begin()->second;
         MBMetadata* toFile = nullptr;
-        ReplacedValues* replaced = replacedOf(undoEntries, item);
         if (entry.record) {
-            // Read since the undo entry was made.
-            if (replaced)
-                replaced->take(*entry.record, entry.edits);
             toFile = entry.restoring ? entry.record->rateRestoredToMetadata(value ? &*value : nullptr, item->urlID())
                                      : entry.record->rateToMetadata(item->rate, item->urlID());
             item->setMetadata(toFile);
@@ -189,12 +196,20 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         } else {
             // Not read yet: the store gives the record the rating as it arrives, and the file
             // takes it now, from a record that holds nothing else to write.
-            store->editFields(item->urlID(), entry.edits, command.madeAt, replaced);
+            if (store)
+                store->editFields(item->urlID(), entry.edits, command.madeAt);
             toFile = MBMetadata::editsAlone(entry.edits, command.madeAt);
             toFile->retain();
+            // A record held by now took the edit at once: the item shows what it holds.
+            if (MBMetadata* held = store ? item->metadataAtHand() : nullptr) {
+                held->release();
+                if (MBMetadata* now = store->metadataForURL(item->urlID())) {
+                    item->setMetadata(now);
+                    item->rate = now->findRateFromMetadata();
+                    now->release();
+                }
+            }
         }
-        if (replaced)
-            replaced->release();
         auto* detached = new MediaBrowserFile;
         detached->setURL(item->url(), false);
         detached->setMetadata(toFile);
@@ -247,12 +262,7 @@ void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
     std::map<MediaBrowserFile*, std::optional<String>> restored;
     MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
         int entryStars = entry->objectAsInt("stars", 0);
-        RetainedValue replaced(entry->object(replacedKey));
-        std::optional<String> fileRating;
-        if (undo && replaced.as<ReplacedValues>()
-            && replaced.as<ReplacedValues>()->valueOf(StaticMetadata_IPTCXapRating, fileRating))
-            restored[item] = fileRating;
-        else if (undo && entry->keyExists(fileRatingKey))
+        if (undo && entry->keyExists(fileRatingKey))
             restored[item] = entry->objectAsString(fileRatingKey, String());
         else if (undo && entry->keyExists(noFileRatingKey))
             restored[item] = std::nullopt;
@@ -264,7 +274,8 @@ void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
             item->rate = recordStars;
         items.push_back(item);
     });
-    rateChangedForFiles(items, &restored);
+    RetainedValue clips(record->object("clips"));
+    rateChangedForFiles(items, &restored, clips.as<List>(), undo);
     finishReplayedStep(catalogue);
     record->release();
 }

@@ -140,8 +140,8 @@ public:
     // A record fetched here gives the item its rating and orientation. Takes no lock of its own.
     virtual MBMetadata* getFileMetadata();
     // The record as known now, retained for the caller, without waiting for the store: null
-    // while the store has not read it. For commands over many items, which must not hold the
-    // window for a disk far behind.
+    // while the store has not read it, and for an item whose file was never read. For commands
+    // over many items, which must not hold the window for a disk far behind.
     MBMetadata* metadataAtHand();
     // Takes the orientation of the EXIF Orientation field of the record; true when it changed
     // and a loaded media of the file took it. The dirty flags are left alone.

@@ -43,11 +43,14 @@ MBMetadata* MediaBrowserFile::getFileMetadata()
 
 MBMetadata* MediaBrowserFile::metadataAtHand()
 {
-    MBMetadata* record = m_metadata;
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
-    // Without a store, or for an item never read, the item makes its empty record at once.
-    if (!record && (!store || mediaType == MediaTypeNotImported))
-        record = getFileMetadata();
+    // An item never read holds at most an empty record made before its read, and the store's
+    // is the one of a file it never read: neither holds the file's values, and an edit made
+    // on it would write its words over the file's.
+    if (store && mediaType == MediaTypeNotImported)
+        return nullptr;
+    // Without a store the item makes its empty record at once.
+    MBMetadata* record = store ? m_metadata : getFileMetadata();
     if (record) {
         record->retain();
         return record;

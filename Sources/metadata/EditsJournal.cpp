@@ -2,7 +2,7 @@
 
 #include "core/FileSystemPath.h"
 #include "core/SafeFileWriter.h"
-#include "metadata/KeywordListEdit.h"
+#include "metadata/EditFields.h"
 #include "metadata/MBMetadata.h"
 #include "platform/linux/File.h"
 
@@ -159,7 +159,7 @@ bool heldBy(const Waiting& command, int urlID, int waitedField, long long waited
 {
     if (waitedField == field)
         return waitedKey == key;
-    if (KeywordListEdit::listFieldOf(waitedField) != field)
+    if (EditFields::fieldOf(waitedField) != field)
         return false;
     auto lists = command.resolvedLists.find(urlID);
     if (lists == command.resolvedLists.end())
@@ -312,7 +312,7 @@ void EditsJournal::written(int urlID, const MetadataFields& values)
             if (file == command->fieldsByID.end())
                 continue;
             std::erase_if(file->second, [&](const auto& waited) {
-                return waited.first == field || KeywordListEdit::listFieldOf(waited.first) == field;
+                return waited.first == field || EditFields::fieldOf(waited.first) == field;
             });
             if (file->second.empty()) {
                 command->fieldsByID.erase(file);
@@ -328,7 +328,7 @@ void EditsJournal::editsResolved(int urlID, const MetadataFieldEdits& edits, con
     Journal& kept = journal();
     std::lock_guard hold(kept.lock);
     for (const auto& [field, value] : edits) {
-        int list = KeywordListEdit::listFieldOf(field);
+        int list = EditFields::fieldOf(field);
         if (!list)
             continue;
         auto held = record.fields.find(list);

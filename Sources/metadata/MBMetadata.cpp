@@ -1,10 +1,12 @@
 #include "metadata/MBMetadata.h"
 
+#include "metadata/EditFields.h"
 #include "metadata/KeywordKeys.h"
 #include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MediaLink.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/RatingEdit.h"
 #include "render/SimpleRenderTransform.h"
 
 #include <cctype>
@@ -138,8 +140,18 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
     bool keywordsChanged = false;
     for (const auto& [field, value] : edits) {
         int list = KeywordListEdit::listFieldOf(field);
-        int target = list ? list : field;
-        if (list) {
+        int edited = EditFields::fieldOf(field);
+        int target = edited ? edited : field;
+        if (field == RatingEdit::editField) {
+            // The rating taken on the one the record holds now.
+            auto held = copy->fields.find(target);
+            std::optional<String> before = held == copy->fields.end() ? std::nullopt : std::optional<String>(keyToString(held->second));
+            std::optional<String> after = RatingEdit::ofText(value.value_or(String())).appliedTo(KeywordListsBefore::Holder::Record, before);
+            if (after)
+                copy->fields[target] = stringToKey(*after);
+            else
+                copy->fields.erase(target);
+        } else if (list) {
             // The list takes the words edited on the words it holds now.
             auto held = copy->fields.find(list);
             std::vector<String> words = held == copy->fields.end()
@@ -168,10 +180,11 @@ MBMetadata* MBMetadata::editsAlone(const MetadataFieldEdits& edits, long long ma
 {
     auto* record = new MBMetadata;
     for (const auto& [field, value] : edits) {
-        // An edit of a keyword list stays one for the writer, which takes it on the file's words.
-        if (int list = KeywordListEdit::listFieldOf(field)) {
+        // An edit of a keyword list's words, or a marked rating, stays one for the writer, which
+        // takes it on what the file holds.
+        if (int edited = EditFields::fieldOf(field)) {
             record->fields[field] = stringToKey(value.value_or(String()));
-            record->unwrittenFields.insert(list);
+            record->unwrittenFields.insert(edited);
             continue;
         }
         if (value)

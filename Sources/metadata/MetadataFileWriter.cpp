@@ -12,9 +12,12 @@
 #include "metadata/MetadataFieldID.h"
 #include "metadata/PhotoshopIPTCEditor.h"
 #include "metadata/PngMetadataChunks.h"
+#include "metadata/RatingEdit.h"
 #include "metadata/TiffMetadataTag.h"
 #include "metadata/XMPFieldEdits.h"
+#include "metadata/XMPHandles.h"
 #include "metadata/XMPManager.h"
+#include "metadata/XMPNamespaces.h"
 #include "metadata/XMPPacketEditor.h"
 #include "metadata/XMPReadTable.h"
 #include "platform/linux/SystemInfo.h"
@@ -476,23 +479,55 @@ KeywordHierarchy::ListsWritten listsWritten(const Containers& containers, const 
     return lists;
 }
 
-// Where the file's dc:subject is: its own packet, or the sidecar of a file that has none.
-std::vector<std::string> subjectOf(const Containers& containers, const String& path)
+// The file's XMP: its own packet, or the sidecar of a file that has none; empty without either.
+std::string packetOf(const Containers& containers, const String& path)
 {
-    const std::string* packet = nullptr;
     if (containers.format == Format::JPEG && containers.jpeg.hasXMP())
-        packet = &containers.jpeg.xmpPacket();
-    else if (containers.format == Format::PNG && containers.png.hasXMP())
-        packet = &containers.png.xmpPacket();
-    else if (containers.format == Format::TIFF && containers.tiff.hasXMP())
-        packet = &containers.tiff.xmpPacket();
-    if (packet)
-        return KeywordHierarchy::subjectOf(*packet);
+        return containers.jpeg.xmpPacket();
+    if (containers.format == Format::PNG && containers.png.hasXMP())
+        return containers.png.xmpPacket();
+    if (containers.format == Format::TIFF && containers.tiff.hasXMP())
+        return containers.tiff.xmpPacket();
     std::string sidecar = sidecarOnDisk(path), old, reason;
     FileByteSource source;
     if (::access(sidecar.c_str(), F_OK) != 0 || !source.open(sidecar, reason) || !source.read(0, size_t(source.size()), old))
         return {};
-    return KeywordHierarchy::subjectOf(old);
+    return old;
+}
+
+std::vector<std::string> subjectOf(const Containers& containers, const String& path)
+{
+    std::string packet = packetOf(containers, path);
+    return packet.empty() ? std::vector<std::string>() : KeywordHierarchy::subjectOf(packet);
+}
+
+// The file's xmp:Rating text; none when its XMP holds none.
+std::optional<String> ratingOf(const Containers& containers, const String& path)
+{
+    std::string packet = packetOf(containers, path);
+    XMPMetaHandle meta;
+    XMPStringHandle value;
+    if (packet.empty() || !meta || !value || !registerXMPNamespaces() || !xmp_parse(meta.get(), packet.data(), packet.size())
+        || !xmp_get_property(meta.get(), XMPNamespace::Basic, "xmp:Rating", value.get(), nullptr))
+        return std::nullopt;
+    return String(value.text().c_str());
+}
+
+// A rating given as a marked edit takes its value by what the file holds now.
+void resolveRatingEdit(const Containers& containers, const String& path, MBMetadata& record, MetadataFields& resolved)
+{
+    auto edit = record.fields.find(RatingEdit::editField);
+    if (edit == record.fields.end())
+        return;
+    RatingEdit change = RatingEdit::ofText(MBMetadata::keyToString(edit->second));
+    record.fields.erase(edit);
+    std::optional<String> rating = change.appliedTo(KeywordListsBefore::Holder::File, ratingOf(containers, path));
+    long long key = rating ? MBMetadata::stringToKey(*rating) : 0;
+    if (key)
+        record.fields[StaticMetadata_IPTCXapRating] = key;
+    else
+        record.fields.erase(StaticMetadata_IPTCXapRating);
+    resolved[StaticMetadata_IPTCXapRating] = key;
 }
 
 // Each keyword list the record holds as an edit of its words takes the edit on the words the
@@ -587,8 +622,10 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     bool takesIIM = containers.format == Format::JPEG || containers.format == Format::TIFF;
     MBMetadata record;
     record.fields = given.fields;
-    if (!containers.damaged)
-        resolveKeywordListEdits(containers, path, record, result.keywordLists);
+    if (!containers.damaged) {
+        resolveKeywordListEdits(containers, path, record, result.resolvedEdits);
+        resolveRatingEdit(containers, path, record, result.resolvedEdits);
+    }
     // The program's new file takes every datum in both forms; a user's file only in the forms it has.
     bool intoXMP = newFile || !(takesIIM && !containers.hasXMP);
     bool intoIIM = takesIIM && (newFile || containers.hasIIM);

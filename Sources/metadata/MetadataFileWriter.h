@@ -19,9 +19,10 @@ struct MetadataWriteResult {
     std::string message;
     // The fields that reached the file or its sidecar.
     std::set<int> written;
-    // The keyword lists that edits of their words (KeywordListEdit) gave the file, as the
-    // interned texts they were written with; 0 for a list left without words.
-    MetadataFields keywordLists;
+    // The fields that edits resolved on the file's own values (the words of a keyword list,
+    // KeywordListEdit; a marked rating, RatingEdit) gave the file, as the interned texts they
+    // were written with; 0 for a field left out.
+    MetadataFields resolvedEdits;
     // Another program wrote the file or its sidecar during the write: what the program knows of
     // the file must be read from it again.
     bool changedByOthers { false };

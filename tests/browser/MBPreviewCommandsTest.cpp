@@ -28,6 +28,7 @@
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/XMPManager.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/RatingEdit.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
@@ -848,6 +849,19 @@ protected:
     virtual std::map<int, std::string> earlierFields(const std::string&) { return { { StaticMetadata_IPTCXapRating, "1" } }; }
 
     std::string pathOf(const std::string& name) { return home / ("m/" + name); }
+    void redo()
+    {
+        UndoManager* manager = UndoManager::currentUndoManager();
+        manager->redo();
+        manager->release();
+    }
+    void writesDone() { EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0)); }
+    // The records held back, b.jpg's and c.jpg's, are read now.
+    void letRecordsThrough()
+    {
+        for (const char* name : { "b.jpg", "c.jpg" })
+            store->catchUp(item(name)->urlID());
+    }
     // The commands the journal keeps, as a killed run would leave them.
     std::vector<EditsJournal::Command> journalled()
     {
@@ -875,7 +889,17 @@ protected:
         ASSERT_EQ(commands[0].edits.size(), names.size());
         for (size_t index = 0; index < names.size(); ++index) {
             EXPECT_EQ(std::string(commands[0].edits[index].path.asCString()), pathOf(names[index]));
-            EXPECT_EQ(commands[0].edits[index].values, (MetadataFieldEdits { { StaticMetadata_IPTCXapRating, String("3") } }));
+            const MetadataFieldEdits& values = commands[0].edits[index].values;
+            // A file whose record was not read takes the rating under the step's mark.
+            if (names[index] == "a.jpg") {
+                EXPECT_EQ(values, (MetadataFieldEdits { { StaticMetadata_IPTCXapRating, String("3") } }));
+                continue;
+            }
+            ASSERT_EQ(values.size(), 1u) << names[index];
+            ASSERT_EQ(values.begin()->first, RatingEdit::editField) << names[index];
+            RatingEdit given = RatingEdit::ofText(values.begin()->second.value_or(String()));
+            EXPECT_EQ(given.value, std::optional<String>(String("3"))) << names[index];
+            EXPECT_FALSE(given.mark.isEmpty()) << names[index];
         }
         letThroughOnce([&](const std::string& name) { return unwritable.contains(name) || ratingInFile(pathOf(name)) == "3"; });
     }
@@ -1166,18 +1190,6 @@ protected:
             return { { StaticMetadata_IPTCXapRating, "1" }, { StaticMetadata_IPTCKeywords, "sea" }, { StaticMetadata_DCSUBJECT, "base" } };
         return HeldBackReadsTest::earlierFields(name);
     }
-    void redo()
-    {
-        UndoManager* manager = UndoManager::currentUndoManager();
-        manager->redo();
-        manager->release();
-    }
-    void writesDone() { EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0)); }
-    void letRecordsThrough()
-    {
-        for (const char* name : { "b.jpg", "c.jpg" })
-            store->catchUp(item(name)->urlID());
-    }
     // The words of a list field of the store's record.
     std::string storedList(const std::string& name, int list)
     {
@@ -1253,5 +1265,155 @@ INSTANTIATE_TEST_SUITE_P(Orders, HeldBackSeaUndoTest,
     ::testing::Values(UndoOrder::RecordsBeforeEveryWrite, UndoOrder::RecordLackingTheFilesWordBeforeEveryWrite,
         UndoOrder::UndoBeforeTheWrite, UndoOrder::UndoAfterTheWrite, UndoOrder::RedoneAndUndoneAgain),
     orderName);
+
+// When the records of b.jpg and c.jpg arrive and the files are written, beside the undo of a
+// rating given to all three files while those records were not read.
+enum class RatingUndoOrder {
+    UndoBeforeTheRecordsAndTheWrite,
+    UndoBeforeTheRecords,
+    UndoBeforeTheWrite,
+    UndoAfterTheRecordsAndTheWrite,
+    RedoneAndUndoneAgain,
+};
+
+std::string ratingOrderName(const ::testing::TestParamInfo<RatingUndoOrder>& order)
+{
+    const char* const names[] = { "UndoBeforeTheRecordsAndTheWrite", "UndoBeforeTheRecords", "UndoBeforeTheWrite",
+        "UndoAfterTheRecordsAndTheWrite", "RedoneAndUndoneAgain" };
+    return names[int(order.param)];
+}
+
+// b.jpg's file holds the rating 4 and c.jpg's none, while the catalogue shows them with 2 and 0
+// stars; a.jpg, read, holds 1. The store last read the files so.
+class HeldBackRatingUndoTest : public HeldBackReadsTest, public ::testing::WithParamInterface<RatingUndoOrder> {
+protected:
+    void SetUp() override
+    {
+        HeldBackReadsTest::SetUp();
+        MBBatchJobStarter::install(&heldWriter);
+        item("b.jpg")->rate = 2;
+        item("c.jpg")->rate = 0;
+    }
+    void makeFile(const std::string& name) override
+    {
+        HeldBackReadsTest::makeFile(name);
+        if (name != "c.jpg") {
+            std::string rating = name == "b.jpg" ? "4" : "1";
+            ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XMP-xmp:Rating=" + rating + " '" + pathOf(name) + "'").c_str()), 0);
+        }
+    }
+    std::map<int, std::string> earlierFields(const std::string& name) override
+    {
+        if (name == "c.jpg")
+            return {};
+        return { { StaticMetadata_IPTCXapRating, name == "b.jpg" ? "4" : "1" } };
+    }
+    std::string storedRating(const std::string& name)
+    {
+        MBMetadata* stored = store->metadataForURL(item(name)->urlID());
+        EXPECT_NE(stored, nullptr) << name;
+        if (!stored)
+            return "?";
+        auto field = stored->fields.find(StaticMetadata_IPTCXapRating);
+        std::string text = field == stored->fields.end() ? "" : MBMetadata::keyToString(field->second).asCString();
+        stored->release();
+        return text;
+    }
+
+    HeldBackWriter heldWriter { writer };
+};
+
+TEST_P(HeldBackRatingUndoTest, UndoGivesEachFileNotReadYetTheRatingItHeldBefore)
+{
+    select({ 0, 1, 2 });
+    EXPECT_TRUE(grid.notifyHandleMenuMessage(nullptr, -1, -212, false));
+    EXPECT_EQ(store->lateAsks, 0) << "the rating waited for records the store had not read";
+    switch (GetParam()) {
+    case RatingUndoOrder::UndoBeforeTheRecordsAndTheWrite:
+        undo();
+        letRecordsThrough();
+        heldWriter.letGo();
+        break;
+    case RatingUndoOrder::UndoBeforeTheRecords:
+        heldWriter.letGo();
+        writesDone();
+        undo();
+        writesDone();
+        letRecordsThrough();
+        break;
+    case RatingUndoOrder::UndoBeforeTheWrite:
+        letRecordsThrough();
+        undo();
+        heldWriter.letGo();
+        break;
+    case RatingUndoOrder::UndoAfterTheRecordsAndTheWrite:
+        heldWriter.letGo();
+        writesDone();
+        ASSERT_EQ(tagInFile(pathOf("c.jpg"), "XMP-xmp:Rating"), "3");
+        letRecordsThrough();
+        undo();
+        break;
+    case RatingUndoOrder::RedoneAndUndoneAgain:
+        undo();
+        redo();
+        undo();
+        heldWriter.letGo();
+        writesDone();
+        letRecordsThrough();
+        break;
+    }
+    writesDone();
+    for (auto [name, rating] : { std::pair { "a.jpg", "1" }, { "b.jpg", "4" }, { "c.jpg", "" } }) {
+        EXPECT_EQ(tagInFile(pathOf(name), "XMP-xmp:Rating"), rating) << name << ": the file's own rating, or none";
+        EXPECT_EQ(storedRating(name), rating) << name << ": the store's record";
+    }
+    EXPECT_TRUE(journalled().empty()) << "every file holds the undo";
+    EXPECT_TRUE(MetadataWriteFailures::list().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, HeldBackRatingUndoTest,
+    ::testing::Values(RatingUndoOrder::UndoBeforeTheRecordsAndTheWrite, RatingUndoOrder::UndoBeforeTheRecords,
+        RatingUndoOrder::UndoBeforeTheWrite, RatingUndoOrder::UndoAfterTheRecordsAndTheWrite, RatingUndoOrder::RedoneAndUndoneAgain),
+    ratingOrderName);
+
+// b.jpg holds "Europe" and "Asia" in its IPTC block and was never read: an earlier run quit
+// before its read, so the store keeps no record of it, and the item has the empty one it made
+// to be shown.
+class HeldBackNeverReadTest : public HeldBackReadsTest {
+protected:
+    void SetUp() override
+    {
+        HeldBackReadsTest::SetUp();
+        item("b.jpg")->mediaType = MediaTypeNotImported;
+        item("b.jpg")->firstReadPending = true;
+        ASSERT_NE(item("b.jpg")->getFileMetadata(), nullptr);
+    }
+    void makeFile(const std::string& name) override
+    {
+        HeldBackReadsTest::makeFile(name);
+        if (name == "b.jpg") {
+            ASSERT_EQ(std::system(("exiftool -q -overwrite_original -IPTC:Keywords=Europe -IPTC:Keywords=Asia '" + pathOf(name) + "'").c_str()), 0);
+        }
+    }
+    std::map<int, std::string> earlierFields(const std::string& name) override
+    {
+        return name == "b.jpg" ? std::map<int, std::string>() : HeldBackReadsTest::earlierFields(name);
+    }
+};
+
+TEST_F(HeldBackNeverReadTest, KeywordsGivenAndUndoneKeepTheWordsOfAFileNeverRead)
+{
+    showKeywordsPanel("Europe\n");
+    select({ 0, 1, 2 });
+    grid.objectsDropped(list, 0, { childNamed(MBThesaurus::defaultThesaurus()->root(), "Europe") }, 1, nullptr);
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    EXPECT_EQ(tagInFile(pathOf("b.jpg"), "IPTC:Keywords"), "Europe;Asia") << "given";
+    EXPECT_EQ(tagInFile(pathOf("c.jpg"), "IPTC:Keywords"), "Europe") << "given";
+    undo();
+    EXPECT_TRUE(eventually([&] { return catalogue->workingThreads() == 0; }, 20.0));
+    EXPECT_EQ(tagInFile(pathOf("b.jpg"), "IPTC:Keywords"), "Europe;Asia") << "undone";
+    EXPECT_EQ(tagInFile(pathOf("c.jpg"), "IPTC:Keywords"), "") << "undone";
+    EXPECT_TRUE(MetadataWriteFailures::list().empty());
+}
 
 } // namespace

@@ -540,6 +540,9 @@ TEST_F(GridCommandTest, TurnsAndRatingsMeetInTheItemsRecordOfTheMetadataStore)
     };
     a->orientation = 0;
     a->rate = 0;
+    // Read, without a rating: its record is at hand.
+    a->mediaType = MediaTypeImage;
+    ASSERT_NE(a->getFileMetadata(), nullptr);
     grid.listView()->setMultiSelection(std::set<int> { 0 });
 
     grid.applyRotateFunction(grid.listView(), -215);

@@ -731,6 +731,12 @@ TEST_F(MediaBrowserTest, RatingsFromTheGridGoToTheMetadataStoreAndOnceToTheWrite
     std::string first = file("first.jpg");
     std::string second = file("second.jpg");
     MBPreviewController* grid = gridShowingGroup({ first.c_str(), second.c_str() });
+    // Both read, without a rating: their records are at hand.
+    for (const std::string& path : { first, second }) {
+        MediaBrowserFile* item = itemOf(catalogue, path.c_str());
+        item->mediaType = MediaTypeImage;
+        ASSERT_NE(item->getFileMetadata(), nullptr) << path;
+    }
     grid->listView()->setMultiSelection(std::set<int> { 0, 1 });
     BatchJobRecorder jobs;
 
@@ -777,6 +783,8 @@ TEST_F(MediaBrowserTest, TheKeywordsListFollowsTheRecordsOfTheSelectedFiles)
     MBKeywordsController* keywords = browser->keywordsController;
     auto give = [&](const char* path, const char* word) {
         MediaBrowserFile* item = itemOf(catalogue, path);
+        // The record of a file read.
+        item->mediaType = MediaTypeImage;
         MBMetadata* record = new MBMetadata;
         record->keywords.insert(KeywordKeys::stringToKey(String(word)));
         item->setMetadata(record);

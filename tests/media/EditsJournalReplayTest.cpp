@@ -10,6 +10,7 @@
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataStoreSupport.h"
+#include "metadata/RatingEdit.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace orvel;
@@ -166,57 +168,70 @@ TEST(EditsJournalReplayTest, ACommandComesBackWithoutWaitingForRecordsTheStoreHa
     MediaServer::cleanup();
 }
 
-// Keywords given to files not read yet and undone at once, left by a killed run: given back,
-// the undo takes from each list only the words it lacked before the step, whether the step
-// came back with it or had been written and gone; the records' lists go to the writer whole.
-TEST(EditsJournalReplayTest, AKeywordStepAndItsUndoLeftByAKilledRunGiveEachListItsWordsBack)
+// A marked step given to files not read yet (keywords, a rating) and undone at once, left by a
+// killed run: given back, each record gets back what it held before the step, whether the step
+// came back with the undo or had been written and gone; the records' fields go to the writer.
+TEST(EditsJournalReplayTest, AMarkedStepAndItsUndoLeftByAKilledRunGiveEachRecordItsOwnBack)
 {
-    constexpr int iptc = StaticMetadata_IPTCKeywords;
-    struct Case {
+    struct Kind {
         const char* what;
-        bool stepLeft;
+        int field;
+        // What a.jpg's record held in the field; b.jpg's held none.
+        const char* held;
+        std::function<std::pair<int, String>(const String& mark, bool undoing)> edit;
     };
-    const Case cases[] = { { "the step and its undo left", true }, { "the undo left alone", false } };
-    for (const Case& each : cases) {
-        MetadataStoreFixture fixture;
-        String commands((fixture.folder + "/Commands").c_str());
-        // What the store held: a.jpg's IPTC Keywords "base;sea", b.jpg none.
-        int held = fixture.idOf("/pictures/a.jpg");
-        int lacking = fixture.idOf("/pictures/b.jpg");
-        auto* record = new MBMetadata;
-        record->fields[iptc] = MBMetadata::stringToKey(String("base;sea"));
-        fixture.store()->setMetadataForURL(held, record);
-        fixture.store()->setMetadataForURL(lacking, new MBMetadata);
-        fixture.reopen();
-        LeftUnwrittenEdits::take();
-        EditsJournal::open(commands);
-        for (bool undoing : { false, true }) {
-            if (!undoing && !each.stepLeft)
-                continue;
-            EditsJournal::Command command;
-            command.madeAt = MBMetadata::fileClockNow();
-            for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg" }) {
-                // A mark of its own for each file's edit, one this run never saw, as after a restart.
-                String mark((std::string(each.what) + name).c_str());
+    const Kind kinds[] = {
+        { "keywords", StaticMetadata_IPTCKeywords, "base;sea",
+            [](const String& mark, bool undoing) {
                 KeywordListEdit edit = undoing ? KeywordListEdit { {}, { String("sea") }, String(), mark }
                                                : KeywordListEdit { { String("sea") }, {}, mark };
-                command.edits.push_back({ fixture.idOf(name), String(name), { { KeywordListEdit::editFieldOf(iptc), edit.text() } } });
+                return std::pair { KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords), edit.text() };
+            } },
+        { "rating", StaticMetadata_IPTCXapRating, "4",
+            [](const String& mark, bool undoing) {
+                RatingEdit edit = undoing ? RatingEdit { std::nullopt, String(), mark } : RatingEdit { String("3"), mark };
+                return std::pair { RatingEdit::editField, edit.text() };
+            } },
+    };
+    for (const Kind& kind : kinds)
+        for (bool stepLeft : { true, false }) {
+            std::string what = std::string(kind.what) + (stepLeft ? ": the step and its undo left" : ": the undo left alone");
+            MetadataStoreFixture fixture;
+            String commands((fixture.folder + "/Commands").c_str());
+            int held = fixture.idOf("/pictures/a.jpg");
+            int lacking = fixture.idOf("/pictures/b.jpg");
+            auto* record = new MBMetadata;
+            record->fields[kind.field] = MBMetadata::stringToKey(String(kind.held));
+            fixture.store()->setMetadataForURL(held, record);
+            fixture.store()->setMetadataForURL(lacking, new MBMetadata);
+            fixture.reopen();
+            LeftUnwrittenEdits::take();
+            EditsJournal::open(commands);
+            for (bool undoing : { false, true }) {
+                if (!undoing && !stepLeft)
+                    continue;
+                EditsJournal::Command command;
+                command.madeAt = MBMetadata::fileClockNow();
+                for (const char* name : { "/pictures/a.jpg", "/pictures/b.jpg" }) {
+                    // A mark of its own for each file's edit, one this run never saw, as after a restart.
+                    auto [field, text] = kind.edit(String((what + name).c_str()), undoing);
+                    command.edits.push_back({ fixture.idOf(name), String(name), { { field, text } } });
+                }
+                ASSERT_TRUE(EditsJournal::record(command)) << what;
             }
-            ASSERT_TRUE(EditsJournal::record(command)) << each.what;
-        }
 
-        EditsJournal::open(commands);
-        EditsJournalReplay::run();
-        std::vector<int> noted = LeftUnwrittenEdits::take();
-        for (auto [id, words] : { std::pair { held, "base;sea" }, { lacking, "" } }) {
-            MBMetadata given = fixture.recordOf(id);
-            auto list = given.fields.find(iptc);
-            String text = list == given.fields.end() ? String() : MBMetadata::keyToString(list->second);
-            EXPECT_EQ(KeywordListEdit::joined(KeywordListEdit::wordsOf(text)).asCString(), std::string(words)) << each.what << " " << id;
-            EXPECT_TRUE(given.unwrittenFields.contains(iptc)) << each.what << " " << id;
-            EXPECT_NE(std::find(noted.begin(), noted.end(), id), noted.end()) << each.what << " " << id << " is not handed to the writer";
+            EditsJournal::open(commands);
+            EditsJournalReplay::run();
+            std::vector<int> noted = LeftUnwrittenEdits::take();
+            for (auto [id, own] : { std::pair { held, kind.held }, { lacking, "" } }) {
+                MBMetadata given = fixture.recordOf(id);
+                auto field = given.fields.find(kind.field);
+                String text = field == given.fields.end() ? String() : MBMetadata::keyToString(field->second);
+                EXPECT_EQ(KeywordListEdit::joined(KeywordListEdit::wordsOf(text)).asCString(), std::string(own)) << what << " " << id;
+                EXPECT_TRUE(given.unwrittenFields.contains(kind.field)) << what << " " << id;
+                EXPECT_NE(std::find(noted.begin(), noted.end(), id), noted.end()) << what << " " << id << " is not handed to the writer";
+            }
         }
-    }
 }
 
 // Killed once the writer had put a file in place but not yet its sidecar: that change is the

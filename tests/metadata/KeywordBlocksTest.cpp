@@ -340,8 +340,8 @@ TEST_F(KeywordBlocksTest, AnEditOfTheWordsAloneChangesEachBlockAsTheReadRecordsE
                 << (written.count(tag) ? written[tag] : "none");
         // What the lists became, for the store's marks: the words the file holds now.
         MBMetadata record = recordOf(unread);
-        EXPECT_EQ(result.keywordLists.size(), 2u);
-        for (const auto& [list, key] : result.keywordLists) {
+        EXPECT_EQ(result.resolvedEdits.size(), 2u);
+        for (const auto& [list, key] : result.resolvedEdits) {
             auto held = record.fields.find(list);
             EXPECT_EQ(std::string(MBMetadata::keyToString(key).asCString()),
                 held == record.fields.end() ? "" : MBMetadata::keyToString(held->second).asCString())

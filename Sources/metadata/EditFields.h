@@ -1,0 +1,14 @@
+#pragma once
+
+namespace orvel {
+
+// The ids that carry, among a record's edits, an edit resolved by what each holder has (the
+// words of a keyword list, a rating given to a file not read yet) in place of the field itself.
+namespace EditFields {
+
+// The field of the record an edit id stands for; 0 for a field of the record itself.
+int fieldOf(int editField);
+
+} // namespace EditFields
+
+} // namespace orvel
