@@ -1,15 +1,10 @@
 #include "platform/linux/CurlLibrary.h"
 
+#include "platform/linux/LoadedLibraries.h"
+
 #include <dlfcn.h>
 
 namespace orvel {
-
-namespace {
-
-// The library's name has kept this version through every libcurl 7 and 8.
-constexpr const char* libraryName = "libcurl.so.4";
-
-} // namespace
 
 const CurlLibrary& CurlLibrary::loadedOnce()
 {
@@ -31,24 +26,16 @@ const std::string& CurlLibrary::loadProblem() { return loadedOnce().m_problem; }
 
 bool CurlLibrary::load()
 {
-    void* handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        m_problem = std::string("libcurl (") + libraryName + ") cannot be loaded" + (why ? std::string(": ") + why : "");
-        return false;
-    }
-    bool complete = true;
-#define ORVEL_CURL_FIND(name)                                                                                           \
-    name = reinterpret_cast<decltype(name)>(dlsym(handle, #name));                                                     \
-    if (!name && complete) {                                                                                           \
-        m_problem = std::string("libcurl lacks ") + #name;                                                             \
-        complete = false;                                                                                              \
-    }
+    // The library's name has kept this version through every libcurl 7 and 8.
+    LoadedLibraries library("curl", { "libcurl.so.4" }, RTLD_NOW | RTLD_LOCAL);
+    bool complete = library.opened();
+#define ORVEL_CURL_FIND(name) complete = library.take(name, #name) && complete;
     ORVEL_CURL_FUNCTIONS(ORVEL_CURL_FIND)
 #undef ORVEL_CURL_FIND
-    // Once, before any other call, as libcurl asks; the library then stays for the whole run.
+    m_problem = library.problem();
     if (!complete)
         return false;
+    // Once, before any other call, as libcurl asks.
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         m_problem = "libcurl cannot be initialised";
         return false;
