@@ -58,6 +58,14 @@ function(orvel_link_whole target)
   endif()
 endfunction()
 
+# The tests and benchmarks that drive windows call SDL themselves, which the program loads only
+# where first used; the tests named in ORVEL_TESTS_WITHOUT_SDL show that it does.
+function(orvel_link_sdl target libs)
+  if((NOT libs OR orvel_platform IN_LIST libs) AND NOT target IN_LIST ORVEL_TESTS_WITHOUT_SDL)
+    target_link_libraries(${target} PRIVATE SDL2::SDL2)
+  endif()
+endfunction()
+
 # One test executable per test source file, registered with ctest. It links the LIBS given
 # (the layers below what it tests), or every project library.
 # LABELS "concurrency" marks the tests that CI also runs under ThreadSanitizer.
@@ -71,6 +79,7 @@ function(orvel_test name)
     orvel_all_libraries(_libs)
   endif()
   orvel_link_whole(${name} ${_libs})
+  orvel_link_sdl(${name} "${ARG_LIBS}")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
@@ -87,6 +96,7 @@ function(orvel_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   orvel_all_libraries(_libs)
   orvel_link_whole(${name} ${_libs})
+  orvel_link_sdl(${name} "")
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   add_dependencies(benchmarks ${name})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "platform/linux/GtkLibrary.h"
 #include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/Window.h"
 
 #include <SDL2/SDL_syswm.h>
@@ -17,7 +18,7 @@ SDL_Window* panelParentWindow()
     const std::vector<Window*>& windows = Window::windowList();
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         OrvelNSWindow* native = (*window)->isDead() ? nullptr : (*window)->nativeWindow();
-        if (native && native->sdlWindow() && (SDL_GetWindowFlags(native->sdlWindow()) & SDL_WINDOW_SHOWN))
+        if (native && native->sdlWindow() && (sdl().SDL_GetWindowFlags(native->sdlWindow()) & SDL_WINDOW_SHOWN))
             return native->sdlWindow();
     }
     return nullptr;
@@ -26,16 +27,16 @@ SDL_Window* panelParentWindow()
 PanelFocusReturn::PanelFocusReturn()
 {
     if (SDL_Window* parent = panelParentWindow())
-        m_windowID = SDL_GetWindowID(parent);
+        m_windowID = sdl().SDL_GetWindowID(parent);
 }
 
 PanelFocusReturn::~PanelFocusReturn()
 {
-    SDL_Window* parent = m_windowID ? SDL_GetWindowFromID(m_windowID) : nullptr;
-    if (!parent || !(SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN))
+    SDL_Window* parent = m_windowID ? sdl().SDL_GetWindowFromID(m_windowID) : nullptr;
+    if (!parent || !(sdl().SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN))
         return;
-    SDL_RaiseWindow(parent);
-    SDL_SetWindowInputFocus(parent);
+    sdl().SDL_RaiseWindow(parent);
+    sdl().SDL_SetWindowInputFocus(parent);
 }
 
 namespace {
@@ -56,7 +57,7 @@ void setPanelParent(GtkWidget* dialog)
     SDL_Window* parent = panelParentWindow();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!parent || !SDL_GetWindowWMInfo(parent, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!parent || !sdl().SDL_GetWindowWMInfo(parent, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     GdkDisplay* display = gtk().gtk_widget_get_display(dialog);
     if (!G_TYPE_CHECK_INSTANCE_TYPE(display, gtk().gdk_x11_display_get_type()))

@@ -3,6 +3,7 @@
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/GtkLibrary.h"
+#include "platform/linux/SdlLibrary.h"
 
 #include <SDL2/SDL.h>
 #include <memory>
@@ -101,7 +102,7 @@ GdkPixbuf* pixbufOf(const PasteboardImage& image)
     return pixbuf;
 }
 
-bool sdlClipboardAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool sdlClipboardAvailable() { return sdl().SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 } // namespace
 
@@ -124,7 +125,7 @@ void GtkPasteboard::write(const PasteboardContent& content)
         return;
     if (!GtkHost::start()) {
         if (content.text && sdlClipboardAvailable())
-            SDL_SetClipboardText(content.text->asCString().c_str());
+            sdl().SDL_SetClipboardText(content.text->asCString().c_str());
         return;
     }
     auto offer = std::make_unique<Offer>();
@@ -189,11 +190,11 @@ std::optional<std::vector<String>> GtkPasteboard::readFileNames()
 std::optional<String> GtkPasteboard::readText()
 {
     if (!GtkHost::start()) {
-        if (!sdlClipboardAvailable() || !SDL_HasClipboardText())
+        if (!sdlClipboardAvailable() || !sdl().SDL_HasClipboardText())
             return std::nullopt;
-        char* text = SDL_GetClipboardText();
+        char* text = sdl().SDL_GetClipboardText();
         String result(text);
-        SDL_free(text);
+        sdl().SDL_free(text);
         return result;
     }
     gchar* text = gtk().gtk_clipboard_wait_for_text(desktopClipboard());
