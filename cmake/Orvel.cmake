@@ -24,6 +24,12 @@ function(orvel_library name)
   orvel_set_aside_control_sources(_sources)
   if(ORVEL_SHARED_LIBRARIES)
     add_library(${name} SHARED ${_sources} ${ARG_SOURCES})
+    # The same objects as an archive, which the program's own executables link (see
+    # orvel_link_program), with the library's usage requirements.
+    add_library(${name}_archive STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${name}>)
+    target_link_libraries(${name}_archive INTERFACE $<TARGET_PROPERTY:${name},INTERFACE_LINK_LIBRARIES>)
+    target_include_directories(${name}_archive INTERFACE $<TARGET_PROPERTY:${name},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name}_archive INTERFACE $<TARGET_PROPERTY:${name},INTERFACE_COMPILE_DEFINITIONS>)
   else()
     add_library(${name} STATIC ${_sources} ${ARG_SOURCES})
   endif()
@@ -58,6 +64,28 @@ function(orvel_link_whole target)
   endif()
 endfunction()
 
+# The program's own executables (the program, and the tool that stands for it in the preview
+# benchmark) link every project library whole and statically, also where the tests link them as
+# shared libraries: their start then binds the project's own calls when linked, not by name at
+# every exec (a third of the start's time once the other libraries were loaded where first used).
+function(orvel_link_program target)
+  if(NOT ORVEL_SHARED_LIBRARIES)
+    orvel_link_whole(${target} ${ARGN})
+    return()
+  endif()
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}_archive>")
+  endforeach()
+endfunction()
+
+# The tests and benchmarks that drive windows call SDL themselves, which the program loads only
+# where first used; the tests named in ORVEL_TESTS_WITHOUT_SDL show that it does.
+function(orvel_link_sdl target libs)
+  if((NOT libs OR orvel_platform IN_LIST libs) AND NOT target IN_LIST ORVEL_TESTS_WITHOUT_SDL)
+    target_link_libraries(${target} PRIVATE SDL2::SDL2)
+  endif()
+endfunction()
+
 # One test executable per test source file, registered with ctest. It links the LIBS given
 # (the layers below what it tests), or every project library.
 # LABELS "concurrency" marks the tests that CI also runs under ThreadSanitizer.
@@ -71,6 +99,7 @@ function(orvel_test name)
     orvel_all_libraries(_libs)
   endif()
   orvel_link_whole(${name} ${_libs})
+  orvel_link_sdl(${name} "${ARG_LIBS}")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
@@ -87,6 +116,7 @@ function(orvel_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   orvel_all_libraries(_libs)
   orvel_link_whole(${name} ${_libs})
+  orvel_link_sdl(${name} "")
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   add_dependencies(benchmarks ${name})
 endfunction()

@@ -1,23 +1,13 @@
 #include "platform/linux/FFmpegLibraries.h"
 #include "platform/linux/MovieFile.h"
 
-#include <gtest/gtest.h>
+#include "support/MappedLibrary.h"
 
-#include <fstream>
-#include <string>
+#include <gtest/gtest.h>
 
 using namespace orvel;
 
 namespace {
-
-bool libraryMapped(const std::string& name)
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find("/" + name) != std::string::npos)
-            return true;
-    return false;
-}
 
 // A process with every library of the program loads none of FFmpeg's until a movie is asked
 // for: its start no longer loads and relocates them. The first movie opened brings them.

@@ -3,6 +3,7 @@
 #include "core/SignalStack.h"
 #include "core/Timer.h"
 #include "platform/linux/ApplicationService.h"
+#include "platform/linux/SdlLibrary.h"
 
 #include <SDL2/SDL.h>
 #include <chrono>
@@ -20,7 +21,7 @@ DisplayLink::~DisplayLink() { stop(); }
 double DisplayLink::displayRefreshPeriod()
 {
     SDL_DisplayMode mode;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    if (sdl().SDL_WasInit(SDL_INIT_VIDEO) && sdl().SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         return 1.0 / mode.refresh_rate;
     return 1.0 / 60.0;
 }

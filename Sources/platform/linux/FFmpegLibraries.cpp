@@ -1,9 +1,10 @@
 #include "platform/linux/FFmpegLibraries.h"
 
+#include "platform/linux/FailingFunction.h"
+#include "platform/linux/LoadedLibraries.h"
+
 #include <cerrno>
 #include <dlfcn.h>
-#include <type_traits>
-#include <vector>
 
 namespace orvel {
 
@@ -11,7 +12,7 @@ namespace {
 
 // The libraries by the names of the versions the program was built against.
 #define ORVEL_FFMPEG_SONAME(library, major) "lib" library ".so." AV_STRINGIFY(major)
-const char* const libraryNames[] = {
+const std::initializer_list<const char*> libraryNames = {
     ORVEL_FFMPEG_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR),
     ORVEL_FFMPEG_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR),
     ORVEL_FFMPEG_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR),
@@ -19,23 +20,6 @@ const char* const libraryNames[] = {
     ORVEL_FFMPEG_SONAME("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
 };
 #undef ORVEL_FFMPEG_SONAME
-
-// A function of FFmpeg's type that fails as FFmpeg's own do: a negative error, or nothing.
-template<typename Function>
-struct Failing;
-
-template<typename Result, typename... Arguments>
-struct Failing<Result (*)(Arguments...)> {
-    static Result call(Arguments...)
-    {
-        if constexpr (std::is_void_v<Result>)
-            return;
-        else if constexpr (std::is_integral_v<Result> && std::is_signed_v<Result>)
-            return Result(AVERROR(ENOSYS));
-        else
-            return Result {};
-    }
-};
 
 } // namespace
 
@@ -53,30 +37,12 @@ FFmpegLibraries::FFmpegLibraries()
 
 bool FFmpegLibraries::load()
 {
-    std::vector<void*> handles;
-    for (const char* name : libraryNames) {
-        void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            m_problem = std::string("FFmpeg's library ") + name + " cannot be loaded" + (why ? std::string(": ") + why : "");
-            return false;
-        }
-        handles.push_back(handle);
-    }
-    auto find = [&](const char* name) -> void* {
-        for (void* handle : handles)
-            if (void* symbol = dlsym(handle, name))
-                return symbol;
-        m_problem = std::string("FFmpeg's libraries lack ") + name;
-        return nullptr;
-    };
-    bool complete = true;
-#define ORVEL_FFMPEG_FIND(name)                                                                                         \
-    name = reinterpret_cast<decltype(name)>(find(#name));                                                              \
-    complete = name != nullptr && complete;
+    LoadedLibraries libraries("FFmpeg", libraryNames, RTLD_NOW | RTLD_LOCAL);
+    bool complete = libraries.opened();
+#define ORVEL_FFMPEG_FIND(name) complete = libraries.take(name, #name) && complete;
     ORVEL_FFMPEG_FUNCTIONS(ORVEL_FFMPEG_FIND)
 #undef ORVEL_FFMPEG_FIND
-    // The libraries stay loaded for the rest of the run: what they made may outlive any caller.
+    m_problem = libraries.problem();
     return complete;
 }
 
@@ -85,7 +51,7 @@ bool FFmpegLibraries::load()
 #pragma GCC diagnostic ignored "-Wignored-attributes"
 void FFmpegLibraries::useFailingFunctions()
 {
-#define ORVEL_FFMPEG_FAILING(name) name = &Failing<decltype(name)>::call;
+#define ORVEL_FFMPEG_FAILING(name) name = &FailingFunction<decltype(name), AVERROR(ENOSYS)>::call;
     ORVEL_FFMPEG_FUNCTIONS(ORVEL_FFMPEG_FAILING)
 #undef ORVEL_FFMPEG_FAILING
 }

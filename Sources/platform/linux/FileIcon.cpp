@@ -1,10 +1,10 @@
 #include "platform/linux/FileIcon.h"
 
 #include "core/FileSystemPath.h"
+#include "platform/linux/GtkLibrary.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
-#include <gtk/gtk.h>
 
 namespace orvel {
 
@@ -15,9 +15,9 @@ namespace {
 // only, as GTK wants.
 GtkIconTheme* iconTheme()
 {
-    if (gdk_display_get_default())
-        return gtk_icon_theme_get_default();
-    static GtkIconTheme* ownTheme = gtk_icon_theme_new();
+    if (gtk().gdk_display_get_default())
+        return gtk().gtk_icon_theme_get_default();
+    static GtkIconTheme* ownTheme = gtk().gtk_icon_theme_new();
     return ownTheme;
 }
 
@@ -39,8 +39,8 @@ GIcon* iconOfFile(const String& path)
 GdkPixbuf* loadIcon(GIcon* icon, int side)
 {
     GtkIconTheme* theme = iconTheme();
-    GtkIconInfo* info = gtk_icon_theme_lookup_by_gicon(theme, icon, side, GTK_ICON_LOOKUP_FORCE_SIZE);
-    GdkPixbuf* pixbuf = info ? gtk_icon_info_load_icon(info, nullptr) : nullptr;
+    GtkIconInfo* info = gtk().gtk_icon_theme_lookup_by_gicon(theme, icon, side, GTK_ICON_LOOKUP_FORCE_SIZE);
+    GdkPixbuf* pixbuf = info ? gtk().gtk_icon_info_load_icon(info, nullptr) : nullptr;
     if (info)
         g_object_unref(info);
     return pixbuf;

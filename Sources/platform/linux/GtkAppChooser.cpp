@@ -2,11 +2,10 @@
 
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
+#include "platform/linux/GtkLibrary.h"
 #include "platform/linux/GtkPanelParent.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Workspace.h"
-
-#include <gtk/gtk.h>
 
 namespace orvel {
 
@@ -19,10 +18,10 @@ void tellNotStarted(GtkWidget* chooser, const char* application, const String& r
     String text = tableText(notStartedSlot);
     text.replace(String("<APPLICATION>"), String(application ? application : ""));
     text.replace(String("<REASON>"), reason);
-    GtkWidget* notice = gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+    GtkWidget* notice = gtk().gtk_message_dialog_new(asWindow(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
         GTK_BUTTONS_OK, "%s", text.asCString().c_str());
-    gtk_dialog_run(GTK_DIALOG(notice));
-    gtk_widget_destroy(notice);
+    gtk().gtk_dialog_run(asDialog(notice));
+    gtk().gtk_widget_destroy(notice);
 }
 
 } // namespace
@@ -33,10 +32,10 @@ void askApplicationToOpen(const String& path)
         return;
     PanelFocusReturn focusReturn;
     GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
-    GtkWidget* dialog = gtk_app_chooser_dialog_new(nullptr, GTK_DIALOG_MODAL, file);
+    GtkWidget* dialog = gtk().gtk_app_chooser_dialog_new(nullptr, GTK_DIALOG_MODAL, file);
     setPanelParent(dialog);
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
-        if (GAppInfo* chosen = gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog))) {
+    if (gtk().gtk_dialog_run(asDialog(dialog)) == GTK_RESPONSE_OK) {
+        if (GAppInfo* chosen = gtk().gtk_app_chooser_get_app_info(asAppChooser(dialog))) {
             GList* files = g_list_append(nullptr, file);
             GError* error = nullptr;
             if (!g_app_info_launch(chosen, files, nullptr, &error))
@@ -47,7 +46,7 @@ void askApplicationToOpen(const String& path)
             g_object_unref(chosen);
         }
     }
-    gtk_widget_destroy(dialog);
+    gtk().gtk_widget_destroy(dialog);
     GtkHost::pumpEvents();
     g_object_unref(file);
 }

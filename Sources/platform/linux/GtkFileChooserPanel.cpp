@@ -2,12 +2,12 @@
 
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
+#include "platform/linux/GtkLibrary.h"
 #include "platform/linux/GtkPanelParent.h"
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <gtk/gtk.h>
 #include <string>
 
 namespace orvel {
@@ -39,15 +39,15 @@ void addFileTypeFilter(GtkFileChooser* chooser, const std::vector<String>& fileT
 {
     if (fileTypes.empty())
         return;
-    GtkFileFilter* filter = gtk_file_filter_new();
+    GtkFileFilter* filter = gtk().gtk_file_filter_new();
     std::string name;
     for (const String& type : fileTypes) {
         std::string pattern = caseInsensitivePattern(type);
-        gtk_file_filter_add_pattern(filter, pattern.c_str());
+        gtk().gtk_file_filter_add_pattern(filter, pattern.c_str());
         name += (name.empty() ? "*." : ", *.") + type.asCString();
     }
-    gtk_file_filter_set_name(filter, name.c_str());
-    gtk_file_chooser_add_filter(chooser, filter);
+    gtk().gtk_file_filter_set_name(filter, name.c_str());
+    gtk().gtk_file_chooser_add_filter(chooser, filter);
 }
 
 String resolvedAlias(const String& path)
@@ -63,7 +63,7 @@ String resolvedAlias(const String& path)
 std::vector<String> chosenPaths(GtkFileChooser* chooser, bool resolveAliases)
 {
     std::vector<String> paths;
-    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    GSList* names = gtk().gtk_file_chooser_get_filenames(chooser);
     for (GSList* entry = names; entry; entry = entry->next) {
         String path = decodeFileSystemName(static_cast<const char*>(entry->data));
         paths.push_back(resolveAliases ? resolvedAlias(path) : path);
@@ -86,7 +86,7 @@ GtkWidget* newChooserDialog(
     const String& title, GtkFileChooserAction action, const std::string& acceptLabel, gint acceptResponse)
 {
     std::string titleText = title.asCString();
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(titleText.c_str(), nullptr, action, "_Cancel",
+    GtkWidget* dialog = gtk().gtk_file_chooser_dialog_new(titleText.c_str(), nullptr, action, "_Cancel",
         GTK_RESPONSE_CANCEL, acceptLabel.c_str(), acceptResponse, nullptr);
     setPanelParent(dialog);
     return dialog;
@@ -96,7 +96,7 @@ std::vector<String> selectionOrShownFolder(GtkFileChooser* chooser, bool resolve
 {
     std::vector<String> paths = chosenPaths(chooser, resolveAliases);
     if (paths.empty()) {
-        if (gchar* folder = gtk_file_chooser_get_current_folder(chooser)) {
+        if (gchar* folder = gtk().gtk_file_chooser_get_current_folder(chooser)) {
             paths.push_back(decodeFileSystemName(folder));
             g_free(folder);
         }
@@ -115,7 +115,7 @@ struct ChooserAnswer {
 void takeAnswer(GtkDialog* dialog, gint response, gpointer data)
 {
     auto* answer = static_cast<ChooserAnswer*>(data);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    GtkFileChooser* chooser = asFileChooser(dialog);
     answer->response = response;
     if (response == takeSelectionResponse)
         answer->paths = selectionOrShownFolder(chooser, answer->resolveAliases);
@@ -129,8 +129,8 @@ void takeAnswer(GtkDialog* dialog, gint response, gpointer data)
 SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases, gint acceptResponse = GTK_RESPONSE_ACCEPT)
 {
     PanelFocusReturn focusReturn;
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), acceptResponse);
+    gtk().gtk_window_set_modal(asWindow(dialog), TRUE);
+    gtk().gtk_dialog_set_default_response(asDialog(dialog), acceptResponse);
     ChooserAnswer answer;
     answer.resolveAliases = resolveAliases;
     // Connected after the chooser's own handler, which holds back an answer it checks first.
@@ -139,7 +139,7 @@ SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases, gint 
     gint response;
     do {
         answer.response = GTK_RESPONSE_NONE;
-        response = gtk_dialog_run(GTK_DIALOG(dialog));
+        response = gtk().gtk_dialog_run(asDialog(dialog));
     } while (response == takeSelectionResponse && answer.paths.empty());
     SystemPanelResult result;
     bool confirmed = response == GTK_RESPONSE_ACCEPT || response == takeSelectionResponse;
@@ -147,7 +147,7 @@ SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases, gint 
         result.result = SystemPanelResult::confirmed;
         result.paths = std::move(answer.paths);
     }
-    gtk_widget_destroy(dialog);
+    gtk().gtk_widget_destroy(dialog);
     // Lets the dialog's window go at once rather than at the next main tick.
     GtkHost::pumpEvents();
     return result;
@@ -173,9 +173,9 @@ SystemPanelResult GtkFileChooserPanel::runOpenPanel(const OpenPanelOptions& opti
     GtkWidget* dialog = newChooserDialog(options.title,
         foldersOnly ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
         buttonLabel(options.prompt, "_Open"), acceptResponse);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_select_multiple(chooser, options.allowsMultipleSelection);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
+    GtkFileChooser* chooser = asFileChooser(dialog);
+    gtk().gtk_file_chooser_set_select_multiple(chooser, options.allowsMultipleSelection);
+    gtk().gtk_file_chooser_set_local_only(chooser, TRUE);
     if (!foldersOnly)
         addFileTypeFilter(chooser, options.fileTypes);
     return runChooserDialog(dialog, options.resolvesAliases, acceptResponse);
@@ -187,10 +187,10 @@ SystemPanelResult GtkFileChooserPanel::runSavePanel(const SavePanelOptions& opti
         return {};
     GtkWidget* dialog = newChooserDialog(
         options.title, GTK_FILE_CHOOSER_ACTION_SAVE, buttonLabel(options.prompt, "_Save"), GTK_RESPONSE_ACCEPT);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    gtk_file_chooser_set_create_folders(chooser, options.canCreateDirectories);
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    GtkFileChooser* chooser = asFileChooser(dialog);
+    gtk().gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk().gtk_file_chooser_set_create_folders(chooser, options.canCreateDirectories);
+    gtk().gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     addFileTypeFilter(chooser, options.fileTypes);
     // Names here always show their extension: there is nothing to hide it with.
     SystemPanelResult answer = runChooserDialog(dialog, false);

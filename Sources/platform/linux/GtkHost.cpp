@@ -1,6 +1,6 @@
 #include "platform/linux/GtkHost.h"
 
-#include <gtk/gtk.h>
+#include "platform/linux/GtkLibrary.h"
 
 namespace orvel {
 
@@ -19,8 +19,8 @@ bool GtkHost::start()
 {
     if (gtkState == GtkState::NotTried) {
         // Numbers are written and read without the locale: GTK must not switch it.
-        gtk_disable_setlocale();
-        gtkState = gtk_init_check(nullptr, nullptr) ? GtkState::Started : GtkState::Unavailable;
+        gtk().gtk_disable_setlocale();
+        gtkState = gtk().gtk_init_check(nullptr, nullptr) ? GtkState::Started : GtkState::Unavailable;
     }
     return gtkState == GtkState::Started;
 }
@@ -31,8 +31,8 @@ void GtkHost::pumpEvents()
 {
     if (gtkState != GtkState::Started)
         return;
-    for (int iteration = 0; iteration < maximumIterationsPerPump && gtk_events_pending(); ++iteration)
-        gtk_main_iteration_do(FALSE);
+    for (int iteration = 0; iteration < maximumIterationsPerPump && gtk().gtk_events_pending(); ++iteration)
+        gtk().gtk_main_iteration_do(FALSE);
 }
 
 } // namespace orvel

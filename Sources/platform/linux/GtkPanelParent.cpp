@@ -1,11 +1,11 @@
 #include "platform/linux/GtkPanelParent.h"
 
+#include "platform/linux/GtkLibrary.h"
 #include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/Window.h"
 
 #include <SDL2/SDL_syswm.h>
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 #include <mutex>
 
 namespace orvel {
@@ -18,7 +18,7 @@ SDL_Window* panelParentWindow()
     const std::vector<Window*>& windows = Window::windowList();
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         OrvelNSWindow* native = (*window)->isDead() ? nullptr : (*window)->nativeWindow();
-        if (native && native->sdlWindow() && (SDL_GetWindowFlags(native->sdlWindow()) & SDL_WINDOW_SHOWN))
+        if (native && native->sdlWindow() && (sdl().SDL_GetWindowFlags(native->sdlWindow()) & SDL_WINDOW_SHOWN))
             return native->sdlWindow();
     }
     return nullptr;
@@ -27,16 +27,16 @@ SDL_Window* panelParentWindow()
 PanelFocusReturn::PanelFocusReturn()
 {
     if (SDL_Window* parent = panelParentWindow())
-        m_windowID = SDL_GetWindowID(parent);
+        m_windowID = sdl().SDL_GetWindowID(parent);
 }
 
 PanelFocusReturn::~PanelFocusReturn()
 {
-    SDL_Window* parent = m_windowID ? SDL_GetWindowFromID(m_windowID) : nullptr;
-    if (!parent || !(SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN))
+    SDL_Window* parent = m_windowID ? sdl().SDL_GetWindowFromID(m_windowID) : nullptr;
+    if (!parent || !(sdl().SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN))
         return;
-    SDL_RaiseWindow(parent);
-    SDL_SetWindowInputFocus(parent);
+    sdl().SDL_RaiseWindow(parent);
+    sdl().SDL_SetWindowInputFocus(parent);
 }
 
 namespace {
@@ -44,8 +44,8 @@ namespace {
 // A window manager hands a new dialog the keyboard; without one, the dialog asks for it.
 gboolean takeKeyboardWhenMapped(GtkWidget* dialog, GdkEvent*, gpointer)
 {
-    if (GdkWindow* window = gtk_widget_get_window(dialog))
-        gdk_window_focus(window, GDK_CURRENT_TIME);
+    if (GdkWindow* window = gtk().gtk_widget_get_window(dialog))
+        gtk().gdk_window_focus(window, GDK_CURRENT_TIME);
     return FALSE;
 }
 
@@ -57,16 +57,16 @@ void setPanelParent(GtkWidget* dialog)
     SDL_Window* parent = panelParentWindow();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!parent || !SDL_GetWindowWMInfo(parent, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!parent || !sdl().SDL_GetWindowWMInfo(parent, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    GdkDisplay* display = gtk_widget_get_display(dialog);
-    if (!GDK_IS_X11_DISPLAY(display))
+    GdkDisplay* display = gtk().gtk_widget_get_display(dialog);
+    if (!G_TYPE_CHECK_INSTANCE_TYPE(display, gtk().gdk_x11_display_get_type()))
         return;
-    GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(display, info.info.x11.window);
+    GdkWindow* foreign = gtk().gdk_x11_window_foreign_new_for_display(display, info.info.x11.window);
     if (!foreign)
         return;
-    gtk_widget_realize(dialog);
-    gdk_window_set_transient_for(gtk_widget_get_window(dialog), foreign);
+    gtk().gtk_widget_realize(dialog);
+    gtk().gdk_window_set_transient_for(gtk().gtk_widget_get_window(dialog), foreign);
     // The parent's stand-in lives as long as the dialog.
     g_object_set_data_full(G_OBJECT(dialog), "orvel-panel-parent", foreign, g_object_unref);
 }

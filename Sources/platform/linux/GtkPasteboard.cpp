@@ -2,9 +2,10 @@
 
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
+#include "platform/linux/GtkLibrary.h"
+#include "platform/linux/SdlLibrary.h"
 
 #include <SDL2/SDL.h>
-#include <gtk/gtk.h>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,7 @@ struct Offer {
 // What GTK serves for this program now, or null once another owner took the clipboard.
 Offer* servedOffer = nullptr;
 
-GtkClipboard* desktopClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+GtkClipboard* desktopClipboard() { return gtk().gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
 void serveOffer(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data)
 {
@@ -48,17 +49,17 @@ void serveOffer(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer
         for (const std::string& uri : offer.uris)
             list.push_back(const_cast<gchar*>(uri.c_str()));
         list.push_back(nullptr);
-        gtk_selection_data_set_uris(selection, list.data());
+        gtk().gtk_selection_data_set_uris(selection, list.data());
     } else if (info == CopiedFilesInfo) {
         std::string copied = "copy";
         for (const std::string& uri : offer.uris)
             copied += "\n" + uri;
-        gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+        gtk().gtk_selection_data_set(selection, gtk().gtk_selection_data_get_target(selection), 8,
             reinterpret_cast<const guchar*>(copied.data()), gint(copied.size()));
     } else if (info == TextInfo && offer.text) {
-        gtk_selection_data_set_text(selection, offer.text->c_str(), gint(offer.text->size()));
+        gtk().gtk_selection_data_set_text(selection, offer.text->c_str(), gint(offer.text->size()));
     } else if (info == ImageInfo && offer.image) {
-        gtk_selection_data_set_pixbuf(selection, offer.image);
+        gtk().gtk_selection_data_set_pixbuf(selection, offer.image);
     }
 }
 
@@ -71,25 +72,25 @@ void forgetOffer(GtkClipboard*, gpointer data)
 
 void serve(std::unique_ptr<Offer> offer)
 {
-    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    GtkTargetList* targets = gtk().gtk_target_list_new(nullptr, 0);
     if (!offer->uris.empty()) {
-        gtk_target_list_add(targets, gdk_atom_intern_static_string(uriListTarget), 0, UriListInfo);
-        gtk_target_list_add(targets, gdk_atom_intern_static_string(copiedFilesTarget), 0, CopiedFilesInfo);
+        gtk().gtk_target_list_add(targets, gtk().gdk_atom_intern_static_string(uriListTarget), 0, UriListInfo);
+        gtk().gtk_target_list_add(targets, gtk().gdk_atom_intern_static_string(copiedFilesTarget), 0, CopiedFilesInfo);
     }
     if (offer->text)
-        gtk_target_list_add_text_targets(targets, TextInfo);
+        gtk().gtk_target_list_add_text_targets(targets, TextInfo);
     if (offer->image)
-        gtk_target_list_add_image_targets(targets, ImageInfo, TRUE);
+        gtk().gtk_target_list_add_image_targets(targets, ImageInfo, TRUE);
     gint count = 0;
-    GtkTargetEntry* entries = gtk_target_table_new_from_list(targets, &count);
+    GtkTargetEntry* entries = gtk().gtk_target_table_new_from_list(targets, &count);
     // GTK owns the offer from here and frees it when the clipboard changes hands.
     Offer* served = offer.release();
-    if (gtk_clipboard_set_with_data(desktopClipboard(), entries, guint(count), serveOffer, forgetOffer, served))
+    if (gtk().gtk_clipboard_set_with_data(desktopClipboard(), entries, guint(count), serveOffer, forgetOffer, served))
         servedOffer = served;
     else
         delete served;
-    gtk_target_table_free(entries, count);
-    gtk_target_list_unref(targets);
+    gtk().gtk_target_table_free(entries, count);
+    gtk().gtk_target_list_unref(targets);
 }
 
 GdkPixbuf* pixbufOf(const PasteboardImage& image)
@@ -101,7 +102,7 @@ GdkPixbuf* pixbufOf(const PasteboardImage& image)
     return pixbuf;
 }
 
-bool sdlClipboardAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool sdlClipboardAvailable() { return sdl().SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 } // namespace
 
@@ -124,7 +125,7 @@ void GtkPasteboard::write(const PasteboardContent& content)
         return;
     if (!GtkHost::start()) {
         if (content.text && sdlClipboardAvailable())
-            SDL_SetClipboardText(content.text->asCString().c_str());
+            sdl().SDL_SetClipboardText(content.text->asCString().c_str());
         return;
     }
     auto offer = std::make_unique<Offer>();
@@ -139,7 +140,7 @@ void GtkPasteboard::write(const PasteboardContent& content)
     }
     serve(std::move(offer));
     // Every type offered; GTK forgets it when another program takes the clipboard.
-    gtk_clipboard_set_can_store(desktopClipboard(), nullptr, 0);
+    gtk().gtk_clipboard_set_can_store(desktopClipboard(), nullptr, 0);
 }
 
 bool GtkPasteboard::holdsOwnWrite()
@@ -147,14 +148,15 @@ bool GtkPasteboard::holdsOwnWrite()
     // Another program's copy shows at once in the selection's owner, which is then no window of
     // this process; a copy in this program's own GTK widgets has let go of the offer.
     return GtkHost::isStarted() && servedOffer
-        && gdk_selection_owner_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD) != nullptr;
+        && gtk().gdk_selection_owner_get_for_display(gtk().gdk_display_get_default(), GDK_SELECTION_CLIPBOARD)
+            != nullptr;
 }
 
 void GtkPasteboard::keepAfterExit()
 {
     // GTK asks only while this program owns the clipboard, and gives up after ten seconds.
     if (GtkHost::isStarted())
-        gtk_clipboard_store(desktopClipboard());
+        gtk().gtk_clipboard_store(desktopClipboard());
 }
 
 std::optional<std::vector<String>> GtkPasteboard::readFileNames()
@@ -162,12 +164,12 @@ std::optional<std::vector<String>> GtkPasteboard::readFileNames()
     if (!GtkHost::start())
         return std::nullopt;
     GtkSelectionData* selection
-        = gtk_clipboard_wait_for_contents(desktopClipboard(), gdk_atom_intern_static_string(uriListTarget));
+        = gtk().gtk_clipboard_wait_for_contents(desktopClipboard(), gtk().gdk_atom_intern_static_string(uriListTarget));
     if (!selection)
         return std::nullopt;
     std::vector<String> paths;
     bool namesAnything = false;
-    if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+    if (gchar** uris = gtk().gtk_selection_data_get_uris(selection)) {
         for (gchar** uri = uris; *uri; ++uri) {
             namesAnything = true;
             // Remote addresses are not files of this machine.
@@ -178,7 +180,7 @@ std::optional<std::vector<String>> GtkPasteboard::readFileNames()
         }
         g_strfreev(uris);
     }
-    gtk_selection_data_free(selection);
+    gtk().gtk_selection_data_free(selection);
     // A list of web addresses only is no list of files: its text is what the user copied.
     if (namesAnything && paths.empty())
         return std::nullopt;
@@ -188,14 +190,14 @@ std::optional<std::vector<String>> GtkPasteboard::readFileNames()
 std::optional<String> GtkPasteboard::readText()
 {
     if (!GtkHost::start()) {
-        if (!sdlClipboardAvailable() || !SDL_HasClipboardText())
+        if (!sdlClipboardAvailable() || !sdl().SDL_HasClipboardText())
             return std::nullopt;
-        char* text = SDL_GetClipboardText();
+        char* text = sdl().SDL_GetClipboardText();
         String result(text);
-        SDL_free(text);
+        sdl().SDL_free(text);
         return result;
     }
-    gchar* text = gtk_clipboard_wait_for_text(desktopClipboard());
+    gchar* text = gtk().gtk_clipboard_wait_for_text(desktopClipboard());
     if (!text)
         return std::nullopt;
     String result(text);

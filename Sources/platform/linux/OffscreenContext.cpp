@@ -2,6 +2,7 @@
 
 #include "core/Timer.h"
 #include "platform/linux/OffscreenContextPool.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/SharedContext.h"
 #include "render/GLFunctions.h"
 
@@ -40,11 +41,11 @@ OffscreenContext::OffscreenContext(int width, int height)
     // The new context is made and set up with the shared one entered, so that it shares its
     // objects and nothing else runs GL meanwhile.
     shared->lock();
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    m_context = SDL_GL_CreateContext(shared->hiddenWindow());
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    sdl().SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    m_context = sdl().SDL_GL_CreateContext(shared->hiddenWindow());
+    sdl().SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (!m_context) {
-        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", SDL_GetError(), __FILE__, __LINE__);
+        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", sdl().SDL_GetError(), __FILE__, __LINE__);
         shared->unlock();
         return;
     }
@@ -77,7 +78,7 @@ OffscreenContext::~OffscreenContext()
     RenderContext::unlock();
     std::lock_guard guard(mainLock());
     setNativeContext(nullptr);
-    SDL_GL_DeleteContext(m_context);
+    sdl().SDL_GL_DeleteContext(m_context);
 }
 
 void OffscreenContext::lock()

@@ -4,12 +4,13 @@
 #include "core/Thread.h"
 #include "core/Timer.h"
 #include "platform/linux/AbstractApplication.h"
-#include "platform/linux/ApplicationService.h"
 #include "platform/linux/ApplicationNames.h"
+#include "platform/linux/ApplicationService.h"
 #include "platform/linux/ClipboardSync.h"
 #include "platform/linux/DataFolderClaim.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/Pasteboard.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/TerminationSignal.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowTicks.h"
@@ -46,11 +47,11 @@ std::vector<String> filesOfCommandLine(int argc, char** argv)
 // The SDL subsystems the run started, and ends: 0 when none could start.
 Uint32 initSDL()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
         return SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     // Without a display the program still runs, with no window, until it is told to quit.
-    fprintf(stderr, "No display (%s): running without windows\n", SDL_GetError());
-    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 ? SDL_INIT_EVENTS : 0;
+    fprintf(stderr, "No display (%s): running without windows\n", sdl().SDL_GetError());
+    return sdl().SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 ? SDL_INIT_EVENTS : 0;
 }
 
 // Said where the user looks: a window when there is a display, else the terminal.
@@ -63,7 +64,7 @@ void tellAlreadyRunning(bool withDisplay)
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
     if (withDisplay)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, name.c_str(), text.c_str(), nullptr);
+        sdl().SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, name.c_str(), text.c_str(), nullptr);
 }
 
 // A run just quitting is given the time to end.
@@ -92,12 +93,12 @@ int OrvelAppDelegate::run(int argc, char** argv)
 {
     Uint32 subsystems = initSDL();
     if (!subsystems) {
-        fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
+        fprintf(stderr, "Cannot start SDL: %s\n", sdl().SDL_GetError());
         return 1;
     }
     if (!claimDataFolder(quittingRunWait)) {
         tellAlreadyRunning(subsystems & SDL_INIT_VIDEO);
-        SDL_QuitSubSystem(subsystems);
+        sdl().SDL_QuitSubSystem(subsystems);
         return 1;
     }
     TerminationSignal::install();
@@ -130,7 +131,7 @@ int OrvelAppDelegate::run(int argc, char** argv)
             break;
         }
     }
-    SDL_QuitSubSystem(subsystems);
+    sdl().SDL_QuitSubSystem(subsystems);
     return 0;
 }
 
@@ -139,10 +140,10 @@ void OrvelAppDelegate::waitForEventsUntil(double deadline)
     SDL_Event event;
     double wait = deadline - Timer::timeStamp();
     int milliseconds = wait > 0 ? int(std::ceil(wait * 1000.0)) : 0;
-    if (!SDL_WaitEventTimeout(&event, milliseconds))
+    if (!sdl().SDL_WaitEventTimeout(&event, milliseconds))
         return;
     handleEvent(event);
-    while (!m_terminateNow && SDL_PollEvent(&event))
+    while (!m_terminateNow && sdl().SDL_PollEvent(&event))
         handleEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/OrvelCursor.h"
 
+#include "platform/linux/SdlLibrary.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -17,7 +19,7 @@ constexpr std::array<SDL_SystemCursor, 4> systemCursors {
 
 bool videoIsRunning()
 {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    return sdl().SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
 } // namespace
@@ -30,21 +32,21 @@ void OrvelCursor::set(int shape)
     static std::array<SDL_Cursor*, systemCursors.size()> cursors {};
     SDL_Cursor*& cursor = cursors[size_t(shape)];
     if (!cursor)
-        cursor = SDL_CreateSystemCursor(systemCursors[size_t(shape)]);
+        cursor = sdl().SDL_CreateSystemCursor(systemCursors[size_t(shape)]);
     if (cursor)
-        SDL_SetCursor(cursor);
+        sdl().SDL_SetCursor(cursor);
 }
 
 void OrvelCursor::hide()
 {
     if (videoIsRunning())
-        SDL_ShowCursor(SDL_DISABLE);
+        sdl().SDL_ShowCursor(SDL_DISABLE);
 }
 
 void OrvelCursor::show()
 {
     if (videoIsRunning())
-        SDL_ShowCursor(SDL_ENABLE);
+        sdl().SDL_ShowCursor(SDL_ENABLE);
 }
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "platform/linux/OrvelNSWindow.h"
 
 #include "core/Lock.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/SharedContext.h"
 #include "render/RenderLock.h"
 
@@ -13,7 +14,7 @@ namespace {
 SDL_Rect displayZero()
 {
     SDL_Rect r {};
-    if (SDL_GetDisplayBounds(0, &r) != 0)
+    if (sdl().SDL_GetDisplayBounds(0, &r) != 0)
         r = {};
     return r;
 }
@@ -37,7 +38,7 @@ OrvelNSWindow::OrvelNSWindow(const NativeRect& content, Window* owner, const Str
 {
     SharedContext::setFramebufferAttributes();
     SDL_Rect r = toSDL(content);
-    m_window = SDL_CreateWindow(title.asCString().c_str(), r.x, r.y, std::max(1, r.w), std::max(1, r.h),
+    m_window = sdl().SDL_CreateWindow(title.asCString().c_str(), r.x, r.y, std::max(1, r.w), std::max(1, r.h),
         SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
 }
 
@@ -45,7 +46,7 @@ OrvelNSWindow::~OrvelNSWindow()
 {
     if (m_window) {
         std::lock_guard renderHold(renderLock());
-        SDL_DestroyWindow(m_window);
+        sdl().SDL_DestroyWindow(m_window);
     }
 }
 
@@ -54,8 +55,8 @@ NativeRect OrvelNSWindow::frame() const
     if (!m_window)
         return {};
     int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(m_window, &x, &y);
-    SDL_GetWindowSize(m_window, &w, &h);
+    sdl().SDL_GetWindowPosition(m_window, &x, &y);
+    sdl().SDL_GetWindowSize(m_window, &w, &h);
     return fromSDL(x, y, w, h);
 }
 
@@ -66,8 +67,8 @@ void OrvelNSWindow::setFrame(const NativeRect& frame, bool)
     SDL_Rect r = toSDL(frame);
     {
         std::lock_guard renderHold(renderLock());
-        SDL_SetWindowSize(m_window, std::max(1, r.w), std::max(1, r.h));
-        SDL_SetWindowPosition(m_window, r.x, r.y);
+        sdl().SDL_SetWindowSize(m_window, std::max(1, r.w), std::max(1, r.h));
+        sdl().SDL_SetWindowPosition(m_window, r.x, r.y);
     }
     updateDisplayLinkSync();
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/PointerState.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/SharedContext.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowContent.h"
@@ -24,7 +25,7 @@ void OrvelOpenGLView::releaseContext()
     if (!m_context)
         return;
     std::lock_guard guard(RenderContext::mainLock());
-    SDL_GL_DeleteContext(std::exchange(m_context, nullptr));
+    sdl().SDL_GL_DeleteContext(std::exchange(m_context, nullptr));
     // The native context stays, without a context: whoever enters it meanwhile draws nothing.
     m_native = SDLGLContext(m_nativeWindow.sdlWindow(), nullptr);
 }
@@ -42,7 +43,7 @@ bool OrvelOpenGLView::remakeContext()
 
 bool OrvelOpenGLView::canDraw() const
 {
-    uint32_t flags = SDL_GetWindowFlags(m_nativeWindow.sdlWindow());
+    uint32_t flags = sdl().SDL_GetWindowFlags(m_nativeWindow.sdlWindow());
     return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }
 

@@ -1,5 +1,7 @@
 // The dragging-destination half of OrvelOpenGLView: files dragged in from other programs.
 //
+#include "platform/linux/SdlLibrary.h"
+
 // SDL reports such a drag only once it is dropped, with no hover on the way: the paths come
 // between SDL_DROPBEGIN and SDL_DROPCOMPLETE, and the whole drag (enter, one update, then
 // perform or exit) is played at that moment at the pointer's position. Dropped text is not
@@ -25,7 +27,7 @@ void pointerInWindow(SDL_Window* window, int& x, int& y)
     PointerState::global(globalX, globalY);
     int originX = 0;
     int originY = 0;
-    SDL_GetWindowPosition(window, &originX, &originY);
+    sdl().SDL_GetWindowPosition(window, &originX, &originY);
     x = globalX - originX;
     y = globalY - originY;
 }

@@ -1,5 +1,6 @@
 // The input half of OrvelOpenGLView: SDL events made into Events, or into the input
 // method's text and commands while a text field edits.
+#include "platform/linux/SdlLibrary.h"
 
 #include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
@@ -18,7 +19,7 @@ namespace {
 
 int currentModifiers()
 {
-    return modifiersFromSDL(Uint16(SDL_GetModState()));
+    return modifiersFromSDL(Uint16(sdl().SDL_GetModState()));
 }
 
 // Calls into the client hold both class locks for writing, as every writer of the tree.
@@ -73,7 +74,7 @@ bool textFollows(SDL_Keycode key, int modifiers)
 {
     if (modifiers & (CommandModifiers | ControlModifier | OptionModifier))
         return false;
-    if (!SDL_IsTextInputActive())
+    if (!sdl().SDL_IsTextInputActive())
         return false;
     return keyNameForSDLKey(key).isEmpty() && keyCharacterForSDLKey(key, modifiers) != 0
         && !(key >= SDLK_F16 && key <= SDLK_F24);

@@ -1,5 +1,7 @@
 #include "platform/linux/OwnXConnection.h"
 
+#include "platform/linux/SdlLibrary.h"
+
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 
@@ -21,7 +23,7 @@ OwnXConnection::OwnXConnection()
     : m_hold(connectionLock())
 {
     static Display* opened = [] {
-        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* driver = sdl().SDL_GetCurrentVideoDriver();
         return driver && strcmp(driver, "x11") == 0 ? XOpenDisplay(nullptr) : nullptr;
     }();
     m_display = opened;

@@ -1,6 +1,7 @@
 #include "platform/linux/PointerState.h"
 
 #include "platform/linux/OwnXConnection.h"
+#include "platform/linux/SdlLibrary.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
@@ -37,7 +38,7 @@ uint32_t PointerState::global(int& x, int& y)
                 return sdlButtons(mask);
         }
     }
-    return SDL_GetGlobalMouseState(&x, &y);
+    return sdl().SDL_GetGlobalMouseState(&x, &y);
 }
 
 } // namespace orvel

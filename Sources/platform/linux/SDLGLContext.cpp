@@ -1,5 +1,6 @@
 #include "platform/linux/SDLGLContext.h"
 
+#include "platform/linux/SdlLibrary.h"
 #include "render/GLFunctions.h"
 
 #include <cstdio>
@@ -8,26 +9,26 @@ namespace orvel {
 
 void SDLGLContext::makeCurrent()
 {
-    if (SDL_GL_GetCurrentContext() == m_context && SDL_GL_GetCurrentWindow() == m_window)
+    if (sdl().SDL_GL_GetCurrentContext() == m_context && sdl().SDL_GL_GetCurrentWindow() == m_window)
         return;
-    SDL_GL_MakeCurrent(m_window, m_context);
+    sdl().SDL_GL_MakeCurrent(m_window, m_context);
 }
 
 void SDLGLContext::releaseCurrent()
 {
-    SDL_GL_MakeCurrent(m_window, nullptr);
+    sdl().SDL_GL_MakeCurrent(m_window, nullptr);
 }
 
 int SDLGLContext::virtualScreen() const
 {
-    return m_window ? SDL_GetWindowDisplayIndex(m_window) : -1;
+    return m_window ? sdl().SDL_GetWindowDisplayIndex(m_window) : -1;
 }
 
 namespace {
 
 template<typename Function> bool loadEntry(Function& entry, const char* name)
 {
-    void* address = SDL_GL_GetProcAddress(name);
+    void* address = sdl().SDL_GL_GetProcAddress(name);
     if (!address) {
         std::fprintf(stderr, "Orvel - GL Error: no entry point %s at %s:%d\n", name, __FILE__, __LINE__);
         return false;

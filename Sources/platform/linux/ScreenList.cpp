@@ -1,5 +1,7 @@
 #include "platform/linux/ScreenList.h"
 
+#include "platform/linux/SdlLibrary.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ namespace {
 // bottom-left corner of display 0.
 class SDLScreenList final : public ScreenList {
 public:
-    int count() const override { return std::max(0, SDL_GetNumVideoDisplays()); }
+    int count() const override { return std::max(0, sdl().SDL_GetNumVideoDisplays()); }
 
     NativeRect frame(int index) const override { return fromSDL(bounds(index, false)); }
     NativeRect visibleFrame(int index) const override { return fromSDL(bounds(index, true)); }
@@ -44,7 +46,7 @@ private:
     static SDL_Rect bounds(int index, bool usable)
     {
         SDL_Rect r {};
-        int result = usable ? SDL_GetDisplayUsableBounds(index, &r) : SDL_GetDisplayBounds(index, &r);
+        int result = usable ? sdl().SDL_GetDisplayUsableBounds(index, &r) : sdl().SDL_GetDisplayBounds(index, &r);
         if (result != 0)
             r = {};
         return r;

@@ -1,5 +1,7 @@
 #include "platform/linux/SharedContext.h"
 
+#include "platform/linux/SdlLibrary.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -46,34 +48,34 @@ void SharedContext::cleanupContext()
 
 void SharedContext::setFramebufferAttributes()
 {
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl().SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    sdl().SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    sdl().SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    sdl().SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 SharedContext::SharedContext()
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!sdl().SDL_WasInit(SDL_INIT_VIDEO)) {
         std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", "video is not initialised", __FILE__, __LINE__);
         return;
     }
     setFramebufferAttributes();
-    m_window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    m_window = sdl().SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!m_window) {
-        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", SDL_GetError(), __FILE__, __LINE__);
+        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", sdl().SDL_GetError(), __FILE__, __LINE__);
         return;
     }
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-    m_context = SDL_GL_CreateContext(m_window);
+    sdl().SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    m_context = sdl().SDL_GL_CreateContext(m_window);
     if (!m_context) {
-        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", SDL_GetError(), __FILE__, __LINE__);
+        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", sdl().SDL_GetError(), __FILE__, __LINE__);
         return;
     }
     // The new context is current now: the driver's entry points are read from it.
     loadGLFunctions();
-    SDL_GL_MakeCurrent(m_window, nullptr);
+    sdl().SDL_GL_MakeCurrent(m_window, nullptr);
     m_native = SDLGLContext(m_window, m_context);
     setNativeContext(&m_native);
     // Every other context shares with this one, so its objects are reachable from any of them.
@@ -88,10 +90,10 @@ SharedContext::~SharedContext()
     setNativeContext(nullptr);
     if (m_context) {
         std::lock_guard guard(mainLock());
-        SDL_GL_DeleteContext(m_context);
+        sdl().SDL_GL_DeleteContext(m_context);
     }
     if (m_window)
-        SDL_DestroyWindow(m_window);
+        sdl().SDL_DestroyWindow(m_window);
 }
 
 SDL_GLContext SharedContext::createSharingContext(SDL_Window* window)
@@ -99,14 +101,14 @@ SDL_GLContext SharedContext::createSharingContext(SDL_Window* window)
     if (!m_context)
         return nullptr;
     lock();
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    sdl().SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GLContext context = sdl().SDL_GL_CreateContext(window);
+    sdl().SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (context) {
         // The new context is current: windows pace themselves, never the driver.
-        SDL_GL_SetSwapInterval(0);
+        sdl().SDL_GL_SetSwapInterval(0);
     } else {
-        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", SDL_GetError(), __FILE__, __LINE__);
+        std::fprintf(stderr, "Orvel - GL Error: %s at %s:%d\n", sdl().SDL_GetError(), __FILE__, __LINE__);
     }
     // Leaving the outermost lock makes no context current, the new one included.
     unlock();

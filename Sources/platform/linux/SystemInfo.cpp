@@ -4,6 +4,7 @@
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
+#include "platform/linux/SdlLibrary.h"
 
 #include <SDL2/SDL.h>
 #include <cinttypes>
@@ -85,23 +86,23 @@ void FindScreens(std::vector<ScreenInfo>& screens)
     static std::mutex lock;
     std::lock_guard locker(lock);
     screens.clear();
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!sdl().SDL_WasInit(SDL_INIT_VIDEO))
         return;
     SDL_Rect first;
-    if (SDL_GetDisplayBounds(0, &first) != 0)
+    if (sdl().SDL_GetDisplayBounds(0, &first) != 0)
         return;
     // SDL is y-down from the top of screen 0; the original platform is y-up from its bottom.
     auto yUp = [&first](const SDL_Rect& rect) {
         float bottom = float(first.y + first.h - (rect.y + rect.h));
         return Rectangle { float(rect.x), bottom, float(rect.x + rect.w), bottom + float(rect.h) };
     };
-    int count = SDL_GetNumVideoDisplays();
+    int count = sdl().SDL_GetNumVideoDisplays();
     for (int display = 0; display < count; ++display) {
         SDL_Rect bounds;
         SDL_Rect usable;
-        if (SDL_GetDisplayBounds(display, &bounds) != 0)
+        if (sdl().SDL_GetDisplayBounds(display, &bounds) != 0)
             continue;
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        if (sdl().SDL_GetDisplayUsableBounds(display, &usable) != 0)
             usable = bounds;
         screens.push_back({ yUp(bounds), yUp(usable) });
     }

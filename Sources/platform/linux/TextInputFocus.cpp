@@ -1,18 +1,20 @@
 #include "platform/linux/TextInputFocus.h"
 
+#include "platform/linux/SdlLibrary.h"
+
 namespace orvel {
 
 void followTextInputWish(SDL_Window* window, bool editing)
 {
-    SDL_Window* focused = SDL_GetKeyboardFocus();
+    SDL_Window* focused = sdl().SDL_GetKeyboardFocus();
     if (focused && focused != window)
         return;
-    if (editing == (SDL_IsTextInputActive() == SDL_TRUE))
+    if (editing == (sdl().SDL_IsTextInputActive() == SDL_TRUE))
         return;
     if (editing)
-        SDL_StartTextInput();
+        sdl().SDL_StartTextInput();
     else
-        SDL_StopTextInput();
+        sdl().SDL_StopTextInput();
 }
 
 } // namespace orvel

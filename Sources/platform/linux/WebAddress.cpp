@@ -1,20 +1,21 @@
 #include "platform/linux/WebAddress.h"
 
+#include "platform/linux/CurlLibrary.h"
+
 #include <algorithm>
 #include <cctype>
-#include <curl/curl.h>
 
 namespace orvel {
 
 namespace {
 
-std::string part(CURLU* url, CURLUPart which)
+std::string part(const CurlLibrary& curl, CURLU* url, CURLUPart which)
 {
     char* text = nullptr;
-    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text)
+    if (curl.curl_url_get(url, which, &text, 0) != CURLUE_OK || !text)
         return {};
     std::string result(text);
-    curl_free(text);
+    curl.curl_free(text);
     return result;
 }
 
@@ -25,19 +26,20 @@ bool parseWebAddress(const std::string& text, WebAddress& address)
     // The parser stops at a zero byte: such a text would not be the one checked.
     if (text.find('\0') != std::string::npos)
         return false;
-    CURLU* url = curl_url();
+    const CurlLibrary* curl = CurlLibrary::get();
+    CURLU* url = curl ? curl->curl_url() : nullptr;
     if (!url)
         return false;
-    bool parsed = curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
+    bool parsed = curl->curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
     WebAddress result;
     if (parsed) {
-        result.scheme = part(url, CURLUPART_SCHEME);
-        result.host = part(url, CURLUPART_HOST);
+        result.scheme = part(*curl, url, CURLUPART_SCHEME);
+        result.host = part(*curl, url, CURLUPART_HOST);
         std::transform(result.host.begin(), result.host.end(), result.host.begin(),
             [](unsigned char c) { return char(std::tolower(c)); });
-        result.text = part(url, CURLUPART_URL);
+        result.text = part(*curl, url, CURLUPART_URL);
     }
-    curl_url_cleanup(url);
+    curl->curl_url_cleanup(url);
     if (!parsed || result.host.empty() || result.text.empty() || (result.scheme != "http" && result.scheme != "https"))
         return false;
     address = std::move(result);

@@ -1,22 +1,15 @@
 #include "platform/linux/WebRequest.h"
 
+#include "platform/linux/CurlLibrary.h"
 #include "platform/linux/WebAddress.h"
 
-#include <curl/curl.h>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
 
 namespace orvel {
 
 namespace {
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Answer {
     std::string body;
@@ -52,27 +45,30 @@ std::string boundaryFor(const std::string& text)
 
 constexpr int maximumRedirects = 5;
 
+// The library behind a request that `newRequest` made: loaded by then.
+const CurlLibrary& requestLibrary() { return *CurlLibrary::get(); }
+
 CURL* newRequest(const std::string& url, const WebRequestLimits& limits)
 {
     // Plain http stays on this machine: the addresses the program asks are https ones.
     WebAddress address;
     if (!isRequestAddress(url) || !parseWebAddress(url, address))
         return nullptr;
-    initCurlOnce();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* library = CurlLibrary::get();
+    CURL* curl = library ? library->curl_easy_init() : nullptr;
     if (!curl)
         return nullptr;
     // The text the parser checked, not the one given.
-    curl_easy_setopt(curl, CURLOPT_URL, address.text.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    library->curl_easy_setopt(curl, CURLOPT_URL, address.text.c_str());
+    library->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed by hand, and only to https addresses.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    library->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    library->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    library->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // Worker threads: no signals for the resolver's time-outs.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectSeconds * 1000.0));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalSeconds * 1000.0));
+    library->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectSeconds * 1000.0));
+    library->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.totalSeconds * 1000.0));
     return curl;
 }
 
@@ -82,21 +78,21 @@ bool performWithSuccessStatus(CURL* curl, const std::function<void()>& restart =
 {
     bool succeeded = false;
     for (int hop = 0; hop <= maximumRedirects; ++hop) {
-        if (curl_easy_perform(curl) != CURLE_OK)
+        if (requestLibrary().curl_easy_perform(curl) != CURLE_OK)
             break;
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        requestLibrary().curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         succeeded = status >= 200 && status < 300;
         char* location = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        requestLibrary().curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
         WebAddress next;
         if (succeeded || status < 300 || status >= 400 || !restart || !location || !isHTTPSAddress(location)
             || !parseWebAddress(location, next))
             break;
-        curl_easy_setopt(curl, CURLOPT_URL, next.text.c_str());
+        requestLibrary().curl_easy_setopt(curl, CURLOPT_URL, next.text.c_str());
         restart();
     }
-    curl_easy_cleanup(curl);
+    requestLibrary().curl_easy_cleanup(curl);
     return succeeded;
 }
 
@@ -113,16 +109,16 @@ bool PostStringToURL(String url, String fieldName, String value, const WebReques
     std::string body = "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + text
         + "\r\n--" + boundary + "--\r\n";
     std::string contentType = "Content-Type: multipart/form-data; boundary=" + boundary;
-    curl_slist* headers = curl_slist_append(nullptr, contentType.c_str());
+    curl_slist* headers = requestLibrary().curl_slist_append(nullptr, contentType.c_str());
     // No "Expect: 100-continue" round trip for a small form.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardAnswer);
+    headers = requestLibrary().curl_slist_append(headers, "Expect:");
+    requestLibrary().curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    requestLibrary().curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    requestLibrary().curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    requestLibrary().curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    requestLibrary().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardAnswer);
     bool succeeded = performWithSuccessStatus(curl);
-    curl_slist_free_all(headers);
+    requestLibrary().curl_slist_free_all(headers);
     return succeeded;
 }
 
@@ -133,8 +129,8 @@ bool fillWithURL(String& text, String url, const WebRequestLimits& limits)
         return false;
     Answer answer;
     answer.limit = limits.maximumAnswerBytes;
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectAnswer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    requestLibrary().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectAnswer);
+    requestLibrary().curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     if (!performWithSuccessStatus(curl, [&] { answer.body.clear(); }))
         return false;
     text = String(answer.body.c_str());
@@ -144,11 +140,12 @@ bool fillWithURL(String& text, String url, const WebRequestLimits& limits)
 String percentEncodedForURL(const String& text)
 {
     std::string bytes = text.asCString();
-    char* encoded = curl_easy_escape(nullptr, bytes.data(), int(bytes.size()));
+    const CurlLibrary* curl = CurlLibrary::get();
+    char* encoded = curl ? curl->curl_easy_escape(nullptr, bytes.data(), int(bytes.size())) : nullptr;
     if (!encoded)
         return String();
     String result(encoded);
-    curl_free(encoded);
+    curl->curl_free(encoded);
     return result;
 }
 

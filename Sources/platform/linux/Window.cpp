@@ -4,6 +4,7 @@
 #include "platform/linux/OrvelNSWindow.h"
 #include "platform/linux/OrvelOpenGLView.h"
 #include "platform/linux/PointerState.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/WindowContent.h"
 #include "platform/linux/WindowFrameLogic.h"
 #include "render/RenderLock.h"
@@ -208,11 +209,11 @@ void Window::init(Rectangle frame, String title, WindowType type, bool show, int
     m_nsWindow->prepare();
     // SDL starts text input with the video: it waits for a field to edit.
     if (!anyWindowEditsText())
-        SDL_StopTextInput();
+        sdl().SDL_StopTextInput();
     // A borderless X11 window casts no shadow without a compositor: the shadow flag has
     // nothing to act on.
     if (type == WindowTypeAboveAll)
-        SDL_SetWindowAlwaysOnTop(m_nsWindow->sdlWindow(), SDL_TRUE);
+        sdl().SDL_SetWindowAlwaysOnTop(m_nsWindow->sdlWindow(), SDL_TRUE);
 
     m_nsView = new OrvelOpenGLView(*m_nsWindow);
     m_nsView->setWindow(this);
@@ -230,7 +231,7 @@ void Window::adoptViewContext()
 {
     lock();
     // The render thread paces itself; a blocking swap would stall every other window.
-    SDL_GL_SetSwapInterval(0);
+    sdl().SDL_GL_SetSwapInterval(0);
     initCaps();
     resetCachedState();
     unlock();
@@ -358,7 +359,7 @@ void Window::setDesktopFullScreen(bool on, int screenIndex)
     if (on)
         applyFrame({}, screenIndex);
     std::lock_guard renderHold(renderLock());
-    SDL_SetWindowFullscreen(m_nsWindow->sdlWindow(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl().SDL_SetWindowFullscreen(m_nsWindow->sdlWindow(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 int Window::screen() { return m_nsWindow ? m_nsWindow->screen() : -1; }
@@ -366,7 +367,7 @@ int Window::screen() { return m_nsWindow ? m_nsWindow->screen() : -1; }
 void Window::changeWindowType(WindowType type)
 {
     if (m_nsWindow)
-        SDL_SetWindowAlwaysOnTop(m_nsWindow->sdlWindow(), type == WindowTypeAboveAll ? SDL_TRUE : SDL_FALSE);
+        sdl().SDL_SetWindowAlwaysOnTop(m_nsWindow->sdlWindow(), type == WindowTypeAboveAll ? SDL_TRUE : SDL_FALSE);
 }
 
 void Window::minimize()
@@ -374,7 +375,7 @@ void Window::minimize()
     if (!runsHere(new WindowInternMessage(WindowInternMessage::Minimize)))
         return;
     if (m_nsWindow)
-        SDL_MinimizeWindow(m_nsWindow->sdlWindow());
+        sdl().SDL_MinimizeWindow(m_nsWindow->sdlWindow());
 }
 
 void Window::setVisible(bool show)
@@ -388,29 +389,29 @@ void Window::setVisible(bool show)
     SDL_Window* native = m_nsWindow->sdlWindow();
     if (show) {
         remakeViewContext();
-        SDL_ShowWindow(native);
-        SDL_RaiseWindow(native);
+        sdl().SDL_ShowWindow(native);
+        sdl().SDL_RaiseWindow(native);
         m_nsWindow->updateDisplayLinkSync();
         // A window shown again may draw with a new context, and the server may have kept
         // nothing of it without saying so: all of it is drawn again.
         if (WindowContent* shown = content())
             shown->refreshContent();
     } else {
-        SDL_HideWindow(native);
+        sdl().SDL_HideWindow(native);
         releaseViewContext();
     }
 }
 
 bool Window::visible()
 {
-    return m_nsWindow && (SDL_GetWindowFlags(m_nsWindow->sdlWindow()) & SDL_WINDOW_SHOWN);
+    return m_nsWindow && (sdl().SDL_GetWindowFlags(m_nsWindow->sdlWindow()) & SDL_WINDOW_SHOWN);
 }
 
 bool Window::keyWindow()
 {
     if (m_dead || !m_nsWindow)
         return false;
-    return SDL_GetKeyboardFocus() == m_nsWindow->sdlWindow();
+    return sdl().SDL_GetKeyboardFocus() == m_nsWindow->sdlWindow();
 }
 
 int Window::getVirtualScreenID()
@@ -471,7 +472,7 @@ void Window::flushBuffer()
         return;
     std::lock_guard renderHold(renderLock());
     lock();
-    SDL_GL_SwapWindow(m_nsWindow->sdlWindow());
+    sdl().SDL_GL_SwapWindow(m_nsWindow->sdlWindow());
     unlock();
     if (m_wholeFramesOwed.load() > 0 && m_wholeFramesOwed.fetch_sub(1) > 0) {
         if (WindowContent* shown = content())
@@ -514,7 +515,7 @@ void Window::startResize()
 
 Window* Window::frontWindow()
 {
-    SDL_Window* focused = SDL_GetKeyboardFocus();
+    SDL_Window* focused = sdl().SDL_GetKeyboardFocus();
     if (!focused)
         return nullptr;
     for (Window* window : windowList()) {
@@ -526,7 +527,7 @@ Window* Window::frontWindow()
 
 Window* Window::windowForSDLID(uint32_t id)
 {
-    SDL_Window* native = SDL_GetWindowFromID(id);
+    SDL_Window* native = sdl().SDL_GetWindowFromID(id);
     if (!native)
         return nullptr;
     for (Window* window : windowList()) {

@@ -3,6 +3,7 @@
 #include "core/RWLockGuards.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/OrvelNSWindow.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/TextInputClientProtocole.h"
 #include "platform/linux/TextInputFocus.h"
 #include "platform/linux/Window.h"
@@ -223,7 +224,7 @@ void Window::endTextEdit()
 {
     // Whatever the input method was composing is abandoned with the edit.
     if (m_textInputClient)
-        SDL_ClearComposition();
+        sdl().SDL_ClearComposition();
     m_textInputClient = nullptr;
     if (m_nsWindow)
         followTextInputWish(m_nsWindow->sdlWindow(), false);
@@ -244,7 +245,7 @@ void Window::updateTextInputRect()
         r = client->firstRectForCharacterRange(start, end);
     }
     SDL_Rect area { int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top) };
-    SDL_SetTextInputRect(&area);
+    sdl().SDL_SetTextInputRect(&area);
 }
 
 } // namespace orvel

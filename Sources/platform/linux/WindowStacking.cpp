@@ -1,6 +1,7 @@
 #include "platform/linux/WindowStacking.h"
 
 #include "platform/linux/OwnXConnection.h"
+#include "platform/linux/SdlLibrary.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -36,7 +37,7 @@ bool WindowStacking::isTopmostAt(SDL_Window* window, int x, int y)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!window || !sdl().SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return true;
     OwnXConnection connection;
     Display* display = connection.display();

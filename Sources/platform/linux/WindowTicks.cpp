@@ -1,5 +1,6 @@
 #include "platform/linux/WindowTicks.h"
 #include "platform/linux/OrvelOpenGLView.h"
+#include "platform/linux/SdlLibrary.h"
 #include "platform/linux/TextInputFocus.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/WindowContent.h"
@@ -78,12 +79,11 @@ uint32_t inputWindowID(const SDL_Event& event)
     }
 }
 
-
 // SDL gives the receiver of a dropped file or text the string to free.
 void freeDroppedString(const SDL_Event& event)
 {
     if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
-        SDL_free(event.drop.file);
+        sdl().SDL_free(event.drop.file);
 }
 
 void routeToWindow(const SDL_Event& event)
@@ -113,7 +113,8 @@ void windowsHandleEvent(const SDL_Event& event)
         bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         if (gained || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             if (Window* window = windowOf(event.window.windowID)) {
-                followTextInputWish(SDL_GetWindowFromID(event.window.windowID), gained && window->textInputClient());
+                followTextInputWish(
+                    sdl().SDL_GetWindowFromID(event.window.windowID), gained && window->textInputClient());
                 if (OrvelOpenGLView* view = window->nativeView(); view && !gained)
                     view->keyboardFocusLost();
             }

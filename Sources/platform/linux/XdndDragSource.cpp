@@ -1,5 +1,7 @@
 // The XDND source: one drag, start to end, on a connection of its own. The pointer grab is on
 // the root window, so every motion and the release come here wherever the pointer is; the
+#include "platform/linux/SdlLibrary.h"
+
 // selection "XdndSelection" is owned by a small window of this connection, which answers the
 // target's requests for the list of URIs.
 
@@ -506,7 +508,7 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, st
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || uris.empty() || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!window || uris.empty() || !sdl().SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
     Display* display = info.info.x11.display;
     Window origin = info.info.x11.window;
@@ -522,7 +524,7 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, st
     std::lock_guard hold(state.lock);
     state.outcome = Outcome::NotStarted;
     state.active = true;
-    Uint32 windowID = SDL_GetWindowID(window);
+    Uint32 windowID = sdl().SDL_GetWindowID(window);
     state.thread = std::thread([name, uris = std::move(uris), text = std::move(text), image = std::move(image), origin,
                                    windowID, &state] {
         SignalStack::provideForThisThread();
@@ -535,7 +537,7 @@ bool XdndDragSource::begin(SDL_Window* window, std::vector<std::string> uris, st
         up.button.state = SDL_RELEASED;
         up.button.x = -1;
         up.button.y = -1;
-        SDL_PushEvent(&up);
+        sdl().SDL_PushEvent(&up);
         {
             std::lock_guard done(state.lock);
             state.outcome = outcome;

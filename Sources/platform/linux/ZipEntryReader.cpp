@@ -1,22 +1,28 @@
 #include "platform/linux/ZipEntryReader.h"
 
+#include "platform/linux/ZipLibrary.h"
+
 #include <cstdio>
-#include <zip.h>
 
 namespace orvel {
 
 bool ZipEntryReader::extract(const std::string& zipPath, const std::string& entry, const std::string& destination,
     int64_t maxBytes, std::string& error)
 {
+    const ZipLibrary* zip = ZipLibrary::get();
+    if (!zip) {
+        error = zipPath + ": " + ZipLibrary::loadProblem();
+        return false;
+    }
     int openError = 0;
-    zip_t* archive = zip_open(zipPath.c_str(), ZIP_RDONLY, &openError);
+    zip_t* archive = zip->zip_open(zipPath.c_str(), ZIP_RDONLY, &openError);
     if (!archive) {
         error = zipPath + ": not a zip file that can be read";
         return false;
     }
-    zip_file_t* file = zip_fopen(archive, entry.c_str(), 0);
+    zip_file_t* file = zip->zip_fopen(archive, entry.c_str(), 0);
     if (!file) {
-        zip_discard(archive);
+        zip->zip_discard(archive);
         error = zipPath + ": holds no " + entry;
         return false;
     }
@@ -25,7 +31,7 @@ bool ZipEntryReader::extract(const std::string& zipPath, const std::string& entr
     int64_t total = 0;
     char buffer[65536];
     while (copied) {
-        zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        zip_int64_t got = zip->zip_fread(file, buffer, sizeof buffer);
         if (got < 0) {
             error = zipPath + ": " + entry + " is damaged";
             copied = false;
@@ -43,8 +49,8 @@ bool ZipEntryReader::extract(const std::string& zipPath, const std::string& entr
         error = destination + ": cannot be written";
         copied = false;
     }
-    zip_fclose(file);
-    zip_discard(archive);
+    zip->zip_fclose(file);
+    zip->zip_discard(archive);
     if (!copied)
         std::remove(destination.c_str());
     return copied;
