@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -48,6 +49,9 @@ protected:
     {
         return program->ask({ { "command", "previews" }, { "path", file.string() } })["holds"].get<bool>();
     }
+
+    // The previews this run made from their files and stored, error previews among them.
+    uint64_t previewsStored() { return program->ask({ { "command", "previews" } })["stored"].get<uint64_t>(); }
 
     // The visible captions that end as the player's information line does.
     std::vector<std::string> sizeCaptions()
@@ -105,7 +109,10 @@ TEST_F(MissingFile, ARatingGivenWhileTheFileWasAwayReachesItOnceSearchMissingFil
 
     start();
     showGroup("Shots", "away");
-    program->waitUntil([&] { return cacheHolds(before); }, "the failed load of the missing file");
+    // The cleaner drops the error preview of a file that is gone as soon as its walk reaches it,
+    // which may be at once: the count of stores is what stays. The kept file's preview is found,
+    // not made, so the one store is the missing file's error preview.
+    program->waitUntil([&] { return previewsStored() >= 1; }, "the failed load of the missing file");
     select("away");
     program->waitUntil([&] { return !sizeCaptions().empty(); }, "the player's information line");
     std::vector<std::string> captions = sizeCaptions();
