@@ -1,5 +1,6 @@
 #include "metadata/KeywordListEdit.h"
 
+#include "metadata/EditLines.h"
 #include "metadata/MetadataFieldID.h"
 
 #include <algorithm>
@@ -13,12 +14,9 @@ namespace {
 constexpr int iptcKeywordsEdit = 0x70000001;
 constexpr int subjectEdit = 0x70000002;
 
-// One word a line, after "+" when added, "-" when removed; the edit's mark after "=", the
-// mark of the edit it undoes after "~".
+// One word a line, after "+" when added, "-" when removed, beside the marks (EditLines).
 constexpr char addedMark = '+';
 constexpr char removedMark = '-';
-constexpr char ownMark = '=';
-constexpr char undoneMark = '~';
 
 bool holds(const std::vector<String>& words, const String& word)
 {
@@ -105,36 +103,24 @@ String KeywordListEdit::text() const
 {
     std::string text;
     for (const String& word : added)
-        text += addedMark + word.asCString() + '\n';
+        EditLines::append(text, addedMark, word);
     for (const String& word : removed)
-        text += removedMark + word.asCString() + '\n';
-    if (!mark.isEmpty())
-        text += ownMark + mark.asCString() + '\n';
-    if (!undoes.isEmpty())
-        text += undoneMark + undoes.asCString() + '\n';
+        EditLines::append(text, removedMark, word);
+    EditLines::appendMarks(text, mark, undoes);
     return String(text.c_str());
 }
 
 KeywordListEdit KeywordListEdit::ofText(const String& text)
 {
     KeywordListEdit edit;
-    std::string utf8 = text.asCString();
-    size_t start = 0;
-    while (start < utf8.size()) {
-        size_t end = std::min(utf8.find('\n', start), utf8.size());
-        if (end > start + 1) {
-            String word(utf8.substr(start + 1, end - start - 1).c_str());
-            if (utf8[start] == addedMark)
-                edit.added.push_back(word);
-            else if (utf8[start] == removedMark)
-                edit.removed.push_back(word);
-            else if (utf8[start] == ownMark)
-                edit.mark = word;
-            else if (utf8[start] == undoneMark)
-                edit.undoes = word;
-        }
-        start = end + 1;
-    }
+    EditLines::read(text, [&](char kind, const String& word) {
+        if (word.isEmpty() || EditLines::takeMark(kind, word, edit.mark, edit.undoes))
+            return;
+        if (kind == addedMark)
+            edit.added.push_back(word);
+        else if (kind == removedMark)
+            edit.removed.push_back(word);
+    });
     return edit;
 }
 

@@ -1,8 +1,8 @@
 #include "metadata/RatingEdit.h"
 
+#include "metadata/EditLines.h"
 #include "metadata/MetadataFieldID.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,11 +10,8 @@ namespace orvel {
 
 namespace {
 
-// One entry a line: the rating after "#", none given for a removal; the edit's mark after "=",
-// the mark of the edit it undoes after "~".
+// The rating after "#", none given for a removal, beside the marks (EditLines).
 constexpr char valueMark = '#';
-constexpr char ownMark = '=';
-constexpr char undoneMark = '~';
 
 // A field's text as the notes keep it: a list of one text, or none for no field.
 std::vector<String> asNoted(const std::optional<String>& text) { return text ? std::vector<String> { *text } : std::vector<String>(); }
@@ -37,32 +34,18 @@ String RatingEdit::text() const
 {
     std::string text;
     if (value)
-        text += valueMark + value->asCString() + '\n';
-    if (!mark.isEmpty())
-        text += ownMark + mark.asCString() + '\n';
-    if (!undoes.isEmpty())
-        text += undoneMark + undoes.asCString() + '\n';
+        EditLines::append(text, valueMark, *value);
+    EditLines::appendMarks(text, mark, undoes);
     return String(text.c_str());
 }
 
 RatingEdit RatingEdit::ofText(const String& text)
 {
     RatingEdit edit;
-    std::string utf8 = text.asCString();
-    size_t start = 0;
-    while (start < utf8.size()) {
-        size_t end = std::min(utf8.find('\n', start), utf8.size());
-        if (end > start) {
-            String part(utf8.substr(start + 1, end - start - 1).c_str());
-            if (utf8[start] == valueMark)
-                edit.value = part;
-            else if (utf8[start] == ownMark)
-                edit.mark = part;
-            else if (utf8[start] == undoneMark)
-                edit.undoes = part;
-        }
-        start = end + 1;
-    }
+    EditLines::read(text, [&](char kind, const String& part) {
+        if (!EditLines::takeMark(kind, part, edit.mark, edit.undoes) && kind == valueMark)
+            edit.value = part;
+    });
     return edit;
 }
 
