@@ -47,6 +47,8 @@ public:
     // The id that carries an edit of a keyword list field among a record's edits; 0 for a
     // field that holds no keyword list.
     static int editFieldOf(int listField);
+    // Whether the field holds a keyword list: IPTC Keywords or dc:subject.
+    static bool isListField(int field) { return editFieldOf(field) != 0; }
     // The keyword list field an edit id stands for; 0 for a field of the record.
     static int listFieldOf(int editField);
 };

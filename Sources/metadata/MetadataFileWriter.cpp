@@ -427,8 +427,6 @@ bool replaceFile(const std::string& path, const FileByteSource& old, const FileS
     return replaceWhatWasRead(path, &old, writeSplice, changedMeanwhile, reason, aboutToReplace);
 }
 
-bool isKeywordField(int id) { return id == StaticMetadata_IPTCKeywords || id == StaticMetadata_DCSUBJECT; }
-
 // The fields asked for and their twins: a datum that XMP and IPTC-IIM both hold changes in both
 // containers the file has, so that they never disagree. The twins take the values in `record`.
 // The keyword lists are each a block's own: a file's blocks gain and lose the words edited in
@@ -442,7 +440,7 @@ std::set<int> twinned(const std::set<int>& asked, const MBMetadata& given, MBMet
     for (int id : asked) {
         bool isIIM = id >= firstIIMField && id <= lastIIMField;
         int twin = isIIM ? (intoXMP ? xmpTwinOfIPTCField(id) : 0) : (intoIIM ? iptcTwinOfField(id) : 0);
-        bool ownBlock = isKeywordField(id) && !newFile && (!isIIM || takesIIM);
+        bool ownBlock = KeywordListEdit::isListField(id) && !newFile && (!isIIM || takesIIM);
         if (!twin || asked.count(twin) || ownBlock)
             continue;
         auto value = given.fields.find(id);

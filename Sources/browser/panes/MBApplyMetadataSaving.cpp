@@ -30,8 +30,6 @@ constexpr int multipleValuesSlot = 76;
 
 String multipleValuesSuffix() { return String(String(" "), tableText(multipleValuesSlot)); }
 
-bool isKeywordField(int fieldID) { return fieldID == StaticMetadata_IPTCKeywords || fieldID == StaticMetadata_DCSUBJECT; }
-
 void setLabelColor(Caption* caption, Color* color)
 {
     {
@@ -88,7 +86,7 @@ MetadataFieldEdits editsWithoutRecord(const std::map<int, SaveKind>& kinds, std:
     for (const auto& [id, kind] : kinds) {
         if (metadataGroupOf(id) == MetadataGroup_User || kind != SaveKind::Written)
             continue;
-        if (!isKeywordField(id)) {
+        if (!KeywordListEdit::isListField(id)) {
             edits[id] = written[id];
             continue;
         }
@@ -154,7 +152,7 @@ bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& p
 
 void MBApplyMetadataController::showFieldText(int fieldID, TextField* field, const String& text)
 {
-    if (!isKeywordField(fieldID) && keepsEachFilesValue(fieldID, text))
+    if (!KeywordListEdit::isListField(fieldID) && keepsEachFilesValue(fieldID, text))
         field->showStandIn(text);
     else
         field->setStringValue(text, 0, false);
@@ -221,7 +219,7 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
         // is no edit; brought back (an undo) it keeps each file's value again, a stand-in.
         bool differing = id && keepsEachFilesValue(id, text);
         if (id && !(differing && !pendingEdits.contains(id))) {
-            if (isKeywordField(id))
+            if (KeywordListEdit::isListField(id))
                 text = editedKeywordText(id, field);
             else if (differing)
                 field->showStandIn(text);
@@ -355,7 +353,7 @@ void MBApplyMetadataController::applyChanges()
             String text = pending->second;
             if (text.endsWith(suffix))
                 text = text.subString(0, text.length() - suffix.length());
-            if (!isKeywordField(id) && keepsEachFilesValue(id, pending->second)) {
+            if (!KeywordListEdit::isListField(id) && keepsEachFilesValue(id, pending->second)) {
                 kinds[id] = SaveKind::Kept;
                 continue;
             }
@@ -411,7 +409,7 @@ void MBApplyMetadataController::applyChanges()
             for (const auto& [id, kind] : kinds) {
                 if (metadataGroupOf(id) == MetadataGroup_User || kind != SaveKind::Written)
                     continue;
-                if (isKeywordField(id)) {
+                if (KeywordListEdit::isListField(id)) {
                     String merged;
                     if (source && mergedKeywordText(id, written[id], *source, merged)) {
                         record->setEdited(id, MBMetadata::stringToKey(merged));

@@ -6,6 +6,7 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/RWLockGuards.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
@@ -47,8 +48,6 @@ String shownFileInfo(MediaBrowserFile* item, int id)
         return item->metadataIDAsString(id);
     }
 }
-
-bool isKeywordField(int id) { return id == StaticMetadata_IPTCKeywords || id == StaticMetadata_DCSUBJECT; }
 
 // Both keyword rows show the file's keywords, the words of every block: a file whose words only
 // its XMP packet holds shows them in the IPTC row too, as an edit there changes every block.
@@ -112,7 +111,7 @@ void MBApplyMetadataController::gatherValues(
         // Only the records at hand: one the store reads later fills the fields as it arrives.
         if (MBMetadata* record = item->metadataAtHand()) {
             for (auto& [id, key] : record->fields)
-                if (metadataGroupOf(id) != MetadataGroup_FileInfo && !isKeywordField(id)) {
+                if (metadataGroupOf(id) != MetadataGroup_FileInfo && !KeywordListEdit::isListField(id)) {
                     values[id].insert(MBMetadata::keyToString(key));
                     held.insert(id);
                 }
@@ -137,7 +136,7 @@ String MBApplyMetadataController::shownText(int fieldID, const std::set<String, 
 {
     const String suffix(String(" "), tableText(multipleValuesSlot));
     bool differ = values.size() >= 2;
-    if (fieldID == StaticMetadata_IPTCKeywords || fieldID == StaticMetadata_DCSUBJECT) {
+    if (KeywordListEdit::isListField(fieldID)) {
         // Each word once, whichever files hold it: joined texts would repeat the shared ones.
         std::vector<String> words;
         // Files differ by the words they hold, not by the order their texts give them.
