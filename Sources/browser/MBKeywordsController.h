@@ -5,7 +5,7 @@
 #include "core/RetainedHandle.h"
 #include "core/String.h"
 #include "metadata/KeywordListEdit.h"
-#include "metadata/KeywordListsBefore.h"
+#include "metadata/ValuesBeforeEdit.h"
 #include "ui/ColumnListSource.h"
 #include "ui/ViewChangeSpy.h"
 

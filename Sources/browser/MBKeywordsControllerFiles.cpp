@@ -79,7 +79,7 @@ std::vector<MBThesaurusEntry*> attachedEntries(const std::vector<Object*>& objec
 // each list held before it, found by the mark its edits carry, for its undo.
 UnreadKeywordEdit& unreadEditOf(MediaBrowserFile* file, List& step, std::vector<UnreadKeywordEdit>& unread)
 {
-    RetainedHandle<KeywordListsBefore> before = KeywordListsBefore::made();
+    RetainedHandle<ValuesBeforeEdit> before = ValuesBeforeEdit::made();
     step.add(before.get());
     unread.push_back({ file, {}, {} });
     unread.back().iptc.mark = before->mark();
@@ -90,7 +90,7 @@ UnreadKeywordEdit& unreadEditOf(MediaBrowserFile* file, List& step, std::vector<
 // A step made on a file that was not read then, undone or redone: redone, its words go to every
 // list again, under the step's mark; undone, they go by what each list held before the step,
 // whenever the list takes them.
-void replayUnreadStep(UnreadKeywordEdit& edit, const KeywordListsBefore& before, bool undo)
+void replayUnreadStep(UnreadKeywordEdit& edit, const ValuesBeforeEdit& before, bool undo)
 {
     for (KeywordListEdit* change : { &edit.iptc, &edit.subject })
         (undo ? change->undoes : change->mark) = before.mark();
@@ -435,7 +435,7 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
                         unread.push_back({ file, {}, {} });
                         pending = &unread.back();
                     }
-                } else if (auto* before = dynamic_cast<KeywordListsBefore*>(item); before && current) {
+                } else if (auto* before = dynamic_cast<ValuesBeforeEdit*>(item); before && current) {
                     if (!pending) {
                         if (auto held = std::find(files.begin(), files.end(), current); held != files.end()) {
                             current->release();

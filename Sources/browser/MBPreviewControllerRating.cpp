@@ -11,7 +11,7 @@
 #include "core/UndoAction.h"
 #include "core/UndoManager.h"
 #include "metadata/EditsJournal.h"
-#include "metadata/KeywordListsBefore.h"
+#include "metadata/ValuesBeforeEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
@@ -53,7 +53,7 @@ String markOf(List* undoEntries, MediaBrowserFile* item)
         if (!entry || clip.get() != item)
             continue;
         RetainedValue before(entry->object(markKey));
-        if (auto* held = before.as<KeywordListsBefore>())
+        if (auto* held = before.as<ValuesBeforeEdit>())
             found = held->mark();
         break;
     }
@@ -131,7 +131,7 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     // rating, and the file as it is written, each note theirs under the step's mark.
     MBMetadata* record = item->metadataAtHand();
     if (!record)
-        entry->setObject(markKey, KeywordListsBefore::made().get());
+        entry->setObject(markKey, ValuesBeforeEdit::made().get());
     if (record) {
         auto field = record->fields.find(StaticMetadata_IPTCXapRating);
         if (field != record->fields.end())

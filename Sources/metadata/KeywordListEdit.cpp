@@ -65,14 +65,14 @@ std::vector<String> KeywordListEdit::appliedTo(const std::vector<String>& words)
     return result;
 }
 
-std::vector<String> KeywordListEdit::appliedToList(KeywordListsBefore::Holder holder, int list,
+std::vector<String> KeywordListEdit::appliedToList(ValuesBeforeEdit::Holder holder, int list,
     const std::vector<String>& words) const
 {
     if (!mark.isEmpty())
-        KeywordListsBefore::ofMark(mark)->note(holder, list, words);
+        ValuesBeforeEdit::ofMark(mark)->note(holder, list, words);
     if (undoes.isEmpty())
         return appliedTo(words);
-    std::optional<std::vector<String>> before = KeywordListsBefore::ofMark(undoes)->held(holder, list);
+    std::optional<std::vector<String>> before = ValuesBeforeEdit::ofMark(undoes)->held(holder, list);
     if (!before)
         return words;
     KeywordListEdit back;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/String.h"
-#include "metadata/KeywordListsBefore.h"
+#include "metadata/ValuesBeforeEdit.h"
 #include "metadata/MetadataFields.h"
 
 #include <vector>
@@ -19,7 +19,7 @@ public:
     std::vector<String> added;
     std::vector<String> removed;
     // The edit's mark, under which each list of the record and of the file tells what it held
-    // as it takes the edit (KeywordListsBefore); empty for an edit that no undo needs to know.
+    // as it takes the edit (ValuesBeforeEdit); empty for an edit that no undo needs to know.
     String mark {};
     // The mark of the edit this one undoes. Its words removed leave only a list that lacked
     // them before that edit, its words added come back only to one that held them, and a list
@@ -32,7 +32,7 @@ public:
     std::vector<String> appliedTo(const std::vector<String>& words) const;
     // The words of the list `list` (a keyword list field) of the record or of the file after
     // the edit, the edit's mark told what the list held.
-    std::vector<String> appliedToList(KeywordListsBefore::Holder holder, int list, const std::vector<String>& words) const;
+    std::vector<String> appliedToList(ValuesBeforeEdit::Holder holder, int list, const std::vector<String>& words) const;
     // This edit, then `later`: a word added again after its removal stays, and the other way.
     void then(const KeywordListEdit& later);
 

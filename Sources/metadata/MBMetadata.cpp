@@ -146,7 +146,7 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
             // The rating taken on the one the record holds now.
             auto held = copy->fields.find(target);
             std::optional<String> before = held == copy->fields.end() ? std::nullopt : std::optional<String>(keyToString(held->second));
-            std::optional<String> after = RatingEdit::ofText(value.value_or(String())).appliedTo(KeywordListsBefore::Holder::Record, before);
+            std::optional<String> after = RatingEdit::ofText(value.value_or(String())).appliedTo(ValuesBeforeEdit::Holder::Record, before);
             if (after)
                 copy->fields[target] = stringToKey(*after);
             else
@@ -157,7 +157,7 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
             std::vector<String> words = held == copy->fields.end()
                 ? std::vector<String>()
                 : KeywordListEdit::wordsOf(keyToString(held->second));
-            words = KeywordListEdit::ofText(value.value_or(String())).appliedToList(KeywordListsBefore::Holder::Record, list, words);
+            words = KeywordListEdit::ofText(value.value_or(String())).appliedToList(ValuesBeforeEdit::Holder::Record, list, words);
             if (held != copy->fields.end() || !words.empty())
                 copy->fields[list] = stringToKey(KeywordListEdit::joined(words));
         } else if (value) {

@@ -519,7 +519,7 @@ void resolveRatingEdit(const Containers& containers, const String& path, MBMetad
         return;
     RatingEdit change = RatingEdit::ofText(MBMetadata::keyToString(edit->second));
     record.fields.erase(edit);
-    std::optional<String> rating = change.appliedTo(KeywordListsBefore::Holder::File, ratingOf(containers, path));
+    std::optional<String> rating = change.appliedTo(ValuesBeforeEdit::Holder::File, ratingOf(containers, path));
     long long key = rating ? MBMetadata::stringToKey(*rating) : 0;
     if (key)
         record.fields[StaticMetadata_IPTCXapRating] = key;
@@ -542,7 +542,7 @@ void resolveKeywordListEdits(const Containers& containers, const String& path, M
         std::vector<String> words;
         for (const std::string& word : held)
             words.push_back(String(word.c_str()));
-        std::vector<String> edited = change.appliedToList(KeywordListsBefore::Holder::File, list, words);
+        std::vector<String> edited = change.appliedToList(ValuesBeforeEdit::Holder::File, list, words);
         // A block without words stays without them.
         long long key = held.empty() && edited.empty() ? 0 : MBMetadata::stringToKey(KeywordListEdit::joined(edited));
         if (key)

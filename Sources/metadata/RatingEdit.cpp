@@ -18,13 +18,13 @@ std::vector<String> asNoted(const std::optional<String>& text) { return text ? s
 
 } // namespace
 
-std::optional<String> RatingEdit::appliedTo(KeywordListsBefore::Holder holder, const std::optional<String>& held) const
+std::optional<String> RatingEdit::appliedTo(ValuesBeforeEdit::Holder holder, const std::optional<String>& held) const
 {
     if (!mark.isEmpty())
-        KeywordListsBefore::ofMark(mark)->note(holder, StaticMetadata_IPTCXapRating, asNoted(held));
+        ValuesBeforeEdit::ofMark(mark)->note(holder, StaticMetadata_IPTCXapRating, asNoted(held));
     if (undoes.isEmpty())
         return value;
-    std::optional<std::vector<String>> before = KeywordListsBefore::ofMark(undoes)->held(holder, StaticMetadata_IPTCXapRating);
+    std::optional<std::vector<String>> before = ValuesBeforeEdit::ofMark(undoes)->held(holder, StaticMetadata_IPTCXapRating);
     if (!before)
         return held;
     return before->empty() ? std::nullopt : std::optional<String>(before->front());

@@ -12,20 +12,20 @@
 
 namespace orvel {
 
-// What each keyword list of one file held just before one edit of its words (KeywordListEdit)
-// went onto it, found by the edit's mark: in the file's record, told as the record takes the
+// What each keyword list of one file, or its rating, held just before one marked edit of it
+// (KeywordListEdit, RatingEdit) went onto it, found by the edit's mark: in the file's record, told as the record takes the
 // edit, and in the file's blocks, told as the writer reads the file. An undo of the edit given
 // before either goes by it, so that each list gets back its own words whenever the undo
 // reaches it. The record and the file each keep their own: a record that arrives without the
 // file's words must not take them from the file, nor the file lose them by the record. Any thread.
-class KeywordListsBefore : public Object {
+class ValuesBeforeEdit : public Object {
 public:
     enum class Holder { Record, File };
 
     // A new one under a mark of its own, found by the mark for the rest of the run.
-    static RetainedHandle<KeywordListsBefore> made();
+    static RetainedHandle<ValuesBeforeEdit> made();
     // The one of the mark; made when the run has none yet (a command given back at a start).
-    static RetainedHandle<KeywordListsBefore> ofMark(const String& mark);
+    static RetainedHandle<ValuesBeforeEdit> ofMark(const String& mark);
 
     const String& mark() const { return m_mark; }
     // Kept once per holder and list: only the first take of the edit saw what the list held.
@@ -34,7 +34,7 @@ public:
     std::optional<std::vector<String>> held(Holder holder, int list) const;
 
 private:
-    explicit KeywordListsBefore(const String& mark)
+    explicit ValuesBeforeEdit(const String& mark)
         : m_mark(mark)
     {
     }

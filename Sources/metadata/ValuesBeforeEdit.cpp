@@ -1,4 +1,4 @@
-#include "metadata/KeywordListsBefore.h"
+#include "metadata/ValuesBeforeEdit.h"
 
 #include "metadata/MBMetadata.h"
 
@@ -13,7 +13,7 @@ namespace {
 struct Marks {
     std::mutex lock;
     // Kept for the run: an undo may come long after its edit.
-    std::map<std::string, KeywordListsBefore*> byMark;
+    std::map<std::string, ValuesBeforeEdit*> byMark;
 };
 
 Marks& marks()
@@ -32,30 +32,30 @@ String newMark()
 
 } // namespace
 
-RetainedHandle<KeywordListsBefore> KeywordListsBefore::made()
+RetainedHandle<ValuesBeforeEdit> ValuesBeforeEdit::made()
 {
     return ofMark(newMark());
 }
 
-RetainedHandle<KeywordListsBefore> KeywordListsBefore::ofMark(const String& mark)
+RetainedHandle<ValuesBeforeEdit> ValuesBeforeEdit::ofMark(const String& mark)
 {
     Marks& kept = marks();
     std::lock_guard hold(kept.lock);
-    KeywordListsBefore*& entry = kept.byMark[mark.asCString()];
+    ValuesBeforeEdit*& entry = kept.byMark[mark.asCString()];
     if (!entry) {
-        entry = new KeywordListsBefore(mark);
+        entry = new ValuesBeforeEdit(mark);
         entry->retain();
     }
-    return RetainedHandle<KeywordListsBefore>(entry);
+    return RetainedHandle<ValuesBeforeEdit>(entry);
 }
 
-void KeywordListsBefore::note(Holder holder, int list, const std::vector<String>& words)
+void ValuesBeforeEdit::note(Holder holder, int list, const std::vector<String>& words)
 {
     std::lock_guard hold(m_lock);
     m_lists.try_emplace({ holder, list }, words);
 }
 
-std::optional<std::vector<String>> KeywordListsBefore::held(Holder holder, int list) const
+std::optional<std::vector<String>> ValuesBeforeEdit::held(Holder holder, int list) const
 {
     std::lock_guard hold(m_lock);
     auto found = m_lists.find({ holder, list });
