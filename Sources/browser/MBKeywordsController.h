@@ -30,9 +30,9 @@ class PullDownMenu;
 class SearchField;
 class View;
 
-// A file whose record is not read yet, with the change of each keyword list (IPTC Keywords,
-// dc:subject).
-struct UnreadKeywordEdit {
+// A file with the change of each keyword list (IPTC Keywords, dc:subject), under the mark of its
+// step: its record, read or not, and its file each take it on what their lists hold.
+struct MarkedKeywordEdit {
     MediaBrowserFile* file;
     KeywordListEdit iptc;
     KeywordListEdit subject;
@@ -131,10 +131,10 @@ private:
     void switchEditMode();
     void addToThesaurus(int kind);
     void storeKeywords(MediaBrowserLibrary* catalogue, const std::vector<MediaBrowserFile*>& files);
-    using UnreadKeywordEdits = std::vector<UnreadKeywordEdit>;
+    using MarkedKeywordEdits = std::vector<MarkedKeywordEdit>;
     // Under the catalogue's lock, taken by the caller.
     void storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite,
-        const UnreadKeywordEdits& unread = {});
+        const MarkedKeywordEdits& marked = {});
     // After the catalogue's lock: the stored files go on to be written; `toWrite` is released.
     void handOver(MediaBrowserLibrary* catalogue, List* toWrite);
     UndoAction* stepFor(UndoAction** undo, int nameSlot, StepKind kind);

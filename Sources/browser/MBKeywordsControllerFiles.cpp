@@ -25,7 +25,6 @@
 #include "ui/ColumnListView.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace orvel {
 
@@ -75,22 +74,49 @@ std::vector<MBThesaurusEntry*> attachedEntries(const std::vector<Object*>& objec
     return attached;
 }
 
-// The file's entry among the step's edits of unread files. The step keeps after the file what
-// each list held before it, found by the mark its edits carry, for its undo.
-UnreadKeywordEdit& unreadEditOf(MediaBrowserFile* file, List& step, std::vector<UnreadKeywordEdit>& unread)
+// Whether the edit's words, taken with no mark, change the record's lists or keywords.
+bool changesRecord(const MBMetadata& record, const MarkedKeywordEdit& edit)
 {
-    RetainedHandle<ValuesBeforeEdit> before = ValuesBeforeEdit::made();
-    step.add(before.get());
-    unread.push_back({ file, {}, {} });
-    unread.back().iptc.mark = before->mark();
-    unread.back().subject.mark = before->mark();
-    return unread.back();
+    MetadataFieldEdits values;
+    values[KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords)] = KeywordListEdit { edit.iptc.added, edit.iptc.removed }.text();
+    values[KeywordListEdit::editFieldOf(StaticMetadata_DCSUBJECT)] = KeywordListEdit { edit.subject.added, edit.subject.removed }.text();
+    MBMetadata* after = record.withEdits(values, 0);
+    auto listsOf = [](const MBMetadata& held) {
+        std::map<int, long long> lists;
+        for (int list : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT })
+            if (auto value = held.fields.find(list); value != held.fields.end())
+                lists.insert(*value);
+        return lists;
+    };
+    bool changed = after->keywords != record.keywords || listsOf(*after) != listsOf(record);
+    after->release();
+    return changed;
 }
 
-// A step made on a file that was not read then, undone or redone: redone, its words go to every
-// list again, under the step's mark; undone, they go by what each list held before the step,
-// whenever the list takes them.
-void replayUnreadStep(UnreadKeywordEdit& edit, const ValuesBeforeEdit& before, bool undo)
+// Adds the file's edit to the step, unless its record at hand shows that the edit changes
+// nothing. The step keeps after the file what each list held before it, found by the mark its
+// edits carry, for its undo, and the words.
+void addToStep(MarkedKeywordEdit edit, List& step, std::vector<MarkedKeywordEdit>& marked)
+{
+    if (MBMetadata* record = edit.file->metadataAtHand()) {
+        bool changed = changesRecord(*record, edit);
+        record->release();
+        if (!changed)
+            return;
+    }
+    RetainedHandle<ValuesBeforeEdit> before = ValuesBeforeEdit::made();
+    step.add(edit.file);
+    step.add(before.get());
+    for (const String& word : edit.iptc.added.empty() ? edit.iptc.removed : edit.iptc.added)
+        step.add(new String(word));
+    edit.iptc.mark = before->mark();
+    edit.subject.mark = before->mark();
+    marked.push_back(std::move(edit));
+}
+
+// A step undone or redone: redone, its words go to every list again, under the step's mark;
+// undone, they go by what each list held before the step, whenever the list takes them.
+void replayMarkedStep(MarkedKeywordEdit& edit, const ValuesBeforeEdit& before, bool undo)
 {
     for (KeywordListEdit* change : { &edit.iptc, &edit.subject })
         (undo ? change->undoes : change->mark) = before.mark();
@@ -104,41 +130,6 @@ bool isAtHand(MediaBrowserFile* file)
         record->release();
     return record != nullptr;
 }
-
-// The record of a file being changed: stored records are shared and read-only, so the
-// changes go to a copy, which replaces the file's record once its changes are made.
-class RecordChange {
-public:
-    explicit RecordChange(MediaBrowserFile* file)
-        : m_file(file)
-        , m_record(file->getFileMetadata())
-    {
-    }
-    ~RecordChange()
-    {
-        if (m_copy)
-            m_file->setMetadata(m_copy);
-    }
-    RecordChange(const RecordChange&) = delete;
-    RecordChange& operator=(const RecordChange&) = delete;
-
-    bool has(int key) const { return current()->keywords.count(key) != 0; }
-    void insert(int key) { writable()->keywords.insert(key); }
-    void erase(int key) { writable()->keywords.erase(key); }
-
-private:
-    const MBMetadata* current() const { return m_copy ? m_copy : m_record; }
-    MBMetadata* writable()
-    {
-        if (!m_copy)
-            m_copy = m_record->duplicate();
-        return m_copy;
-    }
-
-    MediaBrowserFile* m_file;
-    MBMetadata* m_record;
-    MBMetadata* m_copy { nullptr };
-};
 
 } // namespace
 
@@ -239,41 +230,25 @@ void MBKeywordsController::objectsDropped(
     payload->setObject(filesAndKeywordsKey, record);
     std::vector<MediaBrowserFile*> files;
     selectedFiles(files);
-    std::vector<MediaBrowserFile*> read;
-    UnreadKeywordEdits unread;
+    MarkedKeywordEdits marked;
     auto* toWrite = new List;
     std::vector<MBThesaurusEntry*> attached = attachedEntries(objects);
     {
         WriteLockHold listHold(listLock);
         payload->setObject(libraryKey, catalogue);
         catalogue->lock(true);
-        for (MediaBrowserFile* file : files) {
-            record->add(file);
-            // Not read yet: every word goes to the record as it arrives and to the file as it is.
-            if (!isAtHand(file)) {
-                UnreadKeywordEdit& edit = unreadEditOf(file, *record, unread);
-                for (MBThesaurusEntry* keyword : attached) {
-                    if (std::find(edit.iptc.added.begin(), edit.iptc.added.end(), keyword->word()) == edit.iptc.added.end()) {
-                        edit.iptc.added.push_back(keyword->word());
-                        record->add(new String(keyword->word()));
-                    }
-                    showWord(keyword->word());
-                }
-                edit.subject.added = edit.iptc.added;
-                continue;
-            }
-            read.push_back(file);
-            RecordChange change(file);
-            for (MBThesaurusEntry* keyword : attached) {
-                if (!change.has(keyword->key())) {
-                    change.insert(keyword->key());
-                    record->add(new String(keyword->word()));
-                }
-                showWord(keyword->word());
-            }
-        }
+        // Every word goes to each list of the record, at once or as it arrives, and of the file,
+        // on what the list holds then; each notes what it held, for the undo.
+        KeywordListEdit words;
+        for (MBThesaurusEntry* keyword : attached)
+            if (std::find(words.added.begin(), words.added.end(), keyword->word()) == words.added.end())
+                words.added.push_back(keyword->word());
+        for (MediaBrowserFile* file : files)
+            addToStep({ file, words, words }, *record, marked);
+        for (MBThesaurusEntry* keyword : attached)
+            showWord(keyword->word());
         sortShownKeywords();
-        storeKeywordTexts(read, *toWrite, unread);
+        storeKeywordTexts({}, *toWrite, marked);
         catalogue->unlock(true);
     }
     keywordList->calibrate();
@@ -301,45 +276,29 @@ void MBKeywordsController::objectsDeleteSelection(ColumnListView* list, UndoActi
     selectedFiles(files);
     auto* words = new List;
     (list ? list : keywordList)->getSelectedObjects(*words);
-    std::vector<MediaBrowserFile*> read;
-    UnreadKeywordEdits unread;
+    MarkedKeywordEdits marked;
     auto* toWrite = new List;
     {
         WriteLockHold listHold(listLock);
         payload->setObject(libraryKey, catalogue);
         catalogue->lock(true);
         const std::vector<Object*>& selected = words->getVectorAndLock();
-        for (MediaBrowserFile* file : files) {
-            record->add(file);
-            bool atHand = isAtHand(file);
-            if (atHand)
-                read.push_back(file);
-            else
-                unreadEditOf(file, *record, unread);
-            std::optional<RecordChange> change;
-            if (atHand)
-                change.emplace(file);
-            for (Object* object : selected) {
-                String word = object->asString();
-                int key = MBThesaurus::stringToKey(word);
-                // Not read yet: the word leaves whichever of its lists holds it.
-                if (!atHand) {
-                    unread.back().iptc.removed.push_back(word);
-                    unread.back().subject.removed.push_back(word);
-                    record->add(new String(word));
-                } else if (change->has(key)) {
-                    record->add(new String(word));
-                    change->erase(key);
-                }
-                shownKeywordSet.erase(word);
-                auto shown = std::find(shownKeywords.begin(), shownKeywords.end(), word);
-                if (shown != shownKeywords.end())
-                    shownKeywords.erase(shown);
-            }
+        // Each word leaves whichever lists of the record and of the file hold it; each notes
+        // what it held, for the undo.
+        KeywordListEdit removed;
+        for (Object* object : selected)
+            removed.removed.push_back(object->asString());
+        for (MediaBrowserFile* file : files)
+            addToStep({ file, removed, removed }, *record, marked);
+        for (const String& word : removed.removed) {
+            shownKeywordSet.erase(word);
+            auto shown = std::find(shownKeywords.begin(), shownKeywords.end(), word);
+            if (shown != shownKeywords.end())
+                shownKeywords.erase(shown);
         }
         words->unlock();
         sortShownKeywords();
-        storeKeywordTexts(read, *toWrite, unread);
+        storeKeywordTexts({}, *toWrite, marked);
         catalogue->unlock(true);
     }
     words->release();
@@ -411,61 +370,33 @@ void MBKeywordsController::processUndoRedo(bool undo, UndoAction* action)
     auto* record = dynamic_cast<List*>(payload->object(filesAndKeywordsKey));
     auto* catalogue = dynamic_cast<MediaBrowserLibrary*>(payload->object(libraryKey));
     if (record && catalogue) {
-        std::vector<MediaBrowserFile*> files;
-        UnreadKeywordEdits unread;
+        MarkedKeywordEdits marked;
         auto* toWrite = new List;
         catalogue->lock(true);
         {
-            MediaBrowserFile* current = nullptr;
-            // The step's words reach every file it changed; a record not read yet takes them
-            // as it arrives, and its file as it is. A file that was not read when the step was
-            // made takes them by the words each of its lists held before the step, told by
-            // the first to take the step, however far the record and the file are behind.
-            UnreadKeywordEdit* pending = nullptr;
+            // The step's words reach every file it changed, each list of its record and of the
+            // file taking them by the words it held before the step, told by the list as it
+            // took the step, however far the record and the file are behind.
+            MarkedKeywordEdit* pending = nullptr;
             for (Object* item : record->getVectorAndLock()) {
                 if (auto* file = dynamic_cast<MediaBrowserFile*>(item)) {
-                    current = file;
-                    pending = nullptr;
-                    if (isAtHand(file)) {
-                        if (std::find(files.begin(), files.end(), file) == files.end()) {
-                            file->retain();
-                            files.push_back(file);
-                        }
-                    } else {
-                        unread.push_back({ file, {}, {} });
-                        pending = &unread.back();
-                    }
-                } else if (auto* before = dynamic_cast<ValuesBeforeEdit*>(item); before && current) {
-                    if (!pending) {
-                        if (auto held = std::find(files.begin(), files.end(), current); held != files.end()) {
-                            current->release();
-                            files.erase(held);
-                        }
-                        unread.push_back({ current, {}, {} });
-                        pending = &unread.back();
-                    }
-                    replayUnreadStep(*pending, *before, undo);
+                    marked.push_back({ file, {}, {} });
+                    pending = &marked.back();
+                } else if (auto* before = dynamic_cast<ValuesBeforeEdit*>(item); before && pending) {
+                    replayMarkedStep(*pending, *before, undo);
                 } else if (auto* word = dynamic_cast<String*>(item); word && pending) {
                     for (KeywordListEdit* change : { &pending->iptc, &pending->subject })
                         (add ? change->added : change->removed).push_back(*word);
-                } else if (word && current) {
-                    RecordChange change(current);
-                    int key = MBThesaurus::stringToKey(*word);
-                    if (add)
-                        change.insert(key);
-                    else
-                        change.erase(key);
                 }
             }
             record->unlock();
         }
         // Stored before the lock is left: an announcement of the store waiting for the lock
         // carries an older record, which must not replace a change that was never stored.
-        storeKeywordTexts(files, *toWrite, unread);
+        storeKeywordTexts({}, *toWrite, marked);
         catalogue->unlock(true);
         catalogue->setDirty();
         handOver(catalogue, toWrite);
-        releaseAll(files);
     }
     if (record)
         record->release();
@@ -496,11 +427,11 @@ void MBKeywordsController::storeKeywords(MediaBrowserLibrary* catalogue, const s
 
 // Each file's keywords go into its record's keyword texts, which the store keeps; the files
 // whose texts changed are added to `toWrite`, to be written into the media files. A file whose
-// record is not at hand is passed over: it has no change of its own. The files of `unread`
-// take their edits in the same command: their records as they arrive, their files from the
-// words they hold.
+// record is not at hand is passed over: it has no change of its own. The files of `marked`
+// take their edits in the same command: their records at once or as they arrive, their files
+// from the words they hold.
 void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*>& files, List& toWrite,
-    const UnreadKeywordEdits& unread)
+    const MarkedKeywordEdits& marked)
 {
     if (!keywordList)
         return;
@@ -519,7 +450,7 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
             record->release();
     }
     std::vector<std::pair<MediaBrowserFile*, MetadataFieldEdits>> given;
-    for (const UnreadKeywordEdit& edit : unread) {
+    for (const MarkedKeywordEdit& edit : marked) {
         MetadataFieldEdits values;
         if (!edit.iptc.empty())
             values[KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords)] = edit.iptc.text();
@@ -549,13 +480,22 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
     }
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     for (auto& [file, values] : given) {
+        MBMetadata* held = file->metadataAtHand();
         if (store)
             store->editFields(file->urlID(), values, command.madeAt);
-        // A record held by now took the edits at once: the item shows what it holds.
-        if (MBMetadata* now = store && isAtHand(file) ? store->metadataForURL(file->urlID()) : nullptr) {
+        // A record held by now took the edits at once: the item shows what it holds. One the
+        // store does not hold takes them here.
+        MBMetadata* now = store && (held || isAtHand(file)) ? store->metadataForURL(file->urlID()) : nullptr;
+        if (!now && held) {
+            now = held->withEdits(values, command.madeAt);
+            now->retain();
+        }
+        if (now) {
             file->setMetadata(now);
             now->release();
         }
+        if (held)
+            held->release();
         MBMetadata* toFile = MBMetadata::editsAlone(values, command.madeAt);
         toFile->retain();
         write(file, toFile);

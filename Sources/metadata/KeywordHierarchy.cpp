@@ -3,11 +3,14 @@
 #include "metadata/IPTCFieldValues.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/ValuesBeforeEdit.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPNamespaces.h"
 #include "metadata/XMPPacketEditor.h"
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 #include <set>
 
 namespace orvel {
@@ -18,6 +21,10 @@ const char* const lightroomNamespace = "http://ns.adobe.com/lightroom/1.0/";
 const char* const hierarchyPath = "lr:hierarchicalSubject";
 const char* const hierarchyLocalName = "hierarchicalSubject";
 constexpr char levelSeparator = '|';
+// The hierarchy's notes before a marked edit, under ids no field has: the file's packet and its
+// sidecar may hold different ones.
+constexpr int hierarchyInFile = 0x70000101;
+constexpr int hierarchyInSidecar = 0x70000102;
 
 XMPPropertyName hierarchyName()
 {
@@ -67,6 +74,42 @@ std::vector<std::string> keptEntries(const std::vector<std::string>& entries, co
     return kept;
 }
 
+// The entries the packet held before the marked edit, noted at its first take; and, under the
+// undo of one, the entries `left` with those the undone edit took whose word `kept` holds again,
+// in their old order, before the entries it did not hold then.
+std::vector<std::string> withEntriesBack(const std::vector<std::string>& entries, const std::vector<std::string>& left,
+    bool inFile, const KeywordHierarchy::ListsWritten& lists, const std::set<std::string>& kept)
+{
+    int noteID = inFile ? hierarchyInFile : hierarchyInSidecar;
+    if (!lists.mark.empty()) {
+        std::vector<String> noted;
+        for (const std::string& entry : entries)
+            noted.push_back(String(entry.c_str()));
+        ValuesBeforeEdit::ofMark(String(lists.mark.c_str()))->note(ValuesBeforeEdit::Holder::File, noteID, noted);
+    }
+    if (lists.undoes.empty())
+        return left;
+    std::optional<std::vector<String>> before =
+        ValuesBeforeEdit::ofMark(String(lists.undoes.c_str()))->held(ValuesBeforeEdit::Holder::File, noteID);
+    if (!before)
+        return left;
+    auto holds = [](const std::vector<std::string>& list, const std::string& entry) {
+        return std::find(list.begin(), list.end(), entry) != list.end();
+    };
+    std::vector<std::string> result, earlier;
+    for (const String& noted : *before) {
+        std::string entry = noted.asCString();
+        earlier.push_back(entry);
+        bool taken = !holds(entries, entry) && kept.contains(lastLevel(entry));
+        if ((taken || holds(left, entry)) && !holds(result, entry))
+            result.push_back(entry);
+    }
+    for (const std::string& entry : left)
+        if (!holds(earlier, entry))
+            result.push_back(entry);
+    return result;
+}
+
 } // namespace
 
 std::vector<std::string> KeywordHierarchy::subjectOf(const std::string& packet)
@@ -79,7 +122,7 @@ std::vector<std::string> KeywordHierarchy::subjectOf(const std::string& packet)
 
 bool KeywordHierarchy::mayBeIn(const std::string& packet) { return packet.find(hierarchyLocalName) != std::string::npos; }
 
-bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::string& oldPacket, const MBMetadata& record,
+bool KeywordHierarchy::followLists(XMPPacketEditor& editor, const std::string& oldPacket, bool inFile, const MBMetadata& record,
     const ListsWritten& lists, std::vector<std::string>& touched, std::string& reason)
 {
     // A packet that does not read was refused before any edit.
@@ -94,7 +137,7 @@ bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::stri
     if (path.empty() || path.back() != ':')
         path += ':';
     std::vector<std::string> entries = itemsOf(old.get(), lightroomNamespace, (path + hierarchyLocalName).c_str());
-    if (entries.empty())
+    if (entries.empty() && lists.mark.empty() && lists.undoes.empty())
         return true;
     std::vector<std::string> oldSubject = itemsOf(old.get(), XMPNamespace::DublinCore, "dc:subject");
     // A list the write leaves alone keeps its words.
@@ -115,10 +158,8 @@ bool KeywordHierarchy::dropRemovedWords(XMPPacketEditor& editor, const std::stri
         noteRemoved(oldSubject);
     if (lists.iptc)
         noteRemoved(lists.iptcBefore);
-    if (removed.empty())
-        return true;
-    std::vector<std::string> left = keptEntries(entries, removed);
-    if (left.size() == entries.size())
+    std::vector<std::string> left = withEntriesBack(entries, keptEntries(entries, removed), inFile, lists, kept);
+    if (left == entries)
         return true;
     XMPPropertyName name = hierarchyName();
     bool edited = left.empty() ? editor.remove(name) : editor.setArray(name, left, XMPPacketEditor::ArrayKind::Bag);

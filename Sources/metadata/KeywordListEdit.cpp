@@ -28,6 +28,27 @@ void erase(std::vector<String>& words, const String& word)
     words.erase(std::remove(words.begin(), words.end(), word), words.end());
 }
 
+// The words with those given back each where it stood before: after the nearest word ahead of it
+// then that the list holds now, or first.
+std::vector<String> inFormerPlaces(std::vector<String> words, const std::vector<String>& given, const std::vector<String>& before)
+{
+    std::erase_if(words, [&](const String& word) { return holds(given, word); });
+    for (size_t index = 0; index < before.size(); ++index) {
+        if (!holds(given, before[index]) || holds(words, before[index]))
+            continue;
+        auto place = words.begin();
+        for (size_t ahead = index; ahead-- > 0;) {
+            auto found = std::find(words.begin(), words.end(), before[ahead]);
+            if (found != words.end()) {
+                place = found + 1;
+                break;
+            }
+        }
+        words.insert(place, before[index]);
+    }
+    return words;
+}
+
 } // namespace
 
 std::vector<String> KeywordListEdit::wordsOf(const String& text)
@@ -82,7 +103,7 @@ std::vector<String> KeywordListEdit::appliedToList(ValuesBeforeEdit::Holder hold
     for (const String& word : added)
         if (holds(*before, word))
             back.added.push_back(word);
-    return back.appliedTo(words);
+    return inFormerPlaces(back.appliedTo(words), back.added, *before);
 }
 
 void KeywordListEdit::then(const KeywordListEdit& later)

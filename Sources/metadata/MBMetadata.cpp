@@ -86,6 +86,10 @@ void addKeywordsOfText(const String& text, std::set<int>& keywords)
         keywords.insert(KeywordKeys::stringToKey(word));
 }
 
+// The record's keywords take a keyword edit as a list of their own, noted under this id, which
+// no field has: an older catalogue's record may hold words that neither list holds.
+constexpr int recordKeywordsList = 0x70000201;
+
 } // namespace
 
 MBMetadata* MBMetadata::duplicate() const
@@ -138,6 +142,8 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
 {
     MBMetadata* copy = duplicate();
     bool keywordsChanged = false;
+    std::optional<KeywordListEdit> listEdit;
+    bool wholeText = false;
     for (const auto& [field, value] : edits) {
         int list = KeywordListEdit::listFieldOf(field);
         int edited = EditFields::fieldOf(field);
@@ -157,7 +163,10 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
             std::vector<String> words = held == copy->fields.end()
                 ? std::vector<String>()
                 : KeywordListEdit::wordsOf(keyToString(held->second));
-            words = KeywordListEdit::ofText(value.value_or(String())).appliedToList(ValuesBeforeEdit::Holder::Record, list, words);
+            KeywordListEdit change = KeywordListEdit::ofText(value.value_or(String()));
+            words = change.appliedToList(ValuesBeforeEdit::Holder::Record, list, words);
+            if (!listEdit && !wholeText)
+                listEdit = change;
             if (held != copy->fields.end() || !words.empty())
                 copy->fields[list] = stringToKey(KeywordListEdit::joined(words));
         } else if (value) {
@@ -165,12 +174,24 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
         } else {
             copy->fields.erase(field);
         }
+        if (!list && (target == StaticMetadata_IPTCKeywords || target == StaticMetadata_DCSUBJECT)) {
+            wholeText = true;
+            listEdit.reset();
+        }
         copy->unwrittenFields.insert(target);
         keywordsChanged = keywordsChanged || target == StaticMetadata_IPTCKeywords || target == StaticMetadata_DCSUBJECT;
     }
-    // The keywords panel shows the words the texts hold.
-    if (keywordsChanged)
+    // The keywords panel shows the words the texts hold; an edit of words keeps those the
+    // record held alone, which a whole text given replaces.
+    if (keywordsChanged) {
+        std::vector<String> held;
+        for (int key : keywords)
+            held.push_back(KeywordKeys::keyToString(key));
+        held = listEdit ? listEdit->appliedToList(ValuesBeforeEdit::Holder::Record, recordKeywordsList, held) : std::vector<String>();
         copy->rebuildKeywordsFromTexts();
+        for (const String& word : held)
+            copy->keywords.insert(KeywordKeys::stringToKey(word));
+    }
     if (copy->unwrittenSince < madeAt)
         copy->unwrittenSince = madeAt;
     return copy;

@@ -138,8 +138,9 @@ bool keptTheRest(const std::multimap<std::string, std::string>& before, const st
     return true;
 }
 
-// The packet with the fields written; false, with the reason, when it cannot be made safely.
-// The fields a write could not carry, with the reasons.
+// The packet with the fields written, or none where the file has none and the write leaves
+// it holding nothing (a keyword removed from a file without XMP); false, with the reason, when
+// it cannot be made safely. The fields a write could not carry, with the reasons.
 using Skipped = std::map<int, std::string>;
 
 bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& record, const std::set<int>& ids,
@@ -157,13 +158,13 @@ bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& r
     if (!XMPFieldEdits::apply(editor, record.fields, ids, touched, skipped, reason))
         return false;
     if (oldPacket && (lists.subject || lists.iptc)
-        && !KeywordHierarchy::dropRemovedWords(editor, *oldPacket, record, lists, touched, reason))
+        && !KeywordHierarchy::followLists(editor, *oldPacket, inFile, record, lists, touched, reason))
         return false;
     if (!keptTheRest(before, editor.propertySources(), touched)) {
         reason = "an edit of the XMP packet would have changed properties it does not own";
         return false;
     }
-    packet = editor.text();
+    packet = oldPacket || !editor.propertySources().empty() ? editor.text() : std::string();
     return true;
 }
 
@@ -199,7 +200,7 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
                 skipped, reason)
             || touchesExtendedXMP(segments.extendedXMP(), touched, reason))
             return false;
-        writesXMP = writesXMP || !touched.empty();
+        writesXMP = (writesXMP || !touched.empty()) && !packet.empty();
     }
     std::vector<uint8_t> resources;
     if (!iimIDs.empty()) {
@@ -223,7 +224,8 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
     if (!editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
             reason))
         return false;
-    chunks.rebuild(packet, out);
+    if (!packet.empty())
+        chunks.rebuild(packet, out);
     return true;
 }
 
@@ -261,7 +263,7 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
         if (!editedPacket(tags.hasXMP() ? &tags.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
                 reason))
             return false;
-        writesXMP = writesXMP || !touched.empty();
+        writesXMP = (writesXMP || !touched.empty()) && !packet.empty();
     }
     std::string iptc;
     if (!iimIDs.empty() && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason)) {
@@ -311,7 +313,7 @@ bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<in
         reason = "the sidecar " + sidecar + " cannot be written: " + reason;
         return false;
     }
-    if (xmpIDs.empty() && touched.empty())
+    if ((xmpIDs.empty() && touched.empty()) || packet.empty())
         return true;
     auto writePacket = [&](SafeFileWriter& writer, std::string&) { return writer.write(packet.data(), packet.size()); };
     return replaceWhatWasRead(sidecar, exists ? &source : nullptr, writePacket, changedMeanwhile, reason);
@@ -529,8 +531,9 @@ void resolveRatingEdit(const Containers& containers, const String& path, MBMetad
 }
 
 // Each keyword list the record holds as an edit of its words takes the edit on the words the
-// file's block holds now; `resolved` receives what each list became.
-void resolveKeywordListEdits(const Containers& containers, const String& path, MBMetadata& record, MetadataFields& resolved)
+// file's block holds now; `resolved` receives what each list became, `lists` the edit's marks.
+void resolveKeywordListEdits(const Containers& containers, const String& path, MBMetadata& record, MetadataFields& resolved,
+    KeywordHierarchy::ListsWritten& lists)
 {
     for (int list : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
         auto edit = record.fields.find(KeywordListEdit::editFieldOf(list));
@@ -538,6 +541,8 @@ void resolveKeywordListEdits(const Containers& containers, const String& path, M
             continue;
         KeywordListEdit change = KeywordListEdit::ofText(MBMetadata::keyToString(edit->second));
         record.fields.erase(edit);
+        lists.mark = change.mark.asCString();
+        lists.undoes = change.undoes.asCString();
         std::vector<std::string> held = list == StaticMetadata_IPTCKeywords ? iptcKeywordsOf(containers) : subjectOf(containers, path);
         std::vector<String> words;
         for (const std::string& word : held)
@@ -620,8 +625,9 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     bool takesIIM = containers.format == Format::JPEG || containers.format == Format::TIFF;
     MBMetadata record;
     record.fields = given.fields;
+    KeywordHierarchy::ListsWritten marks;
     if (!containers.damaged) {
-        resolveKeywordListEdits(containers, path, record, result.resolvedEdits);
+        resolveKeywordListEdits(containers, path, record, result.resolvedEdits, marks);
         resolveRatingEdit(containers, path, record, result.resolvedEdits);
     }
     // The program's new file takes every datum in both forms; a user's file only in the forms it has.
@@ -639,6 +645,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         return result;
 
     KeywordHierarchy::ListsWritten lists = listsWritten(containers, xmpIDs, iimIDs);
+    lists.mark = marks.mark;
+    lists.undoes = marks.undoes;
     Skipped skipped;
     FileSplice rebuilt(file.size());
     bool inFile = false;

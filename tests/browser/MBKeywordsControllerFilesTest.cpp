@@ -6,6 +6,7 @@
 #include "core/List.h"
 #include "core/UndoManager.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "media/MediaType.h"
 #include "metadata/MetadataFieldID.h"
@@ -117,9 +118,12 @@ protected:
         setKeywords(item, keywords);
         return item;
     }
+    // A record holding the keywords alone, none of its lists any, as an older catalogue kept it.
     static void setKeywords(MediaBrowserFile* item, std::vector<const char*> keywords)
     {
         MBMetadata* record = item->getFileMetadata()->duplicate();
+        record->fields.erase(StaticMetadata_IPTCKeywords);
+        record->fields.erase(StaticMetadata_DCSUBJECT);
         record->keywords.clear();
         for (const char* word : keywords)
             record->keywords.insert(MBThesaurus::stringToKey(String(word)));
@@ -233,7 +237,10 @@ TEST_F(MBKeywordsControllerFilesTest, UndoAndRedoChangeExactlyTheFilesAndWordsOf
     EXPECT_EQ(keywordsOf(files[0]), "Sea") << "it had the keyword before the step";
     EXPECT_EQ(keywordsOf(files[1]), "");
     EXPECT_EQ(keywordsOf(files[2]), "");
-    EXPECT_EQ(panel->handedOver.back(), (std::vector<std::string> { "/photos/1.jpg" }));
+    for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT })
+        EXPECT_EQ(MBMetadata::keyToString(files[0]->getFileMetadata()->fields[field]), String())
+            << "its lists did not hold it";
+    EXPECT_EQ(panel->handedOver.back(), (std::vector<std::string> { "/photos/0.jpg", "/photos/1.jpg" }));
     history()->redo();
     EXPECT_EQ(keywordsOf(files[1]), "Sea");
 
@@ -339,11 +346,15 @@ TEST_F(MBKeywordsControllerFilesTest, AKeywordGivenToASelectionIsKeptOnDiskAsOne
     std::set<std::string> paths;
     for (const EditsJournal::Edit& edit : left[0].edits) {
         paths.insert(edit.path.asCString());
+        // Each list gains the word on what it holds, under the step's mark.
         for (int field : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
-            auto value = edit.values.find(field);
-            ASSERT_NE(value, edit.values.end()) << edit.path.asCString() << " lacks field " << field;
+            auto value = edit.values.find(KeywordListEdit::editFieldOf(field));
+            ASSERT_NE(value, edit.values.end()) << edit.path.asCString() << " lacks the edit of field " << field;
             ASSERT_TRUE(value->second.has_value());
-            EXPECT_EQ(*value->second, String("Rome"));
+            KeywordListEdit given = KeywordListEdit::ofText(*value->second);
+            EXPECT_EQ(given.added, (std::vector<String> { String("Rome") }));
+            EXPECT_TRUE(given.removed.empty());
+            EXPECT_FALSE(given.mark.isEmpty());
         }
     }
     EXPECT_EQ(paths, (std::set<std::string> { "/photos/0.jpg", "/photos/1.jpg", "/photos/2.jpg" }));

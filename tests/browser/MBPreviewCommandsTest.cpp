@@ -53,6 +53,8 @@
 #include <list>
 #include <memory>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1414,6 +1416,123 @@ TEST_F(HeldBackNeverReadTest, KeywordsGivenAndUndoneKeepTheWordsOfAFileNeverRead
     EXPECT_EQ(tagInFile(pathOf("b.jpg"), "IPTC:Keywords"), "Europe;Asia") << "undone";
     EXPECT_EQ(tagInFile(pathOf("c.jpg"), "IPTC:Keywords"), "") << "undone";
     EXPECT_TRUE(MetadataWriteFailures::list().empty());
+}
+
+// As another program left them, every record read: a.jpg holds "Animals" and "Dog" in its
+// packet, with the hierarchy entry "Animals|Dog", and "Dog" in its IPTC block; b.jpg "Dog" and
+// "Cat" in its IPTC block and no packet; c.jpg "Dog" in its packet beside a rating, and no IPTC
+// block.
+class ReadKeywordsUndoTest : public HeldBackReadsTest {
+protected:
+    void SetUp() override
+    {
+        HeldBackReadsTest::SetUp();
+        letRecordsThrough();
+        for (const std::string& name : names) {
+            MBMetadata* record = item(name)->metadataAtHand();
+            ASSERT_NE(record, nullptr) << name;
+            record->release();
+        }
+        before = blocksOfAll();
+    }
+    void makeFile(const std::string& name) override
+    {
+        HeldBackReadsTest::makeFile(name);
+        ASSERT_EQ(std::system(("exiftool -q -overwrite_original " + tagsOf(name) + " '" + pathOf(name) + "'").c_str()), 0);
+    }
+    static std::string tagsOf(const std::string& name)
+    {
+        if (name == "a.jpg")
+            return "-XMP-dc:Subject=Animals -XMP-dc:Subject=Dog '-XMP-lr:HierarchicalSubject=Animals|Dog' -IPTC:Keywords=Dog";
+        if (name == "b.jpg")
+            return "-IPTC:Keywords=Dog -IPTC:Keywords=Cat";
+        return "-XMP-dc:Subject=Dog -XMP-xmp:Rating=3";
+    }
+    std::map<int, std::string> earlierFields(const std::string& name) override
+    {
+        if (name == "a.jpg")
+            return { { StaticMetadata_DCSUBJECT, "Animals;Dog" }, { StaticMetadata_IPTCKeywords, "Dog" } };
+        if (name == "b.jpg")
+            return { { StaticMetadata_IPTCKeywords, "Dog;Cat" } };
+        return { { StaticMetadata_DCSUBJECT, "Dog" }, { StaticMetadata_IPTCXapRating, "3" } };
+    }
+    // Whether the file has a packet and an IPTC block, and every tag of them by its group, in
+    // the order of their names: the datasets of an IPTC block may take another order.
+    std::map<std::string, std::string> blocksOfAll()
+    {
+        std::map<std::string, std::string> blocks;
+        for (const std::string& name : names) {
+            std::string path = "'" + pathOf(name) + "'";
+            std::string text = "packet " + output("exiftool -q -q -b -XMP " + path + " | head -c 1 | wc -c") + "IPTC "
+                + output("exiftool -q -q -b -IPTC " + path + " | head -c 1 | wc -c");
+            std::istringstream tags(output("exiftool -q -q -G1 -s -XMP:all -IPTC:all " + path));
+            std::set<std::string> lines;
+            for (std::string line; std::getline(tags, line);)
+                lines.insert(line);
+            for (const std::string& line : lines)
+                text += line + "\n";
+            blocks[name] = text;
+        }
+        return blocks;
+    }
+    // The words the panel lists for the selection, as its records hold them now.
+    std::string listed(MBBrowserKeywordsController& keywords)
+    {
+        keywords.clipSelectionChanged();
+        std::string words;
+        for (const String& word : keywords.shownKeywords)
+            words += (words.empty() ? "" : ",") + word.asCString();
+        return words;
+    }
+    void expectAsBefore(const char* when)
+    {
+        std::map<std::string, std::string> now = blocksOfAll();
+        for (const std::string& name : names)
+            EXPECT_EQ(now[name], before[name]) << name << " " << when;
+        EXPECT_TRUE(MetadataWriteFailures::list().empty()) << when;
+    }
+
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(ReadKeywordsUndoTest, AWordRemovedAndUndoneComesBackToTheBlocksThatHeldItAlone)
+{
+    MBBrowserKeywordsController& keywords = showKeywordsPanel("Dog\n");
+    select({ 0, 1, 2 });
+    ASSERT_EQ(listed(keywords), "Animals,Cat,Dog");
+    struct Removed {
+        const char* name;
+        const char* iptc;
+        const char* subject;
+    };
+    // "Dog" leaves every block and the hierarchy entry that ends in it.
+    const Removed removed[] = { { "a.jpg", "", "Animals" }, { "b.jpg", "Cat", "" }, { "c.jpg", "", "" } };
+    auto expectRemoved = [&](const char* when) {
+        for (const Removed& file : removed) {
+            EXPECT_EQ(tagInFile(pathOf(file.name), "IPTC:Keywords"), file.iptc) << file.name << " " << when;
+            EXPECT_EQ(tagInFile(pathOf(file.name), "XMP-dc:Subject"), file.subject) << file.name << " " << when;
+            EXPECT_EQ(tagInFile(pathOf(file.name), "XMP-lr:HierarchicalSubject"), "") << file.name << " " << when;
+        }
+        EXPECT_EQ(listed(keywords), "Animals,Cat") << when;
+    };
+    keywords.keywordList->setSelection(2);
+    keywords.objectsDeleteSelection(keywords.keywordList, nullptr);
+    EXPECT_EQ(store->lateAsks, 0) << "the step waited for the store";
+    writesDone();
+    expectRemoved("removed");
+
+    undo();
+    writesDone();
+    expectAsBefore("undone");
+    EXPECT_EQ(listed(keywords), "Animals,Cat,Dog") << "undone";
+
+    redo();
+    writesDone();
+    expectRemoved("redone");
+    undo();
+    writesDone();
+    expectAsBefore("undone again");
+    EXPECT_TRUE(journalled().empty()) << "every file holds the undo";
 }
 
 } // namespace
