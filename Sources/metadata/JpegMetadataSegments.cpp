@@ -191,10 +191,10 @@ bool JpegMetadataSegments::rebuild(const std::string* packet, const std::vector<
         return false;
     }
     std::string xmpSegment;
-    if (packet)
+    if (packet && !packet->empty())
         appendSegment(xmpSegment, markerAPP1, xmpHeader, packet->data(), packet->size());
     std::string photoshopSegments;
-    if (resources) {
+    if (resources && !resources->empty()) {
         const size_t room = largestPayload - photoshopHeader.size();
         size_t done = 0;
         do {

@@ -40,8 +40,9 @@ public:
     // The image resources of all Photoshop segments, joined in file order.
     const std::vector<uint8_t>& photoshopResources() const { return m_photoshopResources; }
 
-    // The file with the given packet and resources in place of the old ones (null keeps them).
-    // False when a new piece does not fit the segments a JPEG file allows.
+    // The file with the given packet and resources in place of the old ones (null keeps them;
+    // an empty one leaves the file without). False when a new piece does not fit the segments a
+    // JPEG file allows.
     bool rebuild(const std::string* packet, const std::vector<uint8_t>* resources, std::string& out,
         std::string& reason) const;
 

@@ -164,7 +164,8 @@ bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& r
         reason = "an edit of the XMP packet would have changed properties it does not own";
         return false;
     }
-    packet = oldPacket || !editor.propertySources().empty() ? editor.text() : std::string();
+    bool holdsNothing = editor.propertySources().empty();
+    packet = holdsNothing && (!oldPacket || (inFile && lists.packetCameWithUndone)) ? std::string() : editor.text();
     return true;
 }
 
@@ -200,7 +201,7 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
                 skipped, reason)
             || touchesExtendedXMP(segments.extendedXMP(), touched, reason))
             return false;
-        writesXMP = (writesXMP || !touched.empty()) && !packet.empty();
+        writesXMP = writesXMP || !touched.empty();
     }
     std::vector<uint8_t> resources;
     if (!iimIDs.empty()) {
@@ -210,6 +211,9 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
             reason = "the file's IPTC block cannot be edited: " + edit.reason;
             return false;
         }
+        std::vector<uint8_t> without;
+        if (lists.iptcCameWithUndone && withoutBareIPTC(resources.data(), resources.size(), without))
+            resources = std::move(without);
     }
     std::string head;
     return segments.rebuild(writesXMP ? &packet : nullptr, iimIDs.empty() ? nullptr : &resources, head, reason)
@@ -558,6 +562,33 @@ void resolveKeywordListEdits(const Containers& containers, const String& path, M
     }
 }
 
+// Under a marked keyword edit the JPEG file notes which of its blocks it held as it took it, so
+// that the write undoing the edit knows the blocks that came with it.
+constexpr int blocksHeldNote = 0x70000111;
+const char* const packetBlock = "XMP";
+const char* const iptcBlock = "IPTC";
+
+void noteBlocksHeld(const Containers& containers, KeywordHierarchy::ListsWritten& lists)
+{
+    if (containers.format != Format::JPEG)
+        return;
+    if (!lists.mark.empty()) {
+        std::vector<String> held;
+        if (containers.hasXMP)
+            held.push_back(String(packetBlock));
+        if (containers.hasIIM)
+            held.push_back(String(iptcBlock));
+        ValuesBeforeEdit::ofMark(String(lists.mark.c_str()))->note(ValuesBeforeEdit::Holder::File, blocksHeldNote, held);
+    }
+    if (lists.undoes.empty())
+        return;
+    std::optional<std::vector<String>> held =
+        ValuesBeforeEdit::ofMark(String(lists.undoes.c_str()))->held(ValuesBeforeEdit::Holder::File, blocksHeldNote);
+    auto cameWith = [&](const char* block) { return held && std::find(held->begin(), held->end(), String(block)) == held->end(); };
+    lists.packetCameWithUndone = cameWith(packetBlock);
+    lists.iptcCameWithUndone = cameWith(iptcBlock);
+}
+
 } // namespace
 
 MetadataWriteResult MetadataFileWriter::writeAll(const String& path, const MBMetadata& record)
@@ -647,6 +678,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     KeywordHierarchy::ListsWritten lists = listsWritten(containers, xmpIDs, iimIDs);
     lists.mark = marks.mark;
     lists.undoes = marks.undoes;
+    noteBlocksHeld(containers, lists);
     Skipped skipped;
     FileSplice rebuilt(file.size());
     bool inFile = false;

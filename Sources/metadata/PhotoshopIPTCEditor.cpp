@@ -522,6 +522,37 @@ bool setPhotoshopIPTCDigest(const uint8_t* resources, size_t size, const std::st
     return true;
 }
 
+bool withoutBareIPTC(const uint8_t* resources, size_t size, std::vector<uint8_t>& out)
+{
+    out.clear();
+    std::vector<Resource> list;
+    size_t tail = 0;
+    std::string reason;
+    if (!parseResources(resources, size, list, tail, reason))
+        return false;
+    auto isBare = [](const Dataset& dataset) {
+        return isApplicationDataset(dataset, IPTCFieldValues::recordVersionDataset)
+            || (dataset.record == envelopeRecord && dataset.number == codedCharacterSet);
+    };
+    bool held = false;
+    for (const Resource& resource : list) {
+        if (!resource.is(iimResourceID))
+            continue;
+        IIMRecord record;
+        if (!parseIIM(resources + resource.dataStart, resource.dataSize, record, reason)
+            || !std::all_of(record.datasets.begin(), record.datasets.end(), isBare))
+            return false;
+        held = true;
+    }
+    if (!held)
+        return false;
+    for (const Resource& resource : list)
+        if (!resource.is(iimResourceID) && !resource.is(digestResourceID))
+            out.insert(out.end(), resources + resource.start, resources + resource.end);
+    out.insert(out.end(), resources + tail, resources + size);
+    return true;
+}
+
 bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size)
 {
     std::vector<Resource> list;

@@ -47,6 +47,10 @@ bool editIPTCRecord(const std::string& record, const std::vector<IPTCDatasetChan
 // resources do not parse.
 bool setPhotoshopIPTCDigest(const uint8_t* resources, size_t size, const std::string& record, std::vector<uint8_t>& out,
     std::string& reason);
+// The resources without their IPTC-IIM records and digest, when those records hold no dataset
+// but the record version and the character set: nothing of the user's. False, with `out` empty,
+// when they hold more, hold no record or do not parse.
+bool withoutBareIPTC(const uint8_t* resources, size_t size, std::vector<uint8_t>& out);
 // Whether the resources hold an IPTC-IIM record (0x0404) of their own.
 bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size);
 

@@ -1535,4 +1535,22 @@ TEST_F(ReadKeywordsUndoTest, AWordRemovedAndUndoneComesBackToTheBlocksThatHeldIt
     EXPECT_TRUE(journalled().empty()) << "every file holds the undo";
 }
 
+TEST_F(ReadKeywordsUndoTest, AWordAddedAndUndoneStaysInTheBlocksThatHeldIt)
+{
+    MBBrowserKeywordsController& keywords = showKeywordsPanel("Dog\n");
+    select({ 0, 1, 2 });
+    grid.objectsDropped(list, 0, { childNamed(MBThesaurus::defaultThesaurus()->root(), "Dog") }, 1, nullptr);
+    EXPECT_EQ(store->lateAsks, 0) << "the step waited for the store";
+    writesDone();
+    // Each block holds "Dog", a block the file lacked taking it alone.
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        EXPECT_NE(tagInFile(pathOf(name), "IPTC:Keywords").find("Dog"), std::string::npos) << name;
+        EXPECT_NE(tagInFile(pathOf(name), "XMP-dc:Subject").find("Dog"), std::string::npos) << name;
+    }
+    undo();
+    writesDone();
+    expectAsBefore("undone");
+    EXPECT_EQ(listed(keywords), "Animals,Cat,Dog") << "undone";
+}
+
 } // namespace

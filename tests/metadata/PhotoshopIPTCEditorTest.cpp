@@ -223,6 +223,31 @@ TEST(PhotoshopIPTCEditorTest, TheDigestFollowsTheNewRecord)
     EXPECT_EQ(editedBytes(concat({ staleDigest, iim(app(25, "a")), thumbnail }), { { 25, {} } }), thumbnail);
 }
 
+TEST(PhotoshopIPTCEditorTest, ARecordHoldingOnlyItsVersionAndCharacterSetCanGoWithItsDigest)
+{
+    const Bytes digest = resource("8BIM", 0x0425, std::string(16, '\x55'));
+    const std::string utf8 = dataset(1, 90, utf8Marker);
+    struct Case {
+        const char* name;
+        Bytes resources;
+        bool bare;
+        Bytes without;
+    };
+    const Case cases[] = {
+        { "version alone", concat({ resolution, digest, iim(version), thumbnail }), true, concat({ resolution, thumbnail }) },
+        { "version and character set", iim(utf8 + version), true, {} },
+        { "a keyword", concat({ iim(version + app(25, "a")), thumbnail }), false, {} },
+        { "a caption", iim(version + app(120, "c")), false, {} },
+        { "no record", concat({ resolution }), false, {} },
+        { "damaged", Bytes { '8', 'B', 'I', 'M', 4, 4, 0, 0, 0, 0, 0, 9 }, false, {} },
+    };
+    for (const Case& c : cases) {
+        Bytes out { 1 };
+        EXPECT_EQ(withoutBareIPTC(c.resources.data(), c.resources.size(), out), c.bare) << c.name;
+        EXPECT_EQ(out, c.without) << c.name;
+    }
+}
+
 TEST(PhotoshopIPTCEditorTest, TheDigestIsMD5)
 {
     struct Case {
