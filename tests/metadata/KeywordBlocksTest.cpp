@@ -349,3 +349,66 @@ TEST_F(KeywordBlocksTest, AnEditOfTheWordsAloneChangesEachBlockAsTheReadRecordsE
         }
     }
 }
+
+namespace {
+
+// The file's lists given words as the writer takes them for an item not read yet: under the
+// mark of a step, or as the undo of the step of `undoes`.
+void writeWords(const fs::path& path, const Words& added, const Words& removed, const String& mark, const String& undoes)
+{
+    KeywordListEdit words;
+    for (const std::string& word : added)
+        words.added.push_back(String(word.c_str()));
+    for (const std::string& word : removed)
+        words.removed.push_back(String(word.c_str()));
+    words.mark = mark;
+    words.undoes = undoes;
+    MetadataFieldEdits given;
+    for (int list : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT })
+        given[KeywordListEdit::editFieldOf(list)] = words.text();
+    MBMetadata* alone = MBMetadata::editsAlone(given, MBMetadata::fileClockNow());
+    alone->retain();
+    MetadataWriteResult result = MetadataFileWriter::write(String(path.c_str()), *alone, alone->unwrittenFields);
+    alone->release();
+    EXPECT_NE(result.where, MetadataWriteResult::Where::Failed) << result.message;
+}
+
+} // namespace
+
+// A word removed and the removal undone: each block gets the word back where it stood, only
+// if it held it, and the hierarchy the entries the removal took, in a picture's packet and in
+// a sidecar.
+TEST_F(KeywordBlocksTest, ARemovalUndoneGivesEachBlockAndTheHierarchyBackAsTheyWere)
+{
+    auto removedAndUndone = [](const fs::path& path, const std::string& word) {
+        RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
+        writeWords(path, {}, { word }, step->mark(), String());
+        writeWords(path, { word }, {}, String(), step->mark());
+    };
+    auto expectAsBefore = [](const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+        for (const std::string& tag : changedTags(before, after))
+            EXPECT_TRUE(bookkeeping(tag)) << tag << ": " << (before.count(tag) ? before.at(tag) : "none") << " -> "
+                                          << (after.count(tag) ? after.at(tag) : "none");
+    };
+    for (const std::string extension : { "jpg", "tif" })
+    for (const Blocks& blocks : files)
+    for (const std::string word : { "base", "own", "sea" }) {
+        SCOPED_TRACE(std::string(blocks.name) + "." + extension + " without " + word);
+        fs::path path = photo(blocks, "undone-" + word, extension);
+        auto before = tagsOf(path);
+        removedAndUndone(path, word);
+        expectAsBefore(before, tagsOf(path));
+    }
+    for (const char* name : { "shot.dng", "clip.mov" }) {
+        SCOPED_TRACE(name);
+        fs::path media = folder / name;
+        std::ofstream(media, std::ios::binary) << "media bytes";
+        fs::path sidecar = fs::path(media).replace_extension("xmp");
+        run("exiftool -q -o '" + sidecar.string() + "' -XMP-dc:Subject=sea -XMP-dc:Subject=base"
+            " '-XMP-lr:HierarchicalSubject=A|B|sea' '-XMP-lr:HierarchicalSubject=sea|X'"
+            " '-XMP-lr:HierarchicalSubject=Things|base'");
+        auto before = tagsOf(sidecar);
+        removedAndUndone(media, "sea");
+        expectAsBefore(before, tagsOf(sidecar));
+    }
+}
