@@ -157,6 +157,58 @@ TEST_F(KeywordsPanel, UndoAddKeywordsOnManyFilesGivesTheFilesBackAsTheyWere)
     keywords().waitForRows(std::set<std::string> { "base" }, "after a restart, the keywords the files hold");
 }
 
+// Files read, a keyword taken from all of them and the step undone: each block of each file gets
+// back what it held, the hierarchy entry the removal took too, and no file gains a block.
+TEST_F(KeywordsPanel, UndoRemoveKeywordsGivesEachBlockOfEachFileBackWhatItHeld)
+{
+    makePhotos({ { "both", { "-XMP-dc:Subject=Animals", "-XMP-dc:Subject=Dog", "-XMP-lr:HierarchicalSubject=Animals|Dog",
+                               "-IPTC:Keywords=Dog" } },
+                   { "iptc", { "-IPTC:Keywords=Dog", "-IPTC:Keywords=Cat" } },
+                   { "xmp", { "-XMP-dc:Subject=Dog", "-XMP-xmp:Rating=3" } } },
+        0);
+    std::vector<FileTagValues> before = readFileTags(files);
+    start();
+    importPhotos();
+    keywords().show();
+    selectAll();
+    keywords().waitForRows(std::set<std::string> { "Animals", "Cat", "Dog" }, "the files' keywords");
+
+    keywords().removeKeyword("Dog");
+    waitForKeywords([&](size_t i, const std::string& tag) -> std::set<std::string> {
+        if (i == names["both"] && tag == "XMP-dc:Subject")
+            return { "Animals" };
+        if (i == names["iptc"] && tag == "IPTC:Keywords")
+            return { "Cat" };
+        return {};
+    }, "Dog taken from every block");
+    std::vector<FileTagValues> removed = readFileTags(files);
+    EXPECT_FALSE(removed[names["both"]].contains("XMP-lr:HierarchicalSubject")) << "the entry that ends in the word goes";
+    keywords().waitForRows(std::set<std::string> { "Animals", "Cat" }, "the keywords left");
+
+    window->chooseMenuItem("Edit", "Undo Remove Keywords");
+    std::string last;
+    try {
+        program->waitUntil([&] {
+            std::vector<FileTagValues> now = readFileTags(files);
+            for (size_t i = 0; i < files.size(); ++i)
+                for (const std::string& tag : changedTags(before[i], now[i]))
+                    if (!bookkeeping(tag)) {
+                        last = files[i].filename().string() + " " + tag;
+                        return false;
+                    }
+            return true;
+        }, "every file as it was");
+    } catch (const ProgramFailure& failure) {
+        throw ProgramFailure(std::string(failure.what()) + ": " + last);
+    }
+    std::vector<FileTagValues> undone = readFileTags(files);
+    for (const auto& [tag, value] : undone[names["iptc"]])
+        EXPECT_FALSE(tag.starts_with("XMP")) << "a packet the file never had: " << tag;
+    for (const auto& [tag, value] : undone[names["xmp"]])
+        EXPECT_FALSE(tag.starts_with("IPTC:") || tag.starts_with("Photoshop:")) << "a block the file never had: " << tag;
+    keywords().waitForRows(std::set<std::string> { "Animals", "Cat", "Dog" }, "the program showing what the files hold");
+}
+
 // Keywords in the XMP packet only, or different words in the IPTC block and the packet: the
 // panel shows them all, and an added keyword goes into both blocks beside what each held.
 TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
