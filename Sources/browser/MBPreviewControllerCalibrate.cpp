@@ -323,6 +323,15 @@ public:
     {
     }
 
+    // Whether any kind or codec is hidden: else every item is shown.
+    bool hidesAny() const
+    {
+        return std::any_of(m_filter.begin(), m_filter.end(), [](const auto& entry) {
+            return !entry.first.shown
+                || std::any_of(entry.second.begin(), entry.second.end(), [](const auto& codec) { return !codec.shown; });
+        });
+    }
+
     bool shows(int mediaType, MediaBrowserFile& item)
     {
         if (mediaType < 0 || mediaType >= cachedTypes)
@@ -429,8 +438,9 @@ bool MBPreviewController::filtersStand(MediaBrowserLibrary* catalogue) const
         || last->showRejected != m_showRejected)
         return false;
     DisplayFilterByType filter(catalogue->displayFilter());
+    bool hiding = filter.hidesAny();
     auto passes = [&](MediaBrowserFile& item) {
-        return (m_showRejected || item.rate >= 0) && filter.shows(item.mediaType, item);
+        return (m_showRejected || item.rate >= 0) && (!hiding || filter.shows(item.mediaType, item));
     };
     // The rejected ones are counted among all the items reached, for the status line.
     int rejected = 0;
