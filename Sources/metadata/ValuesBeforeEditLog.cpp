@@ -277,9 +277,20 @@ void ValuesBeforeEditLog::drop(const std::set<std::string>& marks)
 void ValuesBeforeEditLog::sync()
 {
     Log& log = theLog();
-    std::lock_guard hold(log.lock);
-    if (log.fd >= 0 && log.unsynced && ::fdatasync(log.fd) == 0)
+    int own = -1;
+    {
+        std::lock_guard hold(log.lock);
+        if (log.fd < 0 || !log.unsynced || (own = ::dup(log.fd)) < 0)
+            return;
         log.unsynced = false;
+    }
+    // The wait for the disk holds no one who notes meanwhile (the store's threads).
+    bool synced = ::fdatasync(own) == 0;
+    ::close(own);
+    if (!synced) {
+        std::lock_guard hold(log.lock);
+        log.unsynced = log.fd >= 0;
+    }
 }
 
 void ValuesBeforeEditLog::close()
