@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <unistd.h>
