@@ -68,8 +68,9 @@ std::vector<String> KeywordListEdit::appliedTo(const std::vector<String>& words)
 std::vector<String> KeywordListEdit::appliedToList(ValuesBeforeEdit::Holder holder, int list,
     const std::vector<String>& words) const
 {
+    // Only what an undo asks of the note: whether the list held each word the edit touches.
     if (!mark.isEmpty())
-        ValuesBeforeEdit::ofMark(mark)->note(holder, list, words);
+        ValuesBeforeEdit::ofMark(mark)->note(holder, list, touchedAmong(words));
     if (undoes.isEmpty())
         return appliedTo(words);
     std::optional<std::vector<String>> before = ValuesBeforeEdit::ofMark(undoes)->held(holder, list);
@@ -83,6 +84,15 @@ std::vector<String> KeywordListEdit::appliedToList(ValuesBeforeEdit::Holder hold
         if (holds(*before, word))
             back.added.push_back(word);
     return back.appliedTo(words);
+}
+
+std::vector<String> KeywordListEdit::touchedAmong(const std::vector<String>& words) const
+{
+    std::vector<String> touched;
+    for (const String& word : words)
+        if (holds(added, word) || holds(removed, word))
+            touched.push_back(word);
+    return touched;
 }
 
 void KeywordListEdit::then(const KeywordListEdit& later)
