@@ -214,9 +214,15 @@ public:
     // a value is sorted again at a main tick soon after, once for all that came meanwhile, when
     // its order no longer holds, keeping the selection in view as a sort by the menu does.
     virtual void sortedValuesArrived(bool fromRecords);
-    // Main thread: that re-sort, once due; a large grid leaves a few times its rebuild's length
-    // between two, so that arrivals during an import do not take every tick.
-    void serveResortSoon();
+    // Any thread: items may have taken values that the grid's filters test: records or
+    // previews arrived, or the user edited ratings, keywords or fields. At a main tick soon
+    // after, once for all that came meanwhile, an item that now passes the quick search, the
+    // rejection setting, the display filter and the search conditions appears, and one that no
+    // longer does leaves, the selection kept as a re-sort keeps it.
+    virtual void filteredValuesChanged();
+    // Main thread: that re-sort and re-filter, once due; a large grid leaves a few times its
+    // rebuild's length between two, so that arrivals during an import do not take every tick.
+    void serveChangedValues();
     // Asks for a redraw at the next render tick; several calls give one redraw.
     virtual void refresh();
     // The render tick: turns the wait icon, redraws when asked, recycles the buffered canvases.
@@ -382,10 +388,19 @@ private:
     void sortDisplayFiles(const Gathering&);
     // Under `m_dataLock`: whether the list stands in the order of its sort.
     bool inDisplayOrder() const;
-    // The same, taking the current catalogue's lock and `m_dataLock`.
-    bool inDisplayOrderNow();
+    // Under the catalogue's lock and `m_dataLock`: whether the last rebuild's filters would
+    // let the same items through now. Only the rejection setting and the display filter are
+    // looked at again; a quick search or search conditions are answered by a rebuild.
+    bool filtersStand(MediaBrowserLibrary* catalogue) const;
+    // Taking the current catalogue's lock and `m_dataLock`: whether the order (when `sorted`)
+    // and the filters (when `filtered`) still hold for the values the items have now.
+    bool displayListStandsNow(bool sorted, bool filtered);
     // A rebuild for a new order: the selection stays, the first selected item scrolled into view.
     void resortKeepingSelectionInView();
+    void scrollSelectionIntoView();
+    // A rebuild for values that changed: the selection stays, scrolled into view when the list
+    // changed.
+    void rebuildForChangedValues();
     void displayIDsFromItems();
     bool sortsInverse() const;
     // Whether the kept ranks still stand for the items' texts.
@@ -516,6 +531,8 @@ private:
     // Values the grid may be sorted by arrived: from records, from previews.
     std::atomic<bool> m_recordValuesArrived { false };
     std::atomic<bool> m_previewValuesArrived { false };
+    // Values the grid's filters test may have changed.
+    std::atomic<bool> m_filteredValuesChanged { false };
     // Main thread: when the next re-sort for arrivals may come.
     double m_resortDueAt { 0.0 };
     // Stands for the main thread while no application runs (tests, tools).

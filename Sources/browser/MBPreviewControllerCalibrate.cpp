@@ -77,6 +77,9 @@ struct MBPreviewController::Gathering {
     std::unique_ptr<MediaFileConditionTest> conditionTest;
     // The quick search for the items the index holds.
     std::unique_ptr<IndexedQuickSearch> indexedSearch;
+    // With neither a quick search nor search conditions: the ids of the items that the
+    // rejection setting or the display filter kept out.
+    std::vector<int> hiddenIDs;
 };
 
 // The sources of a rebuild's reached items, which stay right while the catalogue's change count
@@ -107,6 +110,7 @@ struct MBPreviewController::LastGathering {
     bool sortedInverse { false };
     int rejected { 0 };
     size_t shown { 0 };
+    std::vector<int> hiddenIDs;
     // The items whose metadata was asked for and had not come by the end of the rebuild.
     std::vector<MediaBrowserFile*> missingMetadata;
 
@@ -319,6 +323,15 @@ public:
     {
     }
 
+    // Whether any kind or codec is hidden: else every item is shown.
+    bool hidesAny() const
+    {
+        return std::any_of(m_filter.begin(), m_filter.end(), [](const auto& entry) {
+            return !entry.first.shown
+                || std::any_of(entry.second.begin(), entry.second.end(), [](const auto& codec) { return !codec.shown; });
+        });
+    }
+
     bool shows(int mediaType, MediaBrowserFile& item)
     {
         if (mediaType < 0 || mediaType >= cachedTypes)
@@ -366,6 +379,8 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
     const std::vector<int32_t>* rates = index ? &index->rates() : nullptr;
     const std::vector<int32_t>* mediaTypes = index ? &index->mediaTypes() : nullptr;
     bool keyed = candidateIDs.size() == candidates.size();
+    // Only these filters are looked at again as values change (filtersStand).
+    bool plainFilters = gathering.search.isEmpty() && !gathering.searchActive;
     // Made once the missing records came, so that its columns read them.
     if (index && !gathering.search.isEmpty() && !gathering.indexedSearch) {
         gathering.indexedSearch = std::make_unique<IndexedQuickSearch>(
@@ -381,10 +396,16 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
         int urlID = key >= 0 ? key : item->urlID();
         int rate = held ? (*rates)[size_t(key)] : item->rate;
         int mediaType = held ? (*mediaTypes)[size_t(key)] : item->mediaType;
+        auto hide = [&] {
+            if (plainFilters)
+                gathering.hiddenIDs.push_back(urlID);
+        };
         if (rate < 0) {
             ++gathering.rejected;
-            if (!m_showRejected)
+            if (!m_showRejected) {
+                hide();
                 continue;
+            }
         }
         bool accepted = gathering.search.isEmpty() || quickSearchFinds(gathering, item, held ? key : -1);
         accepted = accepted && filter.shows(mediaType, *item);
@@ -396,8 +417,10 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
             else
                 accepted = m_sources->testAgainstConditionList(item, gathering.conditions, gathering.scratch);
         }
-        if (!accepted)
+        if (!accepted) {
+            hide();
             continue;
+        }
         // An item whose first read is under way is counted under no kind.
         int counted = mediaType == MediaTypeNotImported ? item->countedMediaType() : mediaType;
         if (counted >= 0 && counted < mediaTypeCount)
@@ -406,6 +429,34 @@ void MBPreviewController::filterReached(Gathering& gathering, MediaBrowserLibrar
         m_displayIDs.push_back(urlID);
     }
     m_handover.adoptAll(m_displayFiles, m_displayIDs, firstAdded);
+}
+
+bool MBPreviewController::filtersStand(MediaBrowserLibrary* catalogue) const
+{
+    const LastGathering* last = m_lastGathering.get();
+    if (!last || last->catalogue != catalogue || !last->quickSearch.isEmpty() || last->searchActive
+        || last->showRejected != m_showRejected)
+        return false;
+    DisplayFilterByType filter(catalogue->displayFilter());
+    bool hiding = filter.hidesAny();
+    auto passes = [&](MediaBrowserFile& item) {
+        return (m_showRejected || item.rate >= 0) && (!hiding || filter.shows(item.mediaType, item));
+    };
+    // The rejected ones are counted among all the items reached, for the status line.
+    int rejected = 0;
+    for (MediaBrowserFile* item : m_displayFiles) {
+        if (!passes(*item))
+            return false;
+        rejected += item->rate < 0 ? 1 : 0;
+    }
+    FilesByURLID& items = catalogue->items();
+    for (int urlID : last->hiddenIDs) {
+        auto found = items.find(urlID);
+        if (found == items.end() || passes(*found->second))
+            return false;
+        rejected += found->second->rate < 0 ? 1 : 0;
+    }
+    return rejected == last->rejected;
 }
 
 void MBPreviewController::gatherGroups(Gathering& gathering, MediaBrowserLibrary* catalogue,
@@ -824,6 +875,7 @@ void MBPreviewController::rebuild(Gathering& gathering, const std::set<int>& fol
             now->reachedIDs = gathering.reachedIDs;
             now->rejected = gathering.rejected;
             now->shown = m_displayFiles.size();
+            now->hiddenIDs = std::move(gathering.hiddenIDs);
             noteMissingMetadata(gathering, *now);
             m_lastGathering = std::move(now);
         }

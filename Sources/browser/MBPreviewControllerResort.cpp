@@ -27,18 +27,20 @@ void MBPreviewController::sortedValuesArrived(bool fromRecords)
     (fromRecords ? m_recordValuesArrived : m_previewValuesArrived).store(true);
 }
 
-void MBPreviewController::serveResortSoon()
+void MBPreviewController::filteredValuesChanged() { m_filteredValuesChanged.store(true); }
+
+void MBPreviewController::serveChangedValues()
 {
     double now = Timer::timeStamp();
     if (now < m_resortDueAt)
         return;
     bool records = m_recordValuesArrived.exchange(false);
     bool previews = m_previewValuesArrived.exchange(false);
-    if (!(records && sortedByRecordValue(m_sortMode)) && !(previews && sortedByPreviewValue(m_sortMode)))
+    bool filtered = m_filteredValuesChanged.exchange(false);
+    bool sorted = (records && sortedByRecordValue(m_sortMode)) || (previews && sortedByPreviewValue(m_sortMode));
+    if ((!sorted && !filtered) || displayListStandsNow(sorted, filtered))
         return;
-    if (inDisplayOrderNow())
-        return;
-    resortKeepingSelectionInView();
+    rebuildForChangedValues();
     double end = Timer::timeStamp();
     m_resortDueAt = end - now > pausedAfter ? end + resortPause * (end - now) : 0.0;
 }
@@ -46,6 +48,11 @@ void MBPreviewController::serveResortSoon()
 void MBPreviewController::resortKeepingSelectionInView()
 {
     calibrate(false, true);
+    scrollSelectionIntoView();
+}
+
+void MBPreviewController::scrollSelectionIntoView()
+{
     if (!m_listView)
         return;
     int index = -1;
@@ -54,20 +61,38 @@ void MBPreviewController::resortKeepingSelectionInView()
         m_listView->scrollToIndex(index);
 }
 
-bool MBPreviewController::inDisplayOrderNow()
+void MBPreviewController::rebuildForChangedValues()
+{
+    std::vector<int> before;
+    {
+        ReadLockHold hold(m_dataLock);
+        before = m_displayIDs;
+    }
+    calibrate(false, true);
+    bool changed;
+    {
+        ReadLockHold hold(m_dataLock);
+        changed = m_displayIDs != before;
+    }
+    // A list that stayed as it was keeps the scroll the user gave it.
+    if (changed)
+        scrollSelectionIntoView();
+}
+
+bool MBPreviewController::displayListStandsNow(bool sorted, bool filtered)
 {
     // The values are written under the catalogue's lock, as the records and previews arrive.
     GetCurrentLibraryAutoRelease current;
-    if (current.library)
-        current.library->lock(false);
-    bool ordered;
+    if (!current.library)
+        return true;
+    current.library->lock(false);
+    bool stands;
     {
         ReadLockHold hold(m_dataLock);
-        ordered = inDisplayOrder();
+        stands = (!sorted || inDisplayOrder()) && (!filtered || filtersStand(current.library));
     }
-    if (current.library)
-        current.library->unlock(false);
-    return ordered;
+    current.library->unlock(false);
+    return stands;
 }
 
 bool MBPreviewController::inDisplayOrder() const

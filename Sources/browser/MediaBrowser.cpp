@@ -448,6 +448,9 @@ void MediaBrowser::smartFoldersNeedUpdate(bool recalibrate)
 {
     smartFoldersUpdateRequested = true;
     smartFoldersRecalibrate = recalibrate;
+    // What may change a smart group's content may change what the grid's filters let through.
+    if (previewController)
+        previewController->filteredValuesChanged();
 }
 
 void MediaBrowser::setSmartFolderUpdate(std::vector<MediaBrowserGroup*>& list, bool& hit,
@@ -601,7 +604,7 @@ void MediaBrowser::mainThreadSpendTime()
     failedReadReport.showPending(rootView());
     if (previewController) {
         previewController->serveCalibrateSoon();
-        previewController->serveResortSoon();
+        previewController->serveChangedValues();
         previewController->refreshStaleSummary();
     }
 }

@@ -46,8 +46,12 @@ void MBLibraryLoaderThread::threadEntry()
     // The store announces records to the listed catalogues only: those asked for above, or
     // stored again (a changed file read anew), before the copy took the placeholder's place
     // went to the placeholder. They are in the store now; later ones reach the copy.
-    else if (loaded)
+    else if (loaded) {
         m_copy->askStoredRecords();
+        // Items never imported (a run ended during an import) are read now, not only once shown:
+        // asked of the copy in the list, which the previews reach.
+        m_copy->importMissingPreviews();
+    }
     // Cleared before the placeholder may go, whose deletion would clear it too.
     m_copy->setPlaceholder(nullptr);
     placeholder->release();

@@ -268,6 +268,7 @@ void MediaBrowserLibrary::load(bool inBackground)
     load(filePath(".tyd"), filePath(".backup"));
     markOpen();
     unlock(true);
+    importMissingPreviews();
 }
 
 // The file is read into a second catalogue object, which replaces this one only once it is

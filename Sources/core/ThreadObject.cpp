@@ -40,11 +40,16 @@ void ThreadObject::startThread()
 
 void ThreadObject::stopThread()
 {
+    requestStop();
+    waitUntilEnded();
+}
+
+void ThreadObject::requestStop()
+{
     if (isRunning()) {
         m_stopRequested.store(true, std::memory_order_release);
         wakeForStop();
     }
-    waitUntilEnded();
 }
 
 void ThreadObject::waitUntilEnded()

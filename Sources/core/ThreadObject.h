@@ -27,6 +27,9 @@ public:
     // Asks the body to return and waits until it has; returns at once when the thread is not
     // running. Called from the body itself, it only asks.
     virtual void stopThread();
+    // Asks the body to return without waiting: an owner of many threads asks them all, then
+    // waits for each, so that their wake-ups overlap.
+    void requestStop();
     virtual void lowlevelThreadEntry();
 
     // Stops the thread while the subclass is still whole: by the time this class's

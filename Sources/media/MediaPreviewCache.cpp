@@ -47,8 +47,11 @@ void MediaPreviewCache::initWithPath(String folder, String baseName)
     m_shardLock.writeLock();
     m_basePath = String(base, baseName);
     m_shardLock.writeUnlock();
+    // A shard with no file yet is made by its first store or lookup: a run that never touches
+    // it neither creates nor closes its two containers.
     for (int number = 0; number < shardCount; ++number)
-        openShard(number);
+        if (File::exists(shardPath(number)))
+            openShard(number);
     if (!m_cleaner)
         m_cleaner = new MediaPreviewCacheCleanerThread(this);
 }

@@ -110,7 +110,7 @@ void MediaPreviewCacheCleanerThread::Walk::checkNext()
     }
     if (isGone(url)) {
         dropGone(shard, url);
-        m_changed[size_t(m_position)] = true;
+        m_changed.insert(shard);
     }
     // The path that moved into a removed one's place waits for the next cycle.
     ++m_index;
@@ -118,13 +118,10 @@ void MediaPreviewCacheCleanerThread::Walk::checkNext()
 
 void MediaPreviewCacheCleanerThread::Walk::compactChanged()
 {
-    for (int position = 0; position < MediaPreviewCache::shardCount; ++position) {
-        if (!m_changed[size_t(position)])
-            continue;
-        m_changed[size_t(position)] = false;
-        if (PreviewDB* shard = m_cache->dbByIndex(position))
-            shard->defragmentDB();
-    }
+    std::set<PreviewDB*> changed;
+    changed.swap(m_changed);
+    for (PreviewDB* shard : changed)
+        shard->defragmentDB();
 }
 
 } // namespace orvel

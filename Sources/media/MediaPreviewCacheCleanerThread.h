@@ -3,10 +3,10 @@
 #include "core/String.h"
 #include "core/ThreadObject.h"
 
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace orvel {
 
@@ -43,7 +43,8 @@ public:
         MediaPreviewCache* m_cache;
         int m_position;
         int m_index { 0 };
-        std::array<bool, 16> m_changed {};
+        // By shard, not by position: a shard made by its first use moves the ones after it.
+        std::set<PreviewDB*> m_changed;
     };
 
     // The file of a stored path (an image sequence's folder) was deleted: its own folder is

@@ -234,7 +234,15 @@ void ThreadedMediaService::deleteAllThreads()
     std::vector<MediaServiceThread*> workers;
     workers.swap(m_workers);
     assignLock.unlock();
-    // Outside the lock: a worker may need it to finish its pass.
+    // Outside the lock: a worker may need it to finish its pass. All are asked to stop before
+    // any is waited for, then all their lanes once the workers are done with them: each wait is
+    // for a thread to be scheduled, which on a busy machine takes a while, and the waits overlap.
+    for (MediaServiceThread* worker : workers)
+        worker->requestStop();
+    for (MediaServiceThread* worker : workers)
+        worker->stopThread();
+    for (MediaServiceThread* worker : workers)
+        worker->thumbnailLane->requestStop();
     for (MediaServiceThread* worker : workers)
         deleteObject(worker);
 }

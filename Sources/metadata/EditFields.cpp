@@ -13,4 +13,11 @@ int EditFields::fieldOf(int editField)
     return KeywordListEdit::listFieldOf(editField);
 }
 
+String EditFields::undoneMarkOf(int editField, const String& text)
+{
+    if (editField == RatingEdit::editField)
+        return RatingEdit::ofText(text).undoes;
+    return KeywordListEdit::listFieldOf(editField) ? KeywordListEdit::ofText(text).undoes : String();
+}
+
 } // namespace orvel

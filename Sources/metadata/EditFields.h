@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/String.h"
+
 namespace orvel {
 
 // The ids that carry, among a record's edits, an edit resolved by what each holder has (the
@@ -8,6 +10,8 @@ namespace EditFields {
 
 // The field of the record an edit id stands for; 0 for a field of the record itself.
 int fieldOf(int editField);
+// The mark of the edit that the edit of that id and text form undoes; empty for none.
+String undoneMarkOf(int editField, const String& text);
 
 } // namespace EditFields
 

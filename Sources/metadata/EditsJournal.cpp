@@ -3,15 +3,15 @@
 #include "core/FileSystemPath.h"
 #include "core/SafeFileWriter.h"
 #include "metadata/EditFields.h"
+#include "metadata/JournalBytes.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/ValuesBeforeEditLog.h"
 #include "platform/linux/File.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <unistd.h>
@@ -19,6 +19,10 @@
 namespace orvel {
 
 namespace {
+
+using JournalBytes::putNumber;
+using JournalBytes::putText;
+using JournalBytes::Reader;
 
 constexpr char magic[4] = { 'Q', 'F', 'E', 'J' };
 constexpr uint32_t formatVersion = 1;
@@ -31,72 +35,7 @@ constexpr uint32_t mostEdits = 10000000;
 constexpr uint32_t mostFieldsPerEdit = 4096;
 constexpr long long largestFile = 1LL << 30;
 
-void putNumber(std::string& out, uint64_t value, int bytes)
-{
-    for (int index = 0; index < bytes; ++index)
-        out.push_back(char((value >> (8 * index)) & 0xFF));
-}
-
-void putText(std::string& out, const String& text)
-{
-    std::string utf8 = text.asCString();
-    putNumber(out, utf8.size(), 4);
-    out += utf8;
-}
-
-// Reads what `encode` wrote, each length checked against what is left before it is used.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_bytes(bytes) { }
-
-    bool number(uint64_t& value, int bytes)
-    {
-        if (!take(size_t(bytes)))
-            return false;
-        value = 0;
-        for (int index = 0; index < bytes; ++index)
-            value |= uint64_t(uint8_t(m_bytes[m_at - size_t(bytes) + size_t(index)])) << (8 * index);
-        return true;
-    }
-    bool text(String& value)
-    {
-        uint64_t length = 0;
-        if (!number(length, 4) || length > left() || !take(size_t(length)))
-            return false;
-        value = std::string(m_bytes.substr(m_at - size_t(length), size_t(length)));
-        return true;
-    }
-    bool mark(const char (&expected)[4])
-    {
-        return take(4) && std::memcmp(m_bytes.data() + m_at - 4, expected, 4) == 0;
-    }
-    size_t left() const { return m_bytes.size() - m_at; }
-
-private:
-    bool take(size_t count)
-    {
-        if (count > left())
-            return false;
-        m_at += count;
-        return true;
-    }
-
-    std::string_view m_bytes;
-    size_t m_at { 0 };
-};
-
-bool readWhole(const String& path, std::string& bytes)
-{
-    std::ifstream in(stringToPOSIX(path), std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    long long size = (long long)in.tellg();
-    if (size < 0 || size > largestFile)
-        return false;
-    bytes.resize(size_t(size));
-    in.seekg(0);
-    return bool(in.read(bytes.data(), size));
-}
+bool readWhole(const String& path, std::string& bytes) { return JournalBytes::readWhole(path, largestFile, bytes); }
 
 // A command of this run by the marks it waits for: per file, the store key of each field.
 struct Waiting {
@@ -109,7 +48,20 @@ struct Waiting {
     // Per file, the words that an edit of a keyword list (by its id) gave the file's record:
     // the list's key once the record took it.
     std::map<int, std::map<int, long long>> resolvedLists;
+    // The marks of the edits this command undoes, whose notes it is resolved by.
+    std::set<std::string> undone;
 };
+
+// The marks of the edits that the command's edits undo.
+std::set<std::string> marksUndoneBy(const EditsJournal::Command& command)
+{
+    std::set<std::string> marks;
+    for (const EditsJournal::Edit& edit : command.edits)
+        for (const auto& [field, value] : edit.values)
+            if (String mark = value ? EditFields::undoneMarkOf(field, *value) : String(); !mark.isEmpty())
+                marks.insert(mark.asCString());
+    return marks;
+}
 
 String writtenLogOf(const String& commandFile) { return String(commandFile, String(writtenLogSuffix)); }
 
@@ -206,6 +158,7 @@ void dropDone(Journal& kept)
             continue;
         }
         eraseCommandFiles(command->file);
+        ValuesBeforeEditLog::drop(command->undone);
         command = kept.waiting.erase(command);
     }
 }
@@ -213,6 +166,14 @@ void dropDone(Journal& kept)
 } // namespace
 
 void EditsJournal::open(const String& folder)
+{
+    std::set<std::string> stillUndone;
+    openCommands(folder, stillUndone);
+    // The notes of what the files held before the steps these undos undo come back with them.
+    ValuesBeforeEditLog::open(folder, stillUndone);
+}
+
+void EditsJournal::openCommands(const String& folder, std::set<std::string>& stillUndone)
 {
     Journal& kept = journal();
     std::lock_guard hold(kept.lock);
@@ -239,6 +200,7 @@ void EditsJournal::open(const String& folder)
         }
         command->file = path;
         takeWrittenLog(*command);
+        stillUndone.merge(marksUndoneBy(*command));
         kept.left.push_back(std::move(*command));
     }
 }
@@ -277,7 +239,7 @@ bool EditsJournal::record(Command& command)
     if (!writer.open() || !writer.write(bytes.data(), bytes.size()) || !writer.commit())
         return false;
     command.file = path;
-    Waiting entry { path, { }, { }, { }, { } };
+    Waiting entry { path, { }, { }, { }, { }, marksUndoneBy(command) };
     for (const Edit& edit : command.edits) {
         entry.touched.insert(edit.urlID);
         entry.editIndexByID.emplace(edit.urlID, uint32_t(&edit - command.edits.data()));

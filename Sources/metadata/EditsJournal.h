@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,8 @@ public:
         const MBMetadata& after);
 
     // The folder of the commands, made when missing. Those an earlier run left there are kept
-    // for takeLeft; the commands of this run are forgotten.
+    // for takeLeft, with the notes of what the files held before each step they undo
+    // (ValuesBeforeEditLog, in the same folder); the commands of this run are forgotten.
     static void open(const String& folder);
     // Puts the command on disk, before its records go to the store. False, nothing kept,
     // without a folder or when it could not be written.
@@ -66,6 +68,10 @@ public:
     // The form on disk. A cut or damaged one decodes as nothing.
     static std::string encode(const Command& command);
     static std::optional<Command> decode(std::string_view bytes);
+
+private:
+    // The commands left in the folder; `stillUndone` receives the marks of the edits they undo.
+    static void openCommands(const String& folder, std::set<std::string>& stillUndone);
 };
 
 } // namespace orvel

@@ -89,8 +89,9 @@ std::vector<String> KeywordListEdit::appliedTo(const std::vector<String>& words)
 std::vector<String> KeywordListEdit::appliedToList(ValuesBeforeEdit::Holder holder, int list,
     const std::vector<String>& words) const
 {
+    // Only what an undo asks of the note: whether the list held each word the edit touches.
     if (!mark.isEmpty())
-        ValuesBeforeEdit::ofMark(mark)->note(holder, list, words);
+        ValuesBeforeEdit::ofMark(mark)->note(holder, list, touchedAmong(words));
     if (undoes.isEmpty())
         return appliedTo(words);
     std::optional<std::vector<String>> before = ValuesBeforeEdit::ofMark(undoes)->held(holder, list);
@@ -104,6 +105,20 @@ std::vector<String> KeywordListEdit::appliedToList(ValuesBeforeEdit::Holder hold
         if (holds(*before, word))
             back.added.push_back(word);
     return inFormerPlaces(back.appliedTo(words), back.added, *before);
+}
+
+std::vector<String> KeywordListEdit::touchedAmong(const std::vector<String>& words) const
+{
+    std::vector<String> touched;
+    for (size_t index = 0; index < words.size(); ++index) {
+        if (!holds(added, words[index]) && !holds(removed, words[index]))
+            continue;
+        // The word before it too, which an undo giving the word back puts it after.
+        if (index > 0 && !holds(touched, words[index - 1]))
+            touched.push_back(words[index - 1]);
+        touched.push_back(words[index]);
+    }
+    return touched;
 }
 
 void KeywordListEdit::then(const KeywordListEdit& later)

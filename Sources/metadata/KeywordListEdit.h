@@ -33,6 +33,9 @@ public:
     // The words of the list `list` (a keyword list field) of the record or of the file after
     // the edit, the edit's mark told what the list held.
     std::vector<String> appliedToList(ValuesBeforeEdit::Holder holder, int list, const std::vector<String>& words) const;
+    // The words among `words` that the edit adds or removes, each with the word before it, in
+    // their order: what a note needs to give a word back to its place.
+    std::vector<String> touchedAmong(const std::vector<String>& words) const;
     // This edit, then `later`: a word added again after its removal stays, and the other way.
     void then(const KeywordListEdit& later);
 

@@ -14,6 +14,7 @@
 #include "metadata/PngMetadataChunks.h"
 #include "metadata/RatingEdit.h"
 #include "metadata/TiffMetadataTag.h"
+#include "metadata/ValuesBeforeEditLog.h"
 #include "metadata/XMPFieldEdits.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPManager.h"
@@ -661,6 +662,9 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         resolveKeywordListEdits(containers, path, record, result.resolvedEdits, marks);
         resolveRatingEdit(containers, path, record, result.resolvedEdits);
     }
+    // What the file and its record held before a marked edit is on the disk before the file
+    // takes the edit: an undo cut off by a kill is resolved by it at the next start.
+    ValuesBeforeEditLog::sync();
     // The program's new file takes every datum in both forms; a user's file only in the forms it has.
     bool intoXMP = newFile || !(takesIIM && !containers.hasXMP);
     bool intoIIM = takesIIM && (newFile || containers.hasIIM);

@@ -1,6 +1,7 @@
 #include "metadata/ValuesBeforeEdit.h"
 
 #include "metadata/MBMetadata.h"
+#include "metadata/ValuesBeforeEditLog.h"
 
 #include <atomic>
 #include <string>
@@ -51,8 +52,14 @@ RetainedHandle<ValuesBeforeEdit> ValuesBeforeEdit::ofMark(const String& mark)
 
 void ValuesBeforeEdit::note(Holder holder, int list, const std::vector<String>& words)
 {
-    std::lock_guard hold(m_lock);
-    m_lists.try_emplace({ holder, list }, words);
+    std::vector<String> first;
+    {
+        std::lock_guard hold(m_lock);
+        first = m_lists.try_emplace({ holder, list }, words).first->second;
+    }
+    // On disk too, and again once the log dropped it: a step redone after its undo reached the
+    // files may be undone once more.
+    ValuesBeforeEditLog::keep({ m_mark, holder, list, std::move(first) });
 }
 
 std::optional<std::vector<String>> ValuesBeforeEdit::held(Holder holder, int list) const

@@ -12,12 +12,14 @@
 
 namespace orvel {
 
-// What each keyword list of one file, or its rating, held just before one marked edit of it
-// (KeywordListEdit, RatingEdit) went onto it, found by the edit's mark: in the file's record, told as the record takes the
-// edit, and in the file's blocks, told as the writer reads the file. An undo of the edit given
-// before either goes by it, so that each list gets back its own words whenever the undo
-// reaches it. The record and the file each keep their own: a record that arrives without the
-// file's words must not take them from the file, nor the file lose them by the record. Any thread.
+// What each keyword list of one file held of the words one marked edit of it touches, or its
+// rating, just before the edit (KeywordListEdit, RatingEdit) went onto it, found by the edit's
+// mark: in the file's record, told as the record takes the edit, and in the file's blocks,
+// told as the writer reads the file. An undo of the edit given before either goes by it, so
+// that each list gets back its own words whenever the undo reaches it. The record and the file
+// each keep their own: a record that arrives without the file's words must not take them from
+// the file, nor the file lose them by the record. Each note goes to the disk as well
+// (ValuesBeforeEditLog), for an undo that a kill cuts off. Any thread.
 class ValuesBeforeEdit : public Object {
 public:
     enum class Holder { Record, File };
@@ -30,7 +32,8 @@ public:
     const String& mark() const { return m_mark; }
     // Kept once per holder and list: only the first take of the edit saw what the list held.
     void note(Holder holder, int list, const std::vector<String>& words);
-    // The list's words before the edit; none while the holder did not take the edit.
+    // The list's words before the edit, of those it touches; none while the holder did not take
+    // the edit.
     std::optional<std::vector<String>> held(Holder holder, int list) const;
 
 private:

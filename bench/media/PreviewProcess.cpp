@@ -4,8 +4,9 @@
 // preview of every file on all cores, as the catalogue's preview builder asks for them, then
 // closes the database, as the program's quit does, and exits. Exit status 0 when every file
 // got a preview that fits the grid's 128 x 128 and stored it, 1 when one did not, 2 on a wrong call.
-// With PREVIEW_PROCESS_PHASES naming a file, the steady clock's seconds at main, once every
-// preview is stored and once the database is closed go to it, for the benchmark's breakdown.
+// With PREVIEW_PROCESS_PHASES naming a file, the steady clock's seconds at main, once the
+// server and its database are set up, once every preview is stored and once the database is
+// closed go to it, for the benchmark's breakdown.
 #include "FileBenchSupport.h"
 
 #include "media/Media.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     XMPManager::init();
     MediaServer::server()->launchService(new ImageToolkitService);
     MediaServer::server()->initPreviewCache(String(argv[1]), "PreviewDatabase.tyc");
+    double setUp = bench::steadySeconds();
     std::vector<Media*> media
         = bench::requestAndWait(files, MediaRequestPreviewOnly | MediaRequestFileThumbnail);
     bool allRight = true;
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
     bool allStored = cache && cache->previewsStored() == files.size();
     // The quit: the server's workers stop and the preview database closes, syncing its files.
     MediaServer::cleanup();
-    writePhases({ started, previewsStored, bench::steadySeconds() });
+    writePhases({ started, setUp, previewsStored, bench::steadySeconds() });
     if (!allRight || !allStored)
         std::fprintf(stderr, !allRight ? "a preview is missing or wrong\n" : "a preview was not stored\n");
     // As the program leaves once its subsystems have stopped: without static destructors.

@@ -376,7 +376,7 @@ std::vector<double> readPhases(const std::string& path)
 
 
 // One run of the tool on a fresh database, timed from its spawn to its reaping; -1 when it
-// failed. `phases` gets its spawn, main, all stored, database closed and reaped times.
+// failed. `phases` gets its spawn, main, set up, all stored, database closed and reaped times.
 double previewProcess(const std::string& folder, const std::vector<Picture>& pictures, std::vector<double>& phases)
 {
     static int run = 0;
@@ -395,7 +395,7 @@ double previewProcess(const std::string& folder, const std::vector<Picture>& pic
     phases.push_back(reaped);
     std::filesystem::remove_all(database);
     std::filesystem::remove(phasesFile);
-    return ok && phases.size() == 5 ? reaped - spawned : -1;
+    return ok && phases.size() == 6 ? reaped - spawned : -1;
 }
 
 // The previews of the 120 JPEGs as a whole process against djpeg's processes, one after the
@@ -438,13 +438,14 @@ void previewsOfTwelveMegapixelJPEGsAsWholeProcess(benchmark::State& state)
         state.counters["djpeg_s"] = djpeg;
         state.counters["whole_vs_djpeg(goal<=1.2)"] = whole / djpeg;
         state.counters["processor_vs_djpeg"] = wholeProcessor / djpegProcessor;
-        // Where the whole process's time goes: exec to main, the previews, the database's close
-        // (the quit), and the exit after it.
+        // Where the whole process's time goes: exec to main, the server's and database's set-up,
+        // the previews, the database's close (the quit), and the exit after it.
         state.counters["start_s"] = phases[1] - phases[0];
-        state.counters["previews_s"] = phases[2] - phases[1];
-        state.counters["previews_vs_djpeg"] = (phases[2] - phases[1]) / djpeg;
-        state.counters["close_s"] = phases[3] - phases[2];
-        state.counters["exit_s"] = phases[4] - phases[3];
+        state.counters["setup_s"] = phases[2] - phases[1];
+        state.counters["previews_s"] = phases[3] - phases[2];
+        state.counters["previews_vs_djpeg"] = (phases[3] - phases[2]) / djpeg;
+        state.counters["close_s"] = phases[4] - phases[3];
+        state.counters["exit_s"] = phases[5] - phases[4];
         state.SetLabel(load);
     }
 }

@@ -4,8 +4,11 @@
 #include "catalog/CatalogTestSupport.h"
 #include "core/Thread.h"
 #include "core/Timer.h"
+#include "media/MediaPreview.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "platform/TemporaryFolder.h"
+#include "platform/linux/File.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
 #include "ui/ColumnListView.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -297,6 +301,56 @@ TEST_F(InfoPaneViewTest, FirstPassShowsTheFormatsAndTheBoxesFilterTheGrid)
     waitForPass(done);
     texts = captions();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "a"), texts.end());
+}
+
+// A selected file that the catalogue knew but could not read when it was read again (cut short
+// after its import) shows what was known of it and, under its path, why it no longer reads.
+TEST_F(InfoPaneViewTest, ASelectedFileThatCouldNotBeReadSaysWhy)
+{
+    TemporaryFolder folder;
+    std::string path = folder / "cut.jpg";
+    std::ofstream(path, std::ios::binary) << "\xFF\xD8\xFF\xE0 cut short";
+    catalogue->lock(true);
+    addGroup(catalogue, root, "Cut", { path.c_str() });
+    catalogue->unlock(true);
+    MediaBrowserFile* cut = itemOf(catalogue, path.c_str());
+    cut->mediaType = MediaTypeImage;
+    cut->setVideoCodec(String("jpeg"));
+    sources.rows = { 3 };
+    grid.calibrate(false, false);
+    ASSERT_EQ(shown(), "cut");
+    pane = new MBInfoController(zone, &sources, &grid);
+    pane->summaryMode = MBInfoController::SummaryFiles;
+    grid.listView()->setMultiSelection({ 0 });
+    auto selectionCaptions = [&] {
+        int done = pane->passCount.load();
+        pane->buildFields();
+        waitForPass(done);
+        std::vector<std::string> texts = captions();
+        auto path = std::find(texts.begin(), texts.end(), "Path");
+        return std::vector<std::string>(path, texts.end());
+    };
+    std::vector<std::string> whole = selectionCaptions();
+    ASSERT_GE(whole.size(), 4u);
+    EXPECT_EQ(whole[2], "Type") << "a file that reads shows no reason";
+
+    // Its next read fails, as the preview of a failed load tells.
+    auto* failed = new MediaPreview;
+    failed->retain();
+    failed->mediaType = MediaTypeUnknown;
+    Date modified;
+    File::dates(String(path.c_str()), nullptr, &modified, &failed->modificationLook);
+    catalogue->previewArrived(String(path.c_str()), failed);
+    failed->release();
+    ASSERT_FALSE(catalogue->unreadableReason(cut->urlID()).isEmpty());
+
+    std::vector<std::string> damaged = selectionCaptions();
+    ASSERT_GE(damaged.size(), 6u);
+    EXPECT_EQ(damaged[2], "Unreadable");
+    EXPECT_EQ(damaged[3], catalogue->unreadableReason(cut->urlID()).asCString());
+    EXPECT_EQ(damaged[3], "damaged, or not a picture of its kind");
+    EXPECT_EQ(damaged[4], "Type");
+    EXPECT_EQ(damaged[5], "Image") << "the kind the catalogue knew stays";
 }
 
 TEST_F(InfoPaneViewTest, WithoutACurrentCatalogueThePaneIsEmpty)

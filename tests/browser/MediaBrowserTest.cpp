@@ -37,6 +37,7 @@
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
+#include "thesaurus/MBThesaurus.h"
 #include "ui/Button.h"
 #include "ui/ColumnListView.h"
 #include "ui/ControlMessage.h"
@@ -211,6 +212,18 @@ protected:
         grid->calibrate(false, false);
         grid->listView()->calibrate();
         return grid;
+    }
+    // The names of the items the grid shows, or of those selected, in display order.
+    static std::vector<std::string> namesIn(MBPreviewController* grid, bool selectedOnly)
+    {
+        std::vector<std::string> names;
+        std::vector<MediaBrowserFile*> files;
+        grid->getFiles(files, selectedOnly);
+        for (MediaBrowserFile* item : files) {
+            names.push_back(item->displayName().asCString());
+            item->release();
+        }
+        return names;
     }
     std::vector<MenuItem> contextualMenu(int row)
     {
@@ -880,16 +893,7 @@ TEST_F(MediaBrowserTest, AGridSortedByAValueThatArrivesLaterIsSortedAgainAtTheNe
         { "a file size brought by a preview", SortByFileSize, false, [&] { previewSize(50); }, { "a", "b", "c" },
             { "b", "c", "a" } },
     };
-    auto shown = [&] {
-        std::vector<std::string> names;
-        std::vector<MediaBrowserFile*> files;
-        grid->getFiles(files, false);
-        for (MediaBrowserFile* item : files) {
-            names.push_back(item->displayName().asCString());
-            item->release();
-        }
-        return names;
-    };
+    auto shown = [&] { return namesIn(grid, false); };
     for (const Case& test : cases) {
         int stars = 1;
         int64_t size = 10;
@@ -915,6 +919,125 @@ TEST_F(MediaBrowserTest, AGridSortedByAValueThatArrivesLaterIsSortedAgainAtTheNe
         EXPECT_EQ(selected, std::set<int> { 2 }) << test.what << ": the item that moved stays selected";
     }
     grid->sortOrientationButton()->setDown(false, false);
+}
+
+// The grid's filters set before the items' records or previews arrive (a fresh import, a
+// catalogue opened while its files are read) let through, at the next tick, exactly the items
+// that match the values that came, the selected item still selected; the rejection setting and
+// the display filter also after the user's own edits, whose next tick the smart groups share.
+TEST_F(MediaBrowserTest, AGridFilteredByValuesThatArriveLaterShowsTheMatchingItemsAtTheNextTick)
+{
+    MBPreviewController* grid = gridShowingGroup({ "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" });
+    const char* paths[] = { "/m/a.jpg", "/m/b.jpg", "/m/c.jpg" };
+    auto announce = [&](const char* path, std::function<void(MBMetadata&)> fill) {
+        auto* record = new MBMetadata;
+        fill(*record);
+        MBMetadataMessage announcement;
+        announcement.add(itemOf(catalogue, path)->urlID(), record);
+        catalogue->handle(&announcement);
+    };
+    auto rated = [](const char* stars) {
+        return [stars](MBMetadata& record) {
+            record.fields[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey(String(stars));
+        };
+    };
+    auto captioned = [](const char* caption) {
+        return [caption](MBMetadata& record) {
+            record.fields[StaticMetadata_IPTCCaptionAbstract] = MBMetadata::stringToKey(String(caption));
+        };
+    };
+    auto keyworded = [](const char* word) {
+        return [word](MBMetadata& record) { record.keywords.insert(MBThesaurus::stringToKey(String(word))); };
+    };
+    auto previewKind = [&](const char* path, int kind) {
+        auto* preview = new MediaPreview;
+        preview->mediaType = kind;
+        preview->videoCodec = String("jpeg");
+        PreviewChangeMessage arrival;
+        arrival.kind = PreviewChangeMessage::previewArrivedKind;
+        arrival.url = itemOf(catalogue, path)->url();
+        arrival.setPreview(preview);
+        catalogue->handle(&arrival);
+    };
+    MediaFileFindConditionBlock ratedAboveTwo;
+    ratedAboveTwo.Conditions.push_back(
+        MediaFileFindConditionBlockField::of(StaticMetadata_Rate, MediaFileCondition::IsBiggerThan, String("2")));
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::vector<MediaFileFindConditionBlock> conditions;
+        bool moviesHidden;
+        std::function<void()> before;
+        std::function<void()> arrive;
+        std::vector<std::string> shownBefore, shownAfter;
+    };
+    const Case cases[] = {
+        { "a caption that a record brings, searched for", "beach", {}, false, [] {},
+            [&] { announce("/m/a.jpg", captioned("Beach at dusk")); }, {}, { "a" } },
+        { "a keyword that a record brings, searched for", "harb", {}, false, [] {},
+            [&] { announce("/m/c.jpg", keyworded("Harbour")); }, {}, { "c" } },
+        { "a caption that a newer record no longer holds", "beach", {}, false,
+            [&] { announce("/m/a.jpg", captioned("Beach at dusk")); },
+            [&] { announce("/m/a.jpg", captioned("Hills")); }, { "a" }, {} },
+        { "a rating that a record brings, under a search for more than two stars", "", { ratedAboveTwo }, false,
+            [] {}, [&] { announce("/m/b.jpg", rated("4")); }, {}, { "b" } },
+        { "a rejection that a record brings", "", {}, false, [] {}, [&] { announce("/m/a.jpg", rated("-1")); },
+            { "a", "b", "c" }, { "b", "c" } },
+        { "a rejection that a record takes back", "", {}, false, [&] { announce("/m/c.jpg", rated("-1")); },
+            [&] { announce("/m/c.jpg", rated("3")); }, { "a", "b" }, { "a", "b", "c" } },
+        { "a hidden kind that a preview brings", "", {}, true, [] {},
+            [&] { previewKind("/m/a.jpg", MediaTypeMovie); }, { "a", "b", "c" }, { "b", "c" } },
+        { "a shown kind that a preview brings", "", {}, true, [&] { previewKind("/m/c.jpg", MediaTypeMovie); },
+            [&] { previewKind("/m/c.jpg", MediaTypeImage); }, { "a", "b" }, { "a", "b", "c" } },
+        { "a rating the user gives, under a search for more than two stars", "", { ratedAboveTwo }, false, [] {},
+            [&] {
+                grid->listView()->setMultiSelection(std::set<int> {});
+                ASSERT_TRUE(grid->displayFiles().empty());
+                MediaBrowserFile* c = itemOf(catalogue, "/m/c.jpg");
+                c->rate = 5;
+                c->retain();
+                std::vector<MediaBrowserFile*> edited { c };
+                grid->rateChangedForFiles(edited, nullptr, nullptr);
+            },
+            {}, { "c" } },
+    };
+    auto shown = [&] { return namesIn(grid, false); };
+    auto selected = [&] { return namesIn(grid, true); };
+    MediaLibraryDisplayType movies { MediaTypeMovie, true };
+    grid->setSortMode(SortByName);
+    for (const Case& test : cases) {
+        for (const char* path : paths) {
+            announce(path, [](MBMetadata&) {});
+            itemOf(catalogue, path)->mediaType = MediaTypeImage;
+        }
+        test.before();
+        catalogue->displayFilter().erase(movies);
+        if (test.moviesHidden)
+            catalogue->displayFilter()[MediaLibraryDisplayType { MediaTypeMovie, false }];
+        browser->searchController->conditionBlocks = test.conditions;
+        grid->quickSearchField()->setStringValue(String(test.typed), 0, false);
+        grid->calibrate(false, false);
+        browser->mainThreadSpendTime();
+        ASSERT_EQ(shown(), test.shownBefore) << test.what;
+        // The item that stays shown in both is selected.
+        std::vector<std::string> kept;
+        for (const std::string& name : test.shownBefore)
+            if (std::find(test.shownAfter.begin(), test.shownAfter.end(), name) != test.shownAfter.end())
+                kept.push_back(name);
+        if (!kept.empty()) {
+            auto at = std::find(test.shownBefore.begin(), test.shownBefore.end(), kept.back());
+            grid->listView()->setMultiSelection(std::set<int> { int(at - test.shownBefore.begin()) });
+        }
+
+        test.arrive();
+        EXPECT_EQ(shown(), test.shownBefore) << test.what << ": not before the tick";
+        browser->mainThreadSpendTime();
+        EXPECT_EQ(shown(), test.shownAfter) << test.what;
+        EXPECT_EQ(selected(), kept.empty() ? kept : std::vector<std::string> { kept.back() }) << test.what;
+    }
+    catalogue->displayFilter().erase(movies);
+    browser->searchController->conditionBlocks.clear();
+    grid->quickSearchField()->setStringValue(String(), 0, false);
 }
 
 TEST_F(MediaBrowserTest, ConvertFromTheMenuBarStartsOnTheGridsSelection)

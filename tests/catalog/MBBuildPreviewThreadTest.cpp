@@ -2,8 +2,12 @@
 #include "../media/Eventually.h"
 #include "../media/MediaTestSupport.h"
 
-#include "catalog/MBBuildPreviewThread.h"
+#include "../platform/TemporaryFolder.h"
 
+#include "catalog/MBBuildPreviewThread.h"
+#include "catalog/MBLibraryLoaderThread.h"
+
+#include <algorithm>
 #include <condition_variable>
 
 using namespace orvel;
@@ -228,4 +232,46 @@ TEST_F(PreviewRequestTest, DelayedImportDropsDisplayRequestsAndAsksAgainForWhatI
     EXPECT_EQ(pending[0].first->url(), String("/previews/never.jpg"));
     EXPECT_TRUE(pending[0].second);
     catalogue->release();
+}
+
+// A catalogue saved during an import and read after the run ended holds items never imported:
+// reading it asks for them at once, whether it is read in the foreground or on a loader
+// thread, not only once the grid shows them.
+TEST_F(PreviewRequestTest, ACatalogueReadFromItsFileAsksForTheItemsNeverImported)
+{
+    TemporaryFolder folder;
+    MediaBrowserLibrary::setLibrariesPath(String(folder.path().c_str()));
+    for (const char* name : { "Foreground", "Background" }) {
+        MediaBrowserLibrary* saved = newCatalogue(name);
+        std::string prefix = std::string("/previews/") + name;
+        std::vector<std::string> paths { prefix + "-cut.jpg", prefix + "-read.jpg" };
+        addGroup(saved, saved->rootGroup(), "Import", { paths[0].c_str(), paths[1].c_str() });
+        itemOf(saved, paths[1].c_str())->mediaType = MediaTypeImage;
+        ASSERT_TRUE(saved->saveDirect(saved->filePath(".tyd")));
+        saved->terminate();
+        saved->release();
+    }
+
+    holdBuilder();
+    MediaBrowserLibrary* foreground = newCatalogue("Foreground");
+    foreground->load(false);
+    MediaBrowserLibrary* placeholder = newCatalogue("Background");
+    placeholder->retain();
+    MediaBrowserLibrary::librariesLock.writeLock();
+    MediaBrowserLibrary::itsLibraries.push_back(placeholder);
+    MediaBrowserLibrary::librariesLock.writeUnlock();
+    placeholder->load(true);
+    MBLibraryLoaderThread::waitForActiveLoads();
+    placeholder->release();
+
+    std::vector<std::string> queued;
+    for (auto& [queuedItem, keep] : previewBuilder->pendingRequests()) {
+        EXPECT_TRUE(keep);
+        queued.push_back(queuedItem->url().asCString());
+    }
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, paths({ "/previews/Background-cut.jpg", "/previews/Foreground-cut.jpg" }));
+    foreground->terminate();
+    foreground->release();
+    MediaBrowserLibrary::setLibrariesPath(String());
 }

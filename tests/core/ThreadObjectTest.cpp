@@ -103,11 +103,13 @@ TEST(ThreadObjectTest, StartWhileRunningDoesNothingAndAnEndedThreadRestarts)
     EXPECT_EQ(spinner.runs, 2);
 }
 
-// A body that sleeps on a signal: stopping must wake it.
+// A body that sleeps on a signal: stopping must wake it. A held one, once it has seen the
+// request, stays until let go.
 class Sleeper : public ThreadObject {
 public:
-    Sleeper()
+    explicit Sleeper(bool held = false)
         : ThreadObject(false)
+        , m_held(held)
     {
     }
 
@@ -117,12 +119,19 @@ public:
     {
         while (!stopRequested())
             m_wakeUp.waitSignal();
+        sawRequest.set();
+        if (m_held)
+            letGo.waitFor();
     }
+
+    Event sawRequest;
+    Event letGo;
 
 protected:
     void wakeForStop() override { m_wakeUp.signal(); }
 
 private:
+    const bool m_held;
     Lock m_wakeUp;
 };
 
@@ -132,6 +141,25 @@ TEST(ThreadObjectTest, StopWakesASleepingBody)
     sleeper.startThread();
     sleeper.stopThread();
     EXPECT_TRUE(sleeper.hasExited());
+}
+
+// An owner of many threads asks each to stop before waiting for any: the request wakes the
+// body and returns while the body still runs.
+TEST(ThreadObjectTest, AStopRequestWakesTheBodyWithoutWaitingForIt)
+{
+    Sleeper sleeper(true);
+    sleeper.startThread();
+    sleeper.requestStop();
+    EXPECT_TRUE(sleeper.stopRequested());
+    ASSERT_TRUE(sleeper.sawRequest.waitFor());
+    EXPECT_TRUE(sleeper.isRunning());
+    sleeper.letGo.set();
+    sleeper.stopThread();
+    EXPECT_TRUE(sleeper.hasExited());
+
+    Sleeper never;
+    never.requestStop();
+    EXPECT_FALSE(never.stopRequested()) << "a thread that is not running keeps no request for its next run";
 }
 
 // Uses its own member until it is asked to stop, and checks that it is still whole then.

@@ -50,8 +50,7 @@ TEST_F(EditsRightAtStart, EveryFileTakesTheKeywordsAndTheCityGivenAtOnce)
     program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos after the start");
     KeywordsPane keywords(*program, *window, *panels);
     keywords.show();
-    window->click(panels->grid()["objects"][0]["cell"]);
-    window->key("a", { "ctrl" });
+    selectAllShown();
     keywords.dropKeyword("Europe");
     // Selected again, the panel shows the files' own words beside the new ones.
     window->click(panels->grid()["objects"][1]["cell"]);

@@ -1,6 +1,7 @@
 // Keywords given to every picture right after a start and undone at once, when the earlier run
 // quit right after the import, before it had read every picture's metadata: every file keeps
-// the words its IPTC block held, read back outside the program.
+// the words its IPTC block held, read back outside the program; so does every file when the
+// program is killed right after the undo, once the files held the words, and started again.
 
 #include "e2e/support/FileTags.h"
 #include "e2e/support/KeywordsPane.h"
@@ -8,6 +9,10 @@
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 using namespace e2e;
 
@@ -40,18 +45,46 @@ protected:
         quitSaving();
     }
 
+    // A start, then the word dropped onto every picture in the keywords panel.
+    KeywordsPane startedGivingEveryPicture(const std::string& word)
+    {
+        start();
+        program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos after the start");
+        KeywordsPane keywords(*program, *window, *panels);
+        keywords.show();
+        selectAllShown();
+        keywords.dropKeyword(word);
+        return keywords;
+    }
+
+    // Each file's words in its IPTC block and in its XMP packet.
+    std::vector<std::pair<std::set<std::string>, std::set<std::string>>> blockWords()
+    {
+        std::vector<std::pair<std::set<std::string>, std::set<std::string>>> words;
+        for (const FileTagValues& tags : readFileTags(files))
+            words.emplace_back(wordsOf(tags, "IPTC:Keywords"), wordsOf(tags, "XMP-dc:Subject"));
+        return words;
+    }
+
+    // The commands of edits not yet in every file, as the journal holds them.
+    bool journalHoldsACommand()
+    {
+        std::filesystem::path commands = home.dataFolder() / "Catalogs" / "Metadata" / "Commands";
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(commands, ignored)) {
+            std::string name = entry.path().filename().string();
+            if (name.ends_with(".edits") && !name.starts_with("."))
+                return true;
+        }
+        return false;
+    }
+
     std::vector<std::filesystem::path> files;
 };
 
 TEST_F(KeywordsAfterAnUnfinishedRead, KeywordsGivenAndUndoneAtOnceLeaveEveryFileItsOwnWords)
 {
-    start();
-    program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos after the start");
-    KeywordsPane keywords(*program, *window, *panels);
-    keywords.show();
-    window->click(panels->grid()["objects"][0]["cell"]);
-    window->key("a", { "ctrl" });
-    keywords.dropKeyword("Europe");
+    KeywordsPane keywords = startedGivingEveryPicture("Europe");
     program->waitUntil([&] { return keywords.keywordRows().contains("Europe"); }, "the word given");
     window->key("z", { "ctrl" });
 
@@ -74,6 +107,60 @@ TEST_F(KeywordsAfterAnUnfinishedRead, KeywordsGivenAndUndoneAtOnceLeaveEveryFile
         }, "every file with its own words");
     } catch (...) {
         FAIL() << last;
+    }
+}
+
+TEST_F(KeywordsAfterAnUnfinishedRead, AnUndoCutOffByAKillComesBackWholeAtTheNextStart)
+{
+    const auto own = blockWords();
+    // "Europe" comes with "World", the entry above it, which no file held.
+    startedGivingEveryPicture("Europe");
+    program->waitUntil(
+        [&] {
+            auto words = blockWords();
+            return std::all_of(words.begin(), words.end(), [](const auto& blocks) {
+                return blocks.first.contains("World") || blocks.second.contains("World");
+            }) && !journalHoldsACommand();
+        },
+        "every file holding the words", std::chrono::seconds(60));
+
+    window->key("z", { "ctrl" });
+    // Killed as soon as the undo is in the journal, before most files took it (or once all did).
+    using Clock = std::chrono::steady_clock;
+    for (auto since = Clock::now(), looked = since; !journalHoldsACommand();) {
+        if (Clock::now() - looked > std::chrono::milliseconds(500)) {
+            if (blockWords() == own)
+                break;
+            looked = Clock::now();
+        }
+        ASSERT_LT(Clock::now() - since, std::chrono::seconds(20)) << "the undo never reached the journal";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    program->sendSignal(SIGKILL);
+    EXPECT_EQ(program->waitForExit(), 128 + SIGKILL);
+    bool undoneBeforeTheKill = blockWords() == own;
+
+    start();
+    std::string last;
+    try {
+        program->waitUntil(
+            [&] {
+                if (panels->currentCatalogue()["workingThreads"] != 0 || journalHoldsACommand()) {
+                    last = "the writes still going";
+                    return false;
+                }
+                auto words = blockWords();
+                for (size_t i = 0; i < files.size(); ++i)
+                    if (words[i] != own[i]) {
+                        last = files[i].filename().string() + " holds " + std::to_string(words[i].first.size())
+                            + " words in its IPTC block, " + std::to_string(words[i].second.size()) + " in its packet";
+                        return false;
+                    }
+                return true;
+            },
+            "every file with its own words", std::chrono::seconds(60));
+    } catch (...) {
+        FAIL() << last << (undoneBeforeTheKill ? " (the undo had reached every file before the kill)" : "");
     }
 }
 

@@ -218,6 +218,26 @@ TEST_F(MediaPreviewCacheCleanerTest, AWalkAdvancesThroughAShardThenToTheNext)
     EXPECT_EQ(walk.index(), 0);
 }
 
+// The shard that lost a preview is the one compacted, even when a shard made by its first use
+// since then came before it in the walk's order.
+TEST_F(MediaPreviewCacheCleanerTest, TheShardThatLostAPreviewIsCompactedAfterAnotherIsMade)
+{
+    // Shard 9, the only one so far.
+    std::string gone = stored(media / "a1h.jpg");
+    stored(media / "a2h.jpg");
+    std::filesystem::remove(gone);
+    MediaPreviewCacheCleanerThread::Walk walk(cache(), 0);
+    ASSERT_EQ(cache()->dbByIndex(0), cache()->urlToDB(String(gone.c_str())));
+    walk.checkNext();
+    ASSERT_FALSE(kept(gone));
+
+    // Shard 10 sorts before shard 9.
+    ASSERT_NE(cache()->urlToDB("/p/IMG_0001.JPG"), nullptr);
+    walk.compactChanged();
+    // A compaction ends with the shard's header written.
+    EXPECT_TRUE(std::filesystem::exists(root / "previews/PreviewDatabase9.zhd"));
+}
+
 TEST_F(MediaPreviewCacheCleanerTest, TheOptimizerRemovesEveryGonePathAndReportsEachShard)
 {
     std::vector<std::string> gone;

@@ -159,15 +159,31 @@ TEST(MediaPreviewCacheShards, ThePathsNameChoosesTheShard)
         EXPECT_EQ(MediaPreviewCache::shardNumberOf(c.url), c.shard) << c.url;
 }
 
-TEST_F(MediaPreviewCacheTest, OpeningMakesTheFolderAndAllShardsInKeyOrder)
+// A fresh database has no shard until one is used, so that a run storing the previews of a
+// few names neither makes nor closes the containers of the others; the shards on the disk open
+// with the database.
+TEST_F(MediaPreviewCacheTest, OpeningMakesTheFolderAndOpensOnlyTheShardsOnTheDisk)
 {
+    auto container = [&](int shard) { return database + "/PreviewDatabase" + std::to_string(shard) + ".tyc"; };
     MediaPreviewCache* cache = open();
+    EXPECT_TRUE(std::filesystem::is_directory(database));
     for (int n = 0; n < MediaPreviewCache::shardCount; ++n)
-        EXPECT_TRUE(std::filesystem::exists(database + "/PreviewDatabase" + std::to_string(n) + ".tyc")) << n;
-    // Keys sort as text: position 2 holds shard 10, the last position shard 9.
-    EXPECT_EQ(cache->dbByIndex(2), cache->urlToDB("/p/IMG_0001.JPG"));
-    EXPECT_EQ(cache->dbByIndex(15), cache->urlToDB("/p/ah.jpg"));
-    EXPECT_EQ(cache->dbByIndex(16), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(container(n))) << n;
+    EXPECT_EQ(cache->dbByIndex(0), nullptr);
+    // Shards 10 and 9, made by their first use.
+    ASSERT_NE(cache->urlToDB("/p/IMG_0001.JPG"), nullptr);
+    ASSERT_NE(cache->urlToDB("/p/ah.jpg"), nullptr);
+    for (int n = 0; n < MediaPreviewCache::shardCount; ++n)
+        EXPECT_EQ(std::filesystem::exists(container(n)), n == 9 || n == 10) << n;
+    MediaServer::cleanup();
+
+    cache = open();
+    // Keys sort as text: shard 10 comes before shard 9.
+    PreviewDB* first = cache->dbByIndex(0);
+    PreviewDB* second = cache->dbByIndex(1);
+    EXPECT_EQ(cache->dbByIndex(2), nullptr);
+    EXPECT_EQ(first, cache->urlToDB("/p/IMG_0001.JPG"));
+    EXPECT_EQ(second, cache->urlToDB("/p/ah.jpg"));
 }
 
 TEST_F(MediaPreviewCacheTest, AStoredPreviewIsFoundAndAnnouncedOnTheCachesThread)

@@ -1,10 +1,13 @@
 // A command over many files is kept on disk whole until every file holds it: read back as it
-// was written or not at all, and gone only once each file got the command's own values.
+// was written or not at all, and gone only once each file got the command's own values; an
+// undo's notes of what the files held come back with it and go with it.
 
 #include "metadata/EditsJournal.h"
 #include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/ValuesBeforeEdit.h"
+#include "metadata/ValuesBeforeEditLog.h"
 #include "platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +183,41 @@ TEST(EditsJournalTest, AnEditOfKeywordWordsIsDoneOnceTheFileHoldsIt)
             EditsJournal::written(7, { { list, MBMetadata::stringToKey(String(c.written == Written::AsTheRecordsWords ? "base;sea" : "base")) } });
         EXPECT_EQ(commandFilesIn(folder.path()), c.done ? 0u : 1u);
     }
+}
+
+// An undo of marked edits left in the journal comes back with the notes of what the files held
+// before those edits, which lie beside the commands and are none of them; once every file took
+// the undo, its notes leave the folder.
+TEST(EditsJournalTest, AnUndoLeftComesBackWithItsNotesWhichGoOnceEveryFileHoldsIt)
+{
+    TemporaryFolder folder;
+    const String commands(folder.path().c_str());
+    const std::string notes = folder / ValuesBeforeEditLog::fileName;
+    EditsJournal::open(commands);
+    EditsJournal::Command undo;
+    undo.madeAt = MBMetadata::fileClockNow();
+    const int list = KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords);
+    for (int urlID = 1; urlID <= 3000; ++urlID) {
+        String mark(("journal-test." + std::to_string(urlID)).c_str());
+        for (ValuesBeforeEdit::Holder holder : { ValuesBeforeEdit::Holder::Record, ValuesBeforeEdit::Holder::File })
+            ValuesBeforeEditLog::keep({ mark, holder, StaticMetadata_IPTCKeywords, { String("sea") } });
+        KeywordListEdit edit { {}, { String("sea") }, String(), mark };
+        undo.edits.push_back({ urlID, String(("/pictures/" + std::to_string(urlID) + ".jpg").c_str()), { { list, edit.text() } } });
+    }
+    ASSERT_TRUE(EditsJournal::record(undo));
+
+    EditsJournal::open(commands);
+    std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+    ASSERT_EQ(left.size(), 1u) << "the notes were taken for a command";
+    EXPECT_EQ(ValuesBeforeEdit::ofMark(String("journal-test.7"))->held(ValuesBeforeEdit::Holder::File, StaticMetadata_IPTCKeywords),
+        std::vector<String> { String("sea") });
+    EditsJournal::Command again = left[0];
+    ASSERT_TRUE(EditsJournal::record(again));
+    EditsJournal::forget(left[0]);
+    EXPECT_TRUE(std::filesystem::exists(notes));
+    for (const EditsJournal::Edit& edit : again.edits)
+        EditsJournal::written(edit.urlID, { { list, MBMetadata::stringToKey(*edit.values.at(list)) } });
+    EXPECT_EQ(commandFilesIn(folder.path()), 0u);
+    EXPECT_FALSE(std::filesystem::exists(notes)) << "the notes outlived their undo";
+    ValuesBeforeEditLog::close();
 }

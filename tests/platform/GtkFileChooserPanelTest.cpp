@@ -301,6 +301,31 @@ TEST_F(GtkFileChooserPanelTest, AFilesAndFoldersPanelAnswersTheSelectionFoldersI
     }
 }
 
+// Left to itself GTK opens on its recent files, where a folder panel's button stays dimmed
+// whatever folder is typed: a panel opens on the folder the last one showed.
+TEST_F(GtkFileChooserPanelTest, AFolderPanelOpensOnTheFolderTheLastPanelShowed)
+{
+    TemporaryFolder folder;
+    OpenPanelOptions options;
+    options.title = String("Move");
+    options.prompt = String("Move");
+    options.canChooseDirectories = true;
+    auto shows = [](const std::string& expected) {
+        return [expected](GtkFileChooser* chooser) { return shownFolder(chooser) == expected; };
+    };
+    {
+        auto showFolder = [&](GtkFileChooser* chooser) { gtk_file_chooser_set_current_folder(chooser, folder.path().c_str()); };
+        ClickingHand hand("Move", showFolder, shows(folder.path()));
+        SystemPanelResult answer = panel.runOpenPanel(options);
+        ASSERT_EQ(answer.result, SystemPanelResult::confirmed);
+    }
+    ClickingHand hand("Move", nullptr, shows(folder.path()));
+    SystemPanelResult answer = panel.runOpenPanel(options);
+    EXPECT_EQ(answer.result, SystemPanelResult::confirmed);
+    ASSERT_EQ(answer.paths.size(), 1u);
+    EXPECT_EQ(answer.paths[0], String(folder.path().c_str()));
+}
+
 // The desktop keeps a panel above the program's window, as that window's dialog.
 TEST_F(GtkFileChooserPanelTest, APanelIsADialogOfTheProgramsWindow)
 {

@@ -116,9 +116,12 @@ void MBInfoController::gather(MBInfoSummary& summary)
     MediaBrowserGroup* level = m_folders->currentLevel();
     m_folders->unlockFolders();
     bool groups = summaryMode.load() == SummaryGroups;
+    // Kept for the files' rows, which are gathered without the catalogue held as current.
+    MediaBrowserLibrary* catalogue = nullptr;
     {
         GetCurrentLibraryAutoRelease current;
-        if (MediaBrowserLibrary* catalogue = current.library) {
+        if ((catalogue = current.library)) {
+            catalogue->retain();
             catalogue->lock(false);
             summary.copyFilter(catalogue);
             summary.summariseGroups(catalogue, level, rows, groups);
@@ -133,10 +136,12 @@ void MBInfoController::gather(MBInfoSummary& summary)
         std::vector<MediaBrowserFile*> files;
         if (m_grid && !groups)
             m_grid->getFiles(files, true);
-        summary.summariseFiles(files);
+        summary.summariseFiles(files, catalogue);
         for (MediaBrowserFile* item : files)
             item->release();
     }
+    if (catalogue)
+        catalogue->release();
 }
 
 float MBInfoController::buildFormatBoxes(MBInfoSummary& summary, float& y)

@@ -88,8 +88,10 @@ void MBInfoSummary::copyFilter(MediaBrowserLibrary* catalogue)
 
 void MBInfoSummary::addRow(int labelSlot, const String& value)
 {
-    rows.push_back({ labelSlot < 0 ? String() : tableText(labelSlot), value });
+    addRow(labelSlot < 0 ? String() : tableText(labelSlot), value);
 }
+
+void MBInfoSummary::addRow(const String& label, const String& value) { rows.push_back({ label, value }); }
 
 void MBInfoSummary::countItem(MediaBrowserFile* item, const String& volume, bool inFormats)
 {
@@ -182,14 +184,14 @@ void MBInfoSummary::addTotalRows()
     }
 }
 
-void MBInfoSummary::summariseFiles(const std::vector<MediaBrowserFile*>& files)
+void MBInfoSummary::summariseFiles(const std::vector<MediaBrowserFile*>& files, MediaBrowserLibrary* catalogue)
 {
     if (files.empty()) {
         addRow(noSelectionSlot, String());
         return;
     }
     if (files.size() == 1) {
-        addSingleFileRows(files.front());
+        addSingleFileRows(files.front(), catalogue);
         return;
     }
     // The group walk filled the counters of the "File Formats" section; the rows describe the
@@ -208,12 +210,16 @@ void MBInfoSummary::summariseFiles(const std::vector<MediaBrowserFile*>& files)
     addTotalRows();
 }
 
-void MBInfoSummary::addSingleFileRows(MediaBrowserFile* item)
+void MBInfoSummary::addSingleFileRows(MediaBrowserFile* item, MediaBrowserLibrary* catalogue)
 {
     String name = item->displayName();
     name.replace(String(":"), String("/"));
     addRow(nameSlot, name);
     addRow(pathSlot, item->url());
+    // The values below are what the catalogue knew of a file that no longer reads: say why.
+    String unreadable = catalogue ? catalogue->unreadableReason(item->urlID()) : String();
+    if (!unreadable.isEmpty())
+        addRow(localized("Unreadable", "Illisible", "Unlesbar"), unreadable);
     // No kind is told before the first read has given one.
     int type = item->countedMediaType();
     addRow(typeSlot, type < 0 ? String() : mediaTypeName(type));

@@ -51,8 +51,9 @@ public:
         bool headings);
     // Adds one group and its subgroups; every item counts once per pass.
     void processFolderInfo(MediaBrowserGroup* group);
-    // The rows of the preview grid's selected files.
-    void summariseFiles(const std::vector<MediaBrowserFile*>& files);
+    // The rows of the preview grid's selected files; a single file that `catalogue` (when
+    // given) could not read says why. Takes the catalogue's data lock itself.
+    void summariseFiles(const std::vector<MediaBrowserFile*>& files, MediaBrowserLibrary* catalogue = nullptr);
     // Enters the formats met during the walk that the catalogue's filter lacks, shown; an entry
     // it has already keeps its state. Takes the catalogue's data lock for writing itself.
     void registerNewFormats(MediaBrowserLibrary* catalogue);
@@ -69,8 +70,9 @@ private:
     void countItem(MediaBrowserFile* item, const String& volume, bool inFormats);
     void addHeadingRows(MediaBrowserLibrary* catalogue, MediaBrowserGroup* group);
     void addTotalRows();
-    void addSingleFileRows(MediaBrowserFile* item);
+    void addSingleFileRows(MediaBrowserFile* item, MediaBrowserLibrary* catalogue);
     void addRow(int labelSlot, const String& value);
+    void addRow(const String& label, const String& value);
 
     int m_counts[mediaTypeCount] { };
     int64_t m_sizes[mediaTypeCount] { };

@@ -82,6 +82,23 @@ std::string buttonLabel(const String& prompt, const char* fallback)
 // through untouched, and takes what is selected, or the folder shown when nothing is.
 constexpr gint takeSelectionResponse = 1;
 
+// The folder the last confirmed panel of the run showed.
+std::string& lastShownFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+// A panel opens on a folder, the last one shown or the home folder: left to itself GTK opens
+// on its recent files, where a folder panel cannot take a folder typed or shown.
+void openOnAFolder(GtkFileChooser* chooser)
+{
+    const std::string& last = lastShownFolder();
+    std::error_code error;
+    bool lastIsThere = !last.empty() && std::filesystem::is_directory(last, error);
+    gtk().gtk_file_chooser_set_current_folder(chooser, lastIsThere ? last.c_str() : g_get_home_dir());
+}
+
 GtkWidget* newChooserDialog(
     const String& title, GtkFileChooserAction action, const std::string& acceptLabel, gint acceptResponse)
 {
@@ -89,6 +106,7 @@ GtkWidget* newChooserDialog(
     GtkWidget* dialog = gtk().gtk_file_chooser_dialog_new(titleText.c_str(), nullptr, action, "_Cancel",
         GTK_RESPONSE_CANCEL, acceptLabel.c_str(), acceptResponse, nullptr);
     setPanelParent(dialog);
+    openOnAFolder(asFileChooser(dialog));
     return dialog;
 }
 
@@ -117,6 +135,12 @@ void takeAnswer(GtkDialog* dialog, gint response, gpointer data)
     auto* answer = static_cast<ChooserAnswer*>(data);
     GtkFileChooser* chooser = asFileChooser(dialog);
     answer->response = response;
+    if (response == takeSelectionResponse || response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* folder = gtk().gtk_file_chooser_get_current_folder(chooser)) {
+            lastShownFolder() = folder;
+            g_free(folder);
+        }
+    }
     if (response == takeSelectionResponse)
         answer->paths = selectionOrShownFolder(chooser, answer->resolveAliases);
     else if (response == GTK_RESPONSE_ACCEPT)

@@ -33,7 +33,7 @@ public:
     X(gtk_clipboard_store) X(gtk_clipboard_wait_for_contents) X(gtk_clipboard_wait_for_text) X(gtk_dialog_get_type)      \
     X(gtk_dialog_run) X(gtk_dialog_set_default_response) X(gtk_disable_setlocale) X(gtk_events_pending)                  \
     X(gtk_file_chooser_add_filter) X(gtk_file_chooser_dialog_new) X(gtk_file_chooser_get_current_folder)                 \
-    X(gtk_file_chooser_get_filenames) X(gtk_file_chooser_get_type) X(gtk_file_chooser_set_create_folders)                \
+    X(gtk_file_chooser_get_filenames) X(gtk_file_chooser_get_type) X(gtk_file_chooser_set_create_folders) X(gtk_file_chooser_set_current_folder)                \
     X(gtk_file_chooser_set_do_overwrite_confirmation) X(gtk_file_chooser_set_local_only)                                \
     X(gtk_file_chooser_set_select_multiple) X(gtk_file_filter_add_pattern) X(gtk_file_filter_new)                        \
     X(gtk_file_filter_set_name) X(gtk_icon_info_load_icon) X(gtk_icon_theme_get_default)                                 \

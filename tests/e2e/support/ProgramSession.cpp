@@ -32,14 +32,13 @@ void ProgramSession::start(std::vector<std::string> arguments)
 void ProgramSession::importAndSelectAll(const std::filesystem::path& folder, size_t count)
 {
     panels->dropFolder(folder, 0);
-    json grid;
-    program->waitUntil(
-        [&] {
-            grid = panels->grid();
-            return panels->gridNames().size() == count;
-        },
-        "the folder's items in the grid");
-    window->click(grid["objects"][0]["cell"]);
+    program->waitUntil([&] { return panels->gridNames().size() == count; }, "the folder's items in the grid");
+    selectAllShown();
+}
+
+void ProgramSession::selectAllShown()
+{
+    window->click(panels->grid()["objects"][0]["cell"]);
     window->key("a", { "ctrl" });
 }
 

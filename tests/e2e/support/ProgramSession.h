@@ -33,8 +33,10 @@ public:
     // The grid's object of that name; null when the grid does not show it.
     json itemNamed(const std::string& name);
     // Drops the folder onto the Groups panel, waits until the grid shows its `count` items and
-    // selects them all as a user does (a click, then Ctrl+A).
+    // selects them all (selectAllShown).
     void importAndSelectAll(const std::filesystem::path& folder, size_t count);
+    // Selects every item the grid shows as a user does: a click on the first, then Ctrl+A.
+    void selectAllShown();
     // The grid showing the group's items, the Groups panel going into the group when it shows
     // the group's row rather than its content.
     void showGroup(const std::string& group, const std::string& item);
