@@ -31,7 +31,8 @@ void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks)
             String sidecarDestination = XMPManager::sidecarPath(pair.destination);
             bool hasSidecar = sidecar != pair.source && File::exists(sidecar);
             // Beside another's sidecar, the copy would read that one's metadata for its own.
-            if (hasSidecar && sidecarDestination != sidecar && File::exists(sidecarDestination)) {
+            if (hasSidecar && sidecarDestination != sidecar && File::exists(sidecarDestination)
+                && !File::exists(pair.destination)) {
                 hooks.failed(pair.source, FileFailureReasons::sidecarNameTaken());
             } else if (!File::copyFile(pair.source, pair.destination)) {
                 hooks.failed(pair.source, FileFailureReasons::whyNotPlaced(pair.source, pair.destination));

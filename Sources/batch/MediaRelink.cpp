@@ -35,7 +35,8 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
     bool hasSidecar = sidecar != diskSource && File::exists(sidecar);
     // Moved over another's sidecar, the file would read that one's metadata and leave its own behind.
     String sidecarDestination = XMPManager::sidecarPath(diskDestination);
-    if (hasSidecar && sidecarDestination != sidecar && File::exists(sidecarDestination)) {
+    if (hasSidecar && sidecarDestination != sidecar && File::exists(sidecarDestination)
+        && !File::exists(diskDestination)) {
         outcome.reason = FileFailureReasons::sidecarNameTaken();
         server->endMovingMediaPath(urlID, catalogPath, newCatalogPath, false);
         return outcome;

@@ -49,6 +49,9 @@ TEST_F(FileFailureReasonsTest, EachFileThatStaysSaysWhy)
         std::string out = folder(std::string(name) + "/out");
         std::string clash = file(std::string(name) + "/clash.jpg", "mine");
         file(std::string(name) + "/out/clash.jpg", "theirs");
+        // Its sidecar's name is taken too: the file's own name is what the report gives.
+        file(std::string(name) + "/clash.xmp", "<mine/>");
+        file(std::string(name) + "/out/clash.xmp", "<theirs/>");
         std::string photo = file(std::string(name) + "/photo.jpg", "photo");
         std::string sidecar = file(std::string(name) + "/photo.xmp", "<mine/>");
         file(std::string(name) + "/out/photo.xmp", "<theirs/>");
