@@ -27,13 +27,17 @@ void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks)
             hooks.showFile(pair.source);
             if (!hooks.waitForVolume(volume, pair.source))
                 return;
-            if (!File::copyFile(pair.source, pair.destination)) {
+            String sidecar = XMPManager::sidecarPath(pair.source);
+            String sidecarDestination = XMPManager::sidecarPath(pair.destination);
+            bool hasSidecar = sidecar != pair.source && File::exists(sidecar);
+            // Beside another's sidecar, the copy would read that one's metadata for its own.
+            if (hasSidecar && sidecarDestination != sidecar && File::exists(sidecarDestination)
+                && !File::exists(pair.destination)) {
+                hooks.failed(pair.source, FileFailureReasons::sidecarNameTaken());
+            } else if (!File::copyFile(pair.source, pair.destination)) {
                 hooks.failed(pair.source, FileFailureReasons::whyNotPlaced(pair.source, pair.destination));
-            } else {
-                String sidecar = XMPManager::sidecarPath(pair.source);
-                String sidecarDestination = XMPManager::sidecarPath(pair.destination);
-                if (File::exists(sidecar) && !File::copyFile(sidecar, sidecarDestination))
-                    hooks.failed(sidecar, FileFailureReasons::whyNotPlaced(sidecar, sidecarDestination));
+            } else if (hasSidecar && !File::copyFile(sidecar, sidecarDestination)) {
+                hooks.failed(sidecar, FileFailureReasons::whyNotPlaced(sidecar, sidecarDestination));
             }
             done += pair.size;
             hooks.showProgress(done, list.total);

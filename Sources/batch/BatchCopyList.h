@@ -38,8 +38,9 @@ struct BatchCopyHooks {
 };
 
 // Copies every pair, volume after volume in code-unit order, and each file's ".xmp" sidecar
-// along with it; never replaces an existing file. A file that cannot be copied is listed by
-// its source, a sidecar by its own path. Pairs not reached when the run stops are left
+// along with it; never replaces an existing file. A file that cannot be copied, or whose
+// sidecar's name the destination holds, is listed by its source, a sidecar that cannot be
+// copied by its own path. Pairs not reached when the run stops are left
 // undone and unlisted.
 void runBatchCopy(BatchCopyList& list, const BatchCopyHooks& hooks);
 

@@ -28,6 +28,12 @@ String sidecarStayed() { return tableText(sidecarStayedSlot); }
 
 String vanished() { return tableText(vanishedSlot); }
 
+String sidecarNameTaken()
+{
+    return localized("A sidecar of that name is there already", "Un fichier annexe de ce nom s'y trouve déjà",
+        "Dort liegt bereits eine Begleitdatei dieses Namens");
+}
+
 String forSystemError(int error, const String& source)
 {
     switch (error) {

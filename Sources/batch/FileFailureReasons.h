@@ -13,6 +13,8 @@ String nameTaken();
 String stillInUse();
 // The file moved, its sidecar did not.
 String sidecarStayed();
+// The file has a sidecar and one of its sidecar's name is at the destination already.
+String sidecarNameTaken();
 // The file is gone from where the job found it.
 String vanished();
 // Why `source` could not be copied or moved to `destination`, told right after the File

@@ -145,8 +145,10 @@ String MBBatchRename::refusalOfNames()
             return String(String(entry->oldPath.lastPathComponent(), ": "), fault);
         moves.push_back({ entry->oldPath, entry->newPath });
     }
-    int taken = RenameNameCheck::firstTakenTarget(moves);
-    return taken < 0 ? String() : RenameNameCheck::takenText(moves[size_t(taken)].newPath.lastPathComponent());
+    String takenPath;
+    if (RenameNameCheck::firstTakenTarget(moves, &takenPath) < 0)
+        return String();
+    return RenameNameCheck::takenText(takenPath.lastPathComponent());
 }
 
 std::vector<MBBatchRename::RenameEntry> MBBatchRename::collectEntries(

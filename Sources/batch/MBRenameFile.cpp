@@ -143,8 +143,9 @@ String MBRenameFile::refusalOf(const String& typed) const
         return fault;
     String oldPath = diskPathOf(m_path);
     String newPath = pathInFolder(folderOfPath(oldPath), name);
-    if (RenameNameCheck::firstTakenTarget({ { oldPath, newPath } }) >= 0)
-        return RenameNameCheck::takenText(name);
+    String takenPath;
+    if (RenameNameCheck::firstTakenTarget({ { oldPath, newPath } }, &takenPath) >= 0)
+        return RenameNameCheck::takenText(takenPath.lastPathComponent());
     return String();
 }
 

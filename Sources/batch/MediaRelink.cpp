@@ -31,13 +31,22 @@ RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& cat
         outcome.reason = FileFailureReasons::stillInUse();
         return outcome;
     }
+    String sidecar = XMPManager::sidecarPath(diskSource);
+    bool hasSidecar = sidecar != diskSource && File::exists(sidecar);
+    // Moved over another's sidecar, the file would read that one's metadata and leave its own behind.
+    String sidecarDestination = XMPManager::sidecarPath(diskDestination);
+    if (hasSidecar && sidecarDestination != sidecar && File::exists(sidecarDestination)
+        && !File::exists(diskDestination)) {
+        outcome.reason = FileFailureReasons::sidecarNameTaken();
+        server->endMovingMediaPath(urlID, catalogPath, newCatalogPath, false);
+        return outcome;
+    }
     outcome.moved = File::moveFile(diskSource, diskDestination);
     if (outcome.moved) {
-        String sidecar = XMPManager::sidecarPath(diskSource);
-        if (File::exists(sidecar) && !File::moveFile(sidecar, XMPManager::sidecarPath(diskDestination))) {
+        if (hasSidecar && !File::moveFile(sidecar, sidecarDestination)) {
             outcome.sidecarFailed = true;
             outcome.sidecarPath = sidecar;
-            outcome.reason = FileFailureReasons::whyNotPlaced(sidecar, XMPManager::sidecarPath(diskDestination));
+            outcome.reason = FileFailureReasons::whyNotPlaced(sidecar, sidecarDestination);
             if (outcome.reason.isEmpty())
                 outcome.reason = FileFailureReasons::sidecarStayed();
         }

@@ -30,7 +30,8 @@ std::mutex& cataloguedFileLock();
 // sidecar, while the media server and the catalogue follow it, so that the item keeps its
 // URL id, preview and metadata record. `catalogPath` and `newCatalogPath` are the paths as
 // the catalogue holds them (image-sequence marker included); `diskSource` and
-// `diskDestination` are what moves on disk. Never replaces an existing file. Runs on a
+// `diskDestination` are what moves on disk. Never replaces an existing file, nor a sidecar: a
+// file with a sidecar whose name the destination holds stays. Runs on a
 // worker thread: it waits, for a bounded time, for the media server to let the file go, and
 // moves nothing when it does not.
 RelinkOutcome moveCataloguedFile(MediaBrowserLibrary* library, const String& catalogPath, const String& newCatalogPath,

@@ -1,6 +1,7 @@
 #include "batch/RenameNameCheck.h"
 
 #include "core/FileSystemPath.h"
+#include "metadata/XMPManager.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 
@@ -30,22 +31,36 @@ String RenameNameCheck::faultOfName(const String& name)
     return String();
 }
 
-int RenameNameCheck::firstTakenTarget(const std::vector<Move>& moves)
+int RenameNameCheck::firstTakenTarget(const std::vector<Move>& moves, String* takenPath)
 {
     std::set<String, StringLess> occupied;
+    std::set<String, StringLess> vacated;
+    auto isTaken = [&](const String& path) {
+        return occupied.count(path) || (!vacated.count(path) && File::exists(path));
+    };
+    auto moveAlong = [&](const String& from, const String& to) {
+        occupied.erase(from);
+        vacated.insert(from);
+        occupied.insert(to);
+    };
     for (const Move& move : moves)
         occupied.insert(move.oldPath);
-    std::set<String, StringLess> vacated;
     for (size_t i = 0; i < moves.size(); ++i) {
         const Move& move = moves[i];
         if (move.newPath == move.oldPath)
             continue;
-        bool foreign = !vacated.count(move.newPath) && File::exists(move.newPath);
-        if (occupied.count(move.newPath) || foreign)
+        String sidecar = XMPManager::sidecarPath(move.oldPath);
+        String newSidecar = XMPManager::sidecarPath(move.newPath);
+        bool hasSidecar = sidecar != move.oldPath && sidecar != newSidecar && isTaken(sidecar);
+        String taken = isTaken(move.newPath) ? move.newPath : hasSidecar && isTaken(newSidecar) ? newSidecar : String();
+        if (!taken.isEmpty()) {
+            if (takenPath)
+                *takenPath = taken;
             return int(i);
-        occupied.erase(move.oldPath);
-        vacated.insert(move.oldPath);
-        occupied.insert(move.newPath);
+        }
+        moveAlong(move.oldPath, move.newPath);
+        if (hasSidecar)
+            moveAlong(sidecar, newSidecar);
     }
     return -1;
 }

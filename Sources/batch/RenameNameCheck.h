@@ -22,10 +22,11 @@ public:
         String oldPath;
         String newPath;
     };
-    // The first of the moves, in the order they run, whose target is taken at its turn: by a
-    // file outside the moves, or by one of them that has not moved away yet or has moved
-    // there. A move to its own path takes nothing. -1 when every target is free.
-    static int firstTakenTarget(const std::vector<Move>& moves);
+    // The first of the moves, in the order they run, whose target, or its sidecar's where the
+    // file has one, is taken at its turn: by a file outside the moves, or by one of them that
+    // has not moved away yet or has moved there. A move to its own path takes nothing. -1 when
+    // every target is free; else `takenPath`, when given, is the path that is taken.
+    static int firstTakenTarget(const std::vector<Move>& moves, String* takenPath = nullptr);
     // The reason shown for a taken target.
     static String takenText(const String& name);
 };

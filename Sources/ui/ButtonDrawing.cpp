@@ -289,7 +289,8 @@ void Button::drawPushButton(RenderContext* context, Rectangle r, const String& s
             }
         } else {
             roundBox(context, box, fill, corners);
-            if (defaultLook) {
+            // A default button that cannot be pressed looks like any other that cannot.
+            if (defaultLook && enabled) {
                 textColor = UITextFieldTextColor;
                 roundBox(context, box, withAlpha(UISelectColor, 0.4f), corners);
             }

@@ -332,6 +332,10 @@ void FloatingMessageView::focus(View* view)
         showFocusRing(true);
     else
         root->setFirstResponder(button ? static_cast<View*>(this) : view);
+    // A field reached from the keys is typed over, as on every desktop: "5" typed into a
+    // counter holding "1" gives 5, not 51.
+    if (auto* field = dynamic_cast<TextField*>(view); field && root->firstResponder() == field)
+        field->selectAll();
 }
 
 bool FloatingMessageView::pressable(Button* button)

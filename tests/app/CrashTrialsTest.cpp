@@ -279,6 +279,33 @@ int photographCopies(const std::string& folder)
     return whole > 0 && !damaged ? 1 : -1;
 }
 
+// A large file is copied again and again, as a batch copy does it, the last copy erased first:
+// a copy under its final name is whole, whatever moment the kill came at.
+std::string largeOriginal(const std::string& folder) { return folder + "/large.bin"; }
+std::string largeCopy(const std::string& folder) { return folder + "/copies/large.bin"; }
+
+void copyLargeFile(const std::string& folder, int version)
+{
+    if (version == 1) {
+        std::string bytes;
+        for (int i = 0; bytes.size() < (8u << 20); ++i)
+            bytes += versionBytes(i);
+        std::ofstream(largeOriginal(folder), std::ios::binary) << bytes;
+        fs::create_directories(folder + "/copies");
+    }
+    fs::remove(largeCopy(folder));
+    if (!File::copyFile(String(largeOriginal(folder).c_str()), String(largeCopy(folder).c_str())))
+        std::abort();
+}
+
+int largeCopies(const std::string& folder)
+{
+    bool whole = !fs::exists(largeCopy(folder)) || contentsOf(largeCopy(folder)) == contentsOf(largeOriginal(folder));
+    fs::remove_all(folder + "/copies");
+    fs::remove(largeOriginal(folder));
+    return whole ? 1 : -1;
+}
+
 // The metadata store keeps the record of one file, whose city is the version. The first
 // version is saved by closing the store; the later ones by its shard thread, in the background.
 const char* const shardTrialPath = "/photos/trial.jpg";
@@ -518,6 +545,7 @@ const std::map<std::string, Writer>& writers()
                     std::string path = folder + "/photo.jpg";
                     return isWholeJPEG(path) ? versionInText(contentsOf(path), shortVersionBytes) : -1;
                 } } },
+        { "batch-copy", { copyLargeFile, largeCopies } },
         { "batch-move", { movePhotograph, photographCopies } },
         { "batch-rename", { renamePhotograph, renamedCopies } },
         { "metadata-shard", { writeMetadataShard, readMetadataShard } },

@@ -34,8 +34,9 @@ protected:
 
 } // namespace
 
-// A file and a sidecar whose names the destination holds already, and a file that is gone: a
-// copy and a move list each with its reason.
+// A file whose name the destination holds already, a file whose sidecar's name it holds, and
+// a file that is gone: a copy and a move list each with its reason. The second stays whole
+// where it was: beside the other sidecar it would read that one's metadata, its own left behind.
 TEST_F(FileFailureReasonsTest, EachFileThatStaysSaysWhy)
 {
     using Job = std::function<MBBatchJob*(List&)>;
@@ -48,6 +49,9 @@ TEST_F(FileFailureReasonsTest, EachFileThatStaysSaysWhy)
         std::string out = folder(std::string(name) + "/out");
         std::string clash = file(std::string(name) + "/clash.jpg", "mine");
         file(std::string(name) + "/out/clash.jpg", "theirs");
+        // Its sidecar's name is taken too: the file's own name is what the report gives.
+        file(std::string(name) + "/clash.xmp", "<mine/>");
+        file(std::string(name) + "/out/clash.xmp", "<theirs/>");
         std::string photo = file(std::string(name) + "/photo.jpg", "photo");
         std::string sidecar = file(std::string(name) + "/photo.xmp", "<mine/>");
         file(std::string(name) + "/out/photo.xmp", "<theirs/>");
@@ -56,9 +60,10 @@ TEST_F(FileFailureReasonsTest, EachFileThatStaysSaysWhy)
         run(job(listOf({ item(clash), item(photo), item(gone) })), out);
 
         EXPECT_EQ(reportRows(), (std::vector<std::string> { row(clash, FileFailureReasons::nameTaken()),
-                                    row(sidecar, FileFailureReasons::nameTaken()), row(gone, FileFailureReasons::vanished()) }));
+                                    row(photo, FileFailureReasons::sidecarNameTaken()), row(gone, FileFailureReasons::vanished()) }));
         EXPECT_EQ(contentsOf(out + "/clash.jpg"), "theirs");
-        EXPECT_EQ(contentsOf(out + "/photo.jpg"), "photo");
+        EXPECT_FALSE(std::filesystem::exists(out + "/photo.jpg"));
+        EXPECT_EQ(contentsOf(photo), "photo");
         EXPECT_EQ(contentsOf(out + "/photo.xmp"), "<theirs/>");
         EXPECT_EQ(contentsOf(sidecar), "<mine/>");
         root->deleteAllSubViews();
@@ -88,7 +93,8 @@ TEST_F(FileFailureReasonsTest, AFileTheProgramStillUsesStaysAndTheReportSaysSo)
 TEST(FileFailureReasonTextsTest, AreFilled)
 {
     for (const String& reason :
-        { FileFailureReasons::nameTaken(), FileFailureReasons::stillInUse(), FileFailureReasons::sidecarStayed() })
+        { FileFailureReasons::nameTaken(), FileFailureReasons::stillInUse(), FileFailureReasons::sidecarStayed(),
+            FileFailureReasons::sidecarNameTaken() })
         EXPECT_FALSE(reason.isEmpty());
 }
 

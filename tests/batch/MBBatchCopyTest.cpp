@@ -1,6 +1,9 @@
 #include "BatchTestSupport.h"
 
 #include "batch/MBBatchCopy.h"
+#include "support/WithoutFileRightsOverride.h"
+
+#include <unistd.h>
 
 using namespace orvel;
 
@@ -50,12 +53,18 @@ TEST_F(MBBatchCopyTest, ASidecarThatCannotBeCopiedIsListedByItsOwnPath)
     std::string photo = file("photo.jpg");
     std::string sidecar = file("photo.xmp", "mine");
     std::string out = folder("out");
-    file("out/photo.xmp", "theirs");
-
-    run(copyJob({ item(photo) }), out);
+    std::filesystem::permissions(sidecar, std::filesystem::perms::none);
+    {
+        // Root reads any file: the job's thread starts without that right.
+        test_support::WithoutFileRightsOverride asAnOrdinaryUser;
+        ASSERT_TRUE(geteuid() != 0 || asAnOrdinaryUser.dropped());
+        run(copyJob({ item(photo) }), out);
+    }
+    std::filesystem::permissions(sidecar, std::filesystem::perms::owner_all);
 
     EXPECT_TRUE(std::filesystem::exists(out + "/photo.jpg"));
-    EXPECT_EQ(contentsOf(out + "/photo.xmp"), "theirs");
+    EXPECT_FALSE(std::filesystem::exists(out + "/photo.xmp"));
+    EXPECT_EQ(contentsOf(sidecar), "mine");
     EXPECT_EQ(reported(), (std::vector<std::string> { sidecar }));
 }
 

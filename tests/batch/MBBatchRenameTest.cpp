@@ -137,6 +137,11 @@ TEST_F(MBBatchRenameTest, ABadOrTakenNameIsRefusedInTheOpenFormBeforeAnythingIsR
             "\"N2.jpg\" is taken in its folder." },
         // With a falling counter "1.jpg" would go first, onto "2.jpg" still in place.
         { "a swap within the job", "<0>", "2", "-1", { "1.jpg", "2.jpg" }, "\"2.jpg\" is taken in its folder." },
+        // Before, "first.jpg" became "N1.jpg" beside the other "N1.xmp", its own sidecar left behind.
+        { "a sidecar's name taken", "N<0>", "1", "1", { "first.jpg", "first.xmp", "N1.xmp" },
+            "\"N1.xmp\" is taken in its folder." },
+        // Two sidecars trading names: "2.xmp" is still there when "1.xmp" is to take its name.
+        { "a sidecar swap", "<0>", "2", "-1", { "1.tif", "1.xmp", "2.jpg", "2.xmp" }, "\"2.xmp\" is taken in its folder." },
         { "a way up", "../up<0>", "1", "1", { "keep.jpg" }, "keep.jpg: A file name cannot hold \"/\"." },
         { "a way down", "sub/in<0>", "1", "1", { "keep.jpg" }, "keep.jpg: A file name cannot hold \"/\"." },
         { "a whole path", "/tmp/abs<0>", "1", "1", { "keep.jpg" }, "keep.jpg: A file name cannot hold \"/\"." },
@@ -151,7 +156,7 @@ TEST_F(MBBatchRenameTest, ABadOrTakenNameIsRefusedInTheOpenFormBeforeAnythingIsR
         std::vector<MediaBrowserFile*> items;
         for (const std::string& name : c.files) {
             std::string path = file(std::string(c.name) + "/" + name, name);
-            if (name != "N2.jpg")
+            if (name != "N2.jpg" && !name.ends_with(".xmp"))
                 items.push_back(item(path));
         }
         MBBatchRename* job = renameJob(items, "", c.start, c.increment);

@@ -73,6 +73,8 @@ TEST_F(MBRenameFileTest, ABadOrTakenNameIsRefusedWhileTheDialogStaysOpenWithTheR
         std::string message;
     } cases[] = {
         { "taken", "\"taken.jpg\" is taken in its folder." },
+        // The movie's sidecar: the photo would read it and leave its own behind.
+        { "clip", "\"clip.xmp\" is taken in its folder." },
         { "../escape", slash },
         { "sub/name", slash },
         { "/tmp/elsewhere", slash },
@@ -86,6 +88,9 @@ TEST_F(MBRenameFileTest, ABadOrTakenNameIsRefusedWhileTheDialogStaysOpenWithTheR
     };
     std::string photo = file("photo.jpg", "photo");
     file("taken.jpg", "other");
+    file("photo.xmp", "<mine/>");
+    file("clip.mov", "movie");
+    file("clip.xmp", "<theirs/>");
     folder("sub");
     MediaBrowserFile* photoItem = item(photo);
     for (const Case& c : cases) {
@@ -99,13 +104,15 @@ TEST_F(MBRenameFileTest, ABadOrTakenNameIsRefusedWhileTheDialogStaysOpenWithTheR
         EXPECT_FALSE(rename->isRunning());
         EXPECT_EQ(contentsOf(photo), "photo");
         EXPECT_EQ(contentsOf(files / "taken.jpg"), "other");
+        EXPECT_EQ(contentsOf(files / "photo.xmp"), "<mine/>");
+        EXPECT_EQ(contentsOf(files / "clip.xmp"), "<theirs/>");
         EXPECT_EQ(photoItem->url(), String(photo.c_str()));
         EXPECT_TRUE(reported().empty());
         // Cancel still lets the dialog go.
         press(rename->cancelButton);
         root->deleteAllSubViews();
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), { }), 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), { }), 6);
     EXPECT_TRUE(std::filesystem::is_empty(files / "sub"));
 
     // Corrected in the open dialog, the name is taken up.
@@ -115,6 +122,7 @@ TEST_F(MBRenameFileTest, ABadOrTakenNameIsRefusedWhileTheDialogStaysOpenWithTheR
     EXPECT_TRUE(rename->dialogView()->isVisible());
     renameTo(rename, "free");
     EXPECT_EQ(contentsOf(files / "free.jpg"), "photo");
+    EXPECT_EQ(contentsOf(files / "free.xmp"), "<mine/>");
     EXPECT_EQ(photoItem->url(), String((files / "free.jpg").c_str()));
 }
 

@@ -167,6 +167,29 @@ TEST(FolderTest, AMovedFileKeepsItsTimesPermissionsAndAttributes)
     }
 }
 
+// A copy, and a move to another file system, go through a hidden name of their own and leave
+// nothing but the file under its name, the longest name a folder takes included.
+TEST(FolderTest, CopiesAndMovesAcrossFileSystemsLeaveOnlyTheFileUnderItsName)
+{
+    TemporaryFolder folder;
+    std::string other = folder.folderOnAnotherFileSystem("other");
+    ASSERT_FALSE(other.empty()) << "no second file system: no tmpfs can be mounted and /dev/shm is not one";
+    std::string copies = folder / "copies";
+    fs::create_directories(copies);
+    for (const std::string& name : { std::string("photo.jpg"), std::string(251, 'n') + ".jpg" }) {
+        SCOPED_TRACE(name.size());
+        writeText(folder / name, "photo");
+        EXPECT_TRUE(File::copyFile(path(folder / name), path(copies + "/" + name)));
+        EXPECT_TRUE(File::moveFile(path(folder / name), path(other + "/" + name)));
+        EXPECT_EQ(listingBytes(copies), std::vector<std::string> { name });
+        EXPECT_EQ(listingBytes(other), std::vector<std::string> { name });
+        EXPECT_EQ(contentsOf(copies + "/" + name), "photo");
+        EXPECT_EQ(contentsOf(other + "/" + name), "photo");
+        fs::remove(copies + "/" + name);
+        fs::remove(other + "/" + name);
+    }
+}
+
 TEST(FolderTest, MoveThatDoesNotFitLeavesTheSourceWhole)
 {
     TemporaryFolder folder;

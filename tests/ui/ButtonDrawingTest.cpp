@@ -116,19 +116,25 @@ TEST_F(ButtonDrawingTest, ThePushButtonsBottomLeftCornerIsSoftFromTwentySixPixel
     }
 }
 
+// The default button too: drawn in its bright tint, a dialog's Export... that does nothing
+// without a model chosen looked ready to press.
 TEST_F(ButtonDrawingTest, ADisabledPushButtonHalvesItsFillAndCaptionAndDimsItsBorder)
 {
-    Button* button = makeButton(ButtonStylePush, { 0, 0, 80, 24 }, "Off");
-    button->font = GetDefaultFont(DefaultFontSmall);
-    button->enabled = false;
-    std::vector<Call> calls = draw(button);
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].colors[0], (Color { 0.5f, UIDarkColor.red, UIDarkColor.green, UIDarkColor.blue }));
-    EXPECT_EQ(calls[1].op, "strokeRoundBox");
-    EXPECT_EQ(calls[1].colors[0], (Color { 0.8f, UILightColor.red, UILightColor.green, UILightColor.blue }));
-    EXPECT_EQ(calls[2].op, "text");
-    EXPECT_EQ(calls[2].colors[0].alpha, 0.5f);
-    EXPECT_EQ(calls[2].y, float(int(12 - button->font->height() / 2.0f)));
+    for (bool isDefault : { false, true }) {
+        SCOPED_TRACE(isDefault ? "default" : "plain");
+        Button* button = makeButton(ButtonStylePush, { 0, 0, 80, 24 }, "Off");
+        button->font = GetDefaultFont(DefaultFontSmall);
+        button->defaultLook = isDefault;
+        button->enabled = false;
+        std::vector<Call> calls = draw(button);
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].colors[0], (Color { 0.5f, UIDarkColor.red, UIDarkColor.green, UIDarkColor.blue }));
+        EXPECT_EQ(calls[1].op, "strokeRoundBox");
+        EXPECT_EQ(calls[1].colors[0], (Color { 0.8f, UILightColor.red, UILightColor.green, UILightColor.blue }));
+        EXPECT_EQ(calls[2].op, "text");
+        EXPECT_EQ(calls[2].colors[0].alpha, 0.5f);
+        EXPECT_EQ(calls[2].y, float(int(12 - button->font->height() / 2.0f)));
+    }
 }
 
 TEST_F(ButtonDrawingTest, APressedButtonShowsItsOwnDownImageOrElseThePressedGradient)

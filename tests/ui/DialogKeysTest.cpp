@@ -181,6 +181,29 @@ TEST_F(DialogKeys, TabMovesTheFocusInReadingOrderAndTheFocusShows)
     EXPECT_TRUE(behind->keys.empty());
 }
 
+// A field reached with Tab or Shift+Tab is typed over: its text is selected whole.
+TEST_F(DialogKeys, AFieldReachedFromTheKeysIsTypedOver)
+{
+    for (int modifiers : { 0, int(ShiftModifiers) }) {
+        SCOPED_TRACE(modifiers ? "Shift+Tab" : "Tab");
+        makeDialog();
+        field->setStringValue("1", 0, false);
+        // From OK, Tab wraps to the field; from Choice, Shift+Tab goes back to it.
+        send(key("TAB"));
+        if (modifiers) {
+            send(key("TAB"));
+            send(key("TAB", modifiers));
+        }
+        ASSERT_EQ(focused(), "field");
+        field->insertText(String("5"));
+        EXPECT_EQ(std::string(field->stringValue(0).asCString()), "5");
+        root->setFirstResponder(behind);
+        dialog->unlink();
+        dialog->release();
+        dialog = nullptr;
+    }
+}
+
 TEST_F(DialogKeys, ReturnSpaceAndEscapeAnswer)
 {
     makeDialog();

@@ -53,8 +53,9 @@ public:
     static bool makeDir(String path);
 
     // Copies and moves never replace an existing object of the destination's name. Folders
-    // go with their content; a symbolic link is copied or moved as a link. A move to
-    // another file system copies, syncs and checks the copy before it erases the source.
+    // go with their content; a symbolic link is copied or moved as a link. A copy is made
+    // under a hidden temporary name, synced and renamed into place whole. A move to another
+    // file system does the same and checks the copy before it erases the source.
     static bool copyFile(String source, String destination);
     static bool moveFile(String source, String destination);
     // Why this thread's last copyFile or moveFile failed, as the system's error number (errno):

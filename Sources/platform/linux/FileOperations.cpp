@@ -408,6 +408,15 @@ int renameWithoutReplacing(int sourceFolder, const char* sourceName, int destina
     return renameat(sourceFolder, sourceName, destinationFolder, destinationName) == 0 ? 0 : errno;
 }
 
+// A hidden name of the same folder for a file on its way to `name`, of this process alone, that
+// stays within the longest name a folder takes.
+std::string temporaryNameBeside(const std::string& name, const char* purpose)
+{
+    std::string tail = std::string(".") + purpose + "-" + std::to_string(getpid());
+    constexpr size_t longestName = 255;
+    return "." + name.substr(0, longestName - 1 - tail.size()) + tail;
+}
+
 bool renamedInPlace(int folder, const char* from, const char* to)
 {
     int error = renameWithoutReplacing(folder, from, folder, to);
@@ -469,13 +478,23 @@ bool File::copyFile(String source, String destination)
     FolderDescriptors folders;
     if (!folders.open(sourceFolder, destinationFolder))
         return false;
+    // A name taken is told before any byte is copied.
+    struct stat taken;
+    if (fstatat(folders.destination, destinationName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return refused(EEXIST);
 
     copyLock().lock();
+    // Made under a temporary name and renamed into place once whole and on the disk: a death
+    // meanwhile leaves no part of a copy under the destination's name.
+    std::string temporary = temporaryNameBeside(destinationName, "copying");
+    // Only a run of this process id, killed, can have left one; none of this run copies now.
+    eraseAt(folders.destination, temporary.c_str());
     bool created = false;
-    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, destinationName.c_str(), false, &created);
-    // A half-made copy is nobody's file; an entry that was there first is left alone.
+    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, temporary.c_str(), true, &created)
+        && renamedInPlace(folders.destination, temporary.c_str(), destinationName.c_str());
+    // A half-made copy is nobody's file.
     if (!copied && created)
-        eraseAt(folders.destination, destinationName.c_str());
+        eraseAt(folders.destination, temporary.c_str());
     copyLock().unlock();
     return copied;
 }
@@ -501,7 +520,7 @@ bool File::moveFile(String source, String destination)
         // Across file systems the copy is made under a temporary name and renamed into place
         // once whole, and the source goes only then: a death meanwhile leaves no damaged file
         // under the destination's name.
-        std::string temporary = "." + destinationName + ".moving-" + std::to_string(getpid());
+        std::string temporary = temporaryNameBeside(destinationName, "moving");
         bool created = false;
         bool copied = copyAt(folders.source, from, folders.destination, temporary.c_str(), true, &created)
             && (sameTreeAt(folders.source, from, folders.destination, temporary.c_str()) || refused(EIO))
