@@ -361,3 +361,46 @@ TEST(EditsJournalTest, AFolderOfManyCommandsGivesBackEachWholeOneInOrder)
     EXPECT_EQ(read, expected);
     ValuesBeforeEditLog::close();
 }
+
+// The note beside a command of the edits that reached their files tells only of the command's
+// own edits; one that is no such note tells of none, and the command comes back whole.
+TEST(EditsJournalTest, TheNoteOfTheEditsWrittenTellsOnlyOfTheCommandsOwnEdits)
+{
+    namespace fs = std::filesystem;
+    auto indexes = [](std::initializer_list<uint32_t> list) {
+        std::string bytes;
+        for (uint32_t index : list)
+            for (int at = 0; at < 4; ++at)
+                bytes.push_back(char(index >> (8 * at)));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        std::vector<bool> written;
+    };
+    const Case cases[] = {
+        { "the second edit noted", [&](const std::string& path) { writeFile(path, indexes({ 1 })); }, { false, true, false } },
+        { "a note cut short", [&](const std::string& path) { writeFile(path, indexes({ 2 }) + "\1\0"); }, { false, false, true } },
+        { "an edit the command lacks", [&](const std::string& path) { writeFile(path, indexes({ 3, 70000 })); }, { false, false, false } },
+        { "longer than the command's edits can note",
+            [&](const std::string& path) { writeFile(path, indexes({ 0, 1, 2, 0 })); }, { false, false, false } },
+        { "a folder", [](const std::string& path) { fs::create_directory(path); }, { false, false, false } },
+        { "a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, { false, false, false } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        TemporaryFolder folder;
+        const std::string command = folder / commandFileNamed(0);
+        writeFile(command, EditsJournal::encode(commandOf({ { 1, String("1") }, { 2, String("1") }, { 3, String("1") } })));
+        each.make(command + ".written");
+        EditsJournal::open(String(folder.path().c_str()));
+        std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+        ASSERT_EQ(left.size(), 1u);
+        std::vector<bool> written;
+        for (const EditsJournal::Edit& edit : left[0].edits)
+            written.push_back(edit.written);
+        EXPECT_EQ(written, each.written);
+    }
+    ValuesBeforeEditLog::close();
+}
