@@ -19,10 +19,15 @@
 #include "media/MediaType.h"
 #include "media/PreviewChunk.h"
 #include "media/PreviewDB.h"
+#include "metadata/EditsJournal.h"
 #include "metadata/KeywordKeys.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/RatingEdit.h"
+#include "metadata/ValuesBeforeEdit.h"
+#include "metadata/ValuesBeforeEditLog.h"
 #include "render/Canvas.h"
 #include "thesaurus/MBThesaurus.h"
 
@@ -298,6 +303,83 @@ void flashSeeds(const fs::path& folder)
     }
 }
 
+// The edits journal's command files as it writes them, each behind the note of the edits that
+// reached their files: whole values set and removed, keyword list edits with their marks and
+// the undo of one, ratings given and undone.
+void editsJournalSeeds(const fs::path& folder, const fs::path& work)
+{
+    fs::path commands = work / "Commands";
+    fs::create_directories(commands);
+    EditsJournal::open(String(commands.c_str()));
+    const String keywordMark = ValuesBeforeEdit::made()->mark();
+    const String ratingMark = ValuesBeforeEdit::made()->mark();
+    const int keywords = KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords);
+    const int subject = KeywordListEdit::editFieldOf(StaticMetadata_DCSUBJECT);
+    using Edits = std::vector<EditsJournal::Edit>;
+    const std::pair<const char*, Edits> made[] = {
+        { "whole-values",
+            { { 1, String("/photos/a/b.jpg"),
+                  { { StaticMetadata_DCTITLE, String("Harbour") }, { StaticMetadata_IPTCCity, String("Tromsø") } } },
+                { 2, String("/x/y/Été.png"),
+                    { { StaticMetadata_DCTITLE, String("Harbour") }, { StaticMetadata_IPTCCaptionAbstract, std::nullopt } } } } },
+        { "keyword-edits",
+            { { 1, String("/photos/a/b.jpg"),
+                  { { keywords, KeywordListEdit { { String("sea"), String("sky") }, { String("old") }, keywordMark }.text() },
+                      { subject, KeywordListEdit { { String("sea") }, {}, keywordMark }.text() } } },
+                { 2, String("/x/y/Été.png"), { { keywords, KeywordListEdit { { String("Fluß") }, {} }.text() } } } } },
+        { "keyword-undo",
+            { { 1, String("/photos/a/b.jpg"),
+                  { { keywords, KeywordListEdit { { String("old") }, { String("sea"), String("sky") }, String(), keywordMark }.text() } } },
+                { 2, String("/x/y/Été.png"), { { subject, KeywordListEdit { {}, { String("sea") }, String(), keywordMark }.text() } } } } },
+        { "ratings",
+            { { 1, String("/photos/a/b.jpg"), { { RatingEdit::editField, RatingEdit { String("4"), ratingMark }.text() } } },
+                { 2, String("/x/y/Été.png"), { { StaticMetadata_IPTCXapRating, String("5") } } },
+                { 3, String("/x/y/z.tif"), { { RatingEdit::editField, RatingEdit { std::nullopt, ratingMark }.text() } } } } },
+        { "rating-undo",
+            { { 1, String("/photos/a/b.jpg"), { { RatingEdit::editField, RatingEdit { {}, String(), ratingMark }.text() } } } } },
+    };
+    for (const auto& [name, edits] : made) {
+        EditsJournal::Command command { MBMetadata::fileClockNow(), edits, String() };
+        if (!EditsJournal::record(command))
+            continue;
+        // The first file holds its edit: the note beside the command tells of it.
+        MetadataFields first;
+        for (const auto& [field, value] : command.edits[0].values)
+            first[field] = value ? MBMetadata::stringToKey(*value) : 0;
+        if (command.edits.size() > 1)
+            EditsJournal::written(1, first);
+        fs::path file = command.file.asCString();
+        std::string joined = joinParts({ contentsOf(file.string() + ".written"), contentsOf(file) });
+        writeSeed(folder, name, joined.data(), joined.size());
+    }
+}
+
+// A log of what files held before marked edits, with notes of both holders, of keyword lists
+// and of a rating, behind the byte that picks the log's form.
+void valuesBeforeEditSeeds(const fs::path& folder, const fs::path& work)
+{
+    fs::path notes = work / "Notes";
+    fs::create_directories(notes);
+    ValuesBeforeEditLog::open(String(notes.c_str()), {});
+    const String mark = ValuesBeforeEdit::made()->mark();
+    using Holder = ValuesBeforeEdit::Holder;
+    for (const ValuesBeforeEditLog::Note& note : std::vector<ValuesBeforeEditLog::Note> {
+             { mark, Holder::Record, StaticMetadata_IPTCKeywords, { String("sea"), String("old") } },
+             { mark, Holder::File, StaticMetadata_IPTCKeywords, { String("sea") } },
+             { mark, Holder::File, StaticMetadata_DCSUBJECT, { String("Fluß") } },
+             { ValuesBeforeEdit::made()->mark(), Holder::Record, StaticMetadata_IPTCXapRating, { String("3") } },
+             { ValuesBeforeEdit::made()->mark(), Holder::File, StaticMetadata_IPTCXapRating, {} } })
+        ValuesBeforeEditLog::keep(note);
+    ValuesBeforeEditLog::close();
+    std::string bytes = std::string(1, '\0') + contentsOf(notes / ValuesBeforeEditLog::fileName);
+    writeSeed(folder, "notes", bytes.data(), bytes.size());
+    // One note's bytes without their frame, behind the byte that has the fuzzer frame them.
+    const size_t frame = 12;
+    std::string note = ValuesBeforeEditLog::encode({ mark, Holder::File, StaticMetadata_IPTCKeywords, { String("sea") } });
+    bytes = std::string(1, '\1') + note.substr(frame);
+    writeSeed(folder, "note", bytes.data(), bytes.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -321,6 +403,8 @@ int main(int argc, char** argv)
     flashSeeds(out / "SWFHeaderFuzzer");
     metadataShardSeeds(out / "MetadataShardFuzzer", work);
     previewDatabaseSeeds(out / "PreviewDatabaseFuzzer", work);
+    editsJournalSeeds(out / "EditsJournalFuzzer", work);
+    valuesBeforeEditSeeds(out / "ValuesBeforeEditLogFuzzer", work);
     MediaServer::cleanup();
     fs::remove_all(work);
     Object::flushPool();

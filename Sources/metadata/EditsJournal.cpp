@@ -86,8 +86,9 @@ void noteEditWritten(const Waiting& command, int urlID)
 // The edits that an earlier run's note says reached their files.
 void takeWrittenLog(EditsJournal::Command& command)
 {
+    // Each edit is noted once at most: a longer note is no note of this command's.
     std::string bytes;
-    if (!readWhole(writtenLogOf(command.file), bytes))
+    if (!JournalBytes::readWhole(writtenLogOf(command.file), 4LL * (long long)command.edits.size(), bytes))
         return;
     for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         uint32_t index = 0;

@@ -12,7 +12,8 @@ FileByteSource::~FileByteSource() { close(); }
 bool FileByteSource::open(const std::string& path, std::string& reason)
 {
     close();
-    m_descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not held by a pipe that no one writes: it is refused below as no plain file.
+    m_descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_descriptor < 0 || ::fstat(m_descriptor, &m_status) != 0) {
         reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
         close();

@@ -2,10 +2,10 @@
 
 #include "core/FileSystemPath.h"
 #include "core/String.h"
+#include "metadata/FileByteSource.h"
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -28,7 +28,8 @@ inline void putText(std::string& out, const String& text)
     out += utf8;
 }
 
-// Reads what the put functions wrote, each length checked against what is left before it is used.
+// Reads what the put functions wrote, each length checked against what is left before it is
+// used, each text against the bytes it was read from.
 class Reader {
 public:
     explicit Reader(std::string_view bytes) : m_bytes(bytes) { }
@@ -47,8 +48,11 @@ public:
         uint64_t length = 0;
         if (!number(length, 4) || length > left() || !take(size_t(length)))
             return false;
-        value = std::string(m_bytes.substr(m_at - size_t(length), size_t(length)));
-        return true;
+        std::string_view bytes = m_bytes.substr(m_at - size_t(length), size_t(length));
+        value = std::string(bytes);
+        // A text that does not read back as its own bytes (broken UTF-8, a zero byte) is damage:
+        // taken as it reads, it would be another text than the one written.
+        return value.asCString() == bytes;
     }
     bool mark(const char (&expected)[4])
     {
@@ -69,18 +73,16 @@ private:
     size_t m_at { 0 };
 };
 
-// The whole file, up to `largest` bytes; false for a larger one or one that does not read.
+// The whole file, up to `largest` bytes; false for a larger one, one that is no plain file (a
+// folder, a pipe, a device) or one that does not read. Memory is sized by the file's length
+// only once that is known to be within `largest`.
 inline bool readWhole(const String& path, long long largest, std::string& bytes)
 {
-    std::ifstream in(stringToPOSIX(path), std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    long long size = (long long)in.tellg();
-    if (size < 0 || size > largest)
-        return false;
-    bytes.resize(size_t(size));
-    in.seekg(0);
-    return bool(in.read(bytes.data(), size));
+    bytes.clear();
+    FileByteSource file;
+    std::string reason;
+    return file.open(stringToPOSIX(path), reason) && file.size() <= largest
+        && file.read(0, size_t(file.size()), bytes);
 }
 
 } // namespace JournalBytes

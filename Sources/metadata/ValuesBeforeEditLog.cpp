@@ -213,8 +213,10 @@ void ValuesBeforeEditLog::open(const String& folder, const std::set<std::string>
         std::string bytes;
         if (File::exists(log.path)) {
             if (!JournalBytes::readWhole(log.path, largestLog, bytes)) {
+                // Left as it is: a log that does not read now may read at the next start.
                 std::printf("the notes of what edited files held in %s cannot be read\n", log.path.asCString().c_str());
                 std::fflush(stdout);
+                return;
             }
             for (Note& note : decode(bytes)) {
                 if (!stillUndone.count(note.mark.asCString()))

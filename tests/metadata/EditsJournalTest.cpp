@@ -9,11 +9,15 @@
 #include "metadata/ValuesBeforeEdit.h"
 #include "metadata/ValuesBeforeEditLog.h"
 #include "platform/TemporaryFolder.h"
+#include "support/PeakResident.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
 
 using namespace orvel;
 
@@ -219,5 +223,184 @@ TEST(EditsJournalTest, AnUndoLeftComesBackWithItsNotesWhichGoOnceEveryFileHoldsI
         EditsJournal::written(edit.urlID, { { list, MBMetadata::stringToKey(*edit.values.at(list)) } });
     EXPECT_EQ(commandFilesIn(folder.path()), 0u);
     EXPECT_FALSE(std::filesystem::exists(notes)) << "the notes outlived their undo";
+    ValuesBeforeEditLog::close();
+}
+
+namespace {
+
+// The bytes of a command whose texts hold `@`, each run of them put in place of by `bytes`, of
+// the same length: the length before each text still holds.
+std::string encodedWith(const String& path, const String& value, const std::string& bytes)
+{
+    EditsJournal::Command command;
+    command.madeAt = 1798684261;
+    command.edits.push_back({ 0, path, { { KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords), value } } });
+    std::string encoded = EditsJournal::encode(command);
+    size_t at = encoded.find('@');
+    return encoded.replace(at, bytes.size(), bytes);
+}
+
+} // namespace
+
+// A text is read as the bytes written: one that does not read back as them is damage, and the
+// command reads as none rather than as another path or another edit.
+TEST(EditsJournalTest, ACommandWhoseTextIsNoUTF8ReadsAsNothing)
+{
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* value;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        // What fuzzing found: a keyword edit's mark with a byte changed into a lead byte.
+        { "a lead byte alone in a keyword edit's mark", "/photos/a/b.jpg", "+sea\n=17986842619234204@9.18316.1\n", "\xCF", false },
+        { "a stray continuation byte in the path", "/photos/@.jpg", "+sea\n", "\x80", false },
+        { "a zero byte in the path", "/photos/@.jpg", "+sea\n", std::string(1, '\0'), false },
+        { "a zero byte in the edit", "/photos/a.jpg", "+se@\n", std::string(1, '\0'), false },
+        { "an overlong slash in the path", "/photos/@@a.jpg", "+sea\n", "\xC0\xAF", false },
+        { "a code point beyond the last", "/photos/a.jpg", "+@@@@\n", "\xF4\x90\x80\x80", false },
+        { "a letter of two bytes", "/photos/@@.jpg", "+sea\n", "\xC3\xA9", true },
+        { "a letter of four bytes", "/photos/a.jpg", "+@@@@\n", "\xF0\x9F\x8C\x8A", true },
+    };
+    for (const Case& each : cases) {
+        std::string bytes = encodedWith(String(each.path), String(each.value), each.bytes);
+        std::optional<EditsJournal::Command> read = EditsJournal::decode(bytes);
+        EXPECT_EQ(bool(read), each.reads) << each.what;
+        if (read && each.reads) {
+            EXPECT_EQ(EditsJournal::encode(*read), bytes) << each.what;
+        }
+    }
+}
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string commandFileNamed(int order) { return "00000000000000" + std::to_string(10 + order) + "-00000000.edits"; }
+
+} // namespace
+
+// At a start the journal's folder may hold what no run of the program wrote there: each entry
+// that is no command of ours is passed over and left as it is, costing no other command, and
+// none makes the start wait or take memory for more than the largest command.
+TEST(EditsJournalTest, TheStartReadsEveryCommandOfTheFolderAndPassesOverEveryOtherEntry)
+{
+    namespace fs = std::filesystem;
+    const std::string command = EditsJournal::encode(commandOf({ { 1, String("4") } }));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        bool readsAsACommand;
+    };
+    const Case cases[] = {
+        { "a cut command", [&](const std::string& path) { writeFile(path, command.substr(0, command.size() - 1)); }, false },
+        { "an empty file", [](const std::string& path) { writeFile(path, std::string()); }, false },
+        { "a folder", [](const std::string& path) { fs::create_directory(path); }, false },
+        // As a file removed between the listing and the read.
+        { "a link to a file that is gone", [](const std::string& path) { fs::create_symlink(path + ".gone", path); }, false },
+        // A pipe would hold the start until someone wrote to it.
+        { "a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false },
+        { "a link to a device without end", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, false },
+        { "a file larger than the largest command",
+            [&](const std::string& path) {
+                writeFile(path, command);
+                // Sparse: it takes no disk, and must take no memory.
+                fs::resize_file(path, (1ULL << 30) + 1);
+            },
+            false },
+        { "a link to a command elsewhere",
+            [&](const std::string& path) {
+                writeFile(path + ".elsewhere", command);
+                fs::create_symlink(path + ".elsewhere", path);
+            },
+            true },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        TemporaryFolder folder;
+        writeFile(folder / commandFileNamed(0), EditsJournal::encode(commandOf({ { 1, String("1") } })));
+        const std::string odd = folder / commandFileNamed(1);
+        each.make(odd);
+        writeFile(folder / commandFileNamed(2), EditsJournal::encode(commandOf({ { 2, String("2") }, { 3, String("2") } })));
+
+        const int64_t peakBefore = peakResidentBytes();
+        EditsJournal::open(String(folder.path().c_str()));
+        std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+        EXPECT_LT(peakResidentBytes() - peakBefore, int64_t(64) << 20);
+        ASSERT_EQ(left.size(), each.readsAsACommand ? 3u : 2u);
+        EXPECT_EQ(left.front().edits.size(), 1u);
+        EXPECT_EQ(left.back().edits.size(), 2u);
+        EXPECT_TRUE(fs::is_symlink(odd) || fs::exists(odd)) << "an entry that is no command went";
+    }
+    ValuesBeforeEditLog::close();
+}
+
+// Many commands, some of them damaged: every whole one comes back, in the order made.
+TEST(EditsJournalTest, AFolderOfManyCommandsGivesBackEachWholeOneInOrder)
+{
+    TemporaryFolder folder;
+    std::vector<std::string> expected;
+    for (int order = 0; order < 600; ++order) {
+        std::string value = std::to_string(order % 5 + 1);
+        std::string bytes = EditsJournal::encode(commandOf({ { order, String(value.c_str()) } }));
+        bool damaged = order % 7 == 3;
+        if (damaged)
+            bytes.pop_back();
+        else
+            expected.push_back(std::to_string(order));
+        writeFile(folder / ("0000000000000001-" + std::to_string(10000000 + order) + ".edits"), bytes);
+    }
+    EditsJournal::open(String(folder.path().c_str()));
+    std::vector<std::string> read;
+    for (const EditsJournal::Command& command : EditsJournal::takeLeft()) {
+        std::string path = command.edits.at(0).path.asCString();
+        read.push_back(path.substr(path.find(' ') + 1, path.find('.') - path.find(' ') - 1));
+    }
+    EXPECT_EQ(read, expected);
+    ValuesBeforeEditLog::close();
+}
+
+// The note beside a command of the edits that reached their files tells only of the command's
+// own edits; one that is no such note tells of none, and the command comes back whole.
+TEST(EditsJournalTest, TheNoteOfTheEditsWrittenTellsOnlyOfTheCommandsOwnEdits)
+{
+    namespace fs = std::filesystem;
+    auto indexes = [](std::initializer_list<uint32_t> list) {
+        std::string bytes;
+        for (uint32_t index : list)
+            for (int at = 0; at < 4; ++at)
+                bytes.push_back(char(index >> (8 * at)));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        std::vector<bool> written;
+    };
+    const Case cases[] = {
+        { "the second edit noted", [&](const std::string& path) { writeFile(path, indexes({ 1 })); }, { false, true, false } },
+        { "a note cut short", [&](const std::string& path) { writeFile(path, indexes({ 2 }) + "\1\0"); }, { false, false, true } },
+        { "an edit the command lacks", [&](const std::string& path) { writeFile(path, indexes({ 3, 70000 })); }, { false, false, false } },
+        { "longer than the command's edits can note",
+            [&](const std::string& path) { writeFile(path, indexes({ 0, 1, 2, 0 })); }, { false, false, false } },
+        { "a folder", [](const std::string& path) { fs::create_directory(path); }, { false, false, false } },
+        { "a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, { false, false, false } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        TemporaryFolder folder;
+        const std::string command = folder / commandFileNamed(0);
+        writeFile(command, EditsJournal::encode(commandOf({ { 1, String("1") }, { 2, String("1") }, { 3, String("1") } })));
+        each.make(command + ".written");
+        EditsJournal::open(String(folder.path().c_str()));
+        std::vector<EditsJournal::Command> left = EditsJournal::takeLeft();
+        ASSERT_EQ(left.size(), 1u);
+        std::vector<bool> written;
+        for (const EditsJournal::Edit& edit : left[0].edits)
+            written.push_back(edit.written);
+        EXPECT_EQ(written, each.written);
+    }
     ValuesBeforeEditLog::close();
 }

@@ -8,6 +8,8 @@
 #include "metadata/ValuesBeforeEdit.h"
 #include "metadata/ValuesBeforeEditLog.h"
 #include "platform/TemporaryFolder.h"
+#include "support/DeclaringFiles.h"
+#include "support/PeakResident.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,16 @@ std::string describe(const std::vector<Note>& notes)
     for (const Note& note : notes)
         text += note.mark.asCString() + "/" + std::to_string(int(note.holder)) + "/" + std::to_string(note.list) + " ";
     return text;
+}
+
+// The note's frame with its first `@` put in place of by `bytes`, of the same length, its
+// length and checksum made again: a note as its writer would frame bytes that no note holds.
+std::string reframedWith(const Note& note, const std::string& bytes)
+{
+    std::string payload = ValuesBeforeEditLog::encode(note).substr(12);
+    payload.replace(payload.find('@'), bytes.size(), bytes);
+    return "VBNT" + declaring::little32(uint32_t(payload.size())) + declaring::little32(declaring::crc32Of(payload))
+        + payload;
 }
 
 } // namespace
@@ -72,6 +84,16 @@ TEST(ValuesBeforeEditLogTest, ADamagedOrCutNoteReadsAsNoneAndEveryOtherOneStillR
         { "bytes that are no note after the last", whole + std::string("VBNT\5\0\0\0garbage", 15), { first, middle, last } },
         { "a note appended after a cut one", header + a + b.substr(0, 9) + c, { first, last } },
         { "a log of a later form", changedAt(4, '\x02'), {} },
+        // Framed whole, but a text that does not read back as its bytes would be another word.
+        { "a middle note whose word is no UTF-8",
+            header + a + reframedWith({ String("1.2.2"), Holder::Record, StaticMetadata_DCSUBJECT, words({ "s@a" }) }, "\xCF") + c,
+            { first, last } },
+        { "a middle note whose mark holds a zero byte",
+            header + a + reframedWith({ String("1.@.2"), Holder::Record, StaticMetadata_DCSUBJECT, words({ "sea" }) }, std::string(1, '\0')) + c,
+            { first, last } },
+        { "a middle note framed again unchanged",
+            header + a + reframedWith({ String("1.2.2"), Holder::Record, StaticMetadata_DCSUBJECT, words({ "sea", "b@se" }) }, "a") + c,
+            { first, middle, last } },
         { "nothing", std::string(), {} },
     };
     for (const Case& each : cases)
@@ -173,4 +195,24 @@ TEST(ValuesBeforeEditLogTest, DroppedNotesLeaveTheLogAndANoteTakenAgainComesBack
     ValuesBeforeEditLog::sync();
     EXPECT_EQ(ValuesBeforeEditLog::decode(contentsOf(log)), (std::vector<Note> { stays, redone }));
     ValuesBeforeEditLog::close();
+}
+
+// A log that cannot be read at a start is left as it is for the next one, not taken for an
+// empty log and removed; and one too large to be a log takes no memory for its length.
+TEST(ValuesBeforeEditLogTest, ALogThatDoesNotReadIsLeftAsItIs)
+{
+    namespace fs = std::filesystem;
+    TemporaryFolder folder;
+    const std::string log = folder / ValuesBeforeEditLog::fileName;
+    const Note note { String("unread-test.1"), Holder::File, StaticMetadata_IPTCKeywords, words({ "sea" }) };
+    std::ofstream(log, std::ios::binary) << ValuesBeforeEditLog::header() + ValuesBeforeEditLog::encode(note);
+    // Sparse: it takes no disk.
+    const uintmax_t tooLarge = (uintmax_t(1) << 30) + 1;
+    fs::resize_file(log, tooLarge);
+    const int64_t peakBefore = peakResidentBytes();
+    ValuesBeforeEditLog::open(String(folder.path().c_str()), { note.mark.asCString() });
+    EXPECT_LT(peakResidentBytes() - peakBefore, int64_t(64) << 20);
+    ValuesBeforeEditLog::close();
+    ASSERT_TRUE(fs::exists(log));
+    EXPECT_EQ(fs::file_size(log), tooLarge);
 }
