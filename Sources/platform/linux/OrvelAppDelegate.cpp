@@ -59,10 +59,11 @@ void tellAlreadyRunning(bool withDisplay)
 {
     std::string name = applicationName().asCString();
     std::string text = name + " is already running and using its data folder. Use its window, or quit it first.";
-    fprintf(stderr, "%s\n", text.c_str());
-    // SDL turns these into events the notice never reads: a logout must still end it.
+    // SDL turns these into events the notice never reads: a logout must still end it, also
+    // one that comes as soon as the text is out.
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+    fprintf(stderr, "%s\n", text.c_str());
     if (withDisplay)
         sdl().SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, name.c_str(), text.c_str(), nullptr);
 }
