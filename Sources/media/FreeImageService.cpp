@@ -140,7 +140,6 @@ FreeImageService::~FreeImageService()
 {
     deleteAllThreads();
     // Media handed to a worker went with it; the others are still parked in the server's map.
-    // None goes to the main-thread worker: no load of this service asks for the main thread.
     std::set<FreeImageMedia*> remaining;
     m_madeLock.lock();
     remaining.swap(m_made);

@@ -31,14 +31,7 @@ ThreadedMediaService::ThreadedMediaService(String name, bool launch)
         launchThreads(sysNProcessors(), false);
 }
 
-ThreadedMediaService::~ThreadedMediaService()
-{
-    deleteAllThreads();
-    if (MediaServiceThread* worker = m_mainWorker.exchange(nullptr)) {
-        ApplicationService::unregisterMainThreadPeriodical(this, true);
-        deleteObject(worker);
-    }
-}
+ThreadedMediaService::~ThreadedMediaService() { deleteAllThreads(); }
 
 Media* ThreadedMediaService::initMedia(String url, int flags)
 {
@@ -245,6 +238,16 @@ void ThreadedMediaService::deleteAllThreads()
         worker->thumbnailLane->requestStop();
     for (MediaServiceThread* worker : workers)
         deleteObject(worker);
+    // Last, as a pooled worker's final pass may still move a media to it. The media handed
+    // back to it are its own to delete, which it does while the subclass that made them
+    // is whole, before that subclass deletes the media still parked with the server.
+    m_mainWorkerLock.lock();
+    MediaServiceThread* mainWorker = m_mainWorker.exchange(nullptr);
+    m_mainWorkerLock.unlock();
+    if (mainWorker) {
+        ApplicationService::unregisterMainThreadPeriodical(this, true);
+        deleteObject(mainWorker);
+    }
 }
 
 void ThreadedMediaService::launchThreads(int count, bool now)

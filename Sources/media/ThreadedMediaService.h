@@ -24,9 +24,9 @@ public:
     // With `launch`, one pooled worker per processor is made at the first request; without,
     // no pool exists until the subclass launches one, and the main-thread worker loads all.
     ThreadedMediaService(String name, bool launch);
-    // Deletes the pool, then the main-thread worker. A subclass whose workers call back into
-    // it (notifyThreadDidStart, notifyThreadWillExit) calls deleteAllThreads() in its own
-    // destructor, while it is still whole.
+    // Deletes the workers. A subclass whose workers call back into it (notifyThreadDidStart,
+    // notifyThreadWillExit), or whose media reach it as they are deleted, calls
+    // deleteAllThreads() in its own destructor, while it is still whole.
     ~ThreadedMediaService() override;
 
     Media* initMedia(String url, int flags) override;
@@ -43,6 +43,8 @@ public:
     // Nothing for a null worker.
     virtual void registerMediaToThread(ThreadedMedia*, MediaServiceThread*);
     void mainThreadSpendTime() override;
+    // Deletes the pool, then the main-thread worker, each deleting the media handed back to
+    // it; what remains was never handed back and is still parked with the server.
     virtual void deleteAllThreads();
     // Deferred to the first request unless `now`.
     virtual void launchThreads(int count, bool now);

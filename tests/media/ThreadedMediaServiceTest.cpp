@@ -295,3 +295,39 @@ TEST(ThreadedMediaService, AMediaHandedBackIsPurgedBeforeItsWorkerDeletesIt)
     std::lock_guard guard(service->mutex);
     EXPECT_EQ(service->destroyedUnpurged, 0);
 }
+
+// Whichever worker a media was handed back to, that worker destroys it when the workers go,
+// before the service deletes the media still parked with the server: the main-thread worker
+// too, which no tick stepped since the hand-back, as at quit.
+TEST(ThreadedMediaService, MediaHandedBackAreDestroyedOnceByTheWorkerTheyWentTo)
+{
+    struct Case {
+        const char* name;
+        int pooledWorkers;
+        bool wantsMainThread;
+    };
+    for (Case c : { Case { "main-thread worker without a pool", 0, false },
+             Case { "main-thread worker after a pooled worker", 1, true }, Case { "pooled worker", 1, false } }) {
+        SCOPED_TRACE(c.name);
+        auto* service = new ScriptedService(false, c.pooledWorkers);
+        service->scripts["given.img"].wantsMainThread = c.wantsMainThread;
+        ThreadedFixture f(service);
+        Media* kept = f.request("kept.img", MediaRequestPreviewOnly);
+        Media* given = f.request("given.img");
+        auto* threaded = static_cast<ThreadedMedia*>(given);
+        if (c.pooledWorkers == 0 || c.wantsMainThread) {
+            ASSERT_TRUE(eventually([&] { return threaded->worker.load() == service->mainThread(); }));
+            service->mainThreadSpendTime();
+        }
+        ASSERT_TRUE(eventually([&] { return loaded(given); }));
+        int givenID = given->urlID;
+        given->release();
+        kept->release();
+
+        f.server->releaseUnlockedMedia(true, String("/photos/given.img"));
+        ASSERT_EQ(f.server->parkedMedia(givenID), nullptr);
+        service->deleteAllThreads();
+        EXPECT_FALSE(service->isAlive(given));
+        EXPECT_TRUE(service->isAlive(kept));
+    }
+}
