@@ -25,10 +25,11 @@ struct ListsWritten {
     // before it, and the mark of the edit it undoes, whose note gives back the entries taken.
     std::string mark {};
     std::string undoes {};
-    // Whether the file's own packet and its IPTC block came with the edit the write undoes: left
-    // holding nothing, they go with it.
+    // Whether the file's own packet, its IPTC block and its sidecar came with the edit the write
+    // undoes: left holding nothing, they go with it.
     bool packetCameWithUndone { false };
     bool iptcCameWithUndone { false };
+    bool sidecarCameWithUndone { false };
 };
 
 // The words of the packet's dc:subject, in their order; none when it has none or does not read.

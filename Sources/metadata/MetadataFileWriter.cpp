@@ -166,7 +166,8 @@ bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& r
         return false;
     }
     bool holdsNothing = editor.propertySources().empty();
-    packet = holdsNothing && (!oldPacket || (inFile && lists.packetCameWithUndone)) ? std::string() : editor.text();
+    bool cameWithUndone = inFile ? lists.packetCameWithUndone : lists.sidecarCameWithUndone;
+    packet = holdsNothing && (!oldPacket || cameWithUndone) ? std::string() : editor.text();
     return true;
 }
 
@@ -229,7 +230,7 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
     if (!editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
             reason))
         return false;
-    if (!packet.empty())
+    if (!packet.empty() || chunks.hasXMP())
         chunks.rebuild(packet, out);
     return true;
 }
@@ -262,14 +263,19 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
 {
     std::string packet;
     bool writesXMP = !xmpIDs.empty();
+    bool packetEdited = false;
     // Keywords written to the IPTC block alone may still leave the packet's hierarchy.
     if (writesXMP || (lists.iptc && KeywordHierarchy::mayBeIn(tags.xmpPacket()))) {
+        packetEdited = true;
         std::vector<std::string> touched;
         if (!editedPacket(tags.hasXMP() ? &tags.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
                 reason))
             return false;
         writesXMP = (writesXMP || !touched.empty()) && !packet.empty();
     }
+    TiffMetadataTag::Gone gone { false, false };
+    // Only a packet that came with the undone edit is left empty by it.
+    gone.xmp = packetEdited && tags.hasXMP() && packet.empty();
     std::string iptc;
     if (!iimIDs.empty() && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason)) {
         reason = "the file's IPTC block cannot be edited: " + reason;
@@ -280,11 +286,13 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
         iptc = tags.iptcAsStored(iptc);
     // No record made of nothing: a file without IPTC whose edit only removes keeps having none.
     bool writesIPTC = !iimIDs.empty() && (tags.hasIPTC() || !iptc.empty());
+    gone.iptc = writesIPTC && tags.hasIPTC() && lists.iptcCameWithUndone && isBareIPTCRecord(iptc);
+    writesIPTC = writesIPTC && !gone.iptc;
     std::string resources;
     if (writesIPTC && !tags.photoshopResources().empty() && !iptcDigestFollows(tags, record, iimIDs, iptc, resources, reason))
         return false;
     return tags.rebuild(writesXMP ? &packet : nullptr, writesIPTC ? &iptc : nullptr, out, reason,
-        resources.empty() ? nullptr : &resources);
+        resources.empty() ? nullptr : &resources, gone);
 }
 
 // The sidecar's bytes on disk: the one there is, in either form of its name; else a new one
@@ -295,6 +303,21 @@ std::string sidecarOnDisk(const String& path)
     if (::access(sidecar.c_str(), F_OK) == 0)
         return sidecar;
     return encodeFileSystemPath(XMPManager::sidecarPath(decodeFileSystemName(stringToASCIIPath(path))));
+}
+
+// The sidecar the undone edit made, holding nothing now, goes unless another program wrote it meanwhile.
+bool removeWhatWasRead(const std::string& path, const FileByteSource& old, bool& changedMeanwhile, std::string& reason)
+{
+    changedMeanwhile = !old.isUnchangedAt(path);
+    if (changedMeanwhile) {
+        reason = "another program changed \"" + path + "\" while it was read";
+        return false;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        reason = "the sidecar " + path + " cannot be removed: " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<int>& xmpIDs,
@@ -318,6 +341,8 @@ bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<in
         reason = "the sidecar " + sidecar + " cannot be written: " + reason;
         return false;
     }
+    if (packet.empty() && exists && lists.sidecarCameWithUndone)
+        return removeWhatWasRead(sidecar, source, changedMeanwhile, reason);
     if ((xmpIDs.empty() && touched.empty()) || packet.empty())
         return true;
     auto writePacket = [&](SafeFileWriter& writer, std::string&) { return writer.write(packet.data(), packet.size()); };
@@ -563,15 +588,16 @@ void resolveKeywordListEdits(const Containers& containers, const String& path, M
     }
 }
 
-// Under a marked keyword edit the JPEG file notes which of its blocks it held as it took it, so
-// that the write undoing the edit knows the blocks that came with it.
+// Under a marked keyword edit the file notes which of its blocks it held as it took it, and
+// whether it had a sidecar, so that the write undoing the edit knows the blocks that came with it.
 constexpr int blocksHeldNote = 0x70000111;
 const char* const packetBlock = "XMP";
 const char* const iptcBlock = "IPTC";
+const char* const sidecarBlock = "sidecar";
 
-void noteBlocksHeld(const Containers& containers, KeywordHierarchy::ListsWritten& lists)
+void noteBlocksHeld(const Containers& containers, const String& path, KeywordHierarchy::ListsWritten& lists)
 {
-    if (containers.format != Format::JPEG)
+    if (containers.damaged)
         return;
     if (!lists.mark.empty()) {
         std::vector<String> held;
@@ -579,6 +605,8 @@ void noteBlocksHeld(const Containers& containers, KeywordHierarchy::ListsWritten
             held.push_back(String(packetBlock));
         if (containers.hasIIM)
             held.push_back(String(iptcBlock));
+        if (::access(sidecarOnDisk(path).c_str(), F_OK) == 0)
+            held.push_back(String(sidecarBlock));
         ValuesBeforeEdit::ofMark(String(lists.mark.c_str()))->note(ValuesBeforeEdit::Holder::File, blocksHeldNote, held);
     }
     if (lists.undoes.empty())
@@ -588,6 +616,7 @@ void noteBlocksHeld(const Containers& containers, KeywordHierarchy::ListsWritten
     auto cameWith = [&](const char* block) { return held && std::find(held->begin(), held->end(), String(block)) == held->end(); };
     lists.packetCameWithUndone = cameWith(packetBlock);
     lists.iptcCameWithUndone = cameWith(iptcBlock);
+    lists.sidecarCameWithUndone = cameWith(sidecarBlock);
 }
 
 } // namespace
@@ -661,6 +690,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     if (!containers.damaged) {
         resolveKeywordListEdits(containers, path, record, result.resolvedEdits, marks);
         resolveRatingEdit(containers, path, record, result.resolvedEdits);
+        noteBlocksHeld(containers, path, marks);
     }
     // What the file and its record held before a marked edit is on the disk before the file
     // takes the edit: an undo cut off by a kill is resolved by it at the next start.
@@ -682,7 +712,9 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     KeywordHierarchy::ListsWritten lists = listsWritten(containers, xmpIDs, iimIDs);
     lists.mark = marks.mark;
     lists.undoes = marks.undoes;
-    noteBlocksHeld(containers, lists);
+    lists.packetCameWithUndone = marks.packetCameWithUndone;
+    lists.iptcCameWithUndone = marks.iptcCameWithUndone;
+    lists.sidecarCameWithUndone = marks.sidecarCameWithUndone;
     Skipped skipped;
     FileSplice rebuilt(file.size());
     bool inFile = false;

@@ -522,6 +522,26 @@ bool setPhotoshopIPTCDigest(const uint8_t* resources, size_t size, const std::st
     return true;
 }
 
+namespace {
+
+bool holdsOnlyVersion(const uint8_t* bytes, size_t size)
+{
+    IIMRecord record;
+    std::string reason;
+    auto isBare = [](const Dataset& dataset) {
+        return isApplicationDataset(dataset, IPTCFieldValues::recordVersionDataset)
+            || (dataset.record == envelopeRecord && dataset.number == codedCharacterSet);
+    };
+    return parseIIM(bytes, size, record, reason) && std::all_of(record.datasets.begin(), record.datasets.end(), isBare);
+}
+
+} // namespace
+
+bool isBareIPTCRecord(const std::string& record)
+{
+    return holdsOnlyVersion(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+}
+
 bool withoutBareIPTC(const uint8_t* resources, size_t size, std::vector<uint8_t>& out)
 {
     out.clear();
@@ -530,17 +550,11 @@ bool withoutBareIPTC(const uint8_t* resources, size_t size, std::vector<uint8_t>
     std::string reason;
     if (!parseResources(resources, size, list, tail, reason))
         return false;
-    auto isBare = [](const Dataset& dataset) {
-        return isApplicationDataset(dataset, IPTCFieldValues::recordVersionDataset)
-            || (dataset.record == envelopeRecord && dataset.number == codedCharacterSet);
-    };
     bool held = false;
     for (const Resource& resource : list) {
         if (!resource.is(iimResourceID))
             continue;
-        IIMRecord record;
-        if (!parseIIM(resources + resource.dataStart, resource.dataSize, record, reason)
-            || !std::all_of(record.datasets.begin(), record.datasets.end(), isBare))
+        if (!holdsOnlyVersion(resources + resource.dataStart, resource.dataSize))
             return false;
         held = true;
     }

@@ -51,6 +51,8 @@ bool setPhotoshopIPTCDigest(const uint8_t* resources, size_t size, const std::st
 // but the record version and the character set: nothing of the user's. False, with `out` empty,
 // when they hold more, hold no record or do not parse.
 bool withoutBareIPTC(const uint8_t* resources, size_t size, std::vector<uint8_t>& out);
+// Whether an IPTC-IIM record holds no dataset but the record version and the character set.
+bool isBareIPTCRecord(const std::string& record);
 // Whether the resources hold an IPTC-IIM record (0x0404) of their own.
 bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size);
 

@@ -150,6 +150,11 @@ bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
 
 void PngMetadataChunks::rebuild(const std::string& packet, FileSplice& out) const
 {
+    if (packet.empty()) {
+        if (m_xmpBegin)
+            out.replace((long long)m_xmpBegin, (long long)(m_xmpEnd - m_xmpBegin), std::string());
+        return;
+    }
     std::string chunk = "iTXt" + xmpKeyword + std::string("\0\0\0\0\0", 5) + packet;
     std::string encoded;
     appendBigEndian32(encoded, uint32_t(chunk.size() - 4));

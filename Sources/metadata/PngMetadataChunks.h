@@ -19,7 +19,7 @@ public:
     const std::string& xmpPacket() const { return m_xmpPacket; }
 
     // The file with the packet in an uncompressed iTXt chunk, where the old one stood or else
-    // before the image data.
+    // before the image data; an empty packet leaves the chunk out.
     void rebuild(const std::string& packet, FileSplice& out) const;
 
 private:

@@ -196,12 +196,60 @@ bool TiffMetadataTag::place(const Tag& tag, const std::string& value, FileSplice
 
 // A directory holding the new entries as well, in tag order, written after the values; the
 // header points to it.
-bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t count, FileSplice& out, long long end,
+bool TiffMetadataTag::isGone(uint16_t number, Gone gone) const
+{
+    return (gone.xmp && number == m_xmp.number) || (gone.iptc && number == m_iptc.number);
+}
+
+bool TiffMetadataTag::clearGoneValues(Gone gone, FileSplice& out, std::string& reason) const
+{
+    for (const Tag* tag : { &m_xmp, &m_iptc }) {
+        if (!isGone(tag->number, gone) || !tag->offset)
+            continue;
+        if (!out.replace(tag->offset, tag->byteCount, std::string(tag->byteCount, '\0'))) {
+            reason = "the TIFF file's metadata tags share their bytes";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TiffMetadataTag::writeShorterDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out,
+    std::string& reason) const
+{
+    std::string directory;
+    uint16_t kept = 0;
+    for (uint16_t index = 0; index < m_entryCount; ++index) {
+        size_t entry = size_t(index) * entrySize;
+        uint16_t number = read16(m_entries, entry);
+        if (isGone(number, gone))
+            continue;
+        ++kept;
+        const Placement* changed = nullptr;
+        for (size_t i = 0; i < count; ++i)
+            if (placements[i].tag->entry == m_directory + 2 + entry)
+                changed = &placements[i];
+        if (changed)
+            directory += bytes16(number) + changed->entryValue;
+        else
+            directory.append(m_entries, entry, entrySize);
+    }
+    directory.append(m_entries, size_t(m_entryCount) * entrySize, 4);
+    directory.append(size_t(m_entryCount - kept) * entrySize, '\0');
+    if (!out.replace((long long)m_directory, (long long)directory.size() + 2, bytes16(kept) + directory)) {
+        reason = "the TIFF file's metadata tags share their bytes with its directory";
+        return false;
+    }
+    return true;
+}
+
+bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out, long long end,
     std::string& appended, std::string& reason) const
 {
     size_t added = 0;
     for (size_t i = 0; i < count; ++i)
         added += placements[i].tag->entry ? 0 : 1;
+    size_t taken = size_t(gone.xmp) + size_t(gone.iptc);
     if (m_entryCount + added > 0xFFFF) {
         reason = "the TIFF file's first directory cannot take another entry";
         return false;
@@ -219,7 +267,7 @@ bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t coun
                 return &placements[i];
         return nullptr;
     };
-    appended += bytes16(uint16_t(m_entryCount + added));
+    appended += bytes16(uint16_t(m_entryCount + added - taken));
     std::vector<bool> placed(count, false);
     auto appendNewEntriesBefore = [&](uint32_t number) {
         for (size_t i = 0; i < count; ++i) {
@@ -233,6 +281,8 @@ bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t coun
         size_t entry = size_t(index) * entrySize;
         uint16_t number = read16(m_entries, entry);
         appendNewEntriesBefore(number);
+        if (isGone(number, gone))
+            continue;
         const Placement* changed = placementOf(number);
         if (changed && changed->tag->entry == m_directory + 2 + entry)
             appended += bytes16(number) + changed->entryValue;
@@ -246,8 +296,14 @@ bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t coun
 }
 
 bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason,
-    const std::string* photoshop) const
+    const std::string* photoshop, Gone gone) const
 {
+    gone.xmp = gone.xmp && m_xmp.entry;
+    gone.iptc = gone.iptc && m_iptc.entry;
+    if (gone.xmp)
+        packet = nullptr;
+    if (gone.iptc)
+        iptc = nullptr;
     if (iptc && !m_iptcProblem.empty()) {
         reason = m_iptcProblem;
         return false;
@@ -270,8 +326,14 @@ bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc
             return false;
         anyNewEntry = anyNewEntry || !tag->entry;
     }
+    if ((gone.xmp || gone.iptc) && !clearGoneValues(gone, out, reason))
+        return false;
     if (anyNewEntry)
-        return writeNewDirectory(placements, count, out, end, appended, reason);
+        return writeNewDirectory(placements, count, gone, out, end, appended, reason);
+    if (gone.xmp || gone.iptc) {
+        out.append(std::move(appended));
+        return writeShorterDirectory(placements, count, gone, out, reason);
+    }
     for (size_t i = 0; i < count; ++i) {
         if (!out.replace((long long)placements[i].tag->entry + 2, 10, placements[i].entryValue)) {
             reason = "the TIFF file's metadata tags share their bytes";

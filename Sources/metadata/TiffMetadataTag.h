@@ -30,10 +30,16 @@ public:
     // Empty when the file has no Photoshop resources, or they do not read.
     const std::string& photoshopResources() const { return m_photoshop.value; }
 
+    // The tags a rebuild takes out of the directory, with their values.
+    struct Gone {
+        bool xmp;
+        bool iptc;
+    };
+
     // The file with the given packet, record and resources in place of the old ones (null keeps
-    // them; resources are only replaced, never added).
+    // them; resources are only replaced, never added), and without the tags `gone` names.
     bool rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason,
-        const std::string* photoshop = nullptr) const;
+        const std::string* photoshop = nullptr, Gone gone = { false, false }) const;
 
 private:
     struct Tag {
@@ -62,8 +68,15 @@ private:
     // Places the value in `out`, growing `end` (the new file's end before `appended`) as needed.
     bool place(const Tag& tag, const std::string& value, FileSplice& out, long long& end, std::string& appended,
         std::string& entryValue, std::string& reason) const;
-    bool writeNewDirectory(const Placement* placements, size_t count, FileSplice& out, long long end,
+    bool writeNewDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out, long long end,
         std::string& appended, std::string& reason) const;
+    bool isGone(uint16_t number, Gone gone) const;
+    // The values of the tags that go cleared: no piece of them reads as metadata.
+    bool clearGoneValues(Gone gone, FileSplice& out, std::string& reason) const;
+    // The directory rewritten where it stands without the entries of the tags that go, their
+    // values and the room the entries leave cleared.
+    bool writeShorterDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out,
+        std::string& reason) const;
 
     uint16_t read16(const std::string& bytes, size_t at) const;
     uint32_t read32(const std::string& bytes, size_t at) const;

@@ -412,3 +412,52 @@ TEST_F(KeywordBlocksTest, ARemovalUndoneGivesEachBlockAndTheHierarchyBackAsTheyW
         expectAsBefore(before, tagsOf(sidecar));
     }
 }
+
+// A word added to a file that had neither packet nor IPTC block (nor a sidecar, for a movie) and
+// the step undone: the blocks the step made go with it, and the file reads as it did.
+TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
+{
+    REQUIRE_PREREQUISITE(haveProgram("ffmpeg"), "ffmpeg");
+    struct Made {
+        const char* name;
+        std::string command;
+        // Where the step puts the word: the file itself, or its sidecar.
+        bool inSidecar;
+    };
+    const Made made[] = {
+        { "plain.tif", "convert -size 40x30 'xc:rgb(20,90,160)' '%s'", false },
+        { "plain.png", "convert -size 40x30 'xc:rgb(20,90,160)' '%s'", false },
+        { "clip.mov", "ffmpeg -v quiet -f lavfi -i color=c=blue:s=32x24:d=0.2 -y '%s'", true },
+    };
+    // A packet holding no property shows no tag: the blocks are looked for as exiftool finds them.
+    auto holdsBlocks = [](const fs::path& path) {
+        std::string quoted = "'" + path.string() + "'";
+        return !output("exiftool -q -q -b -XMP " + quoted).empty() || !output("exiftool -q -q -b -IPTC " + quoted).empty();
+    };
+    for (const Made& each : made) {
+        SCOPED_TRACE(each.name);
+        fs::path path = folder / each.name;
+        fs::path sidecar = fs::path(path).replace_extension("xmp");
+        std::string command = each.command;
+        command.replace(command.find("%s"), 2, path.string());
+        run(command);
+        auto before = tagsOf(path);
+        ASSERT_FALSE(holdsBlocks(path));
+
+        RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
+        writeWords(path, { "World" }, {}, step->mark(), String());
+        auto taken = tagsOf(each.inSidecar ? sidecar : path);
+        EXPECT_EQ(wordsOf(taken, "XMP-dc:Subject"), Words { "World" });
+        if (!each.inSidecar && path.extension() == ".tif") {
+            EXPECT_EQ(wordsOf(taken, "IPTC:Keywords"), Words { "World" });
+        }
+
+        writeWords(path, {}, { "World" }, String(), step->mark());
+        auto undone = tagsOf(path);
+        EXPECT_FALSE(holdsBlocks(path));
+        for (const std::string& tag : changedTags(before, undone))
+            EXPECT_TRUE(tag.starts_with("File:")) << tag << ": " << (before.count(tag) ? before[tag] : "none") << " -> "
+                                                  << (undone.count(tag) ? undone[tag] : "none");
+        EXPECT_FALSE(fs::exists(sidecar)) << "the sidecar the step made is left behind";
+    }
+}
