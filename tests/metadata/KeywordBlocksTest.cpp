@@ -8,8 +8,10 @@
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
 #include "metadata/PreviewMetadata.h"
+#include "metadata/ValuesBeforeEditLog.h"
 #include "metadata/XMPManager.h"
 #include "ExifToolTags.h"
+#include "platform/TemporaryFolder.h"
 #include "support/TestPrerequisite.h"
 
 #include <filesystem>
@@ -414,7 +416,8 @@ TEST_F(KeywordBlocksTest, ARemovalUndoneGivesEachBlockAndTheHierarchyBackAsTheyW
 }
 
 // A word added to a file that had neither packet nor IPTC block (nor a sidecar, for a movie) and
-// the step undone: the blocks the step made go with it, and the file reads as it did.
+// the step undone, in the same run or at the start after a kill, by the notes on the disk alone:
+// the blocks the step made go with it, and the file reads as it did.
 TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
 {
     REQUIRE_PREREQUISITE(haveProgram("ffmpeg"), "ffmpeg");
@@ -434,9 +437,27 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         std::string quoted = "'" + path.string() + "'";
         return !output("exiftool -q -q -b -XMP " + quoted).empty() || !output("exiftool -q -q -b -IPTC " + quoted).empty();
     };
+    const String journal((folder / "journal").c_str());
+    fs::create_directories(journal.asCString());
+    const std::string log = journal.asCString() + std::string("/") + ValuesBeforeEditLog::fileName;
+    // The notes of the step as a new start reads them from the disk, under a mark that this
+    // run's memory never saw.
+    auto killedAndStarted = [&](const String& mark, const std::string& fresh) {
+        ValuesBeforeEditLog::close();
+        std::string bytes = ValuesBeforeEditLog::header();
+        for (ValuesBeforeEditLog::Note note : ValuesBeforeEditLog::decode(contentsOf(log)))
+            if (note.mark == mark) {
+                note.mark = String(fresh.c_str());
+                bytes += ValuesBeforeEditLog::encode(note);
+            }
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
+        ValuesBeforeEditLog::open(journal, { fresh });
+        return String(fresh.c_str());
+    };
+    for (bool afterKill : { false, true })
     for (const Made& each : made) {
-        SCOPED_TRACE(each.name);
-        fs::path path = folder / each.name;
+        SCOPED_TRACE(std::string(each.name) + (afterKill ? " after a kill" : " in the same run"));
+        fs::path path = folder / ((afterKill ? "killed-" : "") + std::string(each.name));
         fs::path sidecar = fs::path(path).replace_extension("xmp");
         std::string command = each.command;
         command.replace(command.find("%s"), 2, path.string());
@@ -444,6 +465,7 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         auto before = tagsOf(path);
         ASSERT_FALSE(holdsBlocks(path));
 
+        ValuesBeforeEditLog::open(journal, {});
         RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
         writeWords(path, { "World" }, {}, step->mark(), String());
         auto taken = tagsOf(each.inSidecar ? sidecar : path);
@@ -452,7 +474,9 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
             EXPECT_EQ(wordsOf(taken, "IPTC:Keywords"), Words { "World" });
         }
 
-        writeWords(path, {}, { "World" }, String(), step->mark());
+        String undoes = afterKill ? killedAndStarted(step->mark(), "kill-test." + path.filename().string()) : step->mark();
+        writeWords(path, {}, { "World" }, String(), undoes);
+        ValuesBeforeEditLog::close();
         auto undone = tagsOf(path);
         EXPECT_FALSE(holdsBlocks(path));
         for (const std::string& tag : changedTags(before, undone))
