@@ -427,10 +427,15 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         // Where the step puts the word: the file itself, or its sidecar.
         bool inSidecar;
     };
+    const std::string picture = "convert -size 40x30 'xc:rgb(20,90,160)' '%s'";
     const Made made[] = {
-        { "plain.tif", "convert -size 40x30 'xc:rgb(20,90,160)' '%s'", false },
-        { "plain.png", "convert -size 40x30 'xc:rgb(20,90,160)' '%s'", false },
+        { "plain.tif", picture, false },
+        { "plain.png", picture, false },
         { "clip.mov", "ffmpeg -v quiet -f lavfi -i color=c=blue:s=32x24:d=0.2 -y '%s'", true },
+        // Blocks the file had before stay.
+        { "iptc-only.tif", picture + " && exiftool -q -overwrite_original -IPTC:Keywords=base '%s'", false },
+        { "xmp-only.tif", picture + " && exiftool -q -overwrite_original -XMP-dc:Title=sea '%s'", false },
+        { "xmp-only.png", picture + " && exiftool -q -overwrite_original -XMP-dc:Title=sea '%s'", false },
     };
     // A packet holding no property shows no tag: the blocks are looked for as exiftool finds them.
     auto holdsBlocks = [](const fs::path& path) {
@@ -460,25 +465,28 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         fs::path path = folder / ((afterKill ? "killed-" : "") + std::string(each.name));
         fs::path sidecar = fs::path(path).replace_extension("xmp");
         std::string command = each.command;
-        command.replace(command.find("%s"), 2, path.string());
+        for (size_t at; (at = command.find("%s")) != std::string::npos;)
+            command.replace(at, 2, path.string());
         run(command);
         auto before = tagsOf(path);
-        ASSERT_FALSE(holdsBlocks(path));
+        bool bare = std::string(each.name).find("-only") == std::string::npos;
+        ASSERT_EQ(holdsBlocks(path), !bare);
 
         ValuesBeforeEditLog::open(journal, {});
         RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
         writeWords(path, { "World" }, {}, step->mark(), String());
         auto taken = tagsOf(each.inSidecar ? sidecar : path);
         EXPECT_EQ(wordsOf(taken, "XMP-dc:Subject"), Words { "World" });
-        if (!each.inSidecar && path.extension() == ".tif") {
-            EXPECT_EQ(wordsOf(taken, "IPTC:Keywords"), Words { "World" });
+        // A TIFF file takes an IPTC block unless it kept its keywords in its packet alone.
+        if (path.extension() == ".tif" && (bare || before.count("IPTC:Keywords"))) {
+            EXPECT_EQ(wordsOf(taken, "IPTC:Keywords"), unionOf(wordsOf(before, "IPTC:Keywords"), { "World" }));
         }
 
         String undoes = afterKill ? killedAndStarted(step->mark(), "kill-test." + path.filename().string()) : step->mark();
         writeWords(path, {}, { "World" }, String(), undoes);
         ValuesBeforeEditLog::close();
         auto undone = tagsOf(path);
-        EXPECT_FALSE(holdsBlocks(path));
+        EXPECT_EQ(holdsBlocks(path), !bare);
         for (const std::string& tag : changedTags(before, undone))
             EXPECT_TRUE(tag.starts_with("File:")) << tag << ": " << (before.count(tag) ? before[tag] : "none") << " -> "
                                                   << (undone.count(tag) ? undone[tag] : "none");
