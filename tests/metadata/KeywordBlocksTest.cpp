@@ -432,6 +432,8 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         { "plain.tif", picture, false },
         { "plain.png", picture, false },
         { "clip.mov", "ffmpeg -v quiet -f lavfi -i color=c=blue:s=32x24:d=0.2 -y '%s'", true },
+        // Photoshop resources of the file's own stay as they were beside the record that comes and goes.
+        { "resources.tif", picture + " && exiftool -q -overwrite_original -Photoshop:CopyrightFlag=True '%s'", false },
         // Blocks the file had before stay.
         { "iptc-only.tif", picture + " && exiftool -q -overwrite_original -IPTC:Keywords=base '%s'", false },
         { "xmp-only.tif", picture + " && exiftool -q -overwrite_original -XMP-dc:Title=sea '%s'", false },
@@ -469,6 +471,7 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
             command.replace(at, 2, path.string());
         run(command);
         auto before = tagsOf(path);
+        // Without a packet or an IPTC block of its own.
         bool bare = std::string(each.name).find("-only") == std::string::npos;
         ASSERT_EQ(holdsBlocks(path), !bare);
 
