@@ -256,3 +256,61 @@ TEST_F(KeywordsPanel, KeywordsHeldInOneBlockOnlyAreShownAndKeptThroughAnEdit)
 }
 
 } // namespace
+
+namespace {
+
+// Whether exiftool finds an XMP packet or an IPTC block in the file, however empty.
+bool holdsBlocks(const std::filesystem::path& file)
+{
+    for (const char* block : { "-XMP", "-IPTC" }) {
+        std::string command = std::string("exiftool -q -q -b ") + block + " '" + file.string() + "' | head -c 1 | wc -c";
+        FILE* pipe = popen(command.c_str(), "r");
+        char count = '0';
+        if (pipe) {
+            count = char(std::fgetc(pipe));
+            pclose(pipe);
+        }
+        if (count != '0')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A TIFF and a PNG picture without packet or IPTC block, and a movie without a sidecar: a keyword
+// added and the step undone leaves each as it was, without the blocks and the sidecar the step made.
+TEST_F(KeywordsPanel, UndoAddKeywordsTakesAwayTheBlocksAndTheSidecarTheStepMade)
+{
+    photos = home.path() / "Media";
+    std::filesystem::create_directories(photos);
+    for (const char* name : { "plain.tif", "plain.png" }) {
+        files.push_back(photos / name);
+        runFixtureTool({ "convert", "-size", "40x30", "xc:rgb(20,90,160)", files.back().string() });
+    }
+    files.push_back(photos / "clip.mov");
+    runFixtureTool({ "ffmpeg", "-v", "quiet", "-f", "lavfi", "-i", "color=c=blue:s=32x24:d=0.2", "-y", files.back().string() });
+    const std::filesystem::path sidecar = photos / "clip.xmp";
+    std::vector<FileTagValues> before = readFileTags(files);
+    start();
+    importPhotos();
+    keywords().show();
+    selectAll();
+
+    keywords().dropKeyword("Europe");
+    program->waitUntil([&] {
+        return wordsOf(readFileTags(files[0]), "XMP-dc:Subject").contains("Europe")
+            && wordsOf(readFileTags(files[1]), "XMP-dc:Subject").contains("Europe") && std::filesystem::exists(sidecar)
+            && wordsOf(readFileTags(sidecar), "XMP-dc:Subject").contains("Europe");
+    }, "Europe in both pictures and in the movie's sidecar");
+
+    window->chooseMenuItem("Edit", "Undo Add Keywords");
+    program->waitUntil([&] { return !holdsBlocks(files[0]) && !holdsBlocks(files[1]) && !std::filesystem::exists(sidecar); },
+        "no packet, no IPTC block and no sidecar left");
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the work done");
+    std::vector<FileTagValues> undone = readFileTags(files);
+    for (size_t i = 0; i < files.size(); ++i)
+        for (const std::string& tag : changedTags(before[i], undone[i]))
+            EXPECT_TRUE(tag.starts_with("File:")) << files[i].filename() << " " << tag;
+    saveAndQuit();
+}
