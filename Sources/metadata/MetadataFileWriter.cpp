@@ -166,7 +166,8 @@ bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& r
         return false;
     }
     bool holdsNothing = editor.propertySources().empty();
-    bool cameWithUndone = inFile ? lists.packetCameWithUndone : lists.sidecarCameWithUndone;
+    // Only a block this write empties goes: one that held nothing already is another program's.
+    bool cameWithUndone = !before.empty() && (inFile ? lists.packetCameWithUndone : lists.sidecarCameWithUndone);
     packet = holdsNothing && (!oldPacket || cameWithUndone) ? std::string() : editor.text();
     return true;
 }
@@ -748,8 +749,11 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
             result.where = MetadataWriteResult::Where::File;
             result.written = xmpIDs;
             result.written.insert(iimIDs.begin(), iimIDs.end());
+            // The step wrote the file, not the sidecar: a sidecar beside it is another program's.
+            KeywordHierarchy::ListsWritten besideFile = lists;
+            besideFile.sidecarCameWithUndone = false;
             if ((!xmpIDs.empty() || lists.iptc) && hasSidecar(path)
-                && !sidecarOf(path, record, xmpIDs, lists, skipped, reason, &result.changedByOthers)) {
+                && !sidecarOf(path, record, xmpIDs, besideFile, skipped, reason, &result.changedByOthers)) {
                 result.where = MetadataWriteResult::Where::Failed;
                 result.message = "the file was written, but " + reason;
             }

@@ -496,3 +496,22 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         EXPECT_FALSE(fs::exists(sidecar)) << "the sidecar the step made is left behind";
     }
 }
+
+// A sidecar that another program emptied after the step made it is that program's: the undo
+// leaves it.
+TEST_F(KeywordBlocksTest, AnUndoLeavesASidecarAnotherProgramEmptied)
+{
+    fs::path media = folder / "clip.mov";
+    std::ofstream(media, std::ios::binary) << "media bytes";
+    fs::path sidecar = fs::path(media).replace_extension("xmp");
+    RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
+    writeWords(media, { "World" }, {}, step->mark(), String());
+    ASSERT_TRUE(fs::exists(sidecar));
+    run("exiftool -q -overwrite_original -XMP-dc:Subject= '" + sidecar.string() + "'");
+    std::ifstream read(sidecar, std::ios::binary);
+    const std::string emptied(std::istreambuf_iterator<char>(read), {});
+    writeWords(media, {}, { "World" }, String(), step->mark());
+    ASSERT_TRUE(fs::exists(sidecar));
+    std::ifstream again(sidecar, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), emptied);
+}
