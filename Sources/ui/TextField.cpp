@@ -520,6 +520,7 @@ void TextField::removeAutoRemoveString()
 
 void TextField::setStringValue(const String& value, int index, bool send)
 {
+    bool sameText = index == 0 && stringValue(0) == value;
     Control::setStringValue(value, index, send);
     if (index != 0)
         return;
@@ -527,7 +528,10 @@ void TextField::setStringValue(const String& value, int index, bool send)
     int length = value.length();
     selStart = std::min(selStart.load(), length);
     selEnd = std::min(selEnd.load(), length);
-    if (selStart < selEnd)
+    // The text it shows given again (a pane refreshed as values arrive) keeps the user's
+    // selection, so that what is typed next still replaces it.
+    bool refreshed = sameText && !m_standIn;
+    if (selStart < selEnd && !refreshed)
         selEnd = selStart.load();
     textCacheDirty = true;
     m_standIn = false;

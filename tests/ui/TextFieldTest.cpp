@@ -115,6 +115,24 @@ TEST_F(TextFieldTest, TheSelectionIsClampedAndStaysInOrder)
     EXPECT_EQ(selection(), std::make_pair(1, 1));
 }
 
+// A pane refreshed as values arrive gives a field the text it shows: the text selected to be
+// typed over stays selected, else "Two" typed over "One" made "TwoOne".
+TEST_F(TextFieldTest, TheSameTextGivenAgainKeepsTheSelection)
+{
+    setText("One", 0, 0);
+    focus();
+    field->selectRange(0, 3);
+    field->setStringValue("One", 0, false);
+    EXPECT_EQ(selection(), std::make_pair(0, 3));
+    field->insertText(typed("Two"));
+    EXPECT_EQ(text(), "Two");
+
+    field->showStandIn("Oslo; Lima");
+    field->selectRange(0, 4);
+    field->setStringValue("Oslo; Lima", 0, false);
+    EXPECT_EQ(selection(), std::make_pair(0, 0)) << "a stand-in becoming the text is a new text";
+}
+
 TEST_F(TextFieldTest, ChangesReportAtOnceUnlessTheFieldReportsAtTheEnd)
 {
     focus();
