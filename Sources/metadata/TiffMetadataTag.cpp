@@ -194,8 +194,6 @@ bool TiffMetadataTag::place(const Tag& tag, const std::string& value, FileSplice
     return true;
 }
 
-// A directory holding the new entries as well, in tag order, written after the values; the
-// header points to it.
 bool TiffMetadataTag::isGone(uint16_t number, Gone gone) const
 {
     return (gone.xmp && number == m_xmp.number) || (gone.iptc && number == m_iptc.number);
@@ -243,6 +241,8 @@ bool TiffMetadataTag::writeShorterDirectory(const Placement* placements, size_t 
     return true;
 }
 
+// A directory holding the new entries as well, in tag order, written after the values; the
+// header points to it.
 bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out, long long end,
     std::string& appended, std::string& reason) const
 {
