@@ -320,6 +320,8 @@ TEST_F(InfoPaneViewTest, ASelectedFileThatCouldNotBeReadSaysWhy)
     grid.calibrate(false, false);
     ASSERT_EQ(shown(), "cut");
     pane = new MBInfoController(zone, &sources, &grid);
+    // The pane's own first pass, in the groups' mode, must end before a pass is counted as ours.
+    waitForPass(0);
     pane->summaryMode = MBInfoController::SummaryFiles;
     grid.listView()->setMultiSelection({ 0 });
     auto selectionCaptions = [&] {
