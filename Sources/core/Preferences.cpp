@@ -4,6 +4,7 @@
 #include "core/Double.h"
 #include "core/Integer.h"
 #include "core/Lock.h"
+#include "core/RWLockGuards.h"
 #include "core/Stream.h"
 
 #include <atomic>
@@ -53,6 +54,26 @@ Lock& storeLock()
 {
     static Lock lock;
     return lock;
+}
+
+// Read by every use of the store, written only to replace or drop it: a thread still reading
+// a setting while the application ends (a media service's worker) never reads a deleted store.
+RWLock& storeLifetime()
+{
+    static RWLock lock;
+    return lock;
+}
+
+// Puts `next` in the store's place and deletes the store it held.
+void replaceStore(Dictionary* next)
+{
+    Dictionary* previous;
+    {
+        WriteLockHold hold(storeLifetime());
+        previous = store.exchange(next);
+    }
+    if (previous)
+        deleteObject(previous);
 }
 
 // Collects the bytes a Stream writes, so that the file is written in one safe replacement.
@@ -150,18 +171,20 @@ void Preferences::init()
     }
     journalFinish();
     fileBytes = loaded ? bytesOf(loaded) : std::string();
-    Dictionary* previous = store.exchange(loaded ? loaded : new Dictionary);
-    if (previous)
-        deleteObject(previous);
+    replaceStore(loaded ? loaded : new Dictionary);
     storeLock().unlock();
 }
 
 bool Preferences::write()
 {
-    Dictionary* dictionary = store.load();
-    if (!dictionary)
-        return true;
+    // The store's lock before its lifetime's, as init and cleanup take them.
     storeLock().lock();
+    ReadLockHold reading(storeLifetime());
+    Dictionary* dictionary = store.load();
+    if (!dictionary) {
+        storeLock().unlock();
+        return true;
+    }
     bool written = true;
     if (dirty.exchange(false)) {
         String path = filePath();
@@ -192,13 +215,13 @@ void Preferences::cleanup()
 {
     write();
     storeLock().lock();
-    if (Dictionary* dictionary = store.exchange(nullptr))
-        deleteObject(dictionary);
+    replaceStore(nullptr);
     storeLock().unlock();
 }
 
 void Preferences::setStringValue(String key, String value)
 {
+    ReadLockHold reading(storeLifetime());
     dirty = true;
     if (Dictionary* dictionary = store.load())
         dictionary->setObject(key, new String(value));
@@ -206,6 +229,7 @@ void Preferences::setStringValue(String key, String value)
 
 void Preferences::setIntegerValue(String key, int value)
 {
+    ReadLockHold reading(storeLifetime());
     dirty = true;
     if (Dictionary* dictionary = store.load())
         dictionary->setObject(key, new Integer(value));
@@ -213,6 +237,7 @@ void Preferences::setIntegerValue(String key, int value)
 
 void Preferences::setDoubleValue(String key, double value)
 {
+    ReadLockHold reading(storeLifetime());
     dirty = true;
     if (Dictionary* dictionary = store.load())
         dictionary->setObject(key, new Double(value));
@@ -220,6 +245,7 @@ void Preferences::setDoubleValue(String key, double value)
 
 void Preferences::setRectangleValue(String key, Rectangle value)
 {
+    ReadLockHold reading(storeLifetime());
     dirty = true;
     if (Dictionary* dictionary = store.load())
         dictionary->setRectangle(key, value);
@@ -227,6 +253,7 @@ void Preferences::setRectangleValue(String key, Rectangle value)
 
 void Preferences::setObject(String key, Object* value)
 {
+    ReadLockHold reading(storeLifetime());
     dirty = true;
     Dictionary* dictionary = store.load();
     if (!dictionary || !value)
@@ -237,36 +264,42 @@ void Preferences::setObject(String key, Object* value)
 
 String Preferences::stringValue(String key, String defaultValue)
 {
+    ReadLockHold reading(storeLifetime());
     Dictionary* dictionary = store.load();
     return dictionary ? dictionary->objectAsString(key, defaultValue) : defaultValue;
 }
 
 int Preferences::integerValue(String key, int defaultValue)
 {
+    ReadLockHold reading(storeLifetime());
     Dictionary* dictionary = store.load();
     return dictionary ? dictionary->objectAsInt(key, defaultValue) : defaultValue;
 }
 
 double Preferences::doubleValue(String key, double defaultValue)
 {
+    ReadLockHold reading(storeLifetime());
     Dictionary* dictionary = store.load();
     return dictionary ? dictionary->objectAsDouble(key, defaultValue) : defaultValue;
 }
 
 Rectangle Preferences::rectangleValue(String key, Rectangle defaultValue)
 {
+    ReadLockHold reading(storeLifetime());
     Dictionary* dictionary = store.load();
     return dictionary ? dictionary->objectAsRectangle(key, defaultValue) : defaultValue;
 }
 
 Object* Preferences::object(String key)
 {
+    ReadLockHold reading(storeLifetime());
     Dictionary* dictionary = store.load();
     return dictionary ? dictionary->object(key) : nullptr;
 }
 
 bool Preferences::valueExists(String key)
 {
+    ReadLockHold reading(storeLifetime());
     Dictionary* dictionary = store.load();
     return dictionary && dictionary->keyExists(key);
 }

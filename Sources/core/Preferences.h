@@ -33,10 +33,9 @@ struct PreferencesHost {
 // the application service starts and written back, only when a setting changed, when it ends.
 //
 // Each key belongs to the code that uses it, and its default is what that code passes to the
-// getter. Getters and setters take no lock of the store (each is one call of the dictionary,
-// which locks itself), so they may run on any thread between `init` and `cleanup`, and must
-// not overlap either. Before `init` and after `cleanup` getters answer their defaults and
-// setters store nothing.
+// getter. Getters and setters may run on any thread, also while `init` or `cleanup` runs: each
+// is one call of the dictionary (which locks itself) while the store cannot be dropped. Before
+// `init` and after `cleanup` getters answer their defaults and setters store nothing.
 class Preferences {
 public:
     static void installHost(const PreferencesHost& host);

@@ -11,7 +11,9 @@
 #include "ui/View.h"
 #include "platform/linux/ApplicationNames.h"
 
+#include <atomic>
 #include <clocale>
+#include <thread>
 #include <gtest/gtest.h>
 
 using orvel::Preferences;
@@ -255,6 +257,34 @@ TEST_F(PreferencesTest, NumbersWrittenUnderAGermanLocaleReadBackUnderC)
     EXPECT_NEAR(Preferences::doubleValue("precise", 0), 1234.5678901234, 1e-9);
     EXPECT_EQ(Preferences::rectangleValue("frame", { }), (orvel::Rectangle { 0.25f, 1.5f, 2.75f, 3.125f }));
     setlocale(LC_ALL, previous.c_str());
+}
+
+// A worker still reading and changing settings while the application ends and starts again
+// (a media service's thread at quit) reads either the store or the defaults, never a store
+// being deleted.
+TEST_F(PreferencesTest, SettingsUsedOnAnotherThreadWhileTheStoreEndsAndStarts)
+{
+    Preferences::init();
+    Preferences::setIntegerValue("count", 5);
+    Preferences::write();
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        while (!done.load()) {
+            int count = Preferences::integerValue("count", 5);
+            EXPECT_EQ(count, 5);
+            Preferences::setIntegerValue("count", 5);
+            Preferences::setStringValue("name", "worker");
+            if (orvel::Object* value = Preferences::object("name"))
+                value->release();
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        Preferences::cleanup();
+        Preferences::init();
+    }
+    done.store(true);
+    worker.join();
+    EXPECT_EQ(Preferences::integerValue("count", 0), 5);
 }
 
 } // namespace
