@@ -5,6 +5,7 @@
 #include "metadata/JournalBytes.h"
 #include "platform/linux/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -94,7 +95,10 @@ struct Log {
     std::mutex lock;
     String path;
     int fd { -1 };
-    bool unsynced { false };
+    // Notes appended, and how many of them a finished sync has on the disk: a sync still
+    // waiting for the disk counts for the notes before it only, and for no one until it ends.
+    uint64_t appended { 0 };
+    uint64_t durable { 0 };
     // Each note in the log that is still needed, in its form on disk.
     std::map<Key, std::string> live;
     size_t liveBytes { 0 };
@@ -106,7 +110,6 @@ struct Log {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
-        unsynced = false;
     }
 
     bool openForAppend()
@@ -127,6 +130,9 @@ struct Log {
     // The log made again of the notes still needed, in place of the old one as a whole.
     void rewrite()
     {
+        // Should the new log not be made, the old one keeps these notes on the disk.
+        if (fd >= 0 && durable < appended && ::fdatasync(fd) == 0)
+            durable = appended;
         closeFile();
         droppedBytes = 0;
         if (live.empty()) {
@@ -257,7 +263,7 @@ void ValuesBeforeEditLog::keep(const Note& note)
         return;
     log.live.emplace(std::move(key), frame);
     log.liveBytes += frame.size();
-    log.unsynced = true;
+    ++log.appended;
 }
 
 void ValuesBeforeEditLog::drop(const std::set<std::string>& marks)
@@ -280,18 +286,19 @@ void ValuesBeforeEditLog::sync()
 {
     Log& log = theLog();
     int own = -1;
+    uint64_t target = 0;
     {
         std::lock_guard hold(log.lock);
-        if (log.fd < 0 || !log.unsynced || (own = ::dup(log.fd)) < 0)
+        if (log.fd < 0 || log.durable >= log.appended || (own = ::dup(log.fd)) < 0)
             return;
-        log.unsynced = false;
+        target = log.appended;
     }
     // The wait for the disk holds no one who notes meanwhile (the store's threads).
     bool synced = ::fdatasync(own) == 0;
     ::close(own);
-    if (!synced) {
+    if (synced) {
         std::lock_guard hold(log.lock);
-        log.unsynced = log.fd >= 0;
+        log.durable = std::max(log.durable, target);
     }
 }
 
