@@ -328,9 +328,13 @@ Media* MediaServer::createMedia(int urlID, int flags)
 
 void MediaServer::releaseMedia(Media* media)
 {
-    int before = media->m_retainCount.fetch_sub(1);
-    if (before == 1)
-        media->releaseTime = Timer::timeStamp();
+    // The last release stamps its time before the count reaches 0: from then on the memory pass
+    // may give the media back and its service delete it, and it must not judge it by an old time.
+    int before = media->m_retainCount.load();
+    do {
+        if (before == 1)
+            media->releaseTime = Timer::timeStamp();
+    } while (!media->m_retainCount.compare_exchange_weak(before, before - 1));
     if (before <= 0) {
         std::printf("ORVEL INTERNAL ERROR: Media released count error!\n");
         std::fflush(stdout);
