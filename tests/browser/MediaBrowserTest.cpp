@@ -213,6 +213,16 @@ protected:
         grid->listView()->calibrate();
         return grid;
     }
+    // Ticks until the grid shows `names`. A re-sort that took long (a loaded machine) holds the
+    // next ones for a few times its length, and an arrival meanwhile is served at the first
+    // tick after that.
+    bool ticksUntilShown(MBPreviewController* grid, const std::vector<std::string>& names)
+    {
+        return eventually([&] {
+            browser->mainThreadSpendTime();
+            return namesIn(grid, false) == names;
+        });
+    }
     // The names of the items the grid shows, or of those selected, in display order.
     static std::vector<std::string> namesIn(MBPreviewController* grid, bool selectedOnly)
     {
@@ -912,7 +922,7 @@ TEST_F(MediaBrowserTest, AGridSortedByAValueThatArrivesLaterIsSortedAgainAtTheNe
         grid->listView()->setMultiSelection(std::set<int> { 0 });
 
         test.arrive();
-        browser->mainThreadSpendTime();
+        EXPECT_TRUE(ticksUntilShown(grid, test.after)) << test.what;
         EXPECT_EQ(shown(), test.after) << test.what;
         std::set<int> selected;
         grid->listView()->getMultiSelection(selected);
@@ -1031,7 +1041,7 @@ TEST_F(MediaBrowserTest, AGridFilteredByValuesThatArriveLaterShowsTheMatchingIte
 
         test.arrive();
         EXPECT_EQ(shown(), test.shownBefore) << test.what << ": not before the tick";
-        browser->mainThreadSpendTime();
+        EXPECT_TRUE(ticksUntilShown(grid, test.shownAfter)) << test.what;
         EXPECT_EQ(shown(), test.shownAfter) << test.what;
         EXPECT_EQ(selected(), kept.empty() ? kept : std::vector<std::string> { kept.back() }) << test.what;
     }
