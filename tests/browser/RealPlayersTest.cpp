@@ -92,6 +92,9 @@ TEST_F(RealPlayersTest, EachKindPlaysInThePlayerViewAndMovesToTheFloatingPlayerL
         EXPECT_EQ(view->timeSlider->isVisible(), c.level == 2);
         EXPECT_NE(view->infoCaption->caption().length(), 0);
         if (c.level == 2) {
+            // Looping, as with the view's loop toggle: a clip of a second would otherwise end,
+            // and stop, while a loaded machine runs the steps below.
+            view->setPlayFlags(2);
             view->play();
             EXPECT_TRUE(eventually([&] { return view->timePosition() > 0.05; }));
             view->setTimePosition(0.5, true, true);
@@ -115,6 +118,7 @@ TEST_F(RealPlayersTest, EachKindPlaysInThePlayerViewAndMovesToTheFloatingPlayerL
         EXPECT_EQ(surface->mediaPlayer(), player);
         EXPECT_EQ(panel->timeControlLevel, c.level);
         EXPECT_EQ(panel->playButton->isDown(), c.level == 2);
+        EXPECT_EQ(panel->loopButton->isDown(), c.level == 2) << "the loop goes along with the player";
         ASSERT_GE(panel->infoTexts().size(), 2u);
         EXPECT_EQ(panel->infoTexts()[1].asCString(), std::string(c.type));
         panel->stop();

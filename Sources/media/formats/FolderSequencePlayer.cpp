@@ -103,7 +103,12 @@ double FolderSequencePlayer::timeRate() { return m_rate.load(); }
 void FolderSequencePlayer::setTimePosition(double position) { m_position = position; }
 double FolderSequencePlayer::timePosition() { return m_position.load(); }
 double FolderSequencePlayer::duration() { return m_sequence->duration(); }
-void FolderSequencePlayer::setPlayFlags(int flags) { m_playFlags = flags; }
+// The base's flags too: a view that takes the player over shows its loop from them.
+void FolderSequencePlayer::setPlayFlags(int flags)
+{
+    m_playFlags = flags;
+    playFlags = flags;
+}
 void FolderSequencePlayer::unsleep() { m_sleeping = false; }
 
 void FolderSequencePlayer::stepForward() { m_position = std::min(m_position.load() + frameStep, duration()); }
