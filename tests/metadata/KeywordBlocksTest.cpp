@@ -171,12 +171,8 @@ protected:
     {
         fs::path path = folder / (std::string(blocks.name) + "-" + step + "." + extension);
         run("convert -size 40x30 'xc:rgb(20,90,160)' '" + path.string() + "'");
-        if (!blocks.tagging.empty()) {
-            std::string command = "exiftool -q -overwrite_original";
-            for (const std::string& option : blocks.tagging)
-                command += " '" + option + "'";
-            run(command + " '" + path.string() + "'");
-        }
+        if (!blocks.tagging.empty())
+            writeTags(path, blocks.tagging);
         return path;
     }
 
