@@ -30,6 +30,9 @@ struct ListsWritten {
     bool packetCameWithUndone { false };
     bool iptcCameWithUndone { false };
     bool sidecarCameWithUndone { false };
+    // Whether the IPTC block's character set came with that edit: once no text of the block
+    // needs it, it goes with it.
+    bool iptcCharacterSetCameWithUndone { false };
 };
 
 // The words of the packet's dc:subject, in their order; none when it has none or does not read.

@@ -194,6 +194,52 @@ TEST(PhotoshopIPTCEditorTest, NonASCIITextIsUTF8WithItsMarker)
     }
 }
 
+// An undo of the edit that added the UTF-8 mark takes it away once no text needs it; a mark of
+// another set, or one that text still needs, stays. The mark is told in the file before the edit.
+TEST(PhotoshopIPTCEditorTest, AnUnneededUTF8MarkGoesWhenTheEditSaysSo)
+{
+    const std::string utf8 = dataset(1, 90, utf8Marker);
+    const std::string latin = dataset(1, 90, "\x1B-A");
+    const std::string garden = "G\xC3\xA4rten";
+    struct Case {
+        const char* name;
+        std::string before;
+        IPTCDatasetChange change;
+        std::string after;
+        bool markedBefore;
+    };
+    const Case cases[] = {
+        { "all ASCII again", utf8 + version + app(25, garden) + app(25, "sea"), { 25, { "sea" } },
+            version + app(25, "sea"), true },
+        { "a value of another dataset still needs it", utf8 + version + app(25, "sea") + app(120, garden),
+            { 25, {} }, utf8 + version + app(120, garden), true },
+        { "a word still needs it", utf8 + version + app(25, garden) + app(25, "sea"), { 25, { garden } },
+            utf8 + version + app(25, garden), true },
+        { "binary datasets need none", utf8 + version + app(25, garden) + app(200, std::string("\xFC\x01", 2)),
+            { 25, {} }, version + app(200, std::string("\xFC\x01", 2)), true },
+        { "another set's mark stays", latin + version + app(25, "sea"), { 25, { "a" } }, latin + version + app(25, "a"),
+            true },
+        { "unmarked", version + app(25, "sea"), { 25, { "a" } }, version + app(25, "a"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes resources = concat({ resolution, iim(c.before) });
+        EXPECT_EQ(declaresPhotoshopIPTCCharacterSet(resources.data(), resources.size()), c.markedBefore);
+        EXPECT_EQ(declaresIPTCCharacterSet(c.before), c.markedBefore);
+        Bytes out;
+        PhotoshopIPTCEdit result;
+        ASSERT_TRUE(editPhotoshopIPTC(resources.data(), resources.size(), { c.change }, out, result, UnneededUTF8Mark::Dropped))
+            << result.reason;
+        EXPECT_EQ(out, concat({ resolution, iim(c.after) }));
+        std::string record, reason;
+        ASSERT_TRUE(editIPTCRecord(c.before, { c.change }, record, reason, UnneededUTF8Mark::Dropped)) << reason;
+        EXPECT_EQ(record, c.after);
+        // Kept, the mark stays whatever the text.
+        Bytes kept = editedBytes(resources, { c.change });
+        EXPECT_EQ(declaresPhotoshopIPTCCharacterSet(kept.data(), kept.size()), c.markedBefore);
+    }
+}
+
 TEST(PhotoshopIPTCEditorTest, ACharacterSetThatCannotBeCarriedIntoUTF8IsRefusedForNewValues)
 {
     // JIS X 0208: even ASCII bytes would read as other characters.
