@@ -193,7 +193,9 @@ bool touchesExtendedXMP(const std::string& extended, const std::vector<std::stri
 
 UnneededUTF8Mark unneededUTF8Mark(const KeywordHierarchy::ListsWritten& lists)
 {
-    return lists.iptcCharacterSetCameWithUndone ? UnneededUTF8Mark::Dropped : UnneededUTF8Mark::Kept;
+    if (!lists.iptcCharacterSetCameWithUndone)
+        return UnneededUTF8Mark::Kept;
+    return lists.iptcTextWasWindows1252 ? UnneededUTF8Mark::DroppedWithTextBackInWindows1252 : UnneededUTF8Mark::Dropped;
 }
 
 bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record, const std::set<int>& xmpIDs,
@@ -605,6 +607,7 @@ const char* const sidecarBlock = "sidecar";
 // Noted when the file had no IPTC character set: a note that lacks it, written before notes
 // named it, gives no set to take away.
 const char* const iptcWithoutCharacterSet = "IPTC without character set";
+const char* const iptcTextInWindows1252 = "IPTC text in Windows-1252";
 
 bool iptcBlockDeclaresCharacterSet(const Containers& containers)
 {
@@ -613,6 +616,15 @@ bool iptcBlockDeclaresCharacterSet(const Containers& containers)
         return declaresPhotoshopIPTCCharacterSet(resources.data(), resources.size());
     }
     return containers.format == Format::TIFF && declaresIPTCCharacterSet(containers.tiff.iptcRecord());
+}
+
+bool iptcBlockHoldsUndeclaredWindows1252(const Containers& containers)
+{
+    if (containers.format == Format::JPEG) {
+        const auto& resources = containers.jpeg.photoshopResources();
+        return holdsUndeclaredWindows1252PhotoshopIPTC(resources.data(), resources.size());
+    }
+    return containers.format == Format::TIFF && holdsUndeclaredWindows1252IPTC(containers.tiff.iptcRecord());
 }
 
 void noteBlocksHeld(const Containers& containers, const String& path, KeywordHierarchy::ListsWritten& lists)
@@ -629,6 +641,8 @@ void noteBlocksHeld(const Containers& containers, const String& path, KeywordHie
             held.push_back(String(sidecarBlock));
         if (!iptcBlockDeclaresCharacterSet(containers))
             held.push_back(String(iptcWithoutCharacterSet));
+        if (iptcBlockHoldsUndeclaredWindows1252(containers))
+            held.push_back(String(iptcTextInWindows1252));
         ValuesBeforeEdit::ofMark(String(lists.mark.c_str()))->note(ValuesBeforeEdit::Holder::File, blocksHeldNote, held);
     }
     if (lists.undoes.empty())
@@ -642,6 +656,7 @@ void noteBlocksHeld(const Containers& containers, const String& path, KeywordHie
     lists.iptcCameWithUndone = !noted(iptcBlock);
     lists.sidecarCameWithUndone = !noted(sidecarBlock);
     lists.iptcCharacterSetCameWithUndone = noted(iptcWithoutCharacterSet);
+    lists.iptcTextWasWindows1252 = noted(iptcTextInWindows1252);
 }
 
 } // namespace
@@ -741,6 +756,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     lists.iptcCameWithUndone = marks.iptcCameWithUndone;
     lists.sidecarCameWithUndone = marks.sidecarCameWithUndone;
     lists.iptcCharacterSetCameWithUndone = marks.iptcCharacterSetCameWithUndone;
+    lists.iptcTextWasWindows1252 = marks.iptcTextWasWindows1252;
     Skipped skipped;
     FileSplice rebuilt(file.size());
     bool inFile = false;

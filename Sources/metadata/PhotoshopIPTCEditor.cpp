@@ -292,14 +292,32 @@ bool markUTF8(IIMRecord& record, std::string& reason)
     return true;
 }
 
-// The UTF-8 mark goes once no text of the record needs it; a mark of another set stays.
-void dropUnneededUTF8Mark(IIMRecord& record)
+bool isNonASCIIText(const Dataset& dataset) { return dataset.isText() && !isASCII(dataset.value); }
+
+// Every non-ASCII text of the record in Windows-1252, or false, changing nothing, when a text
+// has no bytes there.
+bool textBackInWindows1252(IIMRecord& record)
 {
-    bool anyNonASCII = std::any_of(record.datasets.begin(), record.datasets.end(),
-        [](const Dataset& dataset) { return dataset.isText() && !isASCII(dataset.value); });
+    std::vector<std::string> carried(record.datasets.size());
+    for (size_t i = 0; i < record.datasets.size(); ++i)
+        if (isNonASCIIText(record.datasets[i]) && !utf8ToWindows1252(record.datasets[i].value, carried[i]))
+            return false;
+    for (size_t i = 0; i < record.datasets.size(); ++i)
+        if (isNonASCIIText(record.datasets[i]))
+            record.datasets[i].setValue(std::move(carried[i]));
+    return true;
+}
+
+// The UTF-8 mark goes once no text of the record needs it; a mark of another set stays.
+void dropUnneededUTF8Mark(IIMRecord& record, UnneededUTF8Mark unneededMark)
+{
     auto marker = characterSetDataset(record);
-    if (!anyNonASCII && marker != record.datasets.end() && marker->value == utf8Designation)
-        record.datasets.erase(marker);
+    if (unneededMark == UnneededUTF8Mark::Kept || marker == record.datasets.end() || marker->value != utf8Designation)
+        return;
+    if (std::any_of(record.datasets.begin(), record.datasets.end(), isNonASCIIText)
+        && (unneededMark != UnneededUTF8Mark::DroppedWithTextBackInWindows1252 || !textBackInWindows1252(record)))
+        return;
+    record.datasets.erase(marker);
 }
 
 bool declaresCharacterSet(const uint8_t* bytes, size_t size)
@@ -307,6 +325,23 @@ bool declaresCharacterSet(const uint8_t* bytes, size_t size)
     IIMRecord record;
     std::string reason;
     return parseIIM(bytes, size, record, reason) && characterSetDataset(record) != record.datasets.end();
+}
+
+bool holdsUndeclaredWindows1252Text(const uint8_t* bytes, size_t size)
+{
+    IIMRecord record;
+    std::string reason;
+    if (!parseIIM(bytes, size, record, reason) || characterSetDataset(record) != record.datasets.end())
+        return false;
+    bool any = false;
+    for (const Dataset& dataset : record.datasets) {
+        if (!isNonASCIIText(dataset))
+            continue;
+        if (isWellFormedUTF8(dataset.value.data(), dataset.value.size()))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 // The values of one application dataset as UTF-8, carried over from the record's own set as an
@@ -427,8 +462,7 @@ bool editRecord(const uint8_t* bytes, size_t size, const ChangeMap& changes, Unn
         applyChange(record, number, values);
     if (!markUTF8(record, reason))
         return false;
-    if (unneededMark == UnneededUTF8Mark::Dropped)
-        dropUnneededUTF8Mark(record);
+    dropUnneededUTF8Mark(record, unneededMark);
     return serializeIIM(record, out, reason);
 }
 
@@ -603,6 +637,21 @@ bool declaresPhotoshopIPTCCharacterSet(const uint8_t* resources, size_t size)
 bool declaresIPTCCharacterSet(const std::string& record)
 {
     return declaresCharacterSet(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+}
+
+bool holdsUndeclaredWindows1252PhotoshopIPTC(const uint8_t* resources, size_t size)
+{
+    std::vector<Resource> list;
+    size_t tail = 0;
+    std::string reason;
+    parseResources(resources, size, list, tail, reason);
+    auto first = std::find_if(list.begin(), list.end(), [](const Resource& resource) { return resource.is(iimResourceID); });
+    return first != list.end() && holdsUndeclaredWindows1252Text(resources + first->dataStart, first->dataSize);
+}
+
+bool holdsUndeclaredWindows1252IPTC(const std::string& record)
+{
+    return holdsUndeclaredWindows1252Text(reinterpret_cast<const uint8_t*>(record.data()), record.size());
 }
 
 bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size)

@@ -24,9 +24,11 @@ struct PhotoshopIPTCEdit {
     std::string reason;
 };
 
-// What becomes of the record's UTF-8 mark (1:90) once its text is all ASCII: it stays, or, for
-// an undo of the edit that added it, it goes with that edit.
-enum class UnneededUTF8Mark { Kept, Dropped };
+// What becomes of the record's UTF-8 mark (1:90): it stays; or, for an undo of the edit that
+// added it, it goes once the record's text is all ASCII; or, where that edit carried the record's
+// undeclared Windows-1252 text into UTF-8, it goes once every text can take back its bytes on
+// that page, and takes them back.
+enum class UnneededUTF8Mark { Kept, Dropped, DroppedWithTextBackInWindows1252 };
 
 // `resources`: the image resources of a file's Photoshop block (the bytes that follow
 // "Photoshop 3.0\0" in all of its APP13 segments, joined in file order; empty when the file has
@@ -63,6 +65,10 @@ bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size);
 // (1:90). False for records that do not parse.
 bool declaresPhotoshopIPTCCharacterSet(const uint8_t* resources, size_t size);
 bool declaresIPTCCharacterSet(const std::string& record);
+// Whether the first IPTC-IIM record of the resources, or the bare record, declares no character
+// set and holds non-ASCII text that is all Windows-1252 (none of it well-formed UTF-8).
+bool holdsUndeclaredWindows1252PhotoshopIPTC(const uint8_t* resources, size_t size);
+bool holdsUndeclaredWindows1252IPTC(const std::string& record);
 
 // The values of one dataset of record 2 in every IPTC-IIM record of the resources (or in the bare
 // record), as UTF-8: the text an edit of the record carries over. False with a reason when they

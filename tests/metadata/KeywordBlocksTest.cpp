@@ -581,19 +581,25 @@ TEST_F(KeywordBlocksTest, AnUndoneStepTakesAwayTheCharacterSetMarkItAdded)
     }
 }
 
-// Text the block held in Latin-1 is UTF-8 once a step wrote the block, and keeps the mark that
-// says so after the undo: it reads as it did.
-TEST_F(KeywordBlocksTest, AnUndoneStepKeepsTheMarkThatTextItCarriedIntoUTF8Needs)
+// Text the block held in Windows-1252 without a mark is UTF-8 once a step wrote the block, and
+// takes back its bytes with the undo, which takes away the mark: the block reads as it did.
+TEST_F(KeywordBlocksTest, AnUndoneStepGivesLatinTextBackItsBytes)
 {
-    fs::path path = photo({ "latin", { "-IPTC:Keywords=Café", "-IPTC:Keywords=sea" }, {}, {} }, "undone");
-    ASSERT_NE(contentsOf(path).find("Caf\xE9"), std::string::npos) << "exiftool wrote no Latin-1 keyword";
-    auto before = tagsOf(path);
-    ASSERT_EQ(before.count("IPTC:CodedCharacterSet"), 0u);
+    fs::path path = photo({ "latin", { "-IPTC:Keywords=Café", "-IPTC:Keywords=sea", "-IPTC:Caption-Abstract=Über" }, {}, {} },
+        "undone");
+    const std::string before = contentsOf(path);
+    ASSERT_NE(before.find("Caf\xE9"), std::string::npos) << "exiftool wrote no Latin-1 keyword";
+    auto tags = tagsOf(path);
+    ASSERT_EQ(tags.count("IPTC:CodedCharacterSet"), 0u);
     RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
     writeWords(path, { "plain" }, {}, step->mark(), String());
+    EXPECT_EQ(tagsOf(path).count("IPTC:CodedCharacterSet"), 1u);
+    EXPECT_EQ(contentsOf(path).find("Caf\xE9"), std::string::npos) << "the text was carried into UTF-8";
     writeWords(path, {}, { "plain" }, String(), step->mark());
     auto undone = tagsOf(path);
-    EXPECT_EQ(listOf(undone, "IPTC:Keywords"), listOf(before, "IPTC:Keywords"));
-    for (const std::string& tag : changedTags(before, undone))
-        EXPECT_TRUE(tag.starts_with("File:") || tag == "IPTC:CodedCharacterSet") << tag;
+    for (const std::string& tag : changedTags(tags, undone))
+        EXPECT_TRUE(tag.starts_with("File:")) << tag << ": " << (tags.count(tag) ? tags.at(tag) : "none") << " -> "
+                                              << (undone.count(tag) ? undone.at(tag) : "none");
+    EXPECT_NE(contentsOf(path).find("Caf\xE9"), std::string::npos);
+    EXPECT_NE(contentsOf(path).find("\xDC" "ber"), std::string::npos);
 }
