@@ -1,6 +1,7 @@
 #include "platform/linux/PartFiles.h"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <fcntl.h>
 #include <map>
@@ -26,7 +27,7 @@ constexpr auto lookInterval = std::chrono::minutes(1);
 // Folders remembered at most; past it, those looked at over a minute ago are forgotten.
 constexpr size_t rememberedFolders = 1024;
 
-// A process's name as /proc gives it; none when it cannot be read, errno telling why.
+// A process's name as /proc gives it; none when it cannot be read.
 std::optional<std::string> commandNameOf(const std::string& process)
 {
     int descriptor = ::open((process + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
@@ -34,12 +35,9 @@ std::optional<std::string> commandNameOf(const std::string& process)
         return std::nullopt;
     char buffer[64];
     ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-    int error = errno;
     ::close(descriptor);
-    if (count < 0) {
-        errno = error;
+    if (count < 0)
         return std::nullopt;
-    }
     std::string name(buffer, size_t(count));
     if (!name.empty() && name.back() == '\n')
         name.pop_back();
@@ -91,6 +89,9 @@ bool isRunningProcessOfThisProgram(int pid)
 {
     if (pid == getpid())
         return true;
+    // Asked of the system rather than of /proc, which may hide other users' processes.
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
     struct stat program;
     if (::stat("/proc/self/exe", &program) != 0)
         return true;
@@ -101,10 +102,8 @@ bool isRunningProcessOfThisProgram(int pid)
     // Another user's process hides its executable, and a process of ours started from another
     // build has another: its name tells.
     std::optional<std::string> name = commandNameOf(process);
-    if (!name)
-        return errno != ENOENT && errno != ESRCH;
     std::optional<std::string> own = commandNameOf("/proc/self");
-    return !own || *own == *name;
+    return !name || !own || *own == *name;
 }
 
 bool isLeftover(std::string_view name)
