@@ -298,9 +298,19 @@ void copyLargeFile(const std::string& folder, int version)
         std::abort();
 }
 
+// The next copy into the folder, in a run of its own, takes away the killed copy's part file.
+bool copiesAgainLeavingOnlyTheCopy(const std::string& folder)
+{
+    fs::remove(largeCopy(folder));
+    if (!File::copyFile(String(largeOriginal(folder).c_str()), String(largeCopy(folder).c_str())))
+        return false;
+    return listingBytes(folder + "/copies") == std::vector<std::string> { "large.bin" };
+}
+
 int largeCopies(const std::string& folder)
 {
     bool whole = !fs::exists(largeCopy(folder)) || contentsOf(largeCopy(folder)) == contentsOf(largeOriginal(folder));
+    whole = whole && copiesAgainLeavingOnlyTheCopy(folder);
     fs::remove_all(folder + "/copies");
     fs::remove(largeOriginal(folder));
     return whole ? 1 : -1;

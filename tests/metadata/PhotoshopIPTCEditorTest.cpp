@@ -194,6 +194,89 @@ TEST(PhotoshopIPTCEditorTest, NonASCIITextIsUTF8WithItsMarker)
     }
 }
 
+// An undo of the edit that added the UTF-8 mark takes it away once no text needs it, or, where
+// that edit carried Windows-1252 text into UTF-8, once the text can take back its bytes there; a
+// mark of another set, or one that text still needs, stays. The mark and the text are told in
+// the file before the edit.
+TEST(PhotoshopIPTCEditorTest, AnUnneededUTF8MarkGoesWhenTheEditSaysSo)
+{
+    const std::string utf8 = dataset(1, 90, utf8Marker);
+    const std::string latin = dataset(1, 90, "\x1B-A");
+    const std::string garden = "G\xC3\xA4rten";
+    const std::string latinGarden = "G\xE4rten";
+    const std::string kanji = "\xE6\x9D\xB1";
+    constexpr auto dropped = UnneededUTF8Mark::Dropped;
+    constexpr auto backInLatin = UnneededUTF8Mark::DroppedWithTextBackInWindows1252;
+    struct Case {
+        const char* name;
+        UnneededUTF8Mark unneededMark;
+        std::string before;
+        IPTCDatasetChange change;
+        std::string after;
+    };
+    const Case cases[] = {
+        { "all ASCII again", dropped, utf8 + version + app(25, garden) + app(25, "sea"), { 25, { "sea" } },
+            version + app(25, "sea") },
+        { "a value of another dataset still needs it", dropped, utf8 + version + app(25, "sea") + app(120, garden),
+            { 25, {} }, utf8 + version + app(120, garden) },
+        { "a word still needs it", dropped, utf8 + version + app(25, garden) + app(25, "sea"), { 25, { garden } },
+            utf8 + version + app(25, garden) },
+        { "binary datasets need none", dropped, utf8 + version + app(25, garden) + app(200, std::string("\xFC\x01", 2)),
+            { 25, {} }, version + app(200, std::string("\xFC\x01", 2)) },
+        { "another set's mark stays", dropped, latin + version + app(25, "sea"), { 25, { "a" } },
+            latin + version + app(25, "a") },
+        { "text goes back to its Windows-1252 bytes", backInLatin,
+            utf8 + version + app(25, "sea") + app(25, "\xE2\x82\xAC") + app(120, garden), { 25, { "\xE2\x82\xAC" } },
+            version + app(25, "\x80") + app(120, latinGarden) },
+        { "text without bytes on that page keeps it", backInLatin, utf8 + version + app(25, "sea") + app(120, garden),
+            { 25, { kanji } }, utf8 + version + app(25, kanji) + app(120, garden) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes resources = concat({ resolution, iim(c.before) });
+        Bytes out;
+        PhotoshopIPTCEdit result;
+        ASSERT_TRUE(editPhotoshopIPTC(resources.data(), resources.size(), { c.change }, out, result, c.unneededMark))
+            << result.reason;
+        EXPECT_EQ(out, concat({ resolution, iim(c.after) }));
+        std::string record, reason;
+        ASSERT_TRUE(editIPTCRecord(c.before, { c.change }, record, reason, c.unneededMark)) << reason;
+        EXPECT_EQ(record, c.after);
+        // Kept, the mark stays whatever the text.
+        Bytes kept = editedBytes(resources, { c.change });
+        EXPECT_TRUE(declaresPhotoshopIPTCCharacterSet(kept.data(), kept.size()));
+    }
+}
+
+// What the file's block held before an edit, as the edit's undo is told it.
+TEST(PhotoshopIPTCEditorTest, TheCharacterSetAndTheTextsOfTheFirstRecordAreTold)
+{
+    const std::string latinGarden = "G\xE4rten";
+    struct Case {
+        const char* name;
+        std::string record;
+        bool declares;
+        bool windows1252;
+    };
+    const Case cases[] = {
+        { "marked UTF-8", dataset(1, 90, utf8Marker) + version + app(25, "G\xC3\xA4rten"), true, false },
+        { "marked Latin-1", dataset(1, 90, "\x1B-A") + version + app(25, latinGarden), true, false },
+        { "undeclared Windows-1252", version + app(25, latinGarden) + app(25, "sea"), false, true },
+        { "undeclared UTF-8", version + app(25, "G\xC3\xA4rten"), false, false },
+        { "undeclared, of both", version + app(25, latinGarden) + app(120, "G\xC3\xA4rten"), false, false },
+        { "ASCII", version + app(25, "sea"), false, false },
+        { "binary", version + app(200, std::string("\xFC\x01", 2)), false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes resources = concat({ resolution, iim(c.record), iim(dataset(1, 90, utf8Marker) + version) });
+        EXPECT_EQ(declaresIPTCCharacterSet(c.record), c.declares);
+        EXPECT_TRUE(declaresPhotoshopIPTCCharacterSet(resources.data(), resources.size())) << "a later record declares one";
+        EXPECT_EQ(holdsUndeclaredWindows1252IPTC(c.record), c.windows1252);
+        EXPECT_EQ(holdsUndeclaredWindows1252PhotoshopIPTC(resources.data(), resources.size()), c.windows1252);
+    }
+}
+
 TEST(PhotoshopIPTCEditorTest, ACharacterSetThatCannotBeCarriedIntoUTF8IsRefusedForNewValues)
 {
     // JIS X 0208: even ASCII bytes would read as other characters.

@@ -32,16 +32,6 @@ std::vector<std::string> listing(const std::string& folder)
     return texts;
 }
 
-// The names as the disk holds them, byte for byte.
-std::vector<std::string> listingBytes(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A folder with a file of 3 bytes, one of 5 and an empty sub-folder, and beside it a folder
 // outside the tree that a link inside the tree points to.
 struct Tree {

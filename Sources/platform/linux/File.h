@@ -55,7 +55,8 @@ public:
     // Copies and moves never replace an existing object of the destination's name. Folders
     // go with their content; a symbolic link is copied or moved as a link. A copy is made
     // under a hidden temporary name, synced and renamed into place whole. A move to another
-    // file system does the same and checks the copy before it erases the source.
+    // file system does the same and checks the copy before it erases the source. The part files
+    // that copies and moves of a killed run left in the destination's folder go (PartFiles).
     static bool copyFile(String source, String destination);
     static bool moveFile(String source, String destination);
     // Why this thread's last copyFile or moveFile failed, as the system's error number (errno):

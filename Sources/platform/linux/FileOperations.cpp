@@ -6,6 +6,7 @@
 #include "core/Lock.h"
 #include "core/SafeFileWriter.h"
 #include "core/FileSystemPath.h"
+#include "platform/linux/PartFiles.h"
 #include "platform/linux/RacyFileTime.h"
 
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include <string>
 #include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 namespace orvel {
 
@@ -408,13 +410,20 @@ int renameWithoutReplacing(int sourceFolder, const char* sourceName, int destina
     return renameat(sourceFolder, sourceName, destinationFolder, destinationName) == 0 ? 0 : errno;
 }
 
-// A hidden name of the same folder for a file on its way to `name`, of this process alone, that
-// stays within the longest name a folder takes.
-std::string temporaryNameBeside(const std::string& name, const char* purpose)
+// The part files that copies and moves of runs killed midway left in the folder go; nothing
+// else, and no part file a running copy may still write.
+void eraseLeftoverPartFiles(int folder, const std::string& path)
 {
-    std::string tail = std::string(".") + purpose + "-" + std::to_string(getpid());
-    constexpr size_t longestName = 255;
-    return "." + name.substr(0, longestName - 1 - tail.size()) + tail;
+    struct stat status;
+    if (fstat(folder, &status) != 0 || !PartFiles::takeLookTurn(path, status.st_dev, status.st_ino))
+        return;
+    std::vector<std::string> leftovers;
+    forEachEntryAt(folder, ".", [&](int, const char* name) {
+        if (PartFiles::isLeftover(name))
+            leftovers.push_back(name);
+    });
+    for (const std::string& name : leftovers)
+        eraseAt(folder, name.c_str());
 }
 
 bool renamedInPlace(int folder, const char* from, const char* to)
@@ -482,11 +491,12 @@ bool File::copyFile(String source, String destination)
     struct stat taken;
     if (fstatat(folders.destination, destinationName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
         return refused(EEXIST);
+    eraseLeftoverPartFiles(folders.destination, destinationFolder);
 
     copyLock().lock();
     // Made under a temporary name and renamed into place once whole and on the disk: a death
     // meanwhile leaves no part of a copy under the destination's name.
-    std::string temporary = temporaryNameBeside(destinationName, "copying");
+    std::string temporary = PartFiles::nameBeside(destinationName, "copying");
     // Only a run of this process id, killed, can have left one; none of this run copies now.
     eraseAt(folders.destination, temporary.c_str());
     bool created = false;
@@ -510,6 +520,7 @@ bool File::moveFile(String source, String destination)
         return false;
 
     keepNameOfSource(sourceName, destinationName);
+    eraseLeftoverPartFiles(folders.destination, destinationFolder);
     moveLock().lock();
     const char* from = sourceName.c_str();
     const char* to = destinationName.c_str();
@@ -520,7 +531,7 @@ bool File::moveFile(String source, String destination)
         // Across file systems the copy is made under a temporary name and renamed into place
         // once whole, and the source goes only then: a death meanwhile leaves no damaged file
         // under the destination's name.
-        std::string temporary = temporaryNameBeside(destinationName, "moving");
+        std::string temporary = PartFiles::nameBeside(destinationName, "moving");
         bool created = false;
         bool copied = copyAt(folders.source, from, folders.destination, temporary.c_str(), true, &created)
             && (sameTreeAt(folders.source, from, folders.destination, temporary.c_str()) || refused(EIO))

@@ -1,0 +1,139 @@
+#include "platform/linux/PartFiles.h"
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace PartFiles {
+
+namespace {
+
+constexpr size_t longestName = 255;
+const char* const purposes[] = { "copying", "moving" };
+// The highest process id Linux hands out (PID_MAX_LIMIT): a larger number is no writer's.
+constexpr long highestProcessID = 1L << 22;
+constexpr size_t longestProcessID = 7;
+
+constexpr auto lookInterval = std::chrono::minutes(1);
+// Folders remembered at most; past it, those looked at over a minute ago are forgotten.
+constexpr size_t rememberedFolders = 1024;
+
+// A process's name as /proc gives it; none when it cannot be read.
+std::optional<std::string> commandNameOf(const std::string& process)
+{
+    int descriptor = ::open((process + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    char buffer[64];
+    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    ::close(descriptor);
+    if (count < 0)
+        return std::nullopt;
+    std::string name(buffer, size_t(count));
+    if (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+bool isSameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+} // namespace
+
+std::string nameBeside(const std::string& name, const char* purpose)
+{
+    std::string tail = std::string(".") + purpose + "-" + std::to_string(getpid());
+    return "." + name.substr(0, longestName - 1 - tail.size()) + tail;
+}
+
+int writerOf(std::string_view name)
+{
+    if (name.size() > longestName || name.empty() || name.front() != '.')
+        return 0;
+    size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos)
+        return 0;
+    std::string_view digits = name.substr(dash + 1);
+    if (digits.empty() || digits.size() > longestProcessID || digits.front() == '0')
+        return 0;
+    long pid = 0;
+    for (char digit : digits) {
+        if (digit < '0' || digit > '9')
+            return 0;
+        pid = pid * 10 + (digit - '0');
+    }
+    if (pid > highestProcessID)
+        return 0;
+    std::string_view head = name.substr(0, dash);
+    for (const char* purpose : purposes) {
+        std::string tail = std::string(".") + purpose;
+        // A leading dot, at least one unit of the destination's name, then the purpose.
+        if (head.size() > tail.size() + 1 && head.ends_with(tail))
+            return int(pid);
+    }
+    return 0;
+}
+
+bool isRunningProcessOfThisProgram(int pid)
+{
+    if (pid == getpid())
+        return true;
+    // Asked of the system rather than of /proc, which may hide other users' processes.
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    struct stat program;
+    if (::stat("/proc/self/exe", &program) != 0)
+        return true;
+    const std::string process = "/proc/" + std::to_string(pid);
+    struct stat executable;
+    if (::stat((process + "/exe").c_str(), &executable) == 0 && isSameFile(executable, program))
+        return true;
+    // Another user's process hides its executable, and a process of ours started from another
+    // build has another: its name tells.
+    std::optional<std::string> name = commandNameOf(process);
+    std::optional<std::string> own = commandNameOf("/proc/self");
+    return !name || !own || *own == *name;
+}
+
+bool isLeftover(std::string_view name)
+{
+    int pid = writerOf(name);
+    return pid != 0 && !isRunningProcessOfThisProgram(pid);
+}
+
+bool takeLookTurn(const std::string& folder, dev_t device, ino_t inode)
+{
+    using Clock = std::chrono::steady_clock;
+    // By path and identity: a folder made again at the path, or another folder that took a
+    // deleted one's inode, is looked at anew.
+    using Key = std::tuple<std::string, dev_t, ino_t>;
+    static std::mutex lock;
+    static std::map<Key, Clock::time_point> lookedAt;
+    std::lock_guard hold(lock);
+    Clock::time_point now = Clock::now();
+    auto [place, fresh] = lookedAt.try_emplace(Key(folder, device, inode), now);
+    if (!fresh && now - place->second < lookInterval)
+        return false;
+    place->second = now;
+    if (lookedAt.size() > rememberedFolders) {
+        std::erase_if(lookedAt, [&](const auto& entry) { return now - entry.second >= lookInterval; });
+        if (lookedAt.size() > rememberedFolders)
+            lookedAt.clear();
+    }
+    return true;
+}
+
+} // namespace PartFiles
+
+} // namespace orvel
