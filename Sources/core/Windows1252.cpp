@@ -2,9 +2,7 @@
 
 #include "core/UTF8.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 
 namespace orvel {
 
@@ -33,27 +31,6 @@ std::string windows1252ToUTF8(const char* bytes, size_t size)
         text.append(encoded, size_t(UTF8FromUCS4(codePoint(byte), encoded)));
     }
     return text;
-}
-
-bool utf8ToWindows1252(const std::string& text, std::string& bytes)
-{
-    bytes.clear();
-    if (!isWellFormedUTF8(text.data(), text.size()))
-        return false;
-    for (size_t at = 0; at < text.size();) {
-        size_t next = UTF8Next(text.data(), text.size(), at);
-        uint32_t character = UTF8ToUCS4(text.data() + at, next - at);
-        at = next;
-        if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
-            bytes.push_back(char(character));
-            continue;
-        }
-        const uint16_t* found = std::find(std::begin(upperControls), std::end(upperControls), character);
-        if (found == std::end(upperControls))
-            return false;
-        bytes.push_back(char(0x80 + (found - upperControls)));
-    }
-    return true;
 }
 
 std::string undeclaredTextAsUTF8(const char* bytes, size_t size)

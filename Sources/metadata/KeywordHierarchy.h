@@ -30,11 +30,6 @@ struct ListsWritten {
     bool packetCameWithUndone { false };
     bool iptcCameWithUndone { false };
     bool sidecarCameWithUndone { false };
-    // Whether the IPTC block's character set came with that edit: once no text of the block
-    // needs it, it goes with it.
-    bool iptcCharacterSetCameWithUndone { false };
-    // Whether the block's text was undeclared Windows-1252 before that edit carried it into UTF-8.
-    bool iptcTextWasWindows1252 { false };
 };
 
 // The words of the packet's dc:subject, in their order; none when it has none or does not read.

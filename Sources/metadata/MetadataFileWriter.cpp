@@ -191,13 +191,6 @@ bool touchesExtendedXMP(const std::string& extended, const std::vector<std::stri
     return false;
 }
 
-UnneededUTF8Mark unneededUTF8Mark(const KeywordHierarchy::ListsWritten& lists)
-{
-    if (!lists.iptcCharacterSetCameWithUndone)
-        return UnneededUTF8Mark::Kept;
-    return lists.iptcTextWasWindows1252 ? UnneededUTF8Mark::DroppedWithTextBackInWindows1252 : UnneededUTF8Mark::Dropped;
-}
-
 bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record, const std::set<int>& xmpIDs,
     const std::set<int>& iimIDs, const KeywordHierarchy::ListsWritten& lists, FileSplice& out, Skipped& skipped,
     std::string& reason)
@@ -217,8 +210,7 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
     if (!iimIDs.empty()) {
         PhotoshopIPTCEdit edit;
         const auto& old = segments.photoshopResources();
-        if (!editPhotoshopIPTC(old.data(), old.size(), iptcChangesOfFields(record, iimIDs), resources, edit,
-                unneededUTF8Mark(lists))) {
+        if (!editPhotoshopIPTC(old.data(), old.size(), iptcChangesOfFields(record, iimIDs), resources, edit)) {
             reason = "the file's IPTC block cannot be edited: " + edit.reason;
             return false;
         }
@@ -247,14 +239,14 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
 // A TIFF file's Photoshop resources keep the digest of its IPTC record, by which other programs
 // tell whether its XMP is in step, and may hold a copy of the record, edited the same way.
 bool iptcDigestFollows(const TiffMetadataTag& tags, const MBMetadata& record, const std::set<int>& iimIDs,
-    const KeywordHierarchy::ListsWritten& lists, const std::string& iptc, std::string& resources, std::string& reason)
+    const std::string& iptc, std::string& resources, std::string& reason)
 {
     const std::string& old = tags.photoshopResources();
     const auto* bytes = reinterpret_cast<const uint8_t*>(old.data());
     std::vector<uint8_t> edited;
     if (holdsPhotoshopIPTC(bytes, old.size())) {
         PhotoshopIPTCEdit edit;
-        if (!editPhotoshopIPTC(bytes, old.size(), iptcChangesOfFields(record, iimIDs), edited, edit, unneededUTF8Mark(lists))) {
+        if (!editPhotoshopIPTC(bytes, old.size(), iptcChangesOfFields(record, iimIDs), edited, edit)) {
             reason = "the file's Photoshop IPTC block cannot be edited: " + edit.reason;
             return false;
         }
@@ -286,8 +278,7 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
     // Only a packet that came with the undone edit is left empty by it.
     gone.xmp = packetEdited && tags.hasXMP() && packet.empty();
     std::string iptc;
-    if (!iimIDs.empty()
-        && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason, unneededUTF8Mark(lists))) {
+    if (!iimIDs.empty() && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason)) {
         reason = "the file's IPTC block cannot be edited: " + reason;
         return false;
     }
@@ -299,7 +290,7 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
     gone.iptc = writesIPTC && tags.hasIPTC() && lists.iptcCameWithUndone && isBareIPTCRecord(iptc);
     writesIPTC = writesIPTC && !gone.iptc;
     std::string resources;
-    if (writesIPTC && !tags.photoshopResources().empty() && !iptcDigestFollows(tags, record, iimIDs, lists, iptc, resources, reason))
+    if (writesIPTC && !tags.photoshopResources().empty() && !iptcDigestFollows(tags, record, iimIDs, iptc, resources, reason))
         return false;
     return tags.rebuild(writesXMP ? &packet : nullptr, writesIPTC ? &iptc : nullptr, out, reason,
         resources.empty() ? nullptr : &resources, gone);
@@ -604,28 +595,6 @@ constexpr int blocksHeldNote = 0x70000111;
 const char* const packetBlock = "XMP";
 const char* const iptcBlock = "IPTC";
 const char* const sidecarBlock = "sidecar";
-// Noted when the file had no IPTC character set: a note that lacks it, written before notes
-// named it, gives no set to take away.
-const char* const iptcWithoutCharacterSet = "IPTC without character set";
-const char* const iptcTextInWindows1252 = "IPTC text in Windows-1252";
-
-bool iptcBlockDeclaresCharacterSet(const Containers& containers)
-{
-    if (containers.format == Format::JPEG) {
-        const auto& resources = containers.jpeg.photoshopResources();
-        return declaresPhotoshopIPTCCharacterSet(resources.data(), resources.size());
-    }
-    return containers.format == Format::TIFF && declaresIPTCCharacterSet(containers.tiff.iptcRecord());
-}
-
-bool iptcBlockHoldsUndeclaredWindows1252(const Containers& containers)
-{
-    if (containers.format == Format::JPEG) {
-        const auto& resources = containers.jpeg.photoshopResources();
-        return holdsUndeclaredWindows1252PhotoshopIPTC(resources.data(), resources.size());
-    }
-    return containers.format == Format::TIFF && holdsUndeclaredWindows1252IPTC(containers.tiff.iptcRecord());
-}
 
 void noteBlocksHeld(const Containers& containers, const String& path, KeywordHierarchy::ListsWritten& lists)
 {
@@ -639,24 +608,16 @@ void noteBlocksHeld(const Containers& containers, const String& path, KeywordHie
             held.push_back(String(iptcBlock));
         if (::access(sidecarOnDisk(path).c_str(), F_OK) == 0)
             held.push_back(String(sidecarBlock));
-        if (!iptcBlockDeclaresCharacterSet(containers))
-            held.push_back(String(iptcWithoutCharacterSet));
-        if (iptcBlockHoldsUndeclaredWindows1252(containers))
-            held.push_back(String(iptcTextInWindows1252));
         ValuesBeforeEdit::ofMark(String(lists.mark.c_str()))->note(ValuesBeforeEdit::Holder::File, blocksHeldNote, held);
     }
     if (lists.undoes.empty())
         return;
     std::optional<std::vector<String>> held =
         ValuesBeforeEdit::ofMark(String(lists.undoes.c_str()))->held(ValuesBeforeEdit::Holder::File, blocksHeldNote);
-    if (!held)
-        return;
-    auto noted = [&](const char* entry) { return std::find(held->begin(), held->end(), String(entry)) != held->end(); };
-    lists.packetCameWithUndone = !noted(packetBlock);
-    lists.iptcCameWithUndone = !noted(iptcBlock);
-    lists.sidecarCameWithUndone = !noted(sidecarBlock);
-    lists.iptcCharacterSetCameWithUndone = noted(iptcWithoutCharacterSet);
-    lists.iptcTextWasWindows1252 = noted(iptcTextInWindows1252);
+    auto cameWith = [&](const char* block) { return held && std::find(held->begin(), held->end(), String(block)) == held->end(); };
+    lists.packetCameWithUndone = cameWith(packetBlock);
+    lists.iptcCameWithUndone = cameWith(iptcBlock);
+    lists.sidecarCameWithUndone = cameWith(sidecarBlock);
 }
 
 } // namespace
@@ -755,8 +716,6 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     lists.packetCameWithUndone = marks.packetCameWithUndone;
     lists.iptcCameWithUndone = marks.iptcCameWithUndone;
     lists.sidecarCameWithUndone = marks.sidecarCameWithUndone;
-    lists.iptcCharacterSetCameWithUndone = marks.iptcCharacterSetCameWithUndone;
-    lists.iptcTextWasWindows1252 = marks.iptcTextWasWindows1252;
     Skipped skipped;
     FileSplice rebuilt(file.size());
     bool inFile = false;

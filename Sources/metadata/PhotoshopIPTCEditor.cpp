@@ -292,58 +292,6 @@ bool markUTF8(IIMRecord& record, std::string& reason)
     return true;
 }
 
-bool isNonASCIIText(const Dataset& dataset) { return dataset.isText() && !isASCII(dataset.value); }
-
-// Every non-ASCII text of the record in Windows-1252, or false, changing nothing, when a text
-// has no bytes there.
-bool textBackInWindows1252(IIMRecord& record)
-{
-    std::vector<std::string> carried(record.datasets.size());
-    for (size_t i = 0; i < record.datasets.size(); ++i)
-        if (isNonASCIIText(record.datasets[i]) && !utf8ToWindows1252(record.datasets[i].value, carried[i]))
-            return false;
-    for (size_t i = 0; i < record.datasets.size(); ++i)
-        if (isNonASCIIText(record.datasets[i]))
-            record.datasets[i].setValue(std::move(carried[i]));
-    return true;
-}
-
-// The UTF-8 mark goes once no text of the record needs it; a mark of another set stays.
-void dropUnneededUTF8Mark(IIMRecord& record, UnneededUTF8Mark unneededMark)
-{
-    auto marker = characterSetDataset(record);
-    if (unneededMark == UnneededUTF8Mark::Kept || marker == record.datasets.end() || marker->value != utf8Designation)
-        return;
-    if (std::any_of(record.datasets.begin(), record.datasets.end(), isNonASCIIText)
-        && (unneededMark != UnneededUTF8Mark::DroppedWithTextBackInWindows1252 || !textBackInWindows1252(record)))
-        return;
-    record.datasets.erase(marker);
-}
-
-bool declaresCharacterSet(const uint8_t* bytes, size_t size)
-{
-    IIMRecord record;
-    std::string reason;
-    return parseIIM(bytes, size, record, reason) && characterSetDataset(record) != record.datasets.end();
-}
-
-bool holdsUndeclaredWindows1252Text(const uint8_t* bytes, size_t size)
-{
-    IIMRecord record;
-    std::string reason;
-    if (!parseIIM(bytes, size, record, reason) || characterSetDataset(record) != record.datasets.end())
-        return false;
-    bool any = false;
-    for (const Dataset& dataset : record.datasets) {
-        if (!isNonASCIIText(dataset))
-            continue;
-        if (isWellFormedUTF8(dataset.value.data(), dataset.value.size()))
-            return false;
-        any = true;
-    }
-    return any;
-}
-
 // The values of one application dataset as UTF-8, carried over from the record's own set as an
 // edit carries them; a set that cannot be carried leaves them as they are.
 void appendTextValues(const IIMRecord& record, uint8_t number, std::vector<std::string>& values)
@@ -450,8 +398,7 @@ struct EditedRecords {
 };
 
 // The record that takes the changes; an empty one becomes a new record when a value is set.
-bool editRecord(const uint8_t* bytes, size_t size, const ChangeMap& changes, UnneededUTF8Mark unneededMark,
-    std::string& out, std::string& reason)
+bool editRecord(const uint8_t* bytes, size_t size, const ChangeMap& changes, std::string& out, std::string& reason)
 {
     IIMRecord record;
     if (!parseIIM(bytes, size, record, reason))
@@ -460,14 +407,11 @@ bool editRecord(const uint8_t* bytes, size_t size, const ChangeMap& changes, Unn
         record = newRecord();
     for (const auto& [number, values] : changes)
         applyChange(record, number, values);
-    if (!markUTF8(record, reason))
-        return false;
-    dropUnneededUTF8Mark(record, unneededMark);
-    return serializeIIM(record, out, reason);
+    return markUTF8(record, reason) && serializeIIM(record, out, reason);
 }
 
 bool editRecords(const uint8_t* resources, const std::vector<Resource>& list, const ChangeMap& changes,
-    UnneededUTF8Mark unneededMark, EditedRecords& edited, std::string& reason)
+    EditedRecords& edited, std::string& reason)
 {
     bool first = true;
     for (const Resource& resource : list) {
@@ -475,7 +419,7 @@ bool editRecords(const uint8_t* resources, const std::vector<Resource>& list, co
             continue;
         std::string data;
         if (first) {
-            if (!editRecord(resources + resource.dataStart, resource.dataSize, changes, unneededMark, data, reason))
+            if (!editRecord(resources + resource.dataStart, resource.dataSize, changes, data, reason))
                 return false;
             edited.data.push_back(std::move(data));
             first = false;
@@ -494,13 +438,13 @@ bool editRecords(const uint8_t* resources, const std::vector<Resource>& list, co
     if (!first || !anyValues(changes))
         return true;
     edited.hasAdded = true;
-    return editRecord(nullptr, 0, changes, unneededMark, edited.added, reason);
+    return editRecord(nullptr, 0, changes, edited.added, reason);
 }
 
 } // namespace
 
 bool editPhotoshopIPTC(const uint8_t* resources, size_t size, const std::vector<IPTCDatasetChange>& changes,
-    std::vector<uint8_t>& out, PhotoshopIPTCEdit& result, UnneededUTF8Mark unneededMark)
+    std::vector<uint8_t>& out, PhotoshopIPTCEdit& result)
 {
     result = {};
     out.clear();
@@ -509,7 +453,7 @@ bool editPhotoshopIPTC(const uint8_t* resources, size_t size, const std::vector<
     if (!parseResources(resources, size, list, tail, result.reason))
         return false;
     EditedRecords edited;
-    if (!editRecords(resources, list, normalizedChanges(changes), unneededMark, edited, result.reason))
+    if (!editRecords(resources, list, normalizedChanges(changes), edited, result.reason))
         return false;
 
     // The digest follows the first record, and only when that record changes: a stale digest
@@ -623,37 +567,6 @@ bool withoutBareIPTC(const uint8_t* resources, size_t size, std::vector<uint8_t>
     return true;
 }
 
-bool declaresPhotoshopIPTCCharacterSet(const uint8_t* resources, size_t size)
-{
-    std::vector<Resource> list;
-    size_t tail = 0;
-    std::string reason;
-    parseResources(resources, size, list, tail, reason);
-    return std::any_of(list.begin(), list.end(), [&](const Resource& resource) {
-        return resource.is(iimResourceID) && declaresCharacterSet(resources + resource.dataStart, resource.dataSize);
-    });
-}
-
-bool declaresIPTCCharacterSet(const std::string& record)
-{
-    return declaresCharacterSet(reinterpret_cast<const uint8_t*>(record.data()), record.size());
-}
-
-bool holdsUndeclaredWindows1252PhotoshopIPTC(const uint8_t* resources, size_t size)
-{
-    std::vector<Resource> list;
-    size_t tail = 0;
-    std::string reason;
-    parseResources(resources, size, list, tail, reason);
-    auto first = std::find_if(list.begin(), list.end(), [](const Resource& resource) { return resource.is(iimResourceID); });
-    return first != list.end() && holdsUndeclaredWindows1252Text(resources + first->dataStart, first->dataSize);
-}
-
-bool holdsUndeclaredWindows1252IPTC(const std::string& record)
-{
-    return holdsUndeclaredWindows1252Text(reinterpret_cast<const uint8_t*>(record.data()), record.size());
-}
-
 bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size)
 {
     std::vector<Resource> list;
@@ -664,11 +577,10 @@ bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size)
 }
 
 bool editIPTCRecord(const std::string& record, const std::vector<IPTCDatasetChange>& changes, std::string& out,
-    std::string& reason, UnneededUTF8Mark unneededMark)
+    std::string& reason)
 {
     out.clear();
-    return editRecord(reinterpret_cast<const uint8_t*>(record.data()), record.size(), normalizedChanges(changes),
-        unneededMark, out, reason);
+    return editRecord(reinterpret_cast<const uint8_t*>(record.data()), record.size(), normalizedChanges(changes), out, reason);
 }
 
 std::vector<IPTCDatasetChange> iptcChangesOfFields(const MBMetadata& record, const std::set<int>& fieldIDs)

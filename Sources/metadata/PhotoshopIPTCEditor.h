@@ -24,12 +24,6 @@ struct PhotoshopIPTCEdit {
     std::string reason;
 };
 
-// What becomes of the record's UTF-8 mark (1:90): it stays; or, for an undo of the edit that
-// added it, it goes once the record's text is all ASCII; or, where that edit carried the record's
-// undeclared Windows-1252 text into UTF-8, it goes once every text can take back its bytes on
-// that page, and takes them back.
-enum class UnneededUTF8Mark { Kept, Dropped, DroppedWithTextBackInWindows1252 };
-
 // `resources`: the image resources of a file's Photoshop block (the bytes that follow
 // "Photoshop 3.0\0" in all of its APP13 segments, joined in file order; empty when the file has
 // none). Writes into `out` the new resources: every resource kept byte for byte in its place
@@ -39,14 +33,14 @@ enum class UnneededUTF8Mark { Kept, Dropped, DroppedWithTextBackInWindows1252 };
 // ASCII. False with a reason when the old resources or the old IIM record do not parse, or
 // their character set cannot be carried into UTF-8 (then nothing may be written over the file).
 bool editPhotoshopIPTC(const uint8_t* resources, size_t size, const std::vector<IPTCDatasetChange>& changes,
-    std::vector<uint8_t>& out, PhotoshopIPTCEdit& result, UnneededUTF8Mark unneededMark = UnneededUTF8Mark::Kept);
+    std::vector<uint8_t>& out, PhotoshopIPTCEdit& result);
 
 // The same edit of a bare IPTC-IIM record (the datasets one after the other, as a TIFF file's IPTC
 // tag holds them; empty for none): every dataset the changes do not name stays byte for byte.
 // False with a reason when the old record does not parse or its character set cannot be carried
 // into UTF-8.
 bool editIPTCRecord(const std::string& record, const std::vector<IPTCDatasetChange>& changes, std::string& out,
-    std::string& reason, UnneededUTF8Mark unneededMark = UnneededUTF8Mark::Kept);
+    std::string& reason);
 
 // The resources with their IPTC digest (0x0425), where they hold one, set to the MD5 of `record`:
 // the IPTC-IIM record that a TIFF file keeps in a tag of its own. False with a reason when the
@@ -61,14 +55,6 @@ bool withoutBareIPTC(const uint8_t* resources, size_t size, std::vector<uint8_t>
 bool isBareIPTCRecord(const std::string& record);
 // Whether the resources hold an IPTC-IIM record (0x0404) of their own.
 bool holdsPhotoshopIPTC(const uint8_t* resources, size_t size);
-// Whether an IPTC-IIM record of the resources, or the bare record, declares its character set
-// (1:90). False for records that do not parse.
-bool declaresPhotoshopIPTCCharacterSet(const uint8_t* resources, size_t size);
-bool declaresIPTCCharacterSet(const std::string& record);
-// Whether the first IPTC-IIM record of the resources, or the bare record, declares no character
-// set and holds non-ASCII text that is all Windows-1252 (none of it well-formed UTF-8).
-bool holdsUndeclaredWindows1252PhotoshopIPTC(const uint8_t* resources, size_t size);
-bool holdsUndeclaredWindows1252IPTC(const std::string& record);
 
 // The values of one dataset of record 2 in every IPTC-IIM record of the resources (or in the bare
 // record), as UTF-8: the text an edit of the record carries over. False with a reason when they

@@ -22,21 +22,8 @@ TEST(Windows1252Test, EveryByteKeepsItsMeaning)
         { "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D" },
         { std::string("a\0b", 3), std::string("a\0b", 3) },
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(windows1252ToUTF8(c.bytes.data(), c.bytes.size()), c.utf8) << c.bytes;
-        std::string back;
-        EXPECT_TRUE(utf8ToWindows1252(c.utf8, back)) << c.bytes;
-        EXPECT_EQ(back, c.bytes);
-    }
-}
-
-TEST(Windows1252Test, TextWithoutAByteOnThePageIsNotCarriedBack)
-{
-    for (const std::string text : { "\xE6\x9D\xB1" /* a Kanji */, "\xC5\x81" /* Polish L with stroke */,
-             "\xF0\x9F\x98\x80", "G\xE4rten" /* no UTF-8 */ }) {
-        std::string bytes = "left";
-        EXPECT_FALSE(utf8ToWindows1252(text, bytes)) << text;
-    }
 }
 
 TEST(Windows1252Test, UndeclaredTextIsUTF8WhenItCanBe)

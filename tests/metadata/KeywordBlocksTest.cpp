@@ -371,35 +371,6 @@ void writeWords(const fs::path& path, const Words& added, const Words& removed, 
     EXPECT_NE(result.where, MetadataWriteResult::Where::Failed) << result.message;
 }
 
-// The notes of what files held before marked steps, in a journal folder of the test's own.
-struct NotesOnDisk {
-    explicit NotesOnDisk(const fs::path& folder)
-        : journal((folder / "journal").c_str())
-        , log((folder / "journal" / ValuesBeforeEditLog::fileName).string())
-    {
-        fs::create_directories(journal.asCString());
-    }
-    void open() { ValuesBeforeEditLog::open(journal, {}); }
-    // The notes of the step as a new start reads them from the disk, under a mark that this
-    // run's memory never saw.
-    String killedAndStarted(const String& mark, const std::string& fresh)
-    {
-        ValuesBeforeEditLog::close();
-        std::string bytes = ValuesBeforeEditLog::header();
-        for (ValuesBeforeEditLog::Note note : ValuesBeforeEditLog::decode(contentsOf(log)))
-            if (note.mark == mark) {
-                note.mark = String(fresh.c_str());
-                bytes += ValuesBeforeEditLog::encode(note);
-            }
-        std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
-        ValuesBeforeEditLog::open(journal, { fresh });
-        return String(fresh.c_str());
-    }
-
-    const String journal;
-    const std::string log;
-};
-
 } // namespace
 
 // A word removed and the removal undone: each block gets the word back where it stood, only
@@ -469,7 +440,23 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         std::string quoted = "'" + path.string() + "'";
         return !output("exiftool -q -q -b -XMP " + quoted).empty() || !output("exiftool -q -q -b -IPTC " + quoted).empty();
     };
-    NotesOnDisk notes(folder);
+    const String journal((folder / "journal").c_str());
+    fs::create_directories(journal.asCString());
+    const std::string log = journal.asCString() + std::string("/") + ValuesBeforeEditLog::fileName;
+    // The notes of the step as a new start reads them from the disk, under a mark that this
+    // run's memory never saw.
+    auto killedAndStarted = [&](const String& mark, const std::string& fresh) {
+        ValuesBeforeEditLog::close();
+        std::string bytes = ValuesBeforeEditLog::header();
+        for (ValuesBeforeEditLog::Note note : ValuesBeforeEditLog::decode(contentsOf(log)))
+            if (note.mark == mark) {
+                note.mark = String(fresh.c_str());
+                bytes += ValuesBeforeEditLog::encode(note);
+            }
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
+        ValuesBeforeEditLog::open(journal, { fresh });
+        return String(fresh.c_str());
+    };
     for (bool afterKill : { false, true })
     for (const Made& each : made) {
         SCOPED_TRACE(std::string(each.name) + (afterKill ? " after a kill" : " in the same run"));
@@ -484,7 +471,7 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
         bool bare = std::string(each.name).find("-only") == std::string::npos;
         ASSERT_EQ(holdsBlocks(path), !bare);
 
-        notes.open();
+        ValuesBeforeEditLog::open(journal, {});
         RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
         writeWords(path, { "World" }, {}, step->mark(), String());
         auto taken = tagsOf(each.inSidecar ? sidecar : path);
@@ -494,7 +481,7 @@ TEST_F(KeywordBlocksTest, AnAdditionUndoneTakesAwayTheBlocksItMade)
             EXPECT_EQ(wordsOf(taken, "IPTC:Keywords"), unionOf(wordsOf(before, "IPTC:Keywords"), { "World" }));
         }
 
-        String undoes = afterKill ? notes.killedAndStarted(step->mark(), "kill-test." + path.filename().string()) : step->mark();
+        String undoes = afterKill ? killedAndStarted(step->mark(), "kill-test." + path.filename().string()) : step->mark();
         writeWords(path, {}, { "World" }, String(), undoes);
         ValuesBeforeEditLog::close();
         auto undone = tagsOf(path);
@@ -523,79 +510,4 @@ TEST_F(KeywordBlocksTest, AnUndoLeavesASidecarAnotherProgramEmptied)
     ASSERT_TRUE(fs::exists(sidecar));
     std::ifstream again(sidecar, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), emptied);
-}
-
-// A keyword step that gave the IPTC block the UTF-8 mark (1:90) it lacked takes the mark away
-// when it is undone, in the same run or at the start after a kill: the block then reads as it did,
-// the mark included. The mark stays while a word of another step still needs it, and where the
-// block had it before the step.
-TEST_F(KeywordBlocksTest, AnUndoneStepTakesAwayTheCharacterSetMarkItAdded)
-{
-    struct Case {
-        Blocks blocks;
-        const char* extension;
-        bool afterKill;
-    };
-    const std::vector<std::string> keywords { "-IPTC:Keywords=base", "-IPTC:Keywords=sea" };
-    std::vector<std::string> marked = keywords;
-    marked.push_back("-IPTC:CodedCharacterSet=UTF8");
-    const Case cases[] = {
-        { { "unmarked", keywords, {}, {} }, "jpg", false },
-        { { "unmarked", keywords, {}, {} }, "jpg", true },
-        { { "unmarked", keywords, {}, {} }, "tif", false },
-        { { "marked", marked, {}, {} }, "jpg", false },
-    };
-    auto expectSame = [](const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-        for (const std::string& tag : changedTags(before, after))
-            EXPECT_TRUE(tag.starts_with("File:")) << tag << ": " << (before.count(tag) ? before.at(tag) : "none") << " -> "
-                                                  << (after.count(tag) ? after.at(tag) : "none");
-    };
-    NotesOnDisk notes(folder);
-    for (const Case& each : cases) {
-        SCOPED_TRACE(std::string(each.blocks.name) + "." + each.extension + (each.afterKill ? " after a kill" : ""));
-        fs::path path = photo(each.blocks, each.afterKill ? "killed" : "undone", each.extension);
-        auto before = tagsOf(path);
-        bool hadMark = std::string(each.blocks.name) == "marked";
-        ASSERT_EQ(before.count("IPTC:CodedCharacterSet"), hadMark ? 1u : 0u);
-
-        notes.open();
-        RetainedHandle<ValuesBeforeEdit> accented = ValuesBeforeEdit::made();
-        writeWords(path, { "Été" }, {}, accented->mark(), String());
-        auto withAccent = tagsOf(path);
-        EXPECT_EQ(wordsOf(withAccent, "IPTC:Keywords"), (Words { "base", "sea", "Été" }));
-        EXPECT_EQ(withAccent.count("IPTC:CodedCharacterSet"), 1u);
-        RetainedHandle<ValuesBeforeEdit> ascii = ValuesBeforeEdit::made();
-        writeWords(path, { "plain" }, {}, ascii->mark(), String());
-        writeWords(path, {}, { "plain" }, String(), ascii->mark());
-        expectSame(withAccent, tagsOf(path));
-
-        String undoes = each.afterKill ? notes.killedAndStarted(accented->mark(), "kill-test." + path.filename().string())
-                                       : accented->mark();
-        writeWords(path, {}, { "Été" }, String(), undoes);
-        ValuesBeforeEditLog::close();
-        expectSame(before, tagsOf(path));
-    }
-}
-
-// Text the block held in Windows-1252 without a mark is UTF-8 once a step wrote the block, and
-// takes back its bytes with the undo, which takes away the mark: the block reads as it did.
-TEST_F(KeywordBlocksTest, AnUndoneStepGivesLatinTextBackItsBytes)
-{
-    fs::path path = photo({ "latin", { "-IPTC:Keywords=Café", "-IPTC:Keywords=sea", "-IPTC:Caption-Abstract=Über" }, {}, {} },
-        "undone");
-    const std::string before = contentsOf(path);
-    ASSERT_NE(before.find("Caf\xE9"), std::string::npos) << "exiftool wrote no Latin-1 keyword";
-    auto tags = tagsOf(path);
-    ASSERT_EQ(tags.count("IPTC:CodedCharacterSet"), 0u);
-    RetainedHandle<ValuesBeforeEdit> step = ValuesBeforeEdit::made();
-    writeWords(path, { "plain" }, {}, step->mark(), String());
-    EXPECT_EQ(tagsOf(path).count("IPTC:CodedCharacterSet"), 1u);
-    EXPECT_EQ(contentsOf(path).find("Caf\xE9"), std::string::npos) << "the text was carried into UTF-8";
-    writeWords(path, {}, { "plain" }, String(), step->mark());
-    auto undone = tagsOf(path);
-    for (const std::string& tag : changedTags(tags, undone))
-        EXPECT_TRUE(tag.starts_with("File:")) << tag << ": " << (tags.count(tag) ? tags.at(tag) : "none") << " -> "
-                                              << (undone.count(tag) ? undone.at(tag) : "none");
-    EXPECT_NE(contentsOf(path).find("Caf\xE9"), std::string::npos);
-    EXPECT_NE(contentsOf(path).find("\xDC" "ber"), std::string::npos);
 }
