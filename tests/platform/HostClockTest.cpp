@@ -127,8 +127,16 @@ TEST(HostClockTest, NoRenderTickStartsOnceTheQuitIsSettled)
 
         ASSERT_GT(settled, 0);
         ASSERT_FALSE(counter.calls.empty()) << "the render clock never ran";
-        for (const RenderCounter::Call& call : counter.calls)
-            EXPECT_LT(call.at, settled) << "a render tick began " << call.at - settled << " s after the quit";
+        // A tick that began before the quit settled may still be running its periodicals: at
+        // most that one is seen after the settle, and it was for a refresh before it.
+        int afterSettle = 0;
+        for (const RenderCounter::Call& call : counter.calls) {
+            if (call.at < settled)
+                continue;
+            ++afterSettle;
+            EXPECT_LT(call.stampTime, settled) << "a render tick began " << call.stampTime - settled << " s after the quit";
+        }
+        EXPECT_LE(afterSettle, 1) << "render ticks went on after the quit";
     });
 }
 

@@ -36,7 +36,7 @@ TEST(HTMLExportThreadTest, ARunPreparesTheGalleryAndHidesItsWindow)
     run->abortButton->messageHandler->handle(&report);
     EXPECT_TRUE(run->aborted);
 
-    ASSERT_TRUE(eventually([&] { return run->hasExited(); }));
+    ASSERT_TRUE(eventually([&] { return run->hasExited(); }, exportRunSeconds));
     EXPECT_FALSE(run->progressWindow->isVisible());
     EXPECT_EQ(run->progressWindow->rootView(), root);
     EXPECT_EQ(run->galleryFolder.asCString(), destination + "/my_trip");

@@ -100,7 +100,7 @@ TEST_F(MBHTMLModelEditControllerTest, ANewModelChangedInTheEditorIsExportedWithT
 
     std::string destination = f.home / "out";
     exportAs("Holiday", destination);
-    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }, exportRunSeconds));
     EXPECT_NE(contentOf(destination + "/holiday/css/standard.css").find("--qf-column: 222px"), std::string::npos);
     EXPECT_TRUE(fs::exists(destination + "/holiday/en/index.html"));
 }
@@ -208,7 +208,7 @@ TEST_F(MBHTMLModelEditControllerTest, AnAddedLanguageIsTranslatedAndExported)
 
     std::string destination = f.home / "out";
     exportAs("Langs", destination);
-    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }, exportRunSeconds));
     EXPECT_FALSE(fs::exists(destination + "/langs/en"));
     std::string pages;
     for (const auto& entry : fs::recursive_directory_iterator(destination + "/langs/es")) {
@@ -326,7 +326,7 @@ TEST_F(MBHTMLModelEditControllerTest, TheFormatPageScalesTheExportedPictures)
 
     std::string destination = f.home / "out";
     exportAs("Scaled", destination);
-    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }, exportRunSeconds));
     std::set<std::string> sizes;
     for (const auto& entry : fs::recursive_directory_iterator(destination + "/scaled")) {
         std::string extension = entry.path().extension();
@@ -366,7 +366,7 @@ TEST_F(MBHTMLModelEditControllerTest, AModelWithoutAPreviewSizeHasOneDefaultForP
         EXPECT_EQ(editor->field(key)->text().asCString(), text) << key;
 
     exportAs("Bare", f.home / "out");
-    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }, exportRunSeconds));
     std::string gallery = f.home / "out/bare";
     EXPECT_NE(contentOf(gallery + "/css/standard.css").find("--qf-column: 160px;"), std::string::npos);
     int previews = 0;

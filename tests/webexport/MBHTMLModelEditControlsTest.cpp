@@ -63,7 +63,8 @@ protected:
         dialog->exportCompleteCatalog->setDown(true, false);
         dialog->galleryName->setStringValue(String(name), 0, false);
         dialog->exportInto(String(folder.c_str()));
-        EXPECT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }));
+        EXPECT_TRUE(
+            eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }, exportRunSeconds));
         // The ended run's window goes, so that the next run's end is waited for.
         std::vector<View*> ended;
         for (View* view : root->subViews()) {

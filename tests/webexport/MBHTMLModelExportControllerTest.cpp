@@ -186,7 +186,7 @@ TEST_F(MBHTMLModelExportControllerTest, ExportWritesTheGalleryIntoTheChosenFolde
         }
         return nullptr;
     };
-    ASSERT_TRUE(eventually([&] { return runWindow() && !runWindow()->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return runWindow() && !runWindow()->isVisible(); }, exportRunSeconds));
     EXPECT_TRUE(fs::exists(destination + "/holiday/index.html"));
     EXPECT_TRUE(fs::exists(destination + "/holiday/css/standard.css"));
     EXPECT_TRUE(fs::exists(destination + "/holiday/previews/photo.png"));

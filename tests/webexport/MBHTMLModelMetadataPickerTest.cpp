@@ -315,7 +315,7 @@ TEST_F(MBHTMLModelMetadataPickerTest, AnExportShowsThePickedFields)
     dialog->exportCompleteCatalog->setDown(true, false);
     dialog->galleryName->setStringValue(String("Trip"), 0, false);
     dialog->exportInto(String(destination.c_str()));
-    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }, 60));
+    ASSERT_TRUE(eventually([&] { return runEnded(root, { dialog->window(), editor->window() }); }, exportRunSeconds));
     std::string clipPages;
     std::string mediaPages;
     for (const auto& entry : fs::recursive_directory_iterator(destination)) {

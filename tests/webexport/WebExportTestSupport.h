@@ -16,6 +16,11 @@
 
 namespace orvel {
 
+// How long a test waits for an export run to end. A run syncs each file it writes to the disk,
+// some ninety for a gallery of one picture, and a loaded machine's disk takes up to half a
+// second for one; the bound only ends the wait for a run that hangs.
+constexpr double exportRunSeconds = 60;
+
 // A data folder of the test's own, a catalogue and a gallery model for runs made without
 // starting; what a test adds through these helpers is released with the fixture.
 class WebExportFixture {
