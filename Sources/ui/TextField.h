@@ -122,6 +122,8 @@ public:
     void stepTimers(double now);
     // Hands the focus to the next sibling, after this one, that is a tab stop.
     virtual void doTabCycle();
+    // The same, the other way with Shift+Tab; a text field reached has its text selected.
+    void handFocusToSibling(bool backwards);
     // Undo and redo of the field's steps, and the autofill menu's choice.
     void handle(Message*) override;
     // Opens or extends the undo step of the current burst of typing (TextFieldUndo.cpp).

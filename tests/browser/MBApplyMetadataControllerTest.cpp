@@ -22,6 +22,7 @@
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/linux/Event.h"
 #include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
@@ -1002,6 +1003,49 @@ TEST_F(MetadataPaneTest, KeywordsEditedOnASelectionChangeEachFileByTheWordsChang
         for (const String& word : MBSelectionEdit::keywordWords(String(merged[i])))
             expected.insert(MBThesaurus::stringToKey(word));
         EXPECT_EQ(record->keywords, expected) << "the keywords panel shows what the file holds";
+    }
+}
+
+// A keywords row of several files reached with Tab or Shift+Tab is typed over whole: the word
+// typed is the files' keywords, not one joined to the first word shown, written into each file.
+TEST_F(MetadataPaneTest, AKeywordsRowReachedFromTheKeysIsTypedOver)
+{
+    constexpr int keywords = StaticMetadata_IPTCKeywords;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(keywords, String("Keywords"));
+    const char* own[] = { "mountain;lake", "mountain; sea", nullptr };
+    for (int modifiers : { 0, int(ShiftModifiers) }) {
+        SCOPED_TRACE(modifiers ? "Shift+Tab" : "Tab");
+        for (int i = 0; i < 3; ++i) {
+            MBMetadata* record = items[size_t(i)]->metadata()->duplicate();
+            record->fields.erase(keywords);
+            record->fields.erase(StaticMetadata_DCSUBJECT);
+            if (own[i])
+                record->fields[keywords] = MBMetadata::stringToKey(String(own[i]));
+            record->unwrittenFields.clear();
+            items[size_t(i)]->setMetadata(record);
+        }
+        delete pane;
+        makePane();
+        select({ 0, 1, 2 });
+        ASSERT_EQ(shownText(keywords), "mountain;sea;lake <Multiple Values>");
+        panes.window->setFirstResponder(field(headline));
+        Event tab;
+        tab.type = KeyDown;
+        tab.key = "TAB";
+        tab.modifiers = modifiers;
+        for (int step = 0; step < 200 && panes.window->firstResponder() != field(keywords); ++step) {
+            auto* focused = dynamic_cast<TextField*>(panes.window->firstResponder());
+            ASSERT_NE(focused, nullptr);
+            focused->keyDown(tab);
+        }
+        ASSERT_EQ(panes.window->firstResponder(), field(keywords));
+        field(keywords)->insertKeyAtSel(String("river"));
+        EXPECT_EQ(shownText(keywords), "river");
+        panes.window->setFirstResponder(nullptr);
+        ControlMessage save(ControlValueChanged, pane->saveButton);
+        pane->handle(&save);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(text(MBMetadata::keyToString(items[size_t(i)]->metadata()->fields.at(keywords))), "river") << i;
     }
 }
 
