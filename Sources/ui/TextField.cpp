@@ -417,6 +417,11 @@ void TextField::insertTab()
     doTabCycle();
 }
 
+void TextField::insertBacktab()
+{
+    handFocusToSibling(true);
+}
+
 void TextField::doTabCycle()
 {
     handFocusToSibling(false);

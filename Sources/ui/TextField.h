@@ -113,6 +113,7 @@ public:
     void moveDownAndModifySelection() override;
     void insertNewLine() override;
     void insertTab() override;
+    void insertBacktab() override;
 
     // The background of the skin (TextFieldDrawing.cpp).
     virtual void drawBackground(RenderContext*, Rectangle r);

@@ -22,7 +22,6 @@
 #include "metadata/MBMetadataDatabaseStream.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/TemporaryFolder.h"
-#include "platform/linux/Event.h"
 #include "render/Palette.h"
 #include "ui/BoxView.h"
 #include "ui/Caption.h"
@@ -1013,8 +1012,9 @@ TEST_F(MetadataPaneTest, AKeywordsRowReachedFromTheKeysIsTypedOver)
     constexpr int keywords = StaticMetadata_IPTCKeywords;
     MBMetadataDatabase::mainDatabase()->registerMetadataField(keywords, String("Keywords"));
     const char* own[] = { "mountain;lake", "mountain; sea", nullptr };
-    for (int modifiers : { 0, int(ShiftModifiers) }) {
-        SCOPED_TRACE(modifiers ? "Shift+Tab" : "Tab");
+    // As the window's input gives the keys to the field that edits.
+    for (bool backwards : { false, true }) {
+        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
         for (int i = 0; i < 3; ++i) {
             MBMetadata* record = items[size_t(i)]->metadata()->duplicate();
             record->fields.erase(keywords);
@@ -1029,14 +1029,10 @@ TEST_F(MetadataPaneTest, AKeywordsRowReachedFromTheKeysIsTypedOver)
         select({ 0, 1, 2 });
         ASSERT_EQ(shownText(keywords), "mountain;sea;lake <Multiple Values>");
         panes.window->setFirstResponder(field(headline));
-        Event tab;
-        tab.type = KeyDown;
-        tab.key = "TAB";
-        tab.modifiers = modifiers;
         for (int step = 0; step < 200 && panes.window->firstResponder() != field(keywords); ++step) {
             auto* focused = dynamic_cast<TextField*>(panes.window->firstResponder());
             ASSERT_NE(focused, nullptr);
-            focused->keyDown(tab);
+            backwards ? focused->insertBacktab() : focused->insertTab();
         }
         ASSERT_EQ(panes.window->firstResponder(), field(keywords));
         field(keywords)->insertKeyAtSel(String("river"));

@@ -216,6 +216,10 @@ TEST_F(TextFieldTest, AFieldReachedWithTabOrShiftTabHasItsTextSelected)
         c.reached->insertText(typed("Sea"));
         EXPECT_EQ(std::string(c.reached->text().asCString()), "Sea") << "not SeaAnimals;Dog";
     }
+    focus();
+    field->insertBacktab();
+    EXPECT_EQ(root->firstResponder(), third) << "Shift+Tab as the window's input gives it";
+
     second->setStringValue(String("kept"), 0, false);
     focus();
     field->editFlags = TextFieldTabOnReturn;
