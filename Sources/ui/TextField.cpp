@@ -453,16 +453,21 @@ void TextField::handFocusToSibling(bool backwards)
             if ((*it)->tabStop()) {
                 root->setFirstResponder(*it);
                 auto* field = dynamic_cast<TextField*>(*it);
-                if (field && root->firstResponder() == field)
+                if (field && root->firstResponder() == field) {
+                    // Kept while the locks are let go: a pane may rebuild its rows meanwhile.
+                    field->retain();
                     reachedField = field;
+                }
                 break;
             }
         }
     }
     // A field reached from the keys is typed over, as on every desktop: a word typed into a
     // field holding others replaces them rather than joining the first of them.
-    if (reachedField)
+    if (reachedField) {
         reachedField->selectAll();
+        reachedField->release();
+    }
 }
 
 // Focus.
