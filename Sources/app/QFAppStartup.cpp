@@ -6,6 +6,7 @@
 #include "app/FolderPanelJobs.h"
 #include "app/QFCheckVersion.h"
 #include "app/QFImportErrorController.h"
+#include "app/RecoveryWarning.h"
 #include "batch/FileListMessageController.h"
 #include "batch/MBBatchJobLauncher.h"
 #include "browser/MediaBrowser.h"
@@ -283,26 +284,13 @@ void QFApp::showPreferencesProblem()
 
 void QFApp::showRecoveryWarning()
 {
-    RootView* root = mainWindow->rootView();
-    recoveryWarning = new FloatingMessageView(true, 20, 36);
-    recoveryWarning->setFrame({ 60, 82, 680, 238 });
-    recoveryWarning->link(root);
-    {
-        WriteLockHold hold(recoveryWarning->boxLock());
-        recoveryWarning->font = GetDefaultFont(DefaultFontLarge);
-    }
-    recoveryWarning->setCaption(tableTextWithAppName(66), orvel_LanguageAny);
-    recoveryWarning->addCaption(tableTextWithAppName(300), { 15, 25, 600, 40 }, nullptr);
-    recoveryWarning->addCaption(tableTextWithAppName(58), { 15, 41, 500, 56 }, nullptr);
+    std::vector<String> lines { tableTextWithAppName(300), tableTextWithAppName(58) };
     String edits = EditsJournalReplay::textFor(cameBack);
     if (!edits.isEmpty())
-        recoveryWarning->addCaption(edits, { 15, 57, 600, 72 }, nullptr);
-    if (CrashReporter::enabled()) {
-        recoveryWarning->addButton(tableText(487), { 300, 75, 560, 95 }, this, SendCrashLogTag, false, nullptr);
-        recoveryWarning->addCloseButton(tableText(126), { 200, 75, 280, 95 }, nullptr);
-    } else {
-        recoveryWarning->addCloseButton(tableText(410), { 500, 75, 560, 95 }, nullptr);
-    }
+        lines.push_back(edits);
+    recoveryWarning = new RecoveryWarning(lines, CrashReporter::enabled() ? this : nullptr, SendCrashLogTag);
+    recoveryWarning->setCaption(tableTextWithAppName(66), orvel_LanguageAny);
+    recoveryWarning->link(mainWindow->rootView());
 }
 
 void QFApp::showImportErrors()

@@ -15,6 +15,7 @@
 #include "ui/RootView.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orvel {
 
@@ -374,7 +375,7 @@ void TextField::keyDown(const Event& event)
     else if (key == "DELETE")
         removeKeyAtSel(false);
     else if (key == "TAB")
-        doTabCycle();
+        shift ? handFocusToSibling(true) : doTabCycle();
     scrollToSelection();
 }
 
@@ -416,29 +417,56 @@ void TextField::insertTab()
     doTabCycle();
 }
 
+void TextField::insertBacktab()
+{
+    handFocusToSibling(true);
+}
+
 void TextField::doTabCycle()
+{
+    handFocusToSibling(false);
+}
+
+void TextField::handFocusToSibling(bool backwards)
 {
     if (!tabStop())
         return;
-    WriteLockHold frameHold(setFrameLock());
-    ReadLockHold structHold(structLock());
-    View* super = superView();
-    RootView* root = rootView();
-    if (!super || !root)
-        return;
-    const std::list<View*>& siblings = super->subViews();
-    auto self = std::find(siblings.begin(), siblings.end(), static_cast<View*>(this));
-    if (self == siblings.end())
-        return;
-    for (auto it = std::next(self);; ++it) {
-        if (it == siblings.end())
-            it = siblings.begin();
-        if (*it == this)
+    TextField* reachedField = nullptr;
+    {
+        WriteLockHold frameHold(setFrameLock());
+        ReadLockHold structHold(structLock());
+        View* super = superView();
+        RootView* root = rootView();
+        if (!super || !root)
             return;
-        if ((*it)->tabStop()) {
-            root->setFirstResponder(*it);
+        std::vector<View*> siblings(super->subViews().begin(), super->subViews().end());
+        if (backwards)
+            std::reverse(siblings.begin(), siblings.end());
+        auto self = std::find(siblings.begin(), siblings.end(), static_cast<View*>(this));
+        if (self == siblings.end())
             return;
+        for (auto it = std::next(self);; ++it) {
+            if (it == siblings.end())
+                it = siblings.begin();
+            if (*it == this)
+                return;
+            if ((*it)->tabStop()) {
+                root->setFirstResponder(*it);
+                auto* field = dynamic_cast<TextField*>(*it);
+                if (field && root->firstResponder() == field) {
+                    // Kept while the locks are let go: a pane may rebuild its rows meanwhile.
+                    field->retain();
+                    reachedField = field;
+                }
+                break;
+            }
         }
+    }
+    // A field reached from the keys is typed over, as on every desktop: a word typed into a
+    // field holding others replaces them rather than joining the first of them.
+    if (reachedField) {
+        reachedField->selectAll();
+        reachedField->release();
     }
 }
 

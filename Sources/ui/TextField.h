@@ -113,6 +113,7 @@ public:
     void moveDownAndModifySelection() override;
     void insertNewLine() override;
     void insertTab() override;
+    void insertBacktab() override;
 
     // The background of the skin (TextFieldDrawing.cpp).
     virtual void drawBackground(RenderContext*, Rectangle r);
@@ -122,6 +123,8 @@ public:
     void stepTimers(double now);
     // Hands the focus to the next sibling, after this one, that is a tab stop.
     virtual void doTabCycle();
+    // The same, the other way with Shift+Tab; a text field reached has its text selected.
+    void handFocusToSibling(bool backwards);
     // Undo and redo of the field's steps, and the autofill menu's choice.
     void handle(Message*) override;
     // Opens or extends the undo step of the current burst of typing (TextFieldUndo.cpp).

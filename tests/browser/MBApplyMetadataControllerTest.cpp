@@ -1005,6 +1005,46 @@ TEST_F(MetadataPaneTest, KeywordsEditedOnASelectionChangeEachFileByTheWordsChang
     }
 }
 
+// A keywords row of several files reached with Tab or Shift+Tab is typed over whole: the word
+// typed is the files' keywords, not one joined to the first word shown, written into each file.
+TEST_F(MetadataPaneTest, AKeywordsRowReachedFromTheKeysIsTypedOver)
+{
+    constexpr int keywords = StaticMetadata_IPTCKeywords;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(keywords, String("Keywords"));
+    const char* own[] = { "mountain;lake", "mountain; sea", nullptr };
+    // As the window's input gives the keys to the field that edits.
+    for (bool backwards : { false, true }) {
+        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+        for (int i = 0; i < 3; ++i) {
+            MBMetadata* record = items[size_t(i)]->metadata()->duplicate();
+            record->fields.erase(keywords);
+            record->fields.erase(StaticMetadata_DCSUBJECT);
+            if (own[i])
+                record->fields[keywords] = MBMetadata::stringToKey(String(own[i]));
+            record->unwrittenFields.clear();
+            items[size_t(i)]->setMetadata(record);
+        }
+        delete pane;
+        makePane();
+        select({ 0, 1, 2 });
+        ASSERT_EQ(shownText(keywords), "mountain;sea;lake <Multiple Values>");
+        panes.window->setFirstResponder(field(headline));
+        for (int step = 0; step < 200 && panes.window->firstResponder() != field(keywords); ++step) {
+            auto* focused = dynamic_cast<TextField*>(panes.window->firstResponder());
+            ASSERT_NE(focused, nullptr);
+            backwards ? focused->insertBacktab() : focused->insertTab();
+        }
+        ASSERT_EQ(panes.window->firstResponder(), field(keywords));
+        field(keywords)->insertKeyAtSel(String("river"));
+        EXPECT_EQ(shownText(keywords), "river");
+        panes.window->setFirstResponder(nullptr);
+        ControlMessage save(ControlValueChanged, pane->saveButton);
+        pane->handle(&save);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(text(MBMetadata::keyToString(items[size_t(i)]->metadata()->fields.at(keywords))), "river") << i;
+    }
+}
+
 // The keywords row shows the words of every block: a file whose words only its XMP packet
 // holds shows them, and a word taken from the row leaves each block without it and nothing else.
 TEST_F(MetadataPaneTest, TheKeywordsRowShowsTheWordsOfEveryBlock)

@@ -123,7 +123,8 @@ public:
     void moveUpAndModifySelection() override { }
     void moveDownAndModifySelection() override { }
     void insertNewLine() override { m_log.push_back("insertNewLine"); }
-    void insertTab() override { }
+    void insertTab() override { m_log.push_back("insertTab"); }
+    void insertBacktab() override { m_log.push_back("insertBacktab"); }
 
 private:
     Log& m_log;
@@ -451,10 +452,13 @@ TEST_F(WindowInputTest, WhileAFieldEditsKeysBecomeTextAndCommandsInUTF16Units)
     key(true, SDLK_LEFT, KMOD_LSHIFT);
     key(true, SDLK_LEFT, KMOD_LCTRL);
     key(true, SDLK_RETURN, KMOD_NONE);
+    key(true, SDLK_TAB, KMOD_NONE);
+    key(true, SDLK_TAB, KMOD_LSHIFT);
     key(true, SDLK_ESCAPE, KMOD_NONE);
     key(false, SDLK_ESCAPE, KMOD_NONE);
     EXPECT_EQ(log, (Log { "marked 3 2 1", "marked 0 0 0", "insert \xC3\xA9", "deleteBackward",
-                       "moveLeftAndModifySelection", "moveToBeginningOfLine", "insertNewLine" }));
+                       "moveLeftAndModifySelection", "moveToBeginningOfLine", "insertNewLine", "insertTab",
+                       "insertBacktab" }));
 
     window->endTextEdit();
     log.clear();

@@ -193,6 +193,42 @@ TEST_F(TextFieldTest, TabMovesTheFocusAmongSiblingTabStops)
     EXPECT_EQ(root->firstResponder(), second);
 }
 
+// A field reached from the keys is typed over, as on every desktop; Shift+Tab goes back.
+TEST_F(TextFieldTest, AFieldReachedWithTabOrShiftTabHasItsTextSelected)
+{
+    TextField* second = TextField::createTextField(root, { 10, 40, 110, 60 }, &font, TextFieldSkinStandard, 8, nullptr);
+    TextField* third = TextField::createTextField(root, { 10, 70, 110, 90 }, &font, TextFieldSkinStandard, 9, nullptr);
+    const struct {
+        const char* name;
+        int modifiers;
+        TextField* reached;
+    } cases[] = {
+        { "Tab", 0, second },
+        { "Shift+Tab wraps back to the last", ShiftModifiers, third },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (TextField* each : { second, third })
+            each->setStringValue(String("Animals;Dog"), 0, false);
+        focus();
+        field->keyDown(keyEvent("TAB", c.modifiers));
+        ASSERT_EQ(root->firstResponder(), c.reached);
+        c.reached->insertText(typed("Sea"));
+        EXPECT_EQ(std::string(c.reached->text().asCString()), "Sea") << "not SeaAnimals;Dog";
+    }
+    focus();
+    field->insertBacktab();
+    EXPECT_EQ(root->firstResponder(), third) << "Shift+Tab as the window's input gives it";
+
+    second->setStringValue(String("kept"), 0, false);
+    focus();
+    field->editFlags = TextFieldTabOnReturn;
+    field->insertNewLine();
+    ASSERT_EQ(root->firstResponder(), second);
+    EXPECT_EQ(second->selStart, 0);
+    EXPECT_EQ(second->selEnd, 4) << "Return that moves on selects as Tab does";
+}
+
 TEST_F(TextFieldTest, LeavingTheFieldCollapsesTheSelectionAndCanHideAndReport)
 {
     setText("a long enough text to scroll the field", 0, 0);

@@ -63,7 +63,7 @@ ClientCommand editingCommandFor(SDL_Keycode key, int modifiers)
     case SDLK_KP_ENTER:
         return &C::insertNewLine;
     case SDLK_TAB:
-        return &C::insertTab;
+        return shift ? &C::insertBacktab : &C::insertTab;
     default:
         return nullptr;
     }

@@ -36,6 +36,8 @@ public:
     virtual void moveDownAndModifySelection() = 0;
     virtual void insertNewLine() = 0;
     virtual void insertTab() = 0;
+    // Shift+Tab.
+    virtual void insertBacktab() = 0;
 };
 
 } // namespace orvel

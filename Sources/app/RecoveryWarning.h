@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/FloatingMessageView.h"
+
+#include <vector>
+
+namespace orvel {
+
+class MessageHandler;
+
+// The warning of a start after a run that did not quit: its lines one under the other, the
+// buttons in the bar below the last of them, the panel as tall as they need. Made with `new`
+// and linked by the caller. Main thread.
+class RecoveryWarning : public FloatingMessageView {
+public:
+    static constexpr float lineHeight = 16;
+
+    // With sendHandler, a button tagged sendTag offers to send the crash log beside the one
+    // that closes the warning.
+    RecoveryWarning(const std::vector<String>& lines, MessageHandler* sendHandler, int sendTag);
+};
+
+} // namespace orvel
