@@ -284,11 +284,8 @@ void QFApp::showPreferencesProblem()
 
 void QFApp::showRecoveryWarning()
 {
-    std::vector<String> lines { tableTextWithAppName(300), tableTextWithAppName(58) };
-    String edits = EditsJournalReplay::textFor(cameBack);
-    if (!edits.isEmpty())
-        lines.push_back(edits);
-    recoveryWarning = new RecoveryWarning(lines, CrashReporter::enabled() ? this : nullptr, SendCrashLogTag);
+    recoveryWarning = new RecoveryWarning(RecoveryWarning::linesAfter(cameBack), CrashReporter::enabled() ? this : nullptr,
+        SendCrashLogTag);
     recoveryWarning->setCaption(tableTextWithAppName(66), orvel_LanguageAny);
     recoveryWarning->link(mainWindow->rootView());
 }

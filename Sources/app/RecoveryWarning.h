@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/EditsJournalReplay.h"
 #include "ui/FloatingMessageView.h"
 
 #include <vector>
@@ -18,6 +19,10 @@ public:
     // With sendHandler, a button tagged sendTag offers to send the crash log beside the one
     // that closes the warning.
     RecoveryWarning(const std::vector<String>& lines, MessageHandler* sendHandler, int sendTag);
+
+    // The warning's lines in the UI language: the run that did not quit, the state recovered,
+    // and what came back from the edits journal when anything did.
+    static std::vector<String> linesAfter(const EditsJournalReplay::Outcome& cameBack);
 };
 
 } // namespace orvel

@@ -123,8 +123,6 @@ public:
     bool darkLook { false };
     // Style 0: the default button of a dialog.
     bool defaultLook { false };
-    // Push, check box and radio styles: a ring shows the button has the keyboard focus.
-    bool focusLook { false };
     // Styles 4 and 5: the relaxed selection colour while up.
     bool relaxedLook { false };
     bool toggle { false };

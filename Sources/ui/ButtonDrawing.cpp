@@ -10,6 +10,7 @@
 #include "render/UILook.h"
 #include "ui/Button.h"
 #include "ui/ColorWithAlpha.h"
+#include "ui/FocusRing.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,7 @@ constexpr float captionInset = 10;
 // Below this height a push button's bottom-left corner is the middle one, not the soft one.
 constexpr float softCornerHeight = 26;
 
-using Corners = std::array<BoxCornerStyle, 4>;
+using Corners = FocusRingCorners;
 
 float wholePart(float value)
 {
@@ -70,13 +71,6 @@ void roundBox(RenderContext* context, Rectangle box, Color color, const Corners&
 void strokeRoundBox(RenderContext* context, Rectangle box, Color color, const Corners& c)
 {
     context->strokeRoundBox(box, color, c[0], c[1], c[2], c[3]);
-}
-
-// Two lines inside the box, so that no clipping to the button's frame hides them.
-void drawFocusRing(RenderContext* context, Rectangle box, const Corners& c)
-{
-    strokeRoundBox(context, box, withAlpha(UISelectColor, 1.0f), c);
-    strokeRoundBox(context, inset(box, 1), withAlpha(UISelectColor, 0.8f), c);
 }
 
 void verticalGradient(RenderContext* context, Rectangle box, Color top, Color bottom, const Corners& c)

@@ -74,6 +74,9 @@ public:
     // the handler must outlive the control or be cleared before it goes.
     Font* font { nullptr };
     MessageHandler* messageHandler { nullptr };
+    // A ring shows the control has a dialog's keyboard focus; drawn by push buttons, check
+    // boxes, radios and pop-up buttons. Under controlLock(); not stored nor copied.
+    bool focusLook { false };
     // Read without the lock by drawing and input.
     std::atomic<bool> enabled { true };
     std::atomic<int> messageMask { ControlValueChanged };

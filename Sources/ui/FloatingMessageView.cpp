@@ -6,16 +6,19 @@
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/Button.h"
+#include "ui/PopupButton.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace orvel {
 
 namespace {
 
-void replaceHeld(Button*& held, Button* button)
+template<typename Held>
+void replaceHeld(Held*& held, std::type_identity_t<Held>* button)
 {
     if (button)
         button->retain();
@@ -36,10 +39,19 @@ bool isShownIn(View* view, RootView* root)
     return true;
 }
 
-bool takesFocus(View* view)
+// The controls that a dialog focuses while it keeps the keyboard itself, so that a click on
+// one leaves the keyboard where it was.
+Control* dialogFocusable(View* view)
 {
     if (auto* button = dynamic_cast<Button*>(view))
-        return button->enabled && button->style <= ButtonStylePillContinued;
+        return button->style <= ButtonStylePillContinued ? button : nullptr;
+    return dynamic_cast<PopupButton*>(view);
+}
+
+bool takesFocus(View* view)
+{
+    if (Control* control = dialogFocusable(view))
+        return control->enabled;
     return view->canBecomeFirstResponder();
 }
 
@@ -86,7 +98,7 @@ FloatingMessageView::~FloatingMessageView()
 {
     replaceHeld(m_defaultButton, nullptr);
     replaceHeld(m_cancelButton, nullptr);
-    replaceHeld(m_focusedButton, nullptr);
+    replaceHeld(m_focused, nullptr);
     if (m_keyboardOwner)
         m_keyboardOwner->release();
 }
@@ -110,9 +122,9 @@ void FloatingMessageView::setDefaultButton(Button* button)
     }
     button->refresh(false);
     // A focus that sat on the old default moves to the new one.
-    if (m_focusedButton && m_focusedButton == m_defaultButton) {
+    if (m_focused && m_focused == m_defaultButton) {
         showFocusRing(false);
-        replaceHeld(m_focusedButton, nullptr);
+        replaceHeld(m_focused, nullptr);
     }
     replaceHeld(m_defaultButton, button);
     takeKeyboard();
@@ -235,11 +247,11 @@ void FloatingMessageView::enterFirstResponder()
 // acknowledgement. Among answers of equal weight none is chosen for the user.
 void FloatingMessageView::settleFocus()
 {
-    if (!m_focusedButton || !pressable(m_focusedButton)) {
+    if (!m_focused || !pressable(m_focused)) {
         Button* first = pressable(m_defaultButton) ? m_defaultButton : nullptr;
         if (!first && !m_asksForAnswer && pressable(m_cancelButton))
             first = m_cancelButton;
-        replaceHeld(m_focusedButton, first);
+        replaceHeld(m_focused, static_cast<Control*>(first));
     }
     showFocusRing(true);
 }
@@ -252,15 +264,15 @@ void FloatingMessageView::exitFirstResponder()
 
 void FloatingMessageView::showFocusRing(bool shown)
 {
-    if (!m_focusedButton)
+    if (!m_focused)
         return;
     {
-        WriteLockHold hold(m_focusedButton->controlLock());
-        if (m_focusedButton->focusLook == shown)
+        WriteLockHold hold(m_focused->controlLock());
+        if (m_focused->focusLook == shown)
             return;
-        m_focusedButton->focusLook = shown;
+        m_focused->focusLook = shown;
     }
-    m_focusedButton->refresh(false);
+    m_focused->refresh(false);
 }
 
 bool FloatingMessageView::holdsWindowKeys()
@@ -304,7 +316,7 @@ void FloatingMessageView::moveFocus(bool forward)
         ReadLockHold structHold(structLock());
         RootView* root = rootView();
         View* responder = root ? root->firstResponder() : nullptr;
-        current = responder == this ? m_focusedButton : responder;
+        current = responder == this ? m_focused : responder;
     }
     auto at = std::find(chain.begin(), chain.end(), current);
     size_t count = chain.size();
@@ -316,13 +328,13 @@ void FloatingMessageView::moveFocus(bool forward)
     focus(chain[next]);
 }
 
-// A button is focused with the dialog keeping the keyboard; any other view takes it.
+// A button or pop-up is focused with the dialog keeping the keyboard; any other view takes it.
 void FloatingMessageView::focus(View* view)
 {
-    auto* button = dynamic_cast<Button*>(view);
+    Control* button = dialogFocusable(view);
     showFocusRing(false);
     if (button)
-        replaceHeld(m_focusedButton, button);
+        replaceHeld(m_focused, button);
     WriteLockHold frameHold(setFrameLock());
     ReadLockHold structHold(structLock());
     RootView* root = rootView();
@@ -338,7 +350,7 @@ void FloatingMessageView::focus(View* view)
         field->selectAll();
 }
 
-bool FloatingMessageView::pressable(Button* button)
+bool FloatingMessageView::pressable(Control* button)
 {
     if (!button || !button->enabled)
         return false;
@@ -371,9 +383,11 @@ void FloatingMessageView::press(Button* button)
     button->release();
 }
 
+// A focused push button takes RETURN; a focused check box, radio or pop-up leaves it to the
+// default button.
 void FloatingMessageView::pressReturnButton()
 {
-    Button* focused = m_focusedButton;
+    Button* focused = focusedButton();
     bool focusedPush = false;
     if (focused && pressable(focused)) {
         ReadLockHold hold(focused->controlLock());
@@ -451,9 +465,18 @@ void FloatingMessageView::keyDown(const Event& event)
         pressCancelButton();
     } else if (isNamed(event, "TAB")) {
         moveFocus(!(event.modifiers & ShiftModifiers));
+    } else if (auto* popup = dynamic_cast<PopupButton*>(m_focused)) {
+        // SPACE and the vertical arrows open a focused pop-up; its list then takes the keys.
+        if ((event.key == " " || isNamed(event, "DOWNARROW") || isNamed(event, "UPARROW")) && pressable(popup))
+            popup->openFromKeyboard();
     } else if (event.key == " ") {
-        press(m_focusedButton);
+        press(focusedButton());
     }
+}
+
+Button* FloatingMessageView::focusedButton() const
+{
+    return dynamic_cast<Button*>(m_focused);
 }
 
 } // namespace orvel

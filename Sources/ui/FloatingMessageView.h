@@ -7,6 +7,7 @@
 namespace orvel {
 
 class Button;
+class Control;
 class Font;
 
 // The base of the dialogs: a floating panel whose buttons report to the handlers their
@@ -19,8 +20,9 @@ class Font;
 // progress window, whose only button stops its job, leaves the window usable. RETURN and ENTER
 // press the focused push button, else the default one; ESCAPE presses the cancel button (the
 // first close button, unless one is named), else closes a dialog that has a close icon; TAB and
-// Shift+TAB move the focus among its buttons, fields and lists, in reading order; SPACE presses
-// the focused button, which is drawn with a ring. The focus starts on the default button, or on
+// Shift+TAB move the focus among its buttons, pop-up buttons, fields and lists, in reading
+// order; SPACE presses the focused button, which is drawn with a ring; SPACE, DOWN and UP open
+// the focused pop-up button's list, whose keys then choose. The focus starts on the default button, or on
 // a notice's only answer; a dialog without either starts with none, so that RETURN presses
 // nothing until the user has chosen. When the dialog hides or leaves the tree, the keyboard goes
 // back to the view that had it before. Main thread.
@@ -75,7 +77,9 @@ public:
     Button* defaultButton() const { return m_defaultButton; }
     Button* cancelButton() const { return m_cancelButton; }
     // The button drawn with the keyboard focus, or null; not retained for the caller.
-    Button* focusedButton() const { return m_focusedButton; }
+    Button* focusedButton() const;
+    // The button or pop-up button drawn with the keyboard focus, or null; not retained.
+    Control* focusedControl() const { return m_focused; }
 
     // The views TAB reaches, in reading order: enabled buttons and the views that take the
     // keyboard, shown, inside the content view.
@@ -92,7 +96,7 @@ private:
     void pressReturnButton();
     void pressCancelButton();
     // Whether the button is still in the dialog and takes clicks.
-    bool pressable(Button*);
+    bool pressable(Control*);
     // Whether the view is in the dialog, it and every view up to the dialog visible.
     bool shownInside(View*);
     void giveKeyboardBack();
@@ -100,7 +104,7 @@ private:
     // Each held with a reference, so that a button a subclass took away is never reached.
     Button* m_defaultButton { nullptr };
     Button* m_cancelButton { nullptr };
-    Button* m_focusedButton { nullptr };
+    Control* m_focused { nullptr };
     // A cancel button was named: the dialog asks for an answer, not only to be acknowledged,
     // and its focus does not start on that button.
     bool m_asksForAnswer { false };

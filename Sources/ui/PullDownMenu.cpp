@@ -316,6 +316,13 @@ void PullDownMenu::openFromKeyboard()
 {
     openTime = Timer::timeStamp();
     setDown(true);
+    // A pop-up's list starts on its chosen item, so that RETURN keeps the choice.
+    int chosen = isPopupKind() ? int(doubleValue(0)) : -1;
+    if (chosen >= 0 && nextChoosable(chosen - 1, 1) == chosen) {
+        highlight(chosen);
+        scrollToRow(chosen);
+        return;
+    }
     moveHighlight(1, true);
 }
 

@@ -9,6 +9,7 @@
 #include "render/RenderContext.h"
 #include "render/UILook.h"
 #include "ui/ColorWithAlpha.h"
+#include "ui/FocusRing.h"
 #include "ui/PullDownMenu.h"
 
 namespace orvel {
@@ -79,6 +80,8 @@ void PullDownMenu::drawContent(RenderContext* context, Rectangle r)
                 wholePart(h / 2 - float(tabArrow->height()) / 2), foreground);
     } else if (menuKind == PullDownMenuKindPopup) {
         drawPopupArrowsAndTitle(context, r, arrow, light, value);
+        if (focusLook)
+            drawFocusRing(context, r, { CornerHard, CornerHard, CornerHard, CornerHard });
     } else if (menuKind == PullDownMenuKindMenuBarTitle && font) {
         Color titleColor = m_down ? Color { 1, 1, 1, 1 } : veryLight;
         context->drawText(shown, font, int(w), 6, 0, 0, titleColor, TextAlignement::Left, TextClipMode::Ellipsis,

@@ -1,7 +1,10 @@
 // The warning after a run that did not quit shows each of its lines whole above its button bar,
-// the line that tells what came back from the edits journal too.
+// the line that tells what came back from the edits journal too, and in every language of the
+// program each line and button shows its text whole.
 
 #include "app/RecoveryWarning.h"
+
+#include "ui/UILanguageScope.h"
 
 #include "core/MessageHandler.h"
 #include "ui/BoxView.h"
@@ -67,4 +70,40 @@ TEST(RecoveryWarningTest, EachLineStandsAboveTheButtonBarAndEachButtonInIt)
         EXPECT_EQ(buttons, c.sendHandler ? 2 : 1);
         warning->release();
     }
+}
+
+TEST(RecoveryWarningTest, EveryLanguageShowsEachLineAndButtonWhole)
+{
+    test::UILanguageScope scope;
+    NoAnswers answers;
+    for (orvel_Language language : { orvel_English, orvel_French, orvel_German }) {
+        scope.use(language);
+        reconnectTextTableToDefaultLanguage();
+        SCOPED_TRACE(currentLanguageCode().asCString());
+        for (bool ratingsOnly : { true, false }) {
+            auto* warning = new RecoveryWarning(RecoveryWarning::linesAfter({ 128, ratingsOnly }), &answers, 6);
+            warning->retain();
+            const float panelWidth = warning->frame().right - warning->frame().left;
+            ASSERT_NE(warning->bottomGradient, nullptr);
+            const float barTop = warning->bottomGradient->frame().top - warning->contentView->frame().top;
+            int captions = 0;
+            for (View* view : warning->contentView->subViews()) {
+                Rectangle frame = view->frame();
+                if (auto* caption = dynamic_cast<Caption*>(view)) {
+                    ++captions;
+                    Rectangle text = caption->shownTextBounds();
+                    EXPECT_LE(text.right - text.left, frame.right - frame.left) << caption->caption().asCString();
+                    EXPECT_LE(text.bottom - text.top, frame.bottom - frame.top) << caption->caption().asCString();
+                    EXPECT_LE(frame.bottom, barTop) << caption->caption().asCString() << " runs into the button bar";
+                } else if (auto* button = dynamic_cast<Button*>(view)) {
+                    EXPECT_LE(button->captionTextWidth(), button->captionTextRoom()) << button->caption().asCString();
+                }
+                EXPECT_LE(frame.right, panelWidth) << "a view past the panel's right edge";
+            }
+            EXPECT_EQ(captions, 3);
+            warning->release();
+        }
+    }
+    scope.use(orvel_English);
+    reconnectTextTableToDefaultLanguage();
 }

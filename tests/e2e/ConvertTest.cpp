@@ -1,6 +1,7 @@
 // Batch conversion as a user runs it: three pictures selected in the grid, Convert/Transform
 // File(s)... in the Clip menu, Scale at 50 percent to JPEG into a chosen folder; then a movie to
-// H.264. The results are read back with identify and ffprobe.
+// H.264; then two pictures to PNG from the keys alone. The results are read back with identify
+// and ffprobe.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/ConvertDialog.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -62,6 +64,24 @@ json groupNamedFrom(const json& root, const std::string& start)
     return nullptr;
 }
 
+// The program started on the home, its main window drawn and the folder dropped into its grid.
+struct ProgramWithShots {
+    ProgramWithShots(ProgramHome& home, const fs::path& shots, size_t items)
+    {
+        program.emplace(home);
+        program->start();
+        window.emplace(*program);
+        window->waitForCurrentCatalogue();
+        window->waitUntilDrawn();
+        panels.emplace(*program, *window);
+        panels->dropFolder(shots, 0);
+        program->waitUntil([&] { return panels->gridNames().size() == items; }, "the dropped items in the grid");
+    }
+    std::optional<ProgramUnderTest> program;
+    std::optional<MainWindow> window;
+    std::optional<BrowserPanels> panels;
+};
+
 } // namespace
 
 TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
@@ -77,14 +97,10 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
     runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v",
         "mpeg4", (shots / "walk.avi").string() });
 
-    ProgramUnderTest program(home);
-    program.start();
-    MainWindow window(program);
-    window.waitForCurrentCatalogue();
-    window.waitUntilDrawn();
-    BrowserPanels panels(program, window);
-    panels.dropFolder(shots, 0);
-    program.waitUntil([&] { return panels.gridNames().size() == 4; }, "the four items in the grid");
+    ProgramWithShots run(home, shots, 4);
+    ProgramUnderTest& program = *run.program;
+    MainWindow& window = *run.window;
+    BrowserPanels& panels = *run.panels;
 
     panels.clickNamed("beach");
     panels.clickNamed("hill", { "ctrl" });
@@ -132,4 +148,63 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
     std::string probed = fixtureToolOutput({ "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
         "stream=codec_name,width,height", "-of", "csv=p=0", movies.front().string() });
     EXPECT_EQ(probed, "h264,160,120\n") << movies.front();
+}
+
+// Two JPEGs to PNG with the dialog worked by the keys alone: Tab reaches the Image Format
+// pop-up, whose ring shows; Space opens it, the arrows move to "png", Return chooses it and
+// Return again presses Convert.
+TEST(Convert, TheImageFormatIsChosenFromTheKeys)
+{
+    ProgramHome home;
+    fs::path shots = home.path() / "Shots";
+    fs::create_directories(shots);
+    for (const char* name : { "dune.jpg", "reef.jpg" })
+        runFixtureTool({ "convert", "-size", "40x30", "gradient:red-blue", (shots / name).string() });
+
+    ProgramWithShots run(home, shots, 2);
+    ProgramUnderTest& program = *run.program;
+    MainWindow& window = *run.window;
+    BrowserPanels& panels = *run.panels;
+    panels.clickNamed("dune");
+    panels.clickNamed("reef", { "ctrl" });
+    ConvertDialog dialog(program, window);
+    window.chooseMenuItem("Clip", "Convert/Transform File(s)...");
+
+    const std::string format = "imageDestImageFormat";
+    json popup = dialog.viewWithID(format);
+    std::vector<std::string> titles;
+    for (const json& item : popup["items"])
+        titles.push_back(item.value("title", std::string()));
+    auto png = std::find(titles.begin(), titles.end(), "png");
+    ASSERT_NE(png, titles.end()) << popup["items"].dump();
+    int pngIndex = int(png - titles.begin());
+    int startIndex = int(popup["value"].get<double>());
+    ASSERT_NE(startIndex, pngIndex) << "the format starts elsewhere than png";
+
+    for (int tabs = 0; tabs < 40 && !dialog.viewWithID(format).value("focusRing", false); ++tabs) {
+        window.key("Tab");
+        program.waitForTicks(2);
+    }
+    ASSERT_TRUE(dialog.viewWithID(format).value("focusRing", false)) << "Tab never reached the Image Format";
+
+    window.key("Space");
+    program.waitUntil([&] { return dialog.viewWithID(format).value("open", false); }, "the format list to open");
+    for (int step = startIndex; step != pngIndex; step += pngIndex > startIndex ? 1 : -1)
+        window.key(pngIndex > startIndex ? "Down" : "Up");
+    window.key("Return");
+    program.waitUntil(
+        [&] {
+            json now = dialog.viewWithID(format);
+            return !now.value("open", false) && int(now["value"].get<double>()) == pngIndex;
+        },
+        "png chosen");
+
+    fs::path folder = home.path() / "As PNG";
+    fs::create_directories(folder);
+    program.ask({ { "command", "answerPanel" }, { "paths", { folder.string() } } });
+    window.key("Return");
+    for (const fs::path& file : waitForFiles(program, folder, 2)) {
+        EXPECT_EQ(file.extension(), ".png") << file;
+        EXPECT_EQ(fixtureToolOutput({ "identify", "-format", "%m %w %h", file.string() }), "PNG 40 30") << file;
+    }
 }

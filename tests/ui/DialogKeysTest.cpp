@@ -6,6 +6,7 @@
 #include "ui/ControlMessageLog.h"
 
 #include "core/RWLockGuards.h"
+#include "core/MenuMessage.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/Event.h"
 #include "platform/linux/MenuItem.h"
@@ -13,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/ControlMessage.h"
 #include "ui/FloatingMessageView.h"
+#include "ui/PopupButton.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 
@@ -52,6 +54,17 @@ public:
             tags.push_back(report->control->tag());
     }
     std::vector<int> tags;
+};
+
+// The choices of a pop-up, as a handler that reads the menu's report hears them.
+class MenuChoices : public MessageHandler {
+public:
+    void handle(Message* message) override
+    {
+        if (message->id() == MenuMessage::messageID)
+            chosen.push_back(static_cast<MenuMessage*>(message)->index);
+    }
+    std::vector<int> chosen;
 };
 
 Event key(const char* name, int modifiers = 0)
@@ -246,6 +259,106 @@ TEST_F(DialogKeys, ReturnSpaceAndEscapeAnswer)
     }
     EXPECT_TRUE(choice->isDown()) << "Space checked the box";
     EXPECT_TRUE(behind->keys.empty());
+}
+
+// A pop-up button between the check box and the push buttons: Tab and Shift+Tab reach it and
+// ring it, Space and the arrows open its list on the chosen item, the arrows and Return choose
+// with the report a click sends, Escape closes it unchanged, and Return from it presses the
+// default button as from a check box.
+TEST_F(DialogKeys, APopupButtonIsReachedOpenedAndChosenFromTheKeys)
+{
+    makeDialog();
+    auto* popup = new PopupButton;
+    MenuChoices choices;
+    {
+        WriteLockHold hold(popup->controlLock());
+        popup->menuKind = PullDownMenuKindPopup;
+        popup->font = GetDefaultFont(DefaultFontSmall);
+        popup->messageHandler = &choices;
+    }
+    popup->setItems({ MenuItem(0, "bmp", false, 0, 0, orvel_LanguageAny),
+        MenuItem(1, "jpg", false, 0, 0, orvel_LanguageAny), MenuItem(2, "png", false, 0, 0, orvel_LanguageAny) });
+    popup->setFrame({ 20, 80, 200, 96 });
+    popup->link(dialog->contentView);
+    auto popupFocused = [&] {
+        ReadLockHold hold(popup->controlLock());
+        return root->firstResponder() == dialog && dialog->focusedControl() == popup && popup->focusLook;
+    };
+
+    for (int tabs = 0; tabs < 3 && !popupFocused(); ++tabs)
+        send(key("TAB"));
+    ASSERT_TRUE(popupFocused()) << "Tab from OK goes field, Choice, pop-up; now " << focused();
+    EXPECT_FALSE(choice->focusLook);
+
+    struct Case {
+        std::vector<const char*> keys;
+        std::vector<int> chosen;
+        double value;
+    };
+    const std::vector<Case> cases {
+        { { "DOWNARROW", "DOWNARROW", "DOWNARROW", "RETURN" }, { 2 }, 2 },
+        { { " ", "UPARROW", "RETURN" }, { 1 }, 1 },
+        { { "UPARROW", "ESCAPE" }, {}, 1 },
+        { { " ", "RETURN" }, { 1 }, 1 },
+    };
+    for (const Case& c : cases) {
+        std::string keys;
+        for (const char* name : c.keys)
+            keys += std::string("[") + name + "]";
+        choices.chosen.clear();
+        for (const char* name : c.keys)
+            send(key(name));
+        EXPECT_FALSE(popup->isDown()) << keys;
+        EXPECT_EQ(choices.chosen, c.chosen) << keys;
+        EXPECT_DOUBLE_EQ(popup->doubleValue(0), c.value) << keys;
+        EXPECT_TRUE(popupFocused()) << keys << ": the focus stays on the pop-up";
+    }
+    EXPECT_TRUE(answers.tags.empty()) << "no key in the list reached the dialog's buttons";
+
+    send(key(" "));
+    ASSERT_TRUE(popup->isDown());
+    EXPECT_EQ(popup->highlightedItem(), 1) << "the list opens on the chosen item";
+    send(key("TAB"));
+    EXPECT_TRUE(popup->isDown()) << "Tab goes nowhere while the list is open";
+    send(key("ESCAPE"));
+    ASSERT_FALSE(popup->isDown());
+
+    send(key("RETURN"));
+    EXPECT_EQ(answers.tags, std::vector<int> { okTag });
+
+    send(key("TAB", ShiftModifiers));
+    EXPECT_EQ(focused(), "Choice");
+    send(key("TAB"));
+    EXPECT_TRUE(popupFocused()) << "Tab comes back to it";
+    send(key("TAB"));
+    EXPECT_EQ(focused(), "Cancel");
+    {
+        ReadLockHold hold(popup->controlLock());
+        EXPECT_FALSE(popup->focusLook) << "one ring at a time";
+    }
+    EXPECT_TRUE(behind->keys.empty());
+}
+
+// A click on a pop-up leaves the keyboard with the field being typed in.
+TEST_F(DialogKeys, AClickOnAPopupLeavesTheFieldTheKeyboard)
+{
+    makeDialog();
+    auto* popup = new PopupButton;
+    {
+        WriteLockHold hold(popup->controlLock());
+        popup->menuKind = PullDownMenuKindPopup;
+        popup->font = GetDefaultFont(DefaultFontSmall);
+    }
+    popup->setItems({ MenuItem(0, "bmp", false, 0, 0, orvel_LanguageAny) });
+    popup->setFrame({ 20, 80, 200, 96 });
+    popup->link(dialog->contentView);
+    send(key("TAB"));
+    ASSERT_EQ(focused(), "field");
+    Rectangle at = popup->absRect();
+    click(at.left + 10, at.top + 8);
+    EXPECT_EQ(focused(), "field");
+    if (popup->isDown())
+        send(key("ESCAPE"));
 }
 
 TEST_F(DialogKeys, NothingBehindHearsAKeyOrACommand)

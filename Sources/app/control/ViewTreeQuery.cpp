@@ -63,6 +63,10 @@ nlohmann::json treeOf(View& view, int depth)
         // A slider's position, a pop-up's chosen item; whether a button is down.
         if (control->nDoubleValues() > 0)
             node["value"] = control->doubleValue(0);
+        {
+            ReadLockHold hold(control->controlLock());
+            node["focusRing"] = control->focusLook;
+        }
         if (auto* button = dynamic_cast<Button*>(control)) {
             node["down"] = button->isDown();
             // What the caption's text needs, and the room the drawing leaves it, to tell a cut caption.
@@ -71,7 +75,6 @@ nlohmann::json treeOf(View& view, int depth)
             bool toggle = false;
             {
                 ReadLockHold hold(button->controlLock());
-                node["focusRing"] = button->focusLook;
                 toggle = button->style == ButtonStyleCheckBox || button->style == ButtonStyleRadio;
             }
             float width = button->frame().right - button->frame().left;
