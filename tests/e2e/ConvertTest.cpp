@@ -6,6 +6,7 @@
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/ConvertDialog.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -64,29 +65,20 @@ json groupNamedFrom(const json& root, const std::string& start)
     return nullptr;
 }
 
-// The program started on the home, its main window drawn and the folder dropped into its grid.
-struct ProgramWithShots {
-    ProgramWithShots(ProgramHome& home, const fs::path& shots, size_t items)
-    {
-        program.emplace(home);
-        program->start();
-        window.emplace(*program);
-        window->waitForCurrentCatalogue();
-        window->waitUntilDrawn();
-        panels.emplace(*program, *window);
-        panels->dropFolder(shots, 0);
-        program->waitUntil([&] { return panels->gridNames().size() == items; }, "the dropped items in the grid");
-    }
-    std::optional<ProgramUnderTest> program;
-    std::optional<MainWindow> window;
-    std::optional<BrowserPanels> panels;
-};
+// The program started on the session's home, the folder dropped into its grid.
+void startWithShots(ProgramSession& session, const fs::path& shots, size_t items)
+{
+    session.start();
+    session.panels->dropFolder(shots, 0);
+    session.program->waitUntil([&] { return session.panels->gridNames().size() == items; }, "the dropped items in the grid");
+}
 
 } // namespace
 
 TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
 {
-    ProgramHome home;
+    ProgramSession session;
+    ProgramHome& home = session.home;
     fs::path shots = home.path() / "Shots";
     fs::create_directories(shots);
     const std::map<std::string, std::pair<int, int>> pictures { { "beach.png", { 200, 100 } },
@@ -97,10 +89,10 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
     runFixtureTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v",
         "mpeg4", (shots / "walk.avi").string() });
 
-    ProgramWithShots run(home, shots, 4);
-    ProgramUnderTest& program = *run.program;
-    MainWindow& window = *run.window;
-    BrowserPanels& panels = *run.panels;
+    startWithShots(session, shots, 4);
+    ProgramUnderTest& program = *session.program;
+    MainWindow& window = *session.window;
+    BrowserPanels& panels = *session.panels;
 
     panels.clickNamed("beach");
     panels.clickNamed("hill", { "ctrl" });
@@ -155,16 +147,17 @@ TEST(Convert, ThreePicturesBecomeJPEGsAtHalfSizeAndAMovieBecomesH264)
 // Return again presses Convert.
 TEST(Convert, TheImageFormatIsChosenFromTheKeys)
 {
-    ProgramHome home;
+    ProgramSession session;
+    ProgramHome& home = session.home;
     fs::path shots = home.path() / "Shots";
     fs::create_directories(shots);
     for (const char* name : { "dune.jpg", "reef.jpg" })
         runFixtureTool({ "convert", "-size", "40x30", "gradient:red-blue", (shots / name).string() });
 
-    ProgramWithShots run(home, shots, 2);
-    ProgramUnderTest& program = *run.program;
-    MainWindow& window = *run.window;
-    BrowserPanels& panels = *run.panels;
+    startWithShots(session, shots, 2);
+    ProgramUnderTest& program = *session.program;
+    MainWindow& window = *session.window;
+    BrowserPanels& panels = *session.panels;
     panels.clickNamed("dune");
     panels.clickNamed("reef", { "ctrl" });
     ConvertDialog dialog(program, window);
