@@ -18,19 +18,44 @@
 
 using namespace orvel;
 
+namespace {
+
+// A loaded catalogue of one picture, whose store the test makes.
+struct OnePictureCatalogue {
+    OnePictureCatalogue()
+    {
+        MediaServer::cleanup();
+        std::ofstream(photo) << "picture";
+        catalogue->setLoadState(LibraryLoaded);
+        addGroup(catalogue, catalogue->rootGroup(), "All", { photo.c_str() });
+        urlID = itemOf(catalogue, photo.c_str())->urlID();
+    }
+    ~OnePictureCatalogue()
+    {
+        catalogue->terminate();
+        catalogue->release();
+        MBMetadataDatabase::cleanup();
+        MediaServer::cleanup();
+    }
+
+    TemporaryFolder folder;
+    std::string photo = folder / "a.jpg";
+    MediaBrowserLibrary* catalogue = newCatalogue("Fixture");
+    int urlID = 0;
+};
+
+} // namespace
+
 // An edit an earlier run left unwritten, given back at the start, is written into its file once
 // the store has read the file's record, however long that takes: a record not read at the first
 // look is looked for again, not forgotten for the run.
 TEST(UnwrittenEditsResumerTest, AnEditWhoseRecordIsReadLateIsStillWritten)
 {
-    MediaServer::cleanup();
-    TemporaryFolder folder;
-    std::string photo = folder / "a.jpg";
-    std::ofstream(photo) << "picture";
-    MediaBrowserLibrary* catalogue = newCatalogue("Fixture");
-    catalogue->setLoadState(LibraryLoaded);
-    addGroup(catalogue, catalogue->rootGroup(), "All", { photo.c_str() });
-    int urlID = itemOf(catalogue, photo.c_str())->urlID();
+    OnePictureCatalogue fixture;
+    TemporaryFolder& folder = fixture.folder;
+    const std::string& photo = fixture.photo;
+    MediaBrowserLibrary* catalogue = fixture.catalogue;
+    int urlID = fixture.urlID;
     {
         // What the store knew of the file: one star, in the file too.
         Broadcaster announcements;
@@ -54,10 +79,6 @@ TEST(UnwrittenEditsResumerTest, AnEditWhoseRecordIsReadLateIsStillWritten)
     EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 1 });
     resumer.serve(catalogue, nullptr);
     EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 1 }) << "handed to the writer once";
-    catalogue->terminate();
-    catalogue->release();
-    MBMetadataDatabase::cleanup();
-    MediaServer::cleanup();
 }
 
 // Words edited on a file whose record was never read, given back at a start: the writer gets each
@@ -65,14 +86,11 @@ TEST(UnwrittenEditsResumerTest, AnEditWhoseRecordIsReadLateIsStillWritten)
 // keyword list made of the record's empty one, which would replace the file's.
 TEST(UnwrittenEditsResumerTest, WordsGivenBackForARecordNeverReadGoToTheWriterAsWordEdits)
 {
-    MediaServer::cleanup();
-    TemporaryFolder folder;
-    std::string photo = folder / "a.jpg";
-    std::ofstream(photo) << "picture";
-    MediaBrowserLibrary* catalogue = newCatalogue("Fixture");
-    catalogue->setLoadState(LibraryLoaded);
-    addGroup(catalogue, catalogue->rootGroup(), "All", { photo.c_str() });
-    int urlID = itemOf(catalogue, photo.c_str())->urlID();
+    OnePictureCatalogue fixture;
+    TemporaryFolder& folder = fixture.folder;
+    const std::string& photo = fixture.photo;
+    MediaBrowserLibrary* catalogue = fixture.catalogue;
+    int urlID = fixture.urlID;
     const int iptcWords = KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords);
     KeywordListEdit added { { String("Europe") }, {}, String("k-given-back") };
     KeywordListEdit undone { {}, { String("Europe") }, String(), String("k-given-back") };
@@ -93,8 +111,4 @@ TEST(UnwrittenEditsResumerTest, WordsGivenBackForARecordNeverReadGoToTheWriterAs
         EXPECT_EQ(written.fields, (std::map<int, std::string> { { iptcWords, texts[step] } })) << step;
         EXPECT_EQ(written.toWrite, (std::set<int> { StaticMetadata_IPTCKeywords })) << step;
     }
-    catalogue->terminate();
-    catalogue->release();
-    MBMetadataDatabase::cleanup();
-    MediaServer::cleanup();
 }
