@@ -656,6 +656,86 @@ TEST(MBMetadataDatabaseTest, EditsOfKeywordWordsGoOntoTheWordsTheRecordBrings)
     }
 }
 
+// A record held for a file whose record was never stored is an empty one, not the file's words:
+// an edit of a list's words waits for the file's own record, and a run cut off before it came
+// leaves no list of the edit's words alone to be written in place of the file's.
+TEST(MBMetadataDatabaseTest, WordsEditedOnARecordNeverReadWaitForTheFilesOwnWords)
+{
+    const int iptc = StaticMetadata_IPTCKeywords;
+    const int rating = StaticMetadata_IPTCXapRating;
+    const int iptcWords = KeywordListEdit::editFieldOf(iptc);
+    auto marked = [iptcWords](std::vector<const char*> added, std::vector<const char*> removed, const char* mark, const char* undoes) {
+        KeywordListEdit edit;
+        for (const char* word : added)
+            edit.added.push_back(String(word));
+        for (const char* word : removed)
+            edit.removed.push_back(String(word));
+        edit.mark = String(mark);
+        edit.undoes = String(undoes);
+        return MetadataFieldEdits { { iptcWords, std::optional<String>(edit.text()) } };
+    };
+    const MetadataFieldEdits added = marked({ "Tundra", "Steppe" }, {}, "k-unread-add", "");
+    const MetadataFieldEdits undone = marked({}, { "Tundra", "Steppe" }, "", "k-unread-add");
+    const String read("/d/read.x");
+    const String killed("/d/killed.x");
+    TemporaryFolder temporary;
+    Broadcaster broadcaster;
+    auto heldOf = [](MBMetadataDatabaseStream& shard, int urlID, const String& path) {
+        shard.load(urlID);
+        MBMetadata* record = shard.metadataForURL(urlID, path);
+        EXPECT_NE(record, nullptr) << path.asCString();
+        return record;
+    };
+    {
+        MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        for (auto [urlID, path] : { std::pair { 1, read }, std::pair { 2, killed } }) {
+            heldOf(shard, urlID, path)->release();
+            // A rating is the record's own whole value: it goes on at once.
+            shard.editFields(urlID, path, { { rating, String("3") } }, 100);
+            shard.editFields(urlID, path, added, 100);
+            MBMetadata* record = heldOf(shard, urlID, path);
+            EXPECT_FALSE(record->fields.contains(iptc)) << path.asCString() << ": no list of the edit's words alone";
+            EXPECT_FALSE(record->unwrittenFields.contains(iptc)) << path.asCString();
+            EXPECT_EQ(textsOf(*record), (std::map<int, std::string> { { rating, "3" } })) << path.asCString();
+            record->release();
+            long long madeAt = 0;
+            auto waiting = shard.editsWaitingForRead(urlID, madeAt);
+            EXPECT_EQ(waiting, (std::vector<MetadataFieldEdits> { added })) << path.asCString();
+            EXPECT_EQ(madeAt, 100);
+        }
+        // The writer took the words on the file's own; the merge of the file's read brings them.
+        shard.markWritten(1, read, keysOf({ { iptc, "Tundra;Fjord;Steppe" } }));
+        MBMetadata* fromFile = newRecord({ { iptc, "Tundra;Fjord;Steppe" }, { rating, "3" } });
+        MBMetadata* held = heldOf(shard, 1, read);
+        EXPECT_TRUE(shard.replaceMetadataForURL(1, read, held, fromFile));
+        held->release();
+        MBMetadata* record = heldOf(shard, 1, read);
+        EXPECT_EQ(textsOf(*record), (std::map<int, std::string> { { iptc, "Tundra;Fjord;Steppe" }, { rating, "3" } }));
+        EXPECT_FALSE(record->unwrittenFields.contains(iptc));
+        EXPECT_EQ(wordsOf(*record), (std::set<std::string> { "Fjord", "Tundra", "Steppe" }));
+        record->release();
+        long long madeAt = 0;
+        EXPECT_TRUE(shard.editsWaitingForRead(1, madeAt).empty()) << "taken by the file's record";
+        // The other is cut off here, its undo in the journal.
+    }
+    MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+        MBMetadataDatabaseStream::Threading::CallersThread);
+    MBMetadata* record = heldOf(shard, 2, killed);
+    EXPECT_FALSE(record->fields.contains(iptc)) << "the next start finds no list to write whole";
+    EXPECT_FALSE(record->unwrittenFields.contains(iptc));
+    record->release();
+    // The journal gives both back; they wait for the file's words, for a write to take as they are.
+    shard.editFields(2, killed, added, 100);
+    shard.editFields(2, killed, undone, 100);
+    record = heldOf(shard, 2, killed);
+    EXPECT_FALSE(record->fields.contains(iptc));
+    EXPECT_FALSE(record->unwrittenFields.contains(iptc));
+    record->release();
+    long long madeAt = 0;
+    EXPECT_EQ(shard.editsWaitingForRead(2, madeAt), (std::vector<MetadataFieldEdits> { added, undone }));
+}
+
 TEST(MBMetadataDatabaseTest, ARequestNotServedInTimeAnswersNoRecord)
 {
     TemporaryFolder temporary;
