@@ -17,20 +17,6 @@
 
 namespace orvel {
 
-namespace {
-
-// A detached item carrying the record, as the panels hand them to the writer.
-MediaBrowserFile* detachedWith(MediaBrowserFile& item, MBMetadata* record)
-{
-    auto* detached = new MediaBrowserFile;
-    detached->setURL(item.url(), false);
-    detached->setMetadata(record);
-    detached->fileSize = item.fileSize;
-    return detached;
-}
-
-} // namespace
-
 void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot)
 {
     for (int urlID : LeftUnwrittenEdits::take())
@@ -42,10 +28,6 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
     // Detached items carrying the records, as the panels hand them to the writer.
     auto* toWrite = new List;
     toWrite->retain();
-    // Edits of a keyword list's words waiting for a record never read from its file: each
-    // step goes to the file as it is, in a job of its own after the one before, so that the
-    // writer takes it on the file's words (the record's empty lists are not the file's).
-    std::vector<List*> wordSteps;
     // Edits that a later change of the file by another program has overtaken.
     std::vector<std::pair<int, MBMetadata*>> overtaken;
     current->lock(false);
@@ -70,19 +52,11 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
                 record->retain();
                 overtaken.emplace_back(*id, record);
             } else if (unwritten) {
-                toWrite->add(detachedWith(*found->second, record));
-            }
-            long long madeAt = 0;
-            std::vector<MetadataFieldEdits> steps = store->editsWaitingForRead(*id, madeAt);
-            for (size_t step = 0; step < steps.size(); ++step) {
-                if (wordSteps.size() <= step) {
-                    wordSteps.push_back(new List);
-                    wordSteps.back()->retain();
-                }
-                MBMetadata* alone = MBMetadata::editsAlone(steps[step], madeAt);
-                alone->retain();
-                wordSteps[step]->add(detachedWith(*found->second, alone));
-                alone->release();
+                auto* detached = new MediaBrowserFile;
+                detached->setURL(found->second->url(), false);
+                detached->setMetadata(record);
+                detached->fileSize = found->second->fileSize;
+                toWrite->add(detached);
             }
             record->release();
         }
@@ -103,10 +77,6 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
     if (toWrite->length() > 0)
         starter->start(MBBatchJobKind::WriteMetadata, dialogRoot, current, *toWrite);
     toWrite->release();
-    for (List* step : wordSteps) {
-        starter->start(MBBatchJobKind::WriteMetadata, dialogRoot, current, *step);
-        step->release();
-    }
 }
 
 } // namespace orvel

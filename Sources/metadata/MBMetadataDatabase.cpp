@@ -228,13 +228,6 @@ void MBMetadataDatabase::editOrientation(int urlID, int orientation)
         shard->editOrientation(urlID, path, orientation);
 }
 
-std::vector<MetadataFieldEdits> MBMetadataDatabase::editsWaitingForRead(int urlID, long long& madeAt)
-{
-    String path;
-    MBMetadataDatabaseStream* shard = shardForID(urlID, path);
-    return shard ? shard->editsWaitingForRead(urlID, madeAt) : std::vector<MetadataFieldEdits>();
-}
-
 void MBMetadataDatabase::markWritten(int urlID, const MetadataFields& written)
 {
     String path;

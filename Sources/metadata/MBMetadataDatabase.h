@@ -73,10 +73,6 @@ public:
     // each field that still holds the value written. Never waits: a record not read yet takes
     // the marks as it arrives, after the edits given before and before those given later.
     virtual void markWritten(int urlID, const MetadataFields& written);
-    // The edits of each step waiting for the file's record, in their order, while the record
-    // held was never read from its file and holds none of the file's words: what a write must
-    // take on those words rather than on the record's lists. Empty otherwise.
-    virtual std::vector<MetadataFieldEdits> editsWaitingForRead(int urlID, long long& madeAt);
     // A file moved from the first id's path to the second's.
     virtual void moveMetadata(int fromID, int toID);
     // A file that keeps its id moved from `oldPath` to `newPath`: its record, unsaved changes

@@ -5,7 +5,6 @@
 #include "core/Broadcaster.h"
 #include "core/FormattedStream.h"
 #include "metadata/EditsJournal.h"
-#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
@@ -40,12 +39,6 @@ MBMetadata* withWriteNoted(const MBMetadata& record, const MetadataFields& writt
     if (copy && !copy->unwrittenFields.empty())
         copy->unwrittenSince = writtenAt;
     return copy;
-}
-
-bool carriesWordEdit(const MetadataFieldEdits& edits)
-{
-    return std::any_of(edits.begin(), edits.end(),
-        [](const auto& edit) { return KeywordListEdit::listFieldOf(edit.first) != 0; });
 }
 
 } // namespace
@@ -206,7 +199,6 @@ bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMeta
     if (record)
         record->retain();
     // Edits given before any record was held go onto the first one stored.
-    m_unreadIDs.erase(urlID);
     MBMetadata* given = nullptr;
     if (MBMetadata* edited = record ? withWaitingEdits(urlID, record) : nullptr) {
         given = record;
@@ -250,16 +242,14 @@ void MBMetadataDatabaseStream::edit(int urlID, const String& path, const Waiting
     notePath(urlID, path);
     auto held = records.find(urlID);
     MBMetadata* previous = held != records.end() ? held->second : nullptr;
-    const MetadataFieldEdits* given = edits.steps.empty() ? nullptr : &edits.steps.front().edits;
-    if (!previous || waitsForRead(urlID, given)) {
+    if (!previous) {
         WaitingEdits& waiting = waitingEdits[urlID];
         waiting.steps.insert(waiting.steps.end(), edits.steps.begin(), edits.steps.end());
         waiting.madeAt = std::max(waiting.madeAt, edits.madeAt);
         if (edits.orientation)
             waiting.orientation = edits.orientation;
         // Not in place of the batch being loaded: other requesters wait for that one.
-        if (!previous)
-            urgentIDs.insert(urlID);
+        urgentIDs.insert(urlID);
         dataLock.unlock();
         wakeLock.signal();
         return;
@@ -292,37 +282,6 @@ MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(int urlID, const M
     if (orientation)
         copy->orientation = *orientation;
     return copy;
-}
-
-bool MBMetadataDatabaseStream::waitsForRead(int urlID, const MetadataFieldEdits* edits) const
-{
-    if (!m_unreadIDs.contains(urlID))
-        return false;
-    if (edits && carriesWordEdit(*edits))
-        return true;
-    // Later ones wait behind them, in their order.
-    auto waiting = waitingEdits.find(urlID);
-    return waiting != waitingEdits.end() && waiting->second.carriesWordEdit();
-}
-
-bool MBMetadataDatabaseStream::WaitingEdits::carriesWordEdit() const
-{
-    return std::any_of(steps.begin(), steps.end(), [](const Step& step) { return orvel::carriesWordEdit(step.edits); });
-}
-
-std::vector<MetadataFieldEdits> MBMetadataDatabaseStream::editsWaitingForRead(int urlID, long long& madeAt)
-{
-    std::vector<MetadataFieldEdits> edits;
-    dataLock.lock();
-    auto waiting = waitingEdits.find(urlID);
-    if (waitsForRead(urlID, nullptr) && waiting != waitingEdits.end()) {
-        madeAt = waiting->second.madeAt;
-        for (const WaitingEdits::Step& step : waiting->second.steps)
-            if (!step.written)
-                edits.push_back(step.edits);
-    }
-    dataLock.unlock();
-    return edits;
 }
 
 bool MBMetadataDatabaseStream::WaitingEdits::changesRecord() const
@@ -359,12 +318,10 @@ void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const 
     notePath(urlID, path);
     auto entry = records.find(urlID);
     MBMetadata* previous = entry != records.end() ? entry->second : nullptr;
-    bool waitsBehind = previous && waitsForRead(urlID, nullptr);
-    if (!previous || waitsBehind) {
+    if (!previous) {
         // After the edits already waiting, before any given later: a later edit keeps its mark.
         waitingEdits[urlID].steps.push_back({ {}, {}, written, writtenAt });
-        if (!waitsBehind)
-            urgentIDs.insert(urlID);
+        urgentIDs.insert(urlID);
         dataLock.unlock();
         wakeLock.signal();
         return;
@@ -398,7 +355,6 @@ void MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
         requestedIDs.erase(urlID);
         urgentIDs.erase(urlID);
         waitingEdits.erase(urlID);
-        m_unreadIDs.erase(urlID);
     }
     dataLock.unlock();
     if (forgotten)

@@ -89,10 +89,6 @@ public:
     // The file of the id left `oldPath`: the shard forgets the id when that was its path, and
     // the chunk named by `oldPath` goes at the next save.
     void forgetPath(int urlID, const String& oldPath);
-    // The edits of each step waiting, in their order, while the record held was never read
-    // from its file (no chunk held it) and an edit of a keyword list's words waits for the
-    // file's record: a write takes them as they are, on the file's own words. Empty otherwise.
-    std::vector<MetadataFieldEdits> editsWaitingForRead(int urlID, long long& madeAt);
 
     void threadEntry() override;
     void wake() { wakeLock.signal(); }
@@ -142,8 +138,6 @@ private:
     struct ReadOutcome {
         MBMetadata* record { nullptr };
         bool complete { false };
-        // No chunk held the file's record: it is an empty one, not the file's values.
-        bool unread { false };
     };
 
     // Without `expected`, whichever record is held is replaced.
@@ -208,14 +202,8 @@ private:
         MBMetadata* appliedTo(int urlID, const MBMetadata& record) const;
         // False when only writes wait: they change no record that is not there.
         bool changesRecord() const;
-        bool carriesWordEdit() const;
     };
     std::map<int, WaitingEdits> waitingEdits;
-    // Under dataLock: the held record is an empty one, made without a chunk, and edits of a
-    // keyword list's words wait for the file's own record rather than go onto it.
-    bool waitsForRead(int urlID, const MetadataFieldEdits* edits) const;
-    // The ids whose held record is an empty one, made without a chunk, that no one stored since.
-    std::set<int> m_unreadIDs;
     // The held record's copy with the edits replaces it; without one held, they wait for it.
     void edit(int urlID, const String& path, const WaitingEdits& edits);
     // Under dataLock: the record with the edits waiting for it, retained, in place of the one

@@ -198,7 +198,6 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
     String path = pathOf(urlID);
     if (path.isEmpty() || !openValidateChunk(metadataChunkType, path)) {
         outcome.complete = true;
-        outcome.unread = true;
         return outcome;
     }
     // Only the payload counts: the end mark must not be taken for values.
@@ -286,15 +285,9 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
         // Read from the file, not set in this run: edits that an earlier run did not write.
         if (!delivered->unwrittenFields.empty())
             LeftUnwrittenEdits::note(urlID);
-        if (outcome.unread)
-            m_unreadIDs.insert(urlID);
-        else
-            m_unreadIDs.erase(urlID);
         // Edits given while it was read are newer than what the read brings. A damaged chunk
         // takes them on what it gave, as a requester that waited for it would have made it.
-        // Words edited wait for the file's own words: the empty record holds none of them.
-        MBMetadata* edited = waitsForRead(urlID, nullptr) ? nullptr : withWaitingEdits(urlID, delivered);
-        if (edited) {
+        if (MBMetadata* edited = withWaitingEdits(urlID, delivered)) {
             dropped = delivered;
             delivered = edited;
         }
@@ -345,7 +338,6 @@ void MBMetadataDatabaseStream::load(int urlID)
         outcome.record = new MBMetadata;
         outcome.record->retain();
         outcome.complete = true;
-        outcome.unread = true;
     } else {
         outcome = readRecord(urlID);
     }

@@ -4,7 +4,6 @@
 #include "core/Broadcaster.h"
 #include "media/MediaServer.h"
 #include "metadata/HeldBackStore.h"
-#include "metadata/KeywordListEdit.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabaseStream.h"
@@ -18,44 +17,19 @@
 
 using namespace orvel;
 
-namespace {
-
-// A loaded catalogue of one picture, whose store the test makes.
-struct OnePictureCatalogue {
-    OnePictureCatalogue()
-    {
-        MediaServer::cleanup();
-        std::ofstream(photo) << "picture";
-        catalogue->setLoadState(LibraryLoaded);
-        addGroup(catalogue, catalogue->rootGroup(), "All", { photo.c_str() });
-        urlID = itemOf(catalogue, photo.c_str())->urlID();
-    }
-    ~OnePictureCatalogue()
-    {
-        catalogue->terminate();
-        catalogue->release();
-        MBMetadataDatabase::cleanup();
-        MediaServer::cleanup();
-    }
-
-    TemporaryFolder folder;
-    std::string photo = folder / "a.jpg";
-    MediaBrowserLibrary* catalogue = newCatalogue("Fixture");
-    int urlID = 0;
-};
-
-} // namespace
-
 // An edit an earlier run left unwritten, given back at the start, is written into its file once
 // the store has read the file's record, however long that takes: a record not read at the first
 // look is looked for again, not forgotten for the run.
 TEST(UnwrittenEditsResumerTest, AnEditWhoseRecordIsReadLateIsStillWritten)
 {
-    OnePictureCatalogue fixture;
-    TemporaryFolder& folder = fixture.folder;
-    const std::string& photo = fixture.photo;
-    MediaBrowserLibrary* catalogue = fixture.catalogue;
-    int urlID = fixture.urlID;
+    MediaServer::cleanup();
+    TemporaryFolder folder;
+    std::string photo = folder / "a.jpg";
+    std::ofstream(photo) << "picture";
+    MediaBrowserLibrary* catalogue = newCatalogue("Fixture");
+    catalogue->setLoadState(LibraryLoaded);
+    addGroup(catalogue, catalogue->rootGroup(), "All", { photo.c_str() });
+    int urlID = itemOf(catalogue, photo.c_str())->urlID();
     {
         // What the store knew of the file: one star, in the file too.
         Broadcaster announcements;
@@ -79,36 +53,8 @@ TEST(UnwrittenEditsResumerTest, AnEditWhoseRecordIsReadLateIsStillWritten)
     EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 1 });
     resumer.serve(catalogue, nullptr);
     EXPECT_EQ(jobs.metadataWrites(), std::vector<int> { 1 }) << "handed to the writer once";
-}
-
-// Words edited on a file whose record was never read, given back at a start: the writer gets each
-// edit of the words as it was given, in its order, to take on the file's own words; never a
-// keyword list made of the record's empty one, which would replace the file's.
-TEST(UnwrittenEditsResumerTest, WordsGivenBackForARecordNeverReadGoToTheWriterAsWordEdits)
-{
-    OnePictureCatalogue fixture;
-    TemporaryFolder& folder = fixture.folder;
-    const std::string& photo = fixture.photo;
-    MediaBrowserLibrary* catalogue = fixture.catalogue;
-    int urlID = fixture.urlID;
-    const int iptcWords = KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords);
-    KeywordListEdit added { { String("Europe") }, {}, String("k-given-back") };
-    KeywordListEdit undone { {}, { String("Europe") }, String(), String("k-given-back") };
-    auto* store = new HeldBackStore(folder.path());
-    BatchJobRecorder jobs;
-    UnwrittenEditsResumer resumer;
-    LeftUnwrittenEdits::take();
-    long long madeAt = MBMetadata::fileClockNow();
-    store->editFields(urlID, { { iptcWords, added.text() } }, madeAt);
-    store->editFields(urlID, { { iptcWords, undone.text() } }, madeAt);
-    LeftUnwrittenEdits::note(urlID);
-    store->catchUp(urlID);
-    resumer.serve(catalogue, nullptr);
-    ASSERT_EQ(jobs.metadataWrites(), (std::vector<int> { 1, 1 }));
-    const std::string texts[] = { added.text().asCString(), undone.text().asCString() };
-    for (size_t step = 0; step < 2; ++step) {
-        const auto& written = jobs.writes[step].front();
-        EXPECT_EQ(written.fields, (std::map<int, std::string> { { iptcWords, texts[step] } })) << step;
-        EXPECT_EQ(written.toWrite, (std::set<int> { StaticMetadata_IPTCKeywords })) << step;
-    }
+    catalogue->terminate();
+    catalogue->release();
+    MBMetadataDatabase::cleanup();
+    MediaServer::cleanup();
 }

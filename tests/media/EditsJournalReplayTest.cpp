@@ -228,13 +228,7 @@ TEST(EditsJournalReplayTest, AMarkedStepAndItsUndoLeftByAKilledRunGiveEachRecord
                 auto field = given.fields.find(kind.field);
                 String text = field == given.fields.end() ? String() : MBMetadata::keyToString(field->second);
                 EXPECT_EQ(KeywordListEdit::joined(KeywordListEdit::wordsOf(text)).asCString(), std::string(own)) << what << " " << id;
-                // b.jpg's record, empty, left no chunk: it was never read from the file, whose
-                // words the words edited wait for, and go to the writer as they are.
-                long long madeAt = 0;
-                bool waitsForTheFile = id == lacking && KeywordListEdit::isListField(kind.field);
-                EXPECT_EQ(given.unwrittenFields.contains(kind.field), !waitsForTheFile) << what << " " << id;
-                EXPECT_EQ(fixture.store()->editsWaitingForRead(id, madeAt).size(), waitsForTheFile ? (stepLeft ? 2u : 1u) : 0u)
-                    << what << " " << id;
+                EXPECT_TRUE(given.unwrittenFields.contains(kind.field)) << what << " " << id;
                 EXPECT_NE(std::find(noted.begin(), noted.end(), id), noted.end()) << what << " " << id << " is not handed to the writer";
             }
         }

@@ -41,10 +41,6 @@ public:
         m_shard.editFields(urlID, pathOf(urlID), edits, madeAt, replaced);
     }
     void editOrientation(int urlID, int orientation) override { m_shard.editOrientation(urlID, pathOf(urlID), orientation); }
-    std::vector<MetadataFieldEdits> editsWaitingForRead(int urlID, long long& madeAt) override
-    {
-        return m_shard.editsWaitingForRead(urlID, madeAt);
-    }
     // Without the record read, the marks wait in the shard with the edits.
     void markWritten(int urlID, const MetadataFields& written) override
     {
