@@ -98,7 +98,7 @@ bool changesRecord(const MBMetadata& record, const MarkedKeywordEdit& edit)
 // edits carry, for its undo, and the words.
 void addToStep(MarkedKeywordEdit edit, List& step, std::vector<MarkedKeywordEdit>& marked)
 {
-    if (MBMetadata* record = edit.file->metadataAtHand()) {
+    if (MBMetadata* record = edit.file->fileValuesAtHand()) {
         bool changed = changesRecord(*record, edit);
         record->release();
         if (!changed)
@@ -439,7 +439,7 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
     EditsJournal::Command command;
     command.madeAt = MBMetadata::fileClockNow();
     for (MediaBrowserFile* file : files) {
-        MBMetadata* record = file->metadataAtHand();
+        MBMetadata* record = file->fileValuesAtHand();
         MBMetadata* copy = record ? record->keywordsEdited() : nullptr;
         if (copy) {
             if (auto edit = EditsJournal::editBetween(file->urlID(), file->url(), *record, *copy))
@@ -481,8 +481,7 @@ void MBKeywordsController::storeKeywordTexts(const std::vector<MediaBrowserFile*
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     for (auto& [file, values] : given) {
         MBMetadata* held = file->metadataAtHand();
-        if (store)
-            store->editFields(file->urlID(), values, command.madeAt);
+        file->editStoredRecord(values, command.madeAt);
         // A record held by now took the edits at once: the item shows what it holds. One the
         // store does not hold takes them here.
         MBMetadata* now = store && (held || isAtHand(file)) ? store->metadataForURL(file->urlID()) : nullptr;

@@ -129,7 +129,7 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     entry->setObject("stars", new Integer(item->rate));
     // Without a record nothing is known of the file's field yet: the record as it takes the
     // rating, and the file as it is written, each note theirs under the step's mark.
-    MBMetadata* record = item->metadataAtHand();
+    MBMetadata* record = item->fileValuesAtHand();
     if (!record)
         entry->setObject(markKey, ValuesBeforeEdit::made().get());
     if (record) {
@@ -168,7 +168,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         bool restores = restored && restoring != restored->end();
         std::optional<String> value = restores ? restoring->second : String(std::to_string(item->rate).c_str());
         MetadataFieldEdits edits { { StaticMetadata_IPTCXapRating, value } };
-        MBMetadata* record = item->metadataAtHand();
+        MBMetadata* record = item->fileValuesAtHand();
         // A step made before the record was read goes by its mark, whenever the record arrives.
         if (String mark = markOf(undoEntries, item); !mark.isEmpty()) {
             RatingEdit marked = undoing ? RatingEdit { std::nullopt, String(), mark } : RatingEdit { value, mark };
@@ -196,8 +196,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
         } else {
             // Not read yet: the store gives the record the rating as it arrives, and the file
             // takes it now, from a record that holds nothing else to write.
-            if (store)
-                store->editFields(item->urlID(), entry.edits, command.madeAt);
+            item->editStoredRecord(entry.edits, command.madeAt);
             toFile = MBMetadata::editsAlone(entry.edits, command.madeAt);
             toFile->retain();
             // A record held by now took the edit at once: the item shows what it holds.

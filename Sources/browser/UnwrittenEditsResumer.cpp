@@ -17,6 +17,20 @@
 
 namespace orvel {
 
+namespace {
+
+// A detached item carrying the record, as the panels hand them to the writer.
+MediaBrowserFile* detachedWith(const MediaBrowserFile& item, MBMetadata* record)
+{
+    auto* detached = new MediaBrowserFile;
+    detached->setURL(item.url(), false);
+    detached->setMetadata(record);
+    detached->fileSize = item.fileSize;
+    return detached;
+}
+
+} // namespace
+
 void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot)
 {
     for (int urlID : LeftUnwrittenEdits::take())
@@ -25,9 +39,11 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     if (m_waiting.empty() || !current || !starter || !store || current->loadState() != LibraryLoaded)
         return;
-    // Detached items carrying the records, as the panels hand them to the writer.
     auto* toWrite = new List;
     toWrite->retain();
+    // The steps waiting for a file's own values, by their place: each goes to the file as it
+    // is, in a job after the one before, for the writer to take on what the file holds.
+    std::vector<List*> waitingSteps;
     // Edits that a later change of the file by another program has overtaken.
     std::vector<std::pair<int, MBMetadata*>> overtaken;
     current->lock(false);
@@ -52,13 +68,21 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
                 record->retain();
                 overtaken.emplace_back(*id, record);
             } else if (unwritten) {
-                auto* detached = new MediaBrowserFile;
-                detached->setURL(found->second->url(), false);
-                detached->setMetadata(record);
-                detached->fileSize = found->second->fileSize;
-                toWrite->add(detached);
+                toWrite->add(detachedWith(*found->second, record));
             }
             record->release();
+            long long madeAt = 0;
+            std::vector<MetadataFieldEdits> steps = store->editsWaitingForFileValues(*id, madeAt);
+            for (size_t step = 0; step < steps.size(); ++step) {
+                if (waitingSteps.size() <= step) {
+                    waitingSteps.push_back(new List);
+                    waitingSteps.back()->retain();
+                }
+                MBMetadata* alone = MBMetadata::editsAlone(steps[step], madeAt);
+                alone->retain();
+                waitingSteps[step]->add(detachedWith(*found->second, alone));
+                alone->release();
+            }
         }
         id = m_waiting.erase(id);
     }
@@ -77,6 +101,10 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
     if (toWrite->length() > 0)
         starter->start(MBBatchJobKind::WriteMetadata, dialogRoot, current, *toWrite);
     toWrite->release();
+    for (List* step : waitingSteps) {
+        starter->start(MBBatchJobKind::WriteMetadata, dialogRoot, current, *step);
+        step->release();
+    }
 }
 
 } // namespace orvel

@@ -13,6 +13,7 @@
 #include "core/SharedText.h"
 #include "core/String.h"
 #include "core/UnitSpan.h"
+#include "metadata/MetadataFields.h"
 #include "platform/linux/RacyFileTime.h"
 
 #include <atomic>
@@ -143,6 +144,14 @@ public:
     // while the store has not read it, and for an item whose file was never read. For commands
     // over many items, which must not hold the window for a disk far behind.
     MBMetadata* metadataAtHand();
+    // The same for a command that makes its edits of the record: null too while the store's
+    // record was made without the file's values (the file never read, or its record lost), on
+    // which an edit resolved by the file's values (its words, its rating) must not be made.
+    MBMetadata* fileValuesAtHand();
+    // Gives the store edits for the item's record, made at `madeAt`: a file never read takes an
+    // edit resolved by what it holds (its words, a marked rating) on its own values, not on a
+    // record made before its read.
+    void editStoredRecord(const MetadataFieldEdits& edits, long long madeAt);
     // Takes the orientation of the EXIF Orientation field of the record; true when it changed
     // and a loaded media of the file took it. The dirty flags are left alone.
     virtual bool findOrientationFromMetadata();

@@ -58,6 +58,28 @@ MBMetadata* MediaBrowserFile::metadataAtHand()
     return store->metadataForURL(urlID());
 }
 
+MBMetadata* MediaBrowserFile::fileValuesAtHand()
+{
+    MBMetadata* record = metadataAtHand();
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    if (record && store && !store->holdsFileValues(urlID())) {
+        record->release();
+        return nullptr;
+    }
+    return record;
+}
+
+void MediaBrowserFile::editStoredRecord(const MetadataFieldEdits& edits, long long madeAt)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    if (!store)
+        return;
+    if (mediaType == MediaTypeNotImported)
+        store->editFieldsOnFileValues(urlID(), edits, madeAt);
+    else
+        store->editFields(urlID(), edits, madeAt);
+}
+
 bool MediaBrowserFile::findOrientationFromMetadata()
 {
     MBMetadata* record = getFileMetadata();

@@ -20,10 +20,11 @@ std::set<int> filesGivenBack;
 
 // The file's record takes the command's edits, marked unwritten since the command was made:
 // at once when the store holds it, else as it arrives, so that a disk far behind holds neither
-// the start nor the edits back.
+// the start nor the edits back. Whether the record held the file's values when the earlier run
+// took a marked edit is not known: such an edit waits for them.
 void giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long long madeAt)
 {
-    store.editFields(edit.urlID, edit.values, madeAt);
+    store.editFieldsOnFileValues(edit.urlID, edit.values, madeAt);
     LeftUnwrittenEdits::note(edit.urlID);
     filesGivenBack.insert(edit.urlID);
 }

@@ -13,6 +13,13 @@ int EditFields::fieldOf(int editField)
     return KeywordListEdit::listFieldOf(editField);
 }
 
+String EditFields::markOf(int editField, const String& text)
+{
+    if (editField == RatingEdit::editField)
+        return RatingEdit::ofText(text).mark;
+    return KeywordListEdit::listFieldOf(editField) ? KeywordListEdit::ofText(text).mark : String();
+}
+
 String EditFields::undoneMarkOf(int editField, const String& text)
 {
     if (editField == RatingEdit::editField)

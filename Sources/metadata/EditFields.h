@@ -10,6 +10,8 @@ namespace EditFields {
 
 // The field of the record an edit id stands for; 0 for a field of the record itself.
 int fieldOf(int editField);
+// The edit's own mark, under which each holder notes what it held; empty for none.
+String markOf(int editField, const String& text);
 // The mark of the edit that the edit of that id and text form undoes; empty for none.
 String undoneMarkOf(int editField, const String& text);
 

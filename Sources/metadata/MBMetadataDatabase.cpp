@@ -221,6 +221,27 @@ void MBMetadataDatabase::editFields(int urlID, const MetadataFieldEdits& edits, 
         shard->editFields(urlID, path, edits, madeAt, replaced);
 }
 
+void MBMetadataDatabase::editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt)
+{
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->editFieldsOnFileValues(urlID, path, edits, madeAt);
+}
+
+bool MBMetadataDatabase::holdsFileValues(int urlID)
+{
+    String path;
+    MBMetadataDatabaseStream* shard = shardForID(urlID, path);
+    return !shard || shard->holdsFileValues(urlID);
+}
+
+std::vector<MetadataFieldEdits> MBMetadataDatabase::editsWaitingForFileValues(int urlID, long long& madeAt)
+{
+    String path;
+    MBMetadataDatabaseStream* shard = shardForID(urlID, path);
+    return shard ? shard->editsWaitingForFileValues(urlID, madeAt) : std::vector<MetadataFieldEdits>();
+}
+
 void MBMetadataDatabase::editOrientation(int urlID, int orientation)
 {
     String path;

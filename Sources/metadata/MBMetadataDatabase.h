@@ -59,7 +59,8 @@ public:
     virtual void setMetadataForURL(int urlID, MBMetadata* record);
     // Stores the record (retaining it) as setMetadataForURL does, but only while the file's
     // record is still `expected`, or none is held: false, nothing stored, when another was
-    // stored since the caller read it.
+    // stored since the caller read it. How a read of the file stores its values merged into
+    // the record: the edits waiting for the file's values go onto it.
     virtual bool replaceMetadataForURL(int urlID, MBMetadata* expected, MBMetadata* record);
     // Gives the file's record the edits, each field marked unwritten since `madeAt`, without
     // waiting for it: a record not read yet is asked for at once and takes them as it arrives,
@@ -67,7 +68,20 @@ public:
     // `replaced`, when given, learns what the edits replace as they go onto the record.
     virtual void editFields(int urlID, const MetadataFieldEdits& edits, long long madeAt,
         ReplacedValues* replaced = nullptr);
-    // The same for the record's orientation, which is the program's own and is never written.
+    // editFields for a file whose values the record held may not hold (a file never read, a
+    // command given back at a start): a marked edit (EditFields), and every edit after it, waits
+    // for the file's own values, which a read of the file brings, or a write that took the edit
+    // on the file (markWritten with the edit's text and what it made).
+    virtual void editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt);
+    // The edits of each step waiting for the file's values, in their order: what a write must
+    // take on the file as they are. Empty when none waits.
+    virtual std::vector<MetadataFieldEdits> editsWaitingForFileValues(int urlID, long long& madeAt);
+    // False while the record held was made without the file's values (none was saved for the
+    // file, or it was saved so): its marked edits wait for them as editFieldsOnFileValues makes
+    // them, and commands take the file as one never read. True when unknown.
+    virtual bool holdsFileValues(int urlID);
+    // The same as editFields for the record's orientation, which is the program's own and is
+    // never written.
     virtual void editOrientation(int urlID, int orientation);
     // The fields were written into the file with these values: the file's record stops marking
     // each field that still holds the value written. Never waits: a record not read yet takes

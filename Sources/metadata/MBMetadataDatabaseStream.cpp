@@ -4,13 +4,18 @@
 
 #include "core/Broadcaster.h"
 #include "core/FormattedStream.h"
+#include "metadata/EditFields.h"
 #include "metadata/EditsJournal.h"
+#include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MBMetadataMessage.h"
+#include "metadata/RatingEdit.h"
+#include "metadata/ValuesBeforeEdit.h"
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <vector>
 
 namespace orvel {
@@ -39,6 +44,117 @@ MBMetadata* withWriteNoted(const MBMetadata& record, const MetadataFields& writt
     if (copy && !copy->unwrittenFields.empty())
         copy->unwrittenSince = writtenAt;
     return copy;
+}
+
+// An edit resolved by what each holder has: the words of a keyword list, a marked rating.
+bool carriesMarkedEdit(const MetadataFieldEdits& edits)
+{
+    return std::any_of(edits.begin(), edits.end(), [](const auto& edit) { return EditFields::fieldOf(edit.first) != 0; });
+}
+
+// A write that took the marked edits on the file names each edit's text and what its field became.
+bool wroteMarkedEdits(const MetadataFieldEdits& edits, const MetadataFields& written)
+{
+    bool marked = false;
+    for (const auto& [field, text] : edits) {
+        int target = EditFields::fieldOf(field);
+        if (!target)
+            continue;
+        auto edit = written.find(field);
+        if (edit == written.end() || edit->second != MBMetadata::stringToKey(text.value_or(String()))
+            || !written.contains(target))
+            return false;
+        marked = true;
+    }
+    return marked;
+}
+
+// The record holds the file's values now: before each marked edit it held what the file held.
+void recordTakesFileNotes(const MetadataFieldEdits& edits)
+{
+    for (const auto& [field, text] : edits) {
+        if (!EditFields::fieldOf(field))
+            continue;
+        String given = text.value_or(String());
+        for (const String& mark : { EditFields::markOf(field, given), EditFields::undoneMarkOf(field, given) })
+            if (!mark.isEmpty())
+                ValuesBeforeEdit::ofMark(mark)->recordTakesFileNotes();
+    }
+}
+
+void replaceCopy(MBMetadata*& copy, MBMetadata* changed)
+{
+    if (!changed)
+        return;
+    copy->release();
+    copy = changed;
+}
+
+void takeEdits(int urlID, MBMetadata*& copy, const MetadataFieldEdits& edits, ReplacedValues* replaced, long long madeAt)
+{
+    if (replaced)
+        replaced->take(*copy, edits);
+    MBMetadata* edited = copy->withEdits(edits, madeAt);
+    EditsJournal::editsResolved(urlID, edits, *edited);
+    replaceCopy(copy, edited);
+}
+
+// What the panels show of a step waiting for the file's values: its words added and removed, its
+// rating, its other fields, with no holder's note and nothing marked for a write. An undo shows
+// nothing until the file's values come. False when the record shows it already.
+bool showWaitingStep(MBMetadata*& copy, const MetadataFieldEdits& edits, long long madeAt)
+{
+    MetadataFieldEdits shown;
+    for (const auto& [field, text] : edits) {
+        int target = EditFields::fieldOf(field);
+        String given = text.value_or(String());
+        if (!target)
+            shown.emplace(field, text);
+        else if (!EditFields::undoneMarkOf(field, given).isEmpty())
+            continue;
+        else if (KeywordListEdit::isListField(target))
+            shown[field] = KeywordListEdit { KeywordListEdit::ofText(given).added, KeywordListEdit::ofText(given).removed }.text();
+        else if (std::optional<String> rating = RatingEdit::ofText(given).value)
+            shown[target] = rating;
+    }
+    if (shown.empty())
+        return false;
+    MBMetadata* edited = copy->withEdits(shown, madeAt);
+    edited->unwrittenFields = copy->unwrittenFields;
+    edited->unwrittenSince = copy->unwrittenSince;
+    bool changed = edited->fields != copy->fields || edited->keywords != copy->keywords;
+    replaceCopy(copy, edited);
+    return changed;
+}
+
+// A step the writer took on the file: its marked edits' fields hold what the file's became, its
+// other fields go on as edits the write holds.
+void takeWrittenStep(int urlID, MBMetadata*& copy, const MetadataFieldEdits& edits, ReplacedValues* replaced,
+    const MetadataFields& written, long long writtenAt, long long madeAt)
+{
+    recordTakesFileNotes(edits);
+    if (replaced)
+        replaced->take(*copy, edits);
+    MetadataFieldEdits others;
+    bool keywords = false;
+    for (const auto& [field, text] : edits) {
+        int target = EditFields::fieldOf(field);
+        if (!target) {
+            others.emplace(field, text);
+            continue;
+        }
+        long long key = written.at(target);
+        if (key)
+            copy->fields[target] = key;
+        else
+            copy->fields.erase(target);
+        keywords = keywords || KeywordListEdit::isListField(target);
+    }
+    if (keywords)
+        copy->rebuildKeywordsFromTexts();
+    if (!others.empty())
+        takeEdits(urlID, copy, others, nullptr, madeAt);
+    replaceCopy(copy, withWriteNoted(*copy, written, writtenAt));
 }
 
 } // namespace
@@ -179,11 +295,11 @@ void MBMetadataDatabaseStream::setMetadataForURL(int urlID, const String& path, 
 
 bool MBMetadataDatabaseStream::replaceMetadataForURL(int urlID, const String& path, MBMetadata* expected, MBMetadata* record)
 {
-    return storeRecord(urlID, path, record, expected);
+    return storeRecord(urlID, path, record, expected, true);
 }
 
 bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMetadata* record,
-    std::optional<MBMetadata*> expected)
+    std::optional<MBMetadata*> expected, bool fromFile)
 {
     dataLock.lock();
     notePath(urlID, path);
@@ -198,14 +314,17 @@ bool MBMetadataDatabaseStream::storeRecord(int urlID, const String& path, MBMeta
     }
     if (record)
         record->retain();
-    // Edits given before any record was held go onto the first one stored.
+    // Edits given before any record was held go onto the first one stored; those waiting for
+    // the file's values, onto the first that holds them.
     MBMetadata* given = nullptr;
-    if (MBMetadata* edited = record ? withWaitingEdits(urlID, record) : nullptr) {
+    if (MBMetadata* edited = record ? withWaitingEdits(urlID, record, fromFile) : nullptr) {
         given = record;
         record = edited;
     } else if (!record) {
         waitingEdits.erase(urlID);
     }
+    if (fromFile || !record)
+        m_withoutFileValues.erase(urlID);
     MBMetadata*& entry = records[urlID];
     MBMetadata* previous = entry;
     entry = record;
@@ -231,56 +350,122 @@ void MBMetadataDatabaseStream::editFields(int urlID, const String& path, const M
     edit(urlID, path, { { { edits, RetainedHandle<ReplacedValues>(replaced) } }, madeAt, std::nullopt });
 }
 
+void MBMetadataDatabaseStream::editFieldsOnFileValues(int urlID, const String& path, const MetadataFieldEdits& edits,
+    long long madeAt)
+{
+    edit(urlID, path, { { { edits, {} } }, madeAt, std::nullopt }, true);
+}
+
+bool MBMetadataDatabaseStream::holdsFileValues(int urlID)
+{
+    dataLock.lock();
+    bool holds = !m_withoutFileValues.contains(urlID);
+    dataLock.unlock();
+    return holds;
+}
+
+std::vector<MetadataFieldEdits> MBMetadataDatabaseStream::editsWaitingForFileValues(int urlID, long long& madeAt)
+{
+    std::vector<MetadataFieldEdits> edits;
+    dataLock.lock();
+    auto waiting = waitingEdits.find(urlID);
+    if (waiting != waitingEdits.end() && waiting->second.untilFileValues) {
+        madeAt = waiting->second.madeAt;
+        for (const WaitingEdits::Step& step : waiting->second.steps)
+            if (!step.written)
+                edits.push_back(step.edits);
+    }
+    dataLock.unlock();
+    return edits;
+}
+
 void MBMetadataDatabaseStream::editOrientation(int urlID, const String& path, int orientation)
 {
     edit(urlID, path, { {}, 0, orientation });
 }
 
-void MBMetadataDatabaseStream::edit(int urlID, const String& path, const WaitingEdits& edits)
+void MBMetadataDatabaseStream::edit(int urlID, const String& path, const WaitingEdits& edits, bool onFileValues)
 {
     dataLock.lock();
     notePath(urlID, path);
     auto held = records.find(urlID);
     MBMetadata* previous = held != records.end() ? held->second : nullptr;
-    if (!previous) {
-        WaitingEdits& waiting = waitingEdits[urlID];
-        waiting.steps.insert(waiting.steps.end(), edits.steps.begin(), edits.steps.end());
-        waiting.madeAt = std::max(waiting.madeAt, edits.madeAt);
+    auto waiting = waitingEdits.find(urlID);
+    bool behindOthers = waiting != waitingEdits.end() && waiting->second.untilFileValues;
+    bool waitsForFile = (onFileValues || m_withoutFileValues.contains(urlID)) && std::any_of(edits.steps.begin(), edits.steps.end(),
+        [](const WaitingEdits::Step& step) { return carriesMarkedEdit(step.edits); });
+    if (!previous || behindOthers || waitsForFile) {
+        WaitingEdits& entry = waitingEdits[urlID];
+        entry.steps.insert(entry.steps.end(), edits.steps.begin(), edits.steps.end());
+        entry.madeAt = std::max(entry.madeAt, edits.madeAt);
         if (edits.orientation)
-            waiting.orientation = edits.orientation;
+            entry.orientation = edits.orientation;
+        entry.untilFileValues = entry.untilFileValues || waitsForFile;
+    }
+    if (!previous) {
         // Not in place of the batch being loaded: other requesters wait for that one.
         urgentIDs.insert(urlID);
         dataLock.unlock();
         wakeLock.signal();
         return;
     }
-    putInPlace(urlID, held->second, edits.appliedTo(urlID, *previous));
+    bool replaced = true;
+    if (behindOthers || waitsForFile)
+        replaced = takeWaitingEdits(urlID, held->second);
+    else
+        putInPlace(urlID, held->second, WaitingEdits(edits).takenBy(urlID, *previous, valuesHeld(urlID, false)));
     dataLock.unlock();
-    previous->release();
+    if (replaced)
+        previous->release();
     wakeLock.signal();
 }
 
-MBMetadata* MBMetadataDatabaseStream::WaitingEdits::appliedTo(int urlID, const MBMetadata& record) const
+MBMetadata* MBMetadataDatabaseStream::WaitingEdits::takenBy(int urlID, const MBMetadata& record, RecordValues values)
 {
+    bool fromFile = values == RecordValues::theFiles;
+    bool waitsForFile = !fromFile && (untilFileValues || values == RecordValues::notTheFiles);
     MBMetadata* copy = record.duplicate();
-    // One after the other, as they were given: each finds the record as the one before left it.
-    for (const Step& step : steps) {
-        if (step.written) {
-            if (MBMetadata* marked = withWriteNoted(*copy, *step.written, step.writtenAt)) {
-                copy->release();
-                copy = marked;
+    std::deque<Step> queue(steps.begin(), steps.end());
+    // A marked step waiting for the file's values, and those given after it.
+    std::vector<Step> still;
+    bool taken = orientation.has_value();
+    while (!queue.empty()) {
+        Step step = std::move(queue.front());
+        queue.pop_front();
+        if (!still.empty()) {
+            if (step.written && wroteMarkedEdits(still.front().edits, *step.written)) {
+                const Step& front = still.front();
+                takeWrittenStep(urlID, copy, front.edits, front.replaced.get(), *step.written, step.writtenAt, madeAt);
+                taken = true;
+                // Those behind it go on in their order.
+                queue.insert(queue.begin(), std::make_move_iterator(still.begin() + 1), std::make_move_iterator(still.end()));
+                still.clear();
+            } else {
+                taken = (!step.written && showWaitingStep(copy, step.edits, madeAt)) || taken;
+                still.push_back(std::move(step));
             }
-            continue;
+        } else if (step.written) {
+            replaceCopy(copy, withWriteNoted(*copy, *step.written, step.writtenAt));
+            taken = true;
+        } else if (waitsForFile && carriesMarkedEdit(step.edits)) {
+            taken = showWaitingStep(copy, step.edits, madeAt) || taken;
+            still.push_back(std::move(step));
+        } else {
+            if (fromFile)
+                recordTakesFileNotes(step.edits);
+            takeEdits(urlID, copy, step.edits, step.replaced.get(), madeAt);
+            taken = true;
         }
-        if (step.replaced)
-            step.replaced->take(*copy, step.edits);
-        MBMetadata* edited = copy->withEdits(step.edits, madeAt);
-        EditsJournal::editsResolved(urlID, step.edits, *edited);
-        copy->release();
-        copy = edited;
     }
+    steps = std::move(still);
+    untilFileValues = !steps.empty();
     if (orientation)
         copy->orientation = *orientation;
+    orientation.reset();
+    if (!taken) {
+        copy->release();
+        return nullptr;
+    }
     return copy;
 }
 
@@ -299,16 +484,38 @@ void MBMetadataDatabaseStream::putInPlace(int urlID, MBMetadata*& held, MBMetada
     sendMessage(urlID, copy);
 }
 
-MBMetadata* MBMetadataDatabaseStream::withWaitingEdits(int urlID, MBMetadata* record)
+MBMetadata* MBMetadataDatabaseStream::withWaitingEdits(int urlID, MBMetadata* record, bool fromFile)
 {
     auto waiting = waitingEdits.find(urlID);
     if (waiting == waitingEdits.end())
         return nullptr;
-    MBMetadata* edited = waiting->second.appliedTo(urlID, *record);
+    MBMetadata* edited = waiting->second.takenBy(urlID, *record, valuesHeld(urlID, fromFile));
+    if (waiting->second.done())
+        waitingEdits.erase(waiting);
+    if (!edited)
+        return nullptr;
     edited->retain();
-    waitingEdits.erase(waiting);
     changedIDs.insert(urlID);
     return edited;
+}
+
+MBMetadataDatabaseStream::WaitingEdits::RecordValues MBMetadataDatabaseStream::valuesHeld(int urlID, bool fromFile) const
+{
+    using Values = WaitingEdits::RecordValues;
+    if (fromFile)
+        return Values::theFiles;
+    return m_withoutFileValues.contains(urlID) ? Values::notTheFiles : Values::asHeld;
+}
+
+bool MBMetadataDatabaseStream::takeWaitingEdits(int urlID, MBMetadata*& held)
+{
+    auto waiting = waitingEdits.find(urlID);
+    MBMetadata* edited = waiting->second.takenBy(urlID, *held, valuesHeld(urlID, false));
+    if (waiting->second.done())
+        waitingEdits.erase(waiting);
+    if (edited)
+        putInPlace(urlID, held, edited);
+    return edited != nullptr;
 }
 
 void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)
@@ -318,11 +525,21 @@ void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const 
     notePath(urlID, path);
     auto entry = records.find(urlID);
     MBMetadata* previous = entry != records.end() ? entry->second : nullptr;
-    if (!previous) {
+    auto waiting = waitingEdits.find(urlID);
+    bool behindOthers = waiting != waitingEdits.end() && waiting->second.untilFileValues;
+    if (!previous || behindOthers) {
         // After the edits already waiting, before any given later: a later edit keeps its mark.
+        // A write of a step waiting for the file's values brings them.
         waitingEdits[urlID].steps.push_back({ {}, {}, written, writtenAt });
-        urgentIDs.insert(urlID);
-        dataLock.unlock();
+        if (previous) {
+            bool replaced = takeWaitingEdits(urlID, entry->second);
+            dataLock.unlock();
+            if (replaced)
+                previous->release();
+        } else {
+            urgentIDs.insert(urlID);
+            dataLock.unlock();
+        }
         wakeLock.signal();
         return;
     }
@@ -355,6 +572,7 @@ void MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
         requestedIDs.erase(urlID);
         urgentIDs.erase(urlID);
         waitingEdits.erase(urlID);
+        m_withoutFileValues.erase(urlID);
     }
     dataLock.unlock();
     if (forgotten)

@@ -42,6 +42,8 @@ public:
     static constexpr uint32_t fieldsChunkType = 0x6669656C;   // "fiel"
     static constexpr uint32_t chunkStartMark = 0x4844434B;    // "HDCK"
     static constexpr uint32_t chunkEndMark = 0x43454E44;      // "CEND"
+    // Among the marks after a record's unwritten fields: saved without the file's values.
+    static constexpr int withoutFileValuesMark = 1;
     // A run of saves longer than this closes and reopens the files, so that the header on
     // disk catches up.
     static constexpr int savesBeforeReopen = 10000;
@@ -74,11 +76,25 @@ public:
     void setMetadataForURL(int urlID, const String& path, MBMetadata* record);
     // setMetadataForURL while the held record is `expected`, or none is held; false, nothing
     // stored, otherwise.
+    // How a read of the file stores its values merged into the record: the edits waiting for
+    // the file's values go onto it.
     bool replaceMetadataForURL(int urlID, const String& path, MBMetadata* expected, MBMetadata* record);
     // The held record's copy with the edits (MBMetadata::withEdits) replaces it; without one
     // held, the edits wait for the record, which is loaded first among the next batch.
     void editFields(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt,
         ReplacedValues* replaced = nullptr);
+    // The same for a file whose values the held record may not hold: a marked edit (EditFields),
+    // and every edit after it, waits for the file's own values, which a read of the file merged
+    // into the record (replaceMetadataForURL) or a write that took the edit on the file
+    // (markWritten with the edit's text and what it made) brings.
+    void editFieldsOnFileValues(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt);
+    // The edits of each step that waits for the file's values, in their order: what a write
+    // must take on the file as they are. Empty when none waits.
+    std::vector<MetadataFieldEdits> editsWaitingForFileValues(int urlID, long long& madeAt);
+    // False while the record held was made without the file's values: no chunk held it (a file
+    // never read, or whose record was lost before it was saved), or the one held was saved so.
+    // Its marked edits wait for the file's values, as editFieldsOnFileValues makes them.
+    bool holdsFileValues(int urlID);
     // The same for the record's orientation.
     void editOrientation(int urlID, const String& path, int orientation);
     // Replaces the held record by its copy without the marks of the fields written
@@ -138,10 +154,14 @@ private:
     struct ReadOutcome {
         MBMetadata* record { nullptr };
         bool complete { false };
+        // Not the file's values: no chunk held it, or the chunk says so.
+        bool withoutFileValues { false };
     };
 
-    // Without `expected`, whichever record is held is replaced.
-    bool storeRecord(int urlID, const String& path, MBMetadata* record, std::optional<MBMetadata*> expected);
+    // Without `expected`, whichever record is held is replaced. `fromFile`: the record holds the
+    // file's own values.
+    bool storeRecord(int urlID, const String& path, MBMetadata* record, std::optional<MBMetadata*> expected,
+        bool fromFile = false);
     void saveAndCloseForEnd();
     ReadOutcome readRecord(int urlID);
     void enterLoadedRecord(int urlID, const ReadOutcome&);
@@ -151,7 +171,7 @@ private:
     bool servePendingRequest();
     bool hasPendingRequest();
     // False when the chunk could not be written.
-    bool writeRecord(const MBMetadata& record, const String& path);
+    bool writeRecord(const MBMetadata& record, const String& path, bool withoutFileValues);
     void noteSaveProblem(bool failed);
     void removeChunk(const String& path);
     bool loadNextBatch();
@@ -198,17 +218,36 @@ private:
         std::vector<Step> steps;
         long long madeAt { 0 };
         std::optional<int> orientation;
+        // Marked edits wait for the file's own values even while a record is held, and the
+        // steps after them wait behind them.
+        bool untilFileValues { false };
 
-        MBMetadata* appliedTo(int urlID, const MBMetadata& record) const;
+        // Whether the record the steps go onto holds the file's values: not known (as the
+        // store holds it), known not to, or read from the file.
+        enum class RecordValues { asHeld, notTheFiles, theFiles };
+        // The record's copy, nobody's yet, with the steps taken one after the other, each on
+        // the record as the one before left it; the marked steps that wait for the file's
+        // values, and those after them, stay. On the file's values every step goes on. Null
+        // when none could go on.
+        MBMetadata* takenBy(int urlID, const MBMetadata& record, RecordValues values);
         // False when only writes wait: they change no record that is not there.
         bool changesRecord() const;
+        bool done() const { return steps.empty() && !orientation; }
     };
     std::map<int, WaitingEdits> waitingEdits;
+    // The ids whose held record was made without the file's values, until a read of the file
+    // is stored (holdsFileValues).
+    std::set<int> m_withoutFileValues;
     // The held record's copy with the edits replaces it; without one held, they wait for it.
-    void edit(int urlID, const String& path, const WaitingEdits& edits);
+    void edit(int urlID, const String& path, const WaitingEdits& edits, bool onFileValues = false);
     // Under dataLock: the record with the edits waiting for it, retained, in place of the one
-    // given, which is released; the record itself when none wait.
-    MBMetadata* withWaitingEdits(int urlID, MBMetadata* record);
+    // given, which is released; null when none wait. Edits that wait for the file's values stay.
+    MBMetadata* withWaitingEdits(int urlID, MBMetadata* record, bool fromFile = false);
+    // Under dataLock.
+    WaitingEdits::RecordValues valuesHeld(int urlID, bool fromFile) const;
+    // Under dataLock: the held record's copy with what can go on of the edits waiting takes its
+    // place; false, the record left held, when none can.
+    bool takeWaitingEdits(int urlID, MBMetadata*& held);
     // Under dataLock: the copy, retained here, takes the held record's place and is announced;
     // the caller releases the one it replaced.
     void putInPlace(int urlID, MBMetadata*& held, MBMetadata* copy);

@@ -198,6 +198,7 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
     String path = pathOf(urlID);
     if (path.isEmpty() || !openValidateChunk(metadataChunkType, path)) {
         outcome.complete = true;
+        outcome.withoutFileValues = true;
         return outcome;
     }
     // Only the payload counts: the end mark must not be taken for values.
@@ -254,8 +255,17 @@ MBMetadataDatabaseStream::ReadOutcome MBMetadataDatabaseStream::readRecord(int u
             if (sound)
                 record.unwrittenSince = since;
         }
+        // Then, in records saved without the file's values, a mark that says so.
+        if (sound && in.position() < payloadEnd) {
+            int marks = 0;
+            in >> marks;
+            sound = !in.hasFailed() && in.position() <= payloadEnd;
+            outcome.withoutFileValues = sound && (marks & withoutFileValuesMark);
+        }
     }
     stream->closeChunk();
+    // What a damaged chunk gives is not the file's values.
+    outcome.withoutFileValues = outcome.withoutFileValues || !sound;
     if (!sound) {
         std::printf("Corrupted metadata\n");
         std::fflush(stdout);
@@ -285,6 +295,10 @@ void MBMetadataDatabaseStream::enterLoadedRecord(int urlID, const ReadOutcome& o
         // Read from the file, not set in this run: edits that an earlier run did not write.
         if (!delivered->unwrittenFields.empty())
             LeftUnwrittenEdits::note(urlID);
+        if (outcome.withoutFileValues)
+            m_withoutFileValues.insert(urlID);
+        else
+            m_withoutFileValues.erase(urlID);
         // Edits given while it was read are newer than what the read brings. A damaged chunk
         // takes them on what it gave, as a requester that waited for it would have made it.
         if (MBMetadata* edited = withWaitingEdits(urlID, delivered)) {
@@ -338,13 +352,14 @@ void MBMetadataDatabaseStream::load(int urlID)
         outcome.record = new MBMetadata;
         outcome.record->retain();
         outcome.complete = true;
+        outcome.withoutFileValues = true;
     } else {
         outcome = readRecord(urlID);
     }
     enterLoadedRecord(urlID, outcome);
 }
 
-bool MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const String& path)
+bool MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const String& path, bool withoutFileValues)
 {
     if (!openChunkForSaveBegin(metadataChunkType, path))
         return false;
@@ -357,13 +372,16 @@ bool MBMetadataDatabaseStream::writeRecord(const MBMetadata& record, const Strin
     out << int(record.keywords.size());
     for (int key : record.keywords)
         out << KeywordKeys::keyToString(key);
-    out << record.orientation;
-    if (!record.unwrittenFields.empty()) {
+    // An orientation alone is no content.
+    out << (record.isEmpty() ? 0 : record.orientation);
+    if (!record.unwrittenFields.empty() || withoutFileValues) {
         out << int(record.unwrittenFields.size());
         for (int id : record.unwrittenFields)
             out << id;
         out << record.unwrittenSince;
     }
+    if (withoutFileValues)
+        out << int(withoutFileValuesMark);
     bool written = !out.hasFailed();
     openChunkForSaveEnd();
     return written && !stream->hasFailed();
@@ -391,6 +409,7 @@ bool MBMetadataDatabaseStream::save(int urlID)
     MBMetadata* record = found->second;
     if (record)
         record->retain();
+    bool withoutFileValues = m_withoutFileValues.contains(urlID);
     dataLock.unlock();
     String path = pathOf(urlID);
     bool saved = true;
@@ -398,10 +417,11 @@ bool MBMetadataDatabaseStream::save(int urlID)
     if (!path.isEmpty()) {
         if (!stream)
             saved = false;
-        else if (!record || record->isEmpty())
+        // An empty record of the file's values is kept: the next run knows the file was read.
+        else if (!record || (record->isEmpty() && withoutFileValues))
             removeChunk(path);
         else
-            saved = writeRecord(*record, path);
+            saved = writeRecord(*record, path, withoutFileValues);
     }
     if (record)
         record->release();

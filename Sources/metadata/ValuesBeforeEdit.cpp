@@ -71,4 +71,19 @@ std::optional<std::vector<String>> ValuesBeforeEdit::held(Holder holder, int lis
     return found->second;
 }
 
+void ValuesBeforeEdit::recordTakesFileNotes()
+{
+    std::vector<std::pair<int, std::vector<String>>> taken;
+    {
+        std::lock_guard hold(m_lock);
+        for (const auto& [key, words] : m_lists)
+            if (key.first == Holder::File && !m_lists.contains({ Holder::Record, key.second }))
+                taken.emplace_back(key.second, words);
+        for (const auto& [list, words] : taken)
+            m_lists.emplace(std::pair { Holder::Record, list }, words);
+    }
+    for (auto& [list, words] : taken)
+        ValuesBeforeEditLog::keep({ m_mark, Holder::Record, list, std::move(words) });
+}
+
 } // namespace orvel

@@ -35,6 +35,10 @@ public:
     // The list's words before the edit, of those it touches; none while the holder did not take
     // the edit.
     std::optional<std::vector<String>> held(Holder holder, int list) const;
+    // The record now holds the file's own values (read from the file, or what a write made of
+    // them): for each list the file noted and the record did not, the record held what the
+    // file did.
+    void recordTakesFileNotes();
 
 private:
     explicit ValuesBeforeEdit(const String& mark)

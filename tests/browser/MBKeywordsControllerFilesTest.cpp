@@ -39,14 +39,23 @@ public:
     void keywordsStored(MediaBrowserLibrary*, List& toWrite) override
     {
         std::vector<std::string> paths;
-        for (Object* item : toWrite.getVectorAndLock())
-            paths.push_back(static_cast<MediaBrowserFile*>(item)->url().asCString());
+        std::vector<std::set<int>> fields;
+        for (Object* item : toWrite.getVectorAndLock()) {
+            auto* file = static_cast<MediaBrowserFile*>(item);
+            paths.push_back(file->url().asCString());
+            std::set<int>& held = fields.emplace_back();
+            for (auto [field, key] : file->getFileMetadata()->fields)
+                held.insert(field);
+        }
         toWrite.unlock();
         handedOver.push_back(paths);
+        handedFields.push_back(fields);
     }
 
     std::vector<MediaBrowserFile*> selection;
     std::vector<std::vector<std::string>> handedOver;
+    // The fields of each record handed over.
+    std::vector<std::vector<std::set<int>>> handedFields;
 };
 
 std::string keywordsOf(MediaBrowserFile* file)
@@ -257,6 +266,7 @@ TEST_F(MBKeywordsControllerFilesTest, UndoReachesTheStoredRecordOfAFileWhoseItem
     for (const char* path : { "/stored/a.jpg", "/stored/b.jpg" }) {
         MediaBrowserFile* item = file(path, MetadataStoreFixture::idOf(path));
         item->mediaType = MediaTypeImage;
+        storeRecordOfARead(item->urlID());
         stored.push_back(item);
     }
     panel->selection = stored;
@@ -284,6 +294,32 @@ TEST_F(MBKeywordsControllerFilesTest, UndoReachesTheStoredRecordOfAFileWhoseItem
     panel->selection.clear();
     for (MediaBrowserFile* item : stored)
         item->release();
+}
+
+// A file read in an earlier run whose record the store never kept: the record held is not the
+// file's, so the writer gets the word to take on the file's own words, never a list made of the
+// record's, and the record shows the word without marking a list for a write of its own.
+TEST_F(MBKeywordsControllerFilesTest, ADropOntoAFileWhoseRecordWasLostHandsTheWriterTheWordAlone)
+{
+    MetadataStoreFixture store;
+    MediaBrowserFile* item = file("/lost/a.jpg", MetadataStoreFixture::idOf("/lost/a.jpg"));
+    item->mediaType = MediaTypeImage;
+    ASSERT_NE(item->getFileMetadata(), nullptr);
+    panel->selection = { item };
+    panel->clipSelectionChanged();
+    drop(at({ "Sea" }));
+    ASSERT_EQ(panel->handedFields.back().size(), 1u);
+    const std::set<int> handed = panel->handedFields.back().front();
+    for (int list : { StaticMetadata_IPTCKeywords, StaticMetadata_DCSUBJECT }) {
+        EXPECT_TRUE(handed.contains(KeywordListEdit::editFieldOf(list))) << list;
+        EXPECT_FALSE(handed.contains(list)) << list;
+    }
+    MBMetadata stored = store.recordOf(item->urlID());
+    EXPECT_EQ(MBMetadata::keyToString(stored.fields[StaticMetadata_IPTCKeywords]), String("Sea"));
+    EXPECT_TRUE(stored.unwrittenFields.empty());
+    EXPECT_EQ(keywordsOf(item), "Sea");
+    panel->selection.clear();
+    item->release();
 }
 
 TEST_F(MBKeywordsControllerFilesTest, RemovingTheSelectedRowsIsOneUndoableStep)

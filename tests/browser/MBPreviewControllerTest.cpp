@@ -12,6 +12,7 @@
 #include "media/MediaServer.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataStoreSupport.h"
 #include "platform/linux/ApplicationNames.h"
 #include "platform/linux/Event.h"
 #include "ui/Button.h"
@@ -542,6 +543,7 @@ TEST_F(GridCommandTest, TurnsAndRatingsMeetInTheItemsRecordOfTheMetadataStore)
     a->rate = 0;
     // Read, without a rating: its record is at hand.
     a->mediaType = MediaTypeImage;
+    storeRecordOfARead(a->urlID());
     ASSERT_NE(a->getFileMetadata(), nullptr);
     grid.listView()->setMultiSelection(std::set<int> { 0 });
 

@@ -29,6 +29,7 @@
 #include "metadata/KeywordKeys.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
+#include "metadata/MetadataStoreSupport.h"
 #include "metadata/MBMetadataMessage.h"
 #include "metadata/MetadataFieldID.h"
 #include "platform/ScriptedPanels.h"
@@ -758,6 +759,7 @@ TEST_F(MediaBrowserTest, RatingsFromTheGridGoToTheMetadataStoreAndOnceToTheWrite
     for (const std::string& path : { first, second }) {
         MediaBrowserFile* item = itemOf(catalogue, path.c_str());
         item->mediaType = MediaTypeImage;
+        storeRecordOfARead(item->urlID());
         ASSERT_NE(item->getFileMetadata(), nullptr) << path;
     }
     grid->listView()->setMultiSelection(std::set<int> { 0, 1 });

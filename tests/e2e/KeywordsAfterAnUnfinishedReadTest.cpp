@@ -79,6 +79,14 @@ protected:
         return false;
     }
 
+    static std::string joined(const std::set<std::string>& words)
+    {
+        std::string text;
+        for (const std::string& word : words)
+            text += (text.empty() ? "" : ", ") + word;
+        return text;
+    }
+
     std::vector<std::filesystem::path> files;
 };
 
@@ -152,8 +160,8 @@ TEST_F(KeywordsAfterAnUnfinishedRead, AnUndoCutOffByAKillComesBackWholeAtTheNext
                 auto words = blockWords();
                 for (size_t i = 0; i < files.size(); ++i)
                     if (words[i] != own[i]) {
-                        last = files[i].filename().string() + " holds " + std::to_string(words[i].first.size())
-                            + " words in its IPTC block, " + std::to_string(words[i].second.size()) + " in its packet";
+                        last = files[i].filename().string() + " holds \"" + joined(words[i].first) + "\" in its IPTC block, \""
+                            + joined(words[i].second) + "\" in its packet";
                         return false;
                     }
                 return true;
@@ -161,6 +169,44 @@ TEST_F(KeywordsAfterAnUnfinishedRead, AnUndoCutOffByAKillComesBackWholeAtTheNext
             "every file with its own words", std::chrono::seconds(60));
     } catch (...) {
         FAIL() << last << (undoneBeforeTheKill ? " (the undo had reached every file before the kill)" : "");
+    }
+}
+
+TEST_F(KeywordsAfterAnUnfinishedRead, KeywordsGivenBeforeTheReadStayWithEveryFilesOwnWordsAfterTheNextStart)
+{
+    const auto own = blockWords();
+    startedGivingEveryPicture("Europe");
+    auto withTheWord = [&](const auto& words) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::set<std::string> expected = own[i].first;
+            expected.insert({ "Europe", "World" });
+            if (words[i].first != expected)
+                return files[i].filename().string() + " holds " + std::to_string(words[i].first.size()) + " words in its IPTC block";
+        }
+        return std::string();
+    };
+    std::string last;
+    auto settled = [&] {
+        if (panels->currentCatalogue()["workingThreads"] != 0 || journalHoldsACommand()) {
+            last = "the writes still going";
+            return false;
+        }
+        last = withTheWord(blockWords());
+        return last.empty();
+    };
+    try {
+        program->waitUntil(settled, "every file holding its words and the word given", std::chrono::seconds(60));
+    } catch (...) {
+        FAIL() << last;
+    }
+    quitSaving();
+
+    start();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    try {
+        program->waitUntil(settled, "every file keeping its words after the start", std::chrono::seconds(60));
+    } catch (...) {
+        FAIL() << last;
     }
 }
 

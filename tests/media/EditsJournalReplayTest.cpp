@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 using namespace orvel;
 
@@ -169,25 +170,30 @@ TEST(EditsJournalReplayTest, ACommandComesBackWithoutWaitingForRecordsTheStoreHa
 }
 
 // A marked step given to files not read yet (keywords, a rating) and undone at once, left by a
-// killed run: given back, each record gets back what it held before the step, whether the step
-// came back with the undo or had been written and gone; the records' fields go to the writer.
-TEST(EditsJournalReplayTest, AMarkedStepAndItsUndoLeftByAKilledRunGiveEachRecordItsOwnBack)
+// killed run: given back, whether the step came back with the undo or had been written and gone,
+// each record keeps what it holds, which may not be its file's (b.jpg's was made before any
+// read), showing the step but not its undo, and the edits wait for each file's own values, to
+// be written as they are.
+TEST(EditsJournalReplayTest, AMarkedStepAndItsUndoLeftByAKilledRunWaitForEachFilesOwnValues)
 {
     struct Kind {
         const char* what;
         int field;
         // What a.jpg's record held in the field; b.jpg's held none.
         const char* held;
+        // What each shows of the step, which waits with its undo.
+        const char* heldShown;
+        const char* lackingShown;
         std::function<std::pair<int, String>(const String& mark, bool undoing)> edit;
     };
     const Kind kinds[] = {
-        { "keywords", StaticMetadata_IPTCKeywords, "base;sea",
+        { "keywords", StaticMetadata_IPTCKeywords, "base;sea", "base;sea", "sea",
             [](const String& mark, bool undoing) {
                 KeywordListEdit edit = undoing ? KeywordListEdit { {}, { String("sea") }, String(), mark }
                                                : KeywordListEdit { { String("sea") }, {}, mark };
                 return std::pair { KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords), edit.text() };
             } },
-        { "rating", StaticMetadata_IPTCXapRating, "4",
+        { "rating", StaticMetadata_IPTCXapRating, "4", "3", "3",
             [](const String& mark, bool undoing) {
                 RatingEdit edit = undoing ? RatingEdit { std::nullopt, String(), mark } : RatingEdit { String("3"), mark };
                 return std::pair { RatingEdit::editField, edit.text() };
@@ -223,12 +229,15 @@ TEST(EditsJournalReplayTest, AMarkedStepAndItsUndoLeftByAKilledRunGiveEachRecord
             EditsJournal::open(commands);
             EditsJournalReplay::run();
             std::vector<int> noted = LeftUnwrittenEdits::take();
-            for (auto [id, own] : { std::pair { held, kind.held }, { lacking, "" } }) {
+            for (auto [id, own, shown] : { std::tuple { held, kind.held, kind.heldShown }, { lacking, "", kind.lackingShown } }) {
                 MBMetadata given = fixture.recordOf(id);
                 auto field = given.fields.find(kind.field);
                 String text = field == given.fields.end() ? String() : MBMetadata::keyToString(field->second);
-                EXPECT_EQ(KeywordListEdit::joined(KeywordListEdit::wordsOf(text)).asCString(), std::string(own)) << what << " " << id;
-                EXPECT_TRUE(given.unwrittenFields.contains(kind.field)) << what << " " << id;
+                EXPECT_EQ(KeywordListEdit::joined(KeywordListEdit::wordsOf(text)).asCString(), std::string(stepLeft ? shown : own))
+                    << what << " " << id;
+                EXPECT_FALSE(given.unwrittenFields.contains(kind.field)) << what << " " << id;
+                long long madeAt = 0;
+                EXPECT_EQ(fixture.store()->editsWaitingForFileValues(id, madeAt).size(), stepLeft ? 2u : 1u) << what << " " << id;
                 EXPECT_NE(std::find(noted.begin(), noted.end(), id), noted.end()) << what << " " << id << " is not handed to the writer";
             }
         }

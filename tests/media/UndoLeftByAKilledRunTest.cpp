@@ -243,7 +243,7 @@ TEST(UndoLeftByAKilledRunTest, EachFileGetsBackWhatItsOwnBlocksHeldBeforeTheStep
         std::map<std::string, Tags> read = tagsOfFiles(files);
         for (const fs::path& file : files) {
             int urlID = MediaServer::server()->urlToID(String(file.c_str()), false);
-            store->setMetadataForURL(urlID, programRecordOf(read[file.filename().string()]));
+            EXPECT_TRUE(store->replaceMetadataForURL(urlID, nullptr, programRecordOf(read[file.filename().string()])));
             MBMetadata* record = store->metadataForURL(urlID);
             ASSERT_NE(record, nullptr) << file;
             MetadataWriteResult result = MetadataFileWriter::write(String(file.c_str()), *record, record->unwrittenFields);

@@ -656,6 +656,136 @@ TEST(MBMetadataDatabaseTest, EditsOfKeywordWordsGoOntoTheWordsTheRecordBrings)
     }
 }
 
+// Edits given on a file's own values, for a file never read: the empty record held for it is not
+// the file's, and a marked edit, with the edits given after it, waits until the file's values
+// come, by a read of the file or by a write that took the edit on the file. Each undo then goes
+// by what the file held before the edit.
+TEST(MBMetadataDatabaseTest, MarkedEditsOnAFilesOwnValuesWaitForThemWhileTheRecordIsNotTheFiles)
+{
+    const int iptc = StaticMetadata_IPTCKeywords;
+    const int rating = StaticMetadata_IPTCXapRating;
+    const int headline = StaticMetadata_IPTCHeadline;
+    const int iptcWords = KeywordListEdit::editFieldOf(iptc);
+    auto wordEdit = [iptcWords](std::vector<String> added, std::vector<String> removed, const char* mark, const char* undoes) {
+        return MetadataFieldEdits { { iptcWords, KeywordListEdit { added, removed, String(mark), String(undoes) }.text() } };
+    };
+    const String read("/d/read.x");
+    const String written("/d/written.x");
+    const String cut("/d/cut.x");
+    TemporaryFolder temporary;
+    Broadcaster broadcaster;
+    // The shard names the chunk by the path it was given.
+    auto heldOf = [](MBMetadataDatabaseStream& shard, int urlID, const String& path) {
+        if (MBMetadata* held = shard.metadataForURL(urlID, path))
+            return held;
+        shard.load(urlID);
+        MBMetadata* record = shard.metadataForURL(urlID, path);
+        EXPECT_NE(record, nullptr) << path.asCString();
+        return record;
+    };
+    auto waitingOf = [](MBMetadataDatabaseStream& shard, int urlID) {
+        long long madeAt = 0;
+        return shard.editsWaitingForFileValues(urlID, madeAt);
+    };
+    std::map<int, MetadataFieldEdits> added;
+    {
+        MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        for (auto [urlID, path] : { std::pair { 1, read }, std::pair { 2, written }, std::pair { 3, cut } }) {
+            SCOPED_TRACE(path.asCString());
+            heldOf(shard, urlID, path)->release();
+            added[urlID] = wordEdit({ String("Tundra"), String("Steppe") }, {}, ("k-own-" + std::to_string(urlID)).c_str(), "");
+            // A whole value given before goes on; the edit of words, and a value given after it,
+            // wait, shown but marked for no write.
+            shard.editFields(urlID, path, { { rating, String("3") } }, 100);
+            shard.editFieldsOnFileValues(urlID, path, added[urlID], 100);
+            shard.editFields(urlID, path, { { headline, String("Dawn") } }, 100);
+            MBMetadata* record = heldOf(shard, urlID, path);
+            EXPECT_EQ(textsOf(*record), (std::map<int, std::string> { { rating, "3" }, { iptc, "Tundra;Steppe" }, { headline, "Dawn" } }));
+            EXPECT_EQ(wordsOf(*record), (std::set<std::string> { "Tundra", "Steppe" }));
+            EXPECT_EQ(record->unwrittenFields, std::set<int> { rating });
+            record->release();
+            EXPECT_EQ(waitingOf(shard, urlID), (std::vector<MetadataFieldEdits> { added[urlID], { { headline, String("Dawn") } } }));
+        }
+
+        // Given before the record is loaded, an edit finds at the load that no chunk held it.
+        const String late("/d/late.x");
+        shard.editFields(4, late, wordEdit({ String("Tundra") }, {}, "k-own-4", ""), 100);
+        MBMetadata* loaded = heldOf(shard, 4, late);
+        EXPECT_EQ(textsOf(*loaded), (std::map<int, std::string> { { iptc, "Tundra" } })) << "shown";
+        EXPECT_FALSE(loaded->unwrittenFields.contains(iptc));
+        loaded->release();
+        EXPECT_EQ(waitingOf(shard, 4).size(), 1u);
+
+        // The file's read, merged into the record, brings its words: the edits go onto them.
+        MBMetadata* held = heldOf(shard, 1, read);
+        MBMetadata* fromFile = held->duplicate();
+        fromFile->fields[iptc] = MBMetadata::stringToKey(String("Fjord;Tundra"));
+        EXPECT_TRUE(shard.replaceMetadataForURL(1, read, held, fromFile));
+        held->release();
+        // Another record stored meanwhile is not the file's: the edits still wait.
+        held = heldOf(shard, 2, written);
+        MBMetadata* rated = held->duplicate();
+        rated->fields[rating] = MBMetadata::stringToKey(String("4"));
+        shard.setMetadataForURL(2, written, rated);
+        held->release();
+        EXPECT_EQ(waitingOf(shard, 2).size(), 2u);
+        // The writer took the words on the file's, which held Tundra, and tells what they became.
+        KeywordListEdit::ofText(added[2].begin()->second.value())
+            .appliedToList(ValuesBeforeEdit::Holder::File, iptc, { String("Tundra"), String("Fjord") });
+        MetadataFields wrote = keysOf({ { iptc, "Tundra;Fjord;Steppe" } });
+        wrote[iptcWords] = MBMetadata::stringToKey(added[2].begin()->second.value());
+        shard.markWritten(2, written, wrote);
+
+        const std::map<int, std::map<int, std::string>> taken {
+            { 1, { { iptc, "Fjord;Tundra;Steppe" }, { rating, "3" }, { headline, "Dawn" } } },
+            { 2, { { iptc, "Tundra;Fjord;Steppe" }, { rating, "4" }, { headline, "Dawn" } } },
+        };
+        const std::map<int, std::set<int>> unwritten { { 1, { iptc, rating, headline } }, { 2, { rating, headline } } };
+        const std::map<int, std::string> undone { { 1, "Fjord;Tundra" }, { 2, "Tundra;Fjord" } };
+        for (auto [urlID, path] : { std::pair { 1, read }, std::pair { 2, written } }) {
+            SCOPED_TRACE(path.asCString());
+            MBMetadata* record = heldOf(shard, urlID, path);
+            EXPECT_EQ(textsOf(*record), taken.at(urlID));
+            EXPECT_EQ(record->unwrittenFields, unwritten.at(urlID));
+            EXPECT_EQ(wordsOf(*record), (std::set<std::string> { "Fjord", "Tundra", "Steppe" }));
+            record->release();
+            EXPECT_TRUE(waitingOf(shard, urlID).empty());
+            // The undo keeps Tundra, which the file held before the edit: at once on the values
+            // read, and on the other's as the writer takes it on the file.
+            MetadataFieldEdits undo = wordEdit({}, { String("Tundra"), String("Steppe") }, "", ("k-own-" + std::to_string(urlID)).c_str());
+            shard.editFields(urlID, path, undo, 100);
+            EXPECT_EQ(waitingOf(shard, urlID).size(), urlID == 2 ? 1u : 0u) << "the record read from the file holds its values";
+            if (urlID == 2) {
+                std::vector<String> words = KeywordListEdit::ofText(undo.begin()->second.value())
+                    .appliedToList(ValuesBeforeEdit::Holder::File, iptc, { String("Tundra"), String("Fjord"), String("Steppe") });
+                MetadataFields undoWritten = keysOf({ { iptc, KeywordListEdit::joined(words).asCString() } });
+                undoWritten[iptcWords] = MBMetadata::stringToKey(undo.begin()->second.value());
+                shard.markWritten(2, written, undoWritten);
+            }
+            record = heldOf(shard, urlID, path);
+            EXPECT_EQ(textsOf(*record)[iptc], undone.at(urlID));
+            record->release();
+        }
+        EXPECT_TRUE(shard.holdsFileValues(1));
+        EXPECT_FALSE(shard.holdsFileValues(2)) << "a write brings the values it wrote, not the file's others";
+        // The run ends with the third file's edits still waiting.
+    }
+    MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
+        MBMetadataDatabaseStream::Threading::CallersThread);
+    MBMetadata* record = heldOf(shard, 3, cut);
+    EXPECT_EQ(record->unwrittenFields, std::set<int> { rating }) << "no list made of the record's own to write whole";
+    record->release();
+    // Saved records tell whether they held the file's values.
+    for (auto [urlID, path] : { std::pair { 1, read }, std::pair { 2, written } })
+        heldOf(shard, urlID, path)->release();
+    EXPECT_TRUE(shard.holdsFileValues(1));
+    EXPECT_FALSE(shard.holdsFileValues(2));
+    EXPECT_FALSE(shard.holdsFileValues(3));
+    shard.editFields(3, cut, added[3], 100);
+    EXPECT_EQ(waitingOf(shard, 3).size(), 1u) << "a record saved without the file's values still waits for them";
+}
+
 TEST(MBMetadataDatabaseTest, ARequestNotServedInTimeAnswersNoRecord)
 {
     TemporaryFolder temporary;

@@ -21,6 +21,12 @@ namespace orvel {
 
 inline std::string readBytes(const std::string& path) { return contentsOf(path); }
 
+// The main store holds what a read of the file, which has no metadata, stored: an empty record of
+// its values.
+inline void storeRecordOfARead(int urlID)
+{
+    MBMetadataDatabase::mainDatabase()->replaceMetadataForURL(urlID, nullptr, new MBMetadata);
+}
 
 // Collects what the store announces.
 class MetadataMessageLog : public Listener {

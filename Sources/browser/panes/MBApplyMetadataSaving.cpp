@@ -391,7 +391,7 @@ void MBApplyMetadataController::applyChanges()
         EditsJournal::Command command;
         command.madeAt = MBMetadata::fileClockNow();
         for (MediaBrowserFile* item : items) {
-            MBMetadata* source = item->metadataAtHand();
+            MBMetadata* source = item->fileValuesAtHand();
             if (!source && writesFiles) {
                 saveUserFields(item, kinds, written);
                 MetadataFieldEdits edits = editsWithoutRecord(kinds, written, m_shownWords);
@@ -454,8 +454,7 @@ void MBApplyMetadataController::applyChanges()
             write(item, record);
         }
         for (const auto& [item, edits] : unread) {
-            if (store)
-                store->editFields(item->urlID(), edits, command.madeAt);
+            item->editStoredRecord(edits, command.madeAt);
             MBMetadata* toFile = MBMetadata::editsAlone(edits, command.madeAt);
             toFile->retain();
             write(item, toFile);
