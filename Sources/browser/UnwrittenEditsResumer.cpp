@@ -4,6 +4,8 @@
 #include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "media/EditsJournalReplay.h"
+#include "metadata/EditFields.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
@@ -12,12 +14,49 @@
 #include "platform/linux/Workspace.h"
 #include "metadata/MBMetadataDatabase.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace orvel {
 
 namespace {
+
+// The edits of a step, and when they were made.
+using Step = std::pair<MetadataFieldEdits, long long>;
+
+// What goes into the file as it is, in its order, for the writer to take on what the file holds:
+// the steps waiting for the file's values, or those a start gave back to a file with marked edits
+// that its record took on them.
+std::vector<Step> stepsToWrite(MBMetadataDatabase& store, int urlID)
+{
+    std::vector<Step> steps = EditsJournalReplay::takeEditsOfMarkedFile(urlID);
+    long long madeAt = 0;
+    std::vector<MetadataFieldEdits> waiting = store.editsWaitingForFileValues(urlID, madeAt);
+    if (waiting.empty())
+        return steps;
+    steps.clear();
+    for (MetadataFieldEdits& edits : waiting)
+        steps.emplace_back(std::move(edits), madeAt);
+    return steps;
+}
+
+// The record's copy without the marks of the fields the steps carry; null when no mark is left.
+MBMetadata* withoutFieldsOf(const MBMetadata& record, const std::vector<Step>& steps)
+{
+    MBMetadata* rest = record.duplicate();
+    for (const auto& [edits, madeAt] : steps)
+        for (const auto& [field, value] : edits) {
+            int target = EditFields::fieldOf(field);
+            rest->unwrittenFields.erase(target ? target : field);
+        }
+    if (!rest->unwrittenFields.empty()) {
+        rest->retain();
+        return rest;
+    }
+    rest->release();
+    return nullptr;
+}
 
 // A detached item carrying the record, as the panels hand them to the writer.
 MediaBrowserFile* detachedWith(const MediaBrowserFile& item, MBMetadata* record)
@@ -63,22 +102,27 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
             continue;
         }
         if (record) {
-            bool unwritten = !record->unwrittenFields.empty();
-            if (unwritten && LeftUnwrittenEdits::fileIsNewer(*record, found->second->url())) {
+            std::vector<Step> steps = stepsToWrite(*store, *id);
+            bool unwritten = !record->unwrittenFields.empty() || !steps.empty();
+            long long since = record->unwrittenSince;
+            for (const auto& [edits, madeAt] : steps)
+                since = std::max(since, madeAt);
+            if (unwritten && LeftUnwrittenEdits::fileIsNewer(since, found->second->url())) {
                 record->retain();
                 overtaken.emplace_back(*id, record);
-            } else if (unwritten) {
-                toWrite->add(detachedWith(*found->second, record));
+                steps.clear();
+            } else if (MBMetadata* rest = withoutFieldsOf(*record, steps)) {
+                // The fields the steps carry are written by them, in their order, not whole.
+                toWrite->add(detachedWith(*found->second, rest));
+                rest->release();
             }
             record->release();
-            long long madeAt = 0;
-            std::vector<MetadataFieldEdits> steps = store->editsWaitingForFileValues(*id, madeAt);
             for (size_t step = 0; step < steps.size(); ++step) {
                 if (waitingSteps.size() <= step) {
                     waitingSteps.push_back(new List);
                     waitingSteps.back()->retain();
                 }
-                MBMetadata* alone = MBMetadata::editsAlone(steps[step], madeAt);
+                MBMetadata* alone = MBMetadata::editsAlone(steps[step].first, steps[step].second);
                 alone->retain();
                 waitingSteps[step]->add(detachedWith(*found->second, alone));
                 alone->release();
@@ -93,6 +137,7 @@ void UnwrittenEditsResumer::serve(MediaBrowserLibrary* current, View* dialogRoot
         MBMetadata* kept = record->duplicate();
         kept->unwrittenFields.clear();
         kept->unwrittenSince = 0;
+        store->dropEditsWaitingForFileValues(urlID);
         store->setMetadataForURL(urlID, kept);
         EditsJournal::overtaken(urlID);
         record->release();

@@ -2,6 +2,7 @@
 
 #include "media/AppIntrospect.h"
 #include "media/MediaServer.h"
+#include "metadata/EditFields.h"
 #include "metadata/EditsJournal.h"
 #include "metadata/LeftUnwrittenEdits.h"
 #include "metadata/MBMetadata.h"
@@ -9,6 +10,7 @@
 #include "metadata/MetadataFieldID.h"
 #include "platform/linux/Language.h"
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -17,14 +19,16 @@ namespace orvel {
 namespace {
 
 std::set<int> filesGivenBack;
+std::map<int, std::vector<std::pair<MetadataFieldEdits, long long>>> editsOfMarkedFiles;
 
 // The file's record takes the command's edits, marked unwritten since the command was made:
 // at once when the store holds it, else as it arrives, so that a disk far behind holds neither
 // the start nor the edits back. Whether the record held the file's values when the earlier run
-// took a marked edit is not known: such an edit waits for them.
-void giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long long madeAt)
+// took a marked edit is not known: such an edit waits for them, and so does every edit given back
+// to a file that has one, for the writer to take them all in their order on the file.
+void giveBack(MBMetadataDatabase& store, const EditsJournal::Edit& edit, long long madeAt, bool everyEdit)
 {
-    store.editFieldsOnFileValues(edit.urlID, edit.values, madeAt);
+    store.editFieldsOnFileValues(edit.urlID, edit.values, madeAt, everyEdit);
     LeftUnwrittenEdits::note(edit.urlID);
     filesGivenBack.insert(edit.urlID);
 }
@@ -43,19 +47,34 @@ void takeCutShortWrite()
     AppIntrospect::finishAction(action);
 }
 
+// The files that a marked edit (EditFields) given back goes to.
+std::set<std::string> filesWithMarkedEdits(const std::vector<EditsJournal::Command>& commands)
+{
+    std::set<std::string> files;
+    for (const EditsJournal::Command& command : commands)
+        for (const EditsJournal::Edit& edit : command.edits)
+            for (const auto& [field, value] : edit.values)
+                if (EditFields::fieldOf(field))
+                    files.insert(edit.path.asCString());
+    return files;
+}
+
 } // namespace
 
 EditsJournalReplay::Outcome EditsJournalReplay::run()
 {
     Outcome outcome;
     filesGivenBack.clear();
+    editsOfMarkedFiles.clear();
     takeCutShortWrite();
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     MediaServer* server = MediaServer::server();
     if (!store || !server)
         return outcome;
     std::set<int> files;
-    for (EditsJournal::Command& left : EditsJournal::takeLeft()) {
+    std::vector<EditsJournal::Command> commands = EditsJournal::takeLeft();
+    const std::set<std::string> marked = filesWithMarkedEdits(commands);
+    for (EditsJournal::Command& left : commands) {
         EditsJournal::Command again = left;
         again.file = String();
         std::set<int> ids;
@@ -70,9 +89,12 @@ EditsJournalReplay::Outcome EditsJournalReplay::run()
         store->requireMetadataNow(ids);
         for (const EditsJournal::Edit& edit : again.edits) {
             // Given back whole, but told of only where the file did not hold it yet.
-            giveBack(*store, edit, again.madeAt);
+            bool ofMarkedFile = marked.contains(edit.path.asCString());
+            giveBack(*store, edit, again.madeAt, ofMarkedFile);
             if (edit.written)
                 continue;
+            if (ofMarkedFile)
+                editsOfMarkedFiles[edit.urlID].emplace_back(edit.values, again.madeAt);
             files.insert(edit.urlID);
             for (const auto& [field, value] : edit.values)
                 if (field != StaticMetadata_IPTCXapRating)
@@ -84,6 +106,16 @@ EditsJournalReplay::Outcome EditsJournalReplay::run()
 }
 
 const std::set<int>& EditsJournalReplay::givenBack() { return filesGivenBack; }
+
+std::vector<std::pair<MetadataFieldEdits, long long>> EditsJournalReplay::takeEditsOfMarkedFile(int urlID)
+{
+    std::vector<std::pair<MetadataFieldEdits, long long>> edits;
+    if (auto found = editsOfMarkedFiles.find(urlID); found != editsOfMarkedFiles.end()) {
+        edits = std::move(found->second);
+        editsOfMarkedFiles.erase(found);
+    }
+    return edits;
+}
 
 String EditsJournalReplay::textFor(const Outcome& outcome)
 {

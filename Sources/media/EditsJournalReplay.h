@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/String.h"
+#include "metadata/MetadataFields.h"
 
 #include <set>
+#include <vector>
 
 namespace orvel {
 
@@ -23,6 +25,10 @@ public:
     // The files whose records took a command back in the last run of `run`. Until its record is read, a
     // catalogue's copy of such an item shows what the command changed as it was before it.
     static const std::set<int>& givenBack();
+    // The edits given back in the last run of `run` to a file that a marked edit went to, in
+    // their order, with when each was made; given once. What a write must take on the file as
+    // they are, rather than the record's whole values made of them.
+    static std::vector<std::pair<MetadataFieldEdits, long long>> takeEditsOfMarkedFile(int urlID);
     // For the user: what came back, and that it is being written; empty when nothing did.
     static String textFor(const Outcome& outcome);
 };

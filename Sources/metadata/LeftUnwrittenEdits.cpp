@@ -49,7 +49,12 @@ long long modifiedAt(const String& path)
 
 bool LeftUnwrittenEdits::fileIsNewer(const MBMetadata& record, const String& path)
 {
-    if (record.unwrittenSince <= 0)
+    return fileIsNewer(record.unwrittenSince, path);
+}
+
+bool LeftUnwrittenEdits::fileIsNewer(long long since, const String& path)
+{
+    if (since <= 0)
         return false;
     bool ownChange = false;
     {
@@ -58,8 +63,8 @@ bool LeftUnwrittenEdits::fileIsNewer(const MBMetadata& record, const String& pat
         ownChange = found != s_cutShort.end() && found->second == stampOf(path);
     }
     // The values may live in the file's sidecar.
-    return (!ownChange && modifiedAt(path) > record.unwrittenSince)
-        || modifiedAt(XMPManager::sidecarPath(path)) > record.unwrittenSince;
+    return (!ownChange && modifiedAt(path) > since)
+        || modifiedAt(XMPManager::sidecarPath(path)) > since;
 }
 
 const char* const LeftUnwrittenEdits::writeAction = "MetadataWrite";

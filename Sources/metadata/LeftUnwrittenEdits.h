@@ -22,6 +22,8 @@ public:
     // program wrote it while this one was closed): the file's values are the newer ones, and
     // writing the edits would overwrite them. False when that time is not known.
     static bool fileIsNewer(const MBMetadata& record, const String& path);
+    // The same for edits made at `since`.
+    static bool fileIsNewer(long long since, const String& path);
 
     // A file as it was left: its time of change, its size and its node.
     static std::string stampOf(const String& path);

@@ -221,11 +221,19 @@ void MBMetadataDatabase::editFields(int urlID, const MetadataFieldEdits& edits, 
         shard->editFields(urlID, path, edits, madeAt, replaced);
 }
 
-void MBMetadataDatabase::editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt)
+void MBMetadataDatabase::editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt,
+    bool everyEdit)
 {
     String path;
     if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
-        shard->editFieldsOnFileValues(urlID, path, edits, madeAt);
+        shard->editFieldsOnFileValues(urlID, path, edits, madeAt, everyEdit);
+}
+
+void MBMetadataDatabase::dropEditsWaitingForFileValues(int urlID)
+{
+    String path;
+    if (MBMetadataDatabaseStream* shard = shardForID(urlID, path))
+        shard->dropEditsWaitingForFileValues(urlID);
 }
 
 bool MBMetadataDatabase::holdsFileValues(int urlID)

@@ -71,11 +71,16 @@ public:
     // editFields for a file whose values the record held may not hold (a file never read, a
     // command given back at a start): a marked edit (EditFields), and every edit after it, waits
     // for the file's own values, which a read of the file brings, or a write that took the edit
-    // on the file (markWritten with the edit's text and what it made).
-    virtual void editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt);
+    // on the file (markWritten with the edit's text and what it made). With `everyEdit`, the
+    // edits wait so even without a marked one: a start gives back every edit of a file that has
+    // one, for the writer to take them all in their order.
+    virtual void editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt,
+        bool everyEdit = false);
     // The edits of each step waiting for the file's values, in their order: what a write must
     // take on the file as they are. Empty when none waits.
     virtual std::vector<MetadataFieldEdits> editsWaitingForFileValues(int urlID, long long& madeAt);
+    // Those edits are no longer to be written: the file's own later values won over them.
+    virtual void dropEditsWaitingForFileValues(int urlID);
     // False while the record held was made without the file's values (none was saved for the
     // file, or it was saved so): its marked edits wait for them as editFieldsOnFileValues makes
     // them, and commands take the file as one never read. True when unknown.

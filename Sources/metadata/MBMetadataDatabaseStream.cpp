@@ -52,21 +52,22 @@ bool carriesMarkedEdit(const MetadataFieldEdits& edits)
     return std::any_of(edits.begin(), edits.end(), [](const auto& edit) { return EditFields::fieldOf(edit.first) != 0; });
 }
 
-// A write that took the marked edits on the file names each edit's text and what its field became.
-bool wroteMarkedEdits(const MetadataFieldEdits& edits, const MetadataFields& written)
+// A write that took the step on the file names each marked edit's text and what its field became,
+// and the value of each other field it wrote.
+bool wroteStep(const MetadataFieldEdits& edits, const MetadataFields& written)
 {
-    bool marked = false;
+    bool wrote = false;
     for (const auto& [field, text] : edits) {
         int target = EditFields::fieldOf(field);
-        if (!target)
-            continue;
         auto edit = written.find(field);
-        if (edit == written.end() || edit->second != MBMetadata::stringToKey(text.value_or(String()))
-            || !written.contains(target))
+        if (!target && edit == written.end())
+            continue;
+        long long key = text ? MBMetadata::stringToKey(*text) : 0;
+        if (edit == written.end() || edit->second != key || (target && !written.contains(target)))
             return false;
-        marked = true;
+        wrote = true;
     }
-    return marked;
+    return wrote;
 }
 
 // The record holds the file's values now: before each marked edit it held what the file held.
@@ -351,9 +352,23 @@ void MBMetadataDatabaseStream::editFields(int urlID, const String& path, const M
 }
 
 void MBMetadataDatabaseStream::editFieldsOnFileValues(int urlID, const String& path, const MetadataFieldEdits& edits,
-    long long madeAt)
+    long long madeAt, bool everyEdit)
 {
-    edit(urlID, path, { { { edits, {} } }, madeAt, std::nullopt }, true);
+    edit(urlID, path, { { { edits, {} } }, madeAt, std::nullopt },
+        everyEdit ? OnFileValues::everyEdit : OnFileValues::markedEdits);
+}
+
+void MBMetadataDatabaseStream::dropEditsWaitingForFileValues(int urlID)
+{
+    dataLock.lock();
+    auto waiting = waitingEdits.find(urlID);
+    if (waiting != waitingEdits.end() && waiting->second.untilFileValues) {
+        std::erase_if(waiting->second.steps, [](const WaitingEdits::Step& step) { return !step.written; });
+        waiting->second.untilFileValues = false;
+        if (waiting->second.done())
+            waitingEdits.erase(waiting);
+    }
+    dataLock.unlock();
 }
 
 bool MBMetadataDatabaseStream::holdsFileValues(int urlID)
@@ -384,7 +399,7 @@ void MBMetadataDatabaseStream::editOrientation(int urlID, const String& path, in
     edit(urlID, path, { {}, 0, orientation });
 }
 
-void MBMetadataDatabaseStream::edit(int urlID, const String& path, const WaitingEdits& edits, bool onFileValues)
+void MBMetadataDatabaseStream::edit(int urlID, const String& path, const WaitingEdits& edits, OnFileValues onFileValues)
 {
     dataLock.lock();
     notePath(urlID, path);
@@ -392,11 +407,16 @@ void MBMetadataDatabaseStream::edit(int urlID, const String& path, const Waiting
     MBMetadata* previous = held != records.end() ? held->second : nullptr;
     auto waiting = waitingEdits.find(urlID);
     bool behindOthers = waiting != waitingEdits.end() && waiting->second.untilFileValues;
-    bool waitsForFile = (onFileValues || m_withoutFileValues.contains(urlID)) && std::any_of(edits.steps.begin(), edits.steps.end(),
-        [](const WaitingEdits::Step& step) { return carriesMarkedEdit(step.edits); });
+    bool onFile = onFileValues != OnFileValues::no || m_withoutFileValues.contains(urlID);
+    bool everyEdit = onFileValues == OnFileValues::everyEdit;
+    bool waitsForFile = onFile && (everyEdit || std::any_of(edits.steps.begin(), edits.steps.end(),
+        [](const WaitingEdits::Step& step) { return carriesMarkedEdit(step.edits); }));
     if (!previous || behindOthers || waitsForFile) {
         WaitingEdits& entry = waitingEdits[urlID];
-        entry.steps.insert(entry.steps.end(), edits.steps.begin(), edits.steps.end());
+        for (WaitingEdits::Step step : edits.steps) {
+            step.waitsWhole = everyEdit;
+            entry.steps.push_back(std::move(step));
+        }
         entry.madeAt = std::max(entry.madeAt, edits.madeAt);
         if (edits.orientation)
             entry.orientation = edits.orientation;
@@ -433,7 +453,7 @@ MBMetadata* MBMetadataDatabaseStream::WaitingEdits::takenBy(int urlID, const MBM
         Step step = std::move(queue.front());
         queue.pop_front();
         if (!still.empty()) {
-            if (step.written && wroteMarkedEdits(still.front().edits, *step.written)) {
+            if (step.written && wroteStep(still.front().edits, *step.written)) {
                 const Step& front = still.front();
                 takeWrittenStep(urlID, copy, front.edits, front.replaced.get(), *step.written, step.writtenAt, madeAt);
                 taken = true;
@@ -447,7 +467,7 @@ MBMetadata* MBMetadataDatabaseStream::WaitingEdits::takenBy(int urlID, const MBM
         } else if (step.written) {
             replaceCopy(copy, withWriteNoted(*copy, *step.written, step.writtenAt));
             taken = true;
-        } else if (waitsForFile && carriesMarkedEdit(step.edits)) {
+        } else if (waitsForFile && (step.waitsWhole || carriesMarkedEdit(step.edits))) {
             taken = showWaitingStep(copy, step.edits, madeAt) || taken;
             still.push_back(std::move(step));
         } else {

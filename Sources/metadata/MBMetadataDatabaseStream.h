@@ -86,11 +86,14 @@ public:
     // The same for a file whose values the held record may not hold: a marked edit (EditFields),
     // and every edit after it, waits for the file's own values, which a read of the file merged
     // into the record (replaceMetadataForURL) or a write that took the edit on the file
-    // (markWritten with the edit's text and what it made) brings.
-    void editFieldsOnFileValues(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt);
+    // (markWritten with the edit's text and what it made) brings. With `everyEdit`, the edits
+    // wait so even without a marked one.
+    void editFieldsOnFileValues(int urlID, const String& path, const MetadataFieldEdits& edits, long long madeAt,
+        bool everyEdit = false);
     // The edits of each step that waits for the file's values, in their order: what a write
     // must take on the file as they are. Empty when none waits.
     std::vector<MetadataFieldEdits> editsWaitingForFileValues(int urlID, long long& madeAt);
+    void dropEditsWaitingForFileValues(int urlID);
     // False while the record held was made without the file's values: no chunk held it (a file
     // never read, or whose record was lost before it was saved), or the one held was saved so.
     // Its marked edits wait for the file's values, as editFieldsOnFileValues makes them.
@@ -214,6 +217,8 @@ private:
             RetainedHandle<ReplacedValues> replaced;
             std::optional<MetadataFields> written {};
             long long writtenAt { 0 };
+            // Waits for the file's values though it holds no marked edit.
+            bool waitsWhole { false };
         };
         std::vector<Step> steps;
         long long madeAt { 0 };
@@ -239,7 +244,8 @@ private:
     // is stored (holdsFileValues).
     std::set<int> m_withoutFileValues;
     // The held record's copy with the edits replaces it; without one held, they wait for it.
-    void edit(int urlID, const String& path, const WaitingEdits& edits, bool onFileValues = false);
+    enum class OnFileValues { no, markedEdits, everyEdit };
+    void edit(int urlID, const String& path, const WaitingEdits& edits, OnFileValues onFileValues = OnFileValues::no);
     // Under dataLock: the record with the edits waiting for it, retained, in place of the one
     // given, which is released; null when none wait. Edits that wait for the file's values stay.
     MBMetadata* withWaitingEdits(int urlID, MBMetadata* record, bool fromFile = false);

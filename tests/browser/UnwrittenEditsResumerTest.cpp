@@ -80,13 +80,21 @@ TEST(UnwrittenEditsResumerTest, AnEditWhoseRecordIsReadLateIsStillWritten)
 // Words edited on a file before its values were known, given back at a start: the writer gets
 // each edit of the words as it was given, in its order, after the record's own unwritten fields,
 // to take on the file's own words; never a keyword list made of the record's, which would
-// replace the file's.
+// replace the file's, not even the one the killed run left in the record unwritten.
 TEST(UnwrittenEditsResumerTest, WordEditsGivenBackBeforeTheFilesValuesAreKnownGoToTheWriterAsTheyAre)
 {
     OnePictureCatalogue fixture;
     const int iptcWords = KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords);
     KeywordListEdit added { { String("Europe") }, {}, String("k-given-back") };
     KeywordListEdit undone { {}, { String("Europe") }, String(), String("k-given-back") };
+    {
+        Broadcaster announcements;
+        MBMetadataDatabaseStream earlier(String(fixture.folder.path().c_str()), 0, &announcements,
+            MBMetadataDatabaseStream::Threading::CallersThread);
+        auto* record = new MBMetadata;
+        record->setEdited(StaticMetadata_IPTCKeywords, MBMetadata::stringToKey(String("Europe")));
+        earlier.setMetadataForURL(fixture.urlID, String(fixture.photo.c_str()), record);
+    }
     auto* store = new HeldBackStore(fixture.folder.path());
     BatchJobRecorder jobs;
     UnwrittenEditsResumer resumer;

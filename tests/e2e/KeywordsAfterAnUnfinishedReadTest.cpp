@@ -66,6 +66,15 @@ protected:
         return words;
     }
 
+    // Each file's IPTC and XMP tags.
+    std::vector<FileTagValues> metadataTags()
+    {
+        std::vector<FileTagValues> tags = readFileTags(files);
+        for (FileTagValues& file : tags)
+            std::erase_if(file, [](const auto& tag) { return !tag.first.starts_with("IPTC:") && !tag.first.starts_with("XMP"); });
+        return tags;
+    }
+
     // The commands of edits not yet in every file, as the journal holds them.
     bool journalHoldsACommand()
     {
@@ -121,6 +130,7 @@ TEST_F(KeywordsAfterAnUnfinishedRead, KeywordsGivenAndUndoneAtOnceLeaveEveryFile
 TEST_F(KeywordsAfterAnUnfinishedRead, AnUndoCutOffByAKillComesBackWholeAtTheNextStart)
 {
     const auto own = blockWords();
+    const auto ownTags = metadataTags();
     // "Europe" comes with "World", the entry above it, which no file held.
     startedGivingEveryPicture("Europe");
     program->waitUntil(
@@ -162,6 +172,13 @@ TEST_F(KeywordsAfterAnUnfinishedRead, AnUndoCutOffByAKillComesBackWholeAtTheNext
                     if (words[i] != own[i]) {
                         last = files[i].filename().string() + " holds \"" + joined(words[i].first) + "\" in its IPTC block, \""
                             + joined(words[i].second) + "\" in its packet";
+                        return false;
+                    }
+                // Nor does any block the step brought stay.
+                auto tags = metadataTags();
+                for (size_t i = 0; i < files.size(); ++i)
+                    if (auto changed = changedTags(ownTags[i], tags[i]); !changed.empty()) {
+                        last = files[i].filename().string() + " differs in " + joined(changed);
                         return false;
                     }
                 return true;

@@ -40,15 +40,16 @@ public:
     {
         m_shard.editFields(urlID, pathOf(urlID), edits, madeAt, replaced);
     }
-    void editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt) override
+    void editFieldsOnFileValues(int urlID, const MetadataFieldEdits& edits, long long madeAt, bool everyEdit = false) override
     {
-        m_shard.editFieldsOnFileValues(urlID, pathOf(urlID), edits, madeAt);
+        m_shard.editFieldsOnFileValues(urlID, pathOf(urlID), edits, madeAt, everyEdit);
     }
     std::vector<MetadataFieldEdits> editsWaitingForFileValues(int urlID, long long& madeAt) override
     {
         return m_shard.editsWaitingForFileValues(urlID, madeAt);
     }
     bool holdsFileValues(int urlID) override { return m_shard.holdsFileValues(urlID); }
+    void dropEditsWaitingForFileValues(int urlID) override { m_shard.dropEditsWaitingForFileValues(urlID); }
     void editOrientation(int urlID, int orientation) override { m_shard.editOrientation(urlID, pathOf(urlID), orientation); }
     // Without the record read, the marks wait in the shard with the edits.
     void markWritten(int urlID, const MetadataFields& written) override

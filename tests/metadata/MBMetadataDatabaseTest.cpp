@@ -769,6 +769,26 @@ TEST(MBMetadataDatabaseTest, MarkedEditsOnAFilesOwnValuesWaitForThemWhileTheReco
         }
         EXPECT_TRUE(shard.holdsFileValues(1));
         EXPECT_FALSE(shard.holdsFileValues(2)) << "a write brings the values it wrote, not the file's others";
+
+        // A whole value given back with a file's marked edits waits with them, also on the file's
+        // values, until the write that took it.
+        const String given("/d/given.x");
+        MBMetadata* beforeRead = heldOf(shard, 5, given);
+        EXPECT_TRUE(shard.replaceMetadataForURL(5, given, beforeRead, newRecord({ { headline, "Dusk" } })));
+        beforeRead->release();
+        EXPECT_TRUE(shard.holdsFileValues(5));
+        shard.editFieldsOnFileValues(5, given, { { headline, String("Noon") } }, 100, true);
+        EXPECT_EQ(waitingOf(shard, 5).size(), 1u);
+        MBMetadata* waitingRecord = heldOf(shard, 5, given);
+        EXPECT_EQ(textsOf(*waitingRecord)[headline], "Noon") << "shown";
+        EXPECT_TRUE(waitingRecord->unwrittenFields.empty());
+        waitingRecord->release();
+        shard.markWritten(5, given, keysOf({ { headline, "Noon" } }));
+        EXPECT_TRUE(waitingOf(shard, 5).empty());
+        waitingRecord = heldOf(shard, 5, given);
+        EXPECT_EQ(textsOf(*waitingRecord)[headline], "Noon");
+        EXPECT_TRUE(waitingRecord->unwrittenFields.empty());
+        waitingRecord->release();
         // The run ends with the third file's edits still waiting.
     }
     MBMetadataDatabaseStream shard(String(temporary.path().c_str()), 2, &broadcaster,
