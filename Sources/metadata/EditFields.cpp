@@ -13,18 +13,18 @@ int EditFields::fieldOf(int editField)
     return KeywordListEdit::listFieldOf(editField);
 }
 
-String EditFields::markOf(int editField, const String& text)
+std::pair<String, String> EditFields::marksOf(int editField, const String& text)
 {
-    if (editField == RatingEdit::editField)
-        return RatingEdit::ofText(text).mark;
-    return KeywordListEdit::listFieldOf(editField) ? KeywordListEdit::ofText(text).mark : String();
+    if (editField == RatingEdit::editField) {
+        RatingEdit edit = RatingEdit::ofText(text);
+        return { edit.mark, edit.undoes };
+    }
+    if (!KeywordListEdit::listFieldOf(editField))
+        return {};
+    KeywordListEdit edit = KeywordListEdit::ofText(text);
+    return { edit.mark, edit.undoes };
 }
 
-String EditFields::undoneMarkOf(int editField, const String& text)
-{
-    if (editField == RatingEdit::editField)
-        return RatingEdit::ofText(text).undoes;
-    return KeywordListEdit::listFieldOf(editField) ? KeywordListEdit::ofText(text).undoes : String();
-}
+String EditFields::undoneMarkOf(int editField, const String& text) { return marksOf(editField, text).second; }
 
 } // namespace orvel

@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+#include <utility>
+
 namespace orvel {
 
 // The ids that carry, among a record's edits, an edit resolved by what each holder has (the
@@ -10,9 +12,10 @@ namespace EditFields {
 
 // The field of the record an edit id stands for; 0 for a field of the record itself.
 int fieldOf(int editField);
-// The edit's own mark, under which each holder notes what it held; empty for none.
-String markOf(int editField, const String& text);
-// The mark of the edit that the edit of that id and text form undoes; empty for none.
+// The edit's own mark, under which each holder notes what it held, and the mark of the edit it
+// undoes, for the edit of that id and text form; each empty for none.
+std::pair<String, String> marksOf(int editField, const String& text);
+// The second of those.
 String undoneMarkOf(int editField, const String& text);
 
 } // namespace EditFields

@@ -76,10 +76,10 @@ void recordTakesFileNotes(const MetadataFieldEdits& edits)
     for (const auto& [field, text] : edits) {
         if (!EditFields::fieldOf(field))
             continue;
-        String given = text.value_or(String());
-        for (const String& mark : { EditFields::markOf(field, given), EditFields::undoneMarkOf(field, given) })
-            if (!mark.isEmpty())
-                ValuesBeforeEdit::ofMark(mark)->recordTakesFileNotes();
+        auto [mark, undone] = EditFields::marksOf(field, text.value_or(String()));
+        for (const String& each : { mark, undone })
+            if (!each.isEmpty())
+                ValuesBeforeEdit::ofMark(each)->recordTakesFileNotes();
     }
 }
 
@@ -109,14 +109,16 @@ bool showWaitingStep(MBMetadata*& copy, const MetadataFieldEdits& edits, long lo
     for (const auto& [field, text] : edits) {
         int target = EditFields::fieldOf(field);
         String given = text.value_or(String());
-        if (!target)
+        if (!target) {
             shown.emplace(field, text);
-        else if (!EditFields::undoneMarkOf(field, given).isEmpty())
+        } else if (!EditFields::undoneMarkOf(field, given).isEmpty()) {
             continue;
-        else if (KeywordListEdit::isListField(target))
-            shown[field] = KeywordListEdit { KeywordListEdit::ofText(given).added, KeywordListEdit::ofText(given).removed }.text();
-        else if (std::optional<String> rating = RatingEdit::ofText(given).value)
+        } else if (KeywordListEdit::isListField(target)) {
+            KeywordListEdit edit = KeywordListEdit::ofText(given);
+            shown[field] = KeywordListEdit { edit.added, edit.removed }.text();
+        } else if (std::optional<String> rating = RatingEdit::ofText(given).value) {
             shown[target] = rating;
+        }
     }
     if (shown.empty())
         return false;
@@ -529,13 +531,12 @@ MBMetadataDatabaseStream::WaitingEdits::RecordValues MBMetadataDatabaseStream::v
 
 bool MBMetadataDatabaseStream::takeWaitingEdits(int urlID, MBMetadata*& held)
 {
-    auto waiting = waitingEdits.find(urlID);
-    MBMetadata* edited = waiting->second.takenBy(urlID, *held, valuesHeld(urlID, false));
-    if (waiting->second.done())
-        waitingEdits.erase(waiting);
-    if (edited)
-        putInPlace(urlID, held, edited);
-    return edited != nullptr;
+    MBMetadata* edited = withWaitingEdits(urlID, held);
+    if (!edited)
+        return false;
+    putInPlace(urlID, held, edited);
+    edited->release();
+    return true;
 }
 
 void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const MetadataFields& written)

@@ -147,7 +147,7 @@ TEST_F(ConversionReportTest, ADamagedMovieIsReportedWithTheReadersReason)
         std::vector<std::string> rows = reportRows();
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0], "cut.mp4: " + reason + "      (" + damaged + " )");
-        EXPECT_TRUE(folderEntries(out).empty()) << "nothing is left of the attempt";
+        EXPECT_TRUE(listingBytes(out).empty()) << "nothing is left of the attempt";
         root->deleteAllSubViews();
     }
 }

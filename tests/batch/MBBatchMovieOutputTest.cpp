@@ -144,7 +144,7 @@ TEST_F(MBBatchMovieOutputTest, MoviesBecomeMoviesInTheChosenFormat)
         EXPECT_EQ(probe.soundStreams, 1);
         EXPECT_EQ(recordedSize(output), std::make_pair(c.width, c.height));
         // Nothing else is left beside the sources: no claimed names, no intermediate movie.
-        EXPECT_EQ(folderEntries(files / "a.d"), (std::vector<std::string> { c.output, "clip.mp4", "still.txt" }));
+        EXPECT_EQ(listingBytes(files / "a.d"), (std::vector<std::string> { c.output, "clip.mp4", "still.txt" }));
         std::filesystem::remove(output);
     }
 }
@@ -195,7 +195,7 @@ TEST_F(MBBatchMovieOutputTest, MergedMovieOfThreeInputsHoldsTheirFramesAndSound)
     run({ itemOf(first, MediaTypeMovie), itemOf(picture, MediaTypeImage) }, conversion);
     ASSERT_EQ(conversion.results, std::vector<std::string> { converted });
     EXPECT_EQ(probeMovie(converted).frames, 26);
-    EXPECT_EQ(folderEntries(files / "m"),
+    EXPECT_EQ(listingBytes(files / "m"),
         (std::vector<std::string> { "first.mp4", "merged.mov", "merged.mp4", "second.mp4", "still.png" }));
 }
 
@@ -210,7 +210,7 @@ TEST_F(MBBatchMovieOutputTest, AMergedMovieIsNeverWrittenOverOneOfItsSources)
     EXPECT_TRUE(end.results.empty());
     EXPECT_EQ(end.failed, std::vector<std::string> { first });
     EXPECT_EQ(std::filesystem::file_size(first), size);
-    EXPECT_EQ(folderEntries(files / "m"), (std::vector<std::string> { "first.mov", "second.mp4" }));
+    EXPECT_EQ(listingBytes(files / "m"), (std::vector<std::string> { "first.mov", "second.mp4" }));
 }
 
 // Names that are not UTF-8 ("été" in Latin-1) reach their files: the output claimed for a
@@ -223,7 +223,7 @@ TEST_F(MBBatchMovieOutputTest, NamesThatAreNotUTF8ReachTheirFiles)
     RunEnd failed;
     run({ itemOf(damaged, MediaTypeMovie) }, failed);
     EXPECT_TRUE(failed.results.empty());
-    EXPECT_EQ(folderEntries(files / "latin"), std::vector<std::string> { "\xe9t\xe9.mp4" }) << "no claimed output left";
+    EXPECT_EQ(listingBytes(files / "latin"), std::vector<std::string> { "\xe9t\xe9.mp4" }) << "no claimed output left";
 
     actions->removeAll();
     std::string source = movie("latin/\xe9t\xe9.mov", 1.0, false);
@@ -246,7 +246,7 @@ TEST_F(MBBatchMovieOutputTest, AStoppedRunLeavesNothing)
         actions, nullptr, false, nullptr, &end, false);
     converter->retain();
     auto writing = [&] {
-        for (const std::string& name : folderEntries(files / "long"))
+        for (const std::string& name : listingBytes(files / "long"))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
                 return true;
         return false;
@@ -256,7 +256,7 @@ TEST_F(MBBatchMovieOutputTest, AStoppedRunLeavesNothing)
     ASSERT_TRUE(eventually([&] { return end.done.load(); }, 60.0));
     std::lock_guard<std::mutex> settled(end.mutex);
     EXPECT_TRUE(end.results.empty());
-    EXPECT_EQ(folderEntries(files / "long"), std::vector<std::string> { "clip.mp4" });
+    EXPECT_EQ(listingBytes(files / "long"), std::vector<std::string> { "clip.mp4" });
     converter->release();
 }
 

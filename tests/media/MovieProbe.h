@@ -101,14 +101,4 @@ inline bool makeTestMovie(const std::string& path, const std::string& size, doub
     return runTool(command);
 }
 
-// The names in a folder, hidden ones included.
-inline std::vector<std::string> folderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace orvel

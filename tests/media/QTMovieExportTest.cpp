@@ -155,13 +155,13 @@ TEST_F(QTMovieExportTest, AnAbandonedOrFailedExportLeavesTheOldFileAndNoTemporar
     void* handle = exportFrames(path, options, 5);
     service->abandonMovieExport(handle);
     EXPECT_EQ(contentOf(path), "old movie");
-    EXPECT_EQ(folderEntries(home / "out.d"), std::vector<std::string> { "kept.mov" });
+    EXPECT_EQ(listingBytes(home / "out.d"), std::vector<std::string> { "kept.mov" });
 
     // A frame size no encoder takes.
     MovieExportOptions tiny = builtIn(0, 1, 1);
     EXPECT_EQ(service->startMovieExport(String(path.c_str()), tiny, nullptr, true, nullptr), nullptr);
     EXPECT_EQ(contentOf(path), "old movie");
-    EXPECT_EQ(folderEntries(home / "out.d"), std::vector<std::string> { "kept.mov" });
+    EXPECT_EQ(listingBytes(home / "out.d"), std::vector<std::string> { "kept.mov" });
 
     // An empty canvas is refused and not counted.
     handle = exportFrames(path, options, 2);
@@ -169,7 +169,7 @@ TEST_F(QTMovieExportTest, AnAbandonedOrFailedExportLeavesTheOldFileAndNoTemporar
     EXPECT_FALSE(service->movieExportAddFrame(handle, &empty));
     ASSERT_TRUE(service->finishMovieExport(handle));
     EXPECT_EQ(probeMovie(path).frames, 2);
-    EXPECT_EQ(folderEntries(home / "out.d"), std::vector<std::string> { "kept.mov" });
+    EXPECT_EQ(listingBytes(home / "out.d"), std::vector<std::string> { "kept.mov" });
 }
 
 TEST_F(QTMovieExportTest, ConversionWritesEveryOfferedFormatBesideTheDestinationsLastComponent)
@@ -249,14 +249,14 @@ TEST_F(QTMovieExportTest, AStoppedOrFailedConversionLeavesTheOldFileAndNoTempora
     EXPECT_FALSE(service->doMovieConvert(String(source.c_str()), options, nullptr, &stopping));
     EXPECT_LE(stopping.told.back(), 0.31f);
     EXPECT_EQ(contentOf(target), "old movie");
-    EXPECT_EQ(folderEntries(home / "out.d"), std::vector<std::string> { "clip.mp4" });
+    EXPECT_EQ(listingBytes(home / "out.d"), std::vector<std::string> { "clip.mp4" });
 
     std::string damaged = home / "damaged.mp4";
     { std::ofstream(damaged) << std::string(5000, 'x'); }
     EXPECT_FALSE(service->doMovieConvert(String(damaged.c_str()), options, nullptr, nullptr));
     EXPECT_FALSE(service->doMovieConvert(String((home / "missing.mp4").c_str()), options, nullptr, nullptr));
     EXPECT_EQ(contentOf(target), "old movie");
-    EXPECT_EQ(folderEntries(home / "out.d"), std::vector<std::string> { "clip.mp4" });
+    EXPECT_EQ(listingBytes(home / "out.d"), std::vector<std::string> { "clip.mp4" });
 }
 
 TEST_F(QTMovieExportTest, ChosenSettingsSetTheCodecSizeAndSound)
