@@ -548,21 +548,28 @@ void TextField::removeAutoRemoveString()
 
 void TextField::setStringValue(const String& value, int index, bool send)
 {
-    bool sameText = index == 0 && stringValue(0) == value;
-    Control::setStringValue(value, index, send);
-    if (index != 0)
+    if (index != 0) {
+        Control::setStringValue(value, index, send);
         return;
-    WriteLockHold hold(controlLock());
-    int length = value.length();
-    selStart = std::min(selStart.load(), length);
-    selEnd = std::min(selEnd.load(), length);
-    // The text it shows given again (a pane refreshed as values arrive) keeps the user's
-    // selection, so that what is typed next still replaces it.
-    bool refreshed = sameText && !m_standIn;
-    if (selStart < selEnd && !refreshed)
-        selEnd = selStart.load();
-    textCacheDirty = true;
-    m_standIn = false;
+    }
+    bool sameText = stringValue(0) == value;
+    Control::setStringValue(value, index, false);
+    {
+        WriteLockHold hold(controlLock());
+        int length = value.length();
+        selStart = std::min(selStart.load(), length);
+        selEnd = std::min(selEnd.load(), length);
+        // The text it shows given again (a pane refreshed as values arrive) keeps the user's
+        // selection, so that what is typed next still replaces it.
+        bool refreshed = sameText && !m_standIn;
+        if (selStart < selEnd && !refreshed)
+            selEnd = selStart.load();
+        textCacheDirty = true;
+        m_standIn = false;
+    }
+    // Reported once the field is in its new state: the handler may show a stand-in in it.
+    if (send)
+        sendValueChangedMsg();
 }
 
 void TextField::showStandIn(const String& text)

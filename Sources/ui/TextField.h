@@ -178,6 +178,8 @@ public:
     String text() const { return stringValue(0); }
     // The name of the field's undo steps, the same for its whole life.
     String undoGroup() const;
+    // Forgets the field's typing steps: its owner replaced the text they refer to.
+    void clearUndoGroup();
     // Retained by the field; null until suggestions were first offered.
     PullDownMenu* autoFillMenuNoLock() const { return autoFillMenu; }
     Canvas* textCacheNoLock() const { return textCache; }
@@ -232,7 +234,6 @@ protected:
     bool reportsOnlyAtEnd() const { return editFlags & (TextFieldSendOnExit | TextFieldSendOnReturn); }
     // Closes and unlinks an open suggestion menu.
     void closeAutoFillMenu();
-    void clearUndoGroup();
     void sendReturnMessage();
     float fieldWidth() const;
     float fieldHeight() const;

@@ -1,6 +1,7 @@
 #include "browser/BatchJobRecorder.h"
 #include "browser/PaneTestSupport.h"
 #include "browser/panes/MBApplyMetadataController.h"
+#include "browser/panes/MBFieldEdit.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "browser/panes/MBPaneHost.h"
 #include "browser/panes/MBSelectionEdit.h"
@@ -12,6 +13,7 @@
 #include "core/Message.h"
 #include "core/Preferences.h"
 #include "core/RWLockGuards.h"
+#include "core/UndoManager.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
 #include "metadata/EditsJournal.h"
@@ -39,6 +41,7 @@
 #include <clocale>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -757,44 +760,48 @@ std::vector<String> words(const char* keywordText) { return MBSelectionEdit::key
 
 } // namespace
 
-// The words of a keyword field shown for files that differ are edited as words.
-TEST(SelectionEdit, ATypedChangeAppliesToTheShownWordsNeverToTheMark)
-{
-    const String shown("lake;sea <Multiple Values>");
-    const String marker(" <Multiple Values>");
-    struct Case {
-        const char* changed;
-        const char* value;
-    } cases[] = {
-        { "boat", "boat" }, // all selected, typed over
-        { "lake;sea;boat <Multiple Values>", "lake;sea;boat" }, // a word added before the mark
-        { "lake;sea <Multiple Value", "lake;sea" }, // a deletion into the mark only removes it
-        { "lake;sea", "lake;sea" }, // the mark cut out
-        { "lake; <Multiple Values>", "lake;" }, // a word deleted before the mark
-        { "boat;lake;sea <Multiple Values>", "boat;lake;sea" }, // typed at the start
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(text(MBSelectionEdit::editedValue(shown, marker, String(c.changed))), c.value) << c.changed;
-}
-
-TEST(SelectionEdit, KeywordsChangeByTheWordsAddedAndRemoved)
+// An edit of a field is an operation on each file's own value: a mark keeps it, a whole
+// value replaces it, a change of a keyword row's words adds and removes only those words.
+TEST(FieldEdit, EachFileTakesTheEditOnItsOwnValue)
 {
     EXPECT_EQ(joined(words(" mountain;lake; mountain;;sea ")), "mountain;lake;sea") << "each word once, trimmed";
     struct Case {
-        const char* own;
+        const char* own; // null: the file holds no value
         const char* shown;
         const char* edited;
-        const char* merged;
+        const char* merged; // null: the file keeps its own as it is
     } cases[] = {
         { "mountain;lake", "mountain;lake;sea", "mountain;lake;sea;river", "mountain;lake;river" },
         { "mountain; sea", "mountain;lake;sea", "mountain;lake", "mountain" },
-        { "", "mountain;lake;sea", "mountain;lake;sea", "" }, // a word shown is not given to all
+        { "", "mountain;lake;sea", "mountain;lake;sea", nullptr }, // a word shown is not given to all
+        { nullptr, "mountain;lake;sea", "mountain;river", "river" },
         { "Zoo;apple", "Zoo;apple", "apple", "apple" },
         { "cat", "", "dog", "cat;dog" }, // a word the pane did not show stays
+        { "cat; dog", "cat;dog", "dog;cat", nullptr }, // the same words, the text untouched
+        { "cat", "cat;dog", "", "" }, // every word shown taken away
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(joined(MBSelectionEdit::mergedKeywords(words(c.own), words(c.shown), words(c.edited))), c.merged)
-            << c.own << " / " << c.edited;
+    for (const Case& c : cases) {
+        String own(c.own ? c.own : "");
+        String merged;
+        bool changes = MBFieldEdit::words(words(c.shown), words(c.edited)).appliedTo(c.own ? &own : nullptr, merged);
+        EXPECT_EQ(changes, c.merged != nullptr) << c.own << " / " << c.edited;
+        if (c.merged) {
+            EXPECT_EQ(text(merged), c.merged) << c.own << " / " << c.edited;
+        }
+    }
+    String value;
+    String own("Oslo");
+    EXPECT_FALSE(MBFieldEdit::marked().appliedTo(&own, value));
+    EXPECT_FALSE(MBFieldEdit::marked().appliedTo(nullptr, value));
+    ASSERT_TRUE(MBFieldEdit::whole(String()).appliedTo(&own, value));
+    EXPECT_EQ(text(value), "") << "an empty text clears the field";
+    int editID = 0;
+    String editText;
+    EXPECT_FALSE(MBFieldEdit::marked().asRecordEdit(headline, editID, editText));
+    EXPECT_FALSE(MBFieldEdit::words(words("a"), words("a")).asRecordEdit(StaticMetadata_IPTCKeywords, editID, editText));
+    ASSERT_TRUE(MBFieldEdit::words(words("a"), words("a;b")).asRecordEdit(StaticMetadata_IPTCKeywords, editID, editText));
+    EXPECT_EQ(editID, KeywordListEdit::editFieldOf(StaticMetadata_IPTCKeywords));
+    EXPECT_EQ(KeywordListEdit::ofText(editText).added, words("b"));
 }
 
 // Five fields over three files: a field is written only when typed into; one showing differing
@@ -1193,4 +1200,309 @@ TEST_F(MetadataPaneTest, ASaveReachesItemsWhoseRecordsAreNotReadYet)
     }
     // Its files go before their folder does.
     MBMetadataDatabase::cleanup();
+}
+
+namespace {
+
+// The user's operations on the pane, played at random over files whose values differ, are
+// empty or missing, with keyword lists that differ between their blocks. After each save every
+// file holds, in each field, its own previous value or exactly the text the user left in that
+// field; each keyword list its own words give or take words the user typed; a field nobody
+// typed into, a file not selected and a field the pane does not show are as they were.
+class MetadataPaneModel {
+public:
+    static constexpr int keywords = StaticMetadata_IPTCKeywords;
+    static constexpr int subject = StaticMetadata_DCSUBJECT;
+    static constexpr int hidden = StaticMetadata_PSURGENCY;
+
+    using Values = std::map<int, std::string>;
+
+    MetadataPaneModel(MBApplyMetadataController* pane, PaneWindow& panes, std::vector<MediaBrowserFile*>& items,
+        int mood, unsigned seed)
+        : pane(pane)
+        , panes(panes)
+        , items(items)
+        , mood(mood)
+        , random(seed)
+    {
+        fields = { headline, psHeadline, StaticMetadata_IPTCCity, StaticMetadata_PSCITY,
+            StaticMetadata_IPTCCaptionAbstract, StaticMetadata_DCDESCRIPTION, keywords, subject, mood };
+    }
+
+    void giveFilesValues()
+    {
+        const char* texts[] = { "Sea", "Dune", "", "K\xc3\xb6ln", "Sea; Dune" };
+        const char* lists[] = { "harbour;boat", "boat", "", "boat; harbour;pier", "Close-up;Colors" };
+        for (MediaBrowserFile* item : items) {
+            auto* record = new MBMetadata;
+            for (int id : fields) {
+                if (id == mood || pick(3) == 0)
+                    continue;
+                bool list = KeywordListEdit::isListField(id);
+                record->fields[id] = MBMetadata::stringToKey(String(list ? lists[pick(5)] : texts[pick(5)]));
+            }
+            if (pick(2))
+                record->fields[hidden] = MBMetadata::stringToKey(String("6"));
+            record->rebuildKeywordsFromTexts();
+            item->setMetadata(record);
+            item->userMetadata.clear();
+            if (pick(2))
+                item->userMetadata[mood] = MBMetadata::stringToKey(String(texts[pick(5)]));
+        }
+        before = snapshot();
+    }
+
+    // One operation of the user.
+    void step()
+    {
+        std::string name;
+        std::map<int, std::string> shownBefore = shown();
+        bool typing = false;
+        TextField* focused = dynamic_cast<TextField*>(panes.window->firstResponder());
+        switch (pick(14)) {
+        case 0: {
+            std::set<int> rows;
+            for (int row = 0; row < int(items.size()); ++row)
+                if (pick(2))
+                    rows.insert(row);
+            name = "select " + std::to_string(rows.size());
+            panes.grid.listView()->setMultiSelection(rows);
+            pane->updateFieldSelectionChanged();
+            break;
+        }
+        case 1: {
+            int id = fields[pick(int(fields.size()))];
+            name = "click " + std::to_string(id);
+            panes.window->setFirstResponder(pane->fieldTextFields.at(id));
+            break;
+        }
+        case 2:
+            name = "tab";
+            if (focused)
+                pick(2) ? focused->insertTab() : focused->insertBacktab();
+            break;
+        case 3:
+            name = "end";
+            if (focused)
+                focused->moveDown();
+            break;
+        case 4:
+        case 5: {
+            const char* typed[] = { "Oslo", "x", ";river", "; pier", "\xc3\x85s" };
+            std::string word = typed[pick(5)];
+            name = "type " + word;
+            if (focused)
+                focused->insertKeyAtSel(String(word.c_str()));
+            typing = true;
+            break;
+        }
+        case 6:
+            name = "backspace";
+            if (focused)
+                focused->removeKeyAtSel(true);
+            typing = true;
+            break;
+        case 7:
+            name = "select all";
+            if (focused)
+                focused->selectAll();
+            break;
+        case 8: {
+            int id = fields[pick(int(fields.size()))];
+            name = "mark " + std::to_string(id);
+            if (auto button = pane->markButtons.find(id); button != pane->markButtons.end()) {
+                ControlMessage mark(ControlValueChanged, button->second);
+                pane->handle(&mark);
+            }
+            break;
+        }
+        case 9: {
+            name = "mark all";
+            ControlMessage markAll(ControlValueChanged, pane->markAllEditedButton);
+            pane->handle(&markAll);
+            break;
+        }
+        case 10:
+        case 11: {
+            bool undo = pick(2);
+            name = undo ? "undo" : "redo";
+            UndoManager* manager = UndoManager::currentUndoManager();
+            undo ? manager->undo() : manager->redo();
+            manager->release();
+            typing = true;
+            break;
+        }
+        case 12:
+            name = "refill";
+            pane->updateFieldSelectionChanged();
+            break;
+        default:
+            name = pick(4) ? "save" : "cancel";
+            if (name == "save")
+                save();
+            else
+                cancel();
+            break;
+        }
+        played.push_back(name);
+        if (!typing)
+            return;
+        // A change the user made in a field, typed or undone, is the user's for the field and
+        // its twin.
+        for (auto& [id, text] : shown())
+            if (shownBefore[id] != text) {
+                typedInto.insert(id);
+                if (int twin = pane->twinOf(id))
+                    typedInto.insert(twin);
+            }
+    }
+
+    void save()
+    {
+        panes.window->setFirstResponder(nullptr);
+        std::map<int, std::string> left = shown();
+        std::set<int> selected;
+        std::vector<MediaBrowserFile*> files;
+        panes.grid.getFiles(files, true);
+        for (MediaBrowserFile* file : files) {
+            selected.insert(indexOf(file));
+            file->release();
+        }
+        ControlMessage saveMessage(ControlValueChanged, pane->saveButton);
+        pane->handle(&saveMessage);
+        // Without a selection the edits wait.
+        if (selected.empty())
+            return;
+        std::vector<Values> after = snapshot();
+        for (size_t i = 0; i < items.size(); ++i)
+            check(i, selected.contains(int(i)), left, after[i]);
+        before = after;
+        typedInto.clear();
+    }
+
+    void cancel()
+    {
+        ControlMessage cancelMessage(ControlValueChanged, pane->cancelButton);
+        pane->handle(&cancelMessage);
+        typedInto.clear();
+    }
+
+    std::string trace() const
+    {
+        std::string text;
+        for (const std::string& name : played)
+            text += name + ", ";
+        return text;
+    }
+
+private:
+    int pick(int n) { return int(random() % unsigned(n)); }
+
+    int indexOf(MediaBrowserFile* file) const
+    {
+        return int(std::find(items.begin(), items.end(), file) - items.begin());
+    }
+
+    std::map<int, std::string> shown() const
+    {
+        // Every row: Tab reaches the rows the files hold no value of too.
+        std::map<int, std::string> texts;
+        for (auto& [id, field] : pane->fieldTextFields)
+            texts[id] = text(field->text());
+        return texts;
+    }
+
+    std::vector<Values> snapshot() const
+    {
+        std::vector<Values> values;
+        for (MediaBrowserFile* item : items) {
+            Values own;
+            for (auto& [id, key] : item->metadata()->fields)
+                own[id] = text(MBMetadata::keyToString(key));
+            // A personal field without a value and one saved empty are the same to the user.
+            if (auto found = item->userMetadata.find(mood); found != item->userMetadata.end() && found->second)
+                own[mood] = text(MBMetadata::keyToString(found->second));
+            values.push_back(own);
+        }
+        return values;
+    }
+
+    static std::set<std::string> wordsOf(const std::string& list)
+    {
+        std::set<std::string> words;
+        for (const String& word : MBSelectionEdit::keywordWords(String(list.c_str())))
+            words.insert(text(word));
+        return words;
+    }
+
+    void check(size_t i, bool selected, const std::map<int, std::string>& left, const Values& now)
+    {
+        const Values& was = before[i];
+        std::set<int> ids;
+        for (auto& entry : was)
+            ids.insert(entry.first);
+        for (auto& entry : now)
+            ids.insert(entry.first);
+        for (int id : ids) {
+            auto old = was.find(id);
+            auto value = now.find(id);
+            std::string oldText = old == was.end() ? "<none>" : old->second;
+            std::string newText = value == now.end() ? "<none>" : value->second;
+            SCOPED_TRACE("file " + std::to_string(i) + " field " + std::to_string(id) + ": " + oldText + " -> " + newText);
+            if (!selected || !typedInto.contains(id) || id == hidden) {
+                EXPECT_EQ(newText, oldText) << "nobody set it";
+                continue;
+            }
+            EXPECT_EQ(newText.find("<Multiple Values>"), std::string::npos);
+            if (!KeywordListEdit::isListField(id)) {
+                EXPECT_TRUE(newText == oldText || newText == left.at(id)) << "left in the field: " << left.at(id);
+                continue;
+            }
+            std::set<std::string> own = wordsOf(old == was.end() ? std::string() : old->second);
+            std::set<std::string> typedWords = wordsOf(left.at(id));
+            for (const std::string& word : wordsOf(value == now.end() ? std::string() : value->second))
+                EXPECT_TRUE(own.contains(word) || typedWords.contains(word)) << "a word nobody gave it: " << word;
+            for (const std::string& word : own)
+                if (typedWords.contains(word))
+                    EXPECT_TRUE(wordsOf(newText).contains(word)) << "a word the row kept: " << word;
+        }
+    }
+
+    MBApplyMetadataController* pane;
+    PaneWindow& panes;
+    std::vector<MediaBrowserFile*>& items;
+    int mood;
+    std::minstd_rand random;
+    std::vector<int> fields;
+    std::vector<Values> before;
+    std::set<int> typedInto;
+    std::vector<std::string> played;
+};
+
+} // namespace
+
+TEST_F(MetadataPaneTest, RandomEditsGiveEachFileItsOwnValueOrWhatTheUserSet)
+{
+    MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
+    const std::pair<int, const char*> rows[] = { { StaticMetadata_IPTCCity, "City" }, { StaticMetadata_PSCITY, "City" },
+        { StaticMetadata_IPTCCaptionAbstract, "Caption" }, { StaticMetadata_DCDESCRIPTION, "Description" },
+        { StaticMetadata_IPTCKeywords, "Keywords" }, { StaticMetadata_DCSUBJECT, "Subject" } };
+    for (auto [id, name] : rows)
+        store->registerMetadataField(id, String(name));
+    makePane();
+    constexpr int sequences = 2000;
+    constexpr int steps = 40;
+    for (int sequence = 0; sequence < sequences; ++sequence) {
+        MetadataPaneModel model(pane, panes, items, mood, unsigned(sequence) + 1);
+        model.giveFilesValues();
+        model.cancel();
+        select({ 0, 1, 2 });
+        for (int step = 0; step < steps && !HasFailure(); ++step)
+            model.step();
+        model.save();
+        if (HasFailure()) {
+            ADD_FAILURE() << "sequence " << sequence << ": " << model.trace();
+            break;
+        }
+    }
 }

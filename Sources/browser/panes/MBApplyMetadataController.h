@@ -4,6 +4,7 @@
 #include "core/RWLock.h"
 #include "ui/ColumnListSource.h"
 #include "core/String.h"
+#include "browser/panes/MBFieldEdit.h"
 #include "browser/panes/MBMetadataMenu.h"
 #include "platform/linux/MenuItem.h"
 #include "ui/ViewChangeSpy.h"
@@ -147,7 +148,8 @@ public:
     List* fieldDescs { nullptr };
     RWLock fieldListLock;
 
-    // Guards the maps below and `metadataFields`, `pendingEdits`, `m_differing` and `m_shownWords`.
+    // Guards the maps below and `metadataFields`, `pendingEdits`, `fieldEdits`, `m_differing` and
+    // `m_shownWords`.
     RWLock fieldViewsLock;
     std::map<int, TextField*> fieldTextFields;
     std::map<TextField*, int> textFieldIDs;
@@ -155,8 +157,11 @@ public:
     std::map<int, Button*> markButtons;
     std::map<int, Caption*> fieldCaptions;
     std::vector<MBMetadataField> metadataFields;
-    // Texts typed or marked and not saved yet; kept over a rebuild of the rows.
+    // The texts the edited fields show, typed or marked and not saved yet; kept over a rebuild
+    // of the rows. Only shown: a save takes `fieldEdits`.
     std::map<int, String> pendingEdits;
+    // What the user did to each edited field, which each selected file takes on its own value.
+    std::map<int, MBFieldEdit> fieldEdits;
     std::map<int, LineView*> groupLines;
     std::map<int, Caption*> groupCaptions;
 
@@ -183,28 +188,33 @@ private:
     // null when there is none. Under fieldViewsLock for writing.
     TextField* rowReplacing(TextField* replaced, int& fieldID);
     void fieldEdited(TextField* field);
-    // The text to record for a change of a keyword field: a change of the words shown for
-    // files that differ is taken to those words, without the multiple-values suffix.
-    String editedKeywordText(int fieldID, TextField* field);
+    // The edit a field's new text makes; under fieldViewsLock for writing.
+    void takeTypedText(int fieldID, TextField* field);
+    // A field and its twin take the edit and show the text; under fieldViewsLock for writing.
+    void recordEdit(int fieldID, const MBFieldEdit& edit, const String& text);
     // A pending text that still stands for the differing values shown, not one value.
     bool keepsEachFilesValue(int fieldID, const String& pending) const;
     // Sets a field's text: what stands for the differing values of the files goes in as a
-    // stand-in, which typing replaces whole (keyword fields excepted: their words are edited).
+    // stand-in, which typing replaces whole.
     void showFieldText(int fieldID, TextField* field, const String& text);
+    // The fields' typing steps end with the edit they made: undone later, they would bring
+    // back texts that the files no longer hold.
+    void forgetTyping();
     // Without a selected file there is nothing to edit: the fields take no typing then.
     void setFieldsTakeEdits(bool takeEdits);
     // Fills the entries below for a field of the values gathered; answers the text to show.
     String shownText(int fieldID, const std::set<String, StringLess>& values);
-    // The file's new keyword text for an edited keyword field; false when it stays as it is.
-    bool mergedKeywordText(int fieldID, const String& pending, const MBMetadata& record, String& merged) const;
-    // The twin of an edited field takes its text, pending as well.
-    void giveTwin(int fieldID, const String& text, bool tint);
+    // The twin of an edited field takes its text and its edit.
+    void giveTwin(int fieldID, const MBFieldEdit& edit, const String& text, bool tint);
+    // The save itself; false when no file was selected to take the edits, which stay.
+    bool writeEditsToSelection();
+    // The values set whole go into their fields' suggestions.
+    void rememberValuesSet(const std::map<int, MBFieldEdit>& edits);
     void markField(Button* button);
     void markAll();
     void cancelEdits();
     void setEdited(int fieldID, bool edited);
     void clearEditedLooks();
-    void recordPending(int fieldID, const String& text);
     void gatherValues(std::vector<MediaBrowserFile*>& files, std::map<int, std::set<String, StringLess>>& values);
     std::vector<MBMetadataField> rowsOfChoice(int choice);
     void buildFieldListUI(float w, float h);

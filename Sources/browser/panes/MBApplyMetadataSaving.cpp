@@ -13,7 +13,6 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
-#include "platform/linux/Language.h"
 #include "render/Palette.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
@@ -25,10 +24,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr int multipleValuesSlot = 76;
-
-String multipleValuesSuffix() { return String(String(" "), tableText(multipleValuesSlot)); }
 
 void setLabelColor(Caption* caption, Color* color)
 {
@@ -48,13 +43,6 @@ void setTint(Button* button, Color* color)
     button->refresh(false);
 }
 
-// What a save does with one field.
-enum class SaveKind {
-    Skipped,
-    Kept,
-    Written,
-};
-
 template <typename Map>
 void copyEntry(Map& map, int from, int to)
 {
@@ -64,47 +52,67 @@ void copyEntry(Map& map, int from, int to)
         map.erase(to);
 }
 
-// The catalogue's own fields of the item take the values saved.
-void saveUserFields(MediaBrowserFile* item, const std::map<int, SaveKind>& kinds, std::map<int, String>& written)
+// The edits that a save takes on each file, by field; fields left out keep each file's value.
+using SavedEdits = std::map<int, MBFieldEdit>;
+
+// The catalogue's own fields of the item take the values saved; the others shown get an entry.
+void saveUserFields(MediaBrowserFile* item, const std::set<int>& kept, const SavedEdits& edits)
 {
-    for (const auto& [id, kind] : kinds) {
+    for (int id : kept)
+        if (metadataGroupOf(id) == MetadataGroup_User)
+            item->userMetadata.try_emplace(id, 0);
+    for (const auto& [id, edit] : edits) {
         if (metadataGroupOf(id) != MetadataGroup_User)
             continue;
-        if (kind == SaveKind::Kept)
-            item->userMetadata.try_emplace(id, 0);
-        else if (kind == SaveKind::Written)
-            item->userMetadata[id] = MBMetadata::stringToKey(written[id]);
+        auto found = item->userMetadata.find(id);
+        String own = found == item->userMetadata.end() ? String() : MBMetadata::keyToString(found->second);
+        String value;
+        if (edit.appliedTo(found == item->userMetadata.end() ? nullptr : &own, value))
+            item->userMetadata[id] = MBMetadata::stringToKey(value);
     }
 }
 
-// The edits of a save for an item whose record is not read yet: each field's value whole, and
-// each keyword field by the words added to those it showed (`shownWords`) and taken from them.
-MetadataFieldEdits editsWithoutRecord(const std::map<int, SaveKind>& kinds, std::map<int, String>& written,
-    const std::map<int, std::vector<String>>& shownWords)
+// The edits of a save for an item whose record is not read yet: the store and the file take
+// each on the values they hold.
+MetadataFieldEdits editsWithoutRecord(const SavedEdits& edits)
 {
-    MetadataFieldEdits edits;
-    for (const auto& [id, kind] : kinds) {
-        if (metadataGroupOf(id) == MetadataGroup_User || kind != SaveKind::Written)
-            continue;
-        if (!KeywordListEdit::isListField(id)) {
-            edits[id] = written[id];
-            continue;
-        }
-        // The words the user added to those the field showed and took away from them.
-        auto shown = shownWords.find(id);
-        std::vector<String> before = shown == shownWords.end() ? std::vector<String>() : shown->second;
-        std::vector<String> after = MBSelectionEdit::keywordWords(written[id]);
-        KeywordListEdit change;
-        for (const String& word : after)
-            if (std::find(before.begin(), before.end(), word) == before.end())
-                change.added.push_back(word);
-        for (const String& word : before)
-            if (std::find(after.begin(), after.end(), word) == after.end())
-                change.removed.push_back(word);
-        if (!change.empty())
-            edits[KeywordListEdit::editFieldOf(id)] = change.text();
+    MetadataFieldEdits result;
+    for (const auto& [id, edit] : edits) {
+        int editID = 0;
+        String text;
+        if (metadataGroupOf(id) != MetadataGroup_User && edit.asRecordEdit(id, editID, text))
+            result[editID] = text;
     }
-    return edits;
+    return result;
+}
+
+// The record's fields take the edits, each on the record's own value; true when one changed.
+bool editRecord(MBMetadata& record, const MBMetadata* source, const SavedEdits& edits)
+{
+    bool changed = false;
+    bool keywordsChanged = false;
+    for (const auto& [id, edit] : edits) {
+        if (metadataGroupOf(id) == MetadataGroup_User)
+            continue;
+        String own;
+        bool holds = false;
+        if (source) {
+            if (auto found = source->fields.find(id); found != source->fields.end()) {
+                own = MBMetadata::keyToString(found->second);
+                holds = true;
+            }
+        }
+        String value;
+        if (!edit.appliedTo(holds ? &own : nullptr, value))
+            continue;
+        record.setEdited(id, MBMetadata::stringToKey(value));
+        changed = true;
+        keywordsChanged = keywordsChanged || KeywordListEdit::isListField(id);
+    }
+    // The keywords panel shows the words the file now holds.
+    if (keywordsChanged)
+        record.rebuildKeywordsFromTexts();
+    return changed;
 }
 
 } // namespace
@@ -125,25 +133,6 @@ void MBApplyMetadataController::clearEditedLooks()
         setTint(button, &UILightColor);
 }
 
-void MBApplyMetadataController::recordPending(int fieldID, const String& text)
-{
-    pendingEdits[fieldID] = text;
-}
-
-String MBApplyMetadataController::editedKeywordText(int fieldID, TextField* field)
-{
-    String text = field->text();
-    auto shown = m_differing.find(fieldID);
-    // Only a change of the words as shown: one marked first still held them, suffix and all.
-    auto pending = pendingEdits.find(fieldID);
-    if (shown == m_differing.end() || (pending != pendingEdits.end() && pending->second != shown->second))
-        return text;
-    String value = MBSelectionEdit::editedValue(shown->second, multipleValuesSuffix(), text);
-    if (value != text)
-        field->setStringValue(value, 0, false);
-    return value;
-}
-
 bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& pending) const
 {
     auto shown = m_differing.find(fieldID);
@@ -152,10 +141,19 @@ bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& p
 
 void MBApplyMetadataController::showFieldText(int fieldID, TextField* field, const String& text)
 {
-    if (!KeywordListEdit::isListField(fieldID) && keepsEachFilesValue(fieldID, text))
+    if (field->text() != text)
+        field->clearUndoGroup();
+    if (keepsEachFilesValue(fieldID, text))
         field->showStandIn(text);
     else
         field->setStringValue(text, 0, false);
+}
+
+void MBApplyMetadataController::forgetTyping()
+{
+    ReadLockHold hold(fieldViewsLock);
+    for (auto& [id, field] : fieldTextFields)
+        field->clearUndoGroup();
 }
 
 void MBApplyMetadataController::setFieldsTakeEdits(bool takeEdits)
@@ -177,7 +175,7 @@ void MBApplyMetadataController::setFieldsTakeEdits(bool takeEdits)
     }
 }
 
-void MBApplyMetadataController::giveTwin(int fieldID, const String& text, bool tint)
+void MBApplyMetadataController::giveTwin(int fieldID, const MBFieldEdit& edit, const String& text, bool tint)
 {
     int twin = twinOf(fieldID);
     if (!twin)
@@ -187,7 +185,8 @@ void MBApplyMetadataController::giveTwin(int fieldID, const String& text, bool t
     copyEntry(m_shownWords, fieldID, twin);
     if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
         showFieldText(twin, twinField->second, text);
-    recordPending(twin, text);
+    pendingEdits[twin] = text;
+    fieldEdits[twin] = edit;
     setEdited(twin, tint);
 }
 
@@ -205,6 +204,36 @@ TextField* MBApplyMetadataController::rowReplacing(TextField* replaced, int& fie
     return current->second;
 }
 
+void MBApplyMetadataController::recordEdit(int fieldID, const MBFieldEdit& edit, const String& text)
+{
+    giveTwin(fieldID, edit, text, true);
+    pendingEdits[fieldID] = text;
+    fieldEdits[fieldID] = edit;
+    setEdited(fieldID, true);
+}
+
+void MBApplyMetadataController::takeTypedText(int fieldID, TextField* field)
+{
+    String text = field->text();
+    if (keepsEachFilesValue(fieldID, text)) {
+        // The text that stands for the files' differing values, set again as it was shown: no
+        // edit; brought back by an undo of typing: each file keeps its own value again.
+        if (!pendingEdits.contains(fieldID))
+            return;
+        field->showStandIn(text);
+        recordEdit(fieldID, MBFieldEdit::marked(), text);
+        return;
+    }
+    if (!KeywordListEdit::isListField(fieldID)) {
+        recordEdit(fieldID, MBFieldEdit::whole(text), text);
+        return;
+    }
+    // A keyword row changes by words: those the row showed against those it holds now.
+    auto shown = m_shownWords.find(fieldID);
+    std::vector<String> before = shown == m_shownWords.end() ? std::vector<String>() : shown->second;
+    recordEdit(fieldID, MBFieldEdit::words(before, MBSelectionEdit::keywordWords(text)), text);
+}
+
 void MBApplyMetadataController::fieldEdited(TextField* field)
 {
     {
@@ -214,19 +243,8 @@ void MBApplyMetadataController::fieldEdited(TextField* field)
         int id = found == textFieldIDs.end() ? 0 : found->second;
         if (!id)
             field = rowReplacing(field, id);
-        String text = field ? field->text() : String();
-        // The text that stands for the files' differing values: set again as it was shown it
-        // is no edit; brought back (an undo) it keeps each file's value again, a stand-in.
-        bool differing = id && keepsEachFilesValue(id, text);
-        if (id && !(differing && !pendingEdits.contains(id))) {
-            if (KeywordListEdit::isListField(id))
-                text = editedKeywordText(id, field);
-            else if (differing)
-                field->showStandIn(text);
-            giveTwin(id, text, true);
-            recordPending(id, text);
-            setEdited(id, true);
-        }
+        if (id && field)
+            takeTypedText(id, field);
     }
     updateApplyButtons();
 }
@@ -239,25 +257,19 @@ void MBApplyMetadataController::markField(Button* button)
         // No file is selected to take the field.
         if (found != markButtonIDs.end() && m_hasSelection) {
             int id = found->second;
-            int twin = twinOf(id);
             auto textOf = [&](int field) {
                 auto view = fieldTextFields.find(field);
                 return view == fieldTextFields.end() ? String() : view->second->text();
             };
-            auto holdsNothing = [&](int field) { return textOf(field).isEmpty() && !m_differing.contains(field); };
-            // Each of the pair keeps its own text, suffix and all: a field of differing values
-            // marked and saved as it stands keeps each file's value. Only a twin that no file
-            // holds takes the other's, so that the order of the marks changes nothing.
-            if (twin && fieldTextFields.contains(twin)) {
-                if (holdsNothing(twin) && !holdsNothing(id))
-                    giveTwin(id, textOf(id), false);
-                else if (holdsNothing(id) && !holdsNothing(twin))
-                    giveTwin(twin, textOf(twin), false);
-                recordPending(twin, textOf(twin));
-                setEdited(twin, false);
+            // A mark changes no value: each file keeps its own in both of the pair, whatever
+            // they show. A field typed into keeps what was typed.
+            for (int field : { twinOf(id), id }) {
+                if (!field || !fieldTextFields.contains(field))
+                    continue;
+                fieldEdits.try_emplace(field, MBFieldEdit::marked());
+                pendingEdits[field] = textOf(field);
+                setEdited(field, false);
             }
-            recordPending(id, textOf(id));
-            setEdited(id, false);
             setTint(button, &UISelectColor);
         }
     }
@@ -280,9 +292,11 @@ void MBApplyMetadataController::markAll()
 
 void MBApplyMetadataController::cancelEdits()
 {
+    forgetTyping();
     {
         WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
+        fieldEdits.clear();
         clearEditedLooks();
     }
     updateFieldSelectionChanged();
@@ -305,60 +319,32 @@ void MBApplyMetadataController::updateApplyButtons()
     }
 }
 
-bool MBApplyMetadataController::mergedKeywordText(
-    int fieldID, const String& pending, const MBMetadata& record, String& merged) const
-{
-    auto textOf = [&](int id, String& text) {
-        auto value = record.fields.find(id);
-        if (value == record.fields.end())
-            return false;
-        text = MBMetadata::keyToString(value->second);
-        return true;
-    };
-    // Each block's text changes by the words edited only: a text the file lacks gains the added
-    // words, not the other block's, so that taking them away again gives the file back.
-    String ownText;
-    textOf(fieldID, ownText);
-    std::vector<String> own = MBSelectionEdit::keywordWords(ownText);
-    auto shown = m_shownWords.find(fieldID);
-    std::vector<String> words = MBSelectionEdit::mergedKeywords(
-        own, shown == m_shownWords.end() ? std::vector<String>() : shown->second, MBSelectionEdit::keywordWords(pending));
-    merged = MBSelectionEdit::joinedKeywords(words);
-    // The same words as the file holds: its text stays, blanks and all, and a field it lacks
-    // stays absent.
-    return words != own;
-}
-
 void MBApplyMetadataController::applyChanges()
 {
-    const String suffix = multipleValuesSuffix();
-    std::map<int, SaveKind> kinds;
-    std::map<int, String> written;
+    // The fields show what the files now hold, and stand in for it where they differ: a text
+    // shown before the save is no longer theirs.
+    if (writeEditsToSelection())
+        updateFieldSelectionChanged();
+}
+
+bool MBApplyMetadataController::writeEditsToSelection()
+{
+    SavedEdits edits;
+    std::set<int> kept;
     bool writesFiles = false;
     {
         ReadLockHold hold(fieldViewsLock);
         for (auto& [id, field] : fieldTextFields) {
             int group = metadataGroupOf(id);
-            if (group == MetadataGroup_FileInfo) {
-                kinds[id] = SaveKind::Skipped;
+            if (group == MetadataGroup_FileInfo)
+                continue;
+            auto edit = fieldEdits.find(id);
+            if (group == MetadataGroup_EXIF || group == MetadataGroup_GPS || edit == fieldEdits.end()
+                || !edit->second.changesValues()) {
+                kept.insert(id);
                 continue;
             }
-            auto pending = pendingEdits.find(id);
-            if (group == MetadataGroup_EXIF || group == MetadataGroup_GPS || pending == pendingEdits.end()) {
-                kinds[id] = SaveKind::Kept;
-                continue;
-            }
-            // The suffix says that values differ; it is never a value. Keyword fields add and
-            // remove words file by file, which the suffix does not change.
-            String text = pending->second;
-            if (text.endsWith(suffix))
-                text = text.subString(0, text.length() - suffix.length());
-            if (!KeywordListEdit::isListField(id) && keepsEachFilesValue(id, pending->second)) {
-                kinds[id] = SaveKind::Kept;
-                continue;
-            }
-            kinds[id] = SaveKind::Written;
-            written[id] = text;
+            edits[id] = edit->second;
             writesFiles = writesFiles || group != MetadataGroup_User;
         }
     }
@@ -377,7 +363,7 @@ void MBApplyMetadataController::applyChanges()
         m_hasSelection = false;
         setFieldsTakeEdits(false);
         updateApplyButtons();
-        return;
+        return false;
     }
     auto* batch = new List;
     batch->retain();
@@ -391,40 +377,19 @@ void MBApplyMetadataController::applyChanges()
         EditsJournal::Command command;
         command.madeAt = MBMetadata::fileClockNow();
         for (MediaBrowserFile* item : items) {
+            saveUserFields(item, kept, edits);
             MBMetadata* source = item->fileValuesAtHand();
             if (!source && writesFiles) {
-                saveUserFields(item, kinds, written);
-                MetadataFieldEdits edits = editsWithoutRecord(kinds, written, m_shownWords);
-                if (!edits.empty()) {
-                    command.edits.push_back({ item->urlID(), item->url(), edits });
-                    unread.push_back({ item, std::move(edits) });
+                MetadataFieldEdits fileEdits = editsWithoutRecord(edits);
+                if (!fileEdits.empty()) {
+                    command.edits.push_back({ item->urlID(), item->url(), fileEdits });
+                    unread.push_back({ item, std::move(fileEdits) });
                 }
                 continue;
             }
             MBMetadata* record = source ? source->duplicate() : new MBMetadata;
             record->retain();
-            bool changed = false;
-            bool keywordsChanged = false;
-            saveUserFields(item, kinds, written);
-            for (const auto& [id, kind] : kinds) {
-                if (metadataGroupOf(id) == MetadataGroup_User || kind != SaveKind::Written)
-                    continue;
-                if (KeywordListEdit::isListField(id)) {
-                    String merged;
-                    if (source && mergedKeywordText(id, written[id], *source, merged)) {
-                        record->setEdited(id, MBMetadata::stringToKey(merged));
-                        changed = keywordsChanged = true;
-                    }
-                } else {
-                    // Only what the user edited goes to the file; a kept field stays as the
-                    // file has it, absent ones absent (an empty value would remove them).
-                    record->setEdited(id, MBMetadata::stringToKey(written[id]));
-                    changed = true;
-                }
-            }
-            // The keywords panel shows the words the file now holds.
-            if (keywordsChanged)
-                record->rebuildKeywordsFromTexts();
+            bool changed = editRecord(*record, source, edits);
             if (changed && source) {
                 if (auto edit = EditsJournal::editBetween(item->urlID(), item->url(), *source, *record))
                     command.edits.push_back(std::move(*edit));
@@ -453,9 +418,9 @@ void MBApplyMetadataController::applyChanges()
             item->setMetadata(record);
             write(item, record);
         }
-        for (const auto& [item, edits] : unread) {
-            item->editStoredRecord(edits, command.madeAt);
-            MBMetadata* toFile = MBMetadata::editsAlone(edits, command.madeAt);
+        for (const auto& [item, fileEdits] : unread) {
+            item->editStoredRecord(fileEdits, command.madeAt);
+            MBMetadata* toFile = MBMetadata::editsAlone(fileEdits, command.madeAt);
             toFile->retain();
             write(item, toFile);
         }
@@ -466,9 +431,12 @@ void MBApplyMetadataController::applyChanges()
             starter->start(MBBatchJobKind::WriteMetadata, fieldsView->rootView(), catalogue, *batch);
     }
     batch->release();
+    rememberValuesSet(edits);
+    forgetTyping();
     {
         WriteLockHold hold(fieldViewsLock);
         pendingEdits.clear();
+        fieldEdits.clear();
         m_differing.clear();
         m_shownWords.clear();
         clearEditedLooks();
@@ -476,6 +444,24 @@ void MBApplyMetadataController::applyChanges()
     updateApplyButtons();
     for (MediaBrowserFile* item : items)
         item->release();
+    return true;
+}
+
+void MBApplyMetadataController::rememberValuesSet(const std::map<int, MBFieldEdit>& edits)
+{
+    // The suggestions of a field are values: what the user set, never what a field showed.
+    ReadLockHold hold(fieldViewsLock);
+    for (const auto& [id, edit] : edits) {
+        auto field = fieldTextFields.find(id);
+        if (edit.kind != MBFieldEdit::Kind::Whole || field == fieldTextFields.end())
+            continue;
+        String key;
+        {
+            ReadLockHold fieldHold(field->second->controlLock());
+            key = field->second->autoFillKey;
+        }
+        TextField::addToAutoFillDictionary(key, edit.value);
+    }
 }
 
 } // namespace orvel

@@ -26,27 +26,6 @@ String trimmed(const String& text)
 
 } // namespace
 
-String MBSelectionEdit::editedValue(const String& shown, const String& marker, const String& changed)
-{
-    const int valueLength = shown.endsWith(marker) ? shown.length() - marker.length() : shown.length();
-    // The changed part: what lies between the longest common start and the longest common end.
-    int head = 0;
-    const int shorter = std::min(shown.length(), changed.length());
-    while (head < shorter && shown.unitAt(head) == changed.unitAt(head))
-        ++head;
-    int tail = 0;
-    while (tail < shorter - head
-        && shown.unitAt(shown.length() - 1 - tail) == changed.unitAt(changed.length() - 1 - tail))
-        ++tail;
-    String inserted = changed.subString(head, changed.length() - tail);
-    const int removedEnd = shown.length() - tail;
-    String value = shown.subString(0, std::min(head, valueLength));
-    value = String(value, inserted);
-    if (removedEnd < valueLength)
-        value = String(value, shown.subString(removedEnd, valueLength));
-    return value;
-}
-
 std::vector<String> MBSelectionEdit::keywordWords(const String& text)
 {
     std::vector<String> words;
@@ -72,21 +51,6 @@ String MBSelectionEdit::joinedKeywords(const std::vector<String>& words)
         text = String(text, word);
     }
     return text;
-}
-
-std::vector<String> MBSelectionEdit::mergedKeywords(
-    const std::vector<String>& own, const std::vector<String>& shown, const std::vector<String>& edited)
-{
-    std::vector<String> merged;
-    for (const String& word : own) {
-        bool removed = holds(shown, word) && !holds(edited, word);
-        if (!removed && !holds(merged, word))
-            merged.push_back(word);
-    }
-    for (const String& word : edited)
-        if (!holds(shown, word) && !holds(merged, word))
-            merged.push_back(word);
-    return merged;
 }
 
 } // namespace orvel
