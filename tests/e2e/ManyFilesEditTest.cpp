@@ -193,6 +193,71 @@ TEST_F(ManyFilesEdit, TheJoinedCitiesAreNeverWrittenOnlyWhatWasTyped)
     waitForFiles("XMP-photoshop:City", [](size_t, const std::string& value) { return value == "\"xyz\""; });
 }
 
+// Every field marked and saved over files whose creators, ratings, copyrights, keywords and
+// dates differ, and a property the pane never shows: each file keeps every value it held. A
+// city typed and saved, then the typing undone: no text the pane showed before goes to a file.
+TEST_F(ManyFilesEdit, MarksAndAnUndoAfterASaveKeepEachFilesOwnValues)
+{
+    const std::vector<std::vector<std::string>> more {
+        { "-XMP-xmp:Rating=2", "-XMP-dc:Creator=J\xc3\xb8rgen \xc3\x85s", "-IPTC:By-line=J\xc3\xb8rgen \xc3\x85s" },
+        { "-XMP-photoshop:Urgency=6", "-XMP-xmp:Rating=4" },
+        { "-XMP-dc:Creator=Zo\xc3\xab M\xc3\xbcller", "-XMP-dc:Subject=Close-up", "-XMP-dc:Subject=Colors" },
+        {},
+        { "-XMP-xmp:Rating=5", "-XMP-dc:Rights=\xc2\xa9 2026 J\xc3\xb8rgen \xc3\x85s" },
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (more[i].empty())
+            continue;
+        std::vector<std::string> command { "exiftool", "-q", "-overwrite_original", "-charset", "iptc=UTF8",
+            "-IPTC:CodedCharacterSet=UTF8" };
+        command.insert(command.end(), more[i].begin(), more[i].end());
+        command.push_back(files[i].string());
+        runFixtureTool(command);
+    }
+    std::vector<std::map<std::string, std::string>> before;
+    for (const auto& file : files)
+        before.push_back(readFileTags(file));
+    start();
+    metadata().showIPTC();
+    selectAll();
+    program->waitUntil([&] { return metadata().valueField("City")["text"] == "Oslo <Multiple Values>"; },
+        "the city of one file among five, not " + metadata().valueField("City").dump());
+    auto onlyChanged = [&](const std::set<std::string>& typed) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].filename());
+            auto after = readFileTags(files[i]);
+            for (const std::string& tag : changedTags(before[i], after)) {
+                bool bookkeeping = tag.starts_with("File:") || tag.starts_with("XMP-x:") || tag == "Photoshop:IPTCDigest"
+                    || tag == "IPTC:CodedCharacterSet" || tag == "IPTC:ApplicationRecordVersion";
+                EXPECT_TRUE(typed.contains(tag) || bookkeeping) << tag << ": " << before[i][tag] << " -> " << after[tag];
+            }
+        }
+    };
+
+    // Every field marked, saved; a headline typed and saved after it shows that the save went through.
+    window->click(metadata().buttonTagged(1011)["frame"]);
+    metadata().save();
+    window->click(metadata().valueField("Headline")["frame"]);
+    metadata().type("One");
+    metadata().save();
+    waitForFiles("IPTC:Headline", [](size_t, const std::string& value) { return value == "\"One\""; });
+    onlyChanged({ "IPTC:Headline", "XMP-photoshop:Headline" });
+
+    // A city typed over the joined ones and saved with Return, then the typing undone.
+    window->click(metadata().valueField("City")["frame"]);
+    metadata().type("Bergen");
+    window->key("Return");
+    waitForFiles("IPTC:City", [](size_t, const std::string& value) { return value == "\"Bergen\""; });
+    // The typing's step ended with the save: undone, it would bring back the joined cities.
+    json edit = window->openMenu("Edit");
+    for (const json& item : edit["items"])
+        EXPECT_NE(item.value("title", ""), "Undo Text Changes") << edit.dump();
+    window->closeMenu("Edit");
+    EXPECT_EQ(metadata().valueField("City")["text"], "Bergen");
+    EXPECT_FALSE(metadata().buttonCaptioned("Save")) << "nothing to save";
+    onlyChanged({ "IPTC:Headline", "XMP-photoshop:Headline", "IPTC:City", "XMP-photoshop:City" });
+}
+
 // A quick search typed and cleared leaves nothing selected: the pane takes no typing then.
 TEST_F(ManyFilesEdit, WithNothingSelectedThePaneTakesNoTyping)
 {
