@@ -122,7 +122,7 @@ protected:
     }
     void TearDown() override
     {
-        delete pane;
+        deletePane();
         MediaBrowserLibrary::setCurrentLibrary(nullptr);
         catalogue->terminate();
         catalogue->release();
@@ -130,6 +130,16 @@ protected:
         std::filesystem::remove_all(storeFolder);
     }
 
+    // The fields outlive the pane, their handler, until their window goes: their typing steps in
+    // the program's undo history must not reach them meanwhile.
+    void deletePane()
+    {
+        if (pane)
+            for (auto& [id, field] : pane->fieldTextFields)
+                field->clearUndoGroup();
+        delete pane;
+        pane = nullptr;
+    }
     void makePane()
     {
         pane = new MBApplyMetadataController(panes.zone, &host);
@@ -382,7 +392,7 @@ TEST_F(MetadataPaneTest, TheChoiceIsKeptInThePreferences)
     EXPECT_EQ(faceOf(pane->metadataPopup), "Photoshop");
     pane->writePreferences();
     EXPECT_EQ(host.preferences.at("MBMetadataPopUp"), 8);
-    delete pane;
+    deletePane();
     pane = new MBApplyMetadataController(panes.zone, &host);
     EXPECT_EQ(pane->choice(), 8);
     EXPECT_EQ(faceOf(pane->metadataPopup), "Photoshop");
@@ -1031,7 +1041,7 @@ TEST_F(MetadataPaneTest, AKeywordsRowReachedFromTheKeysIsTypedOver)
             record->unwrittenFields.clear();
             items[size_t(i)]->setMetadata(record);
         }
-        delete pane;
+        deletePane();
         makePane();
         select({ 0, 1, 2 });
         ASSERT_EQ(shownText(keywords), "mountain;sea;lake <Multiple Values>");
@@ -1489,8 +1499,15 @@ TEST_F(MetadataPaneTest, RandomEditsGiveEachFileItsOwnValueOrWhatTheUserSet)
         { StaticMetadata_IPTCKeywords, "Keywords" }, { StaticMetadata_DCSUBJECT, "Subject" } };
     for (auto [id, name] : rows)
         store->registerMetadataField(id, String(name));
+    // A history of its own: the steps that earlier tests left name fields whose pane is gone.
+    UndoManager::setCurrentUndoManager(new UndoManager);
     makePane();
+#if defined(__SANITIZE_THREAD__)
+    // One thread plays them: the race checker gains nothing from all of them, at ten times the time.
+    constexpr int sequences = 200;
+#else
     constexpr int sequences = 2000;
+#endif
     constexpr int steps = 40;
     for (int sequence = 0; sequence < sequences; ++sequence) {
         MetadataPaneModel model(pane, panes, items, mood, unsigned(sequence) + 1);
@@ -1505,4 +1522,6 @@ TEST_F(MetadataPaneTest, RandomEditsGiveEachFileItsOwnValueOrWhatTheUserSet)
             break;
         }
     }
+    deletePane();
+    UndoManager::setCurrentUndoManager(nullptr);
 }
