@@ -43,6 +43,13 @@ void setTint(Button* button, Color* color)
     button->refresh(false);
 }
 
+// Only the field that has the keyboard holds typing steps: a field gives them up as it loses it.
+void forgetTypingIn(TextField* field)
+{
+    if (field->focused)
+        field->clearUndoGroup();
+}
+
 template <typename Map>
 void copyEntry(Map& map, int from, int to)
 {
@@ -142,7 +149,7 @@ bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& p
 void MBApplyMetadataController::showFieldText(int fieldID, TextField* field, const String& text)
 {
     if (field->text() != text)
-        field->clearUndoGroup();
+        forgetTypingIn(field);
     if (keepsEachFilesValue(fieldID, text))
         field->showStandIn(text);
     else
@@ -153,7 +160,7 @@ void MBApplyMetadataController::forgetTyping()
 {
     ReadLockHold hold(fieldViewsLock);
     for (auto& [id, field] : fieldTextFields)
-        field->clearUndoGroup();
+        forgetTypingIn(field);
 }
 
 void MBApplyMetadataController::setFieldsTakeEdits(bool takeEdits)
