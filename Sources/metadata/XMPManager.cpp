@@ -308,14 +308,19 @@ bool XMPManager::extractToPreviewMetadata(String path, std::vector<PreviewMetada
         if (File::exists(sidecar) && readSidecar(sidecar, packet))
             extractToPreviewMetadata(packet.data(), int(packet.size()), out);
 
+        // The toolkit's handler gives up on a whole file whose EXIF it cannot match with some
+        // packets (a tiff or exif property beside the file's EXIF, as digiKam and exiftool write
+        // them): the packet's own properties are read all the same.
         XMPMetaHandle meta;
-        if (!meta || !readPacketOfFile(path, readFlags(0), meta.get()))
-            return false;
+        bool toolkitRead = meta && readPacketOfFile(path, readFlags(0), meta.get());
         XMPMetaHandle main, extended;
         bool hasExtended = false;
         if (!readOwnPackets(path, main, extended, hasExtended))
-            return extractToPreviewMetadata(meta.get(), out);
-        return extractOwnPackets(meta.get(), main.get(), hasExtended ? extended.get() : nullptr, out);
+            return toolkitRead && extractToPreviewMetadata(meta.get(), out);
+        if (!toolkitRead && !holdsProperties(main.get()))
+            return false;
+        XMPMetaHandle nothing;
+        return extractOwnPackets(toolkitRead ? meta.get() : nothing.get(), main.get(), hasExtended ? extended.get() : nullptr, out);
     } catch (...) {
         return false;
     }

@@ -314,3 +314,75 @@ TEST_F(KeywordsPanel, UndoAddKeywordsTakesAwayTheBlocksAndTheSidecarTheStepMade)
             EXPECT_TRUE(tag.starts_with("File:")) << files[i].filename() << " " << tag;
     saveAndQuit();
 }
+
+// A packet holding fewer words than the IPTC block, and a file whose words are in the IPTC block
+// alone: two words added one after the other, one taken away, and every step undone. After each
+// step each block holds its own words with the step's taken on them; the undos give every byte
+// of each file's keywords back.
+class KeywordSteps : public KeywordsPanel {
+protected:
+    void playSteps(bool restarted);
+};
+
+TEST_F(KeywordSteps, OneAfterAnotherTakeEachOnEachBlocksOwnWords) { playSteps(false); }
+
+// Restarted, so that the items' records come from the store, not read from the files.
+TEST_F(KeywordSteps, OneAfterAnotherOnRecordsNotReadYet) { playSteps(true); }
+
+void KeywordSteps::playSteps(bool restarted)
+{
+    makePhotos({ { "fewer", { "-IPTC:Keywords=Common", "-IPTC:Keywords=OnlyFive", "-IPTC:Keywords=Porzellan",
+                                "-XMP-dc:Subject=Common", "-XMP-dc:Subject=OnlyFive" } },
+                   { "iptc", { "-IPTC:Keywords=Common", "-IPTC:Keywords=Teller" } } },
+        1);
+    std::vector<FileTagValues> before = readFileTags(files);
+    start();
+    importPhotos();
+    if (restarted) {
+        saveAndQuit();
+        start();
+        program->waitUntil([&] { return panels->gridNames().size() == files.size(); }, "the photos in the grid");
+    }
+    keywords().show();
+    selectAll();
+    keywords().waitForRows(std::set<std::string> { "Common", "OnlyFive", "Porzellan", "Teller" }, "the files' keywords");
+
+    auto own = [&](size_t i, const std::string& tag) -> std::set<std::string> {
+        if (i == names["fewer"])
+            return tag == "IPTC:Keywords" ? std::set<std::string> { "Common", "OnlyFive", "Porzellan" }
+                                          : std::set<std::string> { "Common", "OnlyFive" };
+        if (i == names["iptc"] && tag == "IPTC:Keywords")
+            return { "Common", "Teller" };
+        return {};
+    };
+    auto with = [&](std::set<std::string> added, std::set<std::string> removed) {
+        return [=, &own](size_t i, const std::string& tag) {
+            std::set<std::string> words = own(i, tag);
+            words.insert(added.begin(), added.end());
+            for (const std::string& word : removed)
+                words.erase(word);
+            return words;
+        };
+    };
+    keywords().dropKeyword("Europe");
+    waitForKeywords(with({ "World", "Europe" }, {}), "Europe beside each block's own words");
+    keywords().dropKeyword("Asia");
+    waitForKeywords(with({ "World", "Europe", "Asia" }, {}), "Asia beside them");
+    keywords().removeKeyword("Common");
+    waitForKeywords(with({ "World", "Europe", "Asia" }, { "Common" }), "Common taken from every block");
+
+    window->chooseMenuItem("Edit", "Undo Remove Keywords");
+    waitForKeywords(with({ "World", "Europe", "Asia" }, {}), "Common back in the blocks that held it");
+    window->chooseMenuItem("Edit", "Undo Add Keywords");
+    waitForKeywords(with({ "World", "Europe" }, {}), "Asia taken away again");
+    window->chooseMenuItem("Edit", "Undo Add Keywords");
+    waitForKeywords(own, "every block's own words");
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the work done");
+    std::vector<FileTagValues> undone = readFileTags(files);
+    for (size_t i = 0; i < files.size(); ++i)
+        for (const std::string& tag : changedTags(before[i], undone[i]))
+            EXPECT_TRUE(bookkeeping(tag)) << files[i].filename() << " " << tag << ": "
+                                          << (before[i].contains(tag) ? before[i][tag] : "none") << " -> "
+                                          << (undone[i].contains(tag) ? undone[i][tag] : "none");
+    saveAndQuit();
+}

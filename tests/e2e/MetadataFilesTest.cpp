@@ -145,6 +145,8 @@ TEST_F(MetadataFiles, TheXMPRatingWinsOverTheRatingsKeptElsewhere)
     const std::vector<std::pair<std::string, std::vector<std::string>>> photos {
         { "maker-note.jpg", sonyMakerNoteRating(home.path() / "sony-maker-note.bin") },
         { "exif.jpg", { "-IFD0:Rating=0" } },
+        // digiKam and exiftool write tiff and exif properties beside the rating.
+        { "tiff-property.jpg", { "-Make=Maker", "-XMP-tiff:ImageDescription=x", "-XMP-exif:UserComment=y" } },
     };
     for (const auto& [name, tagging] : photos) {
         fs::path photo = rated / name;
@@ -176,7 +178,7 @@ TEST_F(MetadataFiles, TheXMPRatingWinsOverTheRatingsKeptElsewhere)
         std::string shown;
         for (const auto& [name, rate] : rates)
             shown += " " + name + " " + std::to_string(rate);
-        throw ProgramFailure(std::string(failure.what()) + ", showing" + shown + " DEBUG " + panels->groups().dump());
+        throw ProgramFailure(std::string(failure.what()) + ", showing" + shown);
     }
     // Nothing read later takes it back.
     program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the reading done");

@@ -1,6 +1,7 @@
 #include "metadata/MetadataFixtures.h"
 #include "metadata/XMPManager.h"
 #include "platform/TemporaryFolder.h"
+#include "support/TestPrerequisite.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -195,6 +196,32 @@ TEST_F(XMPReadTest, TwoThreadsReadingOneFileGetTheSameEntries)
     b.join();
     EXPECT_EQ(plain(first).size(), 4u);
     EXPECT_EQ(plain(first), plain(second));
+}
+
+// digiKam and exiftool write tiff and exif properties beside the rating, in files that hold EXIF
+// too: the toolkit's handler cannot match some with the EXIF and gives up on the file, and the
+// rating was lost.
+TEST_F(XMPReadTest, RatingBesideOtherNamespacesOfAFileWithEXIFIsRead)
+{
+    REQUIRE_PREREQUISITE(haveProgram("exiftool") && haveProgram("convert"), "exiftool or ImageMagick's convert");
+    const char* taggings[] = {
+        "-Make=Maker -XMP-xmp:Rating=4",
+        "-Make=Maker -XMP-tiff:ImageDescription=x -XMP-xmp:Rating=4",
+        "-Make=Maker -XMP-exif:UserComment=x -XMP-xmp:Rating=4",
+        "-XMP-tiff:ImageDescription=x -XMP-xmp:Rating=4",
+    };
+    for (const char* tagging : taggings) {
+        SCOPED_TRACE(tagging);
+        std::string path = folder / "photo.jpg";
+        ASSERT_EQ(std::system(("convert -size 16x16 xc:green '" + path + "' && exiftool -q -overwrite_original "
+                                  + std::string(tagging) + " '" + path + "'").c_str()),
+            0);
+        std::vector<PreviewMetadata> entries;
+        EXPECT_TRUE(XMPManager::extractToPreviewMetadata(String(path.c_str()), entries));
+        auto rating = std::find_if(entries.begin(), entries.end(), [](const PreviewMetadata& entry) { return entry.id == 0x02001016; });
+        ASSERT_NE(rating, entries.end());
+        EXPECT_EQ(rating->value, "4");
+    }
 }
 
 } // namespace

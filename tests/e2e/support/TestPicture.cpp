@@ -92,8 +92,10 @@ std::vector<std::filesystem::path> makeLargeJPEGs(const std::filesystem::path& f
 std::vector<std::string> sonyMakerNoteRating(const std::filesystem::path& note)
 {
     // Big-endian, as the EXIF block that exiftool makes.
-    const std::string makerNote = std::string("SONY DSC \0\0\0", 12)
-        + std::string("\x00\x01" "\x20\x02" "\x00\x04" "\x00\x00\x00\x01" "\x00\x00\x00\x00" "\x00\x00\x00\x00", 20);
+    // One entry (0x2002, a LONG of 0) and no next directory.
+    static constexpr char header[] = "SONY DSC \0\0\0";
+    static constexpr char directory[] = "\x00\x01" "\x20\x02" "\x00\x04" "\x00\x00\x00\x01" "\x00\x00\x00\x00" "\x00\x00\x00\x00";
+    const std::string makerNote = std::string(header, sizeof header - 1) + std::string(directory, sizeof directory - 1);
     std::ofstream(note, std::ios::binary) << makerNote;
     return { "-Make=SONY", "-Model=DSC-RX100", "-MakerNotes<=" + note.string() };
 }
