@@ -727,9 +727,7 @@ void MBPreviewController::calibrate(bool onlyIfChanged, bool keepSelection)
     // The selection is changed by clicks on the main thread: a rebuild on another thread (a
     // catalogue's import telling of its groups) would read it before a click and set it back
     // after, undoing the click.
-    bool mainThread = ApplicationService::getApplicationService() ? ApplicationService::isMainThread()
-                                                                  : std::this_thread::get_id() == m_madeOnThread;
-    if (!mainThread) {
+    if (!ApplicationService::isMainThreadOr(m_madeOnThread)) {
         calibrateSoon(keepSelection);
         return;
     }

@@ -95,6 +95,12 @@ MediaBrowser::MediaBrowser(WorkspaceSuperView* workspaceView)
         currentLibrary->registerChangeListener(this);
     makeZones();
     makePanels();
+    // A catalogue that finished loading before this browser listened tells it nothing: what
+    // following it does, its failed reads and its smart groups' content, starts here.
+    if (currentLibrary) {
+        failedReadReport.add(currentLibrary->unreadableFiles());
+        smartFoldersNeedUpdate(true);
+    }
     if (MediaServer* server = MediaServer::server())
         server->registerChangeListener(this);
     ApplicationService::registerMainThreadPeriodical(this);
@@ -207,12 +213,8 @@ void MediaBrowser::notifyMBNewPreviewCached(String url, bool fieldsChanged)
     String message = tableText(201);
     message.replace(String("<FILE>"), folderURL.lastPathComponent());
     displayTitleMessage(message, 1);
-    if (applyMetadataController) {
-        if (fieldsChanged)
-            applyMetadataController->refreshFieldChange();
-        else if (selected)
-            applyMetadataController->updateFieldSelectionChanged();
-    }
+    if (fieldsChanged || selected)
+        refillMetadataPane(fieldsChanged);
     if (selected) {
         if (keywordsController)
             keywordsController->notifyKeywordsChanged();
@@ -246,12 +248,33 @@ void MediaBrowser::notifyMBMetadataChanged(std::vector<int>& urlIDs, bool fields
     // stored them.
     if (selected && keywordsController)
         keywordsController->notifyKeywordsChanged();
+    if (fieldsChanged || selected)
+        refillMetadataPane(fieldsChanged);
+}
+
+void MediaBrowser::refillMetadataPane(bool fieldsChanged)
+{
     if (!applyMetadataController)
         return;
+    // A refill from the store's or the previews' threads took the pane's locks and its views'
+    // in the other order than the main thread's, and the program hung for good.
+    if (!ApplicationService::isMainThreadOr(madeOnThread)) {
+        (fieldsChanged ? paneFieldsChangeWanted : paneRefillWanted).store(true);
+        return;
+    }
     if (fieldsChanged)
         applyMetadataController->refreshFieldChange();
-    else if (selected)
+    else
         applyMetadataController->updateFieldSelectionChanged();
+}
+
+void MediaBrowser::servePaneRefill()
+{
+    // A change of the fields refills the rows too.
+    bool fieldsChanged = paneFieldsChangeWanted.exchange(false);
+    bool refill = paneRefillWanted.exchange(false);
+    if (fieldsChanged || refill)
+        refillMetadataPane(fieldsChanged);
 }
 
 void MediaBrowser::notifyMBFileWasMoved(String, int)
@@ -594,6 +617,7 @@ void MediaBrowser::mainThreadSpendTime()
     if (foldersController)
         foldersController->dispatch();
     serveSmartFolders();
+    servePaneRefill();
     {
         GetCurrentLibraryAutoRelease current;
         unwrittenEdits.serve(current.library, rootView());

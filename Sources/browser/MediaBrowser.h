@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace orvel {
@@ -222,6 +223,12 @@ public:
     Timer smartFolderStopwatch;
     std::atomic<bool> smartFoldersUpdateRequested { false };
     std::atomic<bool> smartFoldersRecalibrate { false };
+    // The Metadata pane's rows are views, changed on the main thread only: a record or preview
+    // that arrives on another thread asks for their refill at the next main tick.
+    std::atomic<bool> paneRefillWanted { false };
+    std::atomic<bool> paneFieldsChangeWanted { false };
+    // The main thread's stand-in before the application service runs.
+    const std::thread::id madeOnThread { std::this_thread::get_id() };
     // In front of every preference key of the browser and of the grid; empty here.
     String preferencePrefix;
 
@@ -280,6 +287,8 @@ private:
     void makeZones();
     void makePanels();
     void serveSmartFolders();
+    void refillMetadataPane(bool fieldsChanged);
+    void servePaneRefill();
     void expireTemporaryTitle();
     void showProgress();
     void setSmartFolderUpdate(std::vector<MediaBrowserGroup*>& groups, bool& hit, const std::set<int>& selectedRows,

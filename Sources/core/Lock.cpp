@@ -14,6 +14,7 @@ Lock::Lock()
 
 Lock::~Lock()
 {
+    LockOrder::destroyed(orderId());
     pthread_cond_destroy(&m_condition);
     pthread_mutex_destroy(&m_mutex);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LockOrder.h"
+
 #include <pthread.h>
 
 namespace orvel {
@@ -18,16 +20,37 @@ public:
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
-    void lock() { pthread_mutex_lock(&m_mutex); }
-    void unlock() { pthread_mutex_unlock(&m_mutex); }
+    void lock()
+    {
+        LockOrder::taking(orderId(), true);
+        pthread_mutex_lock(&m_mutex);
+    }
+    void unlock()
+    {
+        pthread_mutex_unlock(&m_mutex);
+        LockOrder::released(orderId());
+    }
     // True when taken, also when the calling thread already held it.
-    bool tryLock() { return pthread_mutex_trylock(&m_mutex) == 0; }
+    bool tryLock()
+    {
+        bool taken = pthread_mutex_trylock(&m_mutex) == 0;
+        if (taken)
+            LockOrder::taking(orderId(), false);
+        return taken;
+    }
 
     void signal();
     void waitSignal();
     bool isWaitingSignal();
 
 private:
+#if ORVEL_LOCK_ORDER_CHECK
+    const uint64_t m_orderId { LockOrder::newLock() };
+    uint64_t orderId() const { return m_orderId; }
+#else
+    static constexpr uint64_t orderId() { return 0; }
+#endif
+
     pthread_mutex_t m_mutex;
     pthread_cond_t m_condition;
     bool m_signalled { false };

@@ -251,6 +251,7 @@ void setRWLockGateStepHookForTesting(RWLockGateStepHook hook) { gateStepHook.sto
 // `unlockThroughHolds`.
 void RWLock::lock()
 {
+    LockOrder::taking(orderId(), true);
     ThreadHolds& holds = threadHolds;
     if (holds.empty()) {
         if (enterWithoutWriters(m_word)) [[likely]] {
@@ -299,6 +300,7 @@ bool RWLock::tryLock()
     }
     if (!enterWithoutWriters(m_word))
         return false;
+    LockOrder::taking(orderId(), false);
     if (!hold)
         hold = &holds.add(this);
     hold->readDepth = 1;
@@ -307,6 +309,7 @@ bool RWLock::tryLock()
 
 void RWLock::unlock()
 {
+    LockOrder::released(orderId());
     ThreadHolds& holds = threadHolds;
     if (RWLockHold* last = holds.lastInPlace(); last && last->lock == this) {
         if (last->readDepth > 1) {
@@ -380,6 +383,8 @@ void RWLock::waitForAdmission(uint64_t registered)
 
 bool RWLock::writeLock(bool tryOnly)
 {
+    // A try still waits for another writer.
+    LockOrder::taking(orderId(), true);
     ThreadHolds& holds = threadHolds;
     RWLockHold* hold = holds.find(this);
     if (hold && hold->waitsToWrite) {
@@ -393,6 +398,7 @@ bool RWLock::writeLock(bool tryOnly)
     if (tryOnly) {
         if (!takeIfFree(reads)) {
             holds.removeIfEmpty(hold);
+            LockOrder::released(orderId());
             return false;
         }
         hold->waitsToWrite = true;
@@ -482,6 +488,7 @@ void RWLock::writeUnlock()
     RWLockHold* hold = holds.find(this);
     if (!hold || !hold->waitsToWrite)
         return;
+    LockOrder::released(orderId());
     if (--m_writerDepth > 0)
         return;
     leaveWriters(*hold);

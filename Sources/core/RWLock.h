@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LockOrder.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -28,7 +30,7 @@ struct RWLockHold;
 class RWLock {
 public:
     RWLock() = default;
-    ~RWLock() = default;
+    ~RWLock() { LockOrder::destroyed(orderId()); }
 
     RWLock(const RWLock&) = delete;
     RWLock& operator=(const RWLock&) = delete;
@@ -70,6 +72,12 @@ private:
     std::atomic<uint64_t> m_word { 0 };
     // Only the owner touches it.
     int m_writerDepth { 0 };
+#if ORVEL_LOCK_ORDER_CHECK
+    const uint64_t m_orderId { LockOrder::newLock() };
+    uint64_t orderId() const { return m_orderId; }
+#else
+    static constexpr uint64_t orderId() { return 0; }
+#endif
 };
 
 } // namespace orvel

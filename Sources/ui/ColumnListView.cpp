@@ -235,6 +235,8 @@ void ColumnListView::calibrate()
 {
     WriteLockHold frameHold(setFrameLock());
     ReadLockHold structHold(structLock());
+    // Before the table's own lock, as every path through the table takes them.
+    ReadLockHold sourceHold(sourceLock);
     TableLocalWriteHold hold(*this);
     if (calibrateDepth > 2)
         return;

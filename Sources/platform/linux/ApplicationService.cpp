@@ -145,6 +145,11 @@ void ApplicationService::cleanup()
 
 bool ApplicationService::isMainThread() { return std::this_thread::get_id() == mainThread.load(); }
 
+bool ApplicationService::isMainThreadOr(std::thread::id standIn)
+{
+    return appService ? isMainThread() : std::this_thread::get_id() == standIn;
+}
+
 bool ApplicationService::isApplicationActive() { return applicationServiceForeground; }
 
 void ApplicationService::setApplicationActive(bool active) { applicationServiceForeground = active; }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace orvel {
@@ -55,6 +56,8 @@ public:
     static std::function<void(const char* step)> stepObserver;
 
     static bool isMainThread();
+    // Before the service runs (tests, tools), the thread `standIn` counts as the main thread.
+    static bool isMainThreadOr(std::thread::id standIn);
     static bool isApplicationActive();
     static void setApplicationActive(bool);
     static void keepClipboardLocal(bool);

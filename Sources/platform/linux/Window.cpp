@@ -29,12 +29,7 @@ bool leftButtonDown()
 // stands for the main thread.
 std::atomic<std::thread::id> firstWindowThread {};
 
-bool onMainThread()
-{
-    if (ApplicationService::getApplicationService())
-        return ApplicationService::isMainThread();
-    return std::this_thread::get_id() == firstWindowThread.load();
-}
+bool onMainThread() { return ApplicationService::isMainThreadOr(firstWindowThread.load()); }
 
 WindowFrameLogic systemLogic()
 {

@@ -47,7 +47,7 @@ std::vector<std::string> environmentOf(const ProgramHome& home)
         "XDG_RUNTIME_DIR=" + home.runtimeFolder().string(),
         "ORVEL_CONTROL_SOCKET=" + home.controlSocket().string(), "LIBGL_ALWAYS_SOFTWARE=1", "LANG=C.UTF-8",
         "NO_AT_BRIDGE=1" };
-    for (const char* kept : { "PATH", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS" }) {
+    for (const char* kept : { "PATH", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS", "ORVEL_LOCK_ORDER", "ORVEL_LOCK_ORDER_LOG" }) {
         if (const char* value = getenv(kept))
             variables.push_back(std::string(kept) + "=" + value);
     }

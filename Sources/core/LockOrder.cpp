@@ -1,0 +1,279 @@
+#include "core/LockOrder.h"
+
+#if ORVEL_LOCK_ORDER_CHECK
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace orvel::LockOrder {
+
+namespace {
+
+// What one thread holds, and the orders it has seen recorded already. Trivially destructible,
+// so that locks taken while a thread ends find it whole.
+struct ThreadState {
+    struct Held {
+        uint64_t lock;
+        int depth;
+    };
+    static constexpr int heldRoom = 96;
+    static constexpr int cacheRoom = 1024;
+    Held held[heldRoom];
+    int count;
+    // More locks held than there is room for: the deeper ones are not checked.
+    int beyondRoom;
+    uint64_t knownFrom[cacheRoom];
+    uint64_t knownTo[cacheRoom];
+};
+
+thread_local constinit ThreadState thread {};
+
+struct Order {
+    std::vector<void*> stack;
+    long threadId;
+};
+
+// The orders of all threads, kept with a plain mutex: the check must not take the locks it checks.
+struct Orders {
+    std::mutex mutex;
+    std::unordered_map<uint64_t, std::unordered_map<uint64_t, Order>> after;
+    std::unordered_map<uint64_t, std::unordered_set<uint64_t>> before;
+    std::set<std::pair<uint64_t, uint64_t>> told;
+};
+
+Orders& orders()
+{
+    static Orders* all = new Orders;
+    return *all;
+}
+
+std::atomic<uint64_t> lastId { 0 };
+
+size_t cacheSlot(uint64_t from, uint64_t to) { return size_t((from * 0x9E3779B97F4A7C15ull) ^ to) % ThreadState::cacheRoom; }
+
+std::vector<void*> currentStack()
+{
+    void* frames[40];
+    int count = ::backtrace(frames, 40);
+    // Without this function and the check's entry.
+    int skipped = count > 2 ? 2 : 0;
+    return std::vector<void*>(frames + skipped, frames + count);
+}
+
+void appendStack(std::string& text, const std::vector<void*>& stack)
+{
+    char** symbols = ::backtrace_symbols(stack.data(), int(stack.size()));
+    for (size_t i = 0; i < stack.size(); ++i) {
+        std::string line = symbols ? symbols[i] : "?";
+        size_t open = line.find('('), plus = line.find('+', open);
+        if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
+            std::string mangled = line.substr(open + 1, plus - open - 1);
+            int status = 0;
+            char* name = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+            if (status == 0 && name)
+                line = line.substr(0, open + 1) + name + line.substr(plus);
+            std::free(name);
+        }
+        text += "    #" + std::to_string(i) + " " + line + "\n";
+    }
+    std::free(symbols);
+}
+
+template<typename Map>
+bool hasAny(const Map& map, uint64_t lock)
+{
+    auto found = map.find(lock);
+    return found != map.end() && !found->second.empty();
+}
+
+// The orders from `from` that lead to `to`, first to last; empty when none does.
+std::vector<uint64_t> pathBetween(const Orders& all, uint64_t from, uint64_t to)
+{
+    std::unordered_map<uint64_t, uint64_t> reachedFrom { { from, from } };
+    std::vector<uint64_t> waiting { from };
+    while (!waiting.empty()) {
+        uint64_t lock = waiting.back();
+        waiting.pop_back();
+        auto next = all.after.find(lock);
+        if (next == all.after.end())
+            continue;
+        for (const auto& [later, order] : next->second) {
+            if (!reachedFrom.emplace(later, lock).second)
+                continue;
+            if (later == to) {
+                std::vector<uint64_t> path { to };
+                for (uint64_t at = to; at != from; at = reachedFrom[at])
+                    path.insert(path.begin(), reachedFrom[at]);
+                return path;
+            }
+            waiting.push_back(later);
+        }
+    }
+    return {};
+}
+
+// ORVEL_LOCK_ORDER=report tells each cycle once and goes on, so that one run of a whole suite
+// finds every cycle; ORVEL_LOCK_ORDER_LOG names a file that gathers the reports of all processes.
+bool onlyReports()
+{
+    static const bool report = [] {
+        const char* mode = std::getenv("ORVEL_LOCK_ORDER");
+        return mode && std::strcmp(mode, "report") == 0;
+    }();
+    return report;
+}
+
+// ORVEL_LOCK_ORDER=off records nothing: to tell what the check costs a run.
+bool checkOff()
+{
+    static const bool off = [] {
+        const char* mode = std::getenv("ORVEL_LOCK_ORDER");
+        return mode && std::strcmp(mode, "off") == 0;
+    }();
+    return off;
+}
+
+// Into the log when one is named, else on the standard error: a program whose standard error
+// nobody reads for a while (a scenario's program) would wait on a full pipe.
+void tell(const std::string& text)
+{
+    const char* log = std::getenv("ORVEL_LOCK_ORDER_LOG");
+    int file = log && *log ? ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    if (file < 0) {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    // One write, so that the reports of processes running side by side do not interleave.
+    ssize_t written = ::write(file, text.data(), text.size());
+    (void)written;
+    ::close(file);
+}
+
+void reportCycle(const Orders& all, uint64_t held, uint64_t taken, const std::vector<uint64_t>& path)
+{
+    char line[400];
+    std::snprintf(line, sizeof line,
+        "\n*** Lock order: thread %ld takes lock #%llu while it holds lock #%llu, the opposite of an order "
+        "taken before: two threads taking them so at once wait for each other for good.\n",
+        long(::syscall(SYS_gettid)), (unsigned long long)taken, (unsigned long long)held);
+    std::string text = line;
+    std::snprintf(line, sizeof line, "  Here (#%llu held, #%llu taken):\n", (unsigned long long)held, (unsigned long long)taken);
+    text += line;
+    appendStack(text, currentStack());
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        const Order& order = all.after.at(path[i]).at(path[i + 1]);
+        std::snprintf(line, sizeof line, "  Before, in thread %ld (#%llu held, #%llu taken):\n", order.threadId,
+            (unsigned long long)path[i], (unsigned long long)path[i + 1]);
+        text += line;
+        appendStack(text, order.stack);
+    }
+    tell(text);
+    if (!onlyReports())
+        std::abort();
+}
+
+void record(uint64_t held, uint64_t taken)
+{
+    size_t slot = cacheSlot(held, taken);
+    if (thread.knownFrom[slot] == held && thread.knownTo[slot] == taken)
+        return;
+    Orders& all = orders();
+    {
+        std::lock_guard guard(all.mutex);
+        auto& later = all.after[held];
+        if (!later.count(taken)) {
+            // No cycle can pass through a lock that none was taken before, or after.
+            bool mayCloseCycle = hasAny(all.before, held) && hasAny(all.after, taken);
+            std::vector<uint64_t> path = mayCloseCycle ? pathBetween(all, taken, held) : std::vector<uint64_t> {};
+            if (!path.empty()) {
+                // Told once; the order is not kept, so that the graph stays without cycles.
+                if (all.told.insert({ held, taken }).second)
+                    reportCycle(all, held, taken, path);
+            } else {
+                later.emplace(taken, Order { currentStack(), long(::syscall(SYS_gettid)) });
+                all.before[taken].insert(held);
+            }
+        }
+    }
+    thread.knownFrom[slot] = held;
+    thread.knownTo[slot] = taken;
+}
+
+ThreadState::Held* findHeld(uint64_t lock)
+{
+    for (int i = thread.count - 1; i >= 0; --i)
+        if (thread.held[i].lock == lock)
+            return &thread.held[i];
+    return nullptr;
+}
+
+} // namespace
+
+uint64_t newLock() { return lastId.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void taking(uint64_t lock, bool waits)
+{
+    if (checkOff())
+        return;
+    if (ThreadState::Held* held = findHeld(lock)) {
+        ++held->depth;
+        return;
+    }
+    if (waits)
+        for (int i = 0; i < thread.count; ++i)
+            record(thread.held[i].lock, lock);
+    if (thread.count == ThreadState::heldRoom) {
+        ++thread.beyondRoom;
+        return;
+    }
+    thread.held[thread.count++] = { lock, 1 };
+}
+
+void released(uint64_t lock)
+{
+    ThreadState::Held* held = findHeld(lock);
+    if (!held) {
+        if (thread.beyondRoom > 0)
+            --thread.beyondRoom;
+        return;
+    }
+    if (--held->depth > 0)
+        return;
+    int at = int(held - thread.held);
+    std::memmove(&thread.held[at], &thread.held[at + 1], sizeof(ThreadState::Held) * size_t(thread.count - at - 1));
+    --thread.count;
+}
+
+void destroyed(uint64_t lock)
+{
+    Orders& all = orders();
+    std::lock_guard guard(all.mutex);
+    if (auto later = all.after.find(lock); later != all.after.end()) {
+        for (const auto& [taken, order] : later->second)
+            all.before[taken].erase(lock);
+        all.after.erase(later);
+    }
+    if (auto earlier = all.before.find(lock); earlier != all.before.end()) {
+        for (uint64_t held : earlier->second)
+            all.after[held].erase(lock);
+        all.before.erase(earlier);
+    }
+}
+
+} // namespace orvel::LockOrder
+
+#endif

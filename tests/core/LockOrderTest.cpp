@@ -1,0 +1,129 @@
+#include "core/Lock.h"
+#include "core/RWLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace orvel;
+
+namespace {
+
+#if ORVEL_LOCK_ORDER_CHECK
+
+// Each order taken on a thread of its own, one after the other: the threads never wait for
+// each other, and the check still finds the deadlock their timing could give.
+template <typename Take> void onThread(Take take) { std::thread(take).join(); }
+
+const char* const cycleReport = "Lock order: thread [0-9]+ takes lock #[0-9]+ while it holds lock #[0-9]+";
+
+// The test runs may ask only for reports; these cycles must abort.
+void abortAtACycle()
+{
+    ::unsetenv("ORVEL_LOCK_ORDER");
+    ::unsetenv("ORVEL_LOCK_ORDER_LOG");
+}
+
+void takeTwoInOppositeOrders()
+{
+    abortAtACycle();
+    Lock first, second;
+    onThread([&] {
+        first.lock();
+        second.lock();
+        second.unlock();
+        first.unlock();
+    });
+    onThread([&] {
+        second.lock();
+        first.lock();
+    });
+}
+
+// A read of one and a write of the other, through a third lock: reads wait behind writers.
+void closeACycleThroughThreeLocks()
+{
+    abortAtACycle();
+    RWLock views, pane;
+    Lock service;
+    onThread([&] {
+        views.lock();
+        pane.writeLock();
+        pane.writeUnlock();
+        views.unlock();
+    });
+    onThread([&] {
+        pane.lock();
+        service.lock();
+        service.unlock();
+        pane.unlock();
+    });
+    onThread([&] {
+        service.lock();
+        views.lock();
+    });
+}
+
+TEST(LockOrderDeathTest, OppositeOrdersOfTwoThreadsAbortWithBothStacks)
+{
+    EXPECT_DEATH(takeTwoInOppositeOrders(), std::string(cycleReport) + "(.|\n)*Here(.|\n)*Before, in thread");
+}
+
+TEST(LockOrderDeathTest, ACycleThroughSeveralLocksOfEitherKindAborts)
+{
+    EXPECT_DEATH(closeACycleThroughThreeLocks(), cycleReport);
+}
+
+TEST(LockOrderTest, OrdersThatNeverWaitForEachOtherPass)
+{
+    Lock first, second;
+    RWLock shared;
+    onThread([&] {
+        first.lock();
+        second.lock();
+        // Taken again inside: no order.
+        first.lock();
+        first.unlock();
+        second.unlock();
+        first.unlock();
+    });
+    onThread([&] {
+        // A try never waits, and a write inside a read of the same thread is the thread's own.
+        second.lock();
+        EXPECT_TRUE(first.tryLock());
+        first.unlock();
+        second.unlock();
+        shared.lock();
+        shared.writeLock();
+        shared.lock();
+        shared.unlock();
+        shared.writeUnlock();
+        shared.unlock();
+    });
+}
+
+// Locks made and destroyed by the thousand, often at one address: the orders of those gone
+// never meet the new ones.
+TEST(LockOrderTest, OrdersOfDestroyedLocksAreForgotten)
+{
+    for (int round = 0; round < 2000; ++round) {
+        auto a = std::make_unique<Lock>();
+        auto b = std::make_unique<Lock>();
+        Lock* outer = round % 2 ? a.get() : b.get();
+        Lock* inner = round % 2 ? b.get() : a.get();
+        outer->lock();
+        inner->lock();
+        inner->unlock();
+        outer->unlock();
+    }
+}
+
+#else
+
+TEST(LockOrderTest, CheckedInTestBuildsOnly) { GTEST_SKIP() << "built without ORVEL_LOCK_ORDER_CHECK"; }
+
+#endif
+
+} // namespace
