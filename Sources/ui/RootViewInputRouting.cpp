@@ -138,6 +138,12 @@ View* RootView::retainedKeyTarget()
     if (holder)
         holder->release();
     View* target = firstResponder();
+    // A view kept as the first responder while it, or a view around it, is hidden (a tab not
+    // shown) takes no key: it would act on what the user does not see.
+    for (View* view = target; view; view = view->superView()) {
+        if (!view->isVisible())
+            return nullptr;
+    }
     if (target)
         target->retain();
     return target;

@@ -67,7 +67,7 @@ void selectAllOf(ProgramSession& session, const std::string& group, const std::s
         [&] { return session.panels->grid()["selected"].size() == count; }, "every item selected");
 }
 
-void startQuickSlideshow(ProgramSession& session)
+void startSlideshow(ProgramSession& session, const std::string& seconds)
 {
     MainWindow& window = *session.window;
     window.chooseMenuItem(menuHolding(window, "Slideshow..."), "Slideshow...");
@@ -78,7 +78,7 @@ void startQuickSlideshow(ProgramSession& session)
         throw ProgramFailure("no speed field in the slideshow dialog " + dialog.dump());
     window.click(field.front()["frame"]);
     window.key("a", { "ctrl" });
-    session.program->ask({ { "command", "type" }, { "window", window.index() }, { "text", "0" } });
+    session.program->ask({ { "command", "type" }, { "window", window.index() }, { "text", seconds } });
     auto play = MainWindow::findViews(dialog, [](const json& view) {
         return view["class"] == "Button" && view.value("caption", "") == "Play";
     });
@@ -99,13 +99,16 @@ void watchSlideshow(ProgramSession& session, int pictures, std::chrono::millisec
             return show["position"].get<int>() + 1 >= pictures;
         },
         "the slideshow to show " + std::to_string(pictures) + " pictures", timeout);
-    // The full-screen window, in front, has the keys.
-    int front = -1;
+    session.program->ask({ { "command", "key" }, { "window", frontWindow(session) }, { "key", "Escape" } });
+    session.program->waitUntil([&] { return session.program->ask("slideshow")["mode"] == 0; }, "the show to end");
+}
+
+int frontWindow(ProgramSession& session)
+{
     for (const json& window : session.program->ask("windows"))
         if (window["front"])
-            front = window["index"];
-    session.program->ask({ { "command", "key" }, { "window", front }, { "key", "Escape" } });
-    session.program->waitUntil([&] { return session.program->ask("slideshow")["mode"] == 0; }, "the show to end");
+            return window["index"];
+    throw ProgramFailure("no window in front");
 }
 
 ProcessMemory memoryOf(ProgramSession& session) { return ProcessMemory::of(session.program->pid()); }

@@ -16,9 +16,13 @@ void importPictures(ProgramSession&, const std::filesystem::path& folder, int co
 // Shows the group's items in the grid (`anyItem` is one of them) and selects them all with the
 // menus' "Select All".
 void selectAllOf(ProgramSession&, const std::string& group, const std::string& anyItem, size_t count);
-// Starts a slideshow of the selected items through its dialog, with cuts and each picture
-// shown as briefly as the show can.
-void startQuickSlideshow(ProgramSession&);
+// Starts a slideshow of the selected items through its dialog, each picture shown for
+// `seconds` as typed in its speed field.
+void startSlideshow(ProgramSession&, const std::string& seconds);
+// The same with each picture shown as briefly as the show can.
+inline void startQuickSlideshow(ProgramSession& session) { startSlideshow(session, "0"); }
+// The index of the window in front, which has the keys: the full-screen window during a show.
+int frontWindow(ProgramSession&);
 // Waits until the show has come to its picture number `pictures` (counted from 1), then
 // leaves it with Escape, as the user does. `during` is called at every look while it runs.
 void watchSlideshow(ProgramSession&, int pictures, std::chrono::milliseconds timeout,
