@@ -3,6 +3,7 @@
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/GtkLibrary.h"
+#include "platform/linux/GtkModalDialog.h"
 #include "platform/linux/GtkPanelParent.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Workspace.h"
@@ -20,7 +21,7 @@ void tellNotStarted(GtkWidget* chooser, const char* application, const String& r
     text.replace(String("<REASON>"), reason);
     GtkWidget* notice = gtk().gtk_message_dialog_new(asWindow(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
         GTK_BUTTONS_OK, "%s", text.asCString().c_str());
-    gtk().gtk_dialog_run(asDialog(notice));
+    runModalDialog(asDialog(notice));
     gtk().gtk_widget_destroy(notice);
 }
 
@@ -34,7 +35,7 @@ void askApplicationToOpen(const String& path)
     GFile* file = g_file_new_for_path(stringToPOSIX(path).c_str());
     GtkWidget* dialog = gtk().gtk_app_chooser_dialog_new(nullptr, GTK_DIALOG_MODAL, file);
     setPanelParent(dialog);
-    if (gtk().gtk_dialog_run(asDialog(dialog)) == GTK_RESPONSE_OK) {
+    if (runModalDialog(asDialog(dialog)) == GTK_RESPONSE_OK) {
         if (GAppInfo* chosen = gtk().gtk_app_chooser_get_app_info(asAppChooser(dialog))) {
             GList* files = g_list_append(nullptr, file);
             GError* error = nullptr;

@@ -3,6 +3,7 @@
 #include "core/FileSystemPath.h"
 #include "platform/linux/GtkHost.h"
 #include "platform/linux/GtkLibrary.h"
+#include "platform/linux/GtkModalDialog.h"
 #include "platform/linux/GtkPanelParent.h"
 
 #include <cctype>
@@ -163,7 +164,7 @@ SystemPanelResult runChooserDialog(GtkWidget* dialog, bool resolveAliases, gint 
     gint response;
     do {
         answer.response = GTK_RESPONSE_NONE;
-        response = gtk().gtk_dialog_run(asDialog(dialog));
+        response = runModalDialog(asDialog(dialog));
     } while (response == takeSelectionResponse && answer.paths.empty());
     SystemPanelResult result;
     bool confirmed = response == GTK_RESPONSE_ACCEPT || response == takeSelectionResponse;

@@ -31,7 +31,7 @@ public:
     X(gdk_x11_window_foreign_new_for_display) X(gtk_app_chooser_dialog_new) X(gtk_app_chooser_get_app_info)             \
     X(gtk_app_chooser_get_type) X(gtk_clipboard_get) X(gtk_clipboard_set_can_store) X(gtk_clipboard_set_with_data)       \
     X(gtk_clipboard_store) X(gtk_clipboard_wait_for_contents) X(gtk_clipboard_wait_for_text) X(gtk_dialog_get_type)      \
-    X(gtk_dialog_run) X(gtk_dialog_set_default_response) X(gtk_disable_setlocale) X(gtk_events_pending)                  \
+    X(gtk_dialog_response) X(gtk_dialog_run) X(gtk_dialog_set_default_response) X(gtk_disable_setlocale) X(gtk_events_pending)                  \
     X(gtk_file_chooser_add_filter) X(gtk_file_chooser_dialog_new) X(gtk_file_chooser_get_current_folder)                 \
     X(gtk_file_chooser_get_filenames) X(gtk_file_chooser_get_type) X(gtk_file_chooser_set_create_folders) X(gtk_file_chooser_set_current_folder)                \
     X(gtk_file_chooser_set_do_overwrite_confirmation) X(gtk_file_chooser_set_local_only)                                \

@@ -26,6 +26,8 @@ void TerminationSignal::install()
 
 bool TerminationSignal::take() { return signalled.exchange(false); }
 
+bool TerminationSignal::pending() { return signalled.load(); }
+
 void TerminationSignal::endProcess()
 {
     std::signal(SIGTERM, SIG_DFL);

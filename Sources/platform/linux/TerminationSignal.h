@@ -12,6 +12,8 @@ public:
     static void install();
     // Whether the signal came since the last call.
     static bool take();
+    // Whether it came and was not taken yet.
+    static bool pending();
     // Ends the process by the signal itself, as the system asked: no shutdown step runs.
     [[noreturn]] static void endProcess();
 };
