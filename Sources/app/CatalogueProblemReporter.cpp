@@ -62,14 +62,21 @@ float wrappedHeight(FloatingMessageView* dialog, const String& text)
     return std::max(bounds.bottom - bounds.top, float(font->height()));
 }
 
+// The choice is the save the user asked for: what the catalogue holds is saved at once.
 void replaceDamagedFileOf(const String& name)
 {
     MediaBrowserLibrary::librariesLock.lock();
     auto found = std::find_if(MediaBrowserLibrary::itsLibraries.begin(), MediaBrowserLibrary::itsLibraries.end(),
         [&name](MediaBrowserLibrary* catalogue) { return catalogue->name() == name; });
-    if (found != MediaBrowserLibrary::itsLibraries.end())
-        (*found)->replaceDamagedFile();
+    MediaBrowserLibrary* catalogue = found != MediaBrowserLibrary::itsLibraries.end() ? *found : nullptr;
+    if (catalogue)
+        catalogue->retain();
     MediaBrowserLibrary::librariesLock.unlock();
+    if (!catalogue)
+        return;
+    catalogue->replaceDamagedFile();
+    catalogue->save(MediaBrowserLibrary::UnsettledRecords::SaveUndated);
+    catalogue->release();
 }
 
 } // namespace

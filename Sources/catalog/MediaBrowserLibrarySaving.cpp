@@ -241,7 +241,12 @@ bool MediaBrowserLibrary::save(UnsettledRecords unsettled)
     if (loadState() != LibraryLoaded || (!isDirty() && !hasUnsavedDerivedData()))
         return true;
     if (!save(filePath(".tyd"), true, unsettled)) {
-        reportProblem(String(("The catalog \"" + m_name.asCString() + "\" could not be saved: " + fileError().asCString() + ".").c_str()));
+        std::string text = "The catalog \"" + m_name.asCString() + "\" could not be saved: " + fileError().asCString() + ".";
+        // Every save of a catalogue opened in place of its damaged file offers the way out, so
+        // that the work added since is never stuck in memory.
+        if (isDamaged())
+            text += " \"Replace the Damaged File\" saves what the catalog holds now in its place.";
+        reportProblem(String(text.c_str()), isDamaged() ? m_name : String());
         return false;
     }
     markOpen();

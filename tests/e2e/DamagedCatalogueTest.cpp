@@ -1,5 +1,7 @@
 // A catalogue file damaged after a clean quit, with no recovery copy: the program opens the
-// version the last save replaced and says so in a dialog that fits its text.
+// version the last save replaced and says so in a dialog that fits its text. With no version
+// to open, it opens empty, and the work added then can always be kept: a save that would write
+// over the damaged file offers to replace it.
 
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/TestPicture.h"
@@ -123,6 +125,61 @@ TEST_F(DamagedCatalogue, ACatalogueCutAfterACleanQuitOpensThePreviousVersionAndS
 
     window->click(buttons[0]["frame"]);
     program->waitUntil([&] { return dialogSaying("previous version").first.is_null(); }, "the dialog to close");
+}
+
+// The visible button of that caption in the tree.
+json buttonOf(const json& tree, const std::string& caption)
+{
+    auto buttons = MainWindow::findViews(tree, [&](const json& view) {
+        return view["class"] == "Button" && view["caption"] == caption && view["visible"];
+    });
+    return buttons.empty() ? json() : buttons.front();
+}
+
+TEST_F(DamagedCatalogue, WorkAddedToACatalogueOpenedEmptyInPlaceOfItsDamagedFileIsSavedOnceTheUserChoosesToReplaceIt)
+{
+    start();
+    importAndSave("first.png", 1);
+    fs::path file = current()["path"].get<std::string>();
+    window->key("q", { "ctrl" });
+    ASSERT_EQ(program->waitForExit(), 0);
+    // Nothing to open in its place.
+    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path() != file && entry.path().stem() == file.stem())
+            fs::remove(entry.path());
+    fs::resize_file(file, fs::file_size(file) / 2);
+    const auto damagedSize = fs::file_size(file);
+
+    start();
+    std::pair<json, json> shown;
+    program->waitUntil([&] { return !(shown = dialogSaying("opens empty")).first.is_null(); }, "the dialog saying it opens empty");
+    // Kept as it is, for now.
+    window->click(buttonOf(shown.first, "OK")["frame"]);
+    program->waitUntil([&] { return dialogSaying("opens empty").first.is_null(); }, "the dialog to close");
+
+    makeTestPicture(home.path() / "new.png");
+    program->ask({ { "command", "importFiles" }, { "paths", { (home.path() / "new.png").string() } } });
+    program->waitUntil([&] { return current()["items"] == 1 && current()["workingThreads"] == 0; }, "the new picture imported");
+
+    // The quit's save cannot write over the damaged file: the quit stops, and the dialog that
+    // says so offers to replace it.
+    window->key("q", { "ctrl" });
+    json tree = program->waitForQuery({ { "command", "views" }, { "window", window->index() } },
+        [&](const json& views) { return !buttonOf(views, "Save").is_null(); }, "the save dialog");
+    window->click(buttonOf(tree, "Save")["frame"]);
+    program->waitUntil([&] { return !(shown = dialogSaying("could not be saved")).first.is_null(); },
+        "the dialog saying the save failed");
+    EXPECT_EQ(fs::file_size(file), damagedSize) << "the damaged file written over before the user chose";
+    json replace = buttonOf(shown.first, "Replace the Damaged File");
+    ASSERT_FALSE(replace.is_null()) << shown.first.dump();
+    window->click(replace["frame"]);
+    program->waitUntil([&] { return !current()["dirty"].get<bool>(); }, "the catalogue saved in place of its damaged file");
+
+    window->key("q", { "ctrl" });
+    ASSERT_EQ(program->waitForExit(), 0);
+    start();
+    program->waitUntil([&] { return current()["items"] == 1; }, "the new picture at the next start");
+    EXPECT_TRUE(dialogSaying("could not be read").first.is_null());
 }
 
 } // namespace
