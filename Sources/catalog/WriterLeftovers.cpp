@@ -3,10 +3,12 @@
 #include "core/FileSystemPath.h"
 #include "core/SafeFileWriter.h"
 #include "platform/linux/File.h"
+#include "platform/linux/PartFiles.h"
 #include "metadata/XMPManager.h"
 
 #include <map>
 #include <set>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +57,17 @@ bool olderThan(const std::string& path, timespec start)
     return modified.tv_sec < start.tv_sec || (modified.tv_sec == start.tv_sec && modified.tv_nsec < start.tv_nsec);
 }
 
+// A writer on another machine may be filling a temporary file of a shared folder right now.
+bool maySpanMachines(const String& folder)
+{
+    int descriptor = ::open(stringToPOSIX(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return true;
+    bool shared = PartFiles::maySpanMachines(descriptor);
+    ::close(descriptor);
+    return shared;
+}
+
 } // namespace
 
 timespec WriterLeftovers::runStart() { return s_runStart; }
@@ -69,7 +82,7 @@ std::vector<String> WriterLeftovers::removeBeside(const std::vector<String>& fil
     std::vector<String> removed;
     for (const auto& [folder, names] : targets) {
         std::vector<String> listed;
-        if (!File::folderItems(folder, listed))
+        if (maySpanMachines(folder) || !File::folderItems(folder, listed))
             continue;
         for (const String& entry : listed) {
             std::string name = entry.asCString();

@@ -8,7 +8,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using orvel::File;
@@ -129,10 +131,17 @@ TEST(PartFilesTest, AProcessOfThisProgramIsToldFromAnotherProgramAndFromNone)
     EXPECT_FALSE(PartFiles::isRunningProcessOfThisProgram(endedProcess()));
 }
 
-// A copy or a move into a folder takes away the part files that writers no longer running left
-// there, files, folders and links alike, and nothing else: not the part file of a copy still
-// running, not this run's own, not a user's file named alike.
-TEST(PartFilesTest, ACopyOrMoveIntoAFolderTakesAwayOnlyLeftoversOfWritersGone)
+// A part file as a copy of `writer` leaves it while its bytes go in.
+void writeMarkedPart(const std::string& path, const std::string& writer)
+{
+    writeText(path, "part");
+    ASSERT_EQ(setxattr(path.c_str(), PartFiles::markName, writer.data(), writer.size(), 0), 0) << path;
+}
+
+// A copy or a move into a folder takes away the part files that copies no longer running marked
+// there, and nothing else: not a folder, a link or another program's file named alike, not the
+// part file of a copy still running, not this run's own, not a user's file named alike.
+TEST(PartFilesTest, ACopyOrMoveIntoAFolderTakesAwayOnlyMarkedLeftoversOfWritersGone)
 {
     RunningCopy running;
     OtherProgram other;
@@ -141,22 +150,29 @@ TEST(PartFilesTest, ACopyOrMoveIntoAFolderTakesAwayOnlyLeftoversOfWritersGone)
     const std::string ended = std::to_string(endedProcess());
     const std::string live = std::to_string(running.pid);
     const std::string own = std::to_string(getpid());
+    const std::string taken = std::to_string(other.pid);
+    // Marked by the writer their names hold.
     const std::vector<std::string> leftovers = {
         ".a.jpg.copying-" + ended,
         ".b.jpg.moving-" + ended,
-        ".folder.copying-" + ended,
-        ".link.copying-" + ended,
-        ".c.jpg.copying-" + std::to_string(other.pid),
+        ".c.jpg.copying-" + taken,
     };
-    const std::vector<std::string> kept = {
+    const std::vector<std::string> markedKept = {
         ".d.jpg.copying-" + live,
         ".e.jpg.moving-" + own,
+    };
+    const std::vector<std::string> kept = {
+        ".unmarked.jpg.copying-" + ended,
         "f.jpg.copying-" + ended,
         ".f.jpg.copying-" + ended + ".bak",
         ".f.jpg.copying-0" + ended,
         ".copying-" + ended,
         "other.jpg",
     };
+    const std::string folderNamedAlike = ".folder.copying-" + ended;
+    const std::string linkNamedAlike = ".link.copying-" + ended;
+    const std::string markedByAnother = ".g.jpg.copying-" + ended;
+    const std::string linkedElsewhere = ".h.jpg.copying-" + ended;
     enum class Way { Copy, Move };
     for (Way way : { Way::Copy, Way::Move }) {
         SCOPED_TRACE(way == Way::Copy ? "copy" : "move");
@@ -165,28 +181,61 @@ TEST(PartFilesTest, ACopyOrMoveIntoAFolderTakesAwayOnlyLeftoversOfWritersGone)
         fs::create_directories(into);
         fs::create_directories(folder / "outside");
         writeText(folder / "outside/precious", "precious");
-        for (const std::string& name : leftovers) {
-            if (name.starts_with(".folder.")) {
-                fs::create_directories(into + "/" + name + "/inside");
-                writeText(into + "/" + name + "/inside/part", "part");
-            } else if (name.starts_with(".link."))
-                fs::create_directory_symlink(folder / "outside", into + "/" + name);
-            else
-                writeText(into + "/" + name, "part");
-        }
+        for (const std::string& name : leftovers)
+            writeMarkedPart(into + "/" + name, name.substr(name.rfind('-') + 1));
+        for (const std::string& name : markedKept)
+            writeMarkedPart(into + "/" + name, name.substr(name.rfind('-') + 1));
         for (const std::string& name : kept)
             writeText(into + "/" + name, "keep");
+        fs::create_directories(into + "/" + folderNamedAlike + "/inside");
+        writeMarkedPart(into + "/" + folderNamedAlike + "/inside/" + markedByAnother, ended);
+        fs::create_directory_symlink(folder / "outside", into + "/" + linkNamedAlike);
+        writeMarkedPart(into + "/" + markedByAnother, live);
+        // A marked file that has another name too is someone's.
+        writeMarkedPart(folder / "outside/hard", ended);
+        fs::create_hard_link(folder / "outside/hard", into + "/" + linkedElsewhere);
         writeText(folder / "photo.jpg", "photo");
 
         bool done = way == Way::Copy ? File::copyFile(path(folder / "photo.jpg"), path(into + "/photo.jpg"))
                                      : File::moveFile(path(folder / "photo.jpg"), path(into + "/photo.jpg"));
         ASSERT_TRUE(done);
         std::vector<std::string> expected = kept;
-        expected.push_back("photo.jpg");
+        expected.insert(expected.end(), markedKept.begin(), markedKept.end());
+        expected.insert(expected.end(), { folderNamedAlike, linkNamedAlike, markedByAnother, linkedElsewhere, "photo.jpg" });
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listingBytes(into), expected);
         for (const std::string& name : kept)
             EXPECT_EQ(contentsOf(into + "/" + name), "keep") << name;
+        EXPECT_EQ(listingBytes(into + "/" + folderNamedAlike + "/inside"), std::vector<std::string> { markedByAnother });
         EXPECT_EQ(contentsOf(folder / "outside/precious"), "precious") << "a link was followed";
+        EXPECT_TRUE(fs::exists(folder / "outside/hard"));
+    }
+}
+
+// A copy's part file is marked only while it is written: the file in place carries no mark, and
+// keeps the original's mode (a read-only one too) and the attributes it had.
+TEST(PartFilesTest, AFileCopiedOrMovedInPlaceCarriesNoMarkAndKeepsItsModeAndAttributes)
+{
+    enum class Way { Copy, Move };
+    for (Way way : { Way::Copy, Way::Move }) {
+        SCOPED_TRACE(way == Way::Copy ? "copy" : "move");
+        TemporaryFolder folder;
+        fs::create_directories(folder / "into");
+        const std::string original = folder / "photo.jpg";
+        writeText(original, "photo");
+        ASSERT_EQ(setxattr(original.c_str(), "user.xdg.tags", "red", 3, 0), 0);
+        chmod(original.c_str(), 0444);
+        const std::string placed = folder / "into/photo.jpg";
+        bool done = way == Way::Copy ? File::copyFile(path(original), path(placed)) : File::moveFile(path(original), path(placed));
+        ASSERT_TRUE(done);
+        EXPECT_EQ(contentsOf(placed), "photo");
+        char value[16];
+        EXPECT_LT(getxattr(placed.c_str(), PartFiles::markName, value, sizeof value), 0);
+        ssize_t length = getxattr(placed.c_str(), "user.xdg.tags", value, sizeof value);
+        EXPECT_EQ(std::string(value, size_t(std::max<ssize_t>(length, 0))), "red");
+        struct stat status;
+        ASSERT_EQ(stat(placed.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0444u);
+        EXPECT_EQ(listingBytes(folder / "into"), std::vector<std::string> { "photo.jpg" });
     }
 }

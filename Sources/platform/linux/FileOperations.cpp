@@ -205,6 +205,8 @@ void copyExtendedAttributes(int from, int to)
     size = flistxattr(from, names.data(), names.size());
     for (size_t at = 0; size > 0 && at < size_t(size); at += std::strlen(names.c_str() + at) + 1) {
         const char* name = names.c_str() + at;
+        if (std::strcmp(name, PartFiles::markName) == 0)
+            continue;
         ssize_t length = fgetxattr(from, name, nullptr, 0);
         if (length < 0)
             continue;
@@ -220,8 +222,9 @@ void copyExtendedAttributes(int from, int to)
 // With `syncToDisk` every file copied is synced before the call returns.
 // `created`, when given, is set once the copy's own entry exists: only then may a failed copy
 // be erased, since an entry that was already there (made by another program meanwhile) is not ours.
+// A plain file copied as a part file carries this process's mark while its bytes go in.
 bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, const char* destinationName, bool syncToDisk,
-    bool* created = nullptr)
+    bool* created = nullptr, bool asPartFile = false)
 {
     auto made = [created] {
         if (created)
@@ -273,18 +276,27 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
     int from = openat(sourceFolder, sourceName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
         return refused();
+    // A part file is its owner's to mark whatever the original's mode.
     int to = openat(destinationFolder, destinationName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-        status.st_mode & 07777);
+        asPartFile ? S_IRUSR | S_IWUSR : status.st_mode & 07777);
     if (to < 0) {
         refused();
         close(from);
         return false;
     }
     made();
+    bool marked = asPartFile && PartFiles::mark(to);
     bool copied = copyBytes(from, to);
+    copyExtendedAttributes(from, to);
+    if (marked) {
+        // On the disk before the mark goes: a death after leaves an unmarked part file, which
+        // stays, rather than a marked one that may not be whole.
+        if (syncToDisk)
+            copied = succeeded(fsync(to) == 0) && copied;
+        PartFiles::unmark(to);
+    }
     // The creation mode went through the umask.
     copied = succeeded(fchmod(to, status.st_mode & 07777) == 0) && copied;
-    copyExtendedAttributes(from, to);
     futimens(to, times);
     if (syncToDisk)
         copied = succeeded(fsync(to) == 0) && copied;
@@ -410,20 +422,23 @@ int renameWithoutReplacing(int sourceFolder, const char* sourceName, int destina
     return renameat(sourceFolder, sourceName, destinationFolder, destinationName) == 0 ? 0 : errno;
 }
 
-// The part files that copies and moves of runs killed midway left in the folder go; nothing
-// else, and no part file a running copy may still write.
+// The part files that copies and moves of runs killed midway left in the folder go: plain files
+// that they marked, nothing else, no part file a running copy may still write, and nothing in a
+// folder that copies on other machines may be writing into.
 void eraseLeftoverPartFiles(int folder, const std::string& path)
 {
     struct stat status;
-    if (fstat(folder, &status) != 0 || !PartFiles::takeLookTurn(path, status.st_dev, status.st_ino))
+    if (fstat(folder, &status) != 0 || !PartFiles::takeLookTurn(path, status.st_dev, status.st_ino)
+        || PartFiles::maySpanMachines(folder))
         return;
     std::vector<std::string> leftovers;
     forEachEntryAt(folder, ".", [&](int, const char* name) {
-        if (PartFiles::isLeftover(name))
+        if (PartFiles::isLeftoverAt(folder, name))
             leftovers.push_back(name);
     });
+    // Never a folder: unlinkat without AT_REMOVEDIR refuses one.
     for (const std::string& name : leftovers)
-        eraseAt(folder, name.c_str());
+        unlinkat(folder, name.c_str(), 0);
 }
 
 bool renamedInPlace(int folder, const char* from, const char* to)
@@ -498,9 +513,10 @@ bool File::copyFile(String source, String destination)
     // meanwhile leaves no part of a copy under the destination's name.
     std::string temporary = PartFiles::nameBeside(destinationName, "copying");
     // Only a run of this process id, killed, can have left one; none of this run copies now.
-    eraseAt(folders.destination, temporary.c_str());
+    if (PartFiles::isPartFileAt(folders.destination, temporary.c_str(), getpid()))
+        unlinkat(folders.destination, temporary.c_str(), 0);
     bool created = false;
-    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, temporary.c_str(), true, &created)
+    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, temporary.c_str(), true, &created, true)
         && renamedInPlace(folders.destination, temporary.c_str(), destinationName.c_str());
     // A half-made copy is nobody's file.
     if (!copied && created)
@@ -533,7 +549,7 @@ bool File::moveFile(String source, String destination)
         // under the destination's name.
         std::string temporary = PartFiles::nameBeside(destinationName, "moving");
         bool created = false;
-        bool copied = copyAt(folders.source, from, folders.destination, temporary.c_str(), true, &created)
+        bool copied = copyAt(folders.source, from, folders.destination, temporary.c_str(), true, &created, true)
             && (sameTreeAt(folders.source, from, folders.destination, temporary.c_str()) || refused(EIO))
             && renamedInPlace(folders.destination, temporary.c_str(), to);
         if (!copied && created)

@@ -7,7 +7,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -49,7 +52,61 @@ bool isSameFile(const struct stat& one, const struct stat& other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// The file systems that other machines may write into too: network ones, cluster ones and
+// those of user-space drivers (sshfs and the like), whose kind tells nothing more.
+bool isSharedFileSystem(long type)
+{
+    constexpr long cifs = 0xFF534D42, smb2 = 0xFE534D42, fuse = 0x65735546, ceph = 0x00C36400, gfs2 = 0x01161970,
+                   ocfs2 = 0x7461636f, lustre = 0x0BD00BD0, v9fs = 0x01021997, orangefs = 0x20030528;
+    for (long shared : { long(NFS_SUPER_MAGIC), long(SMB_SUPER_MAGIC), long(CODA_SUPER_MAGIC), long(AFS_SUPER_MAGIC),
+             long(NCP_SUPER_MAGIC), cifs, smb2, fuse, ceph, gfs2, ocfs2, lustre, v9fs, orangefs }) {
+        if (type == shared)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+const char* const markName = "user.orvel.part-file";
+
+bool mark(int descriptor)
+{
+    std::string writer = std::to_string(getpid());
+    return fsetxattr(descriptor, markName, writer.data(), writer.size(), XATTR_CREATE) == 0;
+}
+
+void unmark(int descriptor) { fremovexattr(descriptor, markName); }
+
+bool isPartFileAt(int folder, const char* name, int writer)
+{
+    if (writer <= 0 || writerOf(name) != writer)
+        return false;
+    // Opened without following a link and without waiting on a pipe's writer.
+    int descriptor = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status;
+    char value[16];
+    ssize_t length = -1;
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1)
+        length = fgetxattr(descriptor, markName, value, sizeof value);
+    ::close(descriptor);
+    return length > 0 && std::string_view(value, size_t(length)) == std::to_string(writer);
+}
+
+bool isLeftoverAt(int folder, const char* name)
+{
+    int writer = writerOf(name);
+    return writer != 0 && !isRunningProcessOfThisProgram(writer) && isPartFileAt(folder, name, writer);
+}
+
+bool maySpanMachines(int folder)
+{
+    struct statfs system;
+    // Unknown counts as shared.
+    return fstatfs(folder, &system) != 0 || isSharedFileSystem(long(system.f_type));
+}
 
 std::string nameBeside(const std::string& name, const char* purpose)
 {
@@ -104,12 +161,6 @@ bool isRunningProcessOfThisProgram(int pid)
     std::optional<std::string> name = commandNameOf(process);
     std::optional<std::string> own = commandNameOf("/proc/self");
     return !name || !own || *own == *name;
-}
-
-bool isLeftover(std::string_view name)
-{
-    int pid = writerOf(name);
-    return pid != 0 && !isRunningProcessOfThisProgram(pid);
 }
 
 bool takeLookTurn(const std::string& folder, dev_t device, ino_t inode)

@@ -9,7 +9,9 @@ namespace orvel {
 // A copy, and a move to another file system, are written under a hidden part-file name beside
 // their destination, ".NAME.copying-PID" or ".NAME.moving-PID", and renamed into place once
 // whole. A run killed meanwhile leaves its part file behind: these tell such a leftover from
-// anything else, which is never one.
+// anything else, which is never one. A name alone tells nothing (another program, or a user,
+// may have named a file or a folder so): a plain file carries the writer's mark, an extended
+// attribute, while it is written, and only a marked plain file is ever taken away.
 namespace PartFiles {
 
 // The part file of this process for `name` on its way in for `purpose` ("copying", "moving"),
@@ -24,8 +26,23 @@ int writerOf(std::string_view name);
 // nothing can be told, the process counts as ours.
 bool isRunningProcessOfThisProgram(int pid);
 
-// Whether the entry `name` is a part file whose writer no longer runs: nobody's file.
-bool isLeftover(std::string_view name);
+// Marks the part file open at `descriptor` as this process's; false where the file system keeps
+// no extended attributes, and such a part file is never taken away. The mark goes before the
+// file takes its place, with `unmark`.
+bool mark(int descriptor);
+void unmark(int descriptor);
+// The name of the mark, which a copy never carries over from its original.
+extern const char* const markName;
+
+// Whether the entry `name` of `folder` is a plain file that a process of this program, now
+// ended, marked as its part file: nobody's file.
+bool isLeftoverAt(int folder, const char* name);
+// Whether `name` of `folder` is a plain file that `writer` marked as its part file.
+bool isPartFileAt(int folder, const char* name, int writer);
+
+// Whether the folder's file system may be shared with other machines, whose copies into it no
+// process id here tells of: nothing is taken away there.
+bool maySpanMachines(int folder);
 
 // Whether a copy or move into the folder looks for leftovers now: the first one in a run, and
 // again once a minute has passed, so that a batch into one large folder does not list it for
