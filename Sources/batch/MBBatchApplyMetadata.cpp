@@ -226,6 +226,17 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     ProgramFileWrites::fileWritten(path);
     if (cache)
         cache->urlRelaxModifyUnlock(path, stamp);
+    // Before the marks change: the record may be the store's own.
+    bool allWritten = std::includes(result.written.begin(), result.written.end(), record->unwrittenFields.begin(),
+        record->unwrittenFields.end());
+    // Still before any move of the file: a move between the write and its marks took the record
+    // to the new path without them, and the edits given after the one written waited for good.
+    if (!result.written.empty())
+        markWritten(entry.item->urlID(), *record, result);
+    if (allWritten)
+        MetadataWriteFailures::written(path);
+    else
+        MetadataWriteFailures::note(path, String(reportedReason(result).c_str()));
     writing.unlock();
 
     // A file written elsewhere than asked, or not at all, or without some of its fields, is
@@ -234,15 +245,6 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
         failures.push_back(path);
         m_reasons.push_back(String(reportedReason(result).c_str()));
     }
-    // Before the marks change: the record may be the store's own.
-    bool allWritten = std::includes(result.written.begin(), result.written.end(), record->unwrittenFields.begin(),
-        record->unwrittenFields.end());
-    if (!result.written.empty())
-        markWritten(path, *record, result);
-    if (allWritten)
-        MetadataWriteFailures::written(path);
-    else
-        MetadataWriteFailures::note(path, String(reportedReason(result).c_str()));
     if (result.where == MetadataWriteResult::Where::File)
         refreshCatalogueItem(path);
     // What another program wrote meanwhile is shown, not the program's older values; edits that
@@ -252,7 +254,7 @@ bool MBBatchApplyMetadata::writeEntry(const Entry& entry, std::vector<String>& f
     return result.succeeded();
 }
 
-void MBBatchApplyMetadata::markWritten(const String& path, const MBMetadata& record, const MetadataWriteResult& result)
+void MBBatchApplyMetadata::markWritten(int urlID, const MBMetadata& record, const MetadataWriteResult& result)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
     if (!store)
@@ -270,7 +272,7 @@ void MBBatchApplyMetadata::markWritten(const String& path, const MBMetadata& rec
                 values[edit->first] = edit->second;
         }
     }
-    store->markWritten(MediaServer::server()->urlToID(path, false), values);
+    store->markWritten(urlID, values);
 }
 
 void MBBatchApplyMetadata::refreshCatalogueItem(const String& path)

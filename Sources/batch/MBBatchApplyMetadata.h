@@ -43,8 +43,9 @@ private:
     // Where the entry's file is now: the program may have moved or renamed it since the job
     // was made. Under the catalogued files' lock.
     static String currentPath(const Entry& entry);
-    // The fields now in the file stop being the record's unwritten ones.
-    static void markWritten(const String& path, const MBMetadata& record, const MetadataWriteResult& result);
+    // The fields now in the file stop being the record's unwritten ones; by the file's id,
+    // which a move keeps.
+    static void markWritten(int urlID, const MBMetadata& record, const MetadataWriteResult& result);
     void refreshCatalogueItem(const String& path);
     void showWindowAfterSilence();
 

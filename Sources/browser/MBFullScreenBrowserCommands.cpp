@@ -138,17 +138,10 @@ bool MBFullScreenBrowserController::validateCellClick(ColumnListView* list, Obje
     record->setObject("stars", new Integer(newRate));
     if (catalogue)
         record->setObject("library", catalogue);
-    // Under the catalogue's write lock, inside the grid's item-list read lock the navigator
-    // holds, as the grid's own rating is stored.
-    if (catalogue)
-        catalogue->lock(true);
-    item->rate = newRate;
-    if (catalogue)
-        catalogue->unlock(true);
     MBPreviewController* g = grid();
     if (g) {
         item->retain();
-        std::vector<MediaBrowserFile*> changed { item };
+        std::vector<MBPreviewController::GivenRating> changed { { item, newRate } };
         g->rateChangedForFiles(changed, nullptr, clips);
     }
     UndoManager::addAction("_MediaLibrary_", tableText(463), setRateKind, record, g);

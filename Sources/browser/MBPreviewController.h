@@ -138,13 +138,19 @@ public:
     virtual void updateSelectedClips(bool onlyIfOutdated);
     // The orientation code after a rotate or symmetry command; other codes and commands keep it.
     static int orientationAfter(int orientation, int command);
-    // Takes over one reference to each item: their ratings go on to the metadata store and
-    // the media files. An item named in `restored` gets its file's rating field back as it was
+    // An item and the stars given to it, taken together: the item's own rating may be set back
+    // meanwhile by a record that the store announces from its thread.
+    struct GivenRating {
+        MediaBrowserFile* item;
+        int stars;
+    };
+    // Takes over one reference to each item: the ratings given go on to the items, the metadata
+    // store and the media files. An item named in `restored` gets its file's rating field back as it was
     // (the text, or no field) instead of its star count. An item whose entry among
     // `undoEntries`, the entries of the step (newRateUndoEntry), carries a mark (its record was
     // not read when the step was made) takes the rating under that mark, or, `undoing`, the
     // undo of it: the record and the file each get back what they held before the step.
-    void rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
+    void rateChangedForFiles(std::vector<GivenRating>& rated,
         const std::map<MediaBrowserFile*, std::optional<String>>* restored = nullptr, List* undoEntries = nullptr,
         bool undoing = false);
     // The undo entry of an item whose rating is about to change: the item, its star count and

@@ -111,7 +111,7 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
     record->setObject("clips", clips);
     record->setObject("stars", new Integer(value));
 
-    std::vector<MediaBrowserFile*> changed;
+    std::vector<GivenRating> changed;
     m_dataLock.lock();
     // The ratings change: the catalogue's write side, inside the item list's read side.
     if (catalogue)
@@ -120,9 +120,8 @@ void MBPreviewController::applyStarsToSelection(ColumnListView* view, int value)
         clips->add(newRateUndoEntry(item));
         int rate = value == clearRejection ? (item->rate < 0 ? 0 : item->rate) : value;
         if (rate != item->rate) {
-            item->rate = rate;
             item->retain();
-            changed.push_back(item);
+            changed.push_back({ item, rate });
         }
     }
     if (catalogue)

@@ -109,9 +109,8 @@ bool MBPreviewController::validateCellClick(ColumnListView*, Object* object, Rec
         record->setObject("library", catalogue);
 
     if (newRate != oldRate) {
-        item->rate = newRate;
         item->retain();
-        std::vector<MediaBrowserFile*> changed { item };
+        std::vector<GivenRating> changed { { item, newRate } };
         rateChangedForFiles(changed, nullptr, clips);
     }
     // Recorded even when nothing changed, as the menu command does.
@@ -143,7 +142,7 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     return entry;
 }
 
-void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& items,
+void MBPreviewController::rateChangedForFiles(std::vector<GivenRating>& given,
     const std::map<MediaBrowserFile*, std::optional<String>>* restored, List* undoEntries, bool undoing)
 {
     GetCurrentLibraryAutoRelease current;
@@ -163,7 +162,10 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
     std::vector<Rated> rated;
     EditsJournal::Command command;
     command.madeAt = MBMetadata::fileClockNow();
-    for (MediaBrowserFile* item : items) {
+    for (const GivenRating& each : given) {
+        MediaBrowserFile* item = each.item;
+        // Under the catalogue's lock, which an announced record takes to change the item.
+        item->rate = each.stars;
         auto restoring = restored ? restored->find(item) : std::map<MediaBrowserFile*, std::optional<String>>::const_iterator();
         bool restores = restored && restoring != restored->end();
         std::optional<String> value = restores ? restoring->second : String(std::to_string(item->rate).c_str());
@@ -229,9 +231,9 @@ void MBPreviewController::rateChangedForFiles(std::vector<MediaBrowserFile*>& it
             starter->start(MBBatchJobKind::WriteMetadata, dialogRoot(), catalogue, *toWrite);
     }
     toWrite->release();
-    for (MediaBrowserFile* item : items)
-        item->release();
-    items.clear();
+    for (const GivenRating& each : given)
+        each.item->release();
+    given.clear();
 }
 
 void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
@@ -257,7 +259,7 @@ void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
         return;
     }
     int recordStars = record->objectAsInt("stars", 0);
-    std::vector<MediaBrowserFile*> items;
+    std::vector<GivenRating> items;
     std::map<MediaBrowserFile*, std::optional<String>> restored;
     MediaBrowserLibrary* catalogue = forEachRecordedClip(record, [&](Dictionary* entry, MediaBrowserFile* item) {
         int entryStars = entry->objectAsInt("stars", 0);
@@ -265,13 +267,12 @@ void MBPreviewController::processUndoRedo(bool undo, UndoAction* action)
             restored[item] = entry->objectAsString(fileRatingKey, String());
         else if (undo && entry->keyExists(noFileRatingKey))
             restored[item] = std::nullopt;
+        int stars = recordStars;
         if (undo)
-            item->rate = entryStars;
+            stars = entryStars;
         else if (recordStars == clearRejection)
-            item->rate = entryStars < 0 ? 0 : entryStars;
-        else
-            item->rate = recordStars;
-        items.push_back(item);
+            stars = entryStars < 0 ? 0 : entryStars;
+        items.push_back({ item, stars });
     });
     RetainedValue clips(record->object("clips"));
     rateChangedForFiles(items, &restored, clips.as<List>(), undo);

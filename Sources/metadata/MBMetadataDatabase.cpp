@@ -291,12 +291,15 @@ void MBMetadataDatabase::moveMetadata(int urlID, const String& oldPath, const St
             oldPath.asCString().c_str());
         return;
     }
-    from->forgetPath(urlID, oldPath);
-    if (!record)
-        return;
-    if (!record->isEmpty())
-        to->setMetadataForURL(urlID, newPath, record->duplicate());
-    record->release();
+    // The record held as the shard forgets it: an edit given since it was read is in it, and
+    // the edits waiting for it go along.
+    MBMetadataDatabaseStream::LeftBehind left = from->forgetPath(urlID, oldPath);
+    MBMetadata* latest = left.record ? left.record : record;
+    to->takeOverMoved(urlID, newPath, latest ? latest->duplicate() : nullptr, left);
+    if (left.record)
+        left.record->release();
+    if (record)
+        record->release();
 }
 
 void MBMetadataDatabase::stats(float& loading, float& saving)

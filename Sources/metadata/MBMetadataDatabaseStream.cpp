@@ -576,9 +576,9 @@ void MBMetadataDatabaseStream::markWritten(int urlID, const String& path, const 
     wakeLock.signal();
 }
 
-void MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
+MBMetadataDatabaseStream::LeftBehind MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
 {
-    MBMetadata* forgotten = nullptr;
+    LeftBehind left;
     dataLock.lock();
     leftPaths.push_back(oldPath);
     auto path = paths.find(urlID);
@@ -586,19 +586,56 @@ void MBMetadataDatabaseStream::forgetPath(int urlID, const String& oldPath)
         paths.erase(path);
         auto record = records.find(urlID);
         if (record != records.end()) {
-            forgotten = record->second;
+            left.record = record->second;
             records.erase(record);
         }
         changedIDs.erase(urlID);
         requestedIDs.erase(urlID);
         urgentIDs.erase(urlID);
-        waitingEdits.erase(urlID);
-        m_withoutFileValues.erase(urlID);
+        if (auto waiting = waitingEdits.find(urlID); waiting != waitingEdits.end()) {
+            left.waiting = std::move(waiting->second);
+            waitingEdits.erase(waiting);
+        }
+        left.withoutFileValues = m_withoutFileValues.erase(urlID) > 0;
     }
     dataLock.unlock();
-    if (forgotten)
-        forgotten->release();
     wakeLock.signal();
+    return left;
+}
+
+void MBMetadataDatabaseStream::takeOverMoved(int urlID, const String& newPath, MBMetadata* record, LeftBehind& left)
+{
+    dataLock.lock();
+    notePath(urlID, newPath);
+    if (left.waiting) {
+        WaitingEdits& entry = waitingEdits[urlID];
+        // Those given here since the file's id named its new path are the newer ones.
+        entry.steps.insert(entry.steps.begin(), std::make_move_iterator(left.waiting->steps.begin()),
+            std::make_move_iterator(left.waiting->steps.end()));
+        entry.madeAt = std::max(entry.madeAt, left.waiting->madeAt);
+        if (!entry.orientation)
+            entry.orientation = left.waiting->orientation;
+        entry.untilFileValues = entry.untilFileValues || left.waiting->untilFileValues;
+    }
+    if (left.withoutFileValues)
+        m_withoutFileValues.insert(urlID);
+    bool waits = waitingEdits.contains(urlID);
+    bool stored = record && (!record->isEmpty() || waits);
+    // Without a record the edits wait for the one the new path's read brings.
+    if (waits && !stored)
+        urgentIDs.insert(urlID);
+    dataLock.unlock();
+    if (stored) {
+        setMetadataForURL(urlID, newPath, record);
+    } else {
+        if (record) {
+            // Nobody's: an empty record is not kept.
+            record->retain();
+            record->release();
+        }
+        if (waits)
+            wakeLock.signal();
+    }
 }
 
 bool MBMetadataDatabaseStream::hasPendingRequest()

@@ -105,9 +105,15 @@ public:
     // between. Never waits: without one held, the marks wait for the record with the edits, in
     // the order they were given.
     void markWritten(int urlID, const String& path, const MetadataFields& written);
+    // What the shard held of a file besides its record (edits waiting for it or for the file's
+    // values, whether it holds them), handed to the shard of the file's new path.
+    struct LeftBehind;
     // The file of the id left `oldPath`: the shard forgets the id when that was its path, and
-    // the chunk named by `oldPath` goes at the next save.
-    void forgetPath(int urlID, const String& oldPath);
+    // the chunk named by `oldPath` goes at the next save. What waited for the id is given back.
+    LeftBehind forgetPath(int urlID, const String& oldPath);
+    // The moved file's record, at `newPath`, with what the shard of its old path left: the
+    // edits that waited there go on before any given here since.
+    void takeOverMoved(int urlID, const String& newPath, MBMetadata* record, LeftBehind& left);
 
     void threadEntry() override;
     void wake() { wakeLock.signal(); }
@@ -240,6 +246,14 @@ private:
         bool done() const { return steps.empty() && !orientation; }
     };
     std::map<int, WaitingEdits> waitingEdits;
+public:
+    struct LeftBehind {
+        // The record held when the shard forgot it, retained; null when none was.
+        MBMetadata* record { nullptr };
+        std::optional<WaitingEdits> waiting;
+        bool withoutFileValues { false };
+    };
+private:
     // The ids whose held record was made without the file's values, until a read of the file
     // is stored (holdsFileValues).
     std::set<int> m_withoutFileValues;

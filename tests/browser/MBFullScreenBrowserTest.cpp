@@ -311,9 +311,9 @@ TEST_F(FullScreenBrowserTest, RatingsRejectionAndTheirMenus)
     key("3");
     EXPECT_EQ(item(0)->rate, 3);
     EXPECT_EQ(item(1)->rate, 3);
-    // Stored under the catalogue's write lock.
+    // Given under the catalogue's write lock.
     ASSERT_FALSE(catalogue->ratesAtWriteUnlock.empty());
-    EXPECT_EQ(catalogue->ratesAtWriteUnlock.front(), (std::vector<int> { 3, 3 }));
+    EXPECT_EQ(catalogue->ratesAtWriteUnlock.back(), (std::vector<int> { 3, 3 }));
     catalogue->watched.clear();
     key("");
     key("0");

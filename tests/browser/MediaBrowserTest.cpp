@@ -1006,9 +1006,8 @@ TEST_F(MediaBrowserTest, AGridFilteredByValuesThatArriveLaterShowsTheMatchingIte
                 grid->listView()->setMultiSelection(std::set<int> {});
                 ASSERT_TRUE(grid->displayFiles().empty());
                 MediaBrowserFile* c = itemOf(catalogue, "/m/c.jpg");
-                c->rate = 5;
                 c->retain();
-                std::vector<MediaBrowserFile*> edited { c };
+                std::vector<MBPreviewController::GivenRating> edited { { c, 5 } };
                 grid->rateChangedForFiles(edited, nullptr, nullptr);
             },
             {}, { "c" } },

@@ -941,6 +941,42 @@ TEST(MBMetadataDatabaseTest, AFileThatKeepsItsIdTakesItsRecordAlong)
     }
 }
 
+// A file moved while edits wait for its own values (a rating given before its values were
+// read) takes them along: they stayed with the old path's shard, and the write of the moved
+// file wrote the value before them.
+TEST(MBMetadataDatabaseTest, AMovedFileTakesTheEditsWaitingForItsValuesAlong)
+{
+    const int headline = StaticMetadata_IPTCHeadline;
+    const int city = StaticMetadata_IPTCCity;
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = { { "/m/photo6.jpg", "/n/IMG_0006.jpg" }, { "/m/photo7.jpg", "/m/pato7.jpg" } };
+    MetadataStoreFixture fixture;
+    ASSERT_EQ(MBMetadataDatabase::shardNumberOf("/m/photo7.jpg"), MBMetadataDatabase::shardNumberOf("/m/pato7.jpg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        int id = fixture.idOf(c.from);
+        store(fixture.store(), id, newRecord({ { city, "Lima" } }));
+        fixture.store()->editFieldsOnFileValues(id, { { headline, String("Noon") } }, 100, true);
+        long long madeAt = 0;
+        ASSERT_EQ(fixture.store()->editsWaitingForFileValues(id, madeAt).size(), 1u);
+
+        MediaServer::server()->startMovingMediaPath(id, c.from, c.to);
+        MediaServer::server()->endMovingMediaPath(id, c.from, c.to, true);
+        fixture.store()->moveMetadata(id, String(c.from), String(c.to));
+
+        EXPECT_EQ(fixture.store()->editsWaitingForFileValues(id, madeAt),
+            (std::vector<MetadataFieldEdits> { { { headline, String("Noon") } } }));
+        EXPECT_EQ(textsOf(fixture.recordOf(id)), (std::map<int, std::string> { { city, "Lima" }, { headline, "Noon" } }));
+        // The write that took it on the moved file ends its wait.
+        fixture.store()->markWritten(id, keysOf({ { headline, "Noon" } }));
+        EXPECT_TRUE(fixture.store()->editsWaitingForFileValues(id, madeAt).empty());
+        EXPECT_TRUE(fixture.recordOf(id).unwrittenFields.empty());
+    }
+}
+
 TEST(MBMetadataDatabaseTest, ChangesOfAShardThatCannotBeOpenedAreKeptAndTriedAgain)
 {
     MetadataStoreFixture fixture;
