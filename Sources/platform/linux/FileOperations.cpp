@@ -222,7 +222,8 @@ void copyExtendedAttributes(int from, int to)
 // With `syncToDisk` every file copied is synced before the call returns.
 // `created`, when given, is set once the copy's own entry exists: only then may a failed copy
 // be erased, since an entry that was already there (made by another program meanwhile) is not ours.
-// A plain file copied as a part file carries this process's mark while its bytes go in.
+// A plain file copied as a part file carries this process's mark, and its owner may still write
+// it, until settlePlacedPartFile once it is in place.
 bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, const char* destinationName, bool syncToDisk,
     bool* created = nullptr, bool asPartFile = false)
 {
@@ -276,27 +277,24 @@ bool copyAt(int sourceFolder, const char* sourceName, int destinationFolder, con
     int from = openat(sourceFolder, sourceName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
         return refused();
-    // A part file is its owner's to mark whatever the original's mode.
+    // A part file is its owner's to mark, and to unmark, whatever the original's mode.
+    mode_t mode = status.st_mode & 07777;
     int to = openat(destinationFolder, destinationName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-        asPartFile ? S_IRUSR | S_IWUSR : status.st_mode & 07777);
+        asPartFile ? S_IRUSR | S_IWUSR : mode);
     if (to < 0) {
         refused();
         close(from);
         return false;
     }
     made();
-    bool marked = asPartFile && PartFiles::mark(to);
+    if (asPartFile) {
+        PartFiles::mark(to);
+        mode |= S_IRUSR | S_IWUSR;
+    }
     bool copied = copyBytes(from, to);
     copyExtendedAttributes(from, to);
-    if (marked) {
-        // On the disk before the mark goes: a death after leaves an unmarked part file, which
-        // stays, rather than a marked one that may not be whole.
-        if (syncToDisk)
-            copied = succeeded(fsync(to) == 0) && copied;
-        PartFiles::unmark(to);
-    }
     // The creation mode went through the umask.
-    copied = succeeded(fchmod(to, status.st_mode & 07777) == 0) && copied;
+    copied = succeeded(fchmod(to, mode) == 0) && copied;
     futimens(to, times);
     if (syncToDisk)
         copied = succeeded(fsync(to) == 0) && copied;
@@ -447,6 +445,41 @@ bool renamedInPlace(int folder, const char* from, const char* to)
     return error == 0 || refused(error);
 }
 
+// A copied plain file in place loses its part-file mark and takes its original's mode. A death
+// before leaves the mark on it, under a name that is no part file's: it is never swept.
+void settlePlacedPartFile(int folder, const char* name, const struct stat& original)
+{
+    if (!S_ISREG(original.st_mode))
+        return;
+    int placed = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (placed < 0)
+        return;
+    struct stat status;
+    if (fstat(placed, &status) == 0 && S_ISREG(status.st_mode)) {
+        PartFiles::unmark(placed);
+        if ((status.st_mode & 07777) != (original.st_mode & 07777))
+            fchmod(placed, original.st_mode & 07777);
+        fsync(placed);
+    }
+    close(placed);
+}
+
+// Copies the object at `sourceName` under the part-file name `temporary`, then puts it in place
+// at `name` once whole and on the disk.
+bool copyThroughPartFile(int sourceFolder, const char* sourceName, int folder, const char* temporary, const char* name,
+    bool* created, bool compareTrees)
+{
+    struct stat original;
+    if (fstatat(sourceFolder, sourceName, &original, AT_SYMLINK_NOFOLLOW) != 0)
+        return refused();
+    bool placed = copyAt(sourceFolder, sourceName, folder, temporary, true, created, true)
+        && (!compareTrees || sameTreeAt(sourceFolder, sourceName, folder, temporary) || refused(EIO))
+        && renamedInPlace(folder, temporary, name);
+    if (placed)
+        settlePlacedPartFile(folder, name, original);
+    return placed;
+}
+
 void setDate(Date& date, const statx_timestamp& stamp)
 {
     time_t seconds = time_t(stamp.tv_sec);
@@ -516,8 +549,8 @@ bool File::copyFile(String source, String destination)
     if (PartFiles::isPartFileAt(folders.destination, temporary.c_str(), getpid()))
         unlinkat(folders.destination, temporary.c_str(), 0);
     bool created = false;
-    bool copied = copyAt(folders.source, sourceName.c_str(), folders.destination, temporary.c_str(), true, &created, true)
-        && renamedInPlace(folders.destination, temporary.c_str(), destinationName.c_str());
+    bool copied = copyThroughPartFile(folders.source, sourceName.c_str(), folders.destination, temporary.c_str(),
+        destinationName.c_str(), &created, false);
     // A half-made copy is nobody's file.
     if (!copied && created)
         eraseAt(folders.destination, temporary.c_str());
@@ -549,9 +582,7 @@ bool File::moveFile(String source, String destination)
         // under the destination's name.
         std::string temporary = PartFiles::nameBeside(destinationName, "moving");
         bool created = false;
-        bool copied = copyAt(folders.source, from, folders.destination, temporary.c_str(), true, &created, true)
-            && (sameTreeAt(folders.source, from, folders.destination, temporary.c_str()) || refused(EIO))
-            && renamedInPlace(folders.destination, temporary.c_str(), to);
+        bool copied = copyThroughPartFile(folders.source, from, folders.destination, temporary.c_str(), to, &created, true);
         if (!copied && created)
             eraseAt(folders.destination, temporary.c_str());
         // A source that cannot be erased entirely is reported: the move is not complete.

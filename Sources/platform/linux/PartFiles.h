@@ -11,7 +11,7 @@ namespace orvel {
 // whole. A run killed meanwhile leaves its part file behind: these tell such a leftover from
 // anything else, which is never one. A name alone tells nothing (another program, or a user,
 // may have named a file or a folder so): a plain file carries the writer's mark, an extended
-// attribute, while it is written, and only a marked plain file is ever taken away.
+// attribute, until it is in place, and only a marked plain file is ever taken away.
 namespace PartFiles {
 
 // The part file of this process for `name` on its way in for `purpose` ("copying", "moving"),
@@ -27,8 +27,8 @@ int writerOf(std::string_view name);
 bool isRunningProcessOfThisProgram(int pid);
 
 // Marks the part file open at `descriptor` as this process's; false where the file system keeps
-// no extended attributes, and such a part file is never taken away. The mark goes before the
-// file takes its place, with `unmark`.
+// no extended attributes, and such a part file is never taken away. The mark goes, with
+// `unmark`, once the file is in place under its own name.
 bool mark(int descriptor);
 void unmark(int descriptor);
 // The name of the mark, which a copy never carries over from its original.
