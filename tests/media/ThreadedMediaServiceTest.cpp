@@ -3,6 +3,7 @@
 #include "media/MediaPreview.h"
 #include "media/MediaPreviewCache.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/linux/ApplicationService.h"
 #include "platform/linux/SystemInfo.h"
 
 #include <gtest/gtest.h>
@@ -329,5 +330,49 @@ TEST(ThreadedMediaService, MediaHandedBackAreDestroyedOnceByTheWorkerTheyWentTo)
         service->deleteAllThreads();
         EXPECT_FALSE(service->isAlive(given));
         EXPECT_TRUE(service->isAlive(kept));
+    }
+}
+
+// A service torn down while a pooled worker is inside a load: whatever that load's end asks (the
+// main thread, or nothing more), the pool's last pass runs before the main-thread worker goes, so
+// that a media handed to it during that pass goes with it, once, and no main-thread worker is
+// made again behind the teardown.
+TEST(ThreadedMediaService, ATeardownDuringAPooledLoadLeavesEveryMediaWithTheWorkerThatGoesLast)
+{
+    struct Case {
+        const char* name;
+        bool wantsMainThread;
+        bool mainWorkerBefore;
+    };
+    for (Case c : { Case { "the load asks for the main thread", true, false },
+             Case { "the load asks for the main thread, whose worker exists", true, true },
+             Case { "the load ends on its worker", false, true } }) {
+        SCOPED_TRACE(c.name);
+        auto* service = new ScriptedService(false, 1);
+        Gate gate;
+        service->scripts["movie.img"] = LoadScript { &gate, c.wantsMainThread };
+        service->scripts["earlier.img"].wantsMainThread = true;
+        ThreadedFixture f(service);
+        if (c.mainWorkerBefore) {
+            Media* earlier = f.request("earlier.img");
+            ASSERT_TRUE(eventually([&] { return static_cast<ThreadedMedia*>(earlier)->worker.load() == service->mainThread(); }));
+            service->mainThreadSpendTime();
+            ASSERT_TRUE(loaded(earlier));
+            earlier->release();
+        }
+        Media* inFlight = f.request("movie.img");
+        ASSERT_TRUE(eventually([&] { return gate.someoneWaits(); }));
+        // The load ends once the teardown has begun.
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            gate.open();
+        });
+        service->deleteAllThreads();
+        opener.join();
+        // A main-thread worker made again would tick on the service after it is gone.
+        bool ticks = ApplicationService::lockGetMainThreadPeriodicals().count(service) != 0;
+        ApplicationService::unlockMainThreadPeriodicals();
+        EXPECT_FALSE(ticks);
+        inFlight->release();
     }
 }
