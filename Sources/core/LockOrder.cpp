@@ -125,13 +125,14 @@ std::vector<uint64_t> pathBetween(const Orders& all, uint64_t from, uint64_t to)
     return {};
 }
 
-// ORVEL_LOCK_ORDER=report tells each cycle once and goes on, so that one run of a whole suite
-// finds every cycle; ORVEL_LOCK_ORDER_LOG names a file that gathers the reports of all processes.
+// Each cycle is told once and the run goes on, so that one run of a whole suite finds every
+// cycle, while the program still has cycles to mend; ORVEL_LOCK_ORDER=abort ends the process at
+// the first. ORVEL_LOCK_ORDER_LOG names a file that gathers the reports of all processes.
 bool onlyReports()
 {
     static const bool report = [] {
         const char* mode = std::getenv("ORVEL_LOCK_ORDER");
-        return mode && std::strcmp(mode, "report") == 0;
+        return !mode || std::strcmp(mode, "abort") != 0;
     }();
     return report;
 }

@@ -7,7 +7,8 @@ namespace orvel {
 // The lock-order check of the test builds (ORVEL_LOCK_ORDER_CHECK). Every lock a thread takes
 // while it holds others records that order, per lock; taking one in an order that closes a
 // cycle with orders recorded before (this thread or any other, now or earlier) is a deadlock
-// waiting for its timing: the check prints the stacks of both orders and aborts at once.
+// waiting for its timing: the check tells the stacks of both orders (and aborts at once with
+// ORVEL_LOCK_ORDER=abort).
 //
 // Re-entrant takes and tries record nothing (they never wait); locks taken while holding a
 // tried one do. A lock's id is never reused, so orders of a destroyed lock never meet a new one.

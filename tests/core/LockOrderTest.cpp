@@ -19,10 +19,10 @@ template <typename Take> void onThread(Take take) { std::thread(take).join(); }
 
 const char* const cycleReport = "Lock order: thread [0-9]+ takes lock #[0-9]+ while it holds lock #[0-9]+";
 
-// The test runs may ask only for reports; these cycles must abort.
+// These cycles must abort, and tell on the standard error.
 void abortAtACycle()
 {
-    ::unsetenv("ORVEL_LOCK_ORDER");
+    ::setenv("ORVEL_LOCK_ORDER", "abort", 1);
     ::unsetenv("ORVEL_LOCK_ORDER_LOG");
 }
 

@@ -173,6 +173,10 @@ TEST(PartFilesTest, ACopyOrMoveIntoAFolderTakesAwayOnlyMarkedLeftoversOfWritersG
     const std::string linkNamedAlike = ".link.copying-" + ended;
     const std::string markedByAnother = ".g.jpg.copying-" + ended;
     const std::string linkedElsewhere = ".h.jpg.copying-" + ended;
+    // Made by a copy that ended before it marked it: empty, with a part file's first mode.
+    const std::string madeUnmarked = ".i.jpg.copying-" + ended;
+    // Empty too, but made by another hand.
+    const std::string emptyOfAnother = ".j.jpg.copying-" + ended;
     enum class Way { Copy, Move };
     for (Way way : { Way::Copy, Way::Move }) {
         SCOPED_TRACE(way == Way::Copy ? "copy" : "move");
@@ -194,6 +198,10 @@ TEST(PartFilesTest, ACopyOrMoveIntoAFolderTakesAwayOnlyMarkedLeftoversOfWritersG
         // A marked file that has another name too is someone's.
         writeMarkedPart(folder / "outside/hard", ended);
         fs::create_hard_link(folder / "outside/hard", into + "/" + linkedElsewhere);
+        writeText(into + "/" + madeUnmarked, "");
+        fs::permissions(into + "/" + madeUnmarked, fs::perms::owner_read | fs::perms::owner_write);
+        writeText(into + "/" + emptyOfAnother, "");
+        fs::permissions(into + "/" + emptyOfAnother, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         writeText(folder / "photo.jpg", "photo");
 
         bool done = way == Way::Copy ? File::copyFile(path(folder / "photo.jpg"), path(into + "/photo.jpg"))
@@ -201,7 +209,7 @@ TEST(PartFilesTest, ACopyOrMoveIntoAFolderTakesAwayOnlyMarkedLeftoversOfWritersG
         ASSERT_TRUE(done);
         std::vector<std::string> expected = kept;
         expected.insert(expected.end(), markedKept.begin(), markedKept.end());
-        expected.insert(expected.end(), { folderNamedAlike, linkNamedAlike, markedByAnother, linkedElsewhere, "photo.jpg" });
+        expected.insert(expected.end(), { folderNamedAlike, linkNamedAlike, markedByAnother, linkedElsewhere, emptyOfAnother, "photo.jpg" });
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listingBytes(into), expected);
         for (const std::string& name : kept)

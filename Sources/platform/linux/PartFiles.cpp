@@ -89,10 +89,15 @@ bool isPartFileAt(int folder, const char* name, int writer)
     struct stat status;
     char value[16];
     ssize_t length = -1;
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1)
+    bool plain = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+    if (plain)
         length = fgetxattr(descriptor, markName, value, sizeof value);
     ::close(descriptor);
-    return length > 0 && std::string_view(value, size_t(length)) == std::to_string(writer);
+    if (!plain)
+        return false;
+    // Made, not marked yet: the writer ended between the two, before any byte went in.
+    bool madeEmpty = status.st_size == 0 && (status.st_mode & 07777) == (S_IRUSR | S_IWUSR);
+    return madeEmpty || (length > 0 && std::string_view(value, size_t(length)) == std::to_string(writer));
 }
 
 bool isLeftoverAt(int folder, const char* name)

@@ -37,7 +37,8 @@ extern const char* const markName;
 // Whether the entry `name` of `folder` is a plain file that a process of this program, now
 // ended, marked as its part file: nobody's file.
 bool isLeftoverAt(int folder, const char* name);
-// Whether `name` of `folder` is a plain file that `writer` marked as its part file.
+// Whether `name` of `folder` is a plain file that `writer` marked as its part file, or one that
+// it made and ended before marking (empty, with a part file's first mode).
 bool isPartFileAt(int folder, const char* name, int writer);
 
 // Whether the folder's file system may be shared with other machines, whose copies into it no
