@@ -137,18 +137,8 @@ bool onlyReports()
     return report;
 }
 
-// ORVEL_LOCK_ORDER=off records nothing: to tell what the check costs a run.
-bool checkOff()
-{
-    static const bool off = [] {
-        const char* mode = std::getenv("ORVEL_LOCK_ORDER");
-        return mode && std::strcmp(mode, "off") == 0;
-    }();
-    return off;
-}
-
-// Into the log when one is named, else on the standard error: a program whose standard error
-// nobody reads for a while (a scenario's program) would wait on a full pipe.
+// Into the log when one is named, which gathers the reports of every process of a run, else on
+// the standard error.
 void tell(const std::string& text)
 {
     const char* log = std::getenv("ORVEL_LOCK_ORDER_LOG");
@@ -228,8 +218,6 @@ uint64_t newLock() { return lastId.fetch_add(1, std::memory_order_relaxed) + 1; 
 
 void taking(uint64_t lock, bool waits)
 {
-    if (checkOff())
-        return;
     if (ThreadState::Held* held = findHeld(lock)) {
         ++held->depth;
         return;

@@ -135,6 +135,18 @@ void KeywordListEdit::then(const KeywordListEdit& later)
     }
 }
 
+KeywordListEdit KeywordListEdit::between(const std::vector<String>& before, const std::vector<String>& after)
+{
+    KeywordListEdit edit;
+    for (const String& word : after)
+        if (!holds(before, word))
+            edit.added.push_back(word);
+    for (const String& word : before)
+        if (!holds(after, word))
+            edit.removed.push_back(word);
+    return edit;
+}
+
 String KeywordListEdit::text() const
 {
     std::string text;

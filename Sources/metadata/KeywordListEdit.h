@@ -38,6 +38,9 @@ public:
     std::vector<String> touchedAmong(const std::vector<String>& words) const;
     // This edit, then `later`: a word added again after its removal stays, and the other way.
     void then(const KeywordListEdit& later);
+    // The edit that turns the words `before` into `after`: those only `after` holds added, those
+    // only `before` holds removed, in their lists' order.
+    static KeywordListEdit between(const std::vector<String>& before, const std::vector<String>& after);
 
     // The words of a keyword text ("a;b"), each once; empty parts are no words.
     static std::vector<String> wordsOf(const String& text);

@@ -2,18 +2,7 @@
 
 #include "browser/panes/MBSelectionEdit.h"
 
-#include <algorithm>
-
 namespace orvel {
-
-namespace {
-
-bool holds(const std::vector<String>& words, const String& word)
-{
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-} // namespace
 
 MBFieldEdit MBFieldEdit::whole(const String& value)
 {
@@ -27,12 +16,7 @@ MBFieldEdit MBFieldEdit::words(const std::vector<String>& shown, const std::vect
 {
     MBFieldEdit edit;
     edit.kind = Kind::Words;
-    for (const String& word : now)
-        if (!holds(shown, word))
-            edit.wordChange.added.push_back(word);
-    for (const String& word : shown)
-        if (!holds(now, word))
-            edit.wordChange.removed.push_back(word);
+    edit.wordChange = KeywordListEdit::between(shown, now);
     return edit;
 }
 
