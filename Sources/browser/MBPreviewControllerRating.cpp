@@ -40,9 +40,12 @@ const char* const noFileRatingKey = "noFileRating";
 // Of an item whose record was not read yet: the mark under which the record and the file note
 // the rating they held before the step.
 const char* const markKey = "mark";
+// Of an item whose record was read: the mark under which the file notes the ratings of its EXIF
+// directory before the step, which other programs read and its undo gives back.
+const char* const exifMarkKey = "exifMark";
 
 // The mark of the item's entry among the step's; empty when the entry has none.
-String markOf(List* undoEntries, MediaBrowserFile* item)
+String markOf(List* undoEntries, MediaBrowserFile* item, const char* key = markKey)
 {
     if (!undoEntries)
         return String();
@@ -52,7 +55,7 @@ String markOf(List* undoEntries, MediaBrowserFile* item)
         RetainedValue clip(entry ? entry->object("clip") : nullptr);
         if (!entry || clip.get() != item)
             continue;
-        RetainedValue before(entry->object(markKey));
+        RetainedValue before(entry->object(key));
         if (auto* held = before.as<ValuesBeforeEdit>())
             found = held->mark();
         break;
@@ -132,6 +135,7 @@ Dictionary* MBPreviewController::newRateUndoEntry(MediaBrowserFile* item)
     if (!record)
         entry->setObject(markKey, ValuesBeforeEdit::made().get());
     if (record) {
+        entry->setObject(exifMarkKey, ValuesBeforeEdit::made().get());
         auto field = record->fields.find(StaticMetadata_IPTCXapRating);
         if (field != record->fields.end())
             entry->setObject(fileRatingKey, new String(MBMetadata::keyToString(field->second)));
@@ -191,8 +195,12 @@ void MBPreviewController::rateChangedForFiles(std::vector<GivenRating>& given,
         const std::optional<String>& value = entry.edits.begin()->second;
         MBMetadata* toFile = nullptr;
         if (entry.record) {
-            toFile = entry.restoring ? entry.record->rateRestoredToMetadata(value ? &*value : nullptr, item->urlID())
-                                     : entry.record->rateToMetadata(item->rate, item->urlID());
+            long long exifEdit = 0;
+            if (String mark = markOf(undoEntries, item, exifMarkKey); !mark.isEmpty())
+                exifEdit = MBMetadata::stringToKey(
+                    (undoing ? RatingEdit { std::nullopt, String(), mark } : RatingEdit { value, mark }).text());
+            toFile = entry.restoring ? entry.record->rateRestoredToMetadata(value ? &*value : nullptr, item->urlID(), exifEdit)
+                                     : entry.record->rateToMetadata(item->rate, item->urlID(), exifEdit);
             item->setMetadata(toFile);
             entry.record->release();
         } else {

@@ -100,6 +100,7 @@ MBMetadata* MBMetadata::duplicate() const
     copy->orientation = orientation;
     copy->unwrittenFields = unwrittenFields;
     copy->unwrittenSince = unwrittenSince;
+    copy->pendingRatingEdit = pendingRatingEdit;
     return copy;
 }
 
@@ -108,6 +109,8 @@ void MBMetadata::setEdited(int fieldID, long long key)
     fields[fieldID] = key;
     unwrittenFields.insert(fieldID);
     unwrittenSince = fileClockNow();
+    if (fieldID == StaticMetadata_IPTCXapRating)
+        pendingRatingEdit = 0;
 }
 
 long long MBMetadata::fileClockNow()
@@ -134,6 +137,8 @@ MBMetadata* MBMetadata::withFieldsWritten(const MetadataFields& written) const
         if (!copy)
             copy = duplicate();
         copy->unwrittenFields.erase(id);
+        if (id == StaticMetadata_IPTCXapRating)
+            copy->pendingRatingEdit = 0;
     }
     return copy;
 }
@@ -157,6 +162,7 @@ MBMetadata* MBMetadata::withEdits(const MetadataFieldEdits& edits, long long mad
                 copy->fields[target] = stringToKey(*after);
             else
                 copy->fields.erase(target);
+            copy->pendingRatingEdit = stringToKey(value.value_or(String()));
         } else if (list) {
             // The list takes the words edited on the words it holds now.
             auto held = copy->fields.find(list);
@@ -266,15 +272,16 @@ int MBMetadata::findRateFromMetadata() const
     return rate;
 }
 
-MBMetadata* MBMetadata::rateToMetadata(int rate, int urlID) const
+MBMetadata* MBMetadata::rateToMetadata(int rate, int urlID, long long ratingEdit) const
 {
     MBMetadata* copy = duplicate();
     copy->setEdited(StaticMetadata_IPTCXapRating, stringToKey(String(std::to_string(rate).c_str())));
+    copy->pendingRatingEdit = ratingEdit;
     storeForFile(urlID, copy);
     return copy;
 }
 
-MBMetadata* MBMetadata::rateRestoredToMetadata(const String* text, int urlID) const
+MBMetadata* MBMetadata::rateRestoredToMetadata(const String* text, int urlID, long long ratingEdit) const
 {
     MBMetadata* copy = duplicate();
     if (text) {
@@ -283,6 +290,7 @@ MBMetadata* MBMetadata::rateRestoredToMetadata(const String* text, int urlID) co
         copy->fields.erase(StaticMetadata_IPTCXapRating);
         copy->unwrittenFields.insert(StaticMetadata_IPTCXapRating);
     }
+    copy->pendingRatingEdit = ratingEdit;
     storeForFile(urlID, copy);
     return copy;
 }

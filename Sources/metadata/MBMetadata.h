@@ -40,11 +40,12 @@ public:
 
     // These store a changed copy for the file through the main store, leaving this record as
     // it is. The copy is returned retained for the caller.
-    // The rating as decimal text, not clamped.
-    MBMetadata* rateToMetadata(int rate, int urlID) const;
+    // The rating as decimal text, not clamped. `ratingEdit` is the marked edit the file's other
+    // ratings follow (see pendingRatingEdit), or 0.
+    MBMetadata* rateToMetadata(int rate, int urlID, long long ratingEdit = 0) const;
     // The rating field brought back to what it was: its text, or no field when `text` is null
     // (the file then loses the property that a rating gave it).
-    MBMetadata* rateRestoredToMetadata(const String* text, int urlID) const;
+    MBMetadata* rateRestoredToMetadata(const String* text, int urlID, long long ratingEdit = 0) const;
     // The keywords rebuilt from the IPTC keyword and Dublin Core subject texts.
     void metadataToKeywords(int urlID) const;
     // The same in place, on a record nobody else holds yet.
@@ -72,6 +73,10 @@ public:
     // stayed unwritten: nanoseconds of the file system's clock (fileClockNow); 0 when unknown.
     // A file changed later than this holds a value newer than those edits.
     long long unwrittenSince { 0 };
+    // The marked rating edit (RatingEdit's text, as a value key) the rating field took last and
+    // the file does not hold yet: the file's other ratings follow it by its marks. In memory
+    // only; 0 when none.
+    long long pendingRatingEdit { 0 };
 
     // Now, on the clock the file system stamps the files it changes with: never behind the stamp
     // of a file changed before.

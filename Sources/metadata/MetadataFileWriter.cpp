@@ -2,6 +2,7 @@
 
 #include "core/FileSystemPath.h"
 #include "core/SafeFileWriter.h"
+#include "metadata/ExifRatingTags.h"
 #include "metadata/FileByteSource.h"
 #include "metadata/FileSplice.h"
 #include "metadata/IPTCFieldValues.h"
@@ -192,8 +193,8 @@ bool touchesExtendedXMP(const std::string& extended, const std::vector<std::stri
 }
 
 bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record, const std::set<int>& xmpIDs,
-    const std::set<int>& iimIDs, const KeywordHierarchy::ListsWritten& lists, FileSplice& out, Skipped& skipped,
-    std::string& reason)
+    const std::set<int>& iimIDs, const KeywordHierarchy::ListsWritten& lists, const ExifRatingTags::Values* exifRating,
+    FileSplice& out, Skipped& skipped, std::string& reason)
 {
     std::string packet;
     bool writesXMP = !xmpIDs.empty();
@@ -219,8 +220,12 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
             resources = std::move(without);
     }
     std::string head;
-    return segments.rebuild(writesXMP ? &packet : nullptr, iimIDs.empty() ? nullptr : &resources, head, reason)
-        && out.replace(0, (long long)segments.head().size(), std::move(head));
+    if (!segments.rebuild(writesXMP ? &packet : nullptr, iimIDs.empty() ? nullptr : &resources, head, reason))
+        return false;
+    // The EXIF segment comes through the rebuild as it was, perhaps at another place.
+    if (exifRating)
+        ExifRatingTags::inJpegHead(head).write(head, *exifRating);
+    return out.replace(0, (long long)segments.head().size(), std::move(head));
 }
 
 bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const std::set<int>& xmpIDs,
@@ -259,8 +264,8 @@ bool iptcDigestFollows(const TiffMetadataTag& tags, const MBMetadata& record, co
 }
 
 bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const std::set<int>& xmpIDs,
-    const std::set<int>& iimIDs, const KeywordHierarchy::ListsWritten& lists, FileSplice& out, Skipped& skipped,
-    std::string& reason)
+    const std::set<int>& iimIDs, const KeywordHierarchy::ListsWritten& lists, const ExifRatingTags::Values* exifRating,
+    FileSplice& out, Skipped& skipped, std::string& reason)
 {
     std::string packet;
     bool writesXMP = !xmpIDs.empty();
@@ -293,7 +298,7 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
     if (writesIPTC && !tags.photoshopResources().empty() && !iptcDigestFollows(tags, record, iimIDs, iptc, resources, reason))
         return false;
     return tags.rebuild(writesXMP ? &packet : nullptr, writesIPTC ? &iptc : nullptr, out, reason,
-        resources.empty() ? nullptr : &resources, gone);
+        resources.empty() ? nullptr : &resources, gone, exifRating);
 }
 
 // The sidecar's bytes on disk: the one there is, in either form of its name; else a new one
@@ -544,14 +549,68 @@ std::optional<String> ratingOf(const Containers& containers, const String& path)
     return String(value.text().c_str());
 }
 
-// A rating given as a marked edit takes its value by what the file holds now.
-void resolveRatingEdit(const Containers& containers, const String& path, MBMetadata& record, MetadataFields& resolved)
+// What the file's EXIF directory held of ratings before a marked rating edit.
+constexpr int exifRatingNote = 0x70000112;
+
+ExifRatingTags exifRatingTagsOf(const Containers& containers)
+{
+    if (containers.format == Format::JPEG)
+        return ExifRatingTags::inJpegHead(containers.jpeg.head());
+    if (containers.format == Format::TIFF)
+        return containers.tiff.ratingTags();
+    return {};
+}
+
+// The ratings other programs keep in the file's EXIF directory follow a rating given: they take
+// its stars, and its undo gives them back what they held before it. None to write when the
+// directory holds none, or when the undone edit never reached the file.
+std::optional<ExifRatingTags::Values> exifRatingOf(const Containers& containers, const RatingEdit& change,
+    const std::optional<String>& given)
+{
+    ExifRatingTags tags = exifRatingTagsOf(containers);
+    if (!tags.any())
+        return std::nullopt;
+    if (!change.mark.isEmpty())
+        ValuesBeforeEdit::ofMark(change.mark)->note(ValuesBeforeEdit::Holder::File, exifRatingNote, ExifRatingTags::asNoted(tags.held()));
+    if (change.undoes.isEmpty())
+        return ExifRatingTags::ofRating(given);
+    std::optional<std::vector<String>> before = ValuesBeforeEdit::ofMark(change.undoes)->held(ValuesBeforeEdit::Holder::File, exifRatingNote);
+    if (!before)
+        return std::nullopt;
+    return ExifRatingTags::ofNoted(*before);
+}
+
+std::optional<String> ratingField(const MBMetadata& record)
+{
+    auto given = record.fields.find(StaticMetadata_IPTCXapRating);
+    if (given == record.fields.end() || !given->second)
+        return std::nullopt;
+    return MBMetadata::keyToString(given->second);
+}
+
+// A rating given as a marked edit takes its value by what the file holds now; one the record's
+// field took (by a marked edit, or plainly) is written as it stands. The file's EXIF ratings
+// follow either.
+void resolveRatingEdit(const Containers& containers, const String& path, const std::set<int>& asked, MBMetadata& record,
+    MetadataFields& resolved, std::optional<ExifRatingTags::Values>& exifRating)
 {
     auto edit = record.fields.find(RatingEdit::editField);
-    if (edit == record.fields.end())
+    if (edit == record.fields.end()) {
+        if (!asked.count(StaticMetadata_IPTCXapRating))
+            return;
+        std::optional<String> given = ratingField(record);
+        // A rating written again as the file holds it (a field marked, a save of all) is no rating
+        // given: the EXIF directory keeps its own.
+        if (!record.pendingRatingEdit && given == ratingOf(containers, path))
+            return;
+        RatingEdit taken = record.pendingRatingEdit ? RatingEdit::ofText(MBMetadata::keyToString(record.pendingRatingEdit))
+                                                    : RatingEdit {};
+        exifRating = exifRatingOf(containers, taken, given);
         return;
+    }
     RatingEdit change = RatingEdit::ofText(MBMetadata::keyToString(edit->second));
     record.fields.erase(edit);
+    exifRating = exifRatingOf(containers, change, change.value);
     std::optional<String> rating = change.appliedTo(ValuesBeforeEdit::Holder::File, ratingOf(containers, path));
     long long key = rating ? MBMetadata::stringToKey(*rating) : 0;
     if (key)
@@ -687,10 +746,12 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     bool takesIIM = containers.format == Format::JPEG || containers.format == Format::TIFF;
     MBMetadata record;
     record.fields = given.fields;
+    record.pendingRatingEdit = given.pendingRatingEdit;
     KeywordHierarchy::ListsWritten marks;
+    std::optional<ExifRatingTags::Values> exifRating;
     if (!containers.damaged) {
         resolveKeywordListEdits(containers, path, record, result.resolvedEdits, marks);
-        resolveRatingEdit(containers, path, record, result.resolvedEdits);
+        resolveRatingEdit(containers, path, asked, record, result.resolvedEdits, exifRating);
         noteBlocksHeld(containers, path, marks);
     }
     // What the file and its record held before a marked edit is on the disk before the file
@@ -725,13 +786,15 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     if (!damaged) {
         switch (containers.format) {
         case Format::JPEG:
-            inFile = rebuildJpeg(containers.jpeg, record, xmpIDs, iimIDs, lists, rebuilt, skipped, reason);
+            inFile = rebuildJpeg(containers.jpeg, record, xmpIDs, iimIDs, lists, exifRating ? &*exifRating : nullptr,
+                rebuilt, skipped, reason);
             break;
         case Format::PNG:
             inFile = rebuildPng(containers.png, record, xmpIDs, lists, rebuilt, skipped, reason);
             break;
         case Format::TIFF:
-            inFile = rebuildTiff(containers.tiff, record, xmpIDs, iimIDs, lists, rebuilt, skipped, reason);
+            inFile = rebuildTiff(containers.tiff, record, xmpIDs, iimIDs, lists, exifRating ? &*exifRating : nullptr,
+                rebuilt, skipped, reason);
             break;
         default:
             // Such files always keep their XMP beside them: nothing to tell.

@@ -94,6 +94,7 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
     m_photoshop = Tag();
     m_photoshop.number = photoshopTag;
     m_iptcProblem.clear();
+    m_rating = ExifRatingTags();
     m_fileSize = file.size();
     std::string header;
     if (!file.read(0, 8, header) || !(header.compare(0, 4, "II*\0", 4) == 0 || header.compare(0, 4, "MM\0*", 4) == 0)) {
@@ -113,6 +114,7 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
         reason = "the TIFF file's first directory runs past the end of the file";
         return false;
     }
+    m_rating = ExifRatingTags::inDirectory(m_entries, 0, m_entryCount, m_littleEndian);
     for (uint16_t index = 0; index < m_entryCount; ++index) {
         uint16_t number = read16(m_entries, size_t(index) * entrySize);
         std::string why;
@@ -212,14 +214,14 @@ bool TiffMetadataTag::clearGoneValues(Gone gone, FileSplice& out, std::string& r
     return true;
 }
 
-bool TiffMetadataTag::writeShorterDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out,
-    std::string& reason) const
+bool TiffMetadataTag::writeShorterDirectory(const std::string& entries, const Placement* placements, size_t count,
+    Gone gone, FileSplice& out, std::string& reason) const
 {
     std::string directory;
     uint16_t kept = 0;
     for (uint16_t index = 0; index < m_entryCount; ++index) {
         size_t entry = size_t(index) * entrySize;
-        uint16_t number = read16(m_entries, entry);
+        uint16_t number = read16(entries, entry);
         if (isGone(number, gone))
             continue;
         ++kept;
@@ -230,9 +232,9 @@ bool TiffMetadataTag::writeShorterDirectory(const Placement* placements, size_t 
         if (changed)
             directory += bytes16(number) + changed->entryValue;
         else
-            directory.append(m_entries, entry, entrySize);
+            directory.append(entries, entry, entrySize);
     }
-    directory.append(m_entries, size_t(m_entryCount) * entrySize, 4);
+    directory.append(entries, size_t(m_entryCount) * entrySize, 4);
     directory.append(size_t(m_entryCount - kept) * entrySize, '\0');
     if (!out.replace((long long)m_directory, (long long)directory.size() + 2, bytes16(kept) + directory)) {
         reason = "the TIFF file's metadata tags share their bytes with its directory";
@@ -243,8 +245,8 @@ bool TiffMetadataTag::writeShorterDirectory(const Placement* placements, size_t 
 
 // A directory holding the new entries as well, in tag order, written after the values; the
 // header points to it.
-bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out, long long end,
-    std::string& appended, std::string& reason) const
+bool TiffMetadataTag::writeNewDirectory(const std::string& entries, const Placement* placements, size_t count,
+    Gone gone, FileSplice& out, long long end, std::string& appended, std::string& reason) const
 {
     size_t added = 0;
     for (size_t i = 0; i < count; ++i)
@@ -279,7 +281,7 @@ bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t coun
     };
     for (uint16_t index = 0; index < m_entryCount; ++index) {
         size_t entry = size_t(index) * entrySize;
-        uint16_t number = read16(m_entries, entry);
+        uint16_t number = read16(entries, entry);
         appendNewEntriesBefore(number);
         if (isGone(number, gone))
             continue;
@@ -287,16 +289,16 @@ bool TiffMetadataTag::writeNewDirectory(const Placement* placements, size_t coun
         if (changed && changed->tag->entry == m_directory + 2 + entry)
             appended += bytes16(number) + changed->entryValue;
         else
-            appended.append(m_entries, entry, entrySize);
+            appended.append(entries, entry, entrySize);
     }
     appendNewEntriesBefore(0x10000);
-    appended.append(m_entries, size_t(m_entryCount) * entrySize, 4);
+    appended.append(entries, size_t(m_entryCount) * entrySize, 4);
     out.append(std::move(appended));
     return out.replace(4, 4, bytes32(uint32_t(directory)));
 }
 
 bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason,
-    const std::string* photoshop, Gone gone) const
+    const std::string* photoshop, Gone gone, const ExifRatingTags::Values* rating) const
 {
     gone.xmp = gone.xmp && m_xmp.entry;
     gone.iptc = gone.iptc && m_iptc.entry;
@@ -328,11 +330,23 @@ bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc
     }
     if ((gone.xmp || gone.iptc) && !clearGoneValues(gone, out, reason))
         return false;
+    std::string entries = m_entries;
+    if (rating)
+        m_rating.write(entries, *rating);
     if (anyNewEntry)
-        return writeNewDirectory(placements, count, gone, out, end, appended, reason);
+        return writeNewDirectory(entries, placements, count, gone, out, end, appended, reason);
     if (gone.xmp || gone.iptc) {
         out.append(std::move(appended));
-        return writeShorterDirectory(placements, count, gone, out, reason);
+        return writeShorterDirectory(entries, placements, count, gone, out, reason);
+    }
+    // The ratings' entries are not the metadata tags' own: their values are rewritten apart.
+    if (rating) {
+        for (const ExifRatingTags::Patch& patch : m_rating.patches(*rating)) {
+            if (!out.replace((long long)m_directory + 2 + (long long)patch.at, (long long)patch.bytes.size(), patch.bytes)) {
+                reason = "the TIFF file's rating shares its bytes with its metadata tags";
+                return false;
+            }
+        }
     }
     for (size_t i = 0; i < count; ++i) {
         if (!out.replace((long long)placements[i].tag->entry + 2, 10, placements[i].entryValue)) {

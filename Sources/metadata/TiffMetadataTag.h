@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/ExifRatingTags.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,8 @@ public:
     std::string iptcAsStored(const std::string& record) const { return padded(m_iptc, record); }
     // Empty when the file has no Photoshop resources, or they do not read.
     const std::string& photoshopResources() const { return m_photoshop.value; }
+    // The ratings other programs keep in the first directory.
+    const ExifRatingTags& ratingTags() const { return m_rating; }
 
     // The tags a rebuild takes out of the directory, with their values.
     struct Gone {
@@ -37,9 +41,11 @@ public:
     };
 
     // The file with the given packet, record and resources in place of the old ones (null keeps
-    // them; resources are only replaced, never added), and without the tags `gone` names.
+    // them; resources are only replaced, never added), without the tags `gone` names, and with
+    // the directory's ratings set to `rating` where it holds them.
     bool rebuild(const std::string* packet, const std::string* iptc, FileSplice& out, std::string& reason,
-        const std::string* photoshop = nullptr, Gone gone = { false, false }) const;
+        const std::string* photoshop = nullptr, Gone gone = { false, false },
+        const ExifRatingTags::Values* rating = nullptr) const;
 
 private:
     struct Tag {
@@ -68,15 +74,15 @@ private:
     // Places the value in `out`, growing `end` (the new file's end before `appended`) as needed.
     bool place(const Tag& tag, const std::string& value, FileSplice& out, long long& end, std::string& appended,
         std::string& entryValue, std::string& reason) const;
-    bool writeNewDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out, long long end,
-        std::string& appended, std::string& reason) const;
+    bool writeNewDirectory(const std::string& entries, const Placement* placements, size_t count, Gone gone,
+        FileSplice& out, long long end, std::string& appended, std::string& reason) const;
     bool isGone(uint16_t number, Gone gone) const;
     // The values of the tags that go cleared: no piece of them reads as metadata.
     bool clearGoneValues(Gone gone, FileSplice& out, std::string& reason) const;
     // The directory rewritten where it stands without the entries of the tags that go, their
     // values and the room the entries leave cleared.
-    bool writeShorterDirectory(const Placement* placements, size_t count, Gone gone, FileSplice& out,
-        std::string& reason) const;
+    bool writeShorterDirectory(const std::string& entries, const Placement* placements, size_t count, Gone gone,
+        FileSplice& out, std::string& reason) const;
 
     uint16_t read16(const std::string& bytes, size_t at) const;
     uint32_t read32(const std::string& bytes, size_t at) const;
@@ -92,6 +98,7 @@ private:
     Tag m_xmp;
     Tag m_iptc;
     Tag m_photoshop;
+    ExifRatingTags m_rating;
     // Why the IPTC tag cannot be edited; empty when it can (or there is none).
     std::string m_iptcProblem;
 };

@@ -1,6 +1,7 @@
 // Writes of metadata as a user makes them, read back outside the program: a rating on a large
 // movie and on a folder of raw files costs the program little memory, an undone rating takes its
-// property out of the file again, and a field another program wrote before Save stays.
+// property out of the file again, a rating reaches the EXIF ratings other programs read, and a
+// field another program wrote before Save stays.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
@@ -166,6 +167,44 @@ TEST_F(MetadataWrites, AnUndoneRatingTakesThePropertyOutOfTheFile)
     window->key("z", { "ctrl" });
     program->waitUntil([&] { return exifTag(photo, "XMP:Rating").empty(); }, "the rating taken out of the file");
     EXPECT_EQ(fixtureToolOutput({ "exiftool", "-a", "-G1", "-XMP:all", "-IPTC:all", photo.string() }), tagsBefore);
+}
+
+TEST_F(MetadataWrites, ARatingReachesTheExifRatingsOtherProgramsReadAndItsUndoGivesThemBack)
+{
+    struct Photo {
+        fs::path path;
+        std::vector<std::string> tagging;
+        std::string stars, percent;
+    };
+    std::vector<Photo> photos {
+        { folder / "cups.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25" }, "2\n", "25\n" },
+        // Rated apart by another program: its XMP and EXIF ratings differ.
+        { folder / "pier.jpg", { "-IFD0:Rating=1", "-IFD0:RatingPercent=1", "-XMP-xmp:Rating=3" }, "1\n", "1\n" },
+    };
+    for (const Photo& photo : photos) {
+        runFixtureTool({ "convert", "-size", "120x80", "xc:teal", photo.path.string() });
+        std::vector<std::string> command { "exiftool", "-q", "-overwrite_original", "-EXIF:Artist=Anna" };
+        command.insert(command.end(), photo.tagging.begin(), photo.tagging.end());
+        command.push_back(photo.path.string());
+        runFixtureTool(command);
+    }
+    start();
+    dropFolder(photos.size());
+
+    rateAll("4");
+    for (const Photo& photo : photos) {
+        program->waitUntil([&] { return exifTag(photo.path, "XMP:Rating") == "4\n"; }, "the rating in the file");
+        EXPECT_EQ(exifTag(photo.path, "IFD0:Rating"), "4\n") << photo.path;
+        EXPECT_EQ(exifTag(photo.path, "IFD0:RatingPercent"), "75\n") << photo.path;
+    }
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return exifTag(photos[0].path, "XMP:Rating").empty(); }, "the rating taken out of the file");
+    program->waitUntil([&] { return exifTag(photos[1].path, "XMP:Rating") == "3\n"; }, "the other program's rating back");
+    for (const Photo& photo : photos) {
+        EXPECT_EQ(exifTag(photo.path, "IFD0:Rating"), photo.stars) << photo.path;
+        EXPECT_EQ(exifTag(photo.path, "IFD0:RatingPercent"), photo.percent) << photo.path;
+        EXPECT_EQ(exifTag(photo.path, "IFD0:Artist"), "Anna\n");
+    }
 }
 
 TEST_F(MetadataWrites, AFieldAnotherProgramWroteBetweenTheEditAndSaveStaysInTheFile)

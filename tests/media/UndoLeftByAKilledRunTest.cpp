@@ -37,19 +37,24 @@ namespace {
 const char* const iptcTag = "IPTC:Keywords";
 const char* const subjectTag = "XMP-dc:Subject";
 const char* const ratingTag = "XMP-xmp:Rating";
+const char* const exifRatingTag = "IFD0:Rating";
+const char* const exifPercentTag = "IFD0:RatingPercent";
 
 // What exiftool reads of a file's keyword blocks and rating: each tag's words, a rating as one.
 using Tags = std::map<std::string, std::set<std::string>>;
 
 std::map<std::string, Tags> tagsOfFiles(const std::vector<fs::path>& files)
 {
-    std::string command = std::string("exiftool -q -j -G1 -") + iptcTag + " -" + subjectTag + " -" + ratingTag;
+    const char* const read[] = { iptcTag, subjectTag, ratingTag, exifRatingTag, exifPercentTag };
+    std::string command = "exiftool -q -j -G1";
+    for (const char* tag : read)
+        command += std::string(" -") + tag;
     for (const fs::path& file : files)
         command += " '" + file.string() + "'";
-    std::map<std::string, Tags> read;
+    std::map<std::string, Tags> tagsRead;
     for (const auto& file : nlohmann::json::parse(output(command))) {
-        Tags& tags = read[fs::path(file["SourceFile"].get<std::string>()).filename().string()];
-        for (const char* tag : { iptcTag, subjectTag, ratingTag }) {
+        Tags& tags = tagsRead[fs::path(file["SourceFile"].get<std::string>()).filename().string()];
+        for (const char* tag : read) {
             if (!file.contains(tag))
                 continue;
             const auto& value = file[tag];
@@ -57,7 +62,7 @@ std::map<std::string, Tags> tagsOfFiles(const std::vector<fs::path>& files)
                 tags[tag].insert(word.is_string() ? word.get<std::string>() : word.dump());
         }
     }
-    return read;
+    return tagsRead;
 }
 
 std::string joined(const std::set<std::string>& words)
@@ -118,12 +123,16 @@ const Kind wordRemoved { "a word removed", keywordPictures,
     [](Tags& tags) { return !tags[iptcTag].count("sea") && !tags[subjectTag].count("sea"); } };
 
 const Kind rating { "a rating",
-    { { "rated.jpg", { "-XMP-xmp:Rating=2", "-XMP-dc:Title=Kept" } }, { "unrated.jpg", { "-XMP-dc:Title=Kept" } } },
+    { { "rated.jpg", { "-XMP-xmp:Rating=2", "-XMP-dc:Title=Kept" } }, { "unrated.jpg", { "-XMP-dc:Title=Kept" } },
+        { "rated-by-others.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25", "-XMP-dc:Title=Kept" } } },
     [](const String& mark) { return MetadataFieldEdits { { RatingEdit::editField, RatingEdit { String("5"), mark }.text() } }; },
     [](const String& mark) {
         return MetadataFieldEdits { { RatingEdit::editField, RatingEdit { std::nullopt, String(), mark }.text() } };
     },
-    [](Tags& tags) { return tags[ratingTag] == std::set<std::string> { "5" }; } };
+    [](Tags& tags) {
+        return tags[ratingTag] == std::set<std::string> { "5" }
+            && (!tags.count(exifRatingTag) || (tags[exifRatingTag] == std::set<std::string> { "5" } && tags[exifPercentTag] == std::set<std::string> { "99" }));
+    } };
 
 struct Row {
     const Kind* kind;

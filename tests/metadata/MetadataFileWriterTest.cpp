@@ -2,6 +2,8 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/MetadataFileWriter.h"
+#include "metadata/RatingEdit.h"
+#include "metadata/ValuesBeforeEdit.h"
 #include "metadata/XMPEditFaults.h"
 #include "metadata/XMPManager.h"
 #include "metadata/XMPNamespaces.h"
@@ -677,4 +679,105 @@ TEST_F(MetadataFileWriterTest, AConvertedFileTakesTheRecordWithoutCountingTheSou
     auto tags = tagsOf(plainJpeg);
     EXPECT_EQ(tags["XMP-photoshop:City"], "\"Paris\"");
     EXPECT_EQ(tags["IPTC:City"], "\"Paris\"");
+}
+
+namespace {
+
+MetadataWriteResult writeRatingEdit(const fs::path& path, const RatingEdit& edit)
+{
+    MBMetadata record;
+    record.fields[RatingEdit::editField] = MBMetadata::stringToKey(edit.text());
+    return MetadataFileWriter::write(String(path.c_str()), record, { StaticMetadata_IPTCXapRating });
+}
+
+} // namespace
+
+TEST_F(MetadataFileWriterTest, ARatingGivenReplacesTheExifRatingsAndItsUndoGivesThemBack)
+{
+    struct Case {
+        const char* name;
+        // How the picture is made from the plain JPEG, before exiftool gives it its ratings.
+        std::string making;
+        std::string tagging;
+    };
+    const std::vector<Case> cases {
+        { "with-xmp.jpg", "", "-XMP-xmp:Rating=2 -XMP-dc:Title=Kept" },
+        { "exif-only.jpg", "", "" },
+        { "little.tif", "convert", "-XMP-dc:Title=Kept" },
+        // The write adds the packet, so the first directory is written anew after the file's end.
+        { "big-without-xmp.tif", "convert -endian MSB", "" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::path image = folder / each.name;
+        if (each.making.empty())
+            fs::copy_file(plainJpeg, image);
+        else
+            run(each.making + " '" + plainJpeg.string() + "' '" + image.string() + "'");
+        run("exiftool -overwrite_original -IFD0:Rating=2 -IFD0:RatingPercent=25 -EXIF:Artist=Anna " + each.tagging + " '"
+            + image.string() + "'");
+        std::string pixels = output("identify -format '%#' '" + image.string() + "' 2>/dev/null");
+        std::string warnings = warningsOf(image);
+        auto before = tagsOf(image);
+        ASSERT_EQ(before["IFD0:Rating"], "2");
+        ASSERT_EQ(before["IFD0:RatingPercent"], "25");
+
+        String mark = ValuesBeforeEdit::made()->mark();
+        MetadataWriteResult rated = writeRatingEdit(image, RatingEdit { String("4"), mark });
+        ASSERT_EQ(rated.where, MetadataWriteResult::Where::File) << rated.message;
+        auto after = tagsOf(image);
+        EXPECT_EQ(after["IFD0:Rating"], "4");
+        EXPECT_EQ(after["IFD0:RatingPercent"], "75");
+        EXPECT_EQ(after["XMP-xmp:Rating"], "4");
+        for (const std::string& tag : changedTags(before, after))
+            EXPECT_TRUE(tag == "IFD0:Rating" || tag == "IFD0:RatingPercent" || tag == "XMP-xmp:Rating" || tag == "File:FileSize"
+                || tag.rfind("XMP-x:", 0) == 0) << tag;
+
+        MetadataWriteResult undone = writeRatingEdit(image, RatingEdit { std::nullopt, String(), mark });
+        ASSERT_EQ(undone.where, MetadataWriteResult::Where::File) << undone.message;
+        auto back = tagsOf(image);
+        EXPECT_EQ(back["IFD0:Rating"], "2");
+        EXPECT_EQ(back["IFD0:RatingPercent"], "25");
+        EXPECT_EQ(back.count("XMP-xmp:Rating"), before.count("XMP-xmp:Rating"));
+        EXPECT_EQ(back["XMP-xmp:Rating"], before["XMP-xmp:Rating"]);
+        EXPECT_EQ(output("identify -format '%#' '" + image.string() + "' 2>/dev/null"), pixels);
+        EXPECT_EQ(warningsOf(image), warnings);
+    }
+}
+
+TEST_F(MetadataFileWriterTest, ARatingOfAFileWithoutExifRatingsAddsNone)
+{
+    fs::path image = folder / "no-exif-rating.jpg";
+    fs::copy_file(plainJpeg, image);
+    run("exiftool -overwrite_original -EXIF:Artist=Anna '" + image.string() + "'");
+    auto before = tagsOf(image);
+    ASSERT_EQ(writeRatingEdit(image, RatingEdit { String("3"), ValuesBeforeEdit::made()->mark() }).where,
+        MetadataWriteResult::Where::File);
+    auto after = tagsOf(image);
+    EXPECT_EQ(after.count("IFD0:Rating"), 0u);
+    EXPECT_EQ(after["XMP-xmp:Rating"], "3");
+    EXPECT_EQ(after["IFD0:Artist"], before["IFD0:Artist"]);
+}
+
+TEST_F(MetadataFileWriterTest, ARatingWrittenAgainAsTheFileHoldsItLeavesTheExifRatingsAndANewOneReplacesThem)
+{
+    fs::path image = folder / "rated-apart.jpg";
+    fs::copy_file(plainJpeg, image);
+    run("exiftool -overwrite_original -IFD0:Rating=2 -IFD0:RatingPercent=25 -XMP-xmp:Rating=3 '" + image.string() + "'");
+    auto writePlainly = [&](const char* stars) {
+        MBMetadata record;
+        record.fields[StaticMetadata_IPTCXapRating] = MBMetadata::stringToKey(String(stars));
+        return MetadataFileWriter::write(String(image.c_str()), record, { StaticMetadata_IPTCXapRating });
+    };
+
+    ASSERT_EQ(writePlainly("3").where, MetadataWriteResult::Where::File);
+    auto kept = tagsOf(image);
+    EXPECT_EQ(kept["IFD0:Rating"], "2");
+    EXPECT_EQ(kept["IFD0:RatingPercent"], "25");
+
+    ASSERT_EQ(writePlainly("5").where, MetadataWriteResult::Where::File);
+    auto given = tagsOf(image);
+    EXPECT_EQ(given["IFD0:Rating"], "5");
+    EXPECT_EQ(given["IFD0:RatingPercent"], "99");
+    EXPECT_EQ(given["XMP-xmp:Rating"], "5");
 }
