@@ -11,6 +11,7 @@
 #include "ui/Caption.h"
 #include "ui/RectangleGeometry.h"
 #include "ui/RootView.h"
+#include "ui/ScrollView.h"
 
 #include <algorithm>
 
@@ -29,7 +30,13 @@ constexpr float columnGap = 12;
 constexpr float rightMargin = 24;
 // Below the last credit, before the version, and below the version.
 constexpr float versionGap = 8;
+constexpr float versionHeight = 20;
 constexpr float bottomMargin = 12;
+// The window's place in its parent, the room it leaves below itself there, and the least of
+// the credits shown when they scroll.
+constexpr float placedAt = 60;
+constexpr float parentMargin = 12;
+constexpr float minShownCredits = 60;
 
 // A copy of the colour when given, else the palette colour that follows the look.
 void colour(Caption* caption, const Color* own, Color* palette)
@@ -56,6 +63,7 @@ void bringToFront(AboutBox* window, View* parent)
 }
 
 float widthOf(Rectangle r) { return r.right - r.left; }
+float heightOf(Rectangle r) { return r.bottom - r.top; }
 
 // The role column holds the widest role that has a text beside it, but no more than half
 // the width: a longer role wraps.
@@ -100,17 +108,38 @@ AboutBox::AboutBox(View* parent, Canvas* logo, std::vector<std::pair<String, Str
 
     float logoHeight = logo ? float(logo->height()) : contentHeightWithoutLogo;
     float contentWidth = logo ? float(logo->width()) : contentWidthWithoutLogo;
-    setFrame(offset(frameForContent(contentWidth, logoHeight), 60, 60));
+    Rectangle placed = offset(frameForContent(contentWidth, logoHeight), placedAt, placedAt);
+    setFrame(placed);
     setCaption(tableTextWithAppName(titleSlot), orvel_LanguageAny);
     if (logo)
         addLogo(logo);
-    float creditsBottom = addCredits(credits, creditsX, creditsY, contentWidth, roleColor, textColor);
+    auto* creditsView = new View;
+    float creditsHeight = addCredits(credits, creditsX, creditsView, contentWidth, roleColor, textColor);
+    creditsView->setFrame({ 0, 0, contentWidth, creditsHeight });
+
+    // The window takes its own size inside its parent and never makes the parent grow: when
+    // the credits do not fit in the room the parent has below the window's top, they scroll.
+    float versionBottomRoom = versionGap + versionHeight + bottomMargin;
+    float chrome = heightOf(placed) - logoHeight;
+    float room = heightOf(parent->frame()) - placed.top - chrome - parentMargin;
+    float needed = std::max(logoHeight, float(creditsY) + creditsHeight + versionBottomRoom);
+    float shownCredits = creditsHeight;
+    if (needed > room) {
+        shownCredits = std::max(minShownCredits, room - versionBottomRoom - float(creditsY));
+        // The bar in the margin right of the credits.
+        float scrollerRight = contentWidth - rightMargin + ScrollView::barWidth + 2;
+        addScrollingCredits(creditsView, { 0, float(creditsY), scrollerRight, float(creditsY) + shownCredits });
+    } else {
+        creditsView->setFrame({ 0, float(creditsY), contentWidth, float(creditsY) + creditsHeight });
+        creditsView->link(contentView);
+    }
+    float creditsBottom = float(creditsY) + shownCredits;
 
     // Below the credits when they reach down to its place.
     float x = float(versionX);
     float y = std::max(float(versionY), creditsBottom + versionGap);
-    Caption* versionCaption = addCaption(version, { x, y, contentWidth - rightMargin, y + 20 }, nullptr);
-    float contentBottom = y + 20;
+    Caption* versionCaption = addCaption(version, { x, y, contentWidth - rightMargin, y + versionHeight }, nullptr);
+    float contentBottom = y + versionHeight;
     if (versionCaption) {
         versionCaption->resizeToTextWidth();
         // Moved left as far as the credits' left edge when the window is too narrow for it.
@@ -167,12 +196,24 @@ void AboutBox::addBackgroundBelowLogo(Color colour, Rectangle frame)
     box->moveToBack();
 }
 
-float AboutBox::addCredits(std::vector<std::pair<String, String>>& credits, int creditsX, int creditsY,
+void AboutBox::addScrollingCredits(View* creditsView, Rectangle frame)
+{
+    if (!contentView)
+        return;
+    auto* scroller = new ScrollView;
+    scroller->hScrollerAllowed = false;
+    creditsView->link(scroller);
+    scroller->setFrame(frame);
+    scroller->link(contentView);
+    scroller->calibrate();
+}
+
+float AboutBox::addCredits(std::vector<std::pair<String, String>>& credits, int creditsX, View* into,
     float contentWidth, Color* roleColor, Color* textColor)
 {
     Font* creditFont = GetDefaultFont(DefaultFontSmall);
     float x = float(creditsX);
-    float y = float(creditsY);
+    float y = 0;
     if (!creditFont)
         return y;
     float lineHeight = float(creditFont->height() + 1);
@@ -183,12 +224,12 @@ float AboutBox::addCredits(std::vector<std::pair<String, String>>& credits, int 
         // A role alone takes the whole line; each part wraps in its column.
         float roleRight = text.isEmpty() ? right : x + roleWidth;
         float rowBottom = y + lineHeight;
-        if (Caption* roleCaption = addCaption(role, { x, y, roleRight, y + lineHeight }, creditFont)) {
+        if (Caption* roleCaption = addCaption(role, { x, y, roleRight, y + lineHeight }, creditFont, into)) {
             roleCaption->resizeToWrappedText();
             colour(roleCaption, roleColor, nullptr);
             rowBottom = std::max(rowBottom, roleCaption->frame().bottom + 1);
         }
-        if (Caption* textCaption = addCaption(text, { textLeft, y, right, y + lineHeight }, creditFont)) {
+        if (Caption* textCaption = addCaption(text, { textLeft, y, right, y + lineHeight }, creditFont, into)) {
             textCaption->resizeToWrappedText();
             colour(textCaption, textColor, &UITextFieldTextColor);
             rowBottom = std::max(rowBottom, textCaption->frame().bottom + 1);

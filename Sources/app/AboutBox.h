@@ -13,7 +13,9 @@ class Canvas;
 
 // The about window: a logo, credit lines (a role and a text each, top to bottom) and the
 // version. Each part of a credit wraps in its column, and the window grows down to hold all
-// the credits, the logo's bottom colour carried on behind them. Only one is on screen: asking again brings it to the front. Main thread.
+// the credits, the logo's bottom colour carried on behind them, as far as its parent has room;
+// beyond, the credits scroll. Only one is on screen: asking again brings it to the front. Main
+// thread.
 class AboutBox : public FloatingMessageView {
 public:
     // Builds and shows the window in parent. The caller makes it with new and keeps no
@@ -31,9 +33,12 @@ public:
 private:
     void addLogo(Canvas* logo);
     void addBackgroundBelowLogo(Color colour, Rectangle frame);
-    // Lays the credits out from (x, y) in the content's width; answers the bottom of the last.
-    float addCredits(std::vector<std::pair<String, String>>& credits, int x, int y, float contentWidth,
+    // Lays the credits out into `into` from its top, at x, in the content's width; answers the
+    // bottom of the last.
+    float addCredits(std::vector<std::pair<String, String>>& credits, int x, View* into, float contentWidth,
         Color* roleColor, Color* textColor);
+    // The credits in a vertical scroller of that frame in the content.
+    void addScrollingCredits(View* creditsView, Rectangle frame);
 };
 
 // The about window on screen, or null.

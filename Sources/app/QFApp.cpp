@@ -37,8 +37,6 @@ namespace {
 
 constexpr int preferencesTitleSlot = 21;
 constexpr int librariesTitleSlot = 351;
-// Between the about window and the main window's right and bottom edges.
-constexpr float aboutWindowMargin = 24;
 
 // The pink of the version captions.
 Color* versionColor()
@@ -159,6 +157,22 @@ bool QFApp::growMainWindow(float width, float height)
     return changed;
 }
 
+namespace {
+
+// The libraries, each with its licence, in one paragraph that wraps across the window.
+String linkedLibrariesCredit()
+{
+    std::string text = tableText(librariesTitleSlot).asCString() + ":";
+    const char* separator = " ";
+    for (const LinkedLibrary& library : linkedLibraries) {
+        text += std::string(separator) + library.name + " (" + library.licence + ")";
+        separator = "; ";
+    }
+    return String(text.c_str());
+}
+
+} // namespace
+
 void QFApp::showAbout()
 {
     if (!mainWindow || !mainWindow->rootView())
@@ -176,22 +190,13 @@ void QFApp::showAbout()
         { tableText(261), String() },
         { tableText(142), String() },
         { String(), String() },
-        { tableText(librariesTitleSlot), String() },
+        { linkedLibrariesCredit(), String() },
     };
-    for (const LinkedLibrary& library : linkedLibraries)
-        credits.emplace_back(String(library.name), String(library.licence));
     Color black = Color::black;
     new AboutBox(mainWindow->rootView(), GetDefaultImage(SplashImage), credits, 72, 306, String(versionText), 404,
         422, &black, &black, versionColor());
-    float width = 640;
-    float height = 300;
-    // The window shows the whole about window, at its place.
-    if (currentAbout) {
-        Rectangle about = currentAbout->frame();
-        width = std::max(width, about.right + aboutWindowMargin);
-        height = std::max(height, about.bottom + aboutWindowMargin);
-    }
-    growMainWindow(width, height);
+    // The about window takes its own size inside the main window, which grows no further.
+    growMainWindow(640, 300);
 }
 
 void QFApp::showPreferences()

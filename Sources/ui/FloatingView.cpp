@@ -269,7 +269,7 @@ void FloatingView::verifyFrame(Rectangle& r)
         r = offset(r, 0, windowHeight - keptInside - r.top);
 }
 
-Caption* FloatingView::addCaption(const String& text, Rectangle frame, Font* captionFont)
+Caption* FloatingView::addCaption(const String& text, Rectangle frame, Font* captionFont, View* into)
 {
     if (!contentView)
         return nullptr;
@@ -288,7 +288,7 @@ Caption* FloatingView::addCaption(const String& text, Rectangle frame, Font* cap
         caption->colorRef = fullScreen ? &UIFullScreenLightColor : &UIVeryLightColor;
     }
     caption->setCaption(text, orvel_LanguageAny);
-    caption->link(contentView);
+    caption->link(into ? into : contentView);
     return caption;
 }
 

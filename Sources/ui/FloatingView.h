@@ -35,8 +35,9 @@ public:
     void handle(Message*) override;
     // Applies verifyFrame(Rectangle&) to the current frame.
     virtual void verifyFrame();
-    // A caption in the content view, in the given font or the panel's; owned by the tree.
-    virtual Caption* addCaption(const String& text, Rectangle frame, Font* font);
+    // A caption in the content view (or in `into`, a view inside it), in the given font or the
+    // panel's; owned by the tree.
+    virtual Caption* addCaption(const String& text, Rectangle frame, Font* font, View* into = nullptr);
     // A push button in the content view that closes the panel; owned by the tree.
     virtual Button* addCloseButton(const String& caption, Rectangle frame, Font* font);
     // Lays out the strips the panel has; it makes none it lacks.

@@ -10,9 +10,12 @@
 #include "ui/Caption.h"
 #include "ui/ControlMessage.h"
 #include "ui/RootView.h"
+#include "ui/ScrollView.h"
 
 #include <gtest/gtest.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,12 +59,39 @@ protected:
         return found;
     }
 
+    // Every caption below the view, back to front, depth first.
+    static std::vector<Caption*> captionsBelow(View* view)
+    {
+        std::vector<Caption*> found;
+        std::function<void(View*)> walk = [&](View* at) {
+            for (View* sub : at->subViews()) {
+                if (auto* caption = dynamic_cast<Caption*>(sub))
+                    found.push_back(caption);
+                walk(sub);
+            }
+        };
+        ReadLockHold hold(View::structLock());
+        walk(view);
+        return found;
+    }
+
     size_t aboutWindows() { return subViewsOf<AboutBox>(root).size(); }
 
     RootView* root { nullptr };
     Credits credits { { "Design", "Ada" }, { "Thanks to everyone", "" }, { "Raw decoding", "LibRaw" } };
     Color versionColor { 1, 0.5f, 0.25f, 0.125f };
 };
+
+// A view's frame in the coordinates of a view above it.
+Rectangle frameIn(View* view, View* above)
+{
+    Rectangle r = view->frame();
+    for (View* up = view->superView(); up && up != above; up = up->superView()) {
+        Rectangle at = up->frame();
+        r = { r.left + at.left, r.top + at.top, r.right + at.left, r.bottom + at.top };
+    }
+    return r;
+}
 
 // Every caption of the window that shows a text lies inside its content, none overlapping
 // another.
@@ -72,7 +102,7 @@ void expectCaptionsInsideAndApart(AboutBox* about, std::vector<Caption*> caption
     float width = content.right - content.left;
     float height = content.bottom - content.top;
     for (size_t i = 0; i < captions.size(); ++i) {
-        Rectangle r = captions[i]->frame();
+        Rectangle r = frameIn(captions[i], about->contentView);
         SCOPED_TRACE(captions[i]->caption().asCString());
         EXPECT_GE(r.left, 0);
         EXPECT_GE(r.top, 0);
@@ -83,7 +113,7 @@ void expectCaptionsInsideAndApart(AboutBox* about, std::vector<Caption*> caption
         EXPECT_LE(text.bottom - text.top, r.bottom - r.top);
         EXPECT_LE(text.right - text.left, r.right - r.left);
         for (size_t j = 0; j < i; ++j) {
-            Rectangle other = captions[j]->frame();
+            Rectangle other = frameIn(captions[j], about->contentView);
             bool apart = r.left >= other.right || r.right <= other.left || r.top >= other.bottom || r.bottom <= other.top;
             EXPECT_TRUE(apart) << "overlaps " << captions[j]->caption().asCString();
         }
@@ -112,7 +142,7 @@ TEST_F(AboutBoxTest, WithoutALogoTheWindowKeepsItsWidthAndGrowsToHoldTheCredits)
     EXPECT_EQ(frame.right, 440);
     EXPECT_EQ(about->caption().asCString(), std::string("About Quillframe"));
     EXPECT_TRUE(subViewsOf<CanvasView>(about->contentView).empty());
-    expectCaptionsInsideAndApart(about, subViewsOf<Caption>(about->contentView));
+    expectCaptionsInsideAndApart(about, captionsBelow(about->contentView));
 }
 
 TEST_F(AboutBoxTest, TheLogoSizesTheWindowAndItsColourRunsOnBelowIt)
@@ -124,7 +154,7 @@ TEST_F(AboutBoxTest, TheLogoSizesTheWindowAndItsColourRunsOnBelowIt)
     std::vector<CanvasView*> logos = subViewsOf<CanvasView>(about->contentView);
     ASSERT_EQ(logos.size(), 1u);
     EXPECT_EQ(logos[0]->frame(), (Rectangle { 0, 0, 300, 600 }));
-    expectCaptionsInsideAndApart(about, subViewsOf<Caption>(about->contentView));
+    expectCaptionsInsideAndApart(about, captionsBelow(about->contentView));
     about->close();
     tall->release();
 
@@ -135,7 +165,7 @@ TEST_F(AboutBoxTest, TheLogoSizesTheWindowAndItsColourRunsOnBelowIt)
     Rectangle frame = about->frame();
     EXPECT_EQ(frame.right, 408);
     EXPECT_GT(frame.bottom, 60 + 200 + 54);
-    expectCaptionsInsideAndApart(about, subViewsOf<Caption>(about->contentView));
+    expectCaptionsInsideAndApart(about, captionsBelow(about->contentView));
     std::vector<BoxView*> backgrounds;
     for (BoxView* box : subViewsOf<BoxView>(about->contentView)) {
         if (!dynamic_cast<FloatingView*>(box))
@@ -155,7 +185,7 @@ TEST_F(AboutBoxTest, CreditsStackInTwoColumnsThenTheVersion)
     Color roleColor { 1, 0.1f, 0.2f, 0.3f };
     Canvas* logo = plainLogo(548, 900, 0xffffffff);
     AboutBox* about = show(logo, &roleColor);
-    std::vector<Caption*> captions = subViewsOf<Caption>(about->contentView);
+    std::vector<Caption*> captions = captionsBelow(about->contentView);
     const char* texts[] = { "Design", "Ada", "Thanks to everyone", "", "Raw decoding", "LibRaw", "Libraries", "",
         "FFmpeg", "a licence text long enough to need more than one line in its column here", "VERSION 1.2.1" };
     ASSERT_EQ(captions.size(), std::size(texts));
@@ -164,18 +194,18 @@ TEST_F(AboutBoxTest, CreditsStackInTwoColumnsThenTheVersion)
     expectCaptionsInsideAndApart(about, captions);
 
     // Rows from the credits' origin down, each role and its text side by side.
-    EXPECT_EQ(captions[0]->frame().left, 72);
-    EXPECT_EQ(captions[0]->frame().top, 306);
+    EXPECT_EQ(frameIn(captions[0], about->contentView).left, 72);
+    EXPECT_EQ(frameIn(captions[0], about->contentView).top, 306);
     for (size_t row = 0; row + 1 < 5; ++row) {
-        Rectangle role = captions[2 * row]->frame();
-        Rectangle next = captions[2 * row + 2]->frame();
-        EXPECT_EQ(captions[2 * row + 1]->frame().top, role.top) << row;
-        EXPECT_GE(next.top, std::max(role.bottom, captions[2 * row + 1]->frame().bottom)) << row;
+        Rectangle role = frameIn(captions[2 * row], about->contentView);
+        Rectangle next = frameIn(captions[2 * row + 2], about->contentView);
+        EXPECT_EQ(frameIn(captions[2 * row + 1], about->contentView).top, role.top) << row;
+        EXPECT_GE(next.top, std::max(role.bottom, frameIn(captions[2 * row + 1], about->contentView).bottom)) << row;
     }
-    EXPECT_GT(captions[1]->frame().left, captions[0]->frame().right);
-    Rectangle wrapped = captions[9]->frame();
-    EXPECT_GT(wrapped.bottom - wrapped.top, captions[8]->frame().bottom - captions[8]->frame().top);
-    Rectangle version = captions[10]->frame();
+    EXPECT_GT(frameIn(captions[1], about->contentView).left, frameIn(captions[0], about->contentView).right);
+    Rectangle wrapped = frameIn(captions[9], about->contentView);
+    EXPECT_GT(wrapped.bottom - wrapped.top, frameIn(captions[8], about->contentView).bottom - frameIn(captions[8], about->contentView).top);
+    Rectangle version = frameIn(captions[10], about->contentView);
     EXPECT_EQ(version.left, 404);
     EXPECT_GE(version.top, std::max(422.0f, wrapped.bottom));
 
@@ -186,6 +216,32 @@ TEST_F(AboutBoxTest, CreditsStackInTwoColumnsThenTheVersion)
     EXPECT_EQ(captions[1]->colorRef, &UITextFieldTextColor);
     EXPECT_EQ(captions[10]->colorRef, nullptr);
     EXPECT_EQ(captions[10]->color, versionColor);
+    logo->release();
+}
+
+TEST_F(AboutBoxTest, InAParentTooShortTheCreditsScrollAndTheParentKeepsItsSize)
+{
+    root->setFrame({ 0, 0, 800, 600 });
+    for (int i = 0; i < 30; ++i)
+        credits.emplace_back(String(("Library " + std::to_string(i)).c_str()), String("its licence"));
+    Canvas* logo = plainLogo(548, 448, 0xffffffff);
+    AboutBox* about = show(logo);
+    Rectangle frame = about->frame();
+    EXPECT_LE(frame.bottom, 600);
+    EXPECT_EQ(root->frame(), (Rectangle { 0, 0, 800, 600 }));
+    std::vector<ScrollView*> scrollers = subViewsOf<ScrollView>(about->contentView);
+    ASSERT_EQ(scrollers.size(), 1u);
+    Rectangle shown = scrollers[0]->frame();
+    EXPECT_EQ(shown.top, 306);
+    // Every credit is in the scroller, taller than the part it shows; the version stays below it.
+    std::vector<Caption*> credits = captionsBelow(scrollers[0]);
+    EXPECT_EQ(credits.size(), 2 * this->credits.size());
+    EXPECT_GT(frameIn(credits.back(), scrollers[0]).bottom, shown.bottom - shown.top);
+    std::vector<Caption*> direct = subViewsOf<Caption>(about->contentView);
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(direct[0]->caption().asCString(), std::string("VERSION 1.2.1"));
+    EXPECT_GE(direct[0]->frame().top, shown.bottom);
+    EXPECT_LE(direct[0]->frame().bottom, about->contentView->frame().bottom - about->contentView->frame().top);
     logo->release();
 }
 

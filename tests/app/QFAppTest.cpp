@@ -963,8 +963,8 @@ TEST(QFAppTest, AboutAndPreferencesOpenOnceAndGrowASmallMainWindow)
 
         EXPECT_EQ(start, (Rectangle { 40, 50, 540, 350 }));
         EXPECT_TRUE(aboutFirstResponder);
-        // 640 x 300 at least, and room for the whole about window with a margin of 24.
-        EXPECT_EQ(afterAbout, (Rectangle { 40, 50, 680, 50 + std::max(300.0f, aboutFrame.bottom + 24) }));
+        // 640 x 300 at least, whatever the about window's own size.
+        EXPECT_EQ(afterAbout, (Rectangle { 40, 50, 680, 350 }));
         EXPECT_GT(aboutFrame.bottom, 0);
         EXPECT_TRUE(samePanel);
         // At least 650 wide, and wider where its tabs' titles need it.

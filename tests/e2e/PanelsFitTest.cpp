@@ -119,13 +119,44 @@ protected:
 
 TEST_F(PanelsFit, TheAboutWindowCreditsTheLibrariesAndFits)
 {
+    // A main window of 800 x 600 kept from an earlier run.
+    fs::create_directories(home.dataFolder());
+    std::ofstream(home.preferencesFile()) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<OrvelStruct version="1.0">
+<dictionary>
+	<key>UpdateServerAddress</key><string></string>
+	<key>CrashServerAddress</key><string></string>
+	<key>windowRect</key><list><double>40</double><double>40</double><double>840</double><double>640</double></list>
+</dictionary>
+</OrvelStruct>
+)";
     start();
+    json before = window->description()["frame"];
     window->chooseMenuItem("Quillframe", "About Quillframe");
     json about = waitForPanel([](const json& view) { return classIs(view, "AboutBox"); }, "the about window");
+    program->waitForTicks(3);
+    EXPECT_EQ(window->description()["frame"], before) << "the main window was resized";
     expectFits(about, "about");
     std::vector<std::string> texts = PanelFit::captions(about);
     for (const char* credit : { "SDL 2", "FreeImage", "LibRaw" })
         EXPECT_NE(std::find_if(texts.begin(), texts.end(), [&](const std::string& text) { return text.find(credit) != std::string::npos; }), texts.end()) << credit;
+
+    // The wheel over the credits brings the last one into sight.
+    auto scrollers = MainWindow::findViews(about, [](const json& view) { return classIs(view, "ScrollView"); });
+    ASSERT_EQ(scrollers.size(), 1u);
+    json shown = scrollers[0]["frame"];
+    auto librariesBottom = [&] {
+        json tree = waitForPanel([](const json& view) { return classIs(view, "AboutBox"); }, "the about window");
+        auto found = MainWindow::findViews(tree, [](const json& view) { return view.value("caption", "").starts_with("Libraries used"); });
+        return found.at(0)["frame"]["y"].get<double>() + found.at(0)["frame"]["height"].get<double>();
+    };
+    double bottomOfShown = shown["y"].get<double>() + shown["height"].get<double>();
+    ASSERT_GT(librariesBottom(), bottomOfShown);
+    for (int step = 0; step < 20; ++step)
+        program->ask({ { "command", "scroll" }, { "window", window->index() }, { "dy", -3 },
+            { "x", int(MainWindow::centreX(shown)) }, { "y", int(MainWindow::centreY(shown)) } });
+    program->waitUntil([&] { return librariesBottom() <= bottomOfShown + 0.5; }, "the last credit scrolled into sight");
+    expectFits(waitForPanel([](const json& view) { return classIs(view, "AboutBox"); }, "the about window"), "about-scrolled");
 }
 
 TEST_F(PanelsFit, AGalleryNamesTheSoundItLeftOutInANoticeThatFits)

@@ -1,4 +1,5 @@
-// Screenshots of the main window in the Standard and Metadata workspaces, taken with
+// Screenshots of the main window in the Standard and Metadata workspaces, with a menu open and
+// with the About window, taken with
 // ImageMagick's import from the X display the tool runs on: e2e_screenshots FOLDER
 // (scripts/screenshots runs it under xvfb-run).
 
@@ -61,6 +62,14 @@ int main(int argc, char** argv)
         shootWorkspace(program, window, "Standard", folder / "standard.png");
         window.key("2", { "ctrl" });
         shootWorkspace(program, window, "Metadata", folder / "metadata.png");
+        // A menu open over the panels: what lies behind it must not show through its items.
+        window.openMenu("Edit");
+        window.waitUntilDrawn();
+        shoot(window.description()["frame"], folder / "menu.png");
+        window.closeMenu("Edit");
+        window.chooseMenuItem("Quillframe", "About Quillframe");
+        window.waitUntilDrawn();
+        shoot(window.description()["frame"], folder / "about.png");
         program.sendSignal(SIGTERM);
         return program.waitForExit() == 0 ? 0 : 1;
     } catch (const std::exception& failure) {

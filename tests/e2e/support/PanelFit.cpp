@@ -68,6 +68,17 @@ void forEachShown(const json& view, const std::function<void(const json&)>& visi
         forEachShown(child, visit);
 }
 
+// As forEachShown, also giving the scroll view a view lies in, or null.
+void forEachShownIn(const json& view, const json* scroller, const std::function<void(const json&, const json*)>& visit)
+{
+    if (!view.value("visible", true))
+        return;
+    visit(view, scroller);
+    const json* inner = view.value("class", std::string()) == "ScrollView" ? &view : scroller;
+    for (const json& child : view.value("children", json::array()))
+        forEachShownIn(child, inner, visit);
+}
+
 // The part of a control that shows: a caption's text, a check box's box and caption, the frame
 // of anything else; null for what is no control of its own (tabs overlap by design).
 json shownPart(const json& view)
@@ -143,15 +154,21 @@ std::vector<std::string> PanelFit::problems(const json& panel, const json& rootF
     const json* content = contentOf(panel);
     if (!content)
         return found;
-    // A caption in a hidden subtree does not show: it needs no room.
-    forEachShown(*content, [&](const json& caption) {
+    // A caption in a hidden subtree does not show: it needs no room. One in a scroll view
+    // scrolls into sight: it stays within the scroll view's width.
+    forEachShownIn(*content, nullptr, [&](const json& caption, const json* scroller) {
         std::string text = captionOf(caption);
         if (text.empty() || !caption.contains("textSize"))
             return;
         const json& frame = caption["frame"];
-        if (!inside(frame, (*content)["frame"]))
+        if (scroller) {
+            const json& room = (*scroller)["frame"];
+            if (left(frame) < left(room) - slack || right(frame) > right(room) + slack)
+                found.push_back("\"" + text + "\" " + describe(frame) + " runs out of its scroll view " + describe(room));
+        } else if (!inside(frame, (*content)["frame"])) {
             found.push_back("\"" + text + "\" " + describe(frame) + " runs out of the panel's content "
                 + describe((*content)["frame"]));
+        }
         const json& size = caption["textSize"];
         if (size["width"].get<double>() > frame["width"].get<double>() + slack
             || size["height"].get<double>() > frame["height"].get<double>() + slack)
