@@ -57,6 +57,9 @@ const TranslatedText texts[] = {
         "Non publiés, car une galerie ne montre que des images et des films : %1.",
         "Nicht veröffentlicht, da eine Galerie nur Bilder und Filme zeigt: %1." },
     { "and %1 more", "et %1 autres", "und %1 weitere" },
+    { "Not published, as their files are no longer where they were: %1.",
+        "Non publiés, car leurs fichiers ne sont plus là où ils étaient : %1.",
+        "Nicht veröffentlicht, da ihre Dateien nicht mehr dort sind, wo sie waren: %1." },
 };
 
 } // namespace

@@ -32,6 +32,7 @@ public:
         ConversionFailedBecause,
         NotPublished,
         AndMore,
+        NoLongerThere,
     };
 
     static String text(Message message);

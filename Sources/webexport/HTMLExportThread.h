@@ -74,8 +74,10 @@ public:
     bool buildHTMLNodes();
     void buildHTMLNodesForGroups(HTMLNode& parent, std::vector<MediaBrowserGroup*>* groups);
     HTMLNode* addFileAsNode(HTMLNode& parent, MediaBrowserFile* item, bool asAlternative);
-    // Remembers, once per file, a selected item that a gallery cannot show.
+    // Remembers, once per file, a selected item that a gallery cannot show, or whose file is
+    // no longer where it was.
     void noteLeftOut(MediaBrowserFile* item);
+    void noteMissing(MediaBrowserFile* item);
     // Names the items left out in the report, the first ones by name.
     void reportLeftOut();
     // The end notice's text: the report's lines, the first twenty of them and a count of the rest.
@@ -231,6 +233,9 @@ public:
     // names in the order met.
     std::set<String, StringLess> leftOutURLs;
     std::vector<String> leftOutNames;
+    // The items whose files are gone, the same way.
+    std::set<String, StringLess> missingURLs;
+    std::vector<String> missingNames;
     std::atomic<bool> passesDone { false };
     std::atomic<bool> aborted { false };
     // Converted file path -> its size and type; retained.

@@ -6,6 +6,7 @@
 #include "core/List.h"
 #include "core/NaturalSort.h"
 #include "media/MediaType.h"
+#include "platform/linux/File.h"
 #include "webexport/GalleryText.h"
 
 #include <algorithm>
@@ -129,6 +130,11 @@ HTMLNode* HTMLExportThread::addFileAsNode(HTMLNode& parent, MediaBrowserFile* it
             noteLeftOut(item);
         return nullptr;
     }
+    // A file deleted or renamed since it was catalogued has nothing to publish.
+    if (!File::exists(item->url())) {
+        noteMissing(item);
+        return nullptr;
+    }
     String baseName = prepareForFileSystem(item->url().lastPathComponent(), false);
     auto& used = asAlternative ? usedAlternativeNames : usedNames;
     auto& byName = asAlternative ? alternativeNodesByName : nodesByName;
@@ -172,19 +178,36 @@ void HTMLExportThread::noteLeftOut(MediaBrowserFile* item)
         leftOutNames.push_back(item->url().lastPathComponent());
 }
 
+void HTMLExportThread::noteMissing(MediaBrowserFile* item)
+{
+    if (missingURLs.insert(item->url()).second)
+        missingNames.push_back(item->url().lastPathComponent());
+}
+
+namespace {
+
+// The first names, then a count of the others.
+String namesListed(const std::vector<String>& names)
+{
+    constexpr size_t namesShown = 10;
+    String listed;
+    for (size_t i = 0; i < names.size() && i < namesShown; ++i)
+        listed = i == 0 ? names[i] : String(String(listed, String(", ")), names[i]);
+    if (names.size() > namesShown) {
+        String more = GalleryText::format(GalleryText::AndMore, String(std::to_string(names.size() - namesShown).c_str()));
+        listed = String(String(listed, String(" ")), more);
+    }
+    return listed;
+}
+
+} // namespace
+
 void HTMLExportThread::reportLeftOut()
 {
-    if (leftOutNames.empty())
-        return;
-    constexpr size_t namesShown = 10;
-    String names;
-    for (size_t i = 0; i < leftOutNames.size() && i < namesShown; ++i)
-        names = i == 0 ? leftOutNames[i] : String(String(names, String(", ")), leftOutNames[i]);
-    if (leftOutNames.size() > namesShown) {
-        String more = GalleryText::format(GalleryText::AndMore, String(std::to_string(leftOutNames.size() - namesShown).c_str()));
-        names = String(String(names, String(" ")), more);
-    }
-    addToReport(GalleryText::format(GalleryText::NotPublished, names));
+    if (!leftOutNames.empty())
+        addToReport(GalleryText::format(GalleryText::NotPublished, namesListed(leftOutNames)));
+    if (!missingNames.empty())
+        addToReport(GalleryText::format(GalleryText::NoLongerThere, namesListed(missingNames)));
 }
 
 void HTMLExportThread::findGroupInfo(HTMLNode* node, HTMLNode*& firstClip, int& groupCount, int& clipCount)

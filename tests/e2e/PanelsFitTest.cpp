@@ -1,6 +1,6 @@
 // Notices and panels as the user reads them: each lies inside the window and shows its whole
 // text. The About window credits the libraries with their licences; a gallery names what it
-// could not publish; the batch move's progress and the quit-time warning of unsaved metadata
+// could not publish, and the files that are gone once; the batch move's progress and the quit-time warning of unsaved metadata
 // fit their texts.
 
 #include "e2e/support/MainWindow.h"
@@ -189,6 +189,58 @@ TEST_F(PanelsFit, AGalleryNamesTheSoundItLeftOutInANoticeThatFits)
     for (const auto& entry : fs::recursive_directory_iterator(destination))
         soundCopied = soundCopied || entry.path().filename().string().find("voice") != std::string::npos;
     EXPECT_FALSE(soundCopied);
+}
+
+TEST_F(PanelsFit, AGalleryNamesTheFilesNoLongerThereOnceAndShowsNoTileForThem)
+{
+    fs::path trip = home.path() / "Trip";
+    makeTripFolder(trip);
+    fs::path destination = home.path() / "Web";
+    fs::create_directories(destination);
+    startShowing(trip, 18);
+    // Deleted and renamed by another program once catalogued.
+    fs::remove(trip / "shot10.png");
+    fs::rename(trip / "shot11.png", home.path() / "elsewhere.png");
+
+    window->chooseMenuItem("File", "HTML Export...");
+    json exportDialog = waitForPanel(
+        [](const json& view) { return holds(PanelFit::captions(view), "Gallery Name:"); }, "the export dialog");
+    auto buttons = MainWindow::findViews(exportDialog, [](const json& view) { return view.value("caption", "") == "Export..."; });
+    ASSERT_EQ(buttons.size(), 1u);
+    program->waitUntil([&] { return !panels->listShowing("Black (Outlined)").is_null(); }, "the gallery models");
+    panels->clickNamed("Black (Outlined)");
+    program->ask({ { "command", "answerPanel" }, { "paths", { destination.string() } } });
+    window->click(buttons[0]["frame"]);
+
+    json notice = waitForPanel([](const json& view) { return view.value("caption", "") == "HTML Export"; }, "the end notice");
+    std::string text;
+    for (const std::string& line : PanelFit::captions(notice))
+        text += line + "\n";
+    // In the order the gallery meets them.
+    EXPECT_TRUE(text.find("Not published, as their files are no longer where they were: shot10.png, shot11.png.\n")
+            != std::string::npos
+        || text.find("Not published, as their files are no longer where they were: shot11.png, shot10.png.\n")
+            != std::string::npos)
+        << text;
+    for (const char* name : { "shot10", "shot11" }) {
+        size_t first = text.find(name);
+        EXPECT_EQ(text.find(name, first + 1), std::string::npos) << name << " told more than once: " << text;
+    }
+    EXPECT_EQ(text.find("damaged"), std::string::npos) << text;
+    expectFits(notice, "gallery-missing-notice");
+
+    // Fourteen pictures and the movie; no page names the files that are gone.
+    EXPECT_EQ(elementCountsIn(destination), (std::set<std::string> { "15 elements" }));
+    for (const auto& entry : fs::recursive_directory_iterator(destination)) {
+        std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("shot10"), std::string::npos) << entry.path();
+        EXPECT_EQ(name.find("shot11"), std::string::npos) << entry.path();
+        if (entry.path().extension() == ".html") {
+            std::string page = ProgramHome::readFile(entry.path());
+            EXPECT_EQ(page.find("shot10"), std::string::npos) << entry.path();
+            EXPECT_EQ(page.find("shot11"), std::string::npos) << entry.path();
+        }
+    }
 }
 
 TEST_F(PanelsFit, TheQuitWarningOfUnsavedMetadataFitsItsText)

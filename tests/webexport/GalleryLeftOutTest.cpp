@@ -1,6 +1,7 @@
-// What a gallery cannot show is named in the run's report: a selected sound or document, once
-// however often it is met, in the order the gallery meets it, the first ten by name; and the
-// end notice holds no more lines than a window shows.
+// What a gallery cannot show is named in the run's report: a selected sound or document, and
+// a picture or movie whose file is gone, once however often it is met, in the order the
+// gallery meets it, the first ten by name; and the end notice holds no more lines than a
+// window shows.
 
 #include "WebExportTestSupport.h"
 
@@ -56,6 +57,27 @@ TEST_F(GalleryLeftOutTest, PicturesAndMoviesOnlyLeaveTheReportEmpty)
     ASSERT_FALSE(run->buildHTMLNodes());
     run->reportLeftOut();
     EXPECT_TRUE(run->report.empty());
+    run->release();
+}
+
+TEST_F(GalleryLeftOutTest, FilesNoLongerWhereTheyWereAreNamedOnceAndGetNoTile)
+{
+    MediaBrowserFile* gone = f.item(2, 2, "/p/gone.jpg", false);
+    MediaBrowserFile* renamed = f.item(3, 0, "/p/renamed.mov", false);
+    MediaBrowserGroup* trip = f.group("Trip", { f.item(1, 2, "/p/a.jpg"), gone, renamed });
+    f.group("More", { gone }, trip);
+    HTMLExportThread* run = f.run({ trip });
+    ASSERT_FALSE(run->buildHTMLNodes());
+    run->reportLeftOut();
+    EXPECT_EQ(reportOf(run),
+        (std::vector<std::string> { "Not published, as their files are no longer where they were: gone.jpg, renamed.mov." }));
+    // Only the picture that is there has a node; the subgroup holds none.
+    ASSERT_EQ(run->rootNode.children.size(), 1u);
+    const HTMLNode& group = run->rootNode.children.front();
+    std::vector<std::string> names;
+    for (const HTMLNode& child : group.children)
+        names.push_back(child.isGroup ? "group " + std::to_string(child.children.size()) : child.exportName.asCString());
+    EXPECT_EQ(names, (std::vector<std::string> { "a.jpg", "group 0" }));
     run->release();
 }
 

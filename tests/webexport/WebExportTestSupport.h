@@ -8,10 +8,13 @@
 #include "core/List.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/linux/ApplicationNames.h"
+#include "platform/linux/File.h"
 #include "webexport/HTMLExportThread.h"
 #include "webexport/MBHTMLModel.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace orvel {
@@ -42,11 +45,21 @@ public:
         model->release();
     }
 
-    // An item of the catalogue with that URL id, media type and path.
-    MediaBrowserFile* item(int urlID, int mediaType, const std::string& path)
+    // An item of the catalogue with that URL id, media type and path. A path outside the
+    // test's folder is taken inside it ("/p/a.jpg" is home/files/p/a.jpg); its file is made
+    // empty when there is none, unless it is to be missing.
+    MediaBrowserFile* item(int urlID, int mediaType, const std::string& path, bool present = true)
     {
+        std::filesystem::path at = path;
+        if (!at.string().starts_with(home.path()))
+            at = std::filesystem::path(home / "files") / at.relative_path();
+        // Found as the program finds it: a composed path reaches a decomposed name.
+        if (present && !File::exists(String(at.c_str()))) {
+            std::filesystem::create_directories(at.parent_path());
+            std::ofstream { at };
+        }
         auto* file = new MediaBrowserFile;
-        file->setURL(String(path.c_str()), false);
+        file->setURL(String(at.c_str()), false);
         file->setURLID(urlID);
         file->mediaType = mediaType;
         file->retain();
