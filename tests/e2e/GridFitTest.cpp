@@ -1,8 +1,10 @@
 // The preview grid's columns fit its pane, in both display modes, at the window's first size
 // and once the window is made 800 x 600 with its grip: the pane's right edge cuts no column.
+// Its names show every byte.
 
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/RealPointer.h"
+#include "e2e/support/ScreenPixels.h"
 #include "e2e/support/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -94,3 +96,36 @@ TEST_F(GridFit, TheGridsColumnsFitItsPaneInBothModesAndAtBothSizes)
 }
 
 } // namespace
+
+// A name that is not UTF-8 shows a replacement character for each byte that is not: the byte
+// is never dropped, so that such a name never looks like another.
+TEST_F(GridFit, ANameWithBytesThatAreNotUTF8NeverLooksLikeAnother)
+{
+    std::filesystem::path folder = home.path() / "Names";
+    std::filesystem::create_directories(folder);
+    for (const std::string& name : { std::string("nonutf8_t.png"), std::string("non\xffutf8_t.png") })
+        runFixtureTool({ "convert", "-size", "64x48", "xc:teal", (folder / name).string() });
+    start();
+    panels->dropFolder(folder, 0);
+    panels->clickNamed("Names");
+    program->waitUntil([&] { return panels->gridNames().size() == 2; }, "both files in the grid");
+    json windowFrame = window->description()["frame"];
+    // The cell's top line, where its name is.
+    auto nameLine = [&](bool plain) {
+        window->waitUntilDrawn();
+        json grid = panels->grid();
+        for (const json& object : grid["objects"]) {
+            if ((object["name"].get<std::string>() == "nonutf8_t") != plain)
+                continue;
+            json cell = object["cell"];
+            json line { { "x", cell["x"].get<double>() + windowFrame["x"].get<double>() },
+                { "y", cell["y"].get<double>() + windowFrame["y"].get<double>() }, { "width", cell["width"] },
+                { "height", 22 } };
+            return screenPixels(line);
+        }
+        throw ProgramFailure("no cell for the name");
+    };
+    auto lettered = [](const ScreenPixels& pixels) { return pixels.any([](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }); };
+    program->waitUntil([&] { return lettered(nameLine(true)) && lettered(nameLine(false)); }, "both names drawn");
+    EXPECT_NE(nameLine(true).rgb, nameLine(false).rgb);
+}

@@ -58,7 +58,6 @@ TEST(UnicharToCanvasTest, LargerSizesGiveLargerGlyphs)
 TEST(UnicharToCanvasTest, CharactersWithoutWidthOrGlyphGiveNothing)
 {
     EXPECT_EQ(UnicharToCanvas(0x0301, 12), nullptr) << "a combining mark alone";
-    EXPECT_EQ(UnicharToCanvas(0xD83D, 12), nullptr) << "a lone surrogate";
     EXPECT_EQ(UnicharToCanvas(0x03A9, 0), nullptr);
     EXPECT_EQ(UnicharToCanvas(0xFFFF, 12), nullptr) << "a non-character";
 }

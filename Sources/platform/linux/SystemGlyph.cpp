@@ -122,13 +122,20 @@ bool isSurrogate(uint16_t unit)
     return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
+constexpr uint16_t replacementCharacter = 0xFFFD;
+
 } // namespace
 
 bool SystemGlyph::render(uint16_t character, int size, SystemGlyph& glyph)
 {
     glyph = {};
-    if (size < 1 || isSurrogate(character))
+    if (size < 1)
         return false;
+    // A unit that stands for a byte of a name that is not UTF-8, or half of a character beyond
+    // the basic plane, which a glyph of one unit cannot show: drawn as the replacement
+    // character, never as nothing, so that two names never look alike.
+    if (isSurrogate(character))
+        character = replacementCharacter;
 
     SystemFonts& fonts = SystemFonts::shared();
     std::lock_guard guard(fonts.mutex);

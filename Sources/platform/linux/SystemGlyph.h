@@ -16,9 +16,10 @@ struct SystemGlyph {
     // Renders one UTF-16 code unit at `size` pixels (points at 72 dpi). The image is the
     // character's advance wide and the font's height at that size plus its descent high,
     // with the baseline `size` rows below the top: drawn two rows above a text line that is
-    // `size` high, the character stands on the built-in fonts' baseline. False when no font
-    // has the character, when its advance is 0 (a combining mark alone), for a lone surrogate
-    // and for a size below 1. Any thread; calls are serialised inside.
+    // `size` high, the character stands on the built-in fonts' baseline. A surrogate unit (an
+    // escaped byte of a name that is not UTF-8, or half of a pair) renders as U+FFFD. False
+    // when no font has the character, when its advance is 0 (a combining mark alone) and for a
+    // size below 1. Any thread; calls are serialised inside.
     static bool render(uint16_t character, int size, SystemGlyph& glyph);
 };
 
