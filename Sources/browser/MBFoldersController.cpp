@@ -314,9 +314,8 @@ void MBFoldersController::buildLists(float w, float h)
     listScrollView = listView->superView();
     listView->setDefaultCell(new MBFolderCell);
     listView->setTableDropFlags(MediaBrowserFile::classTypeAsID(), 3);
-    // A group dropped onto another goes into it, as in the columns; elsewhere in the list, into
-    // the level shown.
-    listView->setTableDropFlags(MediaBrowserGroup::classTypeAsID(), 3);
+    // Groups dragged in the icons reorder the level shown; the columns put a group into another.
+    listView->setTableDropFlags(MediaBrowserGroup::classTypeAsID(), 0x20);
     listView->dragEnabled = true;
     listView->defaultColumnWidth = 128;
     listView->behaviourFlags = keyFlagsReturnRenames;

@@ -1,5 +1,6 @@
 // Groups dragged with the real pointer in the Groups panel's icons: a group with sub-groups
-// dropped onto its sibling goes into it once, with its sub-groups, and Undo puts it back.
+// dragged onto its sibling reorders the level, each group once with its own sub-groups, and
+// Undo puts the order back.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/RealPointer.h"
@@ -44,22 +45,26 @@ protected:
     RealPointer pointer { program };
 };
 
-TEST_F(GroupsDrag, AGroupDroppedOntoItsSiblingGoesIntoItOnce)
+TEST_F(GroupsDrag, AGroupDraggedInTheIconsReordersTheLevelWithEachGroupOnce)
 {
     json before = trip();
-    auto [fromX, fromY] = window->onScreen(panels->waitForCell("A"));
-    auto [toX, toY] = window->onScreen(panels->waitForCell("B"));
-    // The pointer rests on B for several moves, as a hand does.
+    std::vector<std::string> order = namesIn(before);
+    ASSERT_EQ(order.size(), 2u);
+    // The second group dragged onto the first, resting there for several moves as a hand does.
+    const std::string first = order[0];
+    const std::string second = order[1];
+    auto [fromX, fromY] = window->onScreen(panels->waitForCell(second));
+    auto [toX, toY] = window->onScreen(panels->waitForCell(first));
     pointer.press(fromX, fromY);
     pointer.moveTo(toX, toY, 10);
     pointer.moveTo(toX + 1, toY, 1);
     pointer.moveTo(toX, toY, 1);
     pointer.release();
-    program.waitUntil([&] { return namesIn(trip()) == std::vector<std::string> { "B" }; }, "A gone into B");
-    json b = BrowserPanels::subgroupNamed(trip(), "B");
-    // B's own item moved into a group of its own first.
-    EXPECT_EQ(namesIn(b), (std::vector<std::string> { "Content of B", "A" })) << b.dump();
-    EXPECT_EQ(namesIn(BrowserPanels::subgroupNamed(b, "A")), (std::vector<std::string> { "x", "y" }));
+    program.waitUntil([&] { return namesIn(trip()) == std::vector<std::string> { second, first }; },
+        second + " before " + first);
+    // Each keeps its own sub-groups and items.
+    for (const std::string& name : order)
+        EXPECT_EQ(BrowserPanels::subgroupNamed(trip(), name), BrowserPanels::subgroupNamed(before, name)) << name;
 
     window->key("z", { "ctrl" });
     program.waitUntil([&] { return trip() == before; }, "the group tree as it was");
