@@ -72,6 +72,10 @@ void MBFileReasonsReport::showPending(View* parent)
     }
     if (shown.empty())
         return;
+    // By name, as a folder lists them.
+    std::stable_sort(shown.begin(), shown.end(), [](const ImportRefusal& a, const ImportRefusal& b) {
+        return a.path.lastPathComponent().isSmallerAlphaNumeric(b.path.lastPathComponent());
+    });
     std::vector<String> paths;
     std::vector<String> reasons;
     for (const ImportRefusal& refusal : shown) {

@@ -12,6 +12,7 @@
 #include "core/List.h"
 #include "core/Message.h"
 #include "core/UndoAction.h"
+#include "media/CameraRawNames.h"
 #include "media/ContentRefusalWords.h"
 #include "media/MediaServer.h"
 #include "platform/linux/File.h"
@@ -136,8 +137,11 @@ bool MBImportPathThread::acceptsFile(const String& path)
         // A metadata sidecar belongs to the picture beside it: passing over it is no news.
         if (asciiLowered(path.pathExtension()) == String("xmp"))
             return false;
-        refuse(path, localized("not a kind of file that can be catalogued", "type de fichier non catalogué",
-                         "keine Dateiart, die katalogisiert wird"));
+        if (CameraRawNames::isRawName(path))
+            refuse(path, ContentRefusalWords::unreadableRaw());
+        else
+            refuse(path, localized("not a kind of file that can be catalogued", "type de fichier non catalogué",
+                             "keine Dateiart, die katalogisiert wird"));
         return false;
     }
     if (File::isAlias(path))

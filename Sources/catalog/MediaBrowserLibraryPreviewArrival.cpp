@@ -233,6 +233,12 @@ void MediaBrowserLibrary::previewArrived(String url, MediaPreview* preview)
             if (reason.isEmpty())
                 reason = unreadableAs(item->mediaType);
             newlyUnreadable = noteUnreadable(urlID, reason);
+        } else if (failed && firstRead) {
+            // Its header passed the import's look, but its first read failed: the item shows
+            // it cannot be read, and the user is told why, as for the files an import refuses.
+            if (reason.isEmpty())
+                reason = unreadableAs(MediaServer::server()->urlToType(url));
+            newlyUnreadable = noteUnreadable(urlID, reason);
         } else if (!missing) {
             changed = m_unreadable.erase(urlID) > 0;
         }

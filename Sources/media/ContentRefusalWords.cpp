@@ -29,6 +29,12 @@ String ContentRefusalWords::unreadableMovie()
         "beschädigt oder kein Film oder Ton dieser Art");
 }
 
+String ContentRefusalWords::unreadableRaw()
+{
+    return localized("a camera raw file that could not be read", "un fichier brut d'appareil photo qui n'a pas pu être lu",
+        "eine Kamera-Rohdatei, die nicht gelesen werden konnte");
+}
+
 String ContentRefusalWords::damaged(int64_t width, int64_t height)
 {
     std::string size = pixels(width, height);

@@ -14,6 +14,8 @@ struct ContentRefusalWords {
     static String unreadable();
     // No reader takes the file as a movie or sound of the kind its name says.
     static String unreadableMovie();
+    // A camera's raw file that no reader takes.
+    static String unreadableRaw();
     // The header declares width x height pixels that the rest of the file cannot hold.
     static String damaged(int64_t width, int64_t height);
     // The file may be whole, but its width x height pixels are beyond what a decode may take.

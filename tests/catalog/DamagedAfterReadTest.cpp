@@ -163,9 +163,9 @@ TEST_F(DamagedAfterReadTest, AnItemWhoseFileFailsItsReadKeepsWhatItKnewAndTellsW
     }
 }
 
-// A file never read before has nothing to keep: its first read failing makes it an unknown item,
-// which tells no reason of its own (the import names it).
-TEST_F(DamagedAfterReadTest, AFileNeverReadBeforeBecomesUnknownWhenItsFirstReadFails)
+// A file never read before has nothing to keep: its first read failing makes it an unknown item.
+// Its header passed the import's look, so nobody has named it yet: the catalogue tells why, once.
+TEST_F(DamagedAfterReadTest, AFileNeverReadBeforeBecomesUnknownWhenItsFirstReadFailsAndTellsWhyOnce)
 {
     std::string path = folder / "never.jpg";
     writeBytes(path, "only some text\n");
@@ -175,8 +175,17 @@ TEST_F(DamagedAfterReadTest, AFileNeverReadBeforeBecomesUnknownWhenItsFirstReadF
 
     arrive(path, readOf(*item, true));
     EXPECT_EQ(item->mediaType, MediaTypeUnknown);
-    EXPECT_EQ(catalogue->unreadableReason(urlIDOf(path)).asCString(), std::string());
-    EXPECT_EQ(listener.calls(), std::vector<std::string> { "fileChanged:" + path });
+    const std::string why = "damaged, or not a picture of its kind";
+    EXPECT_EQ(catalogue->unreadableReason(urlIDOf(path)).asCString(), why);
+    EXPECT_EQ(listener.calls(), (std::vector<std::string> { "fileChanged:" + path, "unreadable:" + path + " " + why }));
+
+    // Read again and failing again, it is not told again.
+    size_t told = listener.calls().size();
+    arrive(path, readOf(*item, true));
+    std::vector<std::string> calls = listener.calls();
+    EXPECT_EQ(std::count_if(calls.begin() + long(told), calls.end(),
+                  [](const std::string& call) { return call.starts_with("unreadable:"); }),
+        0);
 }
 
 // A failure stored in an earlier run, of a file that reads whole now (put back with its old

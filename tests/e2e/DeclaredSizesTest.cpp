@@ -88,11 +88,11 @@ std::vector<DeclaringFile> declaringFiles()
         { "photo.jpg", photographDeclaring(10000, 10000), false, damaged("10000 x 10000") },
         // FFmpeg refuses the table at the header: the movie could never play.
         { "samples.mp4", movieDeclaringSamples(), false, "damaged, or not a movie or sound of its kind" },
-        // A page of 700 metres square, drawn at the Player's size would take terabytes.
+        // A page of 700 metres square, which no decoder could draw.
         { "page.eps",
             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 2000000 2000000\n"
             "0 setgray 0 0 moveto 2000000 2000000 lineto stroke showpage\n",
-            false },
+            false, "too large to show: its 2000000 x 2000000 pixels need more memory than a picture may take" },
     };
 }
 

@@ -141,6 +141,45 @@ TEST_F(ImportDropped, PicturesWhoseHeadersDeclareWhatTheirFilesCannotHoldAreRepo
         "the status line to count the photograph alone");
 }
 
+// PDF files beside others the import passes over: a page of a million points a side, which
+// Ghostscript refuses and nothing could show, and a DNG that no reader takes, are named in the
+// import's report with why, among the others sorted by name; a PDF whose header is right but whose body no reader takes is
+// catalogued, and the report of unreadable files names it.
+TEST_F(ImportDropped, PDFsThatCannotBeShownAreNamedWithWhyAndTheReportIsSortedByName)
+{
+    fs::path folder = home.path() / "Pages";
+    fs::create_directories(folder);
+    runFixtureTool({ "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+        "-sOutputFile=" + (folder / "ok.pdf").string(), "-c",
+        "<</PageSize [100 50]>> setpagedevice 0 0 1 setrgbcolor 0 0 100 50 rectfill showpage" });
+    std::ofstream(folder / "zz-huge.pdf", std::ios::binary)
+        << "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 1000000 1000000] >> endobj\n"
+           "trailer << /Root 1 0 R >>\n%%EOF\n";
+    std::ofstream(folder / "broken.pdf", std::ios::binary) << "%PDF-1.4\n" << std::string(3000, 'q');
+    std::ofstream(folder / "b-empty.jpg", std::ios::binary);
+    std::ofstream(folder / "a-text.png") << "only some text\n";
+    // A TIFF that says it is a DNG, which no reader here takes.
+    runFixtureTool({ "convert", "-size", "40x30", "xc:cyan", (folder / "camera.tif").string() });
+    runFixtureTool({ "exiftool", "-q", "-overwrite_original", "-DNGVersion=1.4.0.0", (folder / "camera.tif").string() });
+    fs::rename(folder / "camera.tif", folder / "camera.dng");
+
+    start();
+    json group = panels->dropFolder(folder, 0);
+    EXPECT_EQ(group["items"], 2) << group.dump();
+    BrowserPanels::ImportReport report = panels->closeImportReport();
+    EXPECT_EQ(report.message, "4 files were not imported:");
+    EXPECT_EQ(report.order, (std::vector<std::string> { "a-text.png", "b-empty.jpg", "camera.dng", "zz-huge.pdf" }));
+    EXPECT_EQ(report.reasons["camera.dng"], "a camera raw file that could not be read");
+    EXPECT_EQ(report.reasons["zz-huge.pdf"],
+        "too large to show: its 1000000 x 1000000 pixels need more memory than a picture may take");
+
+    BrowserPanels::FileReport unreadable = panels->closeFileReport("Unreadable Files");
+    EXPECT_EQ(unreadable.message, "1 catalogued file could not be read:");
+    EXPECT_EQ(unreadable.reasons, (std::map<std::string, std::string> { { "broken.pdf", "damaged, or not a picture of its kind" } }));
+}
+
 // A folder of 16-bit TIFF files named ".tiff" (one large enough to take a while to read, one
 // tiled and compressed) beside an empty, a cut and a text ".jpg", chosen with File > Import...:
 // while the pictures are read, the status line never counts an item as "Not Imported", and once

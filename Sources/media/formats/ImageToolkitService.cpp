@@ -4,11 +4,15 @@
 #include "media/ContentRefusalWords.h"
 #include "media/FreeImageService.h"
 #include "media/formats/ImageToolkitMedia.h"
+#include "media/formats/DeclaredPageSize.h"
 #include "metadata/PhotoshopThumbnail.h"
+#include "platform/linux/DecodeMemoryBudget.h"
 #include "platform/linux/SystemImageSource.h"
 #include "platform/linux/SystemInfo.h"
 #include "render/Canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -91,6 +95,21 @@ bool startsAsPage(const std::string& path, bool pdf)
     return (read >= 2 && head[0] == '%' && head[1] == '!') || (read >= 4 && std::memcmp(head, dosEPS, 4) == 0);
 }
 
+// A page drawn at the program's resolution whose pixels would need more memory than one decode
+// may take: Ghostscript refuses such pages, and nothing could show them.
+String pageSizeProblem(const std::string& path, bool pdf)
+{
+    std::optional<DeclaredPageSize::Size> page = pdf ? DeclaredPageSize::ofPDF(path) : DeclaredPageSize::ofEPS(path);
+    if (!page)
+        return String();
+    double scale = double(ImageToolkitMedia::postScriptDPI) / 72.0;
+    double width = std::ceil(page->width * scale);
+    double height = std::ceil(page->height * scale);
+    if (width * height * 4 <= double(DecodeMemoryBudget::largestDecodeBytes))
+        return String();
+    return ContentRefusalWords::tooLarge(int64_t(std::min(width, 1e15)), int64_t(std::min(height, 1e15)));
+}
+
 } // namespace
 
 ImageToolkitService::ImageToolkitService()
@@ -150,8 +169,11 @@ String ImageToolkitService::contentProblem(String url)
 {
     std::string path = stringToPOSIX(url);
     String extension = foldExtension(url.pathExtension());
-    if (extension == "PDF" || extension == "EPS")
-        return startsAsPage(path, extension == "PDF") ? String() : ContentRefusalWords::unreadable();
+    if (extension == "PDF" || extension == "EPS") {
+        if (!startsAsPage(path, extension == "PDF"))
+            return ContentRefusalWords::unreadable();
+        return pageSizeProblem(path, extension == "PDF");
+    }
     SystemImageSource source(path);
     if (!source.hasImage())
         // A Photoshop file that no reader takes still shows the thumbnail it stores.

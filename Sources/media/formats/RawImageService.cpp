@@ -99,7 +99,7 @@ String RawImageService::contentProblem(String url)
     case RawSupport::Header::Verdict::tooLarge:
         return ContentRefusalWords::tooLarge(header.rawWidth, header.rawHeight);
     default:
-        return ContentRefusalWords::unreadable();
+        return ContentRefusalWords::unreadableRaw();
     }
 }
 

@@ -160,8 +160,10 @@ BrowserPanels::FileReport BrowserPanels::closeFileReport(const std::string& titl
                     std::string text = row["name"].is_string() ? row["name"].get<std::string>() : "";
                     size_t colon = text.find(": ");
                     size_t path = text.find("      (");
-                    if (colon != std::string::npos && path != std::string::npos && colon < path)
+                    if (colon != std::string::npos && path != std::string::npos && colon < path) {
                         shown.reasons[text.substr(0, colon)] = text.substr(colon + 2, path - colon - 2);
+                        shown.order.push_back(text.substr(0, colon));
+                    }
                 }
             }
             return listed;

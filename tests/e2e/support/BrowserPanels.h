@@ -56,6 +56,8 @@ public:
     struct FileReport {
         std::string message;
         std::map<std::string, std::string> reasons;
+        // The names in the order the report lists them.
+        std::vector<std::string> order;
     };
     using ImportReport = FileReport;
     FileReport closeFileReport(const std::string& title);
