@@ -53,10 +53,25 @@ constexpr float lossTextGap = 12;
 constexpr float lossButtonsStrip = 36;
 // Edits the store keeps but the files did not take: listed by file, a few at most.
 constexpr size_t unwrittenFilesListed = 10;
-const char* const oneFileUnwrittenText = "The edits of one file could not be written into it:";
-const char* const filesUnwrittenText = "The edits of <NUMBER> files could not be written into them:";
-const char* const unwrittenKeptText = "They are kept and tried again at the next start.";
-const char* const moreUnwrittenText = "and <NUMBER> more";
+String oneFileUnwrittenText()
+{
+    return localized("The edits of one file could not be written into it:",
+        "Les modifications d'un fichier n'ont pas pu y être écrites :",
+        "Die Änderungen einer Datei konnten nicht in sie geschrieben werden:");
+}
+String filesUnwrittenText()
+{
+    return localized("The edits of <NUMBER> files could not be written into them:",
+        "Les modifications de <NUMBER> fichiers n'ont pas pu y être écrites :",
+        "Die Änderungen von <NUMBER> Dateien konnten nicht in sie geschrieben werden:");
+}
+String unwrittenKeptText()
+{
+    return localized("They are kept and tried again at the next start.",
+        "Elles sont gardées et seront écrites au prochain démarrage.",
+        "Sie bleiben erhalten und werden beim nächsten Start erneut versucht.");
+}
+String moreUnwrittenText() { return localized("and <NUMBER> more", "et <NUMBER> autres", "und <NUMBER> weitere"); }
 constexpr int minimizeCommand = -300;
 constexpr int zoomCommand = -301;
 
@@ -147,7 +162,7 @@ void QFApp::discardUnsavedCatalogues()
 
 namespace {
 
-String withNumber(const char* text, size_t number)
+String withNumber(const String& text, size_t number)
 {
     String result(text);
     result.replace(String("<NUMBER>"), String(std::to_string(number).c_str()));
@@ -162,7 +177,7 @@ String addedLine(const String& text, const String& line)
 // The files whose edits did not reach them, each with why.
 String unwrittenEditsText(const std::vector<MetadataWriteFailures::Failure>& failures)
 {
-    String text(failures.size() == 1 ? String(oneFileUnwrittenText) : withNumber(filesUnwrittenText, failures.size()));
+    String text(failures.size() == 1 ? oneFileUnwrittenText() : withNumber(filesUnwrittenText(), failures.size()));
     for (size_t i = 0; i < failures.size() && i < unwrittenFilesListed; ++i) {
         String line = failures[i].path;
         if (!failures[i].reason.isEmpty())
@@ -170,8 +185,8 @@ String unwrittenEditsText(const std::vector<MetadataWriteFailures::Failure>& fai
         text = addedLine(text, line);
     }
     if (failures.size() > unwrittenFilesListed)
-        text = addedLine(text, withNumber(moreUnwrittenText, failures.size() - unwrittenFilesListed));
-    return addedLine(text, String(unwrittenKeptText));
+        text = addedLine(text, withNumber(moreUnwrittenText(), failures.size() - unwrittenFilesListed));
+    return addedLine(text, unwrittenKeptText());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "metadata/ProgramFileWrites.h"
 #include "metadata/RatingEdit.h"
 #include "platform/linux/File.h"
+#include "platform/linux/Language.h"
 #include "platform/linux/Workspace.h"
 
 #include <cerrno>
@@ -89,7 +90,9 @@ String whyNotWritable(const String& path)
 std::string reportedReason(const MetadataWriteResult& result)
 {
     if (result.where == MetadataWriteResult::Where::File && !result.written.empty())
-        return "written, except what follows: " + result.message;
+        return String(localized("written, except what follows: ", "écrit, sauf ce qui suit : ", "geschrieben, außer dem Folgenden: "))
+                   .asCString()
+            + result.message;
     return result.message;
 }
 

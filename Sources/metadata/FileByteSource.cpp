@@ -1,5 +1,7 @@
 #include "metadata/FileByteSource.h"
 
+#include "metadata/WriteReasonText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,12 +17,12 @@ bool FileByteSource::open(const std::string& path, std::string& reason)
     // Not held by a pipe that no one writes: it is refused below as no plain file.
     m_descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_descriptor < 0 || ::fstat(m_descriptor, &m_status) != 0) {
-        reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+        reason = WriteReasonText::of("the file cannot be read (%1)", std::strerror(errno));
         close();
         return false;
     }
     if (!S_ISREG(m_status.st_mode)) {
-        reason = "the path names no plain file";
+        reason = WriteReasonText::of("the path names no plain file");
         close();
         return false;
     }

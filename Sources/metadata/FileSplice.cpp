@@ -2,6 +2,7 @@
 
 #include "core/SafeFileWriter.h"
 #include "metadata/ByteSource.h"
+#include "metadata/WriteReasonText.h"
 
 #include <algorithm>
 
@@ -62,7 +63,7 @@ bool FileSplice::writeTo(const ByteSource& source, SafeFileWriter& writer, std::
 {
     bool written = emit(source, [&](const std::string& bytes) { return writer.write(bytes.data(), bytes.size()); });
     if (!written)
-        reason = writer.error().empty() ? "the file could not be read again while it was copied" : writer.error();
+        reason = writer.error().empty() ? WriteReasonText::of("the file could not be read again while it was copied") : writer.error();
     return written;
 }
 

@@ -1,6 +1,7 @@
 #include "metadata/JpegMetadataSegments.h"
 
 #include "metadata/ByteSource.h"
+#include "metadata/WriteReasonText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +62,7 @@ bool JpegMetadataSegments::read(const ByteSource& file, std::string& reason)
     // fails at once, and none is read past the largest head.
     for (size_t length = firstHeadBytes;; length = std::min(length * 4, largestHeadBytes)) {
         if (!file.readUpTo(0, length, m_head)) {
-            reason = "the file cannot be read";
+            reason = WriteReasonText::of("the file cannot be read");
             return false;
         }
         if (parse(m_head, reason))
@@ -69,7 +70,7 @@ bool JpegMetadataSegments::read(const ByteSource& file, std::string& reason)
         if (!m_cutShort || (long long)m_head.size() >= file.size())
             return false;
         if (m_head.size() >= largestHeadBytes) {
-            reason = "the JPEG file's segments before its image data are too large";
+            reason = WriteReasonText::of("the JPEG file's segments before its image data are too large");
             return false;
         }
     }
@@ -85,7 +86,7 @@ bool JpegMetadataSegments::lengthsFit(const ByteSource& file, std::string& reaso
     segments.read(file, unread);
     if (!segments.m_extendedBeyondFile)
         return true;
-    reason = "the JPEG file's extended XMP declares more than the file holds";
+    reason = WriteReasonText::of("the JPEG file's extended XMP declares more than the file holds");
     return false;
 }
 
@@ -101,7 +102,7 @@ bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
     m_photoshopSegments.clear();
     m_photoshopResources.clear();
     if (file.size() < 4 || byteAt(file, 0) != 0xFF || byteAt(file, 1) != 0xD8) {
-        reason = "the file is not a JPEG file";
+        reason = WriteReasonText::of("the file is not a JPEG file");
         return false;
     }
     std::string extendedGUID;
@@ -112,7 +113,7 @@ bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
             ++at;
         if (at + 1 >= file.size() || byteAt(file, at) != 0xFF) {
             m_cutShort = at + 1 >= file.size();
-            reason = "the JPEG file's segments end before its image data";
+            reason = WriteReasonText::of("the JPEG file's segments end before its image data");
             return false;
         }
         auto marker = static_cast<uint8_t>(byteAt(file, at + 1));
@@ -124,20 +125,20 @@ bool JpegMetadataSegments::parse(const std::string& file, std::string& reason)
         }
         if (at + 4 > file.size()) {
             m_cutShort = true;
-            reason = "a JPEG segment is cut short";
+            reason = WriteReasonText::of("a JPEG segment is cut short");
             return false;
         }
         size_t length = byteAt(file, at + 2) << 8 | byteAt(file, at + 3);
         if (length < 2 || at + 2 + length > file.size()) {
             m_cutShort = length >= 2;
-            reason = "a JPEG segment's length runs past the end of the file";
+            reason = WriteReasonText::of("a JPEG segment's length runs past the end of the file");
             return false;
         }
         Segment segment { marker, at, at + 4, at + 2 + length };
         int index = int(m_segments.size());
         if (marker == markerAPP1 && payloadStartsWith(file, segment.payload, segment.end, xmpHeader)) {
             if (m_xmpSegment >= 0) {
-                reason = "the JPEG file holds two XMP packets";
+                reason = WriteReasonText::of("the JPEG file holds two XMP packets");
                 return false;
             }
             m_xmpSegment = index;
@@ -187,7 +188,7 @@ bool JpegMetadataSegments::rebuild(const std::string* packet, const std::vector<
 {
     const std::string& file = *m_file;
     if (packet && xmpHeader.size() + packet->size() > largestPayload) {
-        reason = "the new XMP packet is too large for a JPEG segment";
+        reason = WriteReasonText::of("the new XMP packet is too large for a JPEG segment");
         return false;
     }
     std::string xmpSegment;

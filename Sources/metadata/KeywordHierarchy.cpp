@@ -4,6 +4,7 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
 #include "metadata/ValuesBeforeEdit.h"
+#include "metadata/WriteReasonText.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPNamespaces.h"
 #include "metadata/XMPPacketEditor.h"
@@ -164,7 +165,7 @@ bool KeywordHierarchy::followLists(XMPPacketEditor& editor, const std::string& o
     XMPPropertyName name = hierarchyName();
     bool edited = left.empty() ? editor.remove(name) : editor.setArray(name, left, XMPPacketEditor::ArrayKind::Bag);
     if (!edited) {
-        reason = std::string("the property ") + hierarchyPath + " could not be written (" + editor.error() + ")";
+        reason = WriteReasonText::of("the property %1 could not be written (%2)", hierarchyPath, editor.error());
         return false;
     }
     touched.push_back(XMPPacketEditor::keyOf(name));

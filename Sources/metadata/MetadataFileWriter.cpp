@@ -16,6 +16,7 @@
 #include "metadata/RatingEdit.h"
 #include "metadata/TiffMetadataTag.h"
 #include "metadata/ValuesBeforeEditLog.h"
+#include "metadata/WriteReasonText.h"
 #include "metadata/XMPFieldEdits.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPManager.h"
@@ -104,7 +105,7 @@ bool replaceWhatWasRead(const std::string& path, const FileByteSource* old,
     }
     if (!writer.holdsCommittedFile()) {
         changedMeanwhile = true;
-        reason = "another program replaced \"" + path + "\" as soon as it was written";
+        reason = WriteReasonText::of("another program replaced \"%1\" as soon as it was written", path);
         return false;
     }
     return true;
@@ -163,7 +164,7 @@ bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& r
         && !KeywordHierarchy::followLists(editor, *oldPacket, inFile, record, lists, touched, reason))
         return false;
     if (!keptTheRest(before, editor.propertySources(), touched)) {
-        reason = "an edit of the XMP packet would have changed properties it does not own";
+        reason = WriteReasonText::of("an edit of the XMP packet would have changed properties it does not own");
         return false;
     }
     bool holdsNothing = editor.propertySources().empty();
@@ -179,13 +180,13 @@ bool touchesExtendedXMP(const std::string& extended, const std::vector<std::stri
         return false;
     XMPPacketEditor editor;
     if (!editor.load(extended, reason)) {
-        reason = "the file's extended XMP does not read: " + reason;
+        reason = WriteReasonText::of("the file's extended XMP does not read: %1", reason);
         return true;
     }
     auto sources = editor.propertySources();
     for (const std::string& key : touched) {
         if (sources.count(key)) {
-            reason = "a property to write stands in the file's extended XMP";
+            reason = WriteReasonText::of("a property to write stands in the file's extended XMP");
             return true;
         }
     }
@@ -212,7 +213,7 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
         PhotoshopIPTCEdit edit;
         const auto& old = segments.photoshopResources();
         if (!editPhotoshopIPTC(old.data(), old.size(), iptcChangesOfFields(record, iimIDs), resources, edit)) {
-            reason = "the file's IPTC block cannot be edited: " + edit.reason;
+            reason = WriteReasonText::of("the file's IPTC block cannot be edited: %1", edit.reason);
             return false;
         }
         std::vector<uint8_t> without;
@@ -252,11 +253,11 @@ bool iptcDigestFollows(const TiffMetadataTag& tags, const MBMetadata& record, co
     if (holdsPhotoshopIPTC(bytes, old.size())) {
         PhotoshopIPTCEdit edit;
         if (!editPhotoshopIPTC(bytes, old.size(), iptcChangesOfFields(record, iimIDs), edited, edit)) {
-            reason = "the file's Photoshop IPTC block cannot be edited: " + edit.reason;
+            reason = WriteReasonText::of("the file's Photoshop IPTC block cannot be edited: %1", edit.reason);
             return false;
         }
     } else if (!setPhotoshopIPTCDigest(bytes, old.size(), iptc, edited, reason)) {
-        reason = "the file's Photoshop resources cannot take the IPTC digest: " + reason;
+        reason = WriteReasonText::of("the file's Photoshop resources cannot take the IPTC digest: %1", reason);
         return false;
     }
     resources.assign(edited.begin(), edited.end());
@@ -284,7 +285,7 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
     gone.xmp = packetEdited && tags.hasXMP() && packet.empty();
     std::string iptc;
     if (!iimIDs.empty() && !editIPTCRecord(tags.iptcRecord(), iptcChangesOfFields(record, iimIDs), iptc, reason)) {
-        reason = "the file's IPTC block cannot be edited: " + reason;
+        reason = WriteReasonText::of("the file's IPTC block cannot be edited: %1", reason);
         return false;
     }
     // The digest is of the bytes as stored.
@@ -316,11 +317,11 @@ bool removeWhatWasRead(const std::string& path, const FileByteSource& old, bool&
 {
     changedMeanwhile = !old.isUnchangedAt(path);
     if (changedMeanwhile) {
-        reason = "another program changed \"" + path + "\" while it was read";
+        reason = WriteReasonText::of("another program changed \"%1\" while it was read", path);
         return false;
     }
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        reason = "the sidecar " + path + " cannot be removed: " + std::strerror(errno);
+        reason = WriteReasonText::of("the sidecar %1 cannot be removed: %2", path, std::strerror(errno));
         return false;
     }
     return true;
@@ -335,7 +336,7 @@ bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<in
     FileByteSource source;
     bool exists = ::access(sidecar.c_str(), F_OK) == 0;
     if (exists && (!source.open(sidecar, reason) || !source.read(0, size_t(source.size()), old))) {
-        reason = "the sidecar " + sidecar + " cannot be read" + (reason.empty() ? "" : ": " + reason);
+        reason = reason.empty() ? WriteReasonText::of("the sidecar %1 cannot be read", sidecar) : WriteReasonText::of("the sidecar %1 cannot be read: %2", sidecar, reason);
         return false;
     }
     // Keywords written elsewhere leave a sidecar without a hierarchy alone.
@@ -344,7 +345,7 @@ bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<in
     std::string packet;
     std::vector<std::string> touched;
     if (!editedPacket(exists ? &old : nullptr, false, record, xmpIDs, lists, packet, touched, skipped, reason)) {
-        reason = "the sidecar " + sidecar + " cannot be written: " + reason;
+        reason = WriteReasonText::of("the sidecar %1 cannot be written: %2", sidecar, reason);
         return false;
     }
     if (packet.empty() && exists && lists.sidecarCameWithUndone)
@@ -368,7 +369,7 @@ bool sidecarOf(const String& path, const MBMetadata& record, const std::set<int>
         if (!changedMeanwhile)
             return false;
     }
-    reason = "the sidecar kept being changed by another program while it was written: " + reason;
+    reason = WriteReasonText::of("the sidecar kept being changed by another program while it was written: %1", reason);
     return false;
 }
 
@@ -403,7 +404,8 @@ void creditTwins(MetadataWriteResult& result, const std::set<int>& asked, const 
     // What the file has no place for, in either form, is said rather than passed over.
     size_t unheld = std::count_if(asked.begin(), asked.end(), [&](int id) { return hasWrittenForm(id) && !result.written.count(id); });
     if (unheld && result.message.empty())
-        result.message = "this kind of file has no place for " + std::to_string(unheld) + (unheld == 1 ? " field" : " fields");
+        result.message = unheld == 1 ? WriteReasonText::of("this kind of file has no place for 1 field")
+                                     : WriteReasonText::of("this kind of file has no place for %1 fields", std::to_string(unheld));
 }
 
 // What a file holds of metadata, read once: the writer's choices and its rebuild start from it.
@@ -424,7 +426,7 @@ void readContainers(const ByteSource& file, const String& path, Containers& foun
     std::string magic;
     if (!file.readUpTo(0, magicBytes, magic)) {
         found.damaged = true;
-        reason = "the file cannot be read";
+        reason = WriteReasonText::of("the file cannot be read");
         return;
     }
     found.format = formatOf(magic, path);
@@ -449,7 +451,7 @@ void readContainers(const ByteSource& file, const String& path, Containers& foun
         break;
     case Format::Damaged:
         found.damaged = true;
-        reason = "the file is not the picture its name says";
+        reason = WriteReasonText::of("the file is not the picture its name says");
         break;
     case Format::Other:
         break;
@@ -718,7 +720,7 @@ MetadataWriteResult MetadataFileWriter::writeAttempts(const String& path, const 
     }
     result.changedByOthers = changedByOthers;
     if (changedMeanwhile)
-        result.message = "another program kept changing the file while its metadata was written; nothing was written";
+        result.message = WriteReasonText::of("another program kept changing the file while its metadata was written; nothing was written");
     // The twins written beside the fields asked for are no fields the caller changed.
     std::erase_if(result.written, [&](int id) { return !ids.count(id); });
     return result;
@@ -737,7 +739,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     FileByteSource file;
     if (!file.open(systemPath, reason)) {
         result.where = MetadataWriteResult::Where::Failed;
-        result.message = ::access(systemPath.c_str(), F_OK) == 0 ? reason : "the file is missing";
+        result.message = ::access(systemPath.c_str(), F_OK) == 0 ? reason : WriteReasonText::of("the file is missing");
         return result;
     }
     Containers containers;
@@ -803,7 +805,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
     }
     if (damaged) {
         result.where = MetadataWriteResult::Where::Failed;
-        result.message = "nothing was written: " + reason;
+        result.message = WriteReasonText::of("nothing was written: %1", reason);
         return result;
     }
     if (inFile) {
@@ -818,7 +820,7 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
             if ((!xmpIDs.empty() || lists.iptc) && hasSidecar(path)
                 && !sidecarOf(path, record, xmpIDs, besideFile, skipped, reason, &result.changedByOthers)) {
                 result.where = MetadataWriteResult::Where::Failed;
-                result.message = "the file was written, but " + reason;
+                result.message = WriteReasonText::of("the file was written, but %1", reason);
             }
             noteSkipped(result, skipped);
             creditTwins(result, asked, xmpIDs, iimIDs);
@@ -826,26 +828,26 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
         }
         if (changed || !file.isUnchangedAt(systemPath)) {
             result.where = MetadataWriteResult::Where::Failed;
-            result.message = "another program changed the file while its metadata was written; nothing was written";
+            result.message = WriteReasonText::of("another program changed the file while its metadata was written; nothing was written");
             changedMeanwhile = true;
             return result;
         }
-        reason = "the file could not be written: " + reason;
+        reason = WriteReasonText::of("the file could not be written: %1", reason);
     }
     // The file stays as it was; its XMP goes to the sidecar.
     std::string why = reason;
     skipped.clear();
     if (xmpIDs.empty() || !sidecarOf(path, record, xmpIDs, lists, skipped, reason, &result.changedByOthers)) {
         result.where = MetadataWriteResult::Where::Failed;
-        result.message = "nothing was written: " + (xmpIDs.empty() ? why : why.empty() ? reason : why + "; " + reason);
+        result.message = WriteReasonText::of("nothing was written: %1", xmpIDs.empty() ? why : why.empty() ? reason : why + "; " + reason);
         return result;
     }
     result.where = MetadataWriteResult::Where::Sidecar;
     result.written = xmpIDs;
     if (!why.empty())
-        result.message = "written to the sidecar, because " + why;
+        result.message = WriteReasonText::of("written to the sidecar, because %1", why);
     if (!iimIDs.empty())
-        result.message += (result.message.empty() ? "" : " ") + std::string("(the IPTC-IIM fields were not written)");
+        result.message += (result.message.empty() ? "" : " ") + WriteReasonText::of("(the IPTC-IIM fields were not written)");
     noteSkipped(result, skipped);
     creditTwins(result, asked, xmpIDs, iimIDs);
     return result;

@@ -4,6 +4,7 @@
 #include "core/Windows1252.h"
 #include "metadata/IPTCFieldValues.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/WriteReasonText.h"
 #include "platform/linux/MD5Digest.h"
 
 #include <algorithm>
@@ -75,11 +76,11 @@ bool parseResources(const uint8_t* bytes, size_t size, std::vector<Resource>& re
     size_t at = 0;
     while (at < size && !allZero(bytes + at, bytes + size)) {
         if (size - at < smallestResource) {
-            reason = "the Photoshop image resources end inside a resource header";
+            reason = WriteReasonText::of("the Photoshop image resources end inside a resource header");
             return false;
         }
         if (!knownSignature(bytes + at)) {
-            reason = "a Photoshop image resource has no known signature";
+            reason = WriteReasonText::of("a Photoshop image resource has no known signature");
             return false;
         }
         Resource resource;
@@ -89,13 +90,13 @@ bool parseResources(const uint8_t* bytes, size_t size, std::vector<Resource>& re
         size_t nameRoom = (1 + size_t(bytes[at + 6]) + 1) & ~size_t(1);
         resource.sizeField = at + 6 + nameRoom;
         if (resource.sizeField + 4 > size) {
-            reason = "a Photoshop image resource name runs past the resources";
+            reason = WriteReasonText::of("a Photoshop image resource name runs past the resources");
             return false;
         }
         resource.dataSize = bigEndian32(bytes + resource.sizeField);
         resource.dataStart = resource.sizeField + 4;
         if (resource.dataSize > size - resource.dataStart) {
-            reason = "a Photoshop image resource runs past the resources";
+            reason = WriteReasonText::of("a Photoshop image resource runs past the resources");
             return false;
         }
         resource.end = std::min(size, resource.dataStart + resource.dataSize + resource.dataSize % 2);
@@ -148,11 +149,11 @@ bool parseIIM(const uint8_t* bytes, size_t size, IIMRecord& record, std::string&
                 record.padding.assign(reinterpret_cast<const char*>(bytes + at), size - at);
                 return true;
             }
-            reason = "an IPTC dataset does not start with its 0x1C marker";
+            reason = WriteReasonText::of("an IPTC dataset does not start with its 0x1C marker");
             return false;
         }
         if (size - at < datasetHeader) {
-            reason = "an IPTC dataset header is cut short";
+            reason = WriteReasonText::of("an IPTC dataset header is cut short");
             return false;
         }
         Dataset dataset;
@@ -163,7 +164,7 @@ bool parseIIM(const uint8_t* bytes, size_t size, IIMRecord& record, std::string&
         if (length & 0x8000) {
             size_t lengthOfLength = length & 0x7FFF;
             if (lengthOfLength == 0 || lengthOfLength > largestLengthOfLength || size - at - header < lengthOfLength) {
-                reason = "an IPTC extended-length dataset has a bad length";
+                reason = WriteReasonText::of("an IPTC extended-length dataset has a bad length");
                 return false;
             }
             length = 0;
@@ -173,7 +174,7 @@ bool parseIIM(const uint8_t* bytes, size_t size, IIMRecord& record, std::string&
             dataset.extended = true;
         }
         if (length > size - at - header) {
-            reason = "an IPTC dataset is longer than the record that holds it";
+            reason = WriteReasonText::of("an IPTC dataset is longer than the record that holds it");
             return false;
         }
         const char* start = reinterpret_cast<const char*>(bytes + at);
@@ -195,7 +196,7 @@ bool serializeIIM(const IIMRecord& record, std::string& out, std::string& reason
         }
         // Only a value carried into UTF-8 can grow past what a standard dataset holds.
         if (dataset.value.size() > largestStandardLength) {
-            reason = "an IPTC value would be too long once carried into UTF-8";
+            reason = WriteReasonText::of("an IPTC value would be too long once carried into UTF-8");
             return false;
         }
         const char header[datasetHeader] = { char(tagMarker), char(dataset.record), char(dataset.number),
@@ -268,7 +269,7 @@ bool markUTF8(IIMRecord& record, std::string& reason)
         // Even ASCII bytes may mean other letters in such a set.
         if (!anyMade)
             return true;
-        reason = "the IPTC record is in a character set that cannot be carried into UTF-8";
+        reason = WriteReasonText::of("the IPTC record is in a character set that cannot be carried into UTF-8");
         return false;
     }
     if (!anyNonASCII || set == CharacterSet::UTF8)

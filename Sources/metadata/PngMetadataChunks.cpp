@@ -2,6 +2,7 @@
 
 #include "metadata/ByteSource.h"
 #include "metadata/FileSplice.h"
+#include "metadata/WriteReasonText.h"
 
 #include <cstdint>
 #include <zlib.h>
@@ -91,20 +92,20 @@ bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
     m_xmpPacket.clear();
     std::string bytes;
     if (!file.read(0, signature.size(), bytes) || bytes != signature) {
-        reason = "the file is not a PNG file";
+        reason = WriteReasonText::of("the file is not a PNG file");
         return false;
     }
     const long long size = file.size();
     long long at = (long long)signature.size();
     for (;;) {
         if (at + 12 > size || !file.read(at, 8, bytes)) {
-            reason = "the PNG file ends without its end chunk";
+            reason = WriteReasonText::of("the PNG file ends without its end chunk");
             return false;
         }
         uint32_t length = bigEndian32(bytes, 0);
         std::string type = bytes.substr(4, 4);
         if (length > 0x7FFFFFFF || at + 12 + (long long)length > size) {
-            reason = "a PNG chunk runs past the end of the file";
+            reason = WriteReasonText::of("a PNG chunk runs past the end of the file");
             return false;
         }
         long long end = at + 12 + length;
@@ -117,11 +118,11 @@ bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
                 || data.compare(0, std::string::npos, xmpKeyword + '\0', 0, data.size()) != 0))
             isText = false;
         if (isText && length > largestPacket) {
-            reason = "the PNG file's XMP chunk is too large to be a packet";
+            reason = WriteReasonText::of("the PNG file's XMP chunk is too large to be a packet");
             return false;
         }
         if (isText && !file.read(at + 8, length, data)) {
-            reason = "the PNG file cannot be read";
+            reason = WriteReasonText::of("the PNG file cannot be read");
             return false;
         }
         if (isText) {
@@ -129,7 +130,7 @@ bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
             bool damaged = false;
             if (xmpOfTextChunk(type, data, packet, damaged)) {
                 if (damaged || m_xmpBegin) {
-                    reason = damaged ? "the PNG file's XMP chunk does not read" : "the PNG file holds two XMP packets";
+                    reason = damaged ? WriteReasonText::of("the PNG file's XMP chunk does not read") : WriteReasonText::of("the PNG file holds two XMP packets");
                     return false;
                 }
                 m_xmpBegin = size_t(at);
@@ -142,7 +143,7 @@ bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
         at = end;
     }
     if (!m_firstImageData) {
-        reason = "the PNG file holds no image data";
+        reason = WriteReasonText::of("the PNG file holds no image data");
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "metadata/ByteSource.h"
 #include "metadata/FileSplice.h"
+#include "metadata/WriteReasonText.h"
 
 #include <algorithm>
 #include <vector>
@@ -65,18 +66,18 @@ bool TiffMetadataTag::readTag(const ByteSource& file, size_t index, Tag& tag, st
     tag.offset = inEntry ? 0 : read32(m_entries, entry + 8);
     if (!inEntry && (tag.offset < 8 || (unsigned long long)tag.offset + byteCount > (unsigned long long)m_fileSize
             || byteCount > 0xFFFFFFFFull)) {
-        reason = "its value lies outside the file";
+        reason = WriteReasonText::of("its value lies outside the file");
         return false;
     }
     if (byteCount > largestPacket) {
-        reason = "its value is too large to be metadata";
+        reason = WriteReasonText::of("its value is too large to be metadata");
         return false;
     }
     tag.byteCount = uint32_t(byteCount);
     if (inEntry)
         tag.value = m_entries.substr(entry + 8, size_t(byteCount));
     else if (!file.read(tag.offset, tag.byteCount, tag.value)) {
-        reason = "its value does not read";
+        reason = WriteReasonText::of("its value does not read");
         return false;
     }
     tag.entry = m_directory + 2 + entry;
@@ -98,20 +99,20 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
     m_fileSize = file.size();
     std::string header;
     if (!file.read(0, 8, header) || !(header.compare(0, 4, "II*\0", 4) == 0 || header.compare(0, 4, "MM\0*", 4) == 0)) {
-        reason = "the file is not a classic TIFF file";
+        reason = WriteReasonText::of("the file is not a classic TIFF file");
         return false;
     }
     m_littleEndian = header[0] == 'I';
     m_directory = read32(header, 4);
     std::string count;
     if (m_directory < 8 || !file.read(m_directory, 2, count)) {
-        reason = "the TIFF file's first directory lies outside the file";
+        reason = WriteReasonText::of("the TIFF file's first directory lies outside the file");
         return false;
     }
     m_entryCount = read16(count, 0);
     if (m_directory + 2LL + (long long)m_entryCount * (long long)entrySize + 4 > m_fileSize
         || !file.read(m_directory + 2LL, size_t(m_entryCount) * entrySize + 4, m_entries)) {
-        reason = "the TIFF file's first directory runs past the end of the file";
+        reason = WriteReasonText::of("the TIFF file's first directory runs past the end of the file");
         return false;
     }
     m_rating = ExifRatingTags::inDirectory(m_entries, 0, m_entryCount, m_littleEndian);
@@ -121,27 +122,27 @@ bool TiffMetadataTag::parse(const ByteSource& file, std::string& reason)
         if (number == xmpTag && !m_xmp.entry) {
             uint16_t type = read16(m_entries, size_t(index) * entrySize + 2);
             if (read32(m_entries, size_t(index) * entrySize + 4) > largestPacket) {
-                reason = "the TIFF file's XMP tag is too large to be a packet";
+                reason = WriteReasonText::of("the TIFF file's XMP tag is too large to be a packet");
                 return false;
             }
             if ((type != typeByte && type != typeUndefined) || !readTag(file, index, m_xmp, why)) {
-                reason = "the TIFF file's XMP tag does not read";
+                reason = WriteReasonText::of("the TIFF file's XMP tag does not read");
                 return false;
             }
         } else if (number == iptcTag && !m_iptc.entry) {
             uint16_t type = read16(m_entries, size_t(index) * entrySize + 2);
             // A tag that cannot be read keeps the file's IPTC out of the write, not its XMP.
             if (type != typeByte && type != typeUndefined && type != typeLong)
-                m_iptcProblem = "the TIFF file's IPTC tag has a type other programs do not write";
+                m_iptcProblem = WriteReasonText::of("the TIFF file's IPTC tag has a type other programs do not write");
             else if (!readTag(file, index, m_iptc, why))
-                m_iptcProblem = "the TIFF file's IPTC tag does not read: " + why;
+                m_iptcProblem = WriteReasonText::of("the TIFF file's IPTC tag does not read: %1", why);
         } else if (number == photoshopTag && !m_photoshop.entry) {
             uint16_t type = read16(m_entries, size_t(index) * entrySize + 2);
             // Resources that cannot be read could not take the new record's digest: the IPTC edit is refused.
             if ((type != typeByte && type != typeUndefined) || !readTag(file, index, m_photoshop, why)) {
                 m_photoshop.entry = 0;
                 m_photoshop.value.clear();
-                m_iptcProblem = "the TIFF file's Photoshop resources do not read";
+                m_iptcProblem = WriteReasonText::of("the TIFF file's Photoshop resources do not read");
             }
         }
     }
@@ -170,14 +171,14 @@ bool TiffMetadataTag::place(const Tag& tag, const std::string& value, FileSplice
     if (fitsOld || endsFile) {
         long long grownEnd = tag.offset + (long long)bytes.size();
         if (grownEnd > largestOffset) {
-            reason = "the TIFF file would grow past 4 GB";
+            reason = WriteReasonText::of("the TIFF file would grow past 4 GB");
             return false;
         }
         // What stays of the old value's room is cleared: no piece of it reads as metadata.
         if (bytes.size() < tag.byteCount)
             bytes.append(tag.byteCount - bytes.size(), '\0');
         if (!out.replace(tag.offset, tag.byteCount, std::move(bytes))) {
-            reason = "the TIFF file's metadata tags share their bytes";
+            reason = WriteReasonText::of("the TIFF file's metadata tags share their bytes");
             return false;
         }
         end = std::max(end, grownEnd);
@@ -188,7 +189,7 @@ bool TiffMetadataTag::place(const Tag& tag, const std::string& value, FileSplice
         appended += '\0';
     long long offset = end + (long long)appended.size();
     if (offset + (long long)bytes.size() > largestOffset) {
-        reason = "the TIFF file would grow past 4 GB";
+        reason = WriteReasonText::of("the TIFF file would grow past 4 GB");
         return false;
     }
     appended += bytes;
@@ -207,7 +208,7 @@ bool TiffMetadataTag::clearGoneValues(Gone gone, FileSplice& out, std::string& r
         if (!isGone(tag->number, gone) || !tag->offset)
             continue;
         if (!out.replace(tag->offset, tag->byteCount, std::string(tag->byteCount, '\0'))) {
-            reason = "the TIFF file's metadata tags share their bytes";
+            reason = WriteReasonText::of("the TIFF file's metadata tags share their bytes");
             return false;
         }
     }
@@ -237,7 +238,7 @@ bool TiffMetadataTag::writeShorterDirectory(const std::string& entries, const Pl
     directory.append(entries, size_t(m_entryCount) * entrySize, 4);
     directory.append(size_t(m_entryCount - kept) * entrySize, '\0');
     if (!out.replace((long long)m_directory, (long long)directory.size() + 2, bytes16(kept) + directory)) {
-        reason = "the TIFF file's metadata tags share their bytes with its directory";
+        reason = WriteReasonText::of("the TIFF file's metadata tags share their bytes with its directory");
         return false;
     }
     return true;
@@ -253,14 +254,14 @@ bool TiffMetadataTag::writeNewDirectory(const std::string& entries, const Placem
         added += placements[i].tag->entry ? 0 : 1;
     size_t taken = size_t(gone.xmp) + size_t(gone.iptc);
     if (m_entryCount + added > 0xFFFF) {
-        reason = "the TIFF file's first directory cannot take another entry";
+        reason = WriteReasonText::of("the TIFF file's first directory cannot take another entry");
         return false;
     }
     if ((end + (long long)appended.size()) % 2)
         appended += '\0';
     long long directory = end + (long long)appended.size();
     if (directory > largestOffset) {
-        reason = "the TIFF file's first directory cannot take another entry";
+        reason = WriteReasonText::of("the TIFF file's first directory cannot take another entry");
         return false;
     }
     auto placementOf = [&](uint16_t number) -> const Placement* {
@@ -311,7 +312,7 @@ bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc
         return false;
     }
     if (photoshop && !m_photoshop.entry) {
-        reason = "the TIFF file has no Photoshop resources to replace";
+        reason = WriteReasonText::of("the TIFF file has no Photoshop resources to replace");
         return false;
     }
     Placement placements[3];
@@ -343,14 +344,14 @@ bool TiffMetadataTag::rebuild(const std::string* packet, const std::string* iptc
     if (rating) {
         for (const ExifRatingTags::Patch& patch : m_rating.patches(*rating)) {
             if (!out.replace((long long)m_directory + 2 + (long long)patch.at, (long long)patch.bytes.size(), patch.bytes)) {
-                reason = "the TIFF file's rating shares its bytes with its metadata tags";
+                reason = WriteReasonText::of("the TIFF file's rating shares its bytes with its metadata tags");
                 return false;
             }
         }
     }
     for (size_t i = 0; i < count; ++i) {
         if (!out.replace((long long)placements[i].tag->entry + 2, 10, placements[i].entryValue)) {
-            reason = "the TIFF file's metadata tags share their bytes";
+            reason = WriteReasonText::of("the TIFF file's metadata tags share their bytes");
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/Date.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/WriteReasonText.h"
 #include "metadata/XMPEditFaults.h"
 #include "metadata/XMPNamespaces.h"
 #include "metadata/XMPPacketEditor.h"
@@ -150,7 +151,7 @@ bool XMPFieldEdits::apply(XMPPacketEditor& editor, const MetadataFields& values,
             case XMPEntry_Date: {
                 std::string text;
                 if (!dateText(value, text)) {
-                    skipped[id] = "\"" + value + "\" names no date for " + row.path;
+                    skipped[id] = WriteReasonText::of("\"%1\" names no date for %2", value, row.path);
                     continue;
                 }
                 // Dublin Core keeps its dates in an ordered array.
@@ -169,7 +170,7 @@ bool XMPFieldEdits::apply(XMPPacketEditor& editor, const MetadataFields& values,
             }
         }
         if (!written) {
-            reason = "the property " + row.path + " could not be written (" + editor.error() + ")";
+            reason = WriteReasonText::of("the property %1 could not be written (%2)", row.path, editor.error());
             return false;
         }
         touched.push_back(XMPPacketEditor::keyOf(name));

@@ -1,5 +1,7 @@
 #include "metadata/XMPPacketEditor.h"
 
+#include "metadata/WriteReasonText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -80,21 +82,21 @@ bool XMPPacketEditor::load(std::string packet, std::string& reason)
 {
     // Packets in UTF-16 or UTF-32 are left to the programs that wrote them.
     if (!isUTF8(packet) || packet.find('\0') != std::string::npos) {
-        reason = "the XMP packet is not UTF-8 text";
+        reason = WriteReasonText::of("the XMP packet is not UTF-8 text");
         return false;
     }
     m_text = std::move(packet);
     if (!m_tree.parse(m_text, reason)) {
-        reason = "the XMP packet is not well-formed XML (" + reason + ")";
+        reason = WriteReasonText::of("the XMP packet is not well-formed XML (%1)", reason);
         return false;
     }
     if (rdfElement() < 0) {
-        reason = "the XMP packet holds no RDF";
+        reason = WriteReasonText::of("the XMP packet holds no RDF");
         return false;
     }
     // A prefix used without its namespace would take the meaning of one an edit declares.
     if (!everyPrefixBound()) {
-        reason = "the XMP packet uses a prefix it does not declare";
+        reason = WriteReasonText::of("the XMP packet uses a prefix it does not declare");
         return false;
     }
     return true;
@@ -137,7 +139,7 @@ bool XMPPacketEditor::reparse()
     std::string reason;
     if (m_tree.parse(m_text, reason))
         return true;
-    m_error = "an edit left the packet unreadable (" + reason + ")";
+    m_error = WriteReasonText::of("an edit left the packet unreadable (%1)", reason);
     return false;
 }
 

@@ -693,41 +693,55 @@ TEST(QFAppTest, MetadataChangesTheStoreCannotSaveAreShownAndAskedAboutAtQuit)
 // Edits the files did not take are kept in the store; quitting lists them with why.
 TEST(QFAppTest, EditsTheFilesDidNotTakeAreListedWithWhyAtQuit)
 {
-    inChildProcess([] {
-        AppEnvironment environment;
-        std::string warning;
-        bool quitWithoutWarning = false;
-        auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
-            if (tick == 1) {
-                MetadataWriteFailures::note(String("/photos/a.jpg"), String("The disk is read-only"));
-                MetadataWriteFailures::note(String("/photos/b.jpg"), String("The system did not allow it (permission denied)"));
-                // Written at last: no longer listed.
-                MetadataWriteFailures::note(String("/photos/c.jpg"), String("The disk is read-only"));
-                MetadataWriteFailures::written(String("/photos/c.jpg"));
-                app.handleMenuMessage(-1);
-            } else if (tick == 3) {
-                if (app.metadataLossWarning) {
-                    for (View* view : app.metadataLossWarning->contentView->subViews())
-                        if (auto* caption = dynamic_cast<Caption*>(view))
-                            warning += caption->caption().asCString();
-                    if (Button* quit = test::buttonTagged(app.metadataLossWarning, QFApp::QuitLosingMetadataTag))
-                        test::reportClick(&app, quit);
-                } else {
-                    quitWithoutWarning = !app.quitRequested;
+    struct Case {
+        orvel_Language language;
+        const char* heading;
+        const char* kept;
+    };
+    for (const Case& each : { Case { orvel_English, "The edits of 2 files could not be written into them:",
+                                  "They are kept and tried again at the next start." },
+             Case { orvel_French, "Les modifications de 2 fichiers n'ont pas pu y être écrites :",
+                 "Elles sont gardées et seront écrites au prochain démarrage." },
+             Case { orvel_German, "Die Änderungen von 2 Dateien konnten nicht in sie geschrieben werden:",
+                 "Sie bleiben erhalten und werden beim nächsten Start erneut versucht." } }) {
+        SCOPED_TRACE(each.heading);
+        inChildProcess([&] {
+            AppEnvironment environment;
+            std::string warning;
+            bool quitWithoutWarning = false;
+            auto* application = new ScriptedApp([&](ScriptedApp& app, int tick) {
+                if (tick == 1) {
+                    setDefaultLanguage(each.language);
+                    MetadataWriteFailures::note(String("/photos/a.jpg"), String("The disk is read-only"));
+                    MetadataWriteFailures::note(String("/photos/b.jpg"), String("The system did not allow it (permission denied)"));
+                    // Written at last: no longer listed.
+                    MetadataWriteFailures::note(String("/photos/c.jpg"), String("The disk is read-only"));
+                    MetadataWriteFailures::written(String("/photos/c.jpg"));
+                    app.handleMenuMessage(-1);
+                } else if (tick == 3) {
+                    if (app.metadataLossWarning) {
+                        for (View* view : app.metadataLossWarning->contentView->subViews())
+                            if (auto* caption = dynamic_cast<Caption*>(view))
+                                warning += caption->caption().asCString();
+                        if (Button* quit = test::buttonTagged(app.metadataLossWarning, QFApp::QuitLosingMetadataTag))
+                            test::reportClick(&app, quit);
+                    } else {
+                        quitWithoutWarning = !app.quitRequested;
+                    }
+                } else if (tick > 3 && app.saveDialog) {
+                    app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
                 }
-            } else if (tick > 3 && app.saveDialog) {
-                app.answer(SaveDocumentsMessageView::dontSaveAnswerID);
-            }
+            });
+            environment.launchApplication(application);
+            EXPECT_FALSE(quitWithoutWarning);
+            EXPECT_EQ(warning,
+                std::string(each.heading) + "\n"
+                    "/photos/a.jpg: The disk is read-only\n"
+                    "/photos/b.jpg: The system did not allow it (permission denied)\n"
+                    + each.kept);
+            MetadataWriteFailures::clear();
         });
-        environment.launchApplication(application);
-        EXPECT_FALSE(quitWithoutWarning);
-        EXPECT_EQ(warning,
-            "The edits of 2 files could not be written into them:\n"
-            "/photos/a.jpg: The disk is read-only\n"
-            "/photos/b.jpg: The system did not allow it (permission denied)\n"
-            "They are kept and tried again at the next start.");
-        MetadataWriteFailures::clear();
-    });
+    }
 }
 
 TEST(QFAppTest, GalleryModelsThatCannotBeSavedAtQuitAreShownAndTheNextQuitLeaves)
