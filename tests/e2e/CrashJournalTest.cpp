@@ -1,6 +1,6 @@
 // The program killed in the middle of an import: the crash journal it leaves in its data
 // folder names the pictures that were being read, and the next start offers them in the
-// import-error dialog.
+// import-error dialog, which the keys alone answer with the notice stacked under it.
 
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/ProgramSession.h"
@@ -68,4 +68,29 @@ TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextSt
     std::set<std::string> now = journalledLoads(session.home.dataFolder());
     for (const std::string& path : reading)
         EXPECT_EQ(now.count(path), 0u) << path << " is journalled again";
+
+    // Answered from the keys alone, with whatever notice stands under it: Tab rings its buttons
+    // one after another (none is the default: the three answers weigh the same), Space answers
+    // the ringed one; then each notice left answers Return.
+    auto ringedCaption = [&] {
+        auto dialogs = MainWindow::findViews(session.window->views(), isImportErrorDialog);
+        if (dialogs.empty())
+            return std::string();
+        auto ringed = MainWindow::findViews(dialogs[0], [](const json& view) { return view.value("focusRing", false) && view["visible"]; });
+        return ringed.empty() ? std::string() : ringed[0]["caption"].get<std::string>();
+    };
+    for (int tabs = 0; tabs < 6 && ringedCaption() != "Ignore Selected Files"; ++tabs) {
+        session.window->key("Tab");
+        session.program->waitForTicks(3);
+    }
+    ASSERT_EQ(ringedCaption(), "Ignore Selected Files");
+    session.window->key("Space");
+    session.program->waitUntil(
+        [&] { return MainWindow::findViews(session.window->views(), isImportErrorDialog).empty(); },
+        "the import-error dialog answered by the keys");
+    for (int left = 5; left > 0 && !MainWindow::shownDialogs(session.window->views()).empty(); --left) {
+        session.window->key("Return");
+        session.program->waitForTicks(5);
+    }
+    EXPECT_TRUE(MainWindow::shownDialogs(session.window->views()).empty()) << session.window->views().dump();
 }
