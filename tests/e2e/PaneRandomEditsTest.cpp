@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <random>
@@ -197,7 +199,10 @@ TEST_F(PaneRandomEdits, EachFileHoldsItsOwnValuesOrWhatTheUserSetAfterEveryStep)
     metadata().showIPTC();
     const std::vector<std::string> cities { "Bergen", "Zoë", "Ås", "Lyon", "Köln" };
     int steps = 0;
-    for (unsigned seed : { 1u, 2u, 3u, 4u, 5u, 6u }) {
+    // Six sequences in the suite; QUILLFRAME_PANE_SEQUENCES asks for more in a longer run.
+    const char* asked = std::getenv("QUILLFRAME_PANE_SEQUENCES");
+    unsigned sequences = asked ? unsigned(std::max(1, std::atoi(asked))) : 6u;
+    for (unsigned seed = 1; seed <= sequences; ++seed) {
         std::mt19937 random(seed);
         auto pick = [&](size_t n) { return size_t(random() % n); };
         select({ 0, 1, 2, 3, 4 });
