@@ -44,21 +44,29 @@ const char* const markKey = "mark";
 // directory before the step, which other programs read and its undo gives back.
 const char* const exifMarkKey = "exifMark";
 
-// The mark of the item's entry among the step's; empty when the entry has none.
-String markOf(List* undoEntries, MediaBrowserFile* item, const char* key = markKey)
+// The marks of an item's entry among the step's; empty where the entry has none.
+struct EntryMarks {
+    String mark;
+    String exifMark;
+};
+
+// Of every item of the step, in one pass over its entries.
+std::map<MediaBrowserFile*, EntryMarks> marksOf(List* undoEntries)
 {
+    std::map<MediaBrowserFile*, EntryMarks> found;
     if (!undoEntries)
-        return String();
-    String found;
+        return found;
+    auto markIn = [](Dictionary* entry, const char* key) {
+        RetainedValue held(entry->object(key));
+        auto* before = held.as<ValuesBeforeEdit>();
+        return before ? before->mark() : String();
+    };
     for (Object* object : undoEntries->getVectorAndLock()) {
         auto* entry = dynamic_cast<Dictionary*>(object);
         RetainedValue clip(entry ? entry->object("clip") : nullptr);
-        if (!entry || clip.get() != item)
-            continue;
-        RetainedValue before(entry->object(key));
-        if (auto* held = before.as<ValuesBeforeEdit>())
-            found = held->mark();
-        break;
+        auto* item = dynamic_cast<MediaBrowserFile*>(clip.get());
+        if (item && !found.count(item))
+            found[item] = { markIn(entry, markKey), markIn(entry, exifMarkKey) };
     }
     undoEntries->unlock();
     return found;
@@ -164,6 +172,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<GivenRating>& given,
         bool restoring;
     };
     std::vector<Rated> rated;
+    std::map<MediaBrowserFile*, EntryMarks> marks = marksOf(undoEntries);
     EditsJournal::Command command;
     command.madeAt = MBMetadata::fileClockNow();
     for (const GivenRating& each : given) {
@@ -176,7 +185,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<GivenRating>& given,
         MetadataFieldEdits edits { { StaticMetadata_IPTCXapRating, value } };
         MBMetadata* record = item->fileValuesAtHand();
         // A step made before the record was read goes by its mark, whenever the record arrives.
-        if (String mark = markOf(undoEntries, item); !mark.isEmpty()) {
+        if (const String& mark = marks[item].mark; !mark.isEmpty()) {
             RatingEdit marked = undoing ? RatingEdit { std::nullopt, String(), mark } : RatingEdit { value, mark };
             edits = { { RatingEdit::editField, marked.text() } };
             if (record)
@@ -196,7 +205,7 @@ void MBPreviewController::rateChangedForFiles(std::vector<GivenRating>& given,
         MBMetadata* toFile = nullptr;
         if (entry.record) {
             long long exifEdit = 0;
-            if (String mark = markOf(undoEntries, item, exifMarkKey); !mark.isEmpty())
+            if (const String& mark = marks[item].exifMark; !mark.isEmpty())
                 exifEdit = MBMetadata::stringToKey(
                     (undoing ? RatingEdit { std::nullopt, String(), mark } : RatingEdit { value, mark }).text());
             toFile = entry.restoring ? entry.record->rateRestoredToMetadata(value ? &*value : nullptr, item->urlID(), exifEdit)

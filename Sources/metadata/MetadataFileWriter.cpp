@@ -566,10 +566,9 @@ ExifRatingTags exifRatingTagsOf(const Containers& containers)
 // The ratings other programs keep in the file's EXIF directory follow a rating given: they take
 // its stars, and its undo gives them back what they held before it. None to write when the
 // directory holds none, or when the undone edit never reached the file.
-std::optional<ExifRatingTags::Values> exifRatingOf(const Containers& containers, const RatingEdit& change,
+std::optional<ExifRatingTags::Values> exifRatingOf(const ExifRatingTags& tags, const RatingEdit& change,
     const std::optional<String>& given)
 {
-    ExifRatingTags tags = exifRatingTagsOf(containers);
     if (!tags.any())
         return std::nullopt;
     if (!change.mark.isEmpty())
@@ -596,9 +595,11 @@ std::optional<String> ratingField(const MBMetadata& record)
 void resolveRatingEdit(const Containers& containers, const String& path, const std::set<int>& asked, MBMetadata& record,
     MetadataFields& resolved, std::optional<ExifRatingTags::Values>& exifRating)
 {
+    ExifRatingTags tags = exifRatingTagsOf(containers);
     auto edit = record.fields.find(RatingEdit::editField);
     if (edit == record.fields.end()) {
-        if (!asked.count(StaticMetadata_IPTCXapRating))
+        // Without EXIF ratings there is nothing to follow, and the file's packet need not be read.
+        if (!asked.count(StaticMetadata_IPTCXapRating) || !tags.any())
             return;
         std::optional<String> given = ratingField(record);
         // A rating written again as the file holds it (a field marked, a save of all) is no rating
@@ -607,12 +608,12 @@ void resolveRatingEdit(const Containers& containers, const String& path, const s
             return;
         RatingEdit taken = record.pendingRatingEdit ? RatingEdit::ofText(MBMetadata::keyToString(record.pendingRatingEdit))
                                                     : RatingEdit {};
-        exifRating = exifRatingOf(containers, taken, given);
+        exifRating = exifRatingOf(tags, taken, given);
         return;
     }
     RatingEdit change = RatingEdit::ofText(MBMetadata::keyToString(edit->second));
     record.fields.erase(edit);
-    exifRating = exifRatingOf(containers, change, change.value);
+    exifRating = exifRatingOf(tags, change, change.value);
     std::optional<String> rating = change.appliedTo(ValuesBeforeEdit::Holder::File, ratingOf(containers, path));
     long long key = rating ? MBMetadata::stringToKey(*rating) : 0;
     if (key)

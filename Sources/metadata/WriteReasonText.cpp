@@ -2,17 +2,11 @@
 
 #include "platform/linux/Language.h"
 
-#include <cstring>
 #include <map>
 
 namespace orvel {
 
 namespace {
-
-struct Translations {
-    const char* french;
-    const char* german;
-};
 
 struct Row {
     const char* english;
@@ -272,29 +266,28 @@ std::string withArguments(const std::string& text, const std::string& first, con
     return out;
 }
 
+// The row of an English text; null when the table lacks it.
+const Row* rowOf(const char* english)
+{
+    static const std::map<std::string, const Row*> byEnglish = [] {
+        std::map<std::string, const Row*> table;
+        for (const Row& row : rows)
+            table.emplace(row.english, &row);
+        return table;
+    }();
+    auto found = byEnglish.find(english);
+    return found == byEnglish.end() ? nullptr : found->second;
+}
+
 } // namespace
 
 std::string WriteReasonText::of(const char* english, const std::string& first, const std::string& second)
 {
-    static const std::map<std::string, Translations> table = [] {
-        std::map<std::string, Translations> byEnglish;
-        for (const Row& row : rows)
-            byEnglish.emplace(row.english, Translations { row.french, row.german });
-        return byEnglish;
-    }();
-    auto found = table.find(english);
-    std::string text = found == table.end()
-        ? std::string(english)
-        : localized(english, found->second.french, found->second.german).asCString();
+    const Row* row = rowOf(english);
+    std::string text = row ? localized(row->english, row->french, row->german).asCString() : std::string(english);
     return withArguments(text, first, second);
 }
 
-bool WriteReasonText::known(const char* english)
-{
-    for (const Row& row : rows)
-        if (std::strcmp(row.english, english) == 0)
-            return true;
-    return false;
-}
+bool WriteReasonText::known(const char* english) { return rowOf(english) != nullptr; }
 
 } // namespace orvel
