@@ -17,6 +17,7 @@ enum ConversionReasonSlot {
     ConversionMovieNotWrittenSlot = 493,
     ConversionMovieNotConvertedSlot = 494,
     ConversionMetadataNotWrittenSlot = 495,
+    ConversionSoundTracksLeftOutSlot = 605,
 };
 
 // What went wrong in a conversion run, file by file, for its report: the sources that failed

@@ -302,6 +302,8 @@ bool MBBatchMediaConverterThread::convertMovieDirectly(
     }
     if (options.destination != destination)
         releaseClaim(destination);
+    if (options.soundTracksLeftOut > 0)
+        converter->outputProblem(options.destination, ConversionProblems::reason(ConversionSoundTracksLeftOutSlot));
     recordMovieOutput(item, options.destination, save->writeMetadata, save);
     return true;
 }

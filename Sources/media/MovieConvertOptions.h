@@ -24,6 +24,8 @@ struct MovieConvertOptions {
     bool withSound { true };
     // Why the conversion failed, in words for the user; written by the service.
     String problem;
+    // Sound tracks of the source that the format could not take; written by the service.
+    int soundTracksLeftOut { 0 };
 };
 
 // Told how far a conversion is, on the converting thread; answering false stops it.

@@ -4,16 +4,16 @@
 #include "catalog/MediaBrowserGroup.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/Dictionary.h"
+#include "core/FileSystemPath.h"
+#include "core/FolderSyncBatch.h"
 #include "core/List.h"
 #include "core/Thread.h"
 #include "media/MediaServer.h"
-#include "render/Canvas.h"
 #include "platform/linux/DataFolders.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Workspace.h"
-
-#include <algorithm>
+#include "render/Canvas.h"
 #include "resources/EmbeddedResources.h"
 #include "ui/FloatingMessageView.h"
 #include "webexport/GalleryFolderClaim.h"
@@ -24,6 +24,8 @@
 #include "webexport/HTMLConvertPass.h"
 #include "webexport/HTMLSourcePage.h"
 #include "webexport/MBHTMLModel.h"
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -223,6 +225,7 @@ void HTMLExportThread::forEachLanguage(const std::function<void(const String&, D
 void HTMLExportThread::prepareRun()
 {
     progressStep = 0;
+    writtenStyleSheet.reset();
     indexPageName = "index.html";
     pageExtension = ".html";
     onlineShop = model->objectAsInt("exportOnlineShop", 0) != 0;
@@ -407,6 +410,9 @@ void HTMLExportThread::runStages()
         return;
     }
     updateProgress(tableText(preparingFoldersSlot));
+    // A gallery is read once it is whole: its many files are synced one by one, and each of
+    // its folders once at the end.
+    FolderSyncBatch folderSyncs(stringToPOSIX(galleryFolder));
     if (prepareFolders(galleryFolder)) {
         showErrorMessage(exportErrorTitleSlot, cannotPrepareFoldersSlot);
         return;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -191,6 +192,8 @@ public:
     std::vector<String> report;
     std::mutex reportLock;
     bool writeFailed { false };
+    // The style sheet as this run last wrote it.
+    std::optional<String> writtenStyleSheet;
     // Held while the run writes into its gallery folder: refuses a second run there.
     std::unique_ptr<GalleryFolderClaim> folderClaim;
 

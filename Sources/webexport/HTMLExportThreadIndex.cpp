@@ -106,7 +106,11 @@ void HTMLExportThread::generateCSS()
     };
     for (const auto& [token, colour] : colours)
         sheet.replace(String(token), colour->asString(false));
-    writePage(sheet, pathInFolder(galleryFolder, "css/standard.css"));
+    // Each language makes the same sheet: the file is written once.
+    if (writtenStyleSheet && *writtenStyleSheet == sheet)
+        return;
+    if (writePage(sheet, pathInFolder(galleryFolder, "css/standard.css")))
+        writtenStyleSheet = sheet;
 }
 
 } // namespace orvel

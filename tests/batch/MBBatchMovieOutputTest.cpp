@@ -149,6 +149,39 @@ TEST_F(MBBatchMovieOutputTest, MoviesBecomeMoviesInTheChosenFormat)
     }
 }
 
+// A film with a commentary keeps both tracks; a format that takes one says what it left out.
+TEST_F(MBBatchMovieOutputTest, AMovieKeepsEverySoundTrackOrTheReportSaysWhichItLeft)
+{
+    std::string source = files / "films/film.mov";
+    std::filesystem::create_directories(files / "films");
+    ASSERT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+        "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-f", "lavfi", "-i", "sine=frequency=880:duration=1",
+        "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-c:a", "aac", source }));
+    struct Case {
+        const char* format;
+        const char* output;
+        int soundStreams;
+    };
+    for (const Case& c : { Case { "iPod", "film - Conv.m4v", 2 }, Case { "Flash Video (FLV)", "film - Conv.flv", 1 } }) {
+        SCOPED_TRACE(c.format);
+        actions->removeAll();
+        actions->add(saveAsMovie(c.format, true));
+        RunEnd end;
+        run({ itemOf(source, MediaTypeMovie) }, end);
+        std::string output = files / (std::string("films/") + c.output);
+        ASSERT_EQ(end.results, std::vector<std::string> { output });
+        EXPECT_TRUE(end.failed.empty());
+        EXPECT_EQ(probeMovie(output).soundStreams, c.soundStreams);
+        if (c.soundStreams == 2) {
+            EXPECT_TRUE(end.problems.empty());
+        } else {
+            ASSERT_EQ(end.problems.size(), 1u);
+            EXPECT_EQ(end.problems[0].first, output);
+            EXPECT_EQ(end.problems[0].second, "Converted with its main sound track only: the format takes one");
+        }
+    }
+}
+
 TEST_F(MBBatchMovieOutputTest, OutputNamesAreNumberedAndPatternsWithoutTheFileNameFail)
 {
     std::string source = movie("clips/clip.mp4", 1.0, false);

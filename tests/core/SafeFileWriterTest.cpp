@@ -1,11 +1,15 @@
 #include "core/FileFaults.h"
+#include "core/FolderSyncBatch.h"
 #include "core/SafeFileWriter.h"
 #include "platform/TemporaryFolder.h"
 
+#include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
+#include <vector>
 
 using orvel::FileFaults;
 using orvel::FileStep;
@@ -317,3 +321,52 @@ TEST(SafeFileWriterTest, WithoutHardLinksTheReplacedFileIsKeptAsACopyEveryTime)
 }
 
 } // namespace
+
+namespace {
+
+// The folders synced while it is alive, in order.
+struct SyncedFolders {
+    SyncedFolders()
+    {
+        orvel::FolderSyncBatch::watchSyncs([this](const std::string& folder) { folders.push_back(folder); });
+    }
+    ~SyncedFolders() { orvel::FolderSyncBatch::watchSyncs(nullptr); }
+    std::vector<std::string> folders;
+};
+
+} // namespace
+
+TEST(FolderSyncBatchTest, ABatchSyncsEachFolderBelowItsOwnOnceAtItsEndAndLeavesOthersAtOnce)
+{
+    TemporaryFolder folder;
+    std::string tree = folder / "gallery";
+    std::string other = folder / "catalogue";
+    for (const std::string& path : { tree, tree + "/pages", tree + "-other", other })
+        std::filesystem::create_directories(path);
+
+    SyncedFolders synced;
+    {
+        orvel::FolderSyncBatch gallery(tree + "/");
+        for (int page = 0; page < 5; ++page) {
+            ASSERT_TRUE(SafeFileWriter::writeFile(tree + "/pages/" + std::to_string(page) + ".html", "page"));
+            ASSERT_TRUE(SafeFileWriter::writeFile(tree + "/index.html", "index"));
+        }
+        // Outside the tree, a name that merely begins like it among them.
+        ASSERT_TRUE(SafeFileWriter::writeFile(other + "/library.dat", "items"));
+        ASSERT_TRUE(SafeFileWriter::writeFile(tree + "-other/a.txt", "a"));
+        EXPECT_EQ(synced.folders, (std::vector<std::string> { other, tree + "-other" }));
+        {
+            orvel::FolderSyncBatch everything;
+            ASSERT_TRUE(SafeFileWriter::writeFile(other + "/library.dat", "more"));
+        }
+        // The batch of every folder synced what only it held; the tree's folders wait.
+        EXPECT_EQ(synced.folders, (std::vector<std::string> { other, tree + "-other", other }));
+        // Written on another thread, a file of the tree waits too.
+        std::thread([&] { EXPECT_TRUE(SafeFileWriter::writeFile(tree + "/pages/late.html", "late")); }).join();
+        EXPECT_EQ(synced.folders.size(), 3u);
+    }
+    std::vector<std::string> atTheEnd(synced.folders.begin() + 3, synced.folders.end());
+    std::sort(atTheEnd.begin(), atTheEnd.end());
+    EXPECT_EQ(atTheEnd, (std::vector<std::string> { tree, tree + "/pages" }));
+    EXPECT_EQ(contentsOf(tree + "/pages/late.html"), "late");
+}

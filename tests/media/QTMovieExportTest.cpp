@@ -11,6 +11,7 @@
 #include "media/formats/QTMovieExportOptions.h"
 #include "media/formats/QTMovieFormats.h"
 #include "media/formats/QTMovieService.h"
+#include "platform/linux/MovieFile.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -221,6 +222,59 @@ TEST_F(QTMovieExportTest, ConversionWritesEveryOfferedFormatBesideTheDestination
     MovieConvertOptions silent { String("MPEG-4"), String((home / "silent.mov").c_str()), false };
     ASSERT_TRUE(service->doMovieConvert(String(source.c_str()), silent, nullptr, nullptr));
     EXPECT_EQ(probeMovie(home / "silent.mp4").soundStreams, 0);
+}
+
+// Root mean square of the samples of one sound track of a file, -1 when it has none.
+double loudnessOf(const std::string& path, int track)
+{
+    MovieFile file;
+    if (!file.open(path, track) || !file.info().hasSound)
+        return -1;
+    std::vector<int16_t> samples;
+    while (file.nextSound(samples) && samples.size() < 44100 * 2) {
+    }
+    double sum = 0;
+    for (int16_t sample : samples)
+        sum += double(sample) * sample;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size())) / 32768.0;
+}
+
+TEST_F(QTMovieExportTest, EverySoundTrackIsKeptWhereTheFormatTakesThemAndOneLeftOutIsTold)
+{
+    // A loud track and a quiet one, as a film with its commentary.
+    std::string source = home / "two tracks.mov";
+    ASSERT_TRUE(runTool({ "ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1",
+        "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-f", "lavfi", "-i", "sine=frequency=880:duration=1",
+        "-filter_complex", "[2:a]volume=0.1[quiet]", "-map", "0:v", "-map", "1:a", "-map", "[quiet]", "-c:v", "libx264",
+        "-c:a", "aac", source }));
+    double loud = loudnessOf(source, 0);
+    double quiet = loudnessOf(source, 1);
+    ASSERT_GT(loud, 5 * quiet);
+    ASSERT_GT(quiet, 0.005);
+
+    struct Case {
+        const char* format;
+        const char* extension;
+        int soundStreams;
+    };
+    for (const Case& c : { Case { "MPEG-4", "mp4", 2 }, Case { "iPod", "m4v", 2 }, Case { "3G", "3gp", 2 },
+             Case { "Windows Media", "wmv", 2 }, Case { "Flash Video (FLV)", "flv", 1 } }) {
+        SCOPED_TRACE(c.format);
+        MovieConvertOptions options { String(c.format), String((home / "out.d/film").c_str()), true };
+        ASSERT_TRUE(service->doMovieConvert(String(source.c_str()), options, nullptr, nullptr)) << options.problem.asCString();
+        std::string written = home / (std::string("out.d/film.") + c.extension);
+        EXPECT_EQ(probeMovie(written).soundStreams, c.soundStreams);
+        EXPECT_EQ(options.soundTracksLeftOut, 2 - c.soundStreams);
+        // Each track keeps its own sound, in the source's order; the main one where only one fits.
+        EXPECT_NEAR(loudnessOf(written, 0), loud, loud * 0.25);
+        if (c.soundStreams == 2)
+            EXPECT_NEAR(loudnessOf(written, 1), quiet, quiet * 0.25);
+    }
+    // Without sound asked, none is left out.
+    MovieConvertOptions silent { String("MPEG-4"), String((home / "silent.mp4").c_str()), false };
+    ASSERT_TRUE(service->doMovieConvert(String(source.c_str()), silent, nullptr, nullptr));
+    EXPECT_EQ(probeMovie(home / "silent.mp4").soundStreams, 0);
+    EXPECT_EQ(silent.soundTracksLeftOut, 0);
 }
 
 TEST_F(QTMovieExportTest, ATurnedMovieIsConvertedUpright)

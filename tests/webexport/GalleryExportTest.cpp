@@ -5,6 +5,7 @@
 #include "core/Dictionary.h"
 #include "core/Double.h"
 #include "core/FileSystemPath.h"
+#include "core/FolderSyncBatch.h"
 #include "media/FreeImageTestSupport.h"
 #include "media/MediaServer.h"
 #include "media/formats/QTMovieService.h"
@@ -12,6 +13,7 @@
 #include "webexport/GalleryFolderClaim.h"
 
 #include <cstdlib>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -143,7 +145,9 @@ protected:
         run->galleryName = String("[en]Sea <script>document.title='PWNED'</script>[fr]Mer");
         run->destinationFolder = destination.c_str();
         run->previewWait = 2;
+        FolderSyncBatch::watchSyncs([this](const std::string& folder) { ++folderSyncs[folder]; });
         run->threadEntry();
+        FolderSyncBatch::watchSyncs(nullptr);
         galleryFolder = run->galleryFolder.asCString();
         std::vector<std::string> report;
         for (const String& line : run->report)
@@ -157,6 +161,8 @@ protected:
     fs::path media = f.home / "media";
     fs::path destination = f.home / "out";
     std::string galleryFolder;
+    // How often each folder was synced during the export.
+    std::map<std::string, int> folderSyncs;
     List* selection { nullptr };
 };
 
@@ -177,6 +183,11 @@ TEST_P(GalleryExportTest, EveryReferenceResolvesAndEveryPageParses)
     }
     EXPECT_TRUE(fs::exists(galleryFolder + "/index.html"));
     EXPECT_TRUE(fs::exists(galleryFolder + "/fr/index.html"));
+    // Its many files in a folder do not sync the folder once each: every folder once, at the end.
+    for (const char* folder : { "", "/images", "/media", "/previews", "/en/day_1", "/fr" })
+        EXPECT_EQ(folderSyncs[galleryFolder + folder], 1) << folder;
+    for (const auto& [folder, count] : folderSyncs)
+        EXPECT_EQ(count, 1) << folder;
     std::set<std::string> referenced;
     for (const std::string& reference : brokenReferences(galleryFolder, &referenced))
         ADD_FAILURE() << "broken reference " << reference;

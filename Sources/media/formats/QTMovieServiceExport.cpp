@@ -201,7 +201,7 @@ bool QTMovieService::doMovieConvert(
         progress = [handler](double fraction) { return handler->movieConvertProgress(float(fraction)); };
     std::string error;
     if (!MovieTranscoder::convert(stringToPOSIX(path), stringToPOSIX(destination), encoding, maxWidth, maxHeight,
-            options.withSound, progress, error)) {
+            options.withSound, progress, error, &options.soundTracksLeftOut)) {
         options.problem = String(error.c_str());
         return false;
     }

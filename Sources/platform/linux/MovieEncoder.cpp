@@ -7,7 +7,9 @@
 #include "platform/linux/FFmpegLibraries.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
 
 namespace orvel {
 
@@ -247,10 +249,20 @@ bool MovieEncoder::addFrame(const AVFrame* frame)
     return true;
 }
 
-void MovieEncoder::addSound(const std::string& path, double sourceStart, double duration, double destinationStart)
+void MovieEncoder::addSound(
+    const std::string& path, double sourceStart, double duration, double destinationStart, int soundTrack, int movieTrack)
 {
     if (m_output && !m_encoding.audioEncoder.empty())
-        m_sounds.push_back({ path, std::max(0.0, sourceStart), duration, std::max(0.0, destinationStart) });
+        m_sounds.push_back({ path, std::max(0.0, sourceStart), duration, std::max(0.0, destinationStart), soundTrack,
+            std::max(0, movieTrack) });
+}
+
+int MovieEncoder::soundTracksTaken(const MovieEncoding& encoding)
+{
+    // FFmpeg's FLV and DV muxers refuse a second sound stream (DV takes one only at 50 Mbit/s).
+    if (encoding.container == "flv" || encoding.container == "dv")
+        return 1;
+    return INT_MAX;
 }
 
 bool MovieEncoder::finish()
@@ -265,7 +277,7 @@ bool MovieEncoder::finish()
     // Files without sound add nothing; a movie without any keeps only its pictures.
     std::erase_if(m_sounds, [](const Sound& sound) {
         MovieFile file;
-        return !file.open(sound.path) || !file.info().hasSound;
+        return !file.open(sound.path, sound.soundTrack) || !file.info().hasSound;
     });
     if (!m_sounds.empty())
         return layInSound();
@@ -279,15 +291,19 @@ bool MovieEncoder::finish()
 // into a second temporary file, which takes the target's place.
 bool MovieEncoder::layInSound()
 {
-    std::vector<MovieSoundFeed::Stretch> stretches;
+    std::map<int, std::vector<MovieSoundFeed::Stretch>> byTrack;
     for (const Sound& sound : m_sounds)
-        stretches.push_back({ sound.path, sound.sourceStart, sound.duration, sound.destinationStart });
+        byTrack[sound.movieTrack].push_back(
+            { sound.path, sound.sourceStart, sound.duration, sound.destinationStart, sound.soundTrack });
     m_sounds.clear();
+    std::vector<std::vector<MovieSoundFeed::Stretch>> tracks;
+    for (auto& [number, stretches] : byTrack)
+        tracks.push_back(std::move(stretches));
     SafeFileWriter combined(m_path);
     if (!combined.open())
         return fail(combined.error());
     std::string problem = MovieSoundFeed::remuxWithSound(fileURL(m_output->file->temporaryPath()),
-        fileURL(combined.temporaryPath()), m_encoding, std::move(stretches));
+        fileURL(combined.temporaryPath()), m_encoding, std::move(tracks));
     if (!problem.empty()) {
         combined.abandon();
         return fail(problem);

@@ -53,7 +53,12 @@ public:
     // Sound of another file, laid in when the movie is finished: `duration` seconds of it
     // (below 0: all of it) from `sourceStart`, placed at `destinationStart` seconds. A later
     // stretch that begins inside an earlier one loses its beginning; gaps are silent.
-    void addSound(const std::string& path, double sourceStart, double duration, double destinationStart);
+    // `soundTrack` is which of the file's sound streams (below 0: its best one), `movieTrack`
+    // the sound stream of the movie that takes it; the movie's streams follow their numbers.
+    void addSound(const std::string& path, double sourceStart, double duration, double destinationStart,
+        int soundTrack = -1, int movieTrack = 0);
+    // How many sound streams the container takes (FLV and DV one).
+    static int soundTracksTaken(const MovieEncoding&);
     // Flushes the encoders, lays in the sound and renames the file into place.
     bool finish();
     // Removes what was written; the target stays as it was.
@@ -73,6 +78,8 @@ private:
         double sourceStart;
         double duration;
         double destinationStart;
+        int soundTrack;
+        int movieTrack;
     };
     bool fail(const std::string& what);
     bool layInSound();

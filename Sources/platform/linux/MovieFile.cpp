@@ -45,7 +45,9 @@ struct StreamReader {
         ffmpeg().avformat_close_input(&format);
     }
 
-    std::string open(const std::string& path, AVMediaType type)
+    // `track` is the number of the stream among those of the type, in the file's order; below
+    // 0, the stream FFmpeg finds best.
+    std::string open(const std::string& path, AVMediaType type, int track = -1)
     {
         if (!ffmpeg().loadProblem().empty())
             return ffmpeg().loadProblem();
@@ -54,7 +56,10 @@ struct StreamReader {
         if (ffmpeg().avformat_find_stream_info(format, nullptr) < 0)
             return "the file's streams cannot be read";
         const AVCodec* decoder = nullptr;
-        index = ffmpeg().av_find_best_stream(format, type, -1, -1, &decoder, 0);
+        int wanted = track < 0 ? -1 : streamOfType(type, track);
+        if (track >= 0 && wanted < 0)
+            return {};
+        index = ffmpeg().av_find_best_stream(format, type, wanted, -1, &decoder, 0);
         if (index < 0)
             return {};
         codec = ffmpeg().avcodec_alloc_context3(decoder);
@@ -69,6 +74,22 @@ struct StreamReader {
         if (ffmpeg().avcodec_open2(codec, decoder, nullptr) < 0)
             return "no decoder for the file's streams";
         return {};
+    }
+
+    // The index of the `track`th stream of the type, -1 when there are fewer.
+    int streamOfType(AVMediaType type, int track) const
+    {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (format->streams[i]->codecpar->codec_type == type && track-- == 0)
+                return int(i);
+        return -1;
+    }
+    int streamCount(AVMediaType type) const
+    {
+        int count = 0;
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            count += format->streams[i]->codecpar->codec_type == type;
+        return count;
     }
 
     bool present() const { return codec != nullptr; }
@@ -190,7 +211,7 @@ MovieFile::Header MovieFile::readHeader(const std::string& path)
     return header;
 }
 
-bool MovieFile::open(const std::string& path)
+bool MovieFile::open(const std::string& path, int soundTrack)
 {
     close();
     m_error.clear();
@@ -201,7 +222,7 @@ bool MovieFile::open(const std::string& path)
     auto streams = std::make_unique<Streams>();
     std::string problem = streams->video.open(path, AVMEDIA_TYPE_VIDEO);
     if (problem.empty())
-        problem = streams->sound.open(path, AVMEDIA_TYPE_AUDIO);
+        problem = streams->sound.open(path, AVMEDIA_TYPE_AUDIO, soundTrack);
     if (!problem.empty())
         return fail(path + ": " + problem);
     // Still pictures that the container calls a stream (cover art) are not a movie.
@@ -232,6 +253,7 @@ bool MovieFile::open(const std::string& path)
     if (streams->sound.present()) {
         info.hasSound = true;
         info.soundCodec = streams->sound.codec->codec->name;
+        info.soundTracks = streams->sound.streamCount(AVMEDIA_TYPE_AUDIO);
         AVStream* stream = streams->sound.stream();
         if (info.duration <= 0 && stream->duration > 0)
             info.duration = double(stream->duration) * av_q2d(stream->time_base);

@@ -21,6 +21,8 @@ struct MovieInfo {
     std::string soundCodec;
     bool hasVideo { false };
     bool hasSound { false };
+    // The sound streams of the file (a movie may hold several languages or a commentary).
+    int soundTracks { 0 };
     int64_t fileSize { 0 };
 };
 
@@ -58,7 +60,10 @@ public:
     };
     static Header readHeader(const std::string& path);
 
-    bool open(const std::string& path);
+    // `soundTrack` picks the sound among the file's sound streams, in their order (see
+    // `MovieInfo::soundTracks`); below 0 it is the one FFmpeg finds best. A file without that
+    // track opens without sound.
+    bool open(const std::string& path, int soundTrack = -1);
     void close();
     bool isOpen() const;
     const MovieInfo& info() const { return m_info; }

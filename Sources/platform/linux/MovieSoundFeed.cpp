@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace orvel {
 
@@ -27,7 +28,7 @@ bool MovieSoundFeed::openNext()
     m_pending.clear();
     m_pendingRead = 0;
     // A file without sound adds nothing; the next stretch follows.
-    m_open = m_file.open(stretch.path) && m_file.info().hasSound
+    m_open = m_file.open(stretch.path, stretch.soundTrack) && m_file.info().hasSound
         && (stretch.sourceStart <= 0 || m_file.seekSound(stretch.sourceStart));
     if (!m_open)
         m_file.close();
@@ -225,15 +226,43 @@ double secondsOf(const AVPacket* packet, AVRational timeBase)
     return stamp == AV_NOPTS_VALUE ? 0.0 : double(stamp) * av_q2d(timeBase);
 }
 
+// One sound stream of the written movie: its stretches, their encoder and the packet that
+// waits for its turn.
+struct SoundTrack {
+    std::unique_ptr<MovieSoundFeed> feed;
+    SoundEncoder encoder;
+    AVStream* stream { nullptr };
+    AVPacket* packet { nullptr };
+    bool pending { false };
+
+    ~SoundTrack() { ffmpeg().av_packet_free(&packet); }
+
+    std::string open(AVFormatContext* output, const MovieEncoding& encoding, std::vector<MovieSoundFeed::Stretch> stretches)
+    {
+        stream = ffmpeg().avformat_new_stream(output, nullptr);
+        packet = ffmpeg().av_packet_alloc();
+        if (!stream || !packet)
+            return "out of memory";
+        std::string problem = encoder.open(encoding, output->oformat->flags & AVFMT_GLOBALHEADER);
+        if (!problem.empty())
+            return problem;
+        if (ffmpeg().avcodec_parameters_from_context(stream->codecpar, encoder.codec) < 0)
+            return "the sound encoder's parameters cannot be had";
+        stream->time_base = encoder.codec->time_base;
+        feed = std::make_unique<MovieSoundFeed>(std::move(stretches));
+        return {};
+    }
+
+    double seconds() const { return secondsOf(packet, encoder.codec->time_base); }
+};
+
 struct Remux {
     AVFormatContext* input { nullptr };
     AVFormatContext* output { nullptr };
     AVPacket* picture { nullptr };
-    AVPacket* sound { nullptr };
     ~Remux()
     {
         ffmpeg().av_packet_free(&picture);
-        ffmpeg().av_packet_free(&sound);
         ffmpeg().avformat_close_input(&input);
         if (output) {
             ffmpeg().avio_closep(&output->pb);
@@ -245,7 +274,7 @@ struct Remux {
 } // namespace
 
 std::string MovieSoundFeed::remuxWithSound(const std::string& videoURL, const std::string& outputURL,
-    const MovieEncoding& encoding, std::vector<Stretch> stretches)
+    const MovieEncoding& encoding, std::vector<std::vector<Stretch>> tracks)
 {
     Remux remux;
     if (ffmpeg().avformat_open_input(&remux.input, videoURL.c_str(), nullptr, nullptr) < 0
@@ -258,30 +287,25 @@ std::string MovieSoundFeed::remuxWithSound(const std::string& videoURL, const st
     if (ffmpeg().avformat_alloc_output_context2(&remux.output, nullptr, encoding.container.c_str(), nullptr) < 0)
         return "no muxer \"" + encoding.container + "\"";
     AVStream* videoOut = ffmpeg().avformat_new_stream(remux.output, nullptr);
-    AVStream* soundOut = ffmpeg().avformat_new_stream(remux.output, nullptr);
     remux.picture = ffmpeg().av_packet_alloc();
-    remux.sound = ffmpeg().av_packet_alloc();
-    if (!videoOut || !soundOut || !remux.picture || !remux.sound
-        || ffmpeg().avcodec_parameters_copy(videoOut->codecpar, videoIn->codecpar) < 0)
+    if (!videoOut || !remux.picture || ffmpeg().avcodec_parameters_copy(videoOut->codecpar, videoIn->codecpar) < 0)
         return "out of memory";
     videoOut->codecpar->codec_tag = 0;
     videoOut->time_base = videoIn->time_base;
     videoOut->avg_frame_rate = videoIn->avg_frame_rate;
     videoOut->sample_aspect_ratio = videoIn->sample_aspect_ratio;
 
-    SoundEncoder encoder;
-    std::string problem = encoder.open(encoding, remux.output->oformat->flags & AVFMT_GLOBALHEADER);
-    if (!problem.empty())
-        return problem;
-    if (ffmpeg().avcodec_parameters_from_context(soundOut->codecpar, encoder.codec) < 0)
-        return "the sound encoder's parameters cannot be had";
-    soundOut->time_base = encoder.codec->time_base;
+    std::vector<SoundTrack> sounds(tracks.size());
+    for (size_t track = 0; track < tracks.size(); ++track) {
+        std::string problem = sounds[track].open(remux.output, encoding, std::move(tracks[track]));
+        if (!problem.empty())
+            return problem;
+    }
     if (ffmpeg().avio_open(&remux.output->pb, outputURL.c_str(), AVIO_FLAG_WRITE) < 0)
         return "the temporary file cannot be written";
     if (ffmpeg().avformat_write_header(remux.output, nullptr) < 0)
         return "the movie's header cannot be written";
 
-    MovieSoundFeed feed(std::move(stretches));
     auto readPicture = [&] {
         while (ffmpeg().av_read_frame(remux.input, remux.picture) >= 0) {
             if (remux.picture->stream_index == videoIndex)
@@ -291,18 +315,24 @@ std::string MovieSoundFeed::remuxWithSound(const std::string& videoURL, const st
         return false;
     };
     bool havePicture = readPicture();
-    bool haveSound = encoder.next(feed, remux.sound);
-    while (havePicture || haveSound) {
-        bool takePicture = havePicture
-            && (!haveSound
-                || secondsOf(remux.picture, videoIn->time_base) <= secondsOf(remux.sound, encoder.codec->time_base));
-        AVPacket* packet = takePicture ? remux.picture : remux.sound;
+    for (SoundTrack& sound : sounds)
+        sound.pending = sound.encoder.next(*sound.feed, sound.packet);
+    for (;;) {
+        // The earliest packet goes first: the picture's, or the sound's of the earliest track.
+        SoundTrack* earliest = nullptr;
+        for (SoundTrack& sound : sounds)
+            if (sound.pending && (!earliest || sound.seconds() < earliest->seconds()))
+                earliest = &sound;
+        bool takePicture = havePicture && (!earliest || secondsOf(remux.picture, videoIn->time_base) <= earliest->seconds());
+        if (!takePicture && !earliest)
+            break;
+        AVPacket* packet = takePicture ? remux.picture : earliest->packet;
         if (takePicture) {
             ffmpeg().av_packet_rescale_ts(packet, videoIn->time_base, videoOut->time_base);
             packet->stream_index = videoOut->index;
         } else {
-            ffmpeg().av_packet_rescale_ts(packet, encoder.codec->time_base, soundOut->time_base);
-            packet->stream_index = soundOut->index;
+            ffmpeg().av_packet_rescale_ts(packet, earliest->encoder.codec->time_base, earliest->stream->time_base);
+            packet->stream_index = earliest->stream->index;
         }
         packet->pos = -1;
         if (ffmpeg().av_interleaved_write_frame(remux.output, packet) < 0)
@@ -310,7 +340,7 @@ std::string MovieSoundFeed::remuxWithSound(const std::string& videoURL, const st
         if (takePicture)
             havePicture = readPicture();
         else
-            haveSound = encoder.next(feed, remux.sound);
+            earliest->pending = earliest->encoder.next(*earliest->feed, earliest->packet);
     }
     if (ffmpeg().av_write_trailer(remux.output) < 0 || ffmpeg().avio_closep(&remux.output->pb) < 0)
         return "the movie could not be completed";

@@ -21,6 +21,8 @@ public:
         // Below 0: to the end of the file.
         double duration;
         double destinationStart;
+        // Which of the file's sound streams (see MovieFile::open); below 0 its best one.
+        int soundTrack { -1 };
     };
 
     explicit MovieSoundFeed(std::vector<Stretch>);
@@ -28,11 +30,11 @@ public:
     // Appends up to `frames` sample frames; false once every stretch is used up.
     bool read(std::vector<int16_t>& samples, int frames);
 
-    // Copies the pictures of the movie at `videoURL` into a new file at `outputURL` with the
-    // stretches encoded as its sound, both interleaved by time. The answer is empty on success,
-    // else what failed.
+    // Copies the pictures of the movie at `videoURL` into a new file at `outputURL` with a sound
+    // stream for each list of stretches, in their order, all interleaved by time. The answer is
+    // empty on success, else what failed.
     static std::string remuxWithSound(const std::string& videoURL, const std::string& outputURL,
-        const MovieEncoding&, std::vector<Stretch>);
+        const MovieEncoding&, std::vector<std::vector<Stretch>> tracks);
 
 private:
     bool openNext();

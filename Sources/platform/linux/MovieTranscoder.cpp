@@ -18,9 +18,31 @@ void MovieTranscoder::fitSize(int& width, int& height, int maxWidth, int maxHeig
     height = std::max(1, int(std::lround(height * scale)));
 }
 
-bool MovieTranscoder::convert(const std::string& source, const std::string& destination, MovieEncoding encoding,
-    int maxWidth, int maxHeight, bool withSound, const Progress& progress, std::string& error)
+namespace {
+
+// The main sound track alone when the container takes one; else every track in the file's order.
+void addSoundTracks(MovieEncoder& encoder, const std::string& source, int tracks, int taken, int* leftOut)
 {
+    if (tracks <= 1 || taken <= 1) {
+        encoder.addSound(source, 0.0, -1.0, 0.0);
+        if (leftOut)
+            *leftOut = std::max(0, tracks - 1);
+        return;
+    }
+    int kept = std::min(tracks, taken);
+    for (int track = 0; track < kept; ++track)
+        encoder.addSound(source, 0.0, -1.0, 0.0, track, track);
+    if (leftOut)
+        *leftOut = tracks - kept;
+}
+
+} // namespace
+
+bool MovieTranscoder::convert(const std::string& source, const std::string& destination, MovieEncoding encoding,
+    int maxWidth, int maxHeight, bool withSound, const Progress& progress, std::string& error, int* soundTracksLeftOut)
+{
+    if (soundTracksLeftOut)
+        *soundTracksLeftOut = 0;
     MovieFile movie;
     if (!movie.open(source)) {
         error = movie.error();
@@ -87,7 +109,7 @@ bool MovieTranscoder::convert(const std::string& source, const std::string& dest
         return false;
     }
     if (withSound && info.hasSound)
-        encoder.addSound(source, 0.0, -1.0, 0.0);
+        addSoundTracks(encoder, source, info.soundTracks, MovieEncoder::soundTracksTaken(encoding), soundTracksLeftOut);
     if (!encoder.finish()) {
         error = encoder.error();
         return false;

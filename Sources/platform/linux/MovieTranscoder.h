@@ -19,8 +19,12 @@ public:
     // `encoding.width` and `height` above 0 fix the size; otherwise the source's size is
     // kept, shrunk into `maxWidth` x `maxHeight` (0: no limit) with its proportions. A frame
     // rate of 0 keeps the source's rate (25 when it declares none).
+    // Every sound track of the source is kept, each its own stream, as far as the container
+    // takes them (the main one first); `soundTracksLeftOut`, when given, receives how many it
+    // could not take.
     static bool convert(const std::string& source, const std::string& destination, MovieEncoding encoding,
-        int maxWidth, int maxHeight, bool withSound, const Progress& progress, std::string& error);
+        int maxWidth, int maxHeight, bool withSound, const Progress& progress, std::string& error,
+        int* soundTracksLeftOut = nullptr);
 
     // The size `width` x `height` shrunk to fit `maxWidth` x `maxHeight` (0: no limit).
     static void fitSize(int& width, int& height, int maxWidth, int maxHeight);
