@@ -3,28 +3,29 @@
 #include "app/CatalogueProblemReporter.h"
 #include "app/MBPreferencesController.h"
 #include "batch/FileListMessageController.h"
+#include "batch/MBBatchJob.h"
 #include "batch/MetadataWriteFailures.h"
 #include "browser/MediaBrowser.h"
-#include "core/Preferences.h"
 #include "browser/SaveDocumentsMessageView.h"
 #include "browser/WorkspaceEditView.h"
 #include "catalog/MediaBrowserLibrary.h"
 #include "core/List.h"
+#include "core/Preferences.h"
 #include "core/RWLockGuards.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "platform/linux/ApplicationNames.h"
-#include "render/TextLayout.h"
-#include "ui/Caption.h"
-#include "ui/RectangleGeometry.h"
-#include "ui/FloatingMessageView.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/Window.h"
 #include "platform/linux/Workspace.h"
+#include "render/TextLayout.h"
 #include "thesaurus/MBThesaurus.h"
+#include "ui/Caption.h"
 #include "ui/Control.h"
 #include "ui/ControlMessage.h"
+#include "ui/FloatingMessageView.h"
+#include "ui/RectangleGeometry.h"
 #include "ui/RootView.h"
 #include "ui/TextField.h"
 #include "webexport/GalleryText.h"
@@ -43,6 +44,8 @@ constexpr int metadataFileNotWrittenSlot = 196;
 constexpr int metadataFileDamagedSlot = 198;
 // A logout waits only a little before it kills the program.
 constexpr double metadataCloseSeconds = 3.0;
+// How long a signal waits for a move or a copy to finish the file it is at.
+constexpr double jobStopSeconds = 2.0;
 
 // The warning of unsaved metadata: its text wraps in the content's width below the top strip,
 // and the content grows with its lines down to the strip of the buttons.
@@ -125,6 +128,9 @@ int QFApp::wantsTerminate()
 // next start recovers it after a kill, the catalogue files staying as the user last saved them.
 bool QFApp::keepForRecoveryAtSignal()
 {
+    // A move, a copy or a rename under way ends with the file it is at, so that the catalogue
+    // kept below holds every file it moved.
+    MBBatchJob::stopEveryJobForEnd(jobStopSeconds);
     if (MBHTMLModel::dirty)
         MBHTMLModel::writeModels();
     if (!MediaBrowserLibrary::oneLibraryDirty())

@@ -44,4 +44,11 @@ String ConversionProblems::withoutPath(const String& detail, const String& path)
     return String(text.substr(prefix.size()).c_str());
 }
 
+String ConversionProblems::soundTracksLeftOut()
+{
+    return localized("Converted with its main sound track only: the format takes one",
+        "Converti avec sa piste son principale seulement : le format n'en prend qu'une",
+        "Nur mit der Haupttonspur konvertiert: das Format nimmt nur eine auf");
+}
+
 } // namespace orvel

@@ -17,7 +17,6 @@ enum ConversionReasonSlot {
     ConversionMovieNotWrittenSlot = 493,
     ConversionMovieNotConvertedSlot = 494,
     ConversionMetadataNotWrittenSlot = 495,
-    ConversionSoundTracksLeftOutSlot = 605,
 };
 
 // What went wrong in a conversion run, file by file, for its report: the sources that failed
@@ -38,6 +37,8 @@ public:
     // A cause as a reader or encoder words it, without the "<path>: " it starts with when that
     // is the file the report's row names already.
     static String withoutPath(const String& detail, const String& path);
+    // A movie written with its main sound track alone, its format taking no more.
+    static String soundTracksLeftOut();
 
 private:
     mutable std::mutex m_lock;

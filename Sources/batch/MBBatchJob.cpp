@@ -7,6 +7,7 @@
 #include "core/List.h"
 #include "core/RWLockGuards.h"
 #include "core/Thread.h"
+#include "core/Timer.h"
 #include "platform/linux/File.h"
 #include "platform/linux/Language.h"
 #include "platform/linux/SysDialogBox.h"
@@ -20,6 +21,7 @@
 #include "ui/RootView.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace orvel {
 
@@ -35,6 +37,10 @@ constexpr int cancelTextSlot = 126;
 constexpr float promptContentWidth = 502;
 constexpr float promptContentHeight = 96;
 constexpr float promptTextRight = 487;
+
+// The workers started and not yet through, and whether the program ends at a signal.
+std::atomic<int> runningWorkers { 0 };
+std::atomic<bool> endingAtSignal { false };
 
 void makeFixedSize(FloatingView* panel)
 {
@@ -53,7 +59,11 @@ public:
         , m_job(job)
     {
     }
-    void threadEntry() override { m_job->threadEntry(); }
+    void threadEntry() override
+    {
+        m_job->threadEntry();
+        runningWorkers.fetch_sub(1);
+    }
 
 private:
     MBBatchJob* m_job;
@@ -149,7 +159,21 @@ void MBBatchJob::startCopy() { startWorker(); }
 void MBBatchJob::startWorker()
 {
     library->incrementWorkingThreads();
+    // Counted before the thread runs: a signal then finds it and waits for its first stop test.
+    runningWorkers.fetch_add(1);
     m_worker->startThread();
+}
+
+bool MBBatchJob::stopEveryJobForEnd(double seconds)
+{
+    endingAtSignal.store(true);
+    double deadline = Timer::timeStamp() + seconds;
+    while (runningWorkers.load() > 0) {
+        if (Timer::timeStamp() >= deadline)
+            return false;
+        Thread::sleep(0.005);
+    }
+    return true;
 }
 
 bool MBBatchJob::workerRunning() const { return m_worker->isRunning() && !m_worker->hasExited(); }
@@ -181,7 +205,10 @@ void MBBatchJob::commonEnd(const std::vector<String>& failures, const std::vecto
     close();
 }
 
-bool MBBatchJob::shouldStop() const { return abortRequested.load() || abortWorkingThreadsFor.load() == library; }
+bool MBBatchJob::shouldStop() const
+{
+    return abortRequested.load() || endingAtSignal.load() || abortWorkingThreadsFor.load() == library;
+}
 
 void MBBatchJob::askForVolume(String path)
 {

@@ -60,6 +60,11 @@ public:
 
     void willBeDeleted() override;
 
+    // At the program's end by a signal: every job stops after the file it is at (a move's file
+    // is then in its catalogue, so in the copy kept for recovery), waited for at most `seconds`.
+    // True when no job's worker runs any more.
+    static bool stopEveryJobForEnd(double seconds);
+
     // Reads of the run, for those who watch the job.
     bool workerRunning() const;
     bool aborted() const { return abortRequested.load(); }

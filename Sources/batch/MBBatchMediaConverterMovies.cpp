@@ -303,7 +303,7 @@ bool MBBatchMediaConverterThread::convertMovieDirectly(
     if (options.destination != destination)
         releaseClaim(destination);
     if (options.soundTracksLeftOut > 0)
-        converter->outputProblem(options.destination, ConversionProblems::reason(ConversionSoundTracksLeftOutSlot));
+        converter->outputProblem(options.destination, ConversionProblems::soundTracksLeftOut());
     recordMovieOutput(item, options.destination, save->writeMetadata, save);
     return true;
 }

@@ -93,7 +93,7 @@ bool FSSideHeaderFile::read(Data& content, long long& dataEnd) const
 }
 
 bool FSSideHeaderFile::save(const std::function<bool(Stream&)>& writeData, std::string* error,
-    std::function<bool()> describedOnDisk) const
+    std::function<bool()> describedOnDisk, bool syncsToDisk) const
 {
     Data framed;
     framed.mode = StreamModeBinary;
@@ -107,6 +107,8 @@ bool FSSideHeaderFile::save(const std::function<bool(Stream&)>& writeData, std::
     SafeFileWriter writer(stringToPOSIX(m_headerPath));
     if (describedOnDisk)
         writer.replaceOnceOnDisk(std::move(describedOnDisk));
+    if (!syncsToDisk)
+        writer.skipDiskSyncs();
     bool written = writer.open() && writer.write(framed.bytes(), size_t(framed.size())) && writer.commit();
     if (!written && error)
         *error = writer.error();

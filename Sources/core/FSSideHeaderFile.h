@@ -36,9 +36,10 @@ public:
     // Writes a new header; `writeData` writes the header data into the stream it is given and
     // answers whether that succeeded. False, with the previous header in place, on any failure;
     // `error` then tells why. With `describedOnDisk`, the new header is put in place only once
-    // it answered true: the container's bytes are on the disk (see SafeFileWriter).
+    // it answered true: the container's bytes are on the disk (see SafeFileWriter). Without
+    // `syncsToDisk` nothing waits for the disk: the header outlives the program, not a power cut.
     bool save(const std::function<bool(Stream&)>& writeData, std::string* error,
-        std::function<bool()> describedOnDisk = nullptr) const;
+        std::function<bool()> describedOnDisk = nullptr, bool syncsToDisk = true) const;
 
 private:
     String m_headerPath;

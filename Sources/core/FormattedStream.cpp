@@ -16,7 +16,7 @@ FormattedStream::FormattedStream(Stream* underlying, String sideHeaderPath)
 FormattedStream::~FormattedStream()
 {
     flushBufferChunk();
-    if (headerDirty && !m_refusesWrites) {
+    if ((headerDirty || m_awaitsDiskSave) && !m_refusesWrites) {
         currentChunk = nullptr;
         bufferedChunk.reset();
         compress();

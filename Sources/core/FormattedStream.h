@@ -100,6 +100,13 @@ public:
 
     // Ends all chunk work and saves the header now.
     virtual void writeHeader();
+    // The same for a run of saves that reach the disk together: a side header is put in place
+    // without waiting for the disk, so that it outlives the program but not a power cut, and the
+    // space that any header saved since the last `writeHeader` gives to chunks stays unused until
+    // the next one. A header in the file itself is saved as by `writeHeader`.
+    void writeHeaderForNow();
+    // True after `writeHeaderForNow` until a header is saved to the disk.
+    bool awaitsDiskSave() const { return m_awaitsDiskSave; }
     virtual void rebuildFlatList();
     // Moves chunks into free blocks in front of them, for at most compressTimeBudget seconds:
     // true when nothing is left to move, false when the time ran out.
@@ -211,6 +218,7 @@ private:
     long long headerDataSize(const std::vector<FSBlock>& blocks) const;
     std::vector<FSBlock> freeBlocksAfterSave(bool keepTrailing = false) const;
     void headerSaved();
+    void headerSavedForNow();
     void markSavedRegions();
     void deleteHeaderChunk();
     bool isUnused(FSBlock region) const;
@@ -232,10 +240,14 @@ private:
     bool m_refusesWrites { false };
     // Made empty by this object and never saved since: its file header alone reads back empty.
     bool m_madeEmpty { false };
+    // The header being saved waits for no disk; one was saved so since the last on the disk.
+    bool m_savingForNow { false };
+    bool m_awaitsDiskSave { false };
     std::string m_loadProblem;
     std::string m_saveProblem;
     uint64_t m_nextSerial { 1 };
-    // Regions that the header on disk gives to chunks, and space freed that overlaps them.
+    // Regions that the header on disk gives to chunks (any header saved since the last one
+    // synced to it as well), and space freed that overlaps them.
     FSRegionSet m_saved;
     FSRegionSet m_released;
     std::vector<uint8_t> m_moveBuffer;

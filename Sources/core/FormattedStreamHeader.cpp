@@ -345,6 +345,16 @@ void FormattedStream::saveInFileHeader()
 void FormattedStream::saveSideHeader()
 {
     FSSideHeaderFile side(headerPath);
+    if (m_savingForNow) {
+        file->flushBuffer();
+        if (!side.save([this](Stream& out) { return saveHeaderData(&out); }, &m_saveProblem, nullptr, false))
+            return;
+        m_saveProblem.clear();
+        if (format != 3)
+            writeFileHeader(0);
+        headerSavedForNow();
+        return;
+    }
     // The chunks' bytes reach the disk before any header that describes them is in place: the
     // container is synced while the new header is written aside and synced, and the header is
     // renamed into place once both are on the disk, one wait for the disk rather than two.
@@ -372,6 +382,18 @@ void FormattedStream::saveSideHeader()
     headerSaved();
 }
 
+// The header on the disk and every one saved since keep their chunks' space: it is added to
+// what the saved headers give, and nothing released joins the free blocks.
+void FormattedStream::headerSavedForNow()
+{
+    for (const FSChunk* chunk : flatList)
+        m_saved.add(chunk->offset, chunk->size);
+    format = 3;
+    headerDirty = false;
+    m_madeEmpty = false;
+    m_awaitsDiskSave = true;
+}
+
 void FormattedStream::headerSaved()
 {
     std::vector<FSBlock> blocks = freeBlocksAfterSave();
@@ -382,6 +404,14 @@ void FormattedStream::headerSaved()
     format = 3;
     headerDirty = false;
     m_madeEmpty = false;
+    m_awaitsDiskSave = false;
+}
+
+void FormattedStream::writeHeaderForNow()
+{
+    m_savingForNow = !headerPath.isEmpty();
+    writeHeader();
+    m_savingForNow = false;
 }
 
 void FormattedStream::writeHeader()

@@ -41,6 +41,8 @@ public:
 
     void signal();
     void waitSignal();
+    // Waits at most `seconds`; true when a signal ended the wait (and was taken).
+    bool waitSignal(double seconds);
     bool isWaitingSignal();
 
 private:

@@ -750,10 +750,15 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
         m_unsavedRecords = unsaved.empty() ? 0 : int(changedIDs.size());
         dataLock.unlock();
     }
-    // The header names the chunks just written: it reaches the disk with them, not only when
-    // the files close.
-    if (stream)
-        stream->writeHeader();
+    // The header names the chunks just written, so that a killed program finds them; it
+    // reaches the disk once the run of changes pauses (see syncHeaderWhenQuiet).
+    if (stream) {
+        stream->writeHeaderForNow();
+        double now = Timer::timeStamp();
+        m_lastSaveTime = now;
+        if (m_headerUnsyncedSince < 0)
+            m_headerUnsyncedSince = now;
+    }
     noteSaveProblem(!unsaved.empty() && !m_damaged);
     if (idleTimer.isStopped())
         idleTimer.start();
@@ -824,6 +829,27 @@ void MBMetadataDatabaseStream::saveAndCloseForEnd()
     m_closedForEnd.store(true);
 }
 
+// A run of changes (a batch move, a keyword given to thousands of files) comes in one pass of
+// the thread after another; the header that names their chunks goes to the disk once, when the
+// shard has had no change for a moment, and never later than a bound after the first. True when
+// it waited for more work instead.
+bool MBMetadataDatabaseStream::syncHeaderWhenQuiet()
+{
+    if (!stream || !stream->awaitsDiskSave()) {
+        m_headerUnsyncedSince = -1;
+        return false;
+    }
+    double now = Timer::timeStamp();
+    double due = std::min(m_lastSaveTime + quietSecondsBeforeHeaderSync, m_headerUnsyncedSince + secondsBeforeHeaderSync);
+    if (now < due) {
+        wakeLock.waitSignal(due - now);
+        return true;
+    }
+    stream->writeHeader();
+    m_headerUnsyncedSince = -1;
+    return false;
+}
+
 void MBMetadataDatabaseStream::threadEntry()
 {
     while (!stopRequested()) {
@@ -845,6 +871,8 @@ void MBMetadataDatabaseStream::threadEntry()
         if (stopRequested() || workLeft || hasPendingRequest())
             continue;
         flushMessages();
+        if (syncHeaderWhenQuiet())
+            continue;
         wakeLock.waitSignal();
     }
 }

@@ -48,6 +48,10 @@ public:
     // disk catches up.
     static constexpr int savesBeforeReopen = 10000;
     static constexpr double secondsBeforeClose = 30.0;
+    // A header saved for the program's life alone reaches the disk after this pause in the
+    // changes, or at the latest this long after the first of them.
+    static constexpr double quietSecondsBeforeHeaderSync = 0.2;
+    static constexpr double secondsBeforeHeaderSync = 2.0;
     static constexpr long long cacheWarmingBytes = 25600000;
 
     // Without a thread of its own, the shard's work is done by whoever calls load() and
@@ -185,6 +189,7 @@ private:
     void removeChunk(const String& path);
     bool loadNextBatch();
     bool loadOneRequested();
+    bool syncHeaderWhenQuiet();
     void refuseFiles(std::string why);
     // Under dataLock.
     void notePath(int urlID, const String& path);
@@ -278,6 +283,10 @@ private:
 
     // Shard thread only.
     Timer idleTimer;
+    // When the last pass saved changes, and when the first whose header waits for the disk did
+    // (below 0: none waits).
+    double m_lastSaveTime { 0 };
+    double m_headerUnsyncedSince { -1 };
 
     MetadataFieldTable fields;
 

@@ -610,7 +610,7 @@ const char* const englishTranslateTable[textTableSlotCount] = {
     /* 602 */ "Split Horizontally",
     /* 603 */ "Split Vertically",
     /* 604 */ "Online Video Tutorials...",
-    /* 605 */ "Converted with its main sound track only: the format takes one",
+    /* 605 */ nullptr,
     /* 606 */ nullptr,
     /* 607 */ nullptr,
 };

@@ -610,7 +610,7 @@ const char* const frenchTranslateTable[textTableSlotCount] = {
     /* 602 */ "Diviser horizontalement",
     /* 603 */ "Diviser verticalement",
     /* 604 */ "Didacticiels vidéo en ligne...",
-    /* 605 */ "Converti avec sa piste son principale seulement : le format n'en prend qu'une",
+    /* 605 */ nullptr,
     /* 606 */ nullptr,
     /* 607 */ nullptr,
 };

@@ -610,7 +610,7 @@ const char* const germanTranslateTable[textTableSlotCount] = {
     /* 602 */ "Horizontal teilen",
     /* 603 */ "Vertikal teilen",
     /* 604 */ "Video-Tutorials online...",
-    /* 605 */ "Nur mit der Haupttonspur konvertiert: das Format nimmt nur eine auf",
+    /* 605 */ nullptr,
     /* 606 */ nullptr,
     /* 607 */ nullptr,
 };

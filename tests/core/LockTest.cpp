@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -82,6 +83,28 @@ TEST(LockTest, SignalsCollapseAndEachWaitConsumesOne)
     waiter.join();
     EXPECT_TRUE(returned);
     EXPECT_FALSE(lock.isWaitingSignal());
+}
+
+TEST(LockTest, ATimedWaitEndsAtItsTimeOrTakesTheSignal)
+{
+    Lock lock;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lock.waitSignal(0.05));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_FALSE(lock.isWaitingSignal());
+
+    lock.signal();
+    EXPECT_TRUE(lock.waitSignal(10.0)) << "a signal given before is kept for a timed wait too";
+    std::thread signaller([&] {
+        waitUntilWaiting(lock);
+        lock.signal();
+    });
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(lock.waitSignal(60.0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    signaller.join();
+    // The signal was taken: the next wait times out.
+    EXPECT_FALSE(lock.waitSignal(0.0));
 }
 
 TEST(LockTest, HolderCanSignalAWaiter)

@@ -86,6 +86,10 @@ std::vector<DeclaringFile> declaringFiles()
         // 100 million pixels in 26 bytes of image data.
         { "flat.png", declaring::pngFile(10000, 10000, false), false, damaged("10000 x 10000") },
         { "photo.jpg", photographDeclaring(10000, 10000), false, damaged("10000 x 10000") },
+        // 268 million white pixels in 38 bytes, a picture ImageMagick decodes (in 1.2 GB): libwebp
+        // holds a lossless picture whole to decode it, at any size asked.
+        { "white.webp", declaring::webpFile(16383, 16383), false,
+            "too large to show: its 16383 x 16383 pixels need more memory than a picture may take" },
         // FFmpeg refuses the table at the header: the movie could never play.
         { "samples.mp4", movieDeclaringSamples(), false, "damaged, or not a movie or sound of its kind" },
         // A page of 700 metres square, which no decoder could draw.

@@ -263,6 +263,72 @@ TEST_F(MoveFiles, AFileMovedOntoAnotherDeviceKeepsItsModificationTime)
     EXPECT_FALSE(reportShown());
 }
 
+// A logout's SIGTERM while a move onto another device copies file after file: the program
+// ends within seconds, each file lies whole in one place, and the next start finds every item
+// where its file is, those moved before the end as those not.
+TEST_F(MoveFiles, ASignalDuringAMoveEndsItAndEveryItemIsWhereItsFileIsAtTheNextStart)
+{
+    FolderOnAnotherDevice elsewhere;
+    fs::path shots = home.path() / "Shots";
+    std::vector<std::string> names = shotNames(400);
+    fs::create_directories(shots);
+    // Noise does not compress: a few megabytes a file make the copies take their time.
+    runFixtureTool({ "convert", "-size", "1600x1200", "xc:gray", "+noise", "Random", "-quality", "95",
+        (shots / names[0]).string() });
+    for (const std::string& name : names)
+        if (name != names[0])
+            fs::copy_file(shots / names[0], shots / name);
+    if (elsewhere.path.empty() || identityOf(elsewhere.path).device == identityOf(shots).device)
+        GTEST_SKIP() << "no folder on another device";
+    long long size = (long long)fs::file_size(shots / names[0]);
+    start();
+    importAndSelectAll(shots, names.size());
+    // The catalogue holds the import before the move begins: what the move changes is all the
+    // next start has to recover.
+    program->waitUntil([&] { return panels->currentCatalogue()["workingThreads"] == 0; }, "the import's end", 60s);
+
+    program->ask({ { "command", "answerPanel" }, { "paths", { elsewhere.path.string() } } });
+    window->chooseMenuItem("Clip", "Move File(s)...");
+    auto movedCount = [&] {
+        size_t moved = 0;
+        for (const auto& entry : fs::directory_iterator(elsewhere.path))
+            moved += entry.path().extension() == ".jpg";
+        return moved;
+    };
+    program->waitUntil([&] { return movedCount() >= 5; }, "the first files moved", 60s);
+    auto sent = std::chrono::steady_clock::now();
+    program->sendSignal(SIGTERM);
+    int ended = program->waitForExit(10s);
+    EXPECT_TRUE(ended == 0 || ended == 128 + SIGTERM) << ended;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+    size_t moved = movedCount();
+    ASSERT_LT(moved, names.size()) << "the move ended before the signal: the scenario shows nothing";
+
+    // Each file whole in one place, and nothing else beside them.
+    std::map<std::string, fs::path> placeOf;
+    for (const std::string& name : names) {
+        bool there = fs::exists(elsewhere.path / name);
+        bool here = fs::exists(shots / name);
+        EXPECT_NE(there, here) << name;
+        placeOf[name] = (there ? elsewhere.path : shots) / name;
+        EXPECT_EQ((long long)fs::file_size(placeOf[name]), size) << name;
+    }
+    for (const fs::path& folder : { shots, elsewhere.path })
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().extension(), ".jpg") << "left beside the files: " << entry.path();
+
+    start();
+    showGroup("Shots", fs::path(names.front()).stem());
+    json grid = panels->grid();
+    ASSERT_FALSE(grid.is_null());
+    std::map<std::string, std::string> pathOf;
+    for (const json& object : grid["objects"])
+        pathOf[object["name"]] = object["path"];
+    for (const std::string& name : names)
+        EXPECT_EQ(pathOf[fs::path(name).stem()], placeOf[name].string()) << name;
+    printf("%zu of %zu files moved before the end\n", moved, names.size());
+}
+
 TEST_F(MoveFiles, AFileDeletedWhileTheProgramWasClosedKeepsItsKindAndSize)
 {
     fs::path shots = home.path() / "Shots";

@@ -1,5 +1,6 @@
 #include "core/Broadcaster.h"
 #include "core/Data.h"
+#include "core/FolderSyncBatch.h"
 #include "core/FormattedStream.h"
 #include "media/Eventually.h"
 #include "metadata/HeldBackStore.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace orvel;
 
@@ -1025,6 +1027,48 @@ TEST(MBMetadataDatabaseTest, SavedRecordsAreFoundInTheFilesWhileTheStoreRuns)
         return chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, path).find("Oruro") != std::string::npos;
     };
     EXPECT_TRUE(eventually(onDisk));
+}
+
+// A run of changes that come one by one (as a batch move gives them) is named in the header on
+// the disk after each, so that a killed program finds every record, but that header is synced
+// to the disk once the run pauses, not once per change.
+TEST(MBMetadataDatabaseTest, ARunOfChangesIsSyncedToTheDiskOnceItPauses)
+{
+    MetadataStoreFixture fixture;
+    std::vector<std::string> paths;
+    int shard = MBMetadataDatabase::shardNumberOf(String("/m/p0.jpg"));
+    for (int i = 0; paths.size() < 60; ++i) {
+        std::string path = "/m/p" + std::to_string(i) + ".jpg";
+        if (MBMetadataDatabase::shardNumberOf(String(path.c_str())) == shard)
+            paths.push_back(path);
+    }
+    std::string shardFolder = std::filesystem::path(fixture.shardFile(shard, ".hmt")).parent_path();
+    std::atomic<int> folderSyncs { 0 };
+    FolderSyncBatch::watchSyncs([&](const std::string& folder) { folderSyncs += folder == shardFolder; });
+    for (const std::string& path : paths) {
+        store(fixture.store(), fixture.idOf(path), newRecord({ { StaticMetadata_IPTCCity, "Oruro " + path } }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    // What a kill would leave: the files as they are now.
+    TemporaryFolder copies;
+    std::string container = copies / "copy.mtd", header = copies / "copy.hmt";
+    auto everyRecordOnTheFiles = [&] {
+        std::error_code ignored;
+        auto overwrite = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(fixture.shardFile(shard, ".mtd"), container, overwrite, ignored);
+        std::filesystem::copy_file(fixture.shardFile(shard, ".hmt"), header, overwrite, ignored);
+        for (const std::string& path : paths)
+            if (chunkBytes(container, header, MBMetadataDatabaseStream::metadataChunkType, path).find("Oruro " + path)
+                == std::string::npos)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(eventually(everyRecordOnTheFiles));
+    EXPECT_TRUE(eventually([&] { return folderSyncs.load() > 0; }, 5.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    FolderSyncBatch::watchSyncs(nullptr);
+    // Once per pause: a loaded machine may pause the run now and then, never once per record.
+    EXPECT_LE(folderSyncs.load(), 5);
 }
 
 // The session ends and the process with it, without the store's shutdown: once the store said

@@ -276,6 +276,68 @@ TEST_F(DiskContainer, AContainerThatCannotBeSyncedKeepsItsSavedHeader)
     EXPECT_EQ(contentsOf(open(true)), expected);
 }
 
+// The chunks a container's bytes give with a side header's bytes, read from copies of both.
+ContainerContents contentsWith(const std::string& folder, const Bytes& container, const Bytes& side)
+{
+    std::string containerCopy = folder + "/copy.zpd";
+    std::string sideCopy = folder + "/copy.zhd";
+    writeBytes(containerCopy, container);
+    writeBytes(sideCopy, side);
+    File file;
+    EXPECT_TRUE(file.open(String(containerCopy.c_str()), FileReadWrite, true, false));
+    ContainerContents contents;
+    {
+        FormattedStream fs(&file, String(sideCopy.c_str()));
+        EXPECT_FALSE(fs.refusesWrites()) << fs.loadProblem();
+        contents = contentsOf(fs);
+    }
+    return contents;
+}
+
+// A run of saves for now (each header outlives a killed program) leaves the space of the header
+// last saved to the disk untouched: after any of them, the container's bytes read with that
+// header (a power cut) give the chunks it named, and with the newest one the chunks as they are.
+TEST_F(DiskContainer, HeadersSavedForNowLeaveTheOneOnTheDiskWhole)
+{
+    std::string folder = std::filesystem::path(containerPath).parent_path();
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        close();
+        std::filesystem::remove(containerPath);
+        std::filesystem::remove(sidePath);
+        RandomOperations operations(seed, OperationSet::CrashSafe);
+        ChunkModel model;
+        FormattedStream& fs = open(true);
+        ContainerContents onDisk;
+        Bytes diskHeader;
+        for (int step = 1; step <= 30; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            operations.apply(model, &fs);
+            if (step % 10 == 3) {
+                fs.writeHeader();
+                EXPECT_FALSE(fs.awaitsDiskSave());
+                onDisk = model.contents;
+                diskHeader = fileBytes(sidePath);
+                continue;
+            }
+            fs.writeHeaderForNow();
+            // A new container that never held a chunk has nothing to save.
+            if (model.contents.empty() && !std::filesystem::exists(sidePath))
+                continue;
+            ASSERT_TRUE(fs.awaitsDiskSave()) << fs.saveProblem();
+            ASSERT_EQ(tablesProblem(fs), "");
+            Bytes container = fileBytes(containerPath);
+            ASSERT_EQ(contentsWith(folder, container, fileBytes(sidePath)), model.contents);
+            if (!diskHeader.empty())
+                ASSERT_EQ(contentsWith(folder, container, diskHeader), onDisk);
+        }
+    }
+    // Closed, the container saves its header to the disk.
+    close();
+    FormattedStream& again = open(true);
+    EXPECT_FALSE(again.refusesWrites());
+}
+
 class EveryHeaderMode : public DiskContainer, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(EveryHeaderMode, RandomOperationsMatchTheModel)
@@ -293,6 +355,9 @@ TEST_P(EveryHeaderMode, RandomOperationsMatchTheModel)
         switch (steps() % 25) {
         case 0:
             fs->writeHeader();
+            break;
+        case 3:
+            fs->writeHeaderForNow();
             break;
         case 1:
             fs = &open(sideHeader);

@@ -162,6 +162,16 @@ TEST_F(RowDecodedPreviewTest, PNGKindsLookAsTheWholePictureShrunk)
     });
 }
 
+TEST_F(RowDecodedPreviewTest, WebPKindsLookAsTheWholePictureShrunk)
+{
+    expectAsTheWholePictureDecode({
+        { "lossless.webp", "-define webp:lossless=true" },
+        { "lossless-alpha.webp", std::string(withAlpha) + " -define webp:lossless=true" },
+        { "lossy.webp", "-quality 80" },
+        { "lossy-alpha.webp", std::string(withAlpha) + " -quality 80" },
+    });
+}
+
 TEST_F(RowDecodedPreviewTest, TIFFKindsLookAsTheWholePictureShrunk)
 {
     expectAsTheWholePictureDecode({
@@ -287,6 +297,52 @@ TEST_F(RowDecodedPreviewTest, CutAndDamagedPNGs)
     decoded(damagedSource, 150, 100, ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(damagedSource.error().rfind("the PNG data is damaged: ", 0), 0u) << damagedSource.error();
+    EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
+}
+
+// A lossy WebP cut short shows the rows it holds; one cut in its header, or a lossless one of
+// many megapixels asked at any size, fails with why before anything is decoded. An animated one
+// is left to the desktop's loader, which shows its first frame.
+TEST_F(RowDecodedPreviewTest, CutLargeAndAnimatedWebPs)
+{
+    std::string lossy = make({ "cut.webp", "-quality 80" });
+    int orientation;
+    std::vector<uint32_t> whole = wholePictureDecode(lossy, 150, 100, orientation);
+    std::string header = make({ "header.webp", "-quality 80" });
+    cut(lossy, 0.6);
+    std::filesystem::resize_file(header, 40);
+
+    bool ok = false;
+    SystemImageSource cutSource(lossy);
+    std::vector<uint32_t> pixels = decoded(cutSource, 150, 100, ok);
+    ASSERT_TRUE(ok) << cutSource.error();
+    EXPECT_EQ(cutSource.error().rfind("the WebP file is cut short: ", 0), 0u) << cutSource.error();
+    std::vector<uint32_t> top(pixels.begin(), pixels.begin() + 150 * 20), wholeTop(whole.begin(), whole.begin() + 150 * 20);
+    std::string where;
+    EXPECT_LE(largestDifference(top, wholeTop, where, 150), 1) << where;
+    EXPECT_EQ(pixels.back(), 0u) << "the rows past the cut are clear";
+
+    SystemImageSource headerSource(header);
+    decoded(headerSource, 150, 100, ok);
+    EXPECT_FALSE(ok);
+
+    std::string large = folder / "large.webp";
+    std::ofstream(large, std::ios::binary) << declaring::webpFile(16383, 16383);
+    ASSERT_TRUE(run("identify " + large)) << "other programs read it";
+    SystemImageSource largeSource(large);
+    ASSERT_EQ(largeSource.width(), 16383);
+    EXPECT_FALSE(largeSource.fitsDecodeAt(256, 256));
+    EXPECT_EQ(largeSource.refusal(), SystemImageSource::Refusal::tooLarge);
+    EXPECT_EQ(largeSource.error().rfind("the WebP picture is too large to decode", 0), 0u) << largeSource.error();
+
+    std::string animated = folder / "animated.webp";
+    ASSERT_TRUE(run("convert -size 60x40 xc:red xc:blue -loop 0 " + animated));
+    SystemImageSource animatedSource(animated);
+    ASSERT_EQ(animatedSource.width(), 60);
+    pixels = decoded(animatedSource, 30, 20, ok);
+    ASSERT_TRUE(ok) << animatedSource.error();
+    EXPECT_TRUE((pixels[0] >> 16 & 0xFF) > 0xF0 && (pixels[0] >> 8 & 0xFF) < 0x10 && (pixels[0] & 0xFF) < 0x10)
+        << "the first frame's red: " << std::hex << pixels[0];
     EXPECT_EQ(DecodeMemoryBudget::shared().reserved(), 0);
 }
 

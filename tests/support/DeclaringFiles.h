@@ -78,6 +78,17 @@ inline std::string pngChunk(const std::string& type, const std::string& data)
 // A PNG of width x height RGB pixels: its header, then its XMP text chunk when it declares one
 // (which ends the file there), else a stored zlib block of a few zero bytes as its image data
 // and its end.
+// A lossless WebP of one white colour: its stream has no transform and a one-symbol code for
+// each channel, so its pixels take no bits and any width x height up to 16384 x 16384 is 38 bytes.
+inline std::string webpFile(uint32_t width, uint32_t height)
+{
+    // Width - 1 and height - 1 in 14 bits each, no alpha, version 0.
+    std::string image = "\x2f" + little32((width - 1) | (height - 1) << 14)
+        + std::string("\x07\xd0\xff\xfe\xf7\xbf\xff\x81\x88\xe8\x7f\x00", 12);
+    std::string body = "WEBPVP8L" + little32(uint32_t(image.size())) + image + std::string(image.size() % 2, '\0');
+    return "RIFF" + little32(uint32_t(body.size())) + body;
+}
+
 inline std::string pngFile(uint32_t width, uint32_t height, bool interlaced, uint32_t xmpChunkDeclares = 0)
 {
     std::string header = big32(width) + big32(height) + std::string("\x08\x02\x00\x00", 4) + char(interlaced ? 1 : 0);

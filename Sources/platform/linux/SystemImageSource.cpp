@@ -7,6 +7,7 @@
 #include "platform/linux/RowPNGDecoder.h"
 #include "platform/linux/RowTIFFDecoder.h"
 #include "platform/linux/ScaledJPEGDecoder.h"
+#include "platform/linux/ScaledWebPDecoder.h"
 
 #include <FreeImage.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -115,6 +116,11 @@ SystemImageSource::SystemImageSource(std::string path)
         m_isTIFF = true;
         return;
     }
+    // And the desktop's WebP loader decodes the whole picture to tell its size.
+    if (ScaledWebPDecoder::readSize(m_path, m_width, m_height)) {
+        m_isWebP = true;
+        return;
+    }
     GdkPixbufFormat* format = gdk_pixbuf_get_file_info(m_path.c_str(), &m_width, &m_height);
     if (!format || m_width <= 0 || m_height <= 0) {
         m_width = m_height = 0;
@@ -144,6 +150,8 @@ bool SystemImageSource::decodeInto(uint32_t* pixels, int width, int height)
         return decodePNG(pixels, width, height);
     if (m_isTIFF)
         return decodeTIFF(pixels, width, height);
+    if (m_isWebP)
+        return decodeWith(ScaledWebPDecoder(m_path), pixels, width, height);
     FilePointer file(fopen(m_path.c_str(), "rb"));
     if (!file) {
         m_error = std::string("the file cannot be opened: ") + std::strerror(errno);
@@ -189,6 +197,8 @@ bool SystemImageSource::fitsDecodeAt(int width, int height)
         return fitsWith(RowTIFFDecoder(m_path), width, height);
     if (m_isPNG)
         return fitsWith(RowPNGDecoder(m_path), width, height);
+    if (m_isWebP)
+        return fitsWith(ScaledWebPDecoder(m_path), width, height);
     // The JPEG decoder bounds its own working memory as it starts; a file cut short shows the
     // part that decodes, but not one far shorter than its pixels could ever be coded in.
     if (m_isJPEG)

@@ -22,7 +22,7 @@ struct DecodedPixels {
     std::vector<uint32_t> pixels;
 };
 
-// The system's still-image reader: JPEG, PNG and TIFF files are decoded by decoders of their own
+// The system's still-image reader: JPEG, PNG, TIFF and still WebP files are decoded by decoders of their own
 // that shrink as the rows arrive, the desktop's own image loaders (GdkPixbuf) decode the rest, FreeImage
 // the few formats they lack (Radiance HDR); the thumbnail a camera embeds in the file also comes
 // from FreeImage, which reads it without decoding the image. Paths are UTF-8 and given to the libraries as they are. Files are untrusted: a
@@ -100,6 +100,7 @@ private:
     bool m_isJPEG { false };
     bool m_isPNG { false };
     bool m_isTIFF { false };
+    bool m_isWebP { false };
     int m_orientation { 0 };
     // The FreeImage format of a file the desktop's loaders do not take; -1 otherwise.
     int m_freeImageFormat { -1 };
