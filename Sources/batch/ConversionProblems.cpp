@@ -51,4 +51,15 @@ String ConversionProblems::soundTracksLeftOut()
         "Nur mit der Haupttonspur konvertiert: das Format nimmt nur eine auf");
 }
 
+String ConversionProblems::drawnSmaller(int width, int height, int fileWidth, int fileHeight)
+{
+    String text = localized("Converted at %1 pixels, not its own %2: a picture is drawn at 100 million pixels at most",
+        "Converti à %1 pixels, non à ses %2 : une image est dessinée à 100 millions de pixels au plus",
+        "Mit %1 Pixeln konvertiert, nicht mit seinen %2: ein Bild wird mit höchstens 100 Millionen Pixeln gezeichnet");
+    auto size = [](int w, int h) { return String((std::to_string(w) + " x " + std::to_string(h)).c_str()); };
+    text.replace(String("%1"), size(width, height));
+    text.replace(String("%2"), size(fileWidth, fileHeight));
+    return text;
+}
+
 } // namespace orvel

@@ -39,6 +39,8 @@ public:
     static String withoutPath(const String& detail, const String& path);
     // A movie written with its main sound track alone, its format taking no more.
     static String soundTracksLeftOut();
+    // A picture converted from its drawing at width x height, smaller than the file's own size.
+    static String drawnSmaller(int width, int height, int fileWidth, int fileHeight);
 
 private:
     mutable std::mutex m_lock;

@@ -584,6 +584,14 @@ bool MBBatchMediaConverterThread::convertStillImage(
         canvas = stillImageOf(path);
     if (!canvas)
         return failUnreadable(path);
+    // A picture of more than the pixels one is drawn at comes smaller than its file: the report
+    // says so, rather than the output be smaller unsaid.
+    SystemImageSource declared(stringToPOSIX(diskPathOf(path)));
+    bool drawnSmaller = !shrunk && declared.hasImage()
+        && int64_t(canvas->width()) * canvas->height() < int64_t(declared.width()) * declared.height();
+    String drawnSmallerNote = drawnSmaller
+        ? ConversionProblems::drawnSmaller(canvas->width(), canvas->height(), declared.width(), declared.height())
+        : String();
     canvas = applyCanvasTransform(item, canvas, shrunk);
 
     bool succeeded = false;
@@ -606,6 +614,8 @@ bool MBBatchMediaConverterThread::convertStillImage(
                 info->setObject(output, entry);
             }
             converter->results.add(new String(output));
+            if (drawnSmaller)
+                converter->outputProblem(output, drawnSmallerNote);
         } else {
             fail(ConversionOutputNotWrittenSlot, saveProblem);
             ::unlink(stringToPOSIX(output).c_str());

@@ -56,6 +56,23 @@ ExifRatingTags ExifRatingTags::inDirectory(const std::string& bytes, size_t entr
     return tags;
 }
 
+ExifRatingTags ExifRatingTags::inTiffStructure(const std::string& bytes, size_t tiff, size_t end)
+{
+    if (end > bytes.size() || tiff > end || end - tiff < 8)
+        return {};
+    bool little = bytes.compare(tiff, 4, "II*\0", 4) == 0;
+    if (!little && bytes.compare(tiff, 4, "MM\0*", 4) != 0)
+        return {};
+    size_t directory = tiff + readUnsigned(bytes, tiff + 4, 4, little);
+    if (directory < tiff + 8 || directory > end || end - directory < 2)
+        return {};
+    uint16_t count = uint16_t(readUnsigned(bytes, directory, 2, little));
+    // Only the structure's own bytes: a directory said to run past them is none.
+    if ((end - directory - 2) / entrySize < count)
+        return {};
+    return inDirectory(bytes, directory + 2, count, little);
+}
+
 ExifRatingTags ExifRatingTags::inJpegHead(const std::string& head)
 {
     auto byte = [&](size_t at) { return static_cast<unsigned char>(head[at]); };
@@ -76,20 +93,8 @@ ExifRatingTags ExifRatingTags::inJpegHead(const std::string& head)
         size_t payload = at + 4, end = at + 2 + length;
         if (length < 2 || end > head.size())
             return {};
-        if (marker == 0xE1 && end - payload >= 14 && head.compare(payload, 6, std::string("Exif\0\0", 6)) == 0) {
-            size_t tiff = payload + 6;
-            bool little = head.compare(tiff, 4, "II*\0", 4) == 0;
-            if (!little && head.compare(tiff, 4, "MM\0*", 4) != 0)
-                return {};
-            size_t directory = tiff + readUnsigned(head, tiff + 4, 4, little);
-            if (directory < tiff + 8 || directory + 2 > end)
-                return {};
-            uint16_t count = uint16_t(readUnsigned(head, directory, 2, little));
-            // Only the segment's own bytes: a directory said to run past it is none.
-            if ((end - directory - 2) / entrySize < count)
-                return {};
-            return inDirectory(head, directory + 2, count, little);
-        }
+        if (marker == 0xE1 && end - payload >= 14 && head.compare(payload, 6, std::string("Exif\0\0", 6)) == 0)
+            return inTiffStructure(head, payload + 6, end);
         at = end;
     }
     return {};

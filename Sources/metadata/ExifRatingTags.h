@@ -24,6 +24,9 @@ public:
 
     // The entries among the `count` directory entries that begin at `entriesAt` in `bytes`.
     static ExifRatingTags inDirectory(const std::string& bytes, size_t entriesAt, uint16_t count, bool littleEndian);
+    // Those of the TIFF structure (byte order, 42, first directory's offset) that fills
+    // [tiff, end) of `bytes`, as a PNG file's EXIF chunk holds one.
+    static ExifRatingTags inTiffStructure(const std::string& bytes, size_t tiff, size_t end);
     // Those of a JPEG file's head: the first directory of its first EXIF segment.
     static ExifRatingTags inJpegHead(const std::string& head);
 

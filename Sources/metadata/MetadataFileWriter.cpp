@@ -230,7 +230,8 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
 }
 
 bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const std::set<int>& xmpIDs,
-    const KeywordHierarchy::ListsWritten& lists, FileSplice& out, Skipped& skipped, std::string& reason)
+    const KeywordHierarchy::ListsWritten& lists, const ExifRatingTags::Values* exifRating, FileSplice& out, Skipped& skipped,
+    std::string& reason)
 {
     std::string packet;
     std::vector<std::string> touched;
@@ -239,6 +240,8 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
         return false;
     if (!packet.empty() || chunks.hasXMP())
         chunks.rebuild(packet, out);
+    if (exifRating)
+        chunks.rebuildExif(*exifRating, out);
     return true;
 }
 
@@ -560,6 +563,8 @@ ExifRatingTags exifRatingTagsOf(const Containers& containers)
         return ExifRatingTags::inJpegHead(containers.jpeg.head());
     if (containers.format == Format::TIFF)
         return containers.tiff.ratingTags();
+    if (containers.format == Format::PNG)
+        return containers.png.ratingTags();
     return {};
 }
 
@@ -793,7 +798,8 @@ MetadataWriteResult MetadataFileWriter::writeWithTwins(const String& path, const
                 rebuilt, skipped, reason);
             break;
         case Format::PNG:
-            inFile = rebuildPng(containers.png, record, xmpIDs, lists, rebuilt, skipped, reason);
+            inFile = rebuildPng(containers.png, record, xmpIDs, lists, exifRating ? &*exifRating : nullptr, rebuilt, skipped,
+                reason);
             break;
         case Format::TIFF:
             inFile = rebuildTiff(containers.tiff, record, xmpIDs, iimIDs, lists, exifRating ? &*exifRating : nullptr,

@@ -15,6 +15,8 @@ const std::string signature("\x89PNG\r\n\x1a\n", 8);
 const std::string xmpKeyword("XML:com.adobe.xmp");
 // A packet larger than this is no packet of metadata.
 constexpr size_t largestPacket = 64u << 20;
+// EXIF data is at most what one JPEG segment holds.
+constexpr uint32_t largestExifChunk = 65533;
 
 uint32_t bigEndian32(const std::string& bytes, size_t at)
 {
@@ -88,8 +90,9 @@ bool xmpOfTextChunk(const std::string& type, const std::string& data, std::strin
 
 bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
 {
-    m_xmpBegin = m_xmpEnd = m_firstImageData = 0;
+    m_xmpBegin = m_xmpEnd = m_firstImageData = m_exifBegin = 0;
     m_xmpPacket.clear();
+    m_exifData.clear();
     std::string bytes;
     if (!file.read(0, signature.size(), bytes) || bytes != signature) {
         reason = WriteReasonText::of("the file is not a PNG file");
@@ -111,6 +114,14 @@ bool PngMetadataChunks::parse(const ByteSource& file, std::string& reason)
         long long end = at + 12 + length;
         if (type == "IDAT" && !m_firstImageData)
             m_firstImageData = size_t(at);
+        // The EXIF chunk is read whole only when small enough to be one; another is left as it is.
+        if (type == "eXIf" && !m_exifBegin && length <= largestExifChunk) {
+            if (!file.read(at + 8, length, m_exifData)) {
+                reason = WriteReasonText::of("the PNG file cannot be read");
+                return false;
+            }
+            m_exifBegin = size_t(at);
+        }
         // A text chunk is read whole only when its keyword is the one of XMP.
         std::string data;
         bool isText = type == "iTXt" || type == "tEXt" || type == "zTXt";
@@ -164,6 +175,30 @@ void PngMetadataChunks::rebuild(const std::string& packet, FileSplice& out) cons
     size_t begin = m_xmpBegin ? m_xmpBegin : m_firstImageData;
     size_t end = m_xmpBegin ? m_xmpEnd : m_firstImageData;
     out.replace((long long)begin, (long long)(end - begin), std::move(encoded));
+}
+
+ExifRatingTags PngMetadataChunks::ratingTags() const
+{
+    if (!m_exifBegin)
+        return {};
+    return ExifRatingTags::inTiffStructure(m_exifData, 0, m_exifData.size());
+}
+
+void PngMetadataChunks::rebuildExif(const ExifRatingTags::Values& values, FileSplice& out) const
+{
+    ExifRatingTags tags = ratingTags();
+    if (!tags.any())
+        return;
+    std::string data = m_exifData;
+    tags.write(data, values);
+    std::string chunk = "eXIf" + data;
+    std::string encoded;
+    appendBigEndian32(encoded, uint32_t(data.size()));
+    encoded += chunk;
+    appendBigEndian32(encoded, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()))));
+    // The chunk keeps its length: it takes the old one's bytes exactly.
+    long long length = (long long)encoded.size();
+    out.replace((long long)m_exifBegin, length, std::move(encoded));
 }
 
 } // namespace orvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/ExifRatingTags.h"
+
 #include <string>
 
 namespace orvel {
@@ -22,11 +24,18 @@ public:
     // before the image data; an empty packet leaves the chunk out.
     void rebuild(const std::string& packet, FileSplice& out) const;
 
+    // The ratings of the first directory of the file's EXIF chunk (eXIf); none without one.
+    ExifRatingTags ratingTags() const;
+    // The EXIF chunk with its ratings given `values`, in place, its checksum made anew.
+    void rebuildExif(const ExifRatingTags::Values& values, FileSplice& out) const;
+
 private:
     size_t m_xmpBegin { 0 };
     size_t m_xmpEnd { 0 };
     size_t m_firstImageData { 0 };
     std::string m_xmpPacket;
+    size_t m_exifBegin { 0 };
+    std::string m_exifData;
 };
 
 } // namespace orvel

@@ -392,6 +392,29 @@ TEST_F(MBBatchMediaConverterTest, AFileThatCannotHoldThePictureItDeclaresIsRefus
     EXPECT_EQ(end.failed, declaring);
 }
 
+// A picture of more pixels than one is drawn at is converted at the drawn size, and the report
+// says so beside the output; one within them is converted at its own size, unsaid.
+TEST_F(MBBatchMediaConverterTest, APictureDrawnSmallerThanItsFileIsConvertedAndTheReportSaysSo)
+{
+    std::string large = image("large.jpg", "-size 10001x10001 gradient:red-blue -depth 8");
+    std::string small = image("small.jpg", "-size 300x200 gradient:red-blue -depth 8");
+    actions->add(saveAs("png", files / "out"));
+    folder("out");
+    RunEnd end;
+    run({ imageItem(large), imageItem(small) }, end);
+    ASSERT_EQ(end.results.size(), 2u);
+    EXPECT_TRUE(end.failed.empty());
+    std::string output = files / "out/large.png";
+    ASSERT_EQ(end.problems.size(), 1u);
+    EXPECT_EQ(end.problems[0].first, output);
+    EXPECT_EQ(end.problems[0].second,
+        "Converted at 9001 x 9001 pixels, not its own 10001 x 10001: a picture is drawn at 100 million pixels at most");
+    Canvas* smallOut = readBack(files / "out/small.png");
+    ASSERT_NE(smallOut, nullptr);
+    EXPECT_EQ(smallOut->width(), 300);
+    smallOut->release();
+}
+
 // Movie outputs are not made by this run: their items are listed, never counted as written.
 // Lists without a save action end at once and write nothing.
 TEST_F(MBBatchMediaConverterTest, RunsThatWriteNothing)

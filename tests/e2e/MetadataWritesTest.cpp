@@ -180,6 +180,8 @@ TEST_F(MetadataWrites, ARatingReachesTheExifRatingsOtherProgramsReadAndItsUndoGi
         { folder / "cups.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25" }, "2\n", "25\n" },
         // Rated apart by another program: its XMP and EXIF ratings differ.
         { folder / "pier.jpg", { "-IFD0:Rating=1", "-IFD0:RatingPercent=1", "-XMP-xmp:Rating=3" }, "1\n", "1\n" },
+        // A PNG keeps its EXIF in a chunk of its own.
+        { folder / "sail.png", { "-IFD0:Rating=5", "-IFD0:RatingPercent=99" }, "5\n", "99\n" },
     };
     for (const Photo& photo : photos) {
         runFixtureTool({ "convert", "-size", "120x80", "xc:teal", photo.path.string() });

@@ -706,6 +706,9 @@ TEST_F(MetadataFileWriterTest, ARatingGivenReplacesTheExifRatingsAndItsUndoGives
         { "little.tif", "convert", "-XMP-dc:Title=Kept" },
         // The write adds the packet, so the first directory is written anew after the file's end.
         { "big-without-xmp.tif", "convert -endian MSB", "" },
+        // exiftool keeps a PNG's EXIF in its eXIf chunk.
+        { "exif.png", "convert -strip", "-XMP-dc:Title=Kept" },
+        { "exif-only.png", "convert -strip", "" },
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
