@@ -12,6 +12,7 @@
 #include "core/List.h"
 #include "core/Preferences.h"
 #include "core/RWLockGuards.h"
+#include "media/AppIntrospect.h"
 #include "media/MediaPreviewCache.h"
 #include "media/MediaServer.h"
 #include "metadata/MBMetadataDatabase.h"
@@ -141,6 +142,8 @@ bool QFApp::keepForRecoveryAtSignal()
     // finds its records.
     if (MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase())
         store->saveAndCloseForEnd(metadataCloseSeconds);
+    // The loads under way end with the process, unfinished but not at fault.
+    AppIntrospect::endAtSignal();
     return true;
 }
 

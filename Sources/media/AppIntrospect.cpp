@@ -9,6 +9,8 @@
 #include "platform/linux/File.h"
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace orvel {
@@ -91,9 +93,39 @@ void AppIntrospect::finish()
     previousRun.store(PreviousRun::unknown);
 }
 
+namespace {
+
+std::atomic<bool> endingAtSignal { false };
+
+void eraseActionFiles()
+{
+    std::filesystem::path folder = stringToPOSIX(appPersistentDataPath());
+    std::string prefix = stringToPOSIX(String(applicationName(), String("Introspect")));
+    std::string marker = std::filesystem::path(stringToPOSIX(AppIntrospect::runningMarkerPath())).filename();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        std::string name = entry.path().filename();
+        if (name != marker && name.starts_with(prefix) && name.ends_with(".log") && entry.is_regular_file(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+} // namespace
+
+void AppIntrospect::endAtSignal()
+{
+    endingAtSignal.store(true);
+    eraseActionFiles();
+    // An action that began just before the flag was set may still be writing its file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    eraseActionFiles();
+}
+
 void AppIntrospect::beginAction(String action, String info)
 {
     FatalSignalReport::noteStep(action.asCString() + ": " + info.asCString());
+    if (endingAtSignal.load())
+        return;
     // Begun at every load of a file: it must outlive a crash of the program, not of the system.
     SafeFileWriter::writeFileUnsynced(stringToPOSIX(actionPath(action)), info.asCString());
 }

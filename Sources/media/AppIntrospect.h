@@ -11,7 +11,7 @@ namespace orvel {
 // The running marker exists from the end of launching to the end of a clean shutdown. An
 // action file holds the info text of one action (a file being loaded, the preference file
 // being read or written). No state in memory and no lock: each action name is used by one
-// thread at a time.
+// thread at a time; the one state kept is whether the run ends at a signal.
 class AppIntrospect {
 public:
     AppIntrospect() = delete;
@@ -21,6 +21,12 @@ public:
     static bool wasClosedProperly();
     static void begin();
     static void finish();
+
+    // The run ends by a signal (a logout), not by a crash: the actions under way did not end it,
+    // and the next start must not take their files for the work that crashed the program. Their
+    // files go, and an action begun from now writes none. The running marker stays: the next
+    // start recovers the run's changes as after a kill.
+    static void endAtSignal();
 
     static void beginAction(String action, String info);
     static void finishAction(String action);

@@ -45,8 +45,14 @@ TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextSt
 
     session.start();
     session.panels->dropFolder(folder, 0);
+    // The first previews may come from what the import reads beside the pictures, before a
+    // worker begins a load: the kill waits for one under way.
     session.program->waitUntil(
-        [&] { return session.program->ask("previews")["stored"].get<int>() >= 4; }, "the first previews stored");
+        [&] {
+            return session.program->ask("previews")["stored"].get<int>() >= 4
+                && !journalledLoads(session.home.dataFolder()).empty();
+        },
+        "the first previews stored and a load under way");
     session.program->sendSignal(SIGKILL);
     ASSERT_EQ(session.program->waitForExit(), 128 + SIGKILL);
 

@@ -319,6 +319,8 @@ TEST_F(MoveFiles, ASignalDuringAMoveEndsItAndEveryItemIsWhereItsFileIsAtTheNextS
 
     start();
     showGroup("Shots", fs::path(names.front()).stem());
+    // No item is lost: the loads cut by the signal are not taken for loads that crashed the program.
+    program->waitUntil([&] { return panels->gridNames().size() == names.size(); }, "every item in the grid", 60s);
     json grid = panels->grid();
     ASSERT_FALSE(grid.is_null());
     std::map<std::string, std::string> pathOf;

@@ -202,3 +202,24 @@ TEST_F(AppIntrospectTest, APreferenceFileThatARunDiedReadingIsKeptAsideNotRead)
 }
 
 } // namespace
+
+// A run ended by a signal did not crash: the next start finds its marker (its changes are
+// recovered as after a kill) but no action to blame, and none begun after the signal.
+TEST_F(AppIntrospectTest, ARunEndedByASignalLeavesItsMarkerButNoActionToBlame)
+{
+    std::filesystem::create_directories(home / "data/Tessaly");
+    pid_t child = fork();
+    if (child == 0) {
+        AppIntrospect::begin();
+        AppIntrospect::beginAction(loadAction, loadedPath);
+        AppIntrospect::beginAction("PreferencesWrite", "settings");
+        AppIntrospect::endAtSignal();
+        AppIntrospect::beginAction("FreeImageImport_2", "/photos/later.jpg");
+        _exit(0);
+    }
+    ASSERT_TRUE(WIFEXITED(exitStatus(child)));
+    EXPECT_FALSE(AppIntrospect::wasClosedProperly());
+    String info;
+    for (const char* action : { loadAction, "PreferencesWrite", "FreeImageImport_2" })
+        EXPECT_TRUE(AppIntrospect::actionDidFinish(action, info)) << action << ": " << info.asCString();
+}

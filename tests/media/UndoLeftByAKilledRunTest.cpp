@@ -124,7 +124,8 @@ const Kind wordRemoved { "a word removed", keywordPictures,
 
 const Kind rating { "a rating",
     { { "rated.jpg", { "-XMP-xmp:Rating=2", "-XMP-dc:Title=Kept" } }, { "unrated.jpg", { "-XMP-dc:Title=Kept" } },
-        { "rated-by-others.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25", "-XMP-dc:Title=Kept" } } },
+        { "rated-by-others.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25", "-XMP-dc:Title=Kept" } },
+        { "rated-by-others.png", { "-IFD0:Rating=1", "-IFD0:RatingPercent=1" } } },
     [](const String& mark) { return MetadataFieldEdits { { RatingEdit::editField, RatingEdit { String("5"), mark }.text() } }; },
     [](const String& mark) {
         return MetadataFieldEdits { { RatingEdit::editField, RatingEdit { std::nullopt, String(), mark }.text() } };
