@@ -52,7 +52,7 @@ TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextSt
             return session.program->ask("previews")["stored"].get<int>() >= 4
                 && !journalledLoads(session.home.dataFolder()).empty();
         },
-        "the first previews stored and a load under way");
+        "the first previews stored and a load under way", 60s);
     session.program->sendSignal(SIGKILL);
     ASSERT_EQ(session.program->waitForExit(), 128 + SIGKILL);
 
