@@ -94,10 +94,10 @@ protected:
 
     // Runs the actions over the items and waits for the end.
     void run(std::vector<MediaBrowserFile*> items, RunEnd& end, RootView* window = nullptr,
-        DestinationNameMap* names = nullptr)
+        DestinationNameMap* names = nullptr, double seconds = 5.0)
     {
         new MBBatchMediaConverter(window, catalogue, &listOf(items), actions, nullptr, false, names, &end, true);
-        ASSERT_TRUE(eventually([&] { return end.done.load(); }));
+        ASSERT_TRUE(eventually([&] { return end.done.load(); }, seconds));
         // The run's thread may still be leaving the handler's lock.
         std::lock_guard<std::mutex> settled(end.mutex);
     }
@@ -401,7 +401,8 @@ TEST_F(MBBatchMediaConverterTest, APictureDrawnSmallerThanItsFileIsConvertedAndT
     actions->add(saveAs("png", files / "out"));
     folder("out");
     RunEnd end;
-    run({ imageItem(large), imageItem(small) }, end);
+    // A hundred million pixels take a while, the more under a sanitizer.
+    run({ imageItem(large), imageItem(small) }, end, nullptr, nullptr, 120.0);
     ASSERT_EQ(end.results.size(), 2u);
     EXPECT_TRUE(end.failed.empty());
     std::string output = files / "out/large.png";
