@@ -19,6 +19,7 @@
 #include "metadata/MBMetadata.h"
 #include "media/MediaServer.h"
 #include "media/MediaType.h"
+#include "media/formats/ImageToolkitMedia.h"
 #include "platform/linux/File.h"
 #include "platform/linux/SystemImageSource.h"
 #include "render/Canvas.h"
@@ -574,6 +575,20 @@ Canvas* MBBatchMediaConverterThread::shrunkOnLoad(MediaBrowserFile* item, const 
     return nullptr;
 }
 
+// A picture of more than the pixels one is drawn at comes smaller than its file: the report says
+// so, rather than the output be smaller unsaid. Only a drawing near that cap can be one (each
+// step of the cap keeps 0.81 of the pixels), so no other picture's header is read again.
+String MBBatchMediaConverterThread::drawnSmallerThanItsFile(const String& path, Canvas* canvas)
+{
+    int64_t drawn = int64_t(canvas->width()) * canvas->height();
+    if (drawn * 5 <= ImageToolkitMedia::maxDrawnPixels * 4)
+        return String();
+    SystemImageSource declared(stringToPOSIX(diskPathOf(path)));
+    if (!declared.hasImage() || drawn >= int64_t(declared.width()) * declared.height())
+        return String();
+    return ConversionProblems::drawnSmaller(canvas->width(), canvas->height(), declared.width(), declared.height());
+}
+
 bool MBBatchMediaConverterThread::convertStillImage(
     MediaBrowserFile* item, const String& path, MBBatchMediaConverterSaveAsImage* save)
 {
@@ -584,14 +599,7 @@ bool MBBatchMediaConverterThread::convertStillImage(
         canvas = stillImageOf(path);
     if (!canvas)
         return failUnreadable(path);
-    // A picture of more than the pixels one is drawn at comes smaller than its file: the report
-    // says so, rather than the output be smaller unsaid.
-    SystemImageSource declared(stringToPOSIX(diskPathOf(path)));
-    bool drawnSmaller = !shrunk && declared.hasImage()
-        && int64_t(canvas->width()) * canvas->height() < int64_t(declared.width()) * declared.height();
-    String drawnSmallerNote = drawnSmaller
-        ? ConversionProblems::drawnSmaller(canvas->width(), canvas->height(), declared.width(), declared.height())
-        : String();
+    String drawnSmallerNote = shrunk ? String() : drawnSmallerThanItsFile(path, canvas);
     canvas = applyCanvasTransform(item, canvas, shrunk);
 
     bool succeeded = false;
@@ -614,7 +622,7 @@ bool MBBatchMediaConverterThread::convertStillImage(
                 info->setObject(output, entry);
             }
             converter->results.add(new String(output));
-            if (drawnSmaller)
+            if (!drawnSmallerNote.isEmpty())
                 converter->outputProblem(output, drawnSmallerNote);
         } else {
             fail(ConversionOutputNotWrittenSlot, saveProblem);

@@ -102,6 +102,8 @@ private:
     // The picture of a still: the loaded media's, else decoded from the file; null when there
     // is none. One reference for the caller.
     static Canvas* stillImageOf(const String& path);
+    // The report's note for a still image drawn smaller than its file; empty when it is not.
+    static String drawnSmallerThanItsFile(const String& path, Canvas* canvas);
     static bool decodesWhole(const String& path);
     // A JPEG whose first picture step shrinks it, decoded straight at that step's size: the
     // file's DCT scale that covers it, averaged down from there, a fraction of the work and

@@ -89,10 +89,13 @@ bool ScaledWebPDecoder::readHeader(Header& header)
 
 bool ScaledWebPDecoder::fitsAt(int width, int height)
 {
-    m_tooLarge = false;
     Header header;
-    if (!readHeader(header))
-        return false;
+    return readHeader(header) && fits(header, width, height);
+}
+
+bool ScaledWebPDecoder::fits(const Header& header, int width, int height)
+{
+    m_tooLarge = false;
     if (width <= 0 || height <= 0) {
         m_error = "no size to decode at";
         return false;
@@ -126,7 +129,7 @@ bool ScaledWebPDecoder::decodeInto(uint32_t* pixels, int width, int height)
 {
     m_truncated = false;
     Header header;
-    if (!readHeader(header) || !fitsAt(width, height))
+    if (!readHeader(header) || !fits(header, width, height))
         return false;
     DecodeMemoryBudget::Reservation working(DecodeMemoryBudget::shared(),
         workingBytes(header.fileBytes, header.width, header.height, width, header.coding));

@@ -44,6 +44,7 @@ private:
         int64_t fileBytes { 0 };
     };
     bool readHeader(Header&);
+    bool fits(const Header&, int width, int height);
     bool readFile(std::vector<uint8_t>& bytes);
 
     std::string m_path;
