@@ -22,20 +22,20 @@ public:
 
     void lock()
     {
-        LockOrder::taking(orderId(), true);
+        LockOrder::taking(orderId(), true, true);
         pthread_mutex_lock(&m_mutex);
     }
     void unlock()
     {
         pthread_mutex_unlock(&m_mutex);
-        LockOrder::released(orderId());
+        LockOrder::released(orderId(), true);
     }
     // True when taken, also when the calling thread already held it.
     bool tryLock()
     {
         bool taken = pthread_mutex_trylock(&m_mutex) == 0;
         if (taken)
-            LockOrder::taking(orderId(), false);
+            LockOrder::taking(orderId(), false, true);
         return taken;
     }
 

@@ -2,7 +2,9 @@
 
 #if ORVEL_LOCK_ORDER_CHECK
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,8 @@ struct ThreadState {
     struct Held {
         uint64_t lock;
         int depth;
+        // Of `depth`, the takes that hold it alone: a write or a mutex.
+        int exclusiveDepth;
     };
     static constexpr int heldRoom = 96;
     static constexpr int cacheRoom = 1024;
@@ -35,15 +39,21 @@ struct ThreadState {
     int count;
     // More locks held than there is room for: the deeper ones are not checked.
     int beyondRoom;
+    // Orders recorded already with the gates held then, by a digest of those gates.
     uint64_t knownFrom[cacheRoom];
     uint64_t knownTo[cacheRoom];
+    uint64_t knownGates[cacheRoom];
 };
 
 thread_local constinit ThreadState thread {};
 
+using Gates = std::vector<uint64_t>;
+
 struct Order {
     std::vector<void*> stack;
     long threadId;
+    // Sorted; the locks held exclusively at every take of this order so far.
+    Gates gates;
 };
 
 // The orders of all threads, kept with a plain mutex: the check must not take the locks it checks.
@@ -62,7 +72,44 @@ Orders& orders()
 
 std::atomic<uint64_t> lastId { 0 };
 
-size_t cacheSlot(uint64_t from, uint64_t to) { return size_t((from * 0x9E3779B97F4A7C15ull) ^ to) % ThreadState::cacheRoom; }
+size_t cacheSlot(uint64_t from, uint64_t to, uint64_t gates)
+{
+    return size_t(((from * 0x9E3779B97F4A7C15ull) ^ to ^ (gates * 0xC2B2AE3D27D4EB4Full)) % ThreadState::cacheRoom);
+}
+
+Gates gatesHeld()
+{
+    Gates gates;
+    for (int i = 0; i < thread.count; ++i)
+        if (thread.held[i].exclusiveDepth > 0)
+            gates.push_back(thread.held[i].lock);
+    std::sort(gates.begin(), gates.end());
+    return gates;
+}
+
+uint64_t digest(const Gates& gates)
+{
+    uint64_t value = 0x9E3779B97F4A7C15ull;
+    for (uint64_t gate : gates)
+        value = (value ^ gate) * 0x100000001B3ull;
+    return value;
+}
+
+bool shareAGate(const Gates& one, const Gates& other)
+{
+    for (size_t i = 0, j = 0; i < one.size() && j < other.size();) {
+        if (one[i] == other[j])
+            return true;
+        one[i] < other[j] ? ++i : ++j;
+    }
+    return false;
+}
+
+// Whether `gates` holds every gate of `order`: a take with them changes nothing of it.
+bool coversGates(const Gates& gates, const Gates& order)
+{
+    return std::includes(gates.begin(), gates.end(), order.begin(), order.end());
+}
 
 std::vector<void*> currentStack()
 {
@@ -99,8 +146,9 @@ bool hasAny(const Map& map, uint64_t lock)
     return found != map.end() && !found->second.empty();
 }
 
-// The orders from `from` that lead to `to`, first to last; empty when none does.
-std::vector<uint64_t> pathBetween(const Orders& all, uint64_t from, uint64_t to)
+// The orders from `from` that lead to `to`, first to last, through orders that share no gate
+// with `gates` (those cannot be taken while a take with them waits); empty when none does.
+std::vector<uint64_t> pathBetween(const Orders& all, uint64_t from, uint64_t to, const Gates& gates)
 {
     std::unordered_map<uint64_t, uint64_t> reachedFrom { { from, from } };
     std::vector<uint64_t> waiting { from };
@@ -111,6 +159,8 @@ std::vector<uint64_t> pathBetween(const Orders& all, uint64_t from, uint64_t to)
         if (next == all.after.end())
             continue;
         for (const auto& [later, order] : next->second) {
+            if (shareAGate(order.gates, gates))
+                continue;
             if (!reachedFrom.emplace(later, lock).second)
                 continue;
             if (later == to) {
@@ -177,31 +227,38 @@ void reportCycle(const Orders& all, uint64_t held, uint64_t taken, const std::ve
         std::abort();
 }
 
-void record(uint64_t held, uint64_t taken)
+void record(uint64_t held, uint64_t taken, const Gates& gates, uint64_t gatesDigest)
 {
-    size_t slot = cacheSlot(held, taken);
-    if (thread.knownFrom[slot] == held && thread.knownTo[slot] == taken)
+    size_t slot = cacheSlot(held, taken, gatesDigest);
+    if (thread.knownFrom[slot] == held && thread.knownTo[slot] == taken && thread.knownGates[slot] == gatesDigest)
         return;
     Orders& all = orders();
     {
         std::lock_guard guard(all.mutex);
         auto& later = all.after[held];
-        if (!later.count(taken)) {
+        auto known = later.find(taken);
+        if (known == later.end() || !coversGates(gates, known->second.gates)) {
             // No cycle can pass through a lock that none was taken before, or after.
             bool mayCloseCycle = hasAny(all.before, held) && hasAny(all.after, taken);
-            std::vector<uint64_t> path = mayCloseCycle ? pathBetween(all, taken, held) : std::vector<uint64_t> {};
+            std::vector<uint64_t> path = mayCloseCycle ? pathBetween(all, taken, held, gates) : std::vector<uint64_t> {};
             if (!path.empty()) {
-                // Told once; the order is not kept, so that the graph stays without cycles.
+                // Told once; the take is not kept, so that no order without a gate closes a cycle.
                 if (all.told.insert({ held, taken }).second)
                     reportCycle(all, held, taken, path);
-            } else {
-                later.emplace(taken, Order { currentStack(), long(::syscall(SYS_gettid)) });
+            } else if (known == later.end()) {
+                later.emplace(taken, Order { currentStack(), long(::syscall(SYS_gettid)), gates });
                 all.before[taken].insert(held);
+            } else {
+                Gates& kept = known->second.gates;
+                Gates common;
+                std::set_intersection(kept.begin(), kept.end(), gates.begin(), gates.end(), std::back_inserter(common));
+                kept = std::move(common);
             }
         }
     }
     thread.knownFrom[slot] = held;
     thread.knownTo[slot] = taken;
+    thread.knownGates[slot] = gatesDigest;
 }
 
 ThreadState::Held* findHeld(uint64_t lock)
@@ -216,23 +273,27 @@ ThreadState::Held* findHeld(uint64_t lock)
 
 uint64_t newLock() { return lastId.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-void taking(uint64_t lock, bool waits)
+void taking(uint64_t lock, bool waits, bool exclusive)
 {
     if (ThreadState::Held* held = findHeld(lock)) {
         ++held->depth;
+        held->exclusiveDepth += exclusive ? 1 : 0;
         return;
     }
-    if (waits)
+    if (waits && thread.count > 0) {
+        Gates gates = gatesHeld();
+        uint64_t gatesDigest = digest(gates);
         for (int i = 0; i < thread.count; ++i)
-            record(thread.held[i].lock, lock);
+            record(thread.held[i].lock, lock, gates, gatesDigest);
+    }
     if (thread.count == ThreadState::heldRoom) {
         ++thread.beyondRoom;
         return;
     }
-    thread.held[thread.count++] = { lock, 1 };
+    thread.held[thread.count++] = { lock, 1, exclusive ? 1 : 0 };
 }
 
-void released(uint64_t lock)
+void released(uint64_t lock, bool exclusive)
 {
     ThreadState::Held* held = findHeld(lock);
     if (!held) {
@@ -240,6 +301,8 @@ void released(uint64_t lock)
             --thread.beyondRoom;
         return;
     }
+    if (exclusive && held->exclusiveDepth > 0)
+        --held->exclusiveDepth;
     if (--held->depth > 0)
         return;
     int at = int(held - thread.held);

@@ -251,7 +251,7 @@ void setRWLockGateStepHookForTesting(RWLockGateStepHook hook) { gateStepHook.sto
 // `unlockThroughHolds`.
 void RWLock::lock()
 {
-    LockOrder::taking(orderId(), true);
+    LockOrder::taking(orderId(), true, false);
     ThreadHolds& holds = threadHolds;
     if (holds.empty()) {
         if (enterWithoutWriters(m_word)) [[likely]] {
@@ -300,7 +300,7 @@ bool RWLock::tryLock()
     }
     if (!enterWithoutWriters(m_word))
         return false;
-    LockOrder::taking(orderId(), false);
+    LockOrder::taking(orderId(), false, false);
     if (!hold)
         hold = &holds.add(this);
     hold->readDepth = 1;
@@ -309,7 +309,7 @@ bool RWLock::tryLock()
 
 void RWLock::unlock()
 {
-    LockOrder::released(orderId());
+    LockOrder::released(orderId(), false);
     ThreadHolds& holds = threadHolds;
     if (RWLockHold* last = holds.lastInPlace(); last && last->lock == this) {
         if (last->readDepth > 1) {
@@ -384,7 +384,7 @@ void RWLock::waitForAdmission(uint64_t registered)
 bool RWLock::writeLock(bool tryOnly)
 {
     // A try still waits for another writer.
-    LockOrder::taking(orderId(), true);
+    LockOrder::taking(orderId(), true, true);
     ThreadHolds& holds = threadHolds;
     RWLockHold* hold = holds.find(this);
     if (hold && hold->waitsToWrite) {
@@ -398,7 +398,7 @@ bool RWLock::writeLock(bool tryOnly)
     if (tryOnly) {
         if (!takeIfFree(reads)) {
             holds.removeIfEmpty(hold);
-            LockOrder::released(orderId());
+            LockOrder::released(orderId(), true);
             return false;
         }
         hold->waitsToWrite = true;
@@ -488,7 +488,7 @@ void RWLock::writeUnlock()
     RWLockHold* hold = holds.find(this);
     if (!hold || !hold->waitsToWrite)
         return;
-    LockOrder::released(orderId());
+    LockOrder::released(orderId(), true);
     if (--m_writerDepth > 0)
         return;
     leaveWriters(*hold);

@@ -66,6 +66,73 @@ void closeACycleThroughThreeLocks()
     });
 }
 
+// Two takes of "first, then second" and one of "second, then first", each on a thread of its
+// own, with a gate lock held around some of them in the given way.
+// WriteThenRead: written and given back inside a read, then only read.
+enum class GateHold { None, Write, Read, WriteThenRead };
+
+struct GatedOrders {
+    const char* name;
+    GateHold firstTake, secondTake, oppositeTake;
+    bool mayWaitForEachOther;
+};
+
+void takeWithGate(RWLock& gate, GateHold hold, Lock& outer, Lock& inner)
+{
+    onThread([&] {
+        if (hold == GateHold::Write)
+            gate.writeLock();
+        if (hold == GateHold::Read || hold == GateHold::WriteThenRead)
+            gate.lock();
+        if (hold == GateHold::WriteThenRead) {
+            gate.writeLock();
+            gate.writeUnlock();
+        }
+        outer.lock();
+        inner.lock();
+        inner.unlock();
+        outer.unlock();
+        if (hold == GateHold::Write)
+            gate.writeUnlock();
+        if (hold == GateHold::Read || hold == GateHold::WriteThenRead)
+            gate.unlock();
+    });
+}
+
+void takeGatedOrders(const GatedOrders& orders)
+{
+    abortAtACycle();
+    RWLock gate;
+    Lock first, second;
+    takeWithGate(gate, orders.firstTake, first, second);
+    takeWithGate(gate, orders.secondTake, first, second);
+    takeWithGate(gate, orders.oppositeTake, second, first);
+}
+
+class LockOrderGateDeathTest : public testing::TestWithParam<GatedOrders> { };
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockOrderGateDeathTest,
+    testing::Values(
+        // Orders taken only inside one lock held alone can never be taken at once.
+        GatedOrders { "EveryTakeInsideAWrite", GateHold::Write, GateHold::Write, GateHold::Write, false },
+        GatedOrders { "TheGateOnlyRead", GateHold::Read, GateHold::Read, GateHold::Read, true },
+        GatedOrders { "OneOrderOutsideTheGate", GateHold::Write, GateHold::Write, GateHold::None, true },
+        GatedOrders { "TheOppositeInsideOnly", GateHold::None, GateHold::None, GateHold::Write, true },
+        // The order was gated when first taken; a later take outside the gate opens the cycle.
+        GatedOrders { "AnOrderTakenLaterOutsideTheGate", GateHold::Write, GateHold::None, GateHold::Write, true },
+        GatedOrders { "ReadAndWrite", GateHold::Write, GateHold::Write, GateHold::Read, true },
+        GatedOrders { "AWriteGivenBackBeforeTheTakes", GateHold::Write, GateHold::Write, GateHold::WriteThenRead, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each in a process of its own, where a report aborts.
+TEST_P(LockOrderGateDeathTest, OnlyOrdersThatMayWaitForEachOtherAbort)
+{
+    if (GetParam().mayWaitForEachOther)
+        EXPECT_DEATH(takeGatedOrders(GetParam()), cycleReport);
+    else
+        EXPECT_EXIT((takeGatedOrders(GetParam()), std::exit(0)), testing::ExitedWithCode(0), "");
+}
+
 TEST(LockOrderDeathTest, OppositeOrdersOfTwoThreadsAbortWithBothStacks)
 {
     EXPECT_DEATH(takeTwoInOppositeOrders(), std::string(cycleReport) + "(.|\n)*Here(.|\n)*Before, in thread");
