@@ -5,6 +5,8 @@
 #include "metadata/EditFields.h"
 #include "metadata/JournalBytes.h"
 #include "metadata/MBMetadata.h"
+#include "metadata/MetadataFieldID.h"
+#include "metadata/RatingEdit.h"
 #include "metadata/ValuesBeforeEditLog.h"
 #include "platform/linux/File.h"
 
@@ -218,6 +220,12 @@ std::optional<EditsJournal::Edit> EditsJournal::editBetween(int urlID, const Str
         if (had == has && (!has || was->second == is->second))
             continue;
         edit.values[field] = has ? std::optional<String>(MBMetadata::keyToString(is->second)) : std::nullopt;
+    }
+    // A rating given, which the file's other ratings follow, also where the record held its
+    // stars already.
+    if (after.pendingRatingEdit && after.unwrittenFields.contains(StaticMetadata_IPTCXapRating)) {
+        edit.values.erase(StaticMetadata_IPTCXapRating);
+        edit.values[RatingEdit::editField] = MBMetadata::keyToString(after.pendingRatingEdit);
     }
     if (edit.values.empty())
         return std::nullopt;

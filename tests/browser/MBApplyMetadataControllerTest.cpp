@@ -934,6 +934,50 @@ TEST_F(MetadataPaneTest, TheJoinedValuesAreNeverWrittenOnlyWhatWasTyped)
     }
 }
 
+// One file whose IPTC and XMP cities differ: a typing undone back to what the field showed is
+// no value, so its twin keeps its own; a rating typed is a rating given, which the file's EXIF
+// ratings follow even where its XMP holds the same stars.
+TEST_F(MetadataPaneTest, ATypingUndoneKeepsTheFilesValuesAndATypedRatingIsGiven)
+{
+    constexpr int city = StaticMetadata_IPTCCity;
+    constexpr int rating = StaticMetadata_IPTCXapRating;
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(city, String("City"));
+    MBMetadataDatabase::mainDatabase()->registerMetadataField(rating, String("Rate"));
+    MBMetadata* record = items[0]->metadata()->duplicate();
+    record->fields[city] = MBMetadata::stringToKey(String("Oslo"));
+    record->fields[StaticMetadata_PSCITY] = MBMetadata::stringToKey(String("Roma"));
+    record->fields[rating] = MBMetadata::stringToKey(String("4"));
+    record->unwrittenFields.clear();
+    items[0]->setMetadata(record);
+    makePane();
+    select({ 0 });
+    ASSERT_EQ(shownText(city), "Oslo");
+    ControlMessage save(ControlValueChanged, pane->saveButton);
+
+    field(city)->selectAll();
+    field(city)->insertKeyAtSel(String("Bergen"));
+    // As the field's undo puts it back.
+    field(city)->setStringValue(String("Oslo"), 0, true);
+    panes.window->setFirstResponder(nullptr);
+    pane->handle(&save);
+    const MBMetadata* held = items[0]->metadata();
+    EXPECT_EQ(text(MBMetadata::keyToString(held->fields.at(city))), "Oslo");
+    EXPECT_EQ(text(MBMetadata::keyToString(held->fields.at(StaticMetadata_PSCITY))), "Roma");
+    EXPECT_TRUE(held->unwrittenFields.empty());
+    EXPECT_EQ(jobs.metadataWrites(), std::vector<int> {});
+
+    field(rating)->selectAll();
+    field(rating)->insertKeyAtSel(String("4"));
+    field(rating)->selectAll();
+    field(rating)->insertKeyAtSel(String("3"));
+    panes.window->setFirstResponder(nullptr);
+    pane->handle(&save);
+    held = items[0]->metadata();
+    EXPECT_EQ(text(MBMetadata::keyToString(held->fields.at(rating))), "3");
+    EXPECT_TRUE(held->unwrittenFields.contains(rating));
+    EXPECT_NE(held->pendingRatingEdit, 0) << "a rating given, which the EXIF ratings follow";
+}
+
 // With nothing selected the fields take no typing and the mark buttons mark nothing; edits made
 // before wait, without Save, until files are selected again.
 TEST_F(MetadataPaneTest, APaneWithoutASelectionTakesNoEdit)

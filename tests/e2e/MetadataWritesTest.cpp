@@ -5,6 +5,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/MainWindow.h"
+#include "e2e/support/MetadataPane.h"
 #include "e2e/support/ProcessMemory.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
@@ -206,6 +207,76 @@ TEST_F(MetadataWrites, ARatingReachesTheExifRatingsOtherProgramsReadAndItsUndoGi
         EXPECT_EQ(exifTag(photo.path, "IFD0:Rating"), photo.stars) << photo.path;
         EXPECT_EQ(exifTag(photo.path, "IFD0:RatingPercent"), photo.percent) << photo.path;
         EXPECT_EQ(exifTag(photo.path, "IFD0:Artist"), "Anna\n");
+    }
+}
+
+// The pane's Rate field is a rating given like a key's: typed for files whose ratings differ, it
+// replaces every rating they hold; a typing undone before Save gives nothing.
+TEST_F(MetadataWrites, ARatingTypedIntoThePaneReachesTheExifRatingsAndATypingUndoneKeepsThem)
+{
+    const std::vector<std::pair<fs::path, std::vector<std::string>>> photos {
+        { folder / "cups.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25", "-XMP-xmp:Rating=4" } },
+        { folder / "sail.png", { "-IFD0:Rating=5", "-IFD0:RatingPercent=99" } },
+    };
+    for (const auto& [path, tagging] : photos) {
+        runFixtureTool({ "convert", "-size", "120x80", "xc:teal", path.string() });
+        std::vector<std::string> command { "exiftool", "-q", "-overwrite_original" };
+        command.insert(command.end(), tagging.begin(), tagging.end());
+        command.push_back(path.string());
+        runFixtureTool(command);
+    }
+    start();
+    dropFolder(photos.size());
+    showMetadataLayout("IPTC");
+    MetadataPane pane(*program, *window);
+    // The row is the block's last: the wheel over the pane brings it into view.
+    auto showRateRow = [&] {
+        program->waitUntil(
+            [&] {
+                json tab = pane.pane()["frame"];
+                try {
+                    if (MainWindow::centreY(pane.valueField("Rate")["frame"]) < tab["y"].get<double>() + tab["height"].get<double>() - 30)
+                        return true;
+                } catch (const ProgramFailure&) {
+                    // Not among the rows built yet.
+                }
+                program->ask({ { "command", "scroll" }, { "window", window->index() }, { "dy", -3 }, { "x", 300 }, { "y", 300 } });
+                return false;
+            },
+            "the Rate row shown");
+    };
+    auto typeRate = [&](const std::string& text) {
+        showRateRow();
+        window->click(pane.valueField("Rate")["frame"]);
+        window->key("a", { "ctrl" });
+        program->ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
+    };
+
+    // One file: typed, undone, saved: the file keeps every rating it held.
+    window->click(panels->cellNamed("cups"));
+    program->waitUntil([&] { return pane.valueField("Rate")["text"] == "4"; }, "the file's rating in the pane");
+    typeRate("1");
+    window->key("z", { "ctrl" });
+    program->waitUntil([&] { return pane.valueField("Rate")["text"] == "4"; }, "the typing undone");
+    if (!buttonNamed("Save").is_null())
+        window->click(buttonNamed("Save")["frame"]);
+    program->waitForTicks(20);
+    EXPECT_EQ(exifTag(photos[0].first, "XMP:Rating"), "4\n");
+    EXPECT_EQ(exifTag(photos[0].first, "IFD0:Rating"), "2\n");
+    EXPECT_EQ(exifTag(photos[0].first, "IFD0:RatingPercent"), "25\n");
+
+    // Both, whose ratings differ: the typed rating replaces each one's, also where the XMP
+    // rating was the one typed.
+    window->click(panels->cellNamed("cups"));
+    window->key("a", { "ctrl" });
+    program->waitUntil([&] { return pane.valueField("Rate")["text"] != "4"; }, "both files' ratings in the pane");
+    typeRate("4");
+    clickUntilShown([&] { return buttonNamed("Save"); }, "Save offered");
+    for (const auto& [path, tagging] : photos) {
+        SCOPED_TRACE(path.filename().string());
+        program->waitUntil([&] { return exifTag(path, "IFD0:Rating") == "4\n"; }, "the typed rating in the file");
+        EXPECT_EQ(exifTag(path, "XMP:Rating"), "4\n");
+        EXPECT_EQ(exifTag(path, "IFD0:RatingPercent"), "75\n");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "metadata/KeywordListEdit.h"
 #include "metadata/MBMetadata.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/RatingEdit.h"
 #include "metadata/ValuesBeforeEdit.h"
 #include "metadata/ValuesBeforeEditLog.h"
 #include "platform/TemporaryFolder.h"
@@ -403,4 +404,28 @@ TEST(EditsJournalTest, TheNoteOfTheEditsWrittenTellsOnlyOfTheCommandsOwnEdits)
         EXPECT_EQ(written, each.written);
     }
     ValuesBeforeEditLog::close();
+}
+
+// What a record became against what it held: the fields changed, and a rating given as a rating
+// (which the file's other ratings follow) even where the record held those stars already.
+TEST(EditsJournalTest, AnEditBetweenTwoRecordsHoldsTheFieldsChangedAndARatingGiven)
+{
+    MBMetadata before;
+    before.fields[rating] = MBMetadata::stringToKey(String("4"));
+    before.fields[StaticMetadata_IPTCCity] = MBMetadata::stringToKey(String("Oslo"));
+    std::unique_ptr<MBMetadata> after(before.duplicate());
+    EXPECT_FALSE(EditsJournal::editBetween(1, String("/a.jpg"), before, *after)) << "nothing changed";
+
+    after->setEdited(StaticMetadata_IPTCCity, MBMetadata::stringToKey(String("Bergen")));
+    auto edit = EditsJournal::editBetween(1, String("/a.jpg"), before, *after);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->values, (MetadataFieldEdits { { StaticMetadata_IPTCCity, String("Bergen") } }));
+
+    after->setEdited(rating, MBMetadata::stringToKey(String("4")));
+    after->pendingRatingEdit = MBMetadata::stringToKey(RatingEdit { String("4") }.text());
+    edit = EditsJournal::editBetween(1, String("/a.jpg"), before, *after);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->values.size(), 2u);
+    ASSERT_TRUE(edit->values.contains(RatingEdit::editField));
+    EXPECT_EQ(RatingEdit::ofText(*edit->values.at(RatingEdit::editField)).value, String("4"));
 }

@@ -237,6 +237,7 @@ void MBApplyMetadataController::buildApplyMetadataUI()
             // What pending fields showed stays: their edits refer to it.
             std::erase_if(m_differing, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
             std::erase_if(m_shownWords, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
+            std::erase_if(m_shownTexts, [&](const auto& entry) { return !pendingEdits.contains(entry.first); });
             fieldsView->deleteAllSubViews();
             addGroupHeadings(fieldsView, groupCaptions, groupLines);
         }

@@ -148,8 +148,8 @@ public:
     List* fieldDescs { nullptr };
     RWLock fieldListLock;
 
-    // Guards the maps below and `metadataFields`, `pendingEdits`, `fieldEdits`, `m_differing` and
-    // `m_shownWords`.
+    // Guards the maps below and `metadataFields`, `pendingEdits`, `fieldEdits`, `m_differing`,
+    // `m_shownWords` and `m_shownTexts`.
     RWLock fieldViewsLock;
     std::map<int, TextField*> fieldTextFields;
     std::map<TextField*, int> textFieldIDs;
@@ -194,6 +194,8 @@ private:
     void recordEdit(int fieldID, const MBFieldEdit& edit, const String& text);
     // A pending text that still stands for the differing values shown, not one value.
     bool keepsEachFilesValue(int fieldID, const String& pending) const;
+    // Whether the text is what the field showed at the last refill, stand-in or value.
+    bool showsWhatItShowed(int fieldID, const String& pending) const;
     // Sets a field's text: what stands for the differing values of the files goes in as a
     // stand-in, which typing replaces whole.
     void showFieldText(int fieldID, TextField* field, const String& text);
@@ -232,6 +234,9 @@ private:
     std::atomic<bool> m_hasSelection { false };
     // The words the keyword fields showed: a save adds and removes only what the user changed.
     std::map<int, std::vector<String>> m_shownWords;
+    // What each field showed at the last refill: a text typed back to it (an undo of the
+    // typing) gives no value, and each file keeps its own.
+    std::map<int, String> m_shownTexts;
     // The fields of the rows before the last rebuild, by field id: a key that went into one of
     // them as the rows were built again still reports from it.
     std::map<TextField*, int> m_replacedFieldIDs;

@@ -13,6 +13,7 @@
 #include "metadata/MBMetadata.h"
 #include "metadata/MBMetadataDatabase.h"
 #include "metadata/MetadataFieldID.h"
+#include "metadata/RatingEdit.h"
 #include "render/Palette.h"
 #include "ui/Button.h"
 #include "ui/Caption.h"
@@ -90,7 +91,26 @@ MetadataFieldEdits editsWithoutRecord(const SavedEdits& edits)
         if (metadataGroupOf(id) != MetadataGroup_User && edit.asRecordEdit(id, editID, text))
             result[editID] = text;
     }
+    // A rating typed is a rating given, as by its key: the file's other ratings take it too,
+    // also where its XMP holds it already.
+    if (auto rating = result.find(StaticMetadata_IPTCXapRating); rating != result.end()) {
+        RatingEdit given { rating->second && !rating->second->isEmpty() ? rating->second : std::nullopt };
+        result.erase(rating);
+        result[RatingEdit::editField] = given.text();
+    }
     return result;
+}
+
+// The same for a record that takes the typed rating: marked as a rating given.
+void markRatingGiven(MBMetadata& record)
+{
+    auto rating = record.fields.find(StaticMetadata_IPTCXapRating);
+    std::optional<String> value;
+    if (rating != record.fields.end() && rating->second)
+        value = MBMetadata::keyToString(rating->second);
+    if (value && value->isEmpty())
+        value.reset();
+    record.pendingRatingEdit = MBMetadata::stringToKey(RatingEdit { value }.text());
 }
 
 // The record's fields take the edits, each on the record's own value; true when one changed.
@@ -113,6 +133,8 @@ bool editRecord(MBMetadata& record, const MBMetadata* source, const SavedEdits& 
         if (!edit.appliedTo(holds ? &own : nullptr, value))
             continue;
         record.setEdited(id, MBMetadata::stringToKey(value));
+        if (id == StaticMetadata_IPTCXapRating)
+            markRatingGiven(record);
         changed = true;
         keywordsChanged = keywordsChanged || KeywordListEdit::isListField(id);
     }
@@ -144,6 +166,12 @@ bool MBApplyMetadataController::keepsEachFilesValue(int fieldID, const String& p
 {
     auto shown = m_differing.find(fieldID);
     return shown != m_differing.end() && pending == shown->second;
+}
+
+bool MBApplyMetadataController::showsWhatItShowed(int fieldID, const String& pending) const
+{
+    auto shown = m_shownTexts.find(fieldID);
+    return shown != m_shownTexts.end() && pending == shown->second;
 }
 
 void MBApplyMetadataController::showFieldText(int fieldID, TextField* field, const String& text)
@@ -190,6 +218,7 @@ void MBApplyMetadataController::giveTwin(int fieldID, const MBFieldEdit& edit, c
     // The edit was made on what this field showed, for both.
     copyEntry(m_differing, fieldID, twin);
     copyEntry(m_shownWords, fieldID, twin);
+    copyEntry(m_shownTexts, fieldID, twin);
     if (auto twinField = fieldTextFields.find(twin); twinField != fieldTextFields.end())
         showFieldText(twin, twinField->second, text);
     pendingEdits[twin] = text;
@@ -229,6 +258,12 @@ void MBApplyMetadataController::takeTypedText(int fieldID, TextField* field)
             return;
         field->showStandIn(text);
         recordEdit(fieldID, MBFieldEdit::marked(), text);
+        return;
+    }
+    // Typed back to the value the files hold (its twin may hold another): theirs stays.
+    if (showsWhatItShowed(fieldID, text)) {
+        if (pendingEdits.contains(fieldID))
+            recordEdit(fieldID, MBFieldEdit::marked(), text);
         return;
     }
     if (!KeywordListEdit::isListField(fieldID)) {
@@ -446,6 +481,7 @@ bool MBApplyMetadataController::writeEditsToSelection()
         fieldEdits.clear();
         m_differing.clear();
         m_shownWords.clear();
+        m_shownTexts.clear();
         clearEditedLooks();
     }
     updateApplyButtons();

@@ -155,11 +155,13 @@ String MBApplyMetadataController::shownText(int fieldID, const std::set<String, 
             text = String(text, suffix);
             m_differing[fieldID] = text;
         }
+        m_shownTexts[fieldID] = text;
         return text;
     }
     String text = joinedValues(values);
     if (differ)
         m_differing[fieldID] = text;
+    m_shownTexts[fieldID] = text;
     return text;
 }
 
@@ -196,6 +198,7 @@ void MBApplyMetadataController::updateFieldSelectionChanged()
             }
             m_differing.erase(id);
             m_shownWords.erase(id);
+            m_shownTexts.erase(id);
             if (auto found = values.find(id); found != values.end())
                 texts[id] = shownText(id, found->second);
         }
