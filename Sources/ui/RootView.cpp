@@ -66,14 +66,54 @@ void RootView::appendDirtyRect(Rectangle area)
     m_dirtyRects.push_back(area);
 }
 
+std::mutex& RootView::refreshRequestsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void RootView::requestRefresh(View* view)
+{
+    if (m_refreshRequested.insert(view).second)
+        m_refreshRequests.push_back(view);
+}
+
+void RootView::withdrawRefresh(View* view)
+{
+    if (m_refreshRequested.erase(view))
+        std::erase(m_refreshRequests, view);
+}
+
+void RootView::takeRefreshRequests()
+{
+    std::vector<View*> asked;
+    {
+        std::lock_guard hold(refreshRequestsLock());
+        asked.swap(m_refreshRequests);
+        m_refreshRequested.clear();
+    }
+    // Under a hidden view a view covers nothing; its full refresh is over too, or it would
+    // wait for a pass that never draws it.
+    for (View* view : asked) {
+        if (view->liesInHiddenView())
+            view->clearRefreshPending();
+        else
+            refreshView(view);
+    }
+}
+
 bool RootView::needsRender()
 {
+    ReadLockHold structHold(structLock());
+    takeRefreshRequests();
     ReadLockHold hold(viewLock());
     return !m_dirtyRects.empty();
 }
 
-std::vector<Rectangle> RootView::dirtyRects() const
+std::vector<Rectangle> RootView::dirtyRects()
 {
+    ReadLockHold structHold(structLock());
+    takeRefreshRequests();
     ReadLockHold hold(viewLock());
     return m_dirtyRects;
 }
@@ -167,6 +207,7 @@ void RootView::render(RenderContext* rc)
         // For writing, because the pass empties the list: a refresh from another thread waits
         // and lands in the next pass instead of being lost.
         WriteLockHold hold(viewLock());
+        takeRefreshRequests();
         if (m_dirtyRects.empty())
             return;
         L = m_dirtyRects;

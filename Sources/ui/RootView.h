@@ -6,7 +6,9 @@
 #include "render/Color.h"
 #include "ui/View.h"
 
+#include <mutex>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace orvel {
@@ -34,8 +36,14 @@ public:
     // Marks the whole frame dirty.
     virtual void refresh();
     using View::refresh;
-    // Merges the view's visible area into the dirty areas. Any thread.
+    // Merges the view's visible area into the dirty areas. Under structLock(); any thread.
     virtual void refreshView(View*);
+    // A view of the tree asks to be drawn again. Its area is found at the next pass, under the
+    // tree's locks, so that the asking takes none of them: a view refreshes while its caller
+    // holds locks of its own. Under refreshRequestsLock(), which is taken last of all locks.
+    void requestRefresh(View*);
+    void withdrawRefresh(View*);
+    static std::mutex& refreshRequestsLock();
     virtual bool needsRender();
     virtual void recomputeAbsVisibleRectForView(View*);
     // The view's frame in window coordinates.
@@ -116,7 +124,7 @@ public:
     bool renderGenerateFlatLists(View* v, std::vector<RenderViewInfo>& F, std::vector<Rectangle>& L);
     void recomputeAbsVisibleRectForSubViews(View* v, Rectangle abs, Rectangle visible);
 
-    std::vector<Rectangle> dirtyRects() const;
+    std::vector<Rectangle> dirtyRects();
 
     Color backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(Color color) { m_backgroundColor = color; }
@@ -179,6 +187,13 @@ private:
     Lock m_rootMouseEventLock;
     // Pairwise without overlap; guarded by viewLock().
     std::vector<Rectangle> m_dirtyRects;
+    // Under refreshRequestsLock(): the views of the tree that asked to be drawn again since the
+    // last pass, in the order they asked. A view leaves with the tree (updateRootView), so each
+    // one here lives.
+    std::vector<View*> m_refreshRequests;
+    std::unordered_set<View*> m_refreshRequested;
+    // Under structLock(): the areas of the views that asked go into the dirty areas.
+    void takeRefreshRequests();
     Color m_backgroundColor { 1, 0, 0, 0 };
     Color* m_backgroundColorRef { nullptr };
     bool m_drawBorder { false };

@@ -163,7 +163,6 @@ void View::unlink()
         if (!specialBehaviorSelectedViews().empty())
             specialBehaviorSelectedViews().erase(this);
     }
-    refresh(false);
     WriteLockHold frameHold(setFrameLock());
     WriteLockHold structHold(structLock());
     if (m_superView)
@@ -173,6 +172,8 @@ void View::unlink()
 // Under both class locks for writing.
 void View::leaveSuperView()
 {
+    // What it covered, which it no longer has at the next pass.
+    refreshAreaNow();
     m_superView->m_subViews.erase(m_listPosition);
     m_listPosition = {};
     setAbsoluteRects({}, {});
@@ -218,7 +219,13 @@ void View::updateRootView(RootView* root)
 {
     if (RootView* old = m_rootView; old && old != root)
         old->forgetView(this);
-    m_rootView = root;
+    {
+        // Its request to be drawn again leaves the tree with it.
+        std::lock_guard hold(RootView::refreshRequestsLock());
+        if (m_rootView && m_rootView != root)
+            m_rootView->withdrawRefresh(this);
+        m_rootView = root;
+    }
     if (root) {
         if (m_needsRollOver)
             root->subscribeRollOver(this);
@@ -335,7 +342,8 @@ void View::setFrame(Rectangle r)
         return;
     WriteLockHold frameHold(setFrameLock());
     ReadLockHold structHold(structLock());
-    refresh(false);
+    // Where it was, before it moves; where it goes is found at the next pass.
+    refreshAreaNow();
     float dw = 0;
     float dh = 0;
     {
@@ -450,7 +458,8 @@ void View::setVisible(bool visible)
     ReadLockHold structHold(structLock());
     // Shown for the refresh, so that hiding repaints what the view covered.
     m_visible = true;
-    refresh(true);
+    refreshAreaNow();
+    m_refreshPending = true;
     m_visible = visible;
 }
 

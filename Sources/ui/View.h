@@ -322,6 +322,9 @@ protected:
     void setAbsoluteRects(Rectangle abs, Rectangle visible);
     // Called by render passes when they list a view's superview's sub-views.
     void clearRefreshPending() { m_refreshPending = false; }
+    // The area the view covers now goes into the dirty areas at once, for a change about to
+    // move it or hide it. Under structLock().
+    void refreshAreaNow();
 
     friend class RootView;
 

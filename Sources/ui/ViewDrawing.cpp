@@ -2,6 +2,8 @@
 #include "ui/RootView.h"
 #include "ui/View.h"
 
+#include <mutex>
+
 namespace orvel {
 
 void View::refresh(bool full)
@@ -10,14 +12,21 @@ void View::refresh(bool full)
     // a full refresh still goes through, so that hiding can repaint what the view covered.
     if (!full && (m_refreshPending || !m_visible))
         return;
-    ReadLockHold structHold(structLock());
     // Under a hidden view (a tab page not shown) the view covers nothing, hidden or not: a pane
-    // that rebuilds there would otherwise have the shown views in front of it drawn again.
-    if (!m_rootView || liesInHiddenView())
+    // that rebuilds there would otherwise have the shown views in front of it drawn again. The
+    // root tells at its next pass.
+    std::lock_guard hold(RootView::refreshRequestsLock());
+    if (!m_rootView)
         return;
     if (full)
         m_refreshPending = true;
-    m_rootView->refreshView(this);
+    m_rootView->requestRefresh(this);
+}
+
+void View::refreshAreaNow()
+{
+    if (m_visible && m_rootView && !liesInHiddenView())
+        m_rootView->refreshView(this);
 }
 
 void View::scrollToRect(Rectangle r)

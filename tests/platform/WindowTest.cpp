@@ -257,7 +257,10 @@ TEST_F(WindowTest, NestedViewsAreDrawnAndOnlyTheDirtyAreaIsRedrawn)
     // the red view and the moved green view redrawn, nothing for the hidden white view.
     green->setFrame({ 60, 60, 120, 120 });
     white->setVisible(false);
+    // In any order: the areas do not overlap.
     std::vector<Rectangle> dirty = root->dirtyRects();
+    auto byCorner = [](const Rectangle& a, const Rectangle& b) { return std::tie(a.left, a.top) < std::tie(b.left, b.top); };
+    std::sort(dirty.begin(), dirty.end(), byCorner);
     EXPECT_EQ(dirty, (std::vector<Rectangle> { { 30, 30, 130, 130 }, { 200, 20, 280, 100 } }));
     renderTick();
     EXPECT_EQ(red->draws - redBefore, 1);
