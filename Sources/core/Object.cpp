@@ -142,14 +142,18 @@ public:
         return found == m_codeByName.end() ? 0 : found->second;
     }
 
-    // The factory runs under the registry's lock; the lock is recursive, so a constructor
-    // may itself create objects by type.
+    // The factory runs outside the registry's lock, which a constructor's own locks must not
+    // come after: factories are static and leave only as the program ends.
     template<typename Map, typename Key>
     Object* newObject(const Map& map, const Key& key)
     {
-        std::lock_guard guard(m_lock);
-        auto found = map.find(key);
-        return found == map.end() ? nullptr : found->second->newObject();
+        ObjectTypeFactory* factory = nullptr;
+        {
+            std::lock_guard guard(m_lock);
+            auto found = map.find(key);
+            factory = found == map.end() ? nullptr : found->second;
+        }
+        return factory ? factory->newObject() : nullptr;
     }
 
     Object* newObject(const String& elementName) { return newObject(m_byName, elementName); }

@@ -140,12 +140,10 @@ String PreviewDB::highResPathFor(const String& containerPath)
 PreviewDB::PreviewDB(String path)
 {
     m_headerTimer.restart();
-    m_lock.lock();
+    // Without its locks, which the cache's lock must not wait for: no other thread sees the
+    // shard until the cache lists it.
     openContainer(m_main, path, true);
-    m_highResLock.lock();
     openContainer(m_highRes, highResPathFor(path), false);
-    m_highResLock.unlock();
-    m_lock.unlock();
 }
 
 PreviewDB::~PreviewDB()

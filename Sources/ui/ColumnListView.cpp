@@ -290,6 +290,8 @@ void ColumnListView::notifyFrameChanged()
 
 void ColumnListView::drawContent(RenderContext* ctx, Rectangle r)
 {
+    // Before the table's own lock and the source's, as the table's drawing takes them.
+    ReadLockHold sourceHold(sourceLock);
     TableLocalReadHold hold(*this);
     ColumnListSource* data = listSource;
     if (!data)

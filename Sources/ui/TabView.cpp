@@ -182,7 +182,7 @@ View* TabView::contentView(int index)
     return static_cast<View*>(m_contentViews[size_t(index)]->retain());
 }
 
-// Under setFrameLock() and tabLock() for writing.
+// Under setFrameLock(), structLock() and tabLock() for writing.
 View* TabView::newContentView(int index)
 {
     Rectangle own = frame();
@@ -200,7 +200,7 @@ View* TabView::newContentView(int index)
     return content;
 }
 
-// Under setFrameLock() and tabLock() for writing.
+// Under setFrameLock(), structLock() and tabLock() for writing.
 Button* TabView::newTabButton(int index)
 {
     auto* button = new Button;
@@ -227,6 +227,7 @@ void TabView::setNTabs(int n)
     bool madeButtons = false;
     {
         WriteLockHold frameHold(setFrameLock());
+        WriteLockHold structHold(structLock());
         WriteLockHold hold(m_tabLock);
         int count = int(m_contentViews.size());
         if (n < count) {
@@ -266,7 +267,7 @@ void TabView::setNTabs(int n)
     calibrate();
 }
 
-// Under setFrameLock() and tabLock() for writing.
+// Under setFrameLock(), structLock() and tabLock() for writing.
 void TabView::renumberButton(Button* button, int index)
 {
     button->setTag(index);
@@ -284,6 +285,7 @@ void TabView::removeTab(int index)
     int successor = -1;
     {
         WriteLockHold frameHold(setFrameLock());
+        WriteLockHold structHold(structLock());
         WriteLockHold hold(m_tabLock);
         int count = int(m_contentViews.size());
         if (count < 2 || index < 0 || index >= count)
@@ -321,6 +323,7 @@ void TabView::setCurrentTab(int index, bool pressButton, bool force)
     }
     {
         WriteLockHold frameHold(setFrameLock());
+        WriteLockHold structHold(structLock());
         WriteLockHold hold(m_tabLock);
         int count = int(m_contentViews.size());
         if (index < 0 || index >= count)
@@ -393,6 +396,7 @@ void TabView::updateButtonsOrders()
 void TabView::calibrate()
 {
     WriteLockHold frameHold(setFrameLock());
+    ReadLockHold structHold(structLock());
     ReadLockHold hold(m_tabLock);
     if (m_style == TabViewNoStrip)
         return;
@@ -443,7 +447,7 @@ int TabView::widthForWholeCaptions() const
     return TabStripWidths::roomForCaptions(tabOverlap, minTabWidth, captionNeeds());
 }
 
-// Under setFrameLock() and tabLock() for writing.
+// Under setFrameLock(), structLock() and tabLock() for writing.
 void TabView::pressCurrentButton()
 {
     if (m_currentTab >= 0 && m_currentTab < int(m_tabButtons.size()))
@@ -454,6 +458,7 @@ void TabView::setStyle(TabViewStyle style)
 {
     {
         WriteLockHold frameHold(setFrameLock());
+        WriteLockHold structHold(structLock());
         WriteLockHold hold(m_tabLock);
         m_style = style;
         if (style == TabViewNoStrip) {
@@ -478,6 +483,7 @@ void TabView::resyncButtonsWithViews()
 {
     {
         WriteLockHold frameHold(setFrameLock());
+        WriteLockHold structHold(structLock());
         WriteLockHold hold(m_tabLock);
         while (m_tabButtons.size() < m_contentViews.size())
             newTabButton(int(m_tabButtons.size()));
@@ -488,6 +494,7 @@ void TabView::resyncButtonsWithViews()
 void TabView::setUIIdentifiers()
 {
     WriteLockHold frameHold(setFrameLock());
+    WriteLockHold structHold(structLock());
     WriteLockHold hold(m_tabLock);
     for (size_t i = 0; i < m_contentViews.size(); ++i)
         m_contentViews[i]->setStringID(contentID(int(i)));

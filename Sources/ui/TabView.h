@@ -32,7 +32,8 @@ enum TabViewStyle : int {
 // finds its parts again without references between views. The pointers below hold no
 // reference of their own, except the two lines', which this view keeps for its whole life.
 //
-// Lock order: View::setFrameLock(), tabLock(), View::structLock() or a button's own lock.
+// Lock order: View::setFrameLock(), View::structLock(), tabLock(), a button's own lock: a render
+// pass draws the strip under the tree's locks.
 // Message -4 (sender: this tab view) goes to messageHandler after every change of the
 // current tab, once this view's locks are released.
 class TabView : public View, public MessageHandler {

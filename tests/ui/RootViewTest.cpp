@@ -1,9 +1,14 @@
 #include "RecordingRenderContext.h"
 #include "platform/linux/ApplicationService.h"
 #include "render/Palette.h"
+#include "core/RWLockGuards.h"
 #include "ui/RootView.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace orvel;
 using orvel::test::ProbeView;
@@ -84,6 +89,36 @@ TEST_F(RootViewTest, RefreshesAddOnlyVisibleWholePixelAreas)
     loose->refresh(true);
     EXPECT_FALSE(loose->refreshPending());
     loose->release();
+}
+
+// A controller refreshes while it holds its own lock, which a writer of the tree may be waiting
+// for: the refresh waits for none of the tree's locks, and its area comes with the next pass.
+TEST_F(RootViewTest, ARefreshWaitsForNoneOfTheTreesLocks)
+{
+    ProbeView* view = probe({ 20, 20, 60, 60 }, root);
+    settle();
+    std::atomic<bool> refreshed { false };
+    std::thread refresher;
+    {
+        WriteLockHold frameHold(View::setFrameLock());
+        WriteLockHold structHold(View::structLock());
+        refresher = std::thread([&] {
+            view->refresh(false);
+            refreshed = true;
+        });
+        for (int tick = 0; tick < 500 && !refreshed; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(refreshed) << "the refresh waited for the tree's writer";
+    }
+    refresher.join();
+    EXPECT_EQ(root->dirtyRects(), (std::vector<Rectangle> { { 20, 20, 60, 60 } }));
+    // Taken out of the tree before the pass: nothing of it is left to find.
+    view->refresh(true);
+    view->unlink();
+    settle();
+    view->link(root);
+    view->refresh(false);
+    EXPECT_EQ(root->dirtyRects(), (std::vector<Rectangle> { { 20, 20, 60, 60 } }));
 }
 
 TEST_F(RootViewTest, AFullRefreshMakesLaterPartialOnesFreeUntilThePass)
