@@ -3,6 +3,7 @@
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileTags.h"
+#include "e2e/support/ImmutableFiles.h"
 #include "e2e/support/JobReport.h"
 #include "e2e/support/KeywordsPane.h"
 #include "e2e/support/MainWindow.h"
@@ -279,28 +280,6 @@ TEST_F(ManyFilesEdit, WithNothingSelectedThePaneTakesNoTyping)
     EXPECT_EQ(metadata().valueField("Headline")["text"], "");
     EXPECT_FALSE(metadata().buttonCaptioned("Save"));
 }
-
-// Files the system will not let anyone write, root included, until the test ends.
-class ImmutableFiles {
-public:
-    bool make(const std::vector<std::filesystem::path>& paths)
-    {
-        for (const auto& path : paths) {
-            if (std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
-                return false;
-            m_paths.push_back(path);
-        }
-        return true;
-    }
-    ~ImmutableFiles()
-    {
-        for (const auto& path : m_paths)
-            std::system(("chattr -i '" + path.string() + "'").c_str());
-    }
-
-private:
-    std::vector<std::filesystem::path> m_paths;
-};
 
 // Two of five files refuse the headline: the write's report and then the quit say which and why.
 TEST_F(ManyFilesEdit, EditsTheFilesRefusedAreReportedWithWhyAndAgainAtQuit)

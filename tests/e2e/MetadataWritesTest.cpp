@@ -4,16 +4,19 @@
 // field another program wrote before Save stays.
 
 #include "e2e/support/BrowserPanels.h"
+#include "e2e/support/ImmutableFiles.h"
 #include "e2e/support/MainWindow.h"
 #include "e2e/support/MetadataPane.h"
 #include "e2e/support/ProcessMemory.h"
 #include "e2e/support/ProgramSession.h"
 #include "e2e/support/TestPicture.h"
 #include "media/RawTestSupport.h"
+#include "support/TestPrerequisite.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -110,6 +113,49 @@ protected:
             },
             what);
         window->click(found["frame"]);
+    }
+
+    // A JPEG whose XMP and EXIF ratings differ and a PNG rated in EXIF only, by exiftool.
+    std::vector<fs::path> photosRatedApart()
+    {
+        const std::vector<std::pair<fs::path, std::vector<std::string>>> photos {
+            { folder / "cups.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25", "-XMP-xmp:Rating=4" } },
+            { folder / "sail.png", { "-IFD0:Rating=5", "-IFD0:RatingPercent=99" } },
+        };
+        std::vector<fs::path> paths;
+        for (const auto& [path, tagging] : photos) {
+            runFixtureTool({ "convert", "-size", "120x80", "xc:teal", path.string() });
+            std::vector<std::string> command { "exiftool", "-q", "-overwrite_original" };
+            command.insert(command.end(), tagging.begin(), tagging.end());
+            command.push_back(path.string());
+            runFixtureTool(command);
+            paths.push_back(path);
+        }
+        return paths;
+    }
+    // The IPTC block's Rate row is its last: the wheel over the pane brings it into view.
+    void showRateRow(MetadataPane& pane)
+    {
+        program->waitUntil(
+            [&] {
+                json tab = pane.pane()["frame"];
+                try {
+                    if (MainWindow::centreY(pane.valueField("Rate")["frame"]) < tab["y"].get<double>() + tab["height"].get<double>() - 30)
+                        return true;
+                } catch (const ProgramFailure&) {
+                    // Not among the rows built yet.
+                }
+                program->ask({ { "command", "scroll" }, { "window", window->index() }, { "dy", -3 }, { "x", 300 }, { "y", 300 } });
+                return false;
+            },
+            "the Rate row shown");
+    }
+    void typeRate(MetadataPane& pane, const std::string& text)
+    {
+        showRateRow(pane);
+        window->click(pane.valueField("Rate")["frame"]);
+        window->key("a", { "ctrl" });
+        program->ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
     }
 
     fs::path folder;
@@ -214,65 +260,66 @@ TEST_F(MetadataWrites, ARatingReachesTheExifRatingsOtherProgramsReadAndItsUndoGi
 // replaces every rating they hold; a typing undone before Save gives nothing.
 TEST_F(MetadataWrites, ARatingTypedIntoThePaneReachesTheExifRatingsAndATypingUndoneKeepsThem)
 {
-    const std::vector<std::pair<fs::path, std::vector<std::string>>> photos {
-        { folder / "cups.jpg", { "-IFD0:Rating=2", "-IFD0:RatingPercent=25", "-XMP-xmp:Rating=4" } },
-        { folder / "sail.png", { "-IFD0:Rating=5", "-IFD0:RatingPercent=99" } },
-    };
-    for (const auto& [path, tagging] : photos) {
-        runFixtureTool({ "convert", "-size", "120x80", "xc:teal", path.string() });
-        std::vector<std::string> command { "exiftool", "-q", "-overwrite_original" };
-        command.insert(command.end(), tagging.begin(), tagging.end());
-        command.push_back(path.string());
-        runFixtureTool(command);
-    }
+    auto photos = photosRatedApart();
     start();
     dropFolder(photos.size());
     showMetadataLayout("IPTC");
     MetadataPane pane(*program, *window);
-    // The row is the block's last: the wheel over the pane brings it into view.
-    auto showRateRow = [&] {
-        program->waitUntil(
-            [&] {
-                json tab = pane.pane()["frame"];
-                try {
-                    if (MainWindow::centreY(pane.valueField("Rate")["frame"]) < tab["y"].get<double>() + tab["height"].get<double>() - 30)
-                        return true;
-                } catch (const ProgramFailure&) {
-                    // Not among the rows built yet.
-                }
-                program->ask({ { "command", "scroll" }, { "window", window->index() }, { "dy", -3 }, { "x", 300 }, { "y", 300 } });
-                return false;
-            },
-            "the Rate row shown");
-    };
-    auto typeRate = [&](const std::string& text) {
-        showRateRow();
-        window->click(pane.valueField("Rate")["frame"]);
-        window->key("a", { "ctrl" });
-        program->ask({ { "command", "type" }, { "window", window->index() }, { "text", text } });
-    };
 
     // One file: typed, undone, saved: the file keeps every rating it held.
     window->click(panels->cellNamed("cups"));
     program->waitUntil([&] { return pane.valueField("Rate")["text"] == "4"; }, "the file's rating in the pane");
-    typeRate("1");
+    typeRate(pane, "1");
     window->key("z", { "ctrl" });
     program->waitUntil([&] { return pane.valueField("Rate")["text"] == "4"; }, "the typing undone");
     if (!buttonNamed("Save").is_null())
         window->click(buttonNamed("Save")["frame"]);
     program->waitForTicks(20);
-    EXPECT_EQ(exifTag(photos[0].first, "XMP:Rating"), "4\n");
-    EXPECT_EQ(exifTag(photos[0].first, "IFD0:Rating"), "2\n");
-    EXPECT_EQ(exifTag(photos[0].first, "IFD0:RatingPercent"), "25\n");
+    EXPECT_EQ(exifTag(photos[0], "XMP:Rating"), "4\n");
+    EXPECT_EQ(exifTag(photos[0], "IFD0:Rating"), "2\n");
+    EXPECT_EQ(exifTag(photos[0], "IFD0:RatingPercent"), "25\n");
 
     // Both, whose ratings differ: the typed rating replaces each one's, also where the XMP
     // rating was the one typed.
     window->click(panels->cellNamed("cups"));
     window->key("a", { "ctrl" });
     program->waitUntil([&] { return pane.valueField("Rate")["text"] != "4"; }, "both files' ratings in the pane");
-    typeRate("4");
+    typeRate(pane, "4");
     clickUntilShown([&] { return buttonNamed("Save"); }, "Save offered");
-    for (const auto& [path, tagging] : photos) {
+    for (const fs::path& path : photos) {
+        SCOPED_TRACE(path.filename().string());
+        program->waitUntil([&] { return exifTag(path, "IFD0:Rating") == "4\n"; }, "the typed rating in the file");
+        EXPECT_EQ(exifTag(path, "XMP:Rating"), "4\n");
+        EXPECT_EQ(exifTag(path, "IFD0:RatingPercent"), "75\n");
+    }
+}
+
+// Killed while the typed rating waits for a file the system does not let it write: the next
+// start finishes it, the EXIF ratings of the file whose XMP held those stars already among it.
+TEST_F(MetadataWrites, ARatingTypedIntoThePaneAndCutByAKillIsWrittenWholeAtTheNextStart)
+{
+    REQUIRE_PREREQUISITE(haveProgram("chattr"), "chattr");
+    auto photos = photosRatedApart();
+    ImmutableFiles locked;
+    if (!locked.make({ photos[0] }))
+        GTEST_SKIP() << "files cannot be made immutable here (chattr +i needs root and a file system that has the flag)";
+    start();
+    dropFolder(photos.size());
+    showMetadataLayout("IPTC");
+    MetadataPane pane(*program, *window);
+    window->click(panels->cellNamed("cups"));
+    window->key("a", { "ctrl" });
+    program->waitUntil([&] { return pane.valueField("Rate")["text"] != "4"; }, "both files' ratings in the pane");
+    typeRate(pane, "4");
+    pane.save();
+    program->waitUntil([&] { return exifTag(photos[1], "IFD0:Rating") == "4\n"; }, "the other file written");
+    program->sendSignal(SIGKILL);
+    EXPECT_EQ(program->waitForExit(), 128 + SIGKILL);
+    EXPECT_EQ(exifTag(photos[0], "IFD0:Rating"), "2\n") << "the file that refused kept its own";
+
+    locked.release();
+    start();
+    for (const fs::path& path : photos) {
         SCOPED_TRACE(path.filename().string());
         program->waitUntil([&] { return exifTag(path, "IFD0:Rating") == "4\n"; }, "the typed rating in the file");
         EXPECT_EQ(exifTag(path, "XMP:Rating"), "4\n");
