@@ -142,18 +142,14 @@ public:
         return found == m_codeByName.end() ? 0 : found->second;
     }
 
-    // The factory runs outside the registry's lock, which a constructor's own locks must not
-    // come after: factories are static and leave only as the program ends.
+    // The factory runs under the registry's lock; the lock is recursive, so a constructor
+    // may itself create objects by type.
     template<typename Map, typename Key>
     Object* newObject(const Map& map, const Key& key)
     {
-        ObjectTypeFactory* factory = nullptr;
-        {
-            std::lock_guard guard(m_lock);
-            auto found = map.find(key);
-            factory = found == map.end() ? nullptr : found->second;
-        }
-        return factory ? factory->newObject() : nullptr;
+        std::lock_guard guard(m_lock);
+        auto found = map.find(key);
+        return found == map.end() ? nullptr : found->second->newObject();
     }
 
     Object* newObject(const String& elementName) { return newObject(m_byName, elementName); }
