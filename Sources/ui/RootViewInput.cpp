@@ -122,16 +122,23 @@ bool RootView::notifyRootKeyEvent(const Event& event)
 
 bool RootView::offerToRootEventViews(const Event& event, bool (View::*offer)(const Event&))
 {
-    // Re-entrant: a subscriber may leave the set from inside its call, so the next one is
-    // looked up after each call.
-    std::lock_guard guard(m_rootMouseEventLock);
+    // A subscriber may leave the set from inside its call, so the next one is looked up after
+    // each call. Each is called outside the set's lock, which a subscriber's own locks must not
+    // come after, and held by a reference meanwhile.
     View* previous = nullptr;
     for (;;) {
-        auto it = previous ? m_rootMouseEventViews.upper_bound(previous) : m_rootMouseEventViews.begin();
-        if (it == m_rootMouseEventViews.end())
-            return false;
-        View* subscriber = *it;
-        if ((subscriber->*offer)(event))
+        View* subscriber = nullptr;
+        {
+            std::lock_guard guard(m_rootMouseEventLock);
+            auto it = previous ? m_rootMouseEventViews.upper_bound(previous) : m_rootMouseEventViews.begin();
+            if (it == m_rootMouseEventViews.end())
+                return false;
+            subscriber = *it;
+            subscriber->retain();
+        }
+        bool taken = (subscriber->*offer)(event);
+        subscriber->release();
+        if (taken)
             return true;
         previous = subscriber;
     }
