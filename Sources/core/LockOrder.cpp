@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>

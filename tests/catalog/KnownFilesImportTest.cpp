@@ -155,9 +155,10 @@ TEST_F(KnownFilesImportTest, ItemsMadeAgainForKnownFilesShowTheirStoredRatings)
             std::ofstream(folder + "/" + name) << "picture rated " << rating;
 
         MediaBrowserLibrary* first = listedCatalogue("First");
+        // Counted before the reads, whose records may be announced as soon as they are made.
+        size_t announced = metadataStore.log.idCount() + ratings.size();
         for (auto& [name, rating] : ratings)
             readForTheFirstTime(folder + "/" + name, rating);
-        size_t announced = metadataStore.log.idCount() + ratings.size();
         ASSERT_TRUE(eventually([&] {
             metadataStore.store()->periodicalCheck();
             return metadataStore.log.idCount() >= announced;
