@@ -1,7 +1,8 @@
 // Writes of metadata as a user makes them, read back outside the program: a rating on a large
 // movie and on a folder of raw files costs the program little memory, an undone rating takes its
-// property out of the file again, a rating reaches the EXIF ratings other programs read, and a
-// field another program wrote before Save stays.
+// property out of the file again, a rating given by its key or typed into the Metadata pane
+// reaches the EXIF ratings other programs read, also after a kill, and a field another program
+// wrote before Save stays.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/ImmutableFiles.h"
