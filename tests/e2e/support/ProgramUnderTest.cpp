@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -273,7 +276,23 @@ void ProgramUnderTest::fail(const std::string& what)
     std::string log = withoutTagWarnings(output());
     if (log.size() > 4000)
         log = "..." + log.substr(log.size() - 4000);
-    throw ProgramFailure(what + "\n--- program output:\n" + log);
+    throw ProgramFailure(what + "\n--- program output:\n" + log + crashReports());
+}
+
+// The reports the program wrote of a fatal signal, which go with the home when the test ends.
+std::string ProgramUnderTest::crashReports() const
+{
+    std::string found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(m_home.path() / ".local" / "state", error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (entry->path().extension() != ".crash")
+            continue;
+        std::ifstream file(entry->path());
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        found += "\n--- " + entry->path().filename().string() + ":\n" + text.substr(0, 8000);
+    }
+    return found;
 }
 
 } // namespace e2e

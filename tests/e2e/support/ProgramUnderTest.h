@@ -77,6 +77,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what);
+    std::string crashReports() const;
     void connectToChannel();
     // The next line the program answers to `request`.
     std::string readLine(std::chrono::milliseconds timeout, const json& request);
