@@ -167,7 +167,11 @@ void MBImportPathThread::askMediaAndRefresh(FlatList& flatList)
     pairs.swap(flatList);
     for (auto& [object, group] : pairs) {
         auto* item = static_cast<MediaBrowserFile*>(object);
-        int flags = item->mediaType == MediaTypeNotImported ? notImportedMediaFlags : knownMediaFlags;
+        // Under the catalogue's lock: an arriving preview gives the item its kind meanwhile.
+        itsLibrary->lock(false);
+        bool notImported = item->mediaType == MediaTypeNotImported;
+        itsLibrary->unlock(false);
+        int flags = notImported ? notImportedMediaFlags : knownMediaFlags;
         if (Media* media = MediaServer::server()->getMedia(item->urlID(), flags))
             media->release();
         itsLibrary->notifyGroupRefresh(group);

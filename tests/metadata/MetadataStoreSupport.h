@@ -49,15 +49,14 @@ public:
     bool waitForIDs(size_t count)
     {
         std::unique_lock guard(m_lock);
-        return m_arrived.wait_for(guard, std::chrono::seconds(5), [&] { return idCount() >= count; });
+        return m_arrived.wait_for(guard, std::chrono::seconds(5), [&] { return idCountHeld() >= count; });
     }
 
-    size_t idCount() const
+    // Any thread: the store announces on its own.
+    size_t idCount()
     {
-        size_t count = 0;
-        for (const auto& batch : batches)
-            count += batch.size();
-        return count;
+        std::lock_guard guard(m_lock);
+        return idCountHeld();
     }
 
     // The last record announced for the file; an empty one before any.
@@ -78,6 +77,14 @@ public:
     std::map<int, MBMetadata> lastRecord;
 
 private:
+    size_t idCountHeld() const
+    {
+        size_t count = 0;
+        for (const auto& batch : batches)
+            count += batch.size();
+        return count;
+    }
+
     std::mutex m_lock;
     std::condition_variable m_arrived;
 };
