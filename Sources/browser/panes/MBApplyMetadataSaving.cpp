@@ -80,6 +80,12 @@ void saveUserFields(MediaBrowserFile* item, const std::set<int>& kept, const Sav
     }
 }
 
+// A typed rating as a rating given, in RatingEdit's text; the empty text takes the rating away.
+String ratingGiven(const String& typed)
+{
+    return RatingEdit { typed.isEmpty() ? std::nullopt : std::optional<String>(typed) }.text();
+}
+
 // The edits of a save for an item whose record is not read yet: the store and the file take
 // each on the values they hold.
 MetadataFieldEdits editsWithoutRecord(const SavedEdits& edits)
@@ -94,9 +100,9 @@ MetadataFieldEdits editsWithoutRecord(const SavedEdits& edits)
     // A rating typed is a rating given, as by its key: the file's other ratings take it too,
     // also where its XMP holds it already.
     if (auto rating = result.find(StaticMetadata_IPTCXapRating); rating != result.end()) {
-        RatingEdit given { rating->second && !rating->second->isEmpty() ? rating->second : std::nullopt };
+        String given = ratingGiven(rating->second.value_or(String()));
         result.erase(rating);
-        result[RatingEdit::editField] = given.text();
+        result[RatingEdit::editField] = given;
     }
     return result;
 }
@@ -105,12 +111,8 @@ MetadataFieldEdits editsWithoutRecord(const SavedEdits& edits)
 void markRatingGiven(MBMetadata& record)
 {
     auto rating = record.fields.find(StaticMetadata_IPTCXapRating);
-    std::optional<String> value;
-    if (rating != record.fields.end() && rating->second)
-        value = MBMetadata::keyToString(rating->second);
-    if (value && value->isEmpty())
-        value.reset();
-    record.pendingRatingEdit = MBMetadata::stringToKey(RatingEdit { value }.text());
+    String value = rating != record.fields.end() && rating->second ? MBMetadata::keyToString(rating->second) : String();
+    record.pendingRatingEdit = MBMetadata::stringToKey(ratingGiven(value));
 }
 
 // The record's fields take the edits, each on the record's own value; true when one changed.

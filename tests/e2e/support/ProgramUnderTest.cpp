@@ -10,8 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -288,9 +286,7 @@ std::string ProgramUnderTest::crashReports() const
          !error && entry != end; entry.increment(error)) {
         if (entry->path().extension() != ".crash")
             continue;
-        std::ifstream file(entry->path());
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        found += "\n--- " + entry->path().filename().string() + ":\n" + text.substr(0, 8000);
+        found += "\n--- " + entry->path().filename().string() + ":\n" + ProgramHome::readFile(entry->path()).substr(0, 8000);
     }
     return found;
 }
