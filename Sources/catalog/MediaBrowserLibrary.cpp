@@ -57,6 +57,7 @@ MediaPreviewCache* previewCacheIfAny()
 MediaBrowserLibrary::MediaBrowserLibrary()
 {
     makeRootGroup();
+    MediaPreviewCache::setEntriesTaker(&takeNewPreviewEntries);
     if (MediaPreviewCache* cache = previewCacheIfAny())
         cache->registerListener(this);
     ApplicationService::registerMainThreadPeriodical(this);
@@ -319,7 +320,7 @@ void MediaBrowserLibrary::handle(Message* message)
         if (change->kind == PreviewChangeMessage::previewArrivedKind)
             previewArrived(change->url, change->preview);
         else if (change->kind == PreviewChangeMessage::newPreviewCachedKind)
-            newPreviewCached(change->url, change->preview, change->metadata, change->hasMetadata);
+            newPreviewCached(change->url, change->preview, change->fieldsAdded);
         break;
     }
     case metadataChangedMessage:

@@ -210,11 +210,13 @@ public:
     String unreadableReason(int urlID);
     // Every such file with why, for a listener that comes after their news. Takes the data lock.
     ImportRefusals unreadableFiles();
-    // Whether or not the catalogue holds the file: its properties become input suggestions,
-    // its codec enters the index, and the metadata entries read with the preview become the
-    // file's record in the metadata store.
-    virtual void newPreviewCached(String url, MediaPreview* preview, std::vector<PreviewMetadata>& metadata,
-        bool hasMetadata);
+    // Whether or not the catalogue holds the file: its properties become input suggestions
+    // and its codec enters the index. The entries read with it are in the file's record
+    // already; `fieldsAdded` when they registered a new field.
+    virtual void newPreviewCached(String url, MediaPreview* preview, bool fieldsAdded);
+    // The preview cache's taker of entries: they become the file's record in the store.
+    static bool takeNewPreviewEntries(const String& url, const MediaPreview* preview,
+        const std::vector<PreviewMetadata>& entries);
     // An MBMetadataMessage: the items of the listed URL ids take their records, orientation
     // and rating. Only the current catalogue tells its listeners.
     virtual void receiveMetadata(Message* message);

@@ -142,7 +142,7 @@ constexpr int mergeAttempts = 100;
 // someone else meanwhile (a rating, an edit) is merged into afresh, not overwritten. False when
 // nothing was stored: the store could not read the record in time (a record of the entries
 // alone would replace it), or it kept changing.
-bool mergeIntoStoredRecord(const String& url, int urlID, MediaPreview* preview,
+bool mergeIntoStoredRecord(const String& url, int urlID, const MediaPreview* preview,
     const std::vector<PreviewMetadata>& entries, bool& fieldsAdded)
 {
     MBMetadataDatabase* store = MBMetadataDatabase::mainDatabase();
@@ -367,24 +367,27 @@ bool MediaBrowserLibrary::takePreviewProperties(MediaBrowserFile* item, MediaPre
     return true;
 }
 
-void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, std::vector<PreviewMetadata>& metadata,
-    bool hasMetadata)
+bool MediaBrowserLibrary::takeNewPreviewEntries(const String& url, const MediaPreview* preview,
+    const std::vector<PreviewMetadata>& entries)
+{
+    int urlID = MediaServer::server()->urlToID(url, false);
+    bool fieldsAdded = false;
+    // Built without any lock; the store announces the stored record later.
+    if (!mergeIntoStoredRecord(url, urlID, preview, entries, fieldsAdded)) {
+        std::printf("the metadata of %s could not be read in time or kept changing; the preview's is not taken\n",
+            url.asCString().c_str());
+        std::fflush(stdout);
+    }
+    return fieldsAdded;
+}
+
+void MediaBrowserLibrary::newPreviewCached(String url, MediaPreview* preview, bool fieldsAdded)
 {
     if (preview) {
         suggestFileProperties(url, *preview);
         lock(true);
         addCodecToIndex(preview->mediaType, codecOf(preview->mediaType, preview->videoCodec, preview->soundCodec));
         unlock(true);
-    }
-    bool fieldsAdded = false;
-    if (hasMetadata) {
-        int urlID = MediaServer::server()->urlToID(url, false);
-        // Built without any lock; the store announces the stored record later.
-        if (!mergeIntoStoredRecord(url, urlID, preview, metadata, fieldsAdded)) {
-            std::printf("the metadata of %s could not be read in time or kept changing; the preview's is not taken\n",
-                url.asCString().c_str());
-            std::fflush(stdout);
-        }
     }
     tellListeners([&url, fieldsAdded](MediaBrowserLibraryChangeListener& listener) {
         listener.notifyMBNewPreviewCached(url, fieldsAdded);

@@ -231,6 +231,8 @@ namespace {
 // hundred bytes, where an import that announces faster than the catalogues take the messages
 // would keep a picture alive for every one of them waiting. Retained for the caller, null for
 // no record.
+std::atomic<MediaPreviewCache::EntriesTaker> entriesTaker { nullptr };
+
 MediaPreview* propertiesOf(MediaPreview* record) { return record ? record->propertiesCopy() : nullptr; }
 
 void releaseProperties(MediaPreview* properties)
@@ -250,7 +252,9 @@ void MediaPreviewCache::broadcastArrival(const String& url, MediaPreview* proper
     broadcast(message);
 }
 
-void MediaPreviewCache::broadcastStore(const String& url, MediaPreview* properties,
+void MediaPreviewCache::setEntriesTaker(EntriesTaker taker) { entriesTaker.store(taker); }
+
+void MediaPreviewCache::broadcastStore(const String& url, MediaPreview* record, MediaPreview* properties,
     std::vector<PreviewMetadata>* metadata)
 {
     m_lastStoreTime.store(Timer::timeStamp());
@@ -260,8 +264,11 @@ void MediaPreviewCache::broadcastStore(const String& url, MediaPreview* properti
     message->url = url;
     message->setPreview(properties);
     message->hasMetadata = metadata != nullptr;
-    if (metadata)
+    if (metadata) {
+        if (EntriesTaker taker = entriesTaker.load())
+            message->fieldsAdded = taker(url, record, *metadata);
         message->metadata = *metadata;
+    }
     broadcast(message);
 }
 
@@ -275,7 +282,7 @@ void MediaPreviewCache::previewArrived(String url, MediaPreview* record)
 void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
 {
     MediaPreview* properties = propertiesOf(record);
-    broadcastStore(url, properties, metadata);
+    broadcastStore(url, record, properties, metadata);
     releaseProperties(properties);
 }
 
@@ -284,7 +291,7 @@ void MediaPreviewCache::newPreviewCached(String url, MediaPreview* record, std::
 void MediaPreviewCache::previewStored(String url, MediaPreview* record, std::vector<PreviewMetadata>* metadata)
 {
     MediaPreview* properties = propertiesOf(record);
-    broadcastStore(url, properties, metadata);
+    broadcastStore(url, record, properties, metadata);
     broadcastArrival(url, properties);
     releaseProperties(properties);
 }

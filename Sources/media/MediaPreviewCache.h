@@ -57,6 +57,13 @@ public:
     virtual void previewArrived(String url, MediaPreview*);
     // A record a producer has just stored, with its entries when it gave them: kind 1.
     virtual void newPreviewCached(String url, MediaPreview*, std::vector<PreviewMetadata>* metadata);
+    // Takes the entries read with a file's preview into the file's metadata record, on the
+    // thread that stored the preview and before any listener hears of it: a catalogue that
+    // ends first, or none listening, loses no file's values. True when it registered a field
+    // new to the store.
+    using EntriesTaker = bool (*)(const String& url, const MediaPreview* record,
+        const std::vector<PreviewMetadata>& entries);
+    static void setEntriesTaker(EntriesTaker);
     // A record just stored: kind 1 then kind 0, both carrying one copy of its properties.
     virtual void previewStored(String url, MediaPreview*, std::vector<PreviewMetadata>* metadata);
 
@@ -88,7 +95,8 @@ public:
 private:
     // Each message retains `properties`, which may be null.
     void broadcastArrival(const String& url, MediaPreview* properties);
-    void broadcastStore(const String& url, MediaPreview* properties, std::vector<PreviewMetadata>* metadata);
+    void broadcastStore(const String& url, MediaPreview* record, MediaPreview* properties,
+        std::vector<PreviewMetadata>* metadata);
     // Makes the stored metadata record follow a moved file to its new path.
     void moveMetadataRecord(String oldURL, String newURL);
     PreviewDB* openShard(int number);

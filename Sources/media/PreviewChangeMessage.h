@@ -32,6 +32,8 @@ public:
     // Only on kind 1, when the producer handed a vector (which may be empty).
     bool hasMetadata { false };
     std::vector<PreviewMetadata> metadata;
+    // The entries, taken into the file's record before the message, registered a new field.
+    bool fieldsAdded { false };
 };
 
 } // namespace orvel

@@ -68,6 +68,15 @@ inline std::function<void()> underCatalogueLock(MediaBrowserLibrary* catalogue, 
 }
 
 // One condition of a search or a smart group, its value parsed as the program parses it.
+// A new preview stored with the entries read from its file, as the preview cache hands it on:
+// the entries become the file's record first, then the catalogue hears of it.
+inline void previewCachedWithEntries(MediaBrowserLibrary* catalogue, const String& url, MediaPreview* preview,
+    const std::vector<PreviewMetadata>& entries)
+{
+    bool fieldsAdded = MediaBrowserLibrary::takeNewPreviewEntries(url, preview, entries);
+    catalogue->newPreviewCached(url, preview, fieldsAdded);
+}
+
 inline MediaFileFindConditionBlockField conditionOf(int fieldID, int condition, const char* value)
 {
     MediaFileFindConditionBlockField field;

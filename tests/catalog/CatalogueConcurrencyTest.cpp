@@ -179,7 +179,7 @@ TEST_F(CatalogueListTest, APreviewTakenWhileTheUserRatesLosesNoRating)
     std::atomic<int> lost { 0 };
     std::thread previews([&] {
         while (rating)
-            catalogue->newPreviewCached(String(path.c_str()), nullptr, entries, true);
+            previewCachedWithEntries(catalogue, String(path.c_str()), nullptr, entries);
     });
     long long lastKey = 0;
     for (int round = 1; round <= rounds; ++round) {
@@ -198,7 +198,7 @@ TEST_F(CatalogueListTest, APreviewTakenWhileTheUserRatesLosesNoRating)
     previews.join();
     EXPECT_EQ(lost.load(), 0);
     // A last preview merges into the last rating.
-    catalogue->newPreviewCached(String(path.c_str()), nullptr, entries, true);
+    previewCachedWithEntries(catalogue, String(path.c_str()), nullptr, entries);
     MBMetadata kept = metadataStore.recordOf(urlID);
     EXPECT_EQ(kept.fields.at(StaticMetadata_IPTCXapRating), lastKey);
     EXPECT_EQ(MBMetadata::keyToString(kept.fields.at(StaticMetadata_DCTITLE)), String("From the file"));

@@ -318,7 +318,7 @@ TEST_F(ItemUpdateTest, ANewPreviewOffersItsPropertiesAndIndexesItsCodecForAnyFil
 {
     MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 3725.9, 29.97, 1500, 1000, 1500);
     std::vector<PreviewMetadata> none;
-    catalogue->newPreviewCached(String("/not/held.jpg"), preview, none, false);
+    catalogue->newPreviewCached(String("/not/held.jpg"), preview, false);
 
     EXPECT_EQ(suggestionsFor(StaticMetadata_Type), std::vector<std::string> { "Image" });
     EXPECT_EQ(suggestionsFor(StaticMetadata_Codec), std::vector<std::string> { "JPEG" });
@@ -330,7 +330,7 @@ TEST_F(ItemUpdateTest, ANewPreviewOffersItsPropertiesAndIndexesItsCodecForAnyFil
     EXPECT_EQ(codecsOf(MediaTypeImage), std::set<std::string> { "JPEG" });
     EXPECT_EQ(listener().previewsCached, (std::vector<std::pair<std::string, bool>> { { "/not/held.jpg", false } }));
     // Nothing is stored without metadata, and a null preview is told all the same.
-    catalogue->newPreviewCached(String("/not/held.jpg"), nullptr, none, false);
+    catalogue->newPreviewCached(String("/not/held.jpg"), nullptr, false);
     EXPECT_EQ(listener().previewsCached.size(), 2u);
     EXPECT_EQ(metadataStore.log.idCount(), 0u);
     preview->release();
@@ -367,7 +367,7 @@ TEST_F(ItemUpdateTest, TheEntriesOfANewPreviewBecomeTheFilesStoredRecord)
         bool newField = !metadataStore.store()->metadataFieldExists(orientationField)
             || !metadataStore.store()->metadataFieldExists(0x07000002);
 
-        catalogue->newPreviewCached(String(test.path), preview, entries, true);
+        previewCachedWithEntries(catalogue, String(test.path), preview, entries);
 
         // The file's stored record is loaded (and announced, empty) to be merged into first.
         ASSERT_TRUE(waitForAnnouncements(before + 2));
@@ -437,7 +437,7 @@ TEST_F(ItemUpdateTest, TheIPTCBlocksOwnValuesWinOverTheXMPCopiesOfTheSameDatum)
         SCOPED_TRACE(test.path);
         MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 0, 0, 10, 10, 10);
         size_t before = metadataStore.log.idCount();
-        catalogue->newPreviewCached(String(test.path), preview, test.entries, true);
+        previewCachedWithEntries(catalogue, String(test.path), preview, test.entries);
         ASSERT_TRUE(waitForAnnouncements(before + 2));
         const MBMetadata& stored = metadataStore.log.lastRecord.at(MetadataStoreFixture::idOf(test.path));
         EXPECT_EQ(textsOf(stored), test.texts);
@@ -457,13 +457,13 @@ TEST_F(ItemUpdateTest, ANewPreviewMergesIntoTheStoredRecordKeepingTheUsersFields
     ASSERT_TRUE(waitForAnnouncements(1));
     // The file changed on disk: its entries replace theirs, the user's city stays.
     std::vector<PreviewMetadata> entries = { { PreviewMetadata_DublinCore, 0, String("dc:title"), String("New title") } };
-    catalogue->newPreviewCached(String("/new/edited.jpg"), nullptr, entries, true);
+    previewCachedWithEntries(catalogue, String("/new/edited.jpg"), nullptr, entries);
     ASSERT_TRUE(waitForAnnouncements(2));
     EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)),
         (std::map<int, std::string> { { StaticMetadata_IPTCCity, "Riga" }, { StaticMetadata_DCTITLE, "New title" } }));
 
     std::vector<PreviewMetadata> none;
-    catalogue->newPreviewCached(String("/new/edited.jpg"), nullptr, none, true);
+    previewCachedWithEntries(catalogue, String("/new/edited.jpg"), nullptr, none);
     ASSERT_TRUE(waitForAnnouncements(3));
     EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).count(StaticMetadata_IPTCCity), 1u);
 }
@@ -484,7 +484,7 @@ TEST_F(ItemUpdateTest, ANewPreviewLeavesTheEditsNotYetWrittenIntoTheFile)
         { PreviewMetadata_DublinCore, 0, String("dc:subject"), String("theirs") },
         { PreviewMetadata_DublinCore, 0, String("dc:title"), String("New title") },
     };
-    catalogue->newPreviewCached(String("/new/pending.jpg"), nullptr, entries, true);
+    previewCachedWithEntries(catalogue, String("/new/pending.jpg"), nullptr, entries);
     ASSERT_TRUE(waitForAnnouncements(2));
     const MBMetadata& merged = metadataStore.log.lastRecord.at(urlID);
     EXPECT_EQ(textsOf(merged),
@@ -499,7 +499,7 @@ TEST_F(ItemUpdateTest, ANewPreviewLeavesTheEditsNotYetWrittenIntoTheFile)
     written[StaticMetadata_IPTCCity] = MBMetadata::stringToKey("Rīga");
     metadataStore.store()->markWritten(urlID, written);
     ASSERT_TRUE(waitForAnnouncements(3));
-    catalogue->newPreviewCached(String("/new/pending.jpg"), nullptr, entries, true);
+    previewCachedWithEntries(catalogue, String("/new/pending.jpg"), nullptr, entries);
     ASSERT_TRUE(waitForAnnouncements(4));
     EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).at(StaticMetadata_IPTCCity), "Riga");
     EXPECT_EQ(textsOf(metadataStore.log.lastRecord.at(urlID)).at(StaticMetadata_DCSUBJECT), "mine;ours");
@@ -528,7 +528,7 @@ TEST_F(ItemUpdateTest, ValuesReadBeforeTheProgramWroteTheFileNeverReplaceWhatItW
         MediaPreview* preview = newPreview(MediaTypeImage, "JPEG", "", 0, 0, 320, 240, 1000);
         preview->readStart = start;
         std::vector<PreviewMetadata> entries = { { PreviewMetadata_XMPRights, 0, String("xmp:Rating"), String(rating) } };
-        catalogue->newPreviewCached(String(path), preview, entries, true);
+        previewCachedWithEntries(catalogue, String(path), preview, entries);
         preview->release();
     };
 
@@ -575,7 +575,7 @@ TEST_F(CatalogueListTest, ARecordNotReadInTimeIsNeitherMadeUpNorStoredOver)
     EXPECT_EQ(store->asked, 2);
 
     std::vector<PreviewMetadata> entries = { { PreviewMetadata_DublinCore, 0, String("dc:title"), String("Title") } };
-    catalogue->newPreviewCached(String("/late/a.jpg"), nullptr, entries, true);
+    previewCachedWithEntries(catalogue, String("/late/a.jpg"), nullptr, entries);
     EXPECT_EQ(store->stored, 0);
     ASSERT_TRUE(EndedCatalogue::endAndWait({ catalogue }));
     MBMetadataDatabase::cleanup();

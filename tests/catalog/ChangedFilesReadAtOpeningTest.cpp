@@ -45,7 +45,7 @@ public:
             preview->mediaType = MediaTypeImage;
             preview->fileSize = 16;
             std::vector<PreviewMetadata> entries { { PreviewMetadata_XMPRights, 0, String("xmp:Rating"), String(m_rating) } };
-            catalogue->newPreviewCached(url, preview, entries, true);
+            previewCachedWithEntries(catalogue, url, preview, entries);
             catalogue->previewArrived(url, preview);
             preview->release();
         });

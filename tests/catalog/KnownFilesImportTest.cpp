@@ -55,7 +55,7 @@ protected:
     }
 
     // The file's first read, as a preview builder ends it: its preview and the entries of
-    // its metadata go to the cache, which hands the entries to the listed catalogues.
+    // its metadata go to the cache, which takes the entries into the file's stored record.
     void readForTheFirstTime(const std::string& path, int rating)
     {
         auto* preview = new MediaPreview;
@@ -131,19 +131,22 @@ protected:
 
 } // namespace
 
-// The catalogue of the first read was never saved; the next one makes new items of the same
-// files, whose previews come from the cache without their records.
+// The catalogue of the first read was never saved, or ended before the read (a quit while the
+// previews are made); the next one makes new items of the same files, whose previews come
+// from the cache without their records.
 TEST_F(KnownFilesImportTest, ItemsMadeAgainForKnownFilesShowTheirStoredRatings)
 {
     struct Case {
         const char* name;
         bool restarted;
         int flags;
+        bool readAfterTheEnd;
     };
     const Case cases[] = {
-        { "at a later start", true, 0 },
-        { "at a later start, with its folders", true, MBImportPathThread::keepFolderHierarchy },
-        { "into a second catalogue of the same run", false, 0 },
+        { "at a later start", true, 0, false },
+        { "at a later start, with its folders", true, MBImportPathThread::keepFolderHierarchy, false },
+        { "into a second catalogue of the same run", false, 0, false },
+        { "read with no catalogue left to hear of it", true, 0, true },
     };
     const std::map<std::string, int> ratings { { "a.jpg", 1 }, { "b.jpg", 3 }, { "c.jpg", 5 } };
     int run = 0;
@@ -155,6 +158,8 @@ TEST_F(KnownFilesImportTest, ItemsMadeAgainForKnownFilesShowTheirStoredRatings)
             std::ofstream(folder + "/" + name) << "picture rated " << rating;
 
         MediaBrowserLibrary* first = listedCatalogue("First");
+        if (test.readAfterTheEnd)
+            ASSERT_TRUE(end(first));
         // Counted before the reads, whose records may be announced as soon as they are made.
         size_t announced = metadataStore.log.idCount() + ratings.size();
         for (auto& [name, rating] : ratings)
@@ -163,7 +168,8 @@ TEST_F(KnownFilesImportTest, ItemsMadeAgainForKnownFilesShowTheirStoredRatings)
             metadataStore.store()->periodicalCheck();
             return metadataStore.log.idCount() >= announced;
         }));
-        ASSERT_TRUE(end(first));
+        if (!test.readAfterTheEnd)
+            ASSERT_TRUE(end(first));
         if (test.restarted) {
             // The store saves what it holds as it closes.
             metadataStore.reopen();

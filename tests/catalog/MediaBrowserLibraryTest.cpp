@@ -16,9 +16,9 @@ namespace {
 class ObservedCatalogue : public MediaBrowserLibrary {
 public:
     void previewArrived(String url, MediaPreview*) override { taken.push_back("arrived:" + url.asCString()); }
-    void newPreviewCached(String url, MediaPreview*, std::vector<PreviewMetadata>&, bool hasMetadata) override
+    void newPreviewCached(String url, MediaPreview*, bool fieldsAdded) override
     {
-        taken.push_back("cached:" + url.asCString() + (hasMetadata ? "+metadata" : ""));
+        taken.push_back("cached:" + url.asCString() + (fieldsAdded ? "+fields" : ""));
     }
     void receiveMetadata(Message*) override { taken.push_back("metadata:" + name().asCString()); }
 
@@ -235,12 +235,12 @@ TEST_F(CatalogueListTest, BroadcastMessagesAreHandedOnByKind)
         PreviewChangeMessage message;
         message.kind = kind;
         message.url = String(("/m/" + std::to_string(kind) + ".jpg").c_str());
-        message.hasMetadata = kind == 1;
+        message.fieldsAdded = kind == 1;
         catalogue->handle(&message);
     }
     Message other(-6, nullptr);
     catalogue->handle(&other);
-    EXPECT_EQ(catalogue->taken, (std::vector<std::string> { "arrived:/m/0.jpg", "cached:/m/1.jpg+metadata" }));
+    EXPECT_EQ(catalogue->taken, (std::vector<std::string> { "arrived:/m/0.jpg", "cached:/m/1.jpg+fields" }));
     catalogue->terminate();
     catalogue->release();
 }
