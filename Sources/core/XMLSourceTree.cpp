@@ -35,32 +35,29 @@ void appendUTF8(std::string& out, uint32_t code)
     }
 }
 
-// Decodes the references of `raw` into `out`; false on an unknown or malformed one.
-bool decodeReferences(std::string_view raw, std::string& out)
+// Decodes the references of `raw` into `out` (when given); false on an unknown or malformed one.
+bool decodeReferences(std::string_view raw, std::string* out)
 {
     for (size_t at = 0; at < raw.size(); ++at) {
         char c = raw[at];
         if (c == '<')
             return false;
         if (c != '&') {
-            out += c;
+            if (out)
+                *out += c;
             continue;
         }
         size_t semicolon = raw.find(';', at);
         if (semicolon == std::string_view::npos)
             return false;
         std::string_view name = raw.substr(at + 1, semicolon - at - 1);
-        if (name == "lt")
-            out += '<';
-        else if (name == "gt")
-            out += '>';
-        else if (name == "amp")
-            out += '&';
-        else if (name == "quot")
-            out += '"';
-        else if (name == "apos")
-            out += '\'';
-        else if (name.size() > 1 && name[0] == '#') {
+        char named = name == "lt" ? '<' : name == "gt" ? '>' : name == "amp" ? '&' : name == "quot" ? '"'
+            : name == "apos"                                                               ? '\''
+                                                                                           : '\0';
+        if (named) {
+            if (out)
+                *out += named;
+        } else if (name.size() > 1 && name[0] == '#') {
             bool hex = name[1] == 'x';
             std::string_view digits = name.substr(hex ? 2 : 1);
             if (digits.empty() || digits.size() > 8)
@@ -76,13 +73,25 @@ bool decodeReferences(std::string_view raw, std::string& out)
             }
             if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                 return false;
-            appendUTF8(out, code);
+            if (out)
+                appendUTF8(*out, code);
         } else {
             return false;
         }
         at = semicolon;
     }
     return true;
+}
+
+// Every start tag's '<': the elements need no room beyond it, and the list never grows by copying
+// itself, which would hold it twice at once.
+size_t startTagsAtMost(std::string_view source)
+{
+    size_t count = 0;
+    for (size_t at = source.find('<'); at != std::string_view::npos; at = source.find('<', at + 1))
+        if (at + 1 < source.size() && isNameStart(static_cast<unsigned char>(source[at + 1])))
+            ++count;
+    return count;
 }
 
 } // namespace
@@ -105,6 +114,8 @@ bool XMLSourceTree::fail(std::string& reason, const char* what, size_t at)
 bool XMLSourceTree::parse(std::string_view source, std::string& reason)
 {
     m_elements.clear();
+    m_elements.shrink_to_fit();
+    m_elements.reserve(startTagsAtMost(source));
     std::vector<int> open;
     size_t at = 0;
     if (source.substr(0, 3) == "\xEF\xBB\xBF")
@@ -120,7 +131,7 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason)
                 for (char c : raw)
                     if (!isSpace(c) && c != '\0')
                         return fail(reason, "text outside the root element", at);
-            } else if (!decodeReferences(raw, m_elements[size_t(open.back())].text)) {
+            } else if (!decodeReferences(raw, nullptr)) {
                 return fail(reason, "bad character reference", at);
             }
             at = next;
@@ -145,7 +156,6 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason)
             size_t close = source.find("]]>", at + 9);
             if (close == std::string_view::npos || open.empty())
                 return fail(reason, "misplaced character data section", at);
-            m_elements[size_t(open.back())].text.append(source.substr(at + 9, close - at - 9));
             at = close + 3;
             continue;
         }
@@ -212,7 +222,7 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason)
             size_t valueEnd = source.find(quote, cursor + 1);
             if (valueEnd == std::string_view::npos)
                 return fail(reason, "unclosed attribute value", cursor);
-            if (!decodeReferences(source.substr(cursor + 1, valueEnd - cursor - 1), attribute.value))
+            if (!decodeReferences(source.substr(cursor + 1, valueEnd - cursor - 1), &attribute.value))
                 return fail(reason, "bad attribute value", cursor);
             for (const Attribute& earlier : element.attributes)
                 if (earlier.name == attribute.name)

@@ -27,8 +27,6 @@ public:
         int parent { -1 };
         std::vector<int> children;
         std::vector<Attribute> attributes;
-        // The character data directly inside, decoded, CDATA included.
-        std::string text;
         // '<' of the start tag; one past its '>'.
         size_t begin { 0 };
         size_t startTagEnd { 0 };

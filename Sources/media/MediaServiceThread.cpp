@@ -12,6 +12,7 @@
 #include "platform/linux/SystemInfo.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace orvel {
 
@@ -62,14 +63,16 @@ void MediaServiceThread::threadEntry()
                 Thread::sleep(std::max(periodicInterval - (Timer::timeStamp() - lastPeriodic), shortestIdle));
                 lastPeriodic = Timer::timeStamp();
             } else {
-                if (workedSinceIdle)
-                    returnFreedMemoryToSystem();
-                workedSinceIdle = false;
-                waitingForWork = true;
-                service->idleWorkers.fetch_add(1);
-                wakeSignal.waitSignal();
-                service->idleWorkers.fetch_sub(1);
-                waitingForWork = false;
+                if (!takeWaitingWork()) {
+                    if (workedSinceIdle)
+                        returnFreedMemoryToSystem();
+                    workedSinceIdle = false;
+                    waitingForWork = true;
+                    service->idleWorkers.fetch_add(1);
+                    wakeSignal.waitSignal();
+                    service->idleWorkers.fetch_sub(1);
+                    waitingForWork = false;
+                }
             }
         }
         busy = true;
@@ -94,9 +97,8 @@ void MediaServiceThread::step(bool onMainThread)
 {
     wakePending = false;
     double passStart = Timer::timeStamp();
-    WorkList work;
-    while (collect(work, onMainThread)) {
-        if (workThrough(work, onMainThread, passStart) == Next::endPass)
+    while (collect(onMainThread)) {
+        if (workThrough(onMainThread, passStart) == Next::endPass)
             return;
     }
 }
@@ -118,7 +120,7 @@ bool MediaServiceThread::holdBackForMemory(bool onMainThread)
     return true;
 }
 
-bool MediaServiceThread::collect(WorkList& work, bool onMainThread)
+bool MediaServiceThread::collect(bool onMainThread)
 {
     if (stopRequested())
         return false;
@@ -127,12 +129,13 @@ bool MediaServiceThread::collect(WorkList& work, bool onMainThread)
         return false;
 
     std::vector<ThreadedMedia*> released;
+    workLock.lock();
     newLock.lock();
     removedLock.lock();
     for (ThreadedMedia* media : removedMedia) {
         newMedia.erase(media);
         periodicMedia.erase(media);
-        removeFromWorkList(work, media);
+        removeFromWorkList(m_work, media);
         released.push_back(media);
     }
     removedMedia.clear();
@@ -141,21 +144,35 @@ bool MediaServiceThread::collect(WorkList& work, bool onMainThread)
     if (newMedia.empty() && released.empty()) {
         relaxRequested = false;
         newLock.unlock();
+        workLock.unlock();
         return false;
     }
-    work.insert(work.end(), newMedia.begin(), newMedia.end());
+    m_work.insert(m_work.end(), newMedia.begin(), newMedia.end());
     newMedia.clear();
     newLock.unlock();
+    sortNewestFirst(m_work);
+    workLock.unlock();
 
     for (ThreadedMedia* media : released) {
         media->removeFromAllBroadcasters();
         delete media;
     }
-    sortNewestFirst(work);
     return true;
 }
 
-MediaServiceThread::Next MediaServiceThread::workThrough(WorkList& work, bool onMainThread, double passStart)
+ThreadedMedia* MediaServiceThread::workFront()
+{
+    std::lock_guard guard(workLock);
+    return m_work.empty() ? nullptr : m_work.front();
+}
+
+void MediaServiceThread::eraseWorkFront()
+{
+    std::lock_guard guard(workLock);
+    m_work.erase(m_work.begin());
+}
+
+MediaServiceThread::Next MediaServiceThread::workThrough(bool onMainThread, double passStart)
 {
     double lastPeriodic = Timer::timeStamp();
     while (!stopRequested()) {
@@ -164,23 +181,24 @@ MediaServiceThread::Next MediaServiceThread::workThrough(WorkList& work, bool on
             lastPeriodic = Timer::timeStamp();
         }
         if (relaxRequested) {
-            applyRelaxedRule(work);
+            applyRelaxedRule();
             relaxRequested = false;
         }
-        if (work.empty())
+        if (!workFront())
             return onMainThread ? Next::endPass : Next::collect;
-        handOverToIdleWorkers(work);
+        handOverToIdleWorkers();
 
-        ThreadedMedia* media = work.front();
+        // Only this thread takes the front away.
+        ThreadedMedia* media = workFront();
         if (dropsUnderRelaxedRule(media)) {
-            work.erase(work.begin());
+            eraseWorkFront();
             continue;
         }
 
-        if (loadFront(work, onMainThread))
+        if (loadFront(media, onMainThread))
             continue;
         if (onMainThread && Timer::timeStamp() - passStart > mainThreadSlice) {
-            giveBack(work);
+            giveBack();
             return Next::endPass;
         }
         if (hasNewWork())
@@ -190,15 +208,15 @@ MediaServiceThread::Next MediaServiceThread::workThrough(WorkList& work, bool on
             if (stopRequested())
                 return Next::endPass;
         }
-        sortNewestFirst(work);
+        std::lock_guard guard(workLock);
+        sortNewestFirst(m_work);
     }
     return Next::endPass;
 }
 
 // Loads the front media when it needs it; true when it stays at the front for its next step.
-bool MediaServiceThread::loadFront(WorkList& work, bool onMainThread)
+bool MediaServiceThread::loadFront(ThreadedMedia* media, bool onMainThread)
 {
-    ThreadedMedia* media = work.front();
     int state = media->loadState;
     bool reload = media->reloadRequested;
     bool settled = (state == MediaLoaded && !reload)
@@ -210,7 +228,7 @@ bool MediaServiceThread::loadFront(WorkList& work, bool onMainThread)
         ProgramFileWrites::readEnds();
         if (answer == 1) {
             moveToMainThread(media);
-            work.erase(work.begin());
+            eraseWorkFront();
             return false;
         }
         if (media->requirePeriodicalProcess())
@@ -220,7 +238,7 @@ bool MediaServiceThread::loadFront(WorkList& work, bool onMainThread)
     // A two-step format gets its full decode right after its preview.
     if (media->worker.load() == this && media->loadState == MediaPreviewOnlyLoaded && media->fullRequest())
         return true;
-    work.erase(work.begin());
+    eraseWorkFront();
     return false;
 }
 
@@ -241,24 +259,89 @@ void MediaServiceThread::moveToMainThread(ThreadedMedia* media)
 // The front stays: it is this worker's next load. From the back, the oldest requests, which
 // this worker would come to last; one for each waiting worker, as each stops waiting once it
 // has work.
-void MediaServiceThread::handOverToIdleWorkers(WorkList& work)
+void MediaServiceThread::handOverToIdleWorkers()
 {
-    if (m_mainThreadWorker || work.size() < 2 || service->idleWorkers.load() == 0)
+    if (m_mainThreadWorker || service->idleWorkers.load() == 0)
         return;
     // Under assignLock, no request or release moves a media between workers meanwhile.
     service->assignLock.lock();
-    for (size_t index = work.size() - 1; index >= 1 && index < work.size(); --index) {
-        ThreadedMedia* media = work[index];
+    workLock.lock();
+    for (size_t index = m_work.size() - 1; index >= 1 && index < m_work.size(); --index) {
+        ThreadedMedia* media = m_work[index];
         if (!mayHandOver(media))
             continue;
         MediaServiceThread* idle = service->idleWorker(this);
         if (!idle)
             break;
-        removeFromWorkList(work, media);
+        removeFromWorkList(m_work, media);
         service->registerMediaToThread(media, idle);
-        index = std::min(index, work.size());
+        index = std::min(index, m_work.size());
     }
+    workLock.unlock();
     service->assignLock.unlock();
+}
+
+// A worker loading one large file holds the others waiting behind it, and hands them over only
+// once it is done: a pooled worker out of work takes the waiting preview that the busiest other
+// worker would come to last.
+bool MediaServiceThread::takeWaitingWork()
+{
+    if (m_mainThreadWorker)
+        return false;
+    service->assignLock.lock();
+    MediaServiceThread* busiest = nullptr;
+    size_t most = 0;
+    bool mayTake = false;
+    for (int poolIndex = 0; MediaServiceThread* worker = service->workerAt(poolIndex); ++poolIndex) {
+        if (worker == this) {
+            mayTake = poolIndex < service->workersTakingNewWork();
+            continue;
+        }
+        if (size_t waiting = worker->waitingCount(); waiting > most) {
+            busiest = worker;
+            most = waiting;
+        }
+    }
+    if (!mayTake)
+        busiest = nullptr;
+    ThreadedMedia* taken = busiest ? busiest->giveUpLastWaiting() : nullptr;
+    if (taken)
+        service->registerMediaToThread(taken, this);
+    service->assignLock.unlock();
+    return taken != nullptr;
+}
+
+size_t MediaServiceThread::waitingCount()
+{
+    std::lock_guard work(workLock);
+    std::lock_guard assigned(newLock);
+    return (m_work.empty() ? 0 : m_work.size() - 1) + newMedia.size();
+}
+
+ThreadedMedia* MediaServiceThread::giveUpLastWaiting()
+{
+    std::lock_guard work(workLock);
+    // The front is the load under way.
+    for (size_t index = m_work.size(); index-- > 1;) {
+        ThreadedMedia* media = m_work[index];
+        if (mayHandOver(media)) {
+            m_work.erase(m_work.begin() + long(index));
+            return media;
+        }
+    }
+    // Assigned since the last collection, the oldest request first.
+    std::lock_guard assigned(newLock);
+    std::lock_guard removed(removedLock);
+    ThreadedMedia* oldest = nullptr;
+    for (ThreadedMedia* media : newMedia) {
+        bool movable = !media->fullRequest() && media->loadState == MediaNotLoaded && media->worker.load() == this
+            && !removedMedia.count(media) && std::find(m_work.begin(), m_work.end(), media) == m_work.end();
+        if (movable && (!oldest || compareMediaSoonToOld(media, oldest)))
+            oldest = media;
+    }
+    if (oldest)
+        newMedia.erase(oldest);
+    return oldest;
 }
 
 // Under assignLock. Only a preview that has not started: a full request has this worker's
@@ -289,20 +372,22 @@ bool MediaServiceThread::dropsUnderRelaxedRule(ThreadedMedia* media)
     return true;
 }
 
-void MediaServiceThread::applyRelaxedRule(WorkList& work)
+void MediaServiceThread::applyRelaxedRule()
 {
-    work.erase(std::remove_if(work.begin(), work.end(), [this](ThreadedMedia* media) {
+    std::lock_guard guard(workLock);
+    m_work.erase(std::remove_if(m_work.begin(), m_work.end(), [this](ThreadedMedia* media) {
         return dropsUnderRelaxedRule(media);
     }),
-        work.end());
+        m_work.end());
 }
 
-void MediaServiceThread::giveBack(WorkList& work)
+void MediaServiceThread::giveBack()
 {
+    std::lock_guard guard(workLock);
     newLock.lock();
-    newMedia.insert(work.begin(), work.end());
+    newMedia.insert(m_work.begin(), m_work.end());
     newLock.unlock();
-    work.clear();
+    m_work.clear();
 }
 
 bool MediaServiceThread::hasNewWork()

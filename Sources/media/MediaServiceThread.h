@@ -19,7 +19,7 @@ class ThreadedMediaService;
 // thumbnail lane, a broadcaster thread that serves the high-resolution thumbnails of full
 // requests, also newest first.
 //
-// Lock order: the service's assignLock, then newLock, then removedLock.
+// Lock order: the service's assignLock, then workLock, then newLock, then removedLock.
 class MediaServiceThread : public ThreadObject {
 public:
     // The service starts a pooled worker's thread once the worker is built.
@@ -33,6 +33,8 @@ public:
 
     bool isMainThreadWorker() const { return m_mainThreadWorker; }
 
+    // Guards the work list, which another pooled worker out of work takes from.
+    Lock workLock;
     Lock removedLock;
     // Guards newMedia and the load figures the worker choice reads.
     Lock newLock;
@@ -64,25 +66,38 @@ private:
     enum class Next { collect, endPass };
 
     // Steps 1 to 3 of a pass; false when the pass ends here.
-    bool collect(WorkList&, bool onMainThread);
+    bool collect(bool onMainThread);
     bool holdBackForMemory(bool onMainThread);
     // Step 4 until the pass ends or new work asks for a collection.
-    Next workThrough(WorkList&, bool onMainThread, double passStart);
-    bool loadFront(WorkList&, bool onMainThread);
+    Next workThrough(bool onMainThread, double passStart);
+    // The media at the front of the work list, which stays there until this thread erases it.
+    ThreadedMedia* workFront();
+    void eraseWorkFront();
+    bool loadFront(ThreadedMedia* front, bool onMainThread);
     // Hands a media that asked for the main thread to the main-thread worker.
     void moveToMainThread(ThreadedMedia*);
     // Between two loads: queued preview-only media go to pooled workers that wait for work.
-    void handOverToIdleWorkers(WorkList&);
+    void handOverToIdleWorkers();
+    // A pooled worker out of work takes a queued preview of the busiest other one; false when
+    // there was none.
+    bool takeWaitingWork();
+    // Under assignLock: the previews waiting beside the load under way, and the one of them
+    // this worker would come to last, taken out of its lists (null when none may go).
+    size_t waitingCount();
+    ThreadedMedia* giveUpLastWaiting();
     bool mayHandOver(ThreadedMedia*);
-    void applyRelaxedRule(WorkList&);
+    void applyRelaxedRule();
     bool dropsUnderRelaxedRule(ThreadedMedia*);
-    void giveBack(WorkList&);
+    void giveBack();
     bool hasNewWork();
     void throttle();
     static void sortNewestFirst(WorkList&);
     static void removeFromWorkList(WorkList&, ThreadedMedia*);
 
     const bool m_mainThreadWorker;
+    // Newest request first; the front is the load under way. Under workLock: only this worker
+    // adds to it, reorders it and takes its front away.
+    WorkList m_work;
 };
 
 } // namespace orvel

@@ -35,8 +35,8 @@ public:
     bool isUnclaimed();
     bool fullRequest() const { return (requestFlags.load() & MediaRequestPreviewOnly) == 0; }
 
-    // Set by the service; changed only by a move to the main-thread worker, or by a busy
-    // worker that hands a queued preview to an idle one (both under the service's assignLock).
+    // Set by the service; changed only by a move to the main-thread worker, or by a queued
+    // preview going from a busy worker to an idle one (both under the service's assignLock).
     std::atomic<MediaServiceThread*> worker { nullptr };
 };
 

@@ -93,12 +93,7 @@ MediaServiceThread* ThreadedMediaService::chooseWorker(bool wantsMainThread)
 {
     if (wantsMainThread || m_workers.empty())
         return mainThread();
-    int pooled = int(m_workers.size());
-    int considered = pooled;
-    if (maxMulticoreLev == 1)
-        considered = std::max(pooled / 2, 1);
-    else if (maxMulticoreLev == 0)
-        considered = 1;
+    int considered = workersTakingNewWork();
     m_rotationIndex = m_rotationIndex + 1 < considered ? m_rotationIndex + 1 : 0;
 
     MediaServiceThread* best = nullptr;
@@ -117,9 +112,20 @@ MediaServiceThread* ThreadedMediaService::chooseWorker(bool wantsMainThread)
     return best;
 }
 
+int ThreadedMediaService::workersTakingNewWork() const
+{
+    int pooled = int(m_workers.size());
+    if (maxMulticoreLev == 1)
+        return std::max(pooled / 2, 1);
+    if (maxMulticoreLev == 0)
+        return std::min(pooled, 1);
+    return pooled;
+}
+
 MediaServiceThread* ThreadedMediaService::idleWorker(MediaServiceThread* asking)
 {
-    for (MediaServiceThread* worker : m_workers) {
+    for (int poolIndex = 0; poolIndex < workersTakingNewWork(); ++poolIndex) {
+        MediaServiceThread* worker = m_workers[poolIndex];
         if (worker == asking || !worker->waitingForWork)
             continue;
         worker->newLock.lock();

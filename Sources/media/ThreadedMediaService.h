@@ -77,6 +77,9 @@ public:
     // Under assignLock: a pooled worker other than `asking` that waits with nothing
     // assigned, or null.
     MediaServiceThread* idleWorker(MediaServiceThread* asking);
+    // Under assignLock: the pooled workers that take work, from the first, as the multi-core
+    // level allows.
+    int workersTakingNewWork() const;
 
     // "MultiCoreLevel": how many pooled workers receive new media (0 the first, 1 half, 2 all).
     static std::atomic<int> maxMulticoreLev;

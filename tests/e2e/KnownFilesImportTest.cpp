@@ -79,3 +79,41 @@ TEST_F(KnownFilesImport, ARunAfterOneThatDidNotSaveShowsTheStarsOfTheFilesItImpo
     EXPECT_EQ(ratingsInFiles(folder, { "jpg", "tif", "png", "mp4" }), expected) << "the files keep their ratings";
     quitWithoutSaving();
 }
+
+// A quit while the previews are still made: the files whose previews were stored before it show
+// their stars at the next start, though the catalogue ended before it heard of those previews.
+TEST_F(KnownFilesImport, ARunQuitDuringItsImportShowsTheStarsOfEveryFileAtTheNextStart)
+{
+    fs::path many = home.path() / "Many";
+    fs::create_directories(many);
+    fs::path first = many / "p000.jpg";
+    runFixtureTool({ "convert", "-size", "4000x3000", "plasma:fractal", "-seed", "7", first.string() });
+    constexpr int count = 600;
+    for (int index = 1; index < count; ++index) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%03d.jpg", index);
+        fs::copy_file(first, many / name);
+    }
+    for (int stars = 1; stars <= 5; ++stars) {
+        std::vector<std::string> command { "exiftool", "-q", "-q", "-overwrite_original",
+            "-XMP-xmp:Rating=" + std::to_string(stars) };
+        for (int index = stars - 1; index < count; index += 5) {
+            char name[16];
+            std::snprintf(name, sizeof name, "p%03d.jpg", index);
+            command.push_back((many / name).string());
+        }
+        runFixtureTool(command);
+    }
+    expected = ratingsInFiles(many, { "jpg" });
+    ASSERT_EQ(expected.size(), size_t(count));
+
+    start({ many.string() });
+    program->waitUntil([&] { return program->ask("previews")["stored"].get<size_t>() >= 10; }, "a first previews stored");
+    size_t storedAtTheQuit = program->ask("previews")["stored"].get<size_t>();
+    quitWithoutSaving();
+
+    start({ many.string() });
+    waitForTheFilesRatings("after a quit with " + std::to_string(storedAtTheQuit) + " previews stored");
+    EXPECT_EQ(ratingsInFiles(many, { "jpg" }), expected) << "the files keep their ratings";
+    quitWithoutSaving();
+}

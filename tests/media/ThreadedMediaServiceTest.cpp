@@ -235,11 +235,12 @@ TEST(ThreadedMediaService, ABusyWorkerHandsItsQueuedPreviewsToAnIdleOne)
     for (Media* media : queued)
         ASSERT_EQ(static_cast<ThreadedMedia*>(media)->worker.load(), first);
 
-    // The first worker takes its queue and waits in one preview; then the second has nothing to do.
+    // The first worker takes its queue and waits in one preview; then the second is done with
+    // its own load, and has the others handed over or takes them.
     firstBusy.open();
     ASSERT_TRUE(eventually([&] { return previews.someoneWaits(); }));
     secondBusy.open();
-    ASSERT_TRUE(eventually([&] { return second->waitingForWork.load(); }));
+    EXPECT_TRUE(eventually([&] { return loaded(busy2); }));
     previews.open();
 
     ASSERT_TRUE(eventually([&] {
@@ -257,6 +258,49 @@ TEST(ThreadedMediaService, ABusyWorkerHandsItsQueuedPreviewsToAnIdleOne)
     for (Media* media : queued)
         media->release();
     busy2->release();
+    busy->release();
+}
+
+// A worker held by one long load leaves its queue to the others: a worker out of work takes
+// the waiting previews one by one, the queue in its list and those assigned since.
+TEST(ThreadedMediaService, AWorkerOutOfWorkTakesThePreviewsWaitingBehindALongLoad)
+{
+    Gate longLoad;
+    auto* service = new ScriptedService(false, 2);
+    ThreadedFixture f(service);
+    Media* busy = f.occupyWorker(longLoad);
+    MediaServiceThread* first = service->workerAt(0);
+    MediaServiceThread* second = service->workerAt(1);
+    ASSERT_EQ(static_cast<ThreadedMedia*>(busy)->worker.load(), first);
+
+    ThreadedMediaService::maxMulticoreLev = 0;
+    const std::vector<std::string> names = { "p1.img", "p2.img", "p3.img", "p4.img" };
+    std::vector<Media*> queued;
+    for (const std::string& name : names)
+        queued.push_back(f.request(name.c_str(), MediaRequestPreviewOnly));
+    ThreadedMediaService::maxMulticoreLev = 2;
+    for (Media* media : queued)
+        ASSERT_EQ(static_cast<ThreadedMedia*>(media)->worker.load(), first);
+
+    // The second worker goes out of work after a request of its own.
+    Media* own = f.request("own.img");
+    ASSERT_EQ(static_cast<ThreadedMedia*>(own)->worker.load(), second);
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(queued.begin(), queued.end(), [](Media* media) {
+            return media->loadState == MediaPreviewOnlyLoaded || loaded(media);
+        });
+    })) << "the previews waited for the long load";
+    EXPECT_TRUE(longLoad.someoneWaits());
+    for (Media* media : queued)
+        EXPECT_EQ(static_cast<ThreadedMedia*>(media)->worker.load(), second);
+    longLoad.open();
+    ASSERT_TRUE(eventually([&] { return loaded(busy); }));
+    std::vector<std::string> loads = service->loads();
+    for (const std::string& name : names)
+        EXPECT_EQ(std::count(loads.begin(), loads.end(), name + " preview"), 1) << name;
+    for (Media* media : queued)
+        media->release();
+    own->release();
     busy->release();
 }
 
