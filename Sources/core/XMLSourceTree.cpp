@@ -111,12 +111,19 @@ bool XMLSourceTree::fail(std::string& reason, const char* what, size_t at)
     return false;
 }
 
-bool XMLSourceTree::parse(std::string_view source, std::string& reason)
+bool XMLSourceTree::parse(std::string_view source, std::string& reason, size_t keptDepth)
 {
     m_elements.clear();
     m_elements.shrink_to_fit();
-    m_elements.reserve(startTagsAtMost(source));
-    std::vector<int> open;
+    if (keptDepth == everyDepth)
+        m_elements.reserve(startTagsAtMost(source));
+    // The elements not yet closed; an element not kept has no index.
+    struct OpenElement {
+        int index;
+        std::string_view name;
+        size_t begin;
+    };
+    std::vector<OpenElement> open;
     size_t at = 0;
     if (source.substr(0, 3) == "\xEF\xBB\xBF")
         at = 3;
@@ -170,11 +177,13 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason)
             while (close < source.size() && isSpace(source[close]))
                 ++close;
             if (open.empty() || close >= source.size() || source[close] != '>'
-                || source.substr(nameStart, nameEnd - nameStart) != m_elements[size_t(open.back())].name)
+                || source.substr(nameStart, nameEnd - nameStart) != open.back().name)
                 return fail(reason, "end tag does not match", at);
-            Element& closing = m_elements[size_t(open.back())];
-            closing.endTagBegin = at;
-            closing.end = close + 1;
+            if (open.back().index >= 0) {
+                Element& closing = m_elements[size_t(open.back().index)];
+                closing.endTagBegin = at;
+                closing.end = close + 1;
+            }
             open.pop_back();
             rootClosed = open.empty();
             at = close + 1;
@@ -187,7 +196,9 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason)
             return fail(reason, "elements nested too deep", at);
         Element element;
         element.begin = at;
-        element.parent = open.empty() ? -1 : open.back();
+        // Only elements deeper than the kept ones have a parent that is not kept.
+        element.parent = open.empty() ? -1 : open.back().index;
+        bool kept = open.size() <= keptDepth;
         size_t cursor = at + 1;
         if (cursor >= source.size() || !isNameStart(static_cast<unsigned char>(source[cursor])))
             return fail(reason, "bad element name", at);
@@ -235,18 +246,27 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason)
         element.startTagEnd = cursor + (element.selfClosing ? 2 : 1);
         if (element.selfClosing)
             element.endTagBegin = element.end = element.startTagEnd;
-        int index = int(m_elements.size());
-        if (element.parent >= 0)
-            m_elements[size_t(element.parent)].children.push_back(index);
         at = element.startTagEnd;
-        m_elements.push_back(std::move(element));
-        if (m_elements.back().selfClosing)
+        int index = -1;
+        if (kept) {
+            index = int(m_elements.size());
+            if (element.parent >= 0)
+                m_elements[size_t(element.parent)].children.push_back(index);
+        } else if (element.parent >= 0) {
+            m_elements[size_t(element.parent)].holdsUnkept = true;
+        }
+        bool selfClosing = element.selfClosing;
+        std::string_view name = source.substr(element.begin + 1, element.name.size());
+        size_t begin = element.begin;
+        if (kept)
+            m_elements.push_back(std::move(element));
+        if (selfClosing)
             rootClosed = open.empty();
         else
-            open.push_back(index);
+            open.push_back({ index, name, begin });
     }
     if (!open.empty())
-        return fail(reason, "unclosed element", m_elements[size_t(open.back())].begin);
+        return fail(reason, "unclosed element", open.back().begin);
     if (m_elements.empty())
         return fail(reason, "no root element", 0);
     return true;

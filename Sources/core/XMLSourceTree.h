@@ -34,12 +34,17 @@ public:
         size_t endTagBegin { 0 };
         size_t end { 0 };
         bool selfClosing { false };
+        // Elements below it were read and checked but not kept (a parse to a depth).
+        bool holdsUnkept { false };
 
         const Attribute* attribute(std::string_view attributeName) const;
     };
 
-    // False, with the reason, when the text is not a well-formed document.
-    bool parse(std::string_view source, std::string& reason);
+    static constexpr size_t everyDepth = size_t(-1);
+
+    // False, with the reason, when the text is not a well-formed document. Elements deeper than
+    // `keptDepth` (the root's is 0) are checked as well, but not kept.
+    bool parse(std::string_view source, std::string& reason, size_t keptDepth = everyDepth);
 
     const std::vector<Element>& elements() const { return m_elements; }
     const Element& element(int index) const { return m_elements[size_t(index)]; }

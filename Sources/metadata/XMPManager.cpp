@@ -6,6 +6,7 @@
 #include "metadata/MetadataFieldID.h"
 #include "metadata/XMPHandles.h"
 #include "metadata/XMPNamespaces.h"
+#include "metadata/XMPReadSubset.h"
 #include "metadata/XMPReadTable.h"
 #include "platform/linux/ApplicationService.h"
 #include "platform/linux/File.h"
@@ -263,6 +264,11 @@ bool XMPManager::extractToPreviewMetadata(const char* packet, int length, std::v
     if (!packet || length <= 0)
         return false;
     XMPMetaHandle meta;
+    std::string subset;
+    if (size_t(length) >= XMPReadSubset::fromBytes && XMPReadSubset::of(std::string_view(packet, size_t(length)), subset)) {
+        packet = subset.data();
+        length = int(subset.size());
+    }
     if (!meta || !xmp_parse(meta.get(), packet, size_t(length)))
         return false;
     return extractToPreviewMetadata(meta.get(), out);

@@ -101,6 +101,40 @@ TEST_F(XMPReadTest, PropertyOfTheWrongFormYieldsNoEntryAndLaterRowsAreStillRead)
     EXPECT_EQ(entries, expected);
 }
 
+// A packet of a megabyte or more is parsed without the top-level properties of namespaces no
+// entry comes from (an editor's history here), which the toolkit would hold many times over:
+// the entries are those of the packet without them, wherever the history stands.
+TEST_F(XMPReadTest, ALargePacketGivesTheEntriesOfItsReadPropertiesAlone)
+{
+    std::string history = "<hist:steps xmlns:hist=\"http://example.org/history/1.0/\"><rdf:Seq>";
+    while (history.size() < (3 << 19))
+        history += "<rdf:li rdf:parseType=\"Resource\"><hist:operation>exposure</hist:operation>"
+                   "<hist:params>0000803f</hist:params></rdf:li>";
+    history += "</rdf:Seq></hist:steps>";
+    const std::string struct_ = "<Iptc4xmpCore:CreatorContactInfo rdf:parseType=\"Resource\">"
+                                "<Iptc4xmpCore:CiAdrCity>Lyon</Iptc4xmpCore:CiAdrCity></Iptc4xmpCore:CreatorContactInfo>";
+    const std::string alias = "<tiff:Artist xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">Ann</tiff:Artist>";
+    const std::string read = struct_ + "<xmp:Rating>4</xmp:Rating>" + langAlt("dc:title", "Dusk")
+        + bag("dc:subject", { "sea", "boat" }) + alias + "<photoshop:City>Lyon</photoshop:City>";
+    std::vector<Entry> expected = readPacket(packet(read));
+    ASSERT_GE(expected.size(), 6u);
+    struct Case {
+        const char* where;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "first", history + read },
+        { "among the read ones", struct_ + history + read.substr(struct_.size()) },
+        { "last", read + history },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.where);
+        bool answer = false;
+        EXPECT_EQ(readPacket(packet(test.body), &answer), expected);
+        EXPECT_TRUE(answer);
+    }
+}
+
 TEST_F(XMPReadTest, BufferThatIsNoPacketAnswersFalseAndAppendsNothing)
 {
     for (std::string bad : { std::string("not xmp at all"), std::string("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF"), std::string() }) {

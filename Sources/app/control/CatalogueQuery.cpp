@@ -1,6 +1,8 @@
 #include "app/control/CatalogueQuery.h"
 
+#include "catalog/MediaBrowserFile.h"
 #include "catalog/MediaBrowserLibrary.h"
+#include "media/MediaType.h"
 #include "platform/linux/control/ControlCommands.h"
 
 namespace orvel {
@@ -23,9 +25,14 @@ nlohmann::json describe(MediaBrowserLibrary& catalogue, bool current)
 {
     catalogue.lock(false);
     size_t items = catalogue.items().size();
+    // Items whose first read has not reached the catalogue yet: an import ends with the last.
+    size_t unread = 0;
+    for (const auto& [urlID, item] : catalogue.items())
+        unread += item->mediaType == MediaTypeNotImported;
     catalogue.unlock(false);
     return { { "name", catalogue.name().asCString() }, { "path", catalogue.filePath(".tyd").asCString() },
-        { "state", loadStateName(catalogue.loadState()) }, { "items", items }, { "dirty", catalogue.isDirty() },
+        { "state", loadStateName(catalogue.loadState()) }, { "items", items }, { "unread", unread },
+        { "dirty", catalogue.isDirty() },
         { "workingThreads", catalogue.workingThreads() },
         { "current", current } };
 }

@@ -49,11 +49,14 @@ void importPictures(ProgramSession& session, const fs::path& folder, int count, 
     program.waitUntil(
         [&] {
             json group = BrowserPanels::subgroupNamed(session.panels->groups(), folder.filename().string());
-            return !group.is_null() && group["items"] == count
-                && session.panels->currentCatalogue()["workingThreads"] == 0
+            if (group.is_null() || group["items"] != count)
+                return false;
+            // The previews stored are not the end: the catalogue still takes in what they say.
+            json catalogue = session.panels->currentCatalogue();
+            return catalogue["workingThreads"] == 0 && catalogue["unread"] == 0
                 && program.ask("previews")["stored"].get<int>() >= count;
         },
-        "the import of " + std::to_string(count) + " pictures and their previews", timeout);
+        "the import of " + std::to_string(count) + " pictures, their previews and every item's kind", timeout);
 }
 
 void selectAllOf(ProgramSession& session, const std::string& group, const std::string& anyItem, size_t count)

@@ -1,0 +1,47 @@
+#include "core/XMLSourceTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+// Read to a depth, the elements below it are checked as well as the kept ones, and their
+// parents say that they hold some.
+TEST(XMLSourceTreeTest, ElementsBelowTheKeptDepthAreCheckedNotKept)
+{
+    const std::string document = "<a><b x=\"1\"><c><d/></c></b><e/></a>";
+    struct Case {
+        size_t keptDepth;
+        std::vector<std::string> names;
+    };
+    for (const Case& test : { Case { 0, { "a" } }, Case { 1, { "a", "b", "e" } }, Case { 2, { "a", "b", "c", "e" } },
+             Case { XMLSourceTree::everyDepth, { "a", "b", "c", "d", "e" } } }) {
+        SCOPED_TRACE(test.keptDepth);
+        XMLSourceTree tree;
+        std::string reason;
+        ASSERT_TRUE(tree.parse(document, reason, test.keptDepth)) << reason;
+        std::vector<std::string> names;
+        for (const XMLSourceTree::Element& element : tree.elements())
+            names.push_back(element.name);
+        EXPECT_EQ(names, test.names);
+        // Whatever is kept keeps its bytes and links.
+        const XMLSourceTree::Element& root = tree.element(tree.root());
+        EXPECT_EQ(document.substr(root.begin, root.end - root.begin), document);
+        EXPECT_EQ(root.holdsUnkept, test.keptDepth == 0);
+        if (test.keptDepth == 1) {
+            EXPECT_EQ(root.children, (std::vector<int> { 1, 2 }));
+            EXPECT_EQ(document.substr(tree.element(1).begin, tree.element(1).end - tree.element(1).begin),
+                "<b x=\"1\"><c><d/></c></b>");
+            EXPECT_TRUE(tree.element(1).holdsUnkept);
+            EXPECT_FALSE(tree.element(2).holdsUnkept);
+        }
+    }
+    for (const char* broken : { "<a><b><c></d></b></a>", "<a><b><c x=\"1\" x=\"2\"/></b></a>", "<a><b><c>&bad;</c></b></a>",
+             "<a><b><c>" }) {
+        SCOPED_TRACE(broken);
+        XMLSourceTree tree;
+        std::string reason;
+        EXPECT_FALSE(tree.parse(broken, reason, 1));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_TRUE(tree.elements().empty());
+    }
+}
