@@ -272,6 +272,12 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason, size_t k
     return true;
 }
 
+bool XMLSourceTree::isNamed(int elementIndex, std::string_view namespaceURI, std::string_view localName) const
+{
+    const std::string& name = element(elementIndex).name;
+    return localNameOf(name) == localName && namespaceOfName(elementIndex, name, false) == namespaceURI;
+}
+
 std::string_view XMLSourceTree::prefixOf(std::string_view qualifiedName)
 {
     size_t colon = qualifiedName.find(':');

@@ -54,6 +54,8 @@ public:
     std::string namespaceOf(int elementIndex, std::string_view prefix) const;
     // The namespace and the local part of an element's or attribute's qualified name.
     std::string namespaceOfName(int elementIndex, std::string_view qualifiedName, bool isAttribute) const;
+    // Whether the element's name is the local name in the namespace.
+    bool isNamed(int elementIndex, std::string_view namespaceURI, std::string_view localName) const;
     static std::string_view prefixOf(std::string_view qualifiedName);
     static std::string_view localNameOf(std::string_view qualifiedName);
 

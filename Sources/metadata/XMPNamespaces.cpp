@@ -13,6 +13,7 @@ const char* const IPTCCore = NS_IPTC4XMP;
 const char* const Rights = NS_XAP_RIGHTS;
 const char* const Photoshop = NS_PHOTOSHOP;
 const char* const Basic = NS_XAP;
+const char* const RDF = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 } // namespace XMPNamespace
 
 bool registerXMPNamespaces()

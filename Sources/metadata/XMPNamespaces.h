@@ -11,6 +11,8 @@ extern const char* const IPTCCore;
 extern const char* const Rights;
 extern const char* const Photoshop;
 extern const char* const Basic;
+// The RDF syntax that holds the properties; no property is read or written in it.
+extern const char* const RDF;
 } // namespace XMPNamespace
 
 // Registers the six namespaces with the toolkit, so that their prefixes are the ones the

@@ -1,6 +1,7 @@
 #include "metadata/XMPPacketEditor.h"
 
 #include "metadata/WriteReasonText.h"
+#include "metadata/XMPNamespaces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +10,7 @@ namespace orvel {
 
 namespace {
 
-constexpr const char* rdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+const char* const rdfNamespace = XMPNamespace::RDF;
 constexpr const char* xmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr size_t newPacketPadding = 2048;
 
@@ -164,13 +165,9 @@ bool XMPPacketEditor::apply(std::vector<Replacement> replacements)
 
 int XMPPacketEditor::rdfElement() const
 {
-    const auto& elements = m_tree.elements();
-    for (size_t index = 0; index < elements.size(); ++index) {
-        const auto& element = elements[index];
-        if (XMLSourceTree::localNameOf(element.name) == "RDF"
-            && m_tree.namespaceOfName(int(index), element.name, false) == rdfNamespace)
+    for (size_t index = 0; index < m_tree.elements().size(); ++index)
+        if (m_tree.isNamed(int(index), rdfNamespace, "RDF"))
             return int(index);
-    }
     return -1;
 }
 
@@ -180,23 +177,17 @@ std::vector<int> XMPPacketEditor::descriptions() const
     int rdf = rdfElement();
     if (rdf < 0)
         return found;
-    for (int child : m_tree.element(rdf).children) {
-        const auto& element = m_tree.element(child);
-        if (XMLSourceTree::localNameOf(element.name) == "Description"
-            && m_tree.namespaceOfName(child, element.name, false) == rdfNamespace)
+    for (int child : m_tree.element(rdf).children)
+        if (m_tree.isNamed(child, rdfNamespace, "Description"))
             found.push_back(child);
-    }
     return found;
 }
 
 int XMPPacketEditor::firstChildNamed(int element, const char* namespaceURI, const char* localName) const
 {
-    for (int child : m_tree.element(element).children) {
-        const auto& each = m_tree.element(child);
-        if (XMLSourceTree::localNameOf(each.name) == localName
-            && m_tree.namespaceOfName(child, each.name, false) == namespaceURI)
+    for (int child : m_tree.element(element).children)
+        if (m_tree.isNamed(child, namespaceURI, localName))
             return child;
-    }
     return -1;
 }
 

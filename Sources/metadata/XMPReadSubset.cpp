@@ -11,35 +11,27 @@ namespace orvel {
 
 namespace {
 
-constexpr const char* rdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-
 // The read table's namespaces, and those of the toolkit's standard aliases into them (a
 // photoshop:Caption read as dc:description, a tiff:Artist as dc:creator).
 bool isRead(const std::string& namespaceURI)
 {
     const std::array<const char*, 10> read { XMPNamespace::DICOM, XMPNamespace::DublinCore, XMPNamespace::IPTCCore,
         XMPNamespace::Rights, XMPNamespace::Photoshop, XMPNamespace::Basic, "http://ns.adobe.com/tiff/1.0/",
-        "http://ns.adobe.com/exif/1.0/", "http://ns.adobe.com/pdf/1.3/", rdfNamespace };
+        "http://ns.adobe.com/exif/1.0/", "http://ns.adobe.com/pdf/1.3/", XMPNamespace::RDF };
     for (const char* each : read)
         if (namespaceURI == each)
             return true;
     return false;
 }
 
-bool isRDF(const XMLSourceTree& tree, int element, std::string_view localName)
-{
-    const std::string& name = tree.element(element).name;
-    return XMLSourceTree::localNameOf(name) == localName && tree.namespaceOfName(element, name, false) == rdfNamespace;
-}
-
 // The packet's rdf:RDF element: the root, or the root's child (x:xmpmeta around it); -1 for none.
 int rdfElement(const XMLSourceTree& tree)
 {
     int root = tree.root();
-    if (isRDF(tree, root, "RDF"))
+    if (tree.isNamed(root, XMPNamespace::RDF, "RDF"))
         return root;
     for (int child : tree.element(root).children)
-        if (isRDF(tree, child, "RDF"))
+        if (tree.isNamed(child, XMPNamespace::RDF, "RDF"))
             return child;
     return -1;
 }
@@ -59,7 +51,7 @@ bool XMPReadSubset::of(std::string_view packet, std::string& subset)
         return false;
     std::vector<std::pair<size_t, size_t>> cuts;
     for (int description : tree.element(rdf).children) {
-        if (!isRDF(tree, description, "Description"))
+        if (!tree.isNamed(description, XMPNamespace::RDF, "Description"))
             continue;
         for (int property : tree.element(description).children) {
             const XMLSourceTree::Element& element = tree.element(property);
