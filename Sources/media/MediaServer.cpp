@@ -89,7 +89,14 @@ MediaServer* MediaServer::server()
 
 void MediaServer::cleanup()
 {
-    if (MediaServer* server = mainServer.exchange(nullptr))
+    MediaServer* server = mainServer.load();
+    if (!server)
+        return;
+    // The workers end their last work with this server still the one they reach: a preview
+    // stored then has its entries merged into the store under its file's id, which names no
+    // path in a new, empty server, and the record would be lost.
+    server->stopWorkers();
+    if (mainServer.exchange(nullptr) == server)
         deleteObject(server);
 }
 
@@ -100,7 +107,7 @@ MediaServer::MediaServer()
     startThread();
 }
 
-MediaServer::~MediaServer()
+void MediaServer::stopWorkers()
 {
     stopThread();
     // Every worker stops before any service goes: one service's worker may ask another (a
@@ -108,6 +115,11 @@ MediaServer::~MediaServer()
     for (MediaService* service : m_services)
         if (auto* threaded = dynamic_cast<ThreadedMediaService*>(service))
             threaded->deleteAllThreads();
+}
+
+MediaServer::~MediaServer()
+{
+    stopWorkers();
     for (MediaService* service : m_services)
         delete service;
     m_services.clear();

@@ -179,6 +179,8 @@ protected:
 private:
     MediaServer();
     ~MediaServer() override;
+    // Its own thread and every service's workers; once is enough, again does nothing.
+    void stopWorkers();
 
     // The first service whose type for the path is known, or null.
     MediaService* serviceTaking(String url);

@@ -81,10 +81,9 @@ TEST_F(KnownFilesImport, ARunAfterOneThatDidNotSaveShowsTheStarsOfTheFilesItImpo
 }
 
 // A quit while the previews are still made: the files whose previews were stored before it show
-// their stars at the next start, though the catalogue ended before it heard of those previews.
-// Disabled: on a loaded machine (eight of these at once) two of the 600 files still show no stars
-// at the next start in about half the runs, a fault still to find; it passes alone.
-TEST_F(KnownFilesImport, DISABLED_ARunQuitDuringItsImportShowsTheStarsOfEveryFileAtTheNextStart)
+// their stars at the next start, though the catalogue ended before it heard of those previews,
+// and so do those whose previews the workers stored during the quit.
+TEST_F(KnownFilesImport, ARunQuitDuringItsImportShowsTheStarsOfEveryFileAtTheNextStart)
 {
     fs::path many = home.path() / "Many";
     fs::create_directories(many);

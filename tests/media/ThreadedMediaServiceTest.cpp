@@ -420,3 +420,33 @@ TEST(ThreadedMediaService, ATeardownDuringAPooledLoadLeavesEveryMediaWithTheWork
         inFlight->release();
     }
 }
+
+// A quit while a worker loads: the load ends during the server's end, and what it does then
+// (a preview stored, its entries merged into the store under the file's id) reaches that
+// server, whose table still names the file; a new, empty server would name nothing.
+TEST(ThreadedMediaService, ALoadEndingDuringTheServersEndStillReachesThatServer)
+{
+    auto* service = new ScriptedService(false, 1);
+    Gate gate;
+    MediaServer* reached = nullptr;
+    String pathOfItsID;
+    service->scripts["last.img"].gate = &gate;
+    service->scripts["last.img"].afterGate = [&](Media& media) {
+        reached = MediaServer::server();
+        pathOfItsID = reached->IDtoUrl(media.urlID);
+    };
+    ThreadedFixture f(service);
+    MediaServer* ending = MediaServer::server();
+    f.request("last.img");
+    ASSERT_TRUE(eventually([&] { return gate.someoneWaits(); }));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        gate.open();
+    });
+    // The service, and the media it still holds, go with the server.
+    MediaServer::cleanup();
+    opener.join();
+    EXPECT_EQ(reached, ending);
+    EXPECT_EQ(std::string(pathOfItsID.asCString()), "/photos/last.img");
+    EXPECT_EQ(MediaServer::existingServer(), nullptr) << "no server made during the end";
+}

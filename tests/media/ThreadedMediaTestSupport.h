@@ -53,6 +53,8 @@ struct LoadScript {
     // First a preview, then the full decode.
     bool twoStep { false };
     int memoryClass { 0 };
+    // Run on the worker once the gate lets the load go on.
+    std::function<void(Media&)> afterGate;
 };
 
 class ScriptedMedia : public ThreadedMedia {
@@ -158,6 +160,8 @@ inline int ScriptedMedia::load(bool previewOnly, bool onMainThread)
     }
     if (m_script.gate)
         m_script.gate->wait();
+    if (m_script.afterGate)
+        m_script.afterGate(*this);
     reloadRequested = false;
     if (m_script.wantsMainThread && !onMainThread)
         return 1;
