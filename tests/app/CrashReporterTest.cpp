@@ -142,7 +142,7 @@ volatile int overflowDepth = 0;
 
 // Started by the test below as a child process: installs the report writer as the program's
 // start does, notes a step of the crash journal and crashes as CRASH_REPORT_SIGNAL says: a
-// signal's number, or a stack overflow on a worker thread or on a thread of a parallel run.
+// signal's number, a stack overflow on a worker thread or on a thread of a parallel run, or a call to no code.
 TEST(CrashReporterChild, DISABLED_CrashesOnPurpose)
 {
     const char* signalText = std::getenv("CRASH_REPORT_SIGNAL");
@@ -159,6 +159,12 @@ TEST(CrashReporterChild, DISABLED_CrashesOnPurpose)
     }
     if (crash == "parallel overflow")
         runInParallel(2, [](size_t part) { if (part == 1) overflowStack(); for (;;) pause(); }, [] {});
+    if (crash == "jump to nowhere") {
+        // As a call through a pointer of a freed object does.
+        auto* nowhere = reinterpret_cast<void (*)()>(uintptr_t(0x20));
+        asm volatile("" : "+r"(nowhere));
+        nowhere();
+    }
     if (std::atoi(signalText) == SIGABRT)
         std::abort();
     raise(std::atoi(signalText));
@@ -172,7 +178,8 @@ TEST_F(CrashReporterTest, ACrashLeavesTheProgramsOwnReportWhichTheNextStartSends
         const char* line;
     };
     const Case cases[] = { { "11", SIGSEGV, "Signal: 11 (SIGSEGV)\n" }, { "6", SIGABRT, "Signal: 6 (SIGABRT)\n" },
-        { "worker overflow", SIGSEGV, "Signal: 11 (SIGSEGV)\n" }, { "parallel overflow", SIGSEGV, "Signal: 11 (SIGSEGV)\n" } };
+        { "worker overflow", SIGSEGV, "Signal: 11 (SIGSEGV)\n" }, { "parallel overflow", SIGSEGV, "Signal: 11 (SIGSEGV)\n" },
+        { "jump to nowhere", SIGSEGV, "Jumped to 0x20, where no code is; from the caller:\n" } };
     for (const Case& c : cases) {
         fs::remove_all(folder);
         std::string program = fs::read_symlink("/proc/self/exe");

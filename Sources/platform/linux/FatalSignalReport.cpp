@@ -10,6 +10,8 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace orvel {
@@ -82,7 +84,43 @@ void putNumber(int file, unsigned long long value, unsigned base)
     put(file, digits + at, sizeof digits - at);
 }
 
-void writeReport(int signal, const siginfo_t* info)
+bool isMapped(uintptr_t address)
+{
+    long page = sysconf(_SC_PAGESIZE);
+    unsigned char resident;
+    return mincore(reinterpret_cast<void*>(address & ~uintptr_t(page - 1)), 1, &resident) == 0;
+}
+
+// A call through a bad pointer stops where no code is mapped, and the unwinder, which reads the
+// code at each frame's address, would fault there again. The walk then starts at the caller, as
+// if the call had returned; the registers are put back afterwards for the core dump.
+void writeBacktrace(int file, ucontext_t* context)
+{
+    void* frames[maximumFrames];
+#if defined(__x86_64__)
+    greg_t* registers = context ? context->uc_mcontext.gregs : nullptr;
+    uintptr_t pc = registers ? uintptr_t(registers[REG_RIP]) : 0;
+    uintptr_t sp = registers ? uintptr_t(registers[REG_RSP]) : 0;
+    if (registers && !isMapped(pc) && isMapped(sp)) {
+        put(file, "Jumped to ");
+        putNumber(file, (unsigned long long)pc, 16);
+        put(file, ", where no code is; from the caller:\n");
+        registers[REG_RIP] = greg_t(*reinterpret_cast<uintptr_t*>(sp));
+        registers[REG_RSP] = greg_t(sp + sizeof(uintptr_t));
+        int count = backtrace(frames, maximumFrames);
+        registers[REG_RIP] = greg_t(pc);
+        registers[REG_RSP] = greg_t(sp);
+        backtrace_symbols_fd(frames, count, file);
+        return;
+    }
+#else
+    (void)context;
+#endif
+    int count = backtrace(frames, maximumFrames);
+    backtrace_symbols_fd(frames, count, file);
+}
+
+void writeReport(int signal, const siginfo_t* info, ucontext_t* context)
 {
     int file = open(reportPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (file < 0)
@@ -106,18 +144,16 @@ void writeReport(int signal, const siginfo_t* info)
     int shown = shownStep.load();
     put(file, shown < 0 ? "none" : steps[shown], shown < 0 ? 4 : strnlen(steps[shown], stepSize));
     put(file, "\nBacktrace:\n");
-    void* frames[maximumFrames];
-    int count = backtrace(frames, maximumFrames);
-    backtrace_symbols_fd(frames, count, file);
+    writeBacktrace(file, context);
     fsync(file);
     close(file);
 }
 
-void onFatalSignal(int signal, siginfo_t* info, void*)
+void onFatalSignal(int signal, siginfo_t* info, void* context)
 {
     // The handler is reset on entry; a second thread's crash meanwhile only ends the process.
     if (!reporting.exchange(true))
-        writeReport(signal, info);
+        writeReport(signal, info, static_cast<ucontext_t*>(context));
     // Blocked while the handler runs: delivered, with its default action, as it returns. A
     // fault of an instruction would also come again by itself.
     raise(signal);
