@@ -1,7 +1,7 @@
 #include "core/Data.h"
 
 #include "core/HexDigit.h"
-#include "core/HuffmanDeflater.h"
+#include "core/PixelDeflater.h"
 #include "core/StringBuilder.h"
 
 #include <zlib.h>
@@ -218,17 +218,12 @@ void Data::setPosition(long long offset, StreamRelative relative)
 // Zipped block
 
 int Data::compress(
-    const void* source, long long sourceSize, void* target, long long& targetSize, int level, bool entropyOnly)
+    const void* source, long long sourceSize, void* target, long long& targetSize, int level)
 {
     long long room = targetSize;
     targetSize = 0;
     if (!fitsZlib(sourceSize) || room < 0)
         return Z_BUF_ERROR;
-    if (entropyOnly) {
-        targetSize = (long long)HuffmanDeflater::deflate(
-            static_cast<const uint8_t*>(source), size_t(sourceSize), static_cast<uint8_t*>(target), size_t(room));
-        return targetSize > 0 ? Z_OK : Z_BUF_ERROR;
-    }
     z_stream zip {};
     if (deflateInit2(&zip, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return Z_MEM_ERROR;
@@ -263,20 +258,13 @@ int Data::uncompress(const void* source, long long sourceSize, void* target, lon
 
 bool Data::deflateInto(uint8_t* target, long long& produced) const
 {
-    if (!entropyCodingFirst)
+    if (pixelRowBytes <= 0)
         return compress(m_bytes, m_size, target, produced, compressionLevel) == Z_OK;
-    if (compress(m_bytes, m_size, target, produced, compressionLevel, true) != Z_OK)
+    if (!fitsZlib(m_size) || produced < 0)
         return false;
-    if (produced * 2 > m_size)
-        return true;
-    // Room for one byte less than the first block: only a smaller one is kept.
-    long long matchedSize = produced - 1;
-    std::vector<uint8_t> matched(static_cast<size_t>(produced));
-    if (compress(m_bytes, m_size, matched.data(), matchedSize, compressionLevel) == Z_OK) {
-        std::memcpy(target, matched.data(), size_t(matchedSize));
-        produced = matchedSize;
-    }
-    return true;
+    produced = (long long)PixelDeflater::deflate(
+        m_bytes, size_t(m_size), target, size_t(produced), size_t(pixelRowBytes));
+    return produced > 0;
 }
 
 bool Data::zipTo(Data* target) const
@@ -494,7 +482,7 @@ Object* Data::clone() const
     auto* copy = new Data(m_bytes, m_size, false);
     copy->compressOnSerialize = compressOnSerialize;
     copy->compressionLevel = compressionLevel;
-    copy->entropyCodingFirst = entropyCodingFirst;
+    copy->pixelRowBytes = pixelRowBytes;
     return copy;
 }
 

@@ -64,18 +64,18 @@ public:
     static constexpr int defaultCompressionLevel = 6;
     static constexpr int fastCompressionLevel = 1;
     int compressionLevel { defaultCompressionLevel };
-    // `zipTo` codes the bytes' frequencies alone first, without looking for repeated strings:
-    // a photograph's pixels repeat too few for the search to pay, and come out as small in half
-    // the time. Contents that this shrinks to half or less (flat pictures, text) are deflated at
-    // `compressionLevel` as well, and the smaller block kept. Set for the pixels of previews.
-    bool entropyCodingFirst { false };
+    // Set (the bytes of a row) for 32-bit pixels, which `zipTo` then codes with the pixel coder
+    // (PixelDeflater) in place of zlib: a photograph's as small as zlib's fast level in a
+    // third of its time, a drawing's smaller than zlib's in half of it. Set for the pixels of
+    // previews.
+    long long pixelRowBytes { 0 };
 
-    // One-shot zlib conversions of whole buffers, deflate at `level` with the zlib wrapper
-    // (Huffman codes only, with no string matching, when `entropyOnly`). `targetSize` holds the
+    // One-shot zlib conversions of whole buffers, deflate at `level` with the zlib wrapper.
+    // `targetSize` holds the
     // room of `target` and receives the bytes produced. 0 (Z_OK) only when the whole stream
     // fitted; otherwise a zlib error (Z_BUF_ERROR when the room ran out).
     static int compress(const void* source, long long sourceSize, void* target, long long& targetSize,
-        int level = defaultCompressionLevel, bool entropyOnly = false);
+        int level = defaultCompressionLevel);
     static int uncompress(const void* source, long long sourceSize, void* target, long long& targetSize);
 
     Object* clone() const override;

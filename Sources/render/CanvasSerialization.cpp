@@ -58,11 +58,8 @@ void Canvas::serializeBinary(Stream& stream) const
     // Wrapped, not copied.
     Data pixels(stored, (long long)(count * sizeof(uint32_t)), true);
     pixels.compressOnSerialize = true;
-    // Previews are written by the thousand as they are made; photographs' pixels deflate to
-    // within a few per cent at the fast level, for a fraction of the time, and coded by their
-    // bytes' frequencies alone they come out as small in half of that.
-    pixels.compressionLevel = Data::fastCompressionLevel;
-    pixels.entropyCodingFirst = true;
+    // Previews are written by the thousand as they are made: the pixel coder, not zlib.
+    pixels.pixelRowBytes = (long long)width() * (long long)sizeof(uint32_t);
     pixels.serialize(stream);
 }
 

@@ -2,17 +2,16 @@
 // same previews.
 //
 // Each iteration codes every preview once with each coder, in turns: what the program stores
-// (its own Huffman coder first, then zlib at the fast level where that halves the pixels and the
-// smaller kept), the Huffman coder and zlib's fast level alone, and libdeflate at its levels 1
-// and 2. The counters give each
-// coder's time per preview and its output as a share of the pixels' bytes. The previews are
+// (the zipped block of its pixel coder), the pixel coder alone, zlib's fast level, and libdeflate
+// at its levels 1 and 2. The counters give each coder's time per preview and its output as a
+// share of the pixels' bytes. The previews are
 // 256-pixel shrinks, made by ImageMagick, of photograph-like pictures and of a flat drawing with
 // text, as a preview grid holds both.
 
 #include "FileBenchSupport.h"
 
 #include "core/Data.h"
-#include "core/HuffmanDeflater.h"
+#include "core/PixelDeflater.h"
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -34,6 +33,8 @@ namespace {
 struct Preview {
     std::string kind;
     std::vector<uint8_t> pixels;
+    // Every picture is 1600 x 1200: its shrink is 256 pixels wide.
+    static constexpr size_t width = 256;
 };
 
 // ImageMagick's picture, shrunk to fit 256 x 256, as 32-bit pixels.
@@ -65,7 +66,7 @@ const std::vector<Preview>& previews()
         std::vector<Preview> all;
         for (size_t index = 0; index < pictures.size(); ++index) {
             std::vector<uint8_t> pixels = previewPixels(pictures[index].second, folder, int(index));
-            if (!pixels.empty())
+            if (!pixels.empty() && pixels.size() % (Preview::width * 4) == 0)
                 all.push_back({ pictures[index].first, std::move(pixels) });
         }
         std::filesystem::remove_all(folder);
@@ -74,34 +75,37 @@ const std::vector<Preview>& previews()
     return made;
 }
 
-using Coder = std::function<size_t(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& target)>;
+using Coder = std::function<size_t(const Preview& preview, std::vector<uint8_t>& target)>;
 
-size_t ownHuffman(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& target)
+size_t ownCoder(const Preview& preview, std::vector<uint8_t>& target)
 {
-    return HuffmanDeflater::deflate(pixels.data(), pixels.size(), target.data(), target.size());
+    return PixelDeflater::deflate(
+        preview.pixels.data(), preview.pixels.size(), target.data(), target.size(), Preview::width * 4);
 }
 
 // A preview's pixels as the program zips them when it stores the preview.
-size_t programStored(const std::vector<uint8_t>& pixels, std::vector<uint8_t>&)
+size_t programStored(const Preview& preview, std::vector<uint8_t>&)
 {
-    Data wrapped(pixels.data(), (long long)pixels.size(), true);
+    Data wrapped(preview.pixels.data(), (long long)preview.pixels.size(), true);
     wrapped.compressionLevel = Data::fastCompressionLevel;
-    wrapped.entropyCodingFirst = true;
+    wrapped.pixelRowBytes = (long long)Preview::width * 4;
     Data zipped;
     return wrapped.zipTo(&zipped) ? size_t(zipped.size()) : 0;
 }
 
-size_t zlibFast(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& target)
+size_t zlibFast(const Preview& preview, std::vector<uint8_t>& target)
 {
     uLongf size = uLongf(target.size());
-    return compress2(target.data(), &size, pixels.data(), uLong(pixels.size()), 1) == Z_OK ? size_t(size) : 0;
+    return compress2(target.data(), &size, preview.pixels.data(), uLong(preview.pixels.size()), 1) == Z_OK ? size_t(size)
+                                                                                                          : 0;
 }
 
 Coder libdeflateAt(int level)
 {
     auto compressor = std::shared_ptr<libdeflate_compressor>(libdeflate_alloc_compressor(level), libdeflate_free_compressor);
-    return [compressor](const std::vector<uint8_t>& pixels, std::vector<uint8_t>& target) {
-        return libdeflate_zlib_compress(compressor.get(), pixels.data(), pixels.size(), target.data(), target.size());
+    return [compressor](const Preview& preview, std::vector<uint8_t>& target) {
+        return libdeflate_zlib_compress(
+            compressor.get(), preview.pixels.data(), preview.pixels.size(), target.data(), target.size());
     };
 }
 
@@ -117,7 +121,7 @@ void codeEvery(const Coder& coder, const std::string& kind, std::vector<uint8_t>
         if (preview.kind != kind)
             continue;
         auto start = Clock::now();
-        size_t coded = coder(preview.pixels, target);
+        size_t coded = coder(preview, target);
         tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(coded);
         tally.codedBytes += double(coded ? coded : preview.pixels.size());
@@ -131,7 +135,7 @@ void previewDeflate(benchmark::State& state, const std::string& kind)
         state.SkipWithError("ImageMagick made no previews");
         return;
     }
-    const std::vector<std::pair<std::string, Coder>> coders { { "program", programStored }, { "own", ownHuffman },
+    const std::vector<std::pair<std::string, Coder>> coders { { "program", programStored }, { "own", ownCoder },
         { "zlib1", zlibFast },
         { "libdeflate1", libdeflateAt(1) }, { "libdeflate2", libdeflateAt(2) } };
     std::vector<Tally> tallies(coders.size());

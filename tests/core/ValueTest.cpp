@@ -212,9 +212,9 @@ TEST(Data, ZippedBlocksOfEveryLevelRoundTrip)
     }
 }
 
-// Pixels zipped by their bytes' frequencies first read back as they were, noisy or flat; a flat
-// picture, which repeated strings shrink much further, is no larger than at the level alone.
-TEST(Data, EntropyCodedFirstBlocksRoundTripAndFlatOnesAreNoLargerThanTheLevelAlone)
+// Pixels zipped by the pixel coder read back as they were, noisy or flat; a flat picture is no
+// larger than zlib's fast level makes it.
+TEST(Data, PixelCodedBlocksRoundTripAndFlatOnesAreNoLargerThanZlibsFastLevel)
 {
     std::vector<uint8_t> flat(64 * 64 * 4), noisy(64 * 64 * 4);
     uint32_t state = 12345;
@@ -223,12 +223,12 @@ TEST(Data, EntropyCodedFirstBlocksRoundTripAndFlatOnesAreNoLargerThanTheLevelAlo
         state = state * 1103515245 + 12345;
         noisy[i] = i % 4 == 3 ? 0xFF : uint8_t(i / 256 + (state >> 16) % 24);
     }
-    auto zippedSize = [](const std::vector<uint8_t>& bytes, bool entropyFirst) {
+    auto zippedSize = [](const std::vector<uint8_t>& bytes, bool asPixels) {
         Data data(bytes.data(), (long long)bytes.size(), false);
         data.compressionLevel = Data::fastCompressionLevel;
-        data.entropyCodingFirst = entropyFirst;
+        data.pixelRowBytes = asPixels ? 64 * 4 : 0;
         auto* copy = static_cast<Data*>(data.clone());
-        EXPECT_EQ(copy->entropyCodingFirst, entropyFirst);
+        EXPECT_EQ(copy->pixelRowBytes, data.pixelRowBytes);
         Data zipped;
         EXPECT_TRUE(copy->zipTo(&zipped));
         deleteObject(copy);

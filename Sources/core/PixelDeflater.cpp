@@ -1,9 +1,10 @@
-#include "core/HuffmanDeflater.h"
+#include "core/PixelDeflater.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -11,16 +12,76 @@ namespace orvel {
 
 namespace {
 
-constexpr int literalCodes = 257; // the 256 bytes and the end of a block
+constexpr int literalCodes = 286; // the 256 bytes, the end of a block and 29 copy lengths
 constexpr int endOfBlock = 256;
-constexpr int distanceCodes = 2;  // none is used; two of one bit make a complete code
-constexpr int literalBits = 15;
+constexpr int distanceCodes = 30;
+constexpr int codeBits = 15;
 constexpr int lengthCodes = 19;
 constexpr int lengthCodeBits = 7;
 // The order in which the code-length alphabet's own lengths are sent.
 constexpr std::array<uint8_t, lengthCodes> lengthCodeOrder { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2,
     14, 1, 15 };
 constexpr int repeatLength = 16, repeatShortZero = 17, repeatLongZero = 18;
+
+constexpr size_t shortestCopy = 4, longestCopy = 258, farthestCopy = 32768;
+constexpr std::array<uint16_t, 29> copyLengthBase { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43,
+    51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+constexpr std::array<uint8_t, 29> copyLengthExtra { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4,
+    4, 4, 5, 5, 5, 5, 0 };
+constexpr std::array<uint16_t, distanceCodes> distanceBase { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
+constexpr std::array<uint8_t, distanceCodes> distanceExtra { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8,
+    8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+
+template <size_t Count>
+int codeOf(const std::array<uint16_t, Count>& bases, size_t value)
+{
+    return int(std::upper_bound(bases.begin(), bases.end(), value) - bases.begin()) - 1;
+}
+
+// A run of bytes coded as themselves, then a copy of `copyLength` bytes from `copyDistance`
+// back (none when 0).
+struct Piece {
+    uint32_t literalStart;
+    uint32_t literalCount;
+    uint16_t copyLength;
+    uint16_t copyDistance;
+};
+
+// Where four bytes were seen last (plus one; 0: never), by a hash of them.
+constexpr int seenBits = 13;
+// Looks for a copy that found none, after which the next looks go a pixel further apart.
+constexpr size_t sparserAfter = 16;
+using Seen = std::vector<uint32_t>;
+
+uint32_t load32(const uint8_t* at)
+{
+    uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+uint64_t load64(const uint8_t* at)
+{
+    uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// How far the bytes at `at` repeat those `distance` back, up to `limit`.
+size_t repeatLengthAt(const uint8_t* at, size_t distance, size_t limit)
+{
+    size_t length = 0;
+    while (length + 8 <= limit) {
+        uint64_t differs = load64(at + length) ^ load64(at + length - distance);
+        if (differs)
+            return length + size_t(__builtin_ctzll(differs) / 8);
+        length += 8;
+    }
+    while (length < limit && at[length] == at[length - distance])
+        ++length;
+    return length;
+}
 
 // Bits out least significant first, as deflate packs them.
 class BitWriter {
@@ -241,17 +302,90 @@ int extraBitsOf(uint8_t lengthSymbol)
     return lengthSymbol == repeatLength ? 2 : lengthSymbol == repeatShortZero ? 3 : lengthSymbol == repeatLongZero ? 7 : 0;
 }
 
-void writeBlock(BitWriter& out, const uint8_t* bytes, size_t size, bool last)
+// The longest copy for the pixel at `at`: of the pixel before, of the one above, or of the last
+// place its bytes were seen at. Its length is 0 when none repeats.
+void bestCopyAt(const uint8_t* source, size_t size, size_t at, size_t rowBytes, Seen& seen, size_t& length,
+    size_t& distance)
+{
+    uint32_t here = load32(source + at);
+    uint32_t& slot = seen[(here * 2654435761u) >> (32 - seenBits)];
+    size_t seenAt = slot;
+    slot = uint32_t(at + 1);
+    size_t candidates[] = { 4, rowBytes, seenAt > 0 && seenAt <= at ? at + 1 - seenAt : 0 };
+    length = 0;
+    for (size_t candidate : candidates) {
+        if (candidate == 0 || candidate > at || candidate > farthestCopy || load32(source + at - candidate) != here)
+            continue;
+        size_t found = repeatLengthAt(source + at, candidate, std::min(longestCopy, size - at));
+        if (found > length) {
+            length = found;
+            distance = candidate;
+        }
+    }
+}
+
+// The pieces of one block from `at` on, whose copies start at pixels; through pixels that have
+// not repeated for a while (a photograph's) the look for a copy goes more sparsely, so that
+// those cost little more than their bytes' codes. Where the block ends.
+size_t findPieces(const uint8_t* source, size_t size, size_t at, size_t rowBytes, Seen& seen, size_t& misses,
+    std::vector<Piece>& pieces)
+{
+    size_t literalStart = at, symbols = 0;
+    size_t pixel = (at + 3) & ~size_t(3);
+    while (pixel + shortestCopy <= size && symbols + (pixel - literalStart) < PixelDeflater::blockSymbols) {
+        size_t length = 0, distance = 0;
+        bestCopyAt(source, size, pixel, rowBytes, seen, length, distance);
+        if (length < shortestCopy) {
+            ++misses;
+            pixel = (pixel & ~size_t(3)) + 4 * (1 + misses / sparserAfter);
+            continue;
+        }
+        misses = 0;
+        pieces.push_back({ uint32_t(literalStart), uint32_t(pixel - literalStart), uint16_t(length), uint16_t(distance) });
+        symbols += pixel - literalStart + 1;
+        // The next copy may go on where this one ended, at a pixel or not.
+        literalStart = pixel + length;
+        pixel = literalStart;
+    }
+    size_t end = pixel + shortestCopy > size ? size : pixel;
+    pieces.push_back({ uint32_t(literalStart), uint32_t(end - literalStart), 0, 0 });
+    return end;
+}
+
+template <size_t Count>
+int usedCodes(const std::array<uint8_t, Count>& lengths, int atLeast)
+{
+    int used = int(Count);
+    while (used > atLeast && lengths[size_t(used - 1)] == 0)
+        --used;
+    return used;
+}
+
+void writeBlock(BitWriter& out, const uint8_t* source, const std::vector<Piece>& pieces, bool last)
 {
     std::array<uint32_t, literalCodes> frequencies {};
-    for (size_t i = 0; i < size; ++i)
-        ++frequencies[bytes[i]];
+    std::array<uint32_t, distanceCodes> distanceFrequencies {};
+    for (const Piece& piece : pieces) {
+        const uint8_t* literals = source + piece.literalStart;
+        const uint8_t* literalsEnd = literals + piece.literalCount;
+        for (const uint8_t* at = literals; at < literalsEnd; ++at)
+            ++frequencies[*at];
+        if (piece.copyLength > 0) {
+            ++frequencies[size_t(endOfBlock + 1 + codeOf(copyLengthBase, piece.copyLength))];
+            ++distanceFrequencies[size_t(codeOf(distanceBase, piece.copyDistance))];
+        }
+    }
     frequencies[endOfBlock] = 1;
-    std::array<uint8_t, literalCodes> lengths = codeLengths(frequencies, literalBits);
+    std::array<uint8_t, literalCodes> lengths = codeLengths(frequencies, codeBits);
     std::array<uint16_t, literalCodes> codes = canonicalCodes(lengths);
+    // Two distance codes at least, even without a copy: a complete code of one bit each.
+    std::array<uint8_t, distanceCodes> distanceLengths = codeLengths(distanceFrequencies, codeBits);
+    std::array<uint16_t, distanceCodes> distanceCodesOf = canonicalCodes(distanceLengths);
+    int literalsSent = usedCodes(lengths, endOfBlock + 1);
+    int distancesSent = usedCodes(distanceLengths, 1);
 
-    std::vector<uint8_t> allLengths(lengths.begin(), lengths.end());
-    allLengths.insert(allLengths.end(), distanceCodes, 1);
+    std::vector<uint8_t> allLengths(lengths.begin(), lengths.begin() + literalsSent);
+    allLengths.insert(allLengths.end(), distanceLengths.begin(), distanceLengths.begin() + distancesSent);
     std::vector<LengthSymbol> sequence = runLengthCoded(allLengths);
     std::array<uint32_t, lengthCodes> lengthFrequencies {};
     for (const LengthSymbol& entry : sequence)
@@ -264,8 +398,8 @@ void writeBlock(BitWriter& out, const uint8_t* bytes, size_t size, bool last)
 
     out.put(last ? 1 : 0, 1);
     out.put(2, 2); // dynamic codes
-    out.put(literalCodes - 257, 5);
-    out.put(distanceCodes - 1, 5);
+    out.put(uint32_t(literalsSent - 257), 5);
+    out.put(uint32_t(distancesSent - 1), 5);
     out.put(uint32_t(sent - 4), 4);
     for (int i = 0; i < sent; ++i)
         out.put(lengthLengths[lengthCodeOrder[size_t(i)]], 3);
@@ -274,14 +408,27 @@ void writeBlock(BitWriter& out, const uint8_t* bytes, size_t size, bool last)
         if (int extra = extraBitsOf(entry.symbol))
             out.put(entry.extra, extra);
     }
-    for (size_t i = 0; i < size; ++i)
-        out.put(codes[bytes[i]], lengths[bytes[i]]);
+    for (const Piece& piece : pieces) {
+        const uint8_t* literals = source + piece.literalStart;
+        const uint8_t* literalsEnd = literals + piece.literalCount;
+        for (const uint8_t* at = literals; at < literalsEnd; ++at)
+            out.put(codes[*at], lengths[*at]);
+        if (piece.copyLength == 0)
+            continue;
+        int lengthCode = codeOf(copyLengthBase, piece.copyLength);
+        size_t symbol = size_t(endOfBlock + 1 + lengthCode);
+        out.put(codes[symbol], lengths[symbol]);
+        out.put(uint32_t(piece.copyLength - copyLengthBase[size_t(lengthCode)]), copyLengthExtra[size_t(lengthCode)]);
+        int distanceCode = codeOf(distanceBase, piece.copyDistance);
+        out.put(distanceCodesOf[size_t(distanceCode)], distanceLengths[size_t(distanceCode)]);
+        out.put(uint32_t(piece.copyDistance - distanceBase[size_t(distanceCode)]), distanceExtra[size_t(distanceCode)]);
+    }
     out.put(codes[endOfBlock], lengths[endOfBlock]);
 }
 
 } // namespace
 
-size_t HuffmanDeflater::deflate(const uint8_t* source, size_t size, uint8_t* target, size_t room)
+size_t PixelDeflater::deflate(const uint8_t* source, size_t size, uint8_t* target, size_t room, size_t rowBytes)
 {
     BitWriter out(target, room);
     // Deflate with a 32 KiB window; the level bits say "fastest".
@@ -292,9 +439,14 @@ size_t HuffmanDeflater::deflate(const uint8_t* source, size_t size, uint8_t* tar
         out.put(1, 2); // fixed codes, in which the end of the block is seven zero bits
         out.put(0, 7);
     }
-    for (size_t at = 0; at < size && !out.overflowed(); at += blockBytes) {
-        size_t count = std::min(blockBytes, size - at);
-        writeBlock(out, source + at, count, at + count == size);
+    Seen seen(size_t(1) << seenBits, 0);
+    std::vector<Piece> pieces;
+    size_t misses = 0;
+    for (size_t at = 0; at < size && !out.overflowed();) {
+        pieces.clear();
+        size_t end = findPieces(source, size, at, rowBytes, seen, misses, pieces);
+        writeBlock(out, source, pieces, end == size);
+        at = end;
     }
     out.padToByte();
     uLong checksum = adler32_z(adler32_z(0, nullptr, 0), source, size);
