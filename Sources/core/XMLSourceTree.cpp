@@ -1,5 +1,6 @@
 #include "core/XMLSourceTree.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orvel {
@@ -111,19 +112,38 @@ bool XMLSourceTree::fail(std::string& reason, const char* what, size_t at)
     return false;
 }
 
-bool XMLSourceTree::parse(std::string_view source, std::string& reason, size_t keptDepth)
+bool XMLSourceTree::parse(std::string_view source, std::string& reason, size_t keptDepth, const KeepsChildren& keepsChildren)
 {
     m_elements.clear();
     m_elements.shrink_to_fit();
-    if (keptDepth == everyDepth)
+    m_unkeptPrefixesBound = true;
+    if (keptDepth == everyDepth && !keepsChildren)
         m_elements.reserve(startTagsAtMost(source));
     // The elements not yet closed; an element not kept has no index.
     struct OpenElement {
         int index;
         std::string_view name;
         size_t begin;
+        bool keepsChildren;
+        // The element itself when kept, else the nearest kept one around it.
+        int nearestKept;
+        // Of the prefixes that elements not kept declare, those up to this one's.
+        size_t declaredEnd;
     };
     std::vector<OpenElement> open;
+    std::vector<std::string_view> unkeptDeclarations;
+    // Where an element not kept is, a prefix is bound by it, by the elements not kept around it,
+    // or by the nearest kept one.
+    auto boundBelow = [&](std::string_view prefix, const Element& element, int nearestKept) {
+        if (prefix.empty() || prefix == "xml" || prefix == "xmlns")
+            return true;
+        for (const Attribute& attribute : element.attributes)
+            if (prefixOf(attribute.name) == "xmlns" && localNameOf(attribute.name) == prefix)
+                return true;
+        if (std::find(unkeptDeclarations.begin(), unkeptDeclarations.end(), prefix) != unkeptDeclarations.end())
+            return true;
+        return nearestKept >= 0 && !namespaceOf(nearestKept, prefix).empty();
+    };
     size_t at = 0;
     if (source.substr(0, 3) == "\xEF\xBB\xBF")
         at = 3;
@@ -185,6 +205,7 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason, size_t k
                 closing.end = close + 1;
             }
             open.pop_back();
+            unkeptDeclarations.resize(open.empty() ? 0 : open.back().declaredEnd);
             rootClosed = open.empty();
             at = close + 1;
             continue;
@@ -198,7 +219,7 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason, size_t k
         element.begin = at;
         // Only elements deeper than the kept ones have a parent that is not kept.
         element.parent = open.empty() ? -1 : open.back().index;
-        bool kept = open.size() <= keptDepth;
+        bool kept = open.empty() || (open.back().index >= 0 && open.back().keepsChildren);
         size_t cursor = at + 1;
         if (cursor >= source.size() || !isNameStart(static_cast<unsigned char>(source[cursor])))
             return fail(reason, "bad element name", at);
@@ -252,18 +273,35 @@ bool XMLSourceTree::parse(std::string_view source, std::string& reason, size_t k
             index = int(m_elements.size());
             if (element.parent >= 0)
                 m_elements[size_t(element.parent)].children.push_back(index);
-        } else if (element.parent >= 0) {
-            m_elements[size_t(element.parent)].holdsUnkept = true;
+        } else {
+            if (element.parent >= 0)
+                m_elements[size_t(element.parent)].holdsUnkept = true;
+            if (m_unkeptPrefixesBound) {
+                int nearestKept = open.back().nearestKept;
+                bool bound = boundBelow(prefixOf(element.name), element, nearestKept);
+                for (const Attribute& attribute : element.attributes)
+                    bound = bound && boundBelow(prefixOf(attribute.name), element, nearestKept);
+                m_unkeptPrefixesBound = bound;
+            }
         }
         bool selfClosing = element.selfClosing;
         std::string_view name = source.substr(element.begin + 1, element.name.size());
         size_t begin = element.begin;
-        if (kept)
+        bool childrenKept = false;
+        if (!selfClosing && !kept) {
+            for (const Attribute& attribute : element.attributes)
+                if (prefixOf(attribute.name) == "xmlns")
+                    unkeptDeclarations.push_back(source.substr(attribute.begin + 6, attribute.name.size() - 6));
+        }
+        if (kept) {
             m_elements.push_back(std::move(element));
+            childrenKept = open.size() < keptDepth && (!keepsChildren || keepsChildren(*this, index));
+        }
         if (selfClosing)
             rootClosed = open.empty();
         else
-            open.push_back({ index, name, begin });
+            open.push_back({ index, name, begin, childrenKept, kept ? index : open.back().nearestKept,
+                unkeptDeclarations.size() });
     }
     if (!open.empty())
         return fail(reason, "unclosed element", open.back().begin);

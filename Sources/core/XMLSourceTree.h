@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +42,17 @@ public:
     };
 
     static constexpr size_t everyDepth = size_t(-1);
+    // Asked of each kept element as its start tag is read: whether its children are kept.
+    using KeepsChildren = std::function<bool(const XMLSourceTree&, int element)>;
 
     // False, with the reason, when the text is not a well-formed document. Elements deeper than
-    // `keptDepth` (the root's is 0) are checked as well, but not kept.
-    bool parse(std::string_view source, std::string& reason, size_t keptDepth = everyDepth);
+    // `keptDepth` (the root's is 0), or below one whose children `keepsChildren` does not keep,
+    // are checked as well, but not kept.
+    bool parse(std::string_view source, std::string& reason, size_t keptDepth = everyDepth,
+        const KeepsChildren& keepsChildren = {});
+    // Whether every prefix of the elements not kept, and of their attributes, is declared where
+    // it is used (the kept ones tell through `namespaceOf`).
+    bool everyUnkeptPrefixBound() const { return m_unkeptPrefixesBound; }
 
     const std::vector<Element>& elements() const { return m_elements; }
     const Element& element(int index) const { return m_elements[size_t(index)]; }
@@ -66,6 +74,7 @@ private:
     bool fail(std::string& reason, const char* what, size_t at);
 
     std::vector<Element> m_elements;
+    bool m_unkeptPrefixesBound { true };
 };
 
 } // namespace orvel

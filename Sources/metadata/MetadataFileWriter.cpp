@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -112,7 +113,7 @@ bool replaceWhatWasRead(const std::string& path, const FileByteSource* old,
 }
 
 // Whether every property the edit does not name kept its bytes, and no such property was added.
-bool keptTheRest(const std::multimap<std::string, std::string>& before, const std::multimap<std::string, std::string>& after,
+bool keptTheRest(const XMPPacketEditor::Sources& before, const XMPPacketEditor::Sources& after,
     const std::vector<std::string>& touched)
 {
     auto isTouched = [&](const std::string& key) {
@@ -128,7 +129,7 @@ bool keptTheRest(const std::multimap<std::string, std::string>& before, const st
             continue;
         auto [oldBegin, oldEnd] = before.equal_range(it->first);
         auto [newBegin, newEnd] = after.equal_range(it->first);
-        std::vector<std::string> old, now;
+        std::vector<std::string_view> old, now;
         for (auto each = oldBegin; each != oldEnd; ++each)
             old.push_back(each->second);
         for (auto each = newBegin; each != newEnd; ++each)
@@ -146,31 +147,35 @@ bool keptTheRest(const std::multimap<std::string, std::string>& before, const st
 // it cannot be made safely. The fields a write could not carry, with the reasons.
 using Skipped = std::map<int, std::string>;
 
-bool editedPacket(const std::string* oldPacket, bool inFile, const MBMetadata& record, const std::set<int>& ids,
+bool editedPacket(std::optional<std::string> oldPacket, bool inFile, const MBMetadata& record, const std::set<int>& ids,
     const KeywordHierarchy::ListsWritten& lists, std::string& packet, std::vector<std::string>& touched, Skipped& skipped,
     std::string& reason)
 {
     XMPPacketEditor editor;
-    if (oldPacket) {
-        if (!editor.load(*oldPacket, reason))
+    bool hadPacket = oldPacket.has_value();
+    if (hadPacket) {
+        // Moved in: a large sidecar is not copied.
+        if (!editor.load(std::move(*oldPacket), reason))
             return false;
     } else {
         editor.loadNew(inFile);
     }
-    auto before = editor.propertySources();
     if (!XMPFieldEdits::apply(editor, record.fields, ids, touched, skipped, reason))
         return false;
-    if (oldPacket && (lists.subject || lists.iptc)
-        && !KeywordHierarchy::followLists(editor, *oldPacket, inFile, record, lists, touched, reason))
+    if (hadPacket && (lists.subject || lists.iptc)
+        && !KeywordHierarchy::followLists(editor, editor.original(), inFile, record, lists, touched, reason))
         return false;
-    if (!keptTheRest(before, editor.propertySources(), touched)) {
+    // Both read to the depth the edits reached.
+    XMPPacketEditor::Sources before = editor.propertySourcesOf(editor.original());
+    XMPPacketEditor::Sources after = editor.propertySources();
+    if (!keptTheRest(before, after, touched)) {
         reason = WriteReasonText::of("an edit of the XMP packet would have changed properties it does not own");
         return false;
     }
-    bool holdsNothing = editor.propertySources().empty();
+    bool holdsNothing = after.empty();
     // Only a block this write empties goes: one that held nothing already is another program's.
     bool cameWithUndone = !before.empty() && (inFile ? lists.packetCameWithUndone : lists.sidecarCameWithUndone);
-    packet = holdsNothing && (!oldPacket || cameWithUndone) ? std::string() : editor.text();
+    packet = holdsNothing && (!hadPacket || cameWithUndone) ? std::string() : editor.takeText();
     return true;
 }
 
@@ -202,7 +207,7 @@ bool rebuildJpeg(const JpegMetadataSegments& segments, const MBMetadata& record,
     // Keywords written to the IPTC block alone may still leave the packet's hierarchy.
     if (writesXMP || (lists.iptc && KeywordHierarchy::mayBeIn(segments.xmpPacket()))) {
         std::vector<std::string> touched;
-        if (!editedPacket(segments.hasXMP() ? &segments.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched,
+        if (!editedPacket(segments.hasXMP() ? std::optional(segments.xmpPacket()) : std::nullopt, true, record, xmpIDs, lists, packet, touched,
                 skipped, reason)
             || touchesExtendedXMP(segments.extendedXMP(), touched, reason))
             return false;
@@ -235,7 +240,7 @@ bool rebuildPng(const PngMetadataChunks& chunks, const MBMetadata& record, const
 {
     std::string packet;
     std::vector<std::string> touched;
-    if (!editedPacket(chunks.hasXMP() ? &chunks.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
+    if (!editedPacket(chunks.hasXMP() ? std::optional(chunks.xmpPacket()) : std::nullopt, true, record, xmpIDs, lists, packet, touched, skipped,
             reason))
         return false;
     if (!packet.empty() || chunks.hasXMP())
@@ -278,7 +283,7 @@ bool rebuildTiff(const TiffMetadataTag& tags, const MBMetadata& record, const st
     if (writesXMP || (lists.iptc && KeywordHierarchy::mayBeIn(tags.xmpPacket()))) {
         packetEdited = true;
         std::vector<std::string> touched;
-        if (!editedPacket(tags.hasXMP() ? &tags.xmpPacket() : nullptr, true, record, xmpIDs, lists, packet, touched, skipped,
+        if (!editedPacket(tags.hasXMP() ? std::optional(tags.xmpPacket()) : std::nullopt, true, record, xmpIDs, lists, packet, touched, skipped,
                 reason))
             return false;
         writesXMP = (writesXMP || !touched.empty()) && !packet.empty();
@@ -347,7 +352,7 @@ bool sidecarOnce(const String& path, const MBMetadata& record, const std::set<in
         return true;
     std::string packet;
     std::vector<std::string> touched;
-    if (!editedPacket(exists ? &old : nullptr, false, record, xmpIDs, lists, packet, touched, skipped, reason)) {
+    if (!editedPacket(exists ? std::optional(std::move(old)) : std::nullopt, false, record, xmpIDs, lists, packet, touched, skipped, reason)) {
         reason = WriteReasonText::of("the sidecar %1 cannot be written: %2", sidecar, reason);
         return false;
     }

@@ -77,6 +77,68 @@ void keepSize(std::string& text, size_t oldSize)
     }
 }
 
+int firstChildNamedIn(const XMLSourceTree& tree, int element, const char* namespaceURI, const char* localName)
+{
+    for (int child : tree.element(element).children)
+        if (tree.isNamed(child, namespaceURI, localName))
+            return child;
+    return -1;
+}
+
+bool isPropertyAttributeIn(const XMLSourceTree& tree, int element, const XMLSourceTree::Attribute& attribute)
+{
+    std::string_view name = attribute.name;
+    if (name == "xmlns" || name.substr(0, 6) == "xmlns:")
+        return false;
+    std::string namespaceURI = tree.namespaceOfName(element, name, true);
+    return !namespaceURI.empty() && namespaceURI != rdfNamespace && namespaceURI != xmlNamespace;
+}
+
+int rdfElementIn(const XMLSourceTree& tree)
+{
+    for (size_t index = 0; index < tree.elements().size(); ++index)
+        if (tree.isNamed(int(index), rdfNamespace, "RDF"))
+            return int(index);
+    return -1;
+}
+
+XMPPacketEditor::Sources sourcesIn(const XMLSourceTree& tree, std::string_view text)
+{
+    XMPPacketEditor::Sources sources;
+    auto collect = [&](int container, const std::string& keyPrefix, auto& self, int depth) -> void {
+        const auto& element = tree.element(container);
+        for (const auto& attribute : element.attributes) {
+            if (!isPropertyAttributeIn(tree, container, attribute))
+                continue;
+            std::string key = keyPrefix + tree.namespaceOfName(container, attribute.name, true) + " "
+                + std::string(XMLSourceTree::localNameOf(attribute.name));
+            sources.emplace(key, text.substr(attribute.begin, attribute.end - attribute.begin));
+        }
+        for (int child : element.children) {
+            const auto& each = tree.element(child);
+            std::string key = keyPrefix + tree.namespaceOfName(child, each.name, false) + " "
+                + std::string(XMLSourceTree::localNameOf(each.name));
+            sources.emplace(key, text.substr(each.begin, each.end - each.begin));
+            // A struct's fields are listed too, so that a field written keeps its neighbours.
+            if (depth == 0) {
+                int inner = firstChildNamedIn(tree, child, rdfNamespace, "Description");
+                const XMLSourceTree::Attribute* parseType = each.attribute("rdf:parseType");
+                if (inner >= 0)
+                    self(inner, key + "/", self, 1);
+                else if (parseType && parseType->value == "Resource")
+                    self(child, key + "/", self, 1);
+            }
+        }
+    };
+    int rdf = rdfElementIn(tree);
+    if (rdf < 0)
+        return sources;
+    for (int description : tree.element(rdf).children)
+        if (tree.isNamed(description, rdfNamespace, "Description"))
+            collect(description, std::string(), collect, 0);
+    return sources;
+}
+
 } // namespace
 
 bool XMPPacketEditor::load(std::string packet, std::string& reason)
@@ -86,8 +148,11 @@ bool XMPPacketEditor::load(std::string packet, std::string& reason)
         reason = WriteReasonText::of("the XMP packet is not UTF-8 text");
         return false;
     }
-    m_text = std::move(packet);
-    if (!m_tree.parse(m_text, reason)) {
+    m_original = std::move(packet);
+    m_text.clear();
+    m_edited = false;
+    m_wholeProperties.clear();
+    if (!parse(m_original, m_tree, reason)) {
         reason = WriteReasonText::of("the XMP packet is not well-formed XML (%1)", reason);
         return false;
     }
@@ -109,6 +174,8 @@ bool XMPPacketEditor::everyPrefixBound() const
         std::string_view prefix = XMLSourceTree::prefixOf(name);
         return prefix.empty() || prefix == "xmlns" || !m_tree.namespaceOf(element, prefix).empty();
     };
+    if (!m_tree.everyUnkeptPrefixBound())
+        return false;
     const auto& elements = m_tree.elements();
     for (size_t index = 0; index < elements.size(); ++index) {
         if (!bound(int(index), elements[index].name))
@@ -131,14 +198,60 @@ void XMPPacketEditor::loadNew(bool withWrapper)
             text += std::string(99, ' ') + "\n";
         text += "<?xpacket end=\"w\"?>";
     }
-    m_text = std::move(text);
+    m_original = std::move(text);
+    m_text.clear();
+    m_edited = false;
+    m_wholeProperties.clear();
     reparse();
+}
+
+bool XMPPacketEditor::parse(std::string_view text, XMLSourceTree& tree, std::string& reason) const
+{
+    // Everything down to the descriptions' properties; below a property, only a whole one's.
+    auto keepsChildren = [this](const XMLSourceTree& read, int element) {
+        // Up from the element to the RDF element: the property is two below it.
+        int twoBelow = -1, oneBelow = -1;
+        for (int at = element; at >= 0; at = read.element(at).parent) {
+            if (read.isNamed(at, rdfNamespace, "RDF"))
+                return twoBelow < 0 || isWhole(read, twoBelow);
+            twoBelow = oneBelow;
+            oneBelow = at;
+        }
+        return true;
+    };
+    return tree.parse(text, reason, XMLSourceTree::everyDepth, keepsChildren);
+}
+
+bool XMPPacketEditor::isWhole(const XMLSourceTree& tree, int property) const
+{
+    const std::string& name = tree.element(property).name;
+    std::string_view localName = XMLSourceTree::localNameOf(name);
+    for (const auto& [namespaceURI, wholeName] : m_wholeProperties)
+        if (wholeName == localName && tree.namespaceOfName(property, name, false) == namespaceURI)
+            return true;
+    return false;
+}
+
+bool XMPPacketEditor::readWhole(const XMPPropertyName& name)
+{
+    const std::string& namespaceURI = name.isStructField() ? name.structNamespaceURI : name.namespaceURI;
+    const std::string& localName = name.isStructField() ? name.structLocalName : name.localName;
+    for (const auto& [wholeNamespace, wholeName] : m_wholeProperties)
+        if (wholeNamespace == namespaceURI && wholeName == localName)
+            return true;
+    bool holdsUnread = false;
+    for (const Occurrence& each : occurrences(descriptions(), namespaceURI, localName))
+        holdsUnread = holdsUnread || (!each.isAttribute && m_tree.element(each.index).holdsUnkept);
+    if (!holdsUnread)
+        return true;
+    m_wholeProperties.emplace_back(namespaceURI, localName);
+    return reparse();
 }
 
 bool XMPPacketEditor::reparse()
 {
     std::string reason;
-    if (m_tree.parse(m_text, reason))
+    if (parse(text(), m_tree, reason))
         return true;
     m_error = WriteReasonText::of("an edit left the packet unreadable (%1)", reason);
     return false;
@@ -146,30 +259,45 @@ bool XMPPacketEditor::reparse()
 
 bool XMPPacketEditor::apply(std::vector<Replacement> replacements)
 {
-    // From the end backwards, so that no replacement moves the bytes of one still to come; of two
-    // at one place, the one that covers bytes goes first and an insertion lands before it.
+    // In the order of the text; of two at one place, an insertion lands before the one that
+    // covers bytes.
     std::stable_sort(replacements.begin(), replacements.end(), [](const Replacement& a, const Replacement& b) {
-        return a.begin != b.begin ? a.begin > b.begin : a.end > b.end;
+        return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
     });
-    std::string before = m_text;
-    size_t oldSize = m_text.size();
-    for (const Replacement& each : replacements)
-        m_text.replace(each.begin, each.end - each.begin, each.text);
-    keepSize(m_text, oldSize);
-    if (reparse())
-        return true;
-    m_text = std::move(before);
-    reparse();
-    return false;
+    size_t added = 0;
+    for (size_t index = 0; index < replacements.size(); ++index) {
+        const Replacement& each = replacements[index];
+        if (each.end < each.begin || each.end > text().size()
+            || (index > 0 && each.begin < replacements[index - 1].end)) {
+            m_error = WriteReasonText::of("an edit of the packet would have overlapped another");
+            return false;
+        }
+        added += each.text.size();
+    }
+    // Made beside the text, which stays as it was when the result does not read.
+    std::string edited;
+    edited.reserve(text().size() + added + newPacketPadding);
+    size_t at = 0;
+    for (const Replacement& each : replacements) {
+        edited.append(text(), at, each.begin - at);
+        edited += each.text;
+        at = each.end;
+    }
+    edited.append(text(), at, std::string::npos);
+    keepSize(edited, text().size());
+    XMLSourceTree tree;
+    std::string reason;
+    if (!parse(edited, tree, reason)) {
+        m_error = WriteReasonText::of("an edit left the packet unreadable (%1)", reason);
+        return false;
+    }
+    m_text = std::move(edited);
+    m_edited = true;
+    m_tree = std::move(tree);
+    return true;
 }
 
-int XMPPacketEditor::rdfElement() const
-{
-    for (size_t index = 0; index < m_tree.elements().size(); ++index)
-        if (m_tree.isNamed(int(index), rdfNamespace, "RDF"))
-            return int(index);
-    return -1;
-}
+int XMPPacketEditor::rdfElement() const { return rdfElementIn(m_tree); }
 
 std::vector<int> XMPPacketEditor::descriptions() const
 {
@@ -185,19 +313,12 @@ std::vector<int> XMPPacketEditor::descriptions() const
 
 int XMPPacketEditor::firstChildNamed(int element, const char* namespaceURI, const char* localName) const
 {
-    for (int child : m_tree.element(element).children)
-        if (m_tree.isNamed(child, namespaceURI, localName))
-            return child;
-    return -1;
+    return firstChildNamedIn(m_tree, element, namespaceURI, localName);
 }
 
 bool XMPPacketEditor::isPropertyAttribute(int element, const XMLSourceTree::Attribute& attribute) const
 {
-    std::string_view name = attribute.name;
-    if (name == "xmlns" || name.substr(0, 6) == "xmlns:")
-        return false;
-    std::string namespaceURI = m_tree.namespaceOfName(element, name, true);
-    return !namespaceURI.empty() && namespaceURI != rdfNamespace && namespaceURI != xmlNamespace;
+    return isPropertyAttributeIn(m_tree, element, attribute);
 }
 
 std::vector<int> XMPPacketEditor::containersFor(const XMPPropertyName& name) const
@@ -253,7 +374,7 @@ XMPPacketEditor::Replacement XMPPacketEditor::removal(const Occurrence& occurren
         end = element.end;
     }
     // The white space that led to it goes too, so that the layout stays as it was.
-    while (begin > 0 && isSpace(m_text[begin - 1]))
+    while (begin > 0 && isSpace(text()[begin - 1]))
         --begin;
     return { begin, end, std::string() };
 }
@@ -293,12 +414,12 @@ std::string XMPPacketEditor::prefixFor(int element, const std::string& namespace
 
 std::string XMPPacketEditor::indentOf(size_t position) const
 {
-    size_t lineStart = m_text.rfind('\n', position == 0 ? 0 : position - 1);
+    size_t lineStart = text().rfind('\n', position == 0 ? 0 : position - 1);
     lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
     size_t end = lineStart;
-    while (end < position && (m_text[end] == ' ' || m_text[end] == '\t'))
+    while (end < position && (text()[end] == ' ' || text()[end] == '\t'))
         ++end;
-    return m_text.substr(lineStart, end - lineStart);
+    return text().substr(lineStart, end - lineStart);
 }
 
 std::string XMPPacketEditor::childIndent(int element) const
@@ -322,7 +443,7 @@ void XMPPacketEditor::addChild(int element, const std::string& content, std::vec
     // After the last child, before the white space that leads to the end tag.
     size_t at = node.endTagBegin;
     size_t floor = node.children.empty() ? node.startTagEnd : m_tree.element(node.children.back()).end;
-    while (at > floor && isSpace(m_text[at - 1]))
+    while (at > floor && isSpace(text()[at - 1]))
         --at;
     std::string text = "\n" + indent + content;
     if (at == node.endTagBegin)
@@ -342,6 +463,8 @@ std::string XMPPacketEditor::arrayItems(const std::string& rdfPrefix, const std:
 
 bool XMPPacketEditor::remove(const XMPPropertyName& name)
 {
+    if (!readWhole(name))
+        return false;
     std::vector<Replacement> replacements;
     addRemovals(occurrences(containersFor(name), name.namespaceURI, name.localName), size_t(-1), replacements);
     return replacements.empty() || apply(std::move(replacements));
@@ -349,14 +472,16 @@ bool XMPPacketEditor::remove(const XMPPropertyName& name)
 
 bool XMPPacketEditor::setSimple(const XMPPropertyName& name, const std::string& value)
 {
+    if (!readWhole(name))
+        return false;
     auto found = occurrences(containersFor(name), name.namespaceURI, name.localName);
     std::vector<Replacement> replacements;
     if (!found.empty()) {
         const Occurrence& first = found.front();
         if (first.isAttribute) {
             const auto& attribute = m_tree.element(first.container).attributes[size_t(first.index)];
-            size_t valueBegin = m_text.find('=', attribute.begin) + 1;
-            while (isSpace(m_text[valueBegin]))
+            size_t valueBegin = text().find('=', attribute.begin) + 1;
+            while (isSpace(text()[valueBegin]))
                 ++valueBegin;
             replacements.push_back({ valueBegin + 1, attribute.end - 1, XMLSourceTree::escaped(value, true) });
             addRemovals(found, 0, replacements);
@@ -378,6 +503,8 @@ bool XMPPacketEditor::setSimple(const XMPPropertyName& name, const std::string& 
 
 bool XMPPacketEditor::setArray(const XMPPropertyName& name, const std::vector<std::string>& items, ArrayKind kindWhenNew)
 {
+    if (!readWhole(name))
+        return false;
     auto found = occurrences(containersFor(name), name.namespaceURI, name.localName);
     std::vector<Replacement> replacements;
     if (!found.empty() && !found.front().isAttribute) {
@@ -406,6 +533,8 @@ bool XMPPacketEditor::setArray(const XMPPropertyName& name, const std::vector<st
 
 bool XMPPacketEditor::setDefaultLanguageText(const XMPPropertyName& name, const std::string& text)
 {
+    if (!readWhole(name))
+        return false;
     auto found = occurrences(containersFor(name), name.namespaceURI, name.localName);
     std::vector<Replacement> replacements;
     if (!found.empty() && !found.front().isAttribute) {
@@ -528,37 +657,23 @@ std::string XMPPacketEditor::structKeyOf(const XMPPropertyName& name)
     return name.structNamespaceURI + " " + name.structLocalName;
 }
 
-std::multimap<std::string, std::string> XMPPacketEditor::propertySources() const
+XMPPacketEditor::Sources XMPPacketEditor::propertySources() const { return sourcesIn(m_tree, text()); }
+
+std::string XMPPacketEditor::takeText()
 {
-    std::multimap<std::string, std::string> sources;
-    auto collect = [&](int container, const std::string& keyPrefix, auto& self, int depth) -> void {
-        const auto& element = m_tree.element(container);
-        for (const auto& attribute : element.attributes) {
-            if (!isPropertyAttribute(container, attribute))
-                continue;
-            std::string key = keyPrefix + m_tree.namespaceOfName(container, attribute.name, true) + " "
-                + std::string(XMLSourceTree::localNameOf(attribute.name));
-            sources.emplace(key, m_text.substr(attribute.begin, attribute.end - attribute.begin));
-        }
-        for (int child : element.children) {
-            const auto& each = m_tree.element(child);
-            std::string key = keyPrefix + m_tree.namespaceOfName(child, each.name, false) + " "
-                + std::string(XMLSourceTree::localNameOf(each.name));
-            sources.emplace(key, m_text.substr(each.begin, each.end - each.begin));
-            // A struct's fields are listed too, so that a field written keeps its neighbours.
-            if (depth == 0) {
-                int inner = firstChildNamed(child, rdfNamespace, "Description");
-                const XMLSourceTree::Attribute* parseType = each.attribute("rdf:parseType");
-                if (inner >= 0)
-                    self(inner, key + "/", self, 1);
-                else if (parseType && parseType->value == "Resource")
-                    self(child, key + "/", self, 1);
-            }
-        }
-    };
-    for (int description : descriptions())
-        collect(description, std::string(), collect, 0);
-    return sources;
+    std::string taken = std::move(m_edited ? m_text : m_original);
+    m_text.clear();
+    m_original.clear();
+    m_edited = false;
+    m_tree = XMLSourceTree();
+    return taken;
+}
+
+XMPPacketEditor::Sources XMPPacketEditor::propertySourcesOf(std::string_view text) const
+{
+    XMLSourceTree tree;
+    std::string reason;
+    return parse(text, tree, reason) ? sourcesIn(tree, text) : Sources();
 }
 
 } // namespace orvel

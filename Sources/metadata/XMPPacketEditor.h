@@ -3,6 +3,7 @@
 #include "core/XMLSourceTree.h"
 
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,22 @@ public:
     // The "x-default" item of a language alternative; the other languages stay.
     bool setDefaultLanguageText(const XMPPropertyName&, const std::string& text);
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { return m_edited ? m_text : m_original; }
+    // The packet as loaded, whatever the edits since.
+    const std::string& original() const { return m_original; }
+    // The text, moved out: the editor is left empty.
+    std::string takeText();
     const std::string& error() const { return m_error; }
 
     // Every property as its source bytes, keyed by namespace and name ("ns local" or, for a field,
-    // "ns local/ns local"). Used to prove that a write kept what it did not own.
-    std::multimap<std::string, std::string> propertySources() const;
+    // "ns local/ns local"). Used to prove that a write kept what it did not own. The bytes are
+    // those of `text()`, valid until the next edit; the fields of a struct are listed where an
+    // edit has reached into it.
+    using Sources = std::multimap<std::string, std::string_view>;
+    Sources propertySources() const;
+    // The same of another text (the packet before the edits), read as this editor reads its own:
+    // empty when it does not read.
+    Sources propertySourcesOf(std::string_view text) const;
     static std::string keyOf(const XMPPropertyName&);
     static std::string structKeyOf(const XMPPropertyName&);
 
@@ -66,6 +77,12 @@ private:
     };
 
     bool reparse();
+    bool parse(std::string_view text, XMLSourceTree& tree, std::string& reason) const;
+    // Makes the elements below the top-level property that the name is or lies in part of the
+    // tree; the packet is read to the top-level properties only, so that a large one nobody edits
+    // (an editor's history) takes no memory beyond its text.
+    bool readWhole(const XMPPropertyName&);
+    bool isWhole(const XMLSourceTree&, int property) const;
     bool everyPrefixBound() const;
     bool apply(std::vector<Replacement> replacements);
     int rdfElement() const;
@@ -92,8 +109,14 @@ private:
         const std::string& indent) const;
     int firstChildNamed(int element, const char* namespaceURI, const char* localName) const;
 
+    // The packet as loaded, and once an edit was made the edited one: a large packet is held
+    // twice at most, three times while an edit is made.
+    std::string m_original;
     std::string m_text;
+    bool m_edited { false };
     XMLSourceTree m_tree;
+    // The top-level properties read to every depth, by namespace and local name.
+    std::vector<std::pair<std::string, std::string>> m_wholeProperties;
     std::string m_error;
 };
 

@@ -45,3 +45,46 @@ TEST(XMLSourceTreeTest, ElementsBelowTheKeptDepthAreCheckedNotKept)
         EXPECT_TRUE(tree.elements().empty());
     }
 }
+
+// The children of an element are kept where the caller keeps them; below the others, a prefix
+// used without its declaration is still found, and one declared by an element not kept, or by
+// a kept one around it, is not taken for one.
+TEST(XMLSourceTreeTest, ChildrenAreKeptWhereTheCallerKeepsThemAndPrefixesAreCheckedBelowTheRest)
+{
+    const std::string document = "<a xmlns:p=\"urn:p\"><keep><c><d/></c></keep><skip><c><d/></c></skip></a>";
+    auto keepsChildren = [](const XMLSourceTree& tree, int element) {
+        for (int at = element; at >= 0; at = tree.element(at).parent)
+            if (tree.element(at).name == "skip")
+                return false;
+        return true;
+    };
+    XMLSourceTree tree;
+    std::string reason;
+    ASSERT_TRUE(tree.parse(document, reason, XMLSourceTree::everyDepth, keepsChildren)) << reason;
+    std::vector<std::string> names;
+    for (const XMLSourceTree::Element& element : tree.elements())
+        names.push_back(element.name);
+    EXPECT_EQ(names, (std::vector<std::string> { "a", "keep", "c", "d", "skip" }));
+    EXPECT_TRUE(tree.element(4).holdsUnkept);
+    EXPECT_FALSE(tree.element(1).holdsUnkept);
+    EXPECT_TRUE(tree.everyUnkeptPrefixBound());
+
+    const struct {
+        const char* below;
+        bool bound;
+    } cases[] = {
+        { "<p:c/>", true },
+        { "<c p:x=\"1\"/>", true },
+        { "<c xmlns:q=\"urn:q\"><d><q:e/></d></c>", true },
+        { "<c xmlns:q=\"urn:q\"/><q:e/>", false },
+        { "<q:c/>", false },
+        { "<c><d q:x=\"1\"/></c>", false },
+        { "<xml:c xmlns:r=\"urn:r\" r:x=\"1\"/>", true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.below);
+        std::string text = std::string("<a xmlns:p=\"urn:p\"><skip>") + test.below + "</skip></a>";
+        ASSERT_TRUE(tree.parse(text, reason, XMLSourceTree::everyDepth, keepsChildren)) << reason;
+        EXPECT_EQ(tree.everyUnkeptPrefixBound(), test.bound);
+    }
+}

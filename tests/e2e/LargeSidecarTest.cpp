@@ -1,6 +1,7 @@
 // A tiny photograph beside a 50 MB XMP sidecar (an editor's history of steps, and the rating)
-// started on and selected: the grid shows the sidecar's stars, and the program's peak stays
-// within three times the sidecar's size of a start on the same photograph with a small sidecar.
+// started on, selected and rated by its key: the grid shows the sidecar's stars, the rating goes
+// into the sidecar with every other byte of it kept, and the program's peak stays within three
+// times the sidecar's size of the same steps on the photograph with a small sidecar.
 
 #include "e2e/support/BrowserPanels.h"
 #include "e2e/support/FileRatings.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -33,22 +35,34 @@ void writeSidecar(const fs::path& file, size_t historySize)
 
 class LargeSidecar : public ::testing::Test, protected ProgramSession {
 protected:
-    // The settled peak of a start on the folder, with its one photograph selected, in KB.
-    long peakOfAStartOn(const fs::path& folder)
+    // The settled peaks of a start on the folder with its one photograph selected, and after a
+    // rating of 4 given to it and written into the sidecar, in KB.
+    std::pair<long, long> peaksOfAStartOn(const fs::path& folder)
     {
         start({ folder.string() });
         program->waitUntil(
             [&] { return gridRatings(*panels) == Ratings { { "tiny", 2 } }; }, "the sidecar's stars in the grid", 60s);
         panels->clickNamed("tiny");
-        long peak = ProcessMemory::settledPeakKB(program->pid());
+        long selected = ProcessMemory::settledPeakKB(program->pid());
+        window->key("4");
+        program->waitUntil(
+            [&] { return fixtureToolOutput({ "exiftool", "-s3", "-XMP:Rating", (folder / "tiny.xmp").string() }) == "4\n"; },
+            "the rating in the sidecar", 60s);
+        long rated = ProcessMemory::settledPeakKB(program->pid());
         quitWithoutSaving();
-        return peak;
+        return { selected, rated };
     }
 };
 
 } // namespace
 
-TEST_F(LargeSidecar, AFiftyMegabyteSidecarIsReadWithinThreeTimesItsSize)
+std::string contentOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LargeSidecar, AFiftyMegabyteSidecarIsReadAndRatedWithinThreeTimesItsSize)
 {
     fs::path small = home.path() / "Small";
     fs::path large = home.path() / "Large";
@@ -60,10 +74,23 @@ TEST_F(LargeSidecar, AFiftyMegabyteSidecarIsReadWithinThreeTimesItsSize)
     writeSidecar(large / "tiny.xmp", historyBytes);
     ASSERT_EQ(fixtureToolOutput({ "exiftool", "-s3", "-XMP:Rating", (large / "tiny.xmp").string() }), "2\n");
 
-    long withSmall = peakOfAStartOn(small);
-    long withLarge = peakOfAStartOn(large);
-    long addedMB = (withLarge - withSmall) / 1024;
+    std::string before = contentOf(large / "tiny.xmp");
+
+    auto [selectedSmall, ratedSmall] = peaksOfAStartOn(small);
+    auto [selectedLarge, ratedLarge] = peaksOfAStartOn(large);
+    long addedMB = (selectedLarge - selectedSmall) / 1024;
+    long addedByRatingMB = (ratedLarge - ratedSmall) / 1024;
     RecordProperty("added_peak_MB", std::to_string(addedMB));
-    EXPECT_LE(addedMB, long(3 * historyBytes >> 20)) << "peaks " << withSmall / 1024 << " and " << withLarge / 1024 << " MB";
-    EXPECT_EQ(fs::file_size(large / "tiny.xmp") >= historyBytes, true) << "the sidecar stays whole";
+    RecordProperty("added_peak_rated_MB", std::to_string(addedByRatingMB));
+    EXPECT_LE(addedMB, long(3 * historyBytes >> 20)) << "peaks " << selectedSmall / 1024 << " and " << selectedLarge / 1024 << " MB";
+    EXPECT_LE(addedByRatingMB, long(3 * historyBytes >> 20))
+        << "peaks " << ratedSmall / 1024 << " and " << ratedLarge / 1024 << " MB";
+    // The history and everything else as it was: only the rating's value changed.
+    std::string after = contentOf(large / "tiny.xmp");
+    size_t rating = before.find("xmp:Rating=\"2\"");
+    ASSERT_NE(rating, std::string::npos);
+    std::string expected = before;
+    expected.replace(rating, 14, "xmp:Rating=\"4\"");
+    EXPECT_TRUE(after == expected) << "the sidecar changed beyond its rating: " << before.size() << " bytes before, "
+                                   << after.size() << " after";
 }

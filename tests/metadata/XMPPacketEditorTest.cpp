@@ -163,6 +163,9 @@ TEST(XMPPacketEditorTest, PacketsThatCannotBeEditedSafelyAreRefused)
         { "an unknown entity", "<x:xmpmeta>&nope;</x:xmpmeta>" },
         { "a prefix not declared",
             "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description><dc:subject/></rdf:Description></rdf:RDF>" },
+        { "a prefix not declared deep in a property",
+            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description xmlns:h=\"urn:h\"><h:steps>"
+            "<rdf:Seq><rdf:li><q:operation/></rdf:li></rdf:Seq></h:steps></rdf:Description></rdf:RDF>" },
     };
     for (const auto& [name, packet] : refused) {
         XMPPacketEditor editor;
@@ -170,4 +173,54 @@ TEST(XMPPacketEditorTest, PacketsThatCannotBeEditedSafelyAreRefused)
         EXPECT_FALSE(editor.load(packet, reason)) << name;
         EXPECT_FALSE(reason.empty()) << name;
     }
+}
+
+// A packet is read to its top-level properties, and below one only when an edit reaches into
+// it: edits of every form into such properties land where they would in a whole read, a large
+// property none names keeps its bytes, and the sources of what was not edited read alike in
+// the packet before and after.
+TEST(XMPPacketEditorTest, EditsReachIntoPropertiesReadOnlyWhenNamedAndKeepTheRest)
+{
+    std::string history = "<hist:steps><rdf:Seq>";
+    for (int step = 0; step < 300; ++step)
+        history += "<rdf:li rdf:parseType=\"Resource\"><hist:operation>exposure</hist:operation><hist:number>"
+            + std::to_string(step) + "</hist:number></rdf:li>";
+    history += "</rdf:Seq></hist:steps>";
+    const std::string packet = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                               R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmlns:dc="http://purl.org/dc/elements/1.1/")"
+                               R"( xmlns:hist="urn:history" xmlns:Iptc4xmpCore="http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/" xmp:Rating="2">)"
+        + history
+        + R"(<dc:rights><rdf:Alt><rdf:li xml:lang="fr">Droits</rdf:li><rdf:li xml:lang="x-default">Old</rdf:li></rdf:Alt></dc:rights>)"
+          R"(<dc:subject><rdf:Bag><rdf:li>sea</rdf:li></rdf:Bag></dc:subject>)"
+          R"(<Iptc4xmpCore:CreatorContactInfo rdf:parseType="Resource"><Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity>)"
+          R"(<Iptc4xmpCore:CiEmailWork>old@example.org</Iptc4xmpCore:CiEmailWork></Iptc4xmpCore:CreatorContactInfo>)"
+          R"(</rdf:Description></rdf:RDF></x:xmpmeta>)";
+    XMPPacketEditor editor;
+    std::string reason;
+    ASSERT_TRUE(editor.load(packet, reason)) << reason;
+    ASSERT_TRUE(editor.setSimple(property(xmpNS, "xmp", "Rating"), "5"));
+    ASSERT_TRUE(editor.setDefaultLanguageText(property(dcNS, "dc", "rights"), "New"));
+    ASSERT_TRUE(editor.setArray(property(dcNS, "dc", "subject"), { "sea", "boat" }, XMPPacketEditor::ArrayKind::Bag));
+    ASSERT_TRUE(editor.setSimple(contactField("CiEmailWork"), "new@example.org"));
+
+    const std::string& text = editor.text();
+    EXPECT_NE(text.find(history), std::string::npos) << "the history keeps its bytes";
+    for (const char* piece : { "xmp:Rating=\"5\"", "<rdf:li xml:lang=\"fr\">Droits</rdf:li><rdf:li xml:lang=\"x-default\">New</rdf:li>",
+             "<rdf:li>boat</rdf:li>", "<Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity>",
+             "<Iptc4xmpCore:CiEmailWork>new@example.org</Iptc4xmpCore:CiEmailWork>" })
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in\n" << text;
+    EXPECT_EQ(text.find("Old"), std::string::npos);
+    EXPECT_EQ(text.find("old@example.org"), std::string::npos);
+
+    // The struct's fields are listed, the one not written alike before and after.
+    XMPPacketEditor::Sources before = editor.propertySourcesOf(editor.original());
+    XMPPacketEditor::Sources after = editor.propertySources();
+    std::string city = std::string(coreNS) + " CreatorContactInfo/" + coreNS + " CiAdrCity";
+    ASSERT_EQ(before.count(city), 1u);
+    ASSERT_EQ(after.count(city), 1u);
+    EXPECT_EQ(before.find(city)->second, after.find(city)->second);
+    std::string steps = "urn:history steps";
+    ASSERT_EQ(after.count(steps), 1u);
+    EXPECT_EQ(after.find(steps)->second, history);
+    EXPECT_EQ(editor.original(), packet);
 }
