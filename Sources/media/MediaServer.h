@@ -137,6 +137,11 @@ public:
     virtual int releaseUnlockedMedia(bool noWait, String path, bool* destroyed = nullptr);
     // The longest wait for given-back media to be destroyed.
     double mediaReleaseSeconds { 5.0 };
+    // Loaded media nobody holds beyond this many go back, the oldest first, however recently
+    // they were held: previews found in the cache come back faster than their lifetime lets
+    // them go (a start taking in the thousands of items its last run left unread parked 7,000,
+    // each holding its picture, at twice the import's peak).
+    static constexpr size_t parkedMediaAtMost = 500;
     // A file whose load did not finish in the previous run; listed again when reported twice.
     static void addGrabFailledLoadingMedia(String path);
     // The state of the held media, on standard output.

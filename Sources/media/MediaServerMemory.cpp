@@ -48,6 +48,8 @@ auto* orphanedRecords = new std::vector<std::atomic<bool>*>;
 struct TempMediaSorter {
     int urlID;
     double releaseTime;
+    // Parked beyond the cap: released whatever its age.
+    bool overCap { false };
     bool operator<(const TempMediaSorter& other) const { return releaseTime < other.releaseTime; }
 };
 
@@ -141,24 +143,32 @@ void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int poin
     Object::flushPoolIfDue();
 
     double t0 = Timer::timeStamp();
-    auto releasable = [&](Media* media) {
+    auto releasable = [&](Media* media, double age) {
         if (!isUnclaimed(media))
             return false;
         bool previewStillWanted = media->loadState == MediaNotLoaded
             && (media->requestFlags.load() & MediaRequestWantPreview) != 0;
-        if (previewStillWanted || !(t0 - media->releaseTime.load() > minimumAge))
+        if (previewStillWanted || !(t0 - media->releaseTime.load() > age))
             return false;
         return !(loadedOnly && media->loadState == MediaNotLoaded);
     };
     // Looked for under the read lock: this pass runs every cycle, mostly finding nothing, and
     // the media's lookups need not wait for it.
-    std::vector<TempMediaSorter> candidates;
+    std::vector<TempMediaSorter> candidates, young;
     lock.lock();
     for (auto& [urlID, media] : m_mediaByID) {
-        if (releasable(media))
+        if (releasable(media, minimumAge))
             candidates.push_back({ urlID, media->releaseTime.load() });
+        else if (loadedOnly && releasable(media, -1.0))
+            young.push_back({ urlID, media->releaseTime.load(), true });
     }
     lock.unlock();
+    // What stays parked once the aged go: beyond the cap, the oldest go too.
+    if (young.size() > MediaServer::parkedMediaAtMost) {
+        size_t beyond = young.size() - MediaServer::parkedMediaAtMost;
+        std::partial_sort(young.begin(), young.begin() + std::ptrdiff_t(beyond), young.end());
+        candidates.insert(candidates.end(), young.begin(), young.begin() + std::ptrdiff_t(beyond));
+    }
     if (candidates.empty())
         return;
     std::stable_sort(candidates.begin(), candidates.end());
@@ -172,7 +182,8 @@ void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int poin
             continue;
         Media* media = found->second;
         // Taken and given back meanwhile, or asked for again: no longer a candidate.
-        if (!releasable(media) || media->releaseTime.load() != candidate.releaseTime)
+        double age = candidate.overCap ? -1.0 : minimumAge;
+        if (!releasable(media, age) || media->releaseTime.load() != candidate.releaseTime)
             continue;
         int memoryClass = media->approximativeMemUsage();
         m_mediaByID.erase(found);

@@ -1,10 +1,14 @@
 // What a slideshow loaded goes when the show ends: a user's show of many pictures no longer
-// leaves every one of them decoded in memory.
+// leaves every one of them decoded in memory. A start after a quit in the middle of an import
+// takes in the rest within the import's own peak.
 
 #include "e2e/support/PictureShow.h"
 #include "e2e/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -31,4 +35,37 @@ TEST(MemoryAtScale, ASlideshowGivesBackThePicturesItLoadedWhenItEnds)
     ProcessMemory after = settledMemoryOf(session);
     EXPECT_LT(after.residentKB, before.residentKB + 60 * 1024)
         << "before the show " << before.text() << ", after it " << after.text();
+}
+
+// The quit comes once half the previews are stored, while the catalogue still takes in what
+// they say; the next start reads the items the quit left without their kind, and peaks no
+// higher than the import did. QUILLFRAME_EARLY_QUIT_ITEMS=N pictures (3,000 by default).
+// Disabled while the fault is open: at 20,000 the next start peaks at 393 MB against the
+// import's 301 (750-893 against 430-466 before parked media were capped), and at 3,000 it
+// comes within a few MB of the import's peak, now and then above it.
+TEST(MemoryAtScale, DISABLED_AStartAfterAQuitDuringAnImportPeaksNoHigherThanTheImport)
+{
+    const char* asked = std::getenv("QUILLFRAME_EARLY_QUIT_ITEMS");
+    const int count = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 3000;
+    ProgramSession session;
+    fs::path folder = session.home.path() / "Noise";
+    makeManyPictures(folder, count);
+    session.start();
+    dropFolder(session, folder);
+    session.program->waitUntil(
+        [&] { return session.program->ask("previews")["stored"].get<int>() >= count / 2; }, "half the previews", minutes(10));
+    bool endedBeforeTheQuit = importEnded(session, folder, count);
+    long importPeak = ProcessMemory::of(session.program->pid()).peakResidentKB;
+    session.quitSaving();
+
+    session.start();
+    session.program->waitUntil(
+        [&] { return catalogueTookIn(session, folder, count); }, "the rest of the import", minutes(10));
+    long restartPeak = ProcessMemory::settledPeakKB(session.program->pid());
+    std::cout << "[memory] " << count << " pictures, quit at half (ended then: " << endedBeforeTheQuit
+              << "): the import's peak " << importPeak / 1024 << " MB, the next start's " << restartPeak / 1024 << " MB"
+              << std::endl;
+    RecordProperty("import_peak_MB", std::to_string(importPeak / 1024));
+    RecordProperty("restart_peak_MB", std::to_string(restartPeak / 1024));
+    EXPECT_LE(restartPeak, importPeak);
 }

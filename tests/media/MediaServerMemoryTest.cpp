@@ -314,6 +314,39 @@ TEST(MediaServerMemory, WithinTheBudgetMediaNobodyHeldForThreeSecondsAreGivenBac
     held->release();
 }
 
+// Beyond the cap, parked media go however recently they were held, the oldest first; the newest
+// stay, and so do the held, the wanted and those still to load.
+TEST(MediaServerMemory, ParkedMediaBeyondTheCapGoOldestFirstWhateverTheirAge)
+{
+    ServerWithKeepingService s;
+    MemoryScene scene(100000000, 4 * gigabyte);
+    const size_t beyond = 300;
+    std::vector<Media*> parked;
+    for (size_t i = 0; i < MediaServer::parkedMediaAtMost + beyond; ++i) {
+        // The first is the oldest; all are younger than the lifetime.
+        Media* media = s.parked(("/a/p" + std::to_string(i) + ".img").c_str(), 1.5 - 0.001 * double(i));
+        media->loadState = MediaPreviewOnlyLoaded;
+        parked.push_back(media);
+    }
+    Media* held = s.server->getMedia(String("/a/held.img"), 0);
+    held->loadState = MediaPreviewOnlyLoaded;
+    Media* wanted = s.server->getMedia(String("/a/wanted.img"), MediaRequestWantPreview);
+    wanted->release();
+    Media* coming = s.parked("/a/coming.img", 0.1);
+
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(parked.begin(), parked.begin() + std::ptrdiff_t(beyond),
+            [&](Media* media) { return s.service->wasHandedBack(media); });
+    }));
+    Thread::sleep(0.3);
+    for (size_t i = beyond; i < parked.size(); ++i)
+        ASSERT_EQ(s.server->parkedMedia(parked[i]->urlID), parked[i]) << i;
+    EXPECT_EQ(s.server->parkedMedia(held->urlID), held);
+    EXPECT_EQ(s.server->parkedMedia(wanted->urlID), wanted);
+    EXPECT_EQ(s.server->parkedMedia(coming->urlID), coming);
+    held->release();
+}
+
 // What the threads freed goes back to the system without waiting for a worker to go idle: the
 // server hands the heaps back once they hold 32 MB more free. Of the 62 MB freed at least the
 // 30 beyond that goes back, whenever the server looks.

@@ -40,22 +40,32 @@ json slideshowDialog(MainWindow& window)
 
 } // namespace
 
+void dropFolder(ProgramSession& session, const fs::path& folder)
+{
+    json bar = session.panels->groupsPathBar()["frame"];
+    session.program->ask({ { "command", "drop" }, { "window", session.window->index() }, { "paths", { folder.string() } },
+        { "x", int(MainWindow::centreX(bar)) }, { "y", bar["y"].get<int>() + 80 } });
+}
+
+bool catalogueTookIn(ProgramSession& session, const fs::path& folder, int count)
+{
+    json group = BrowserPanels::subgroupNamed(session.panels->groups(), folder.filename().string());
+    if (group.is_null() || group["items"] != count)
+        return false;
+    json catalogue = session.panels->currentCatalogue();
+    return catalogue["workingThreads"] == 0 && catalogue["unread"] == 0;
+}
+
+bool importEnded(ProgramSession& session, const fs::path& folder, int count)
+{
+    // The previews stored are not the end: the catalogue still takes in what they say.
+    return session.program->ask("previews")["stored"].get<int>() >= count && catalogueTookIn(session, folder, count);
+}
+
 void importPictures(ProgramSession& session, const fs::path& folder, int count, std::chrono::milliseconds timeout)
 {
-    ProgramUnderTest& program = *session.program;
-    json bar = session.panels->groupsPathBar()["frame"];
-    program.ask({ { "command", "drop" }, { "window", session.window->index() }, { "paths", { folder.string() } },
-        { "x", int(MainWindow::centreX(bar)) }, { "y", bar["y"].get<int>() + 80 } });
-    program.waitUntil(
-        [&] {
-            json group = BrowserPanels::subgroupNamed(session.panels->groups(), folder.filename().string());
-            if (group.is_null() || group["items"] != count)
-                return false;
-            // The previews stored are not the end: the catalogue still takes in what they say.
-            json catalogue = session.panels->currentCatalogue();
-            return catalogue["workingThreads"] == 0 && catalogue["unread"] == 0
-                && program.ask("previews")["stored"].get<int>() >= count;
-        },
+    dropFolder(session, folder);
+    session.program->waitUntil([&] { return importEnded(session, folder, count); },
         "the import of " + std::to_string(count) + " pictures, their previews and every item's kind", timeout);
 }
 

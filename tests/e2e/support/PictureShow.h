@@ -10,6 +10,13 @@
 
 namespace e2e {
 
+// Drops the folder on the Groups panel, which imports it.
+void dropFolder(ProgramSession&, const std::filesystem::path& folder);
+// Whether the catalogue holds the folder's `count` pictures, each with what its preview says
+// of it, and no import works.
+bool catalogueTookIn(ProgramSession&, const std::filesystem::path& folder, int count);
+// The same, with every preview stored by this run: an import that ended.
+bool importEnded(ProgramSession&, const std::filesystem::path& folder, int count);
 // Drops the folder of `count` pictures on the Groups panel and waits for their import and
 // their previews.
 void importPictures(ProgramSession&, const std::filesystem::path& folder, int count, std::chrono::milliseconds timeout);
