@@ -177,6 +177,19 @@ RootView* MediaBrowser::rootView() const { return workspace ? workspace->rootVie
 void MediaBrowser::notifyMBGroupModified(MediaBrowserGroup*)
 {
     smartFoldersNeedUpdate(true);
+    // The folders panel's lists are views, calibrated on the main thread only: an import's
+    // thread that calibrated them held a list's lock while it waited for the catalogue, whose
+    // writer waited for the main thread, which waited for that list.
+    if (!ApplicationService::isMainThreadOr(madeOnThread)) {
+        groupStructChangeWanted = true;
+        return;
+    }
+    calibrateGroupStruct();
+}
+
+void MediaBrowser::calibrateGroupStruct()
+{
+    groupStructChangeWanted = false;
     if (foldersController)
         foldersController->calibrateGroupStruct();
     refreshCatalogList();
@@ -616,6 +629,8 @@ void MediaBrowser::mainThreadSpendTime()
 {
     if (foldersController)
         foldersController->dispatch();
+    if (groupStructChangeWanted.load())
+        calibrateGroupStruct();
     serveSmartFolders();
     servePaneRefill();
     {

@@ -227,6 +227,8 @@ public:
     // that arrives on another thread asks for their refill at the next main tick.
     std::atomic<bool> paneRefillWanted { false };
     std::atomic<bool> paneFieldsChangeWanted { false };
+    // Likewise the folders panel's lists, after a change of the groups made on another thread.
+    std::atomic<bool> groupStructChangeWanted { false };
     // The main thread's stand-in before the application service runs.
     const std::thread::id madeOnThread { std::this_thread::get_id() };
     // In front of every preference key of the browser and of the grid; empty here.
@@ -289,6 +291,7 @@ private:
     void serveSmartFolders();
     void refillMetadataPane(bool fieldsChanged);
     void servePaneRefill();
+    void calibrateGroupStruct();
     void expireTemporaryTitle();
     void showProgress();
     void setSmartFolderUpdate(std::vector<MediaBrowserGroup*>& groups, bool& hit, const std::set<int>& selectedRows,

@@ -55,6 +55,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -1243,6 +1245,32 @@ TEST_F(MediaBrowserTest, SmartGroupsFollowTheirContentAtTheNextTickAndAfterALoad
     browser->notifyLibraryChanged();
     loaded->terminate();
     loaded->release();
+}
+
+// A change of the groups announced on another thread (an import's) reaches the folders panel's
+// list at the main thread's next tick: that thread calibrates no view, as it held a list's lock
+// while it waited for the catalogue, whose writer waited for the main thread in that list.
+TEST_F(MediaBrowserTest, GroupsChangedOnAnotherThreadReachTheFoldersListAtTheNextTick)
+{
+    catalogue->lock(true);
+    addGroup(catalogue, root(), "Trips", { "/m/a.jpg" });
+    catalogue->unlock(true);
+    browser->notifyMBGroupModified(root());
+    ColumnListView* list = browser->foldersController->listView;
+    ASSERT_EQ(list->nObjects(), 1);
+    // Its frame is what a calibration sets.
+    Rectangle calibrated = list->frame();
+    std::thread importer([&] {
+        catalogue->lock(true);
+        MediaBrowserGroup* group = addGroup(catalogue, root(), "Imported", { "/m/b.jpg" });
+        catalogue->unlock(true);
+        catalogue->notifyGroupModified(group);
+    });
+    importer.join();
+    EXPECT_EQ(list->frame(), calibrated) << "not calibrated on the importing thread";
+    browser->mainThreadSpendTime();
+    EXPECT_NE(list->frame(), calibrated);
+    EXPECT_EQ(list->nObjects(), 2);
 }
 
 std::vector<std::string> menuTitles(PopupButton* popup)

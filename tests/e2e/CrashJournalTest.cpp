@@ -45,14 +45,11 @@ TEST(CrashJournal, PicturesBeingReadWhenTheProgramWasKilledAreOfferedAtTheNextSt
 
     session.start();
     session.panels->dropFolder(folder, 0);
-    // The first previews may come from what the import reads beside the pictures, before a
-    // worker begins a load: the kill waits for one under way.
+    // The kill comes while a load is under way. One of these pictures takes a few tens of
+    // milliseconds: the journal alone is looked at, with no question to the program (each waits
+    // for a main tick, which an import may hold up) between two looks.
     session.program->waitUntil(
-        [&] {
-            return session.program->ask("previews")["stored"].get<int>() >= 4
-                && !journalledLoads(session.home.dataFolder()).empty();
-        },
-        "the first previews stored and a load under way", 60s);
+        [&] { return !journalledLoads(session.home.dataFolder()).empty(); }, "a load under way", 60s);
     session.program->sendSignal(SIGKILL);
     ASSERT_EQ(session.program->waitForExit(), 128 + SIGKILL);
 
