@@ -750,18 +750,23 @@ void MBMetadataDatabaseStream::saveMetadataChanges()
         m_unsavedRecords = unsaved.empty() ? 0 : int(changedIDs.size());
         dataLock.unlock();
     }
-    // The header names the chunks just written, so that a killed program finds them; it
-    // reaches the disk once the run of changes pauses (see syncHeaderWhenQuiet).
-    if (stream) {
-        stream->writeHeaderForNow();
-        double now = Timer::timeStamp();
-        m_lastSaveTime = now;
-        if (m_headerUnsyncedSince < 0)
-            m_headerUnsyncedSince = now;
-    }
+    nameWrittenChunks();
     noteSaveProblem(!unsaved.empty() && !m_damaged);
     if (idleTimer.isStopped())
         idleTimer.start();
+}
+
+// The header names the chunks just written, so that a killed program finds them; it reaches
+// the disk once the run of changes pauses (see syncHeaderWhenQuiet).
+void MBMetadataDatabaseStream::nameWrittenChunks()
+{
+    if (!stream)
+        return;
+    stream->writeHeaderForNow();
+    double now = Timer::timeStamp();
+    m_lastSaveTime = now;
+    if (m_headerUnsyncedSince < 0)
+        m_headerUnsyncedSince = now;
 }
 
 // True when the batch was cut short and work is left.

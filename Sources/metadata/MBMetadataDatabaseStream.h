@@ -146,6 +146,7 @@ public:
     MetadataFieldTable& fieldTable() { return fields; }
     void loadMetadataFields();
     void saveMetadataFields();
+    void nameWrittenChunks();
 
     int number() const { return m_number; }
     const String& databasePath() const { return dbPath; }

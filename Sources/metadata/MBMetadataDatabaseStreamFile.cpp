@@ -472,6 +472,9 @@ void MBMetadataDatabaseStream::saveMetadataFields()
     }
     fields.writeFields(*stream);
     openChunkForSaveEnd();
+    // Named at once like the records: a field table written into a shard that no record named
+    // since left, after a kill, a container without its header, set aside at the next start.
+    nameWrittenChunks();
 }
 
 } // namespace orvel

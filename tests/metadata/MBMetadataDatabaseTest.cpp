@@ -1071,6 +1071,26 @@ TEST(MBMetadataDatabaseTest, ARunOfChangesIsSyncedToTheDiskOnceItPauses)
     EXPECT_LE(folderSyncs.load(), 5);
 }
 
+// A field registered while the store runs is named in the field shard's header on the disk soon
+// after, as a record is, so that a killed program finds its field table: a table written into a
+// shard that no record named since left a container without a header, set aside at the next start.
+TEST(MBMetadataDatabaseTest, AFieldRegisteredIsNamedInTheHeaderAKillLeaves)
+{
+    MetadataStoreFixture fixture;
+    ASSERT_TRUE(fixture.store()->registerMetadataField(0x06000110, "Model"));
+    TemporaryFolder copies;
+    std::string container = copies / "copy.mtd", header = copies / "copy.hmt";
+    auto tableOnTheFiles = [&] {
+        std::error_code ignored;
+        auto overwrite = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(fixture.shardFile(0, ".mtd"), container, overwrite, ignored);
+        std::filesystem::copy_file(fixture.shardFile(0, ".hmt"), header, overwrite, ignored);
+        return chunkBytes(container, header, MBMetadataDatabaseStream::fieldsChunkType, "0").find("Model")
+            != std::string::npos;
+    };
+    EXPECT_TRUE(eventually(tableOnTheFiles));
+}
+
 // The session ends and the process with it, without the store's shutdown: once the store said
 // its files are closed, each shard's container and header on disk hold its records.
 TEST(MBMetadataDatabaseTest, ClosingForTheEndLeavesEveryRecordInTheFiles)
