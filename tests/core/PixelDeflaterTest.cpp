@@ -68,6 +68,8 @@ std::vector<uint8_t> drawingLikePixels(int width, int height)
 {
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 255);
     auto set = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+        if (x >= width || y >= height)
+            return;
         uint8_t* pixel = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
         pixel[0] = r;
         pixel[1] = g;
