@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -430,6 +431,9 @@ void writeBlock(BitWriter& out, const uint8_t* source, const std::vector<Piece>&
 
 size_t PixelDeflater::deflate(const uint8_t* source, size_t size, uint8_t* target, size_t room, size_t rowBytes)
 {
+    // Positions are kept in 32 bits.
+    if (size >= UINT32_MAX)
+        return 0;
     BitWriter out(target, room);
     // Deflate with a 32 KiB window; the level bits say "fastest".
     out.putByte(0x78);

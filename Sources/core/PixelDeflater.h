@@ -17,7 +17,8 @@ public:
     static constexpr size_t blockSymbols = 16384;
 
     // The stream of `size` bytes from `source`, rows of `rowBytes` (0: no rows), written into
-    // `room` bytes at `target`. The length of the stream, or 0 when it does not fit.
+    // `room` bytes at `target`. The length of the stream, or 0 when it does not fit (or the
+    // source has 4 GB or more).
     static size_t deflate(const uint8_t* source, size_t size, uint8_t* target, size_t room, size_t rowBytes = 0);
 };
 
