@@ -157,10 +157,13 @@ void MediaServer::releasePass(MemoryMeasure measure, double minimumAge, int poin
     std::vector<TempMediaSorter> candidates, young;
     lock.lock();
     for (auto& [urlID, media] : m_mediaByID) {
-        if (releasable(media, minimumAge))
-            candidates.push_back({ urlID, media->releaseTime.load() });
-        else if (loadedOnly && releasable(media, -1.0))
-            young.push_back({ urlID, media->releaseTime.load(), true });
+        if (!releasable(media, -1.0))
+            continue;
+        double releaseTime = media->releaseTime.load();
+        if (t0 - releaseTime > minimumAge)
+            candidates.push_back({ urlID, releaseTime });
+        else if (loadedOnly)
+            young.push_back({ urlID, releaseTime, true });
     }
     lock.unlock();
     // What stays parked once the aged go: beyond the cap, the oldest go too.

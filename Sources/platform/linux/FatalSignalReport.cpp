@@ -84,11 +84,13 @@ void putNumber(int file, unsigned long long value, unsigned base)
     put(file, digits + at, sizeof digits - at);
 }
 
+// Read at installation: sysconf is no call for a signal handler.
+long pageSize = 4096;
+
 bool isMapped(uintptr_t address)
 {
-    long page = sysconf(_SC_PAGESIZE);
     unsigned char resident;
-    return mincore(reinterpret_cast<void*>(address & ~uintptr_t(page - 1)), 1, &resident) == 0;
+    return mincore(reinterpret_cast<void*>(address & ~uintptr_t(pageSize - 1)), 1, &resident) == 0;
 }
 
 // A call through a bad pointer stops where no code is mapped, and the unwinder, which reads the
@@ -173,6 +175,7 @@ bool FatalSignalReport::install(const std::string& path, const std::string& head
 {
     if (!copyInto(reportPath, sizeof reportPath, path) || !copyInto(reportHeader, sizeof reportHeader, header))
         return false;
+    pageSize = sysconf(_SC_PAGESIZE);
     // The first backtrace loads the unwinder, which allocates: not in the handler.
     void* frames[1];
     backtrace(frames, 1);
